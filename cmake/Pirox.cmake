@@ -1,0 +1,39 @@
+# Helpers shared by the CMake files of every folder.
+
+# Sources of a folder and its subfolders (new files are picked up without editing CMake files).
+function(pirox_glob_sources out)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A library loaded by the program with dlopen (libXxx.so in lib/pirox/ObjetCOM).
+function(pirox_add_deliverable name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} SHARED ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${PIROX_COM_DIR}
+        BUILD_RPATH "$ORIGIN/.."
+        INSTALL_RPATH "$ORIGIN/..")
+    # A library binds to its own copy of the shared core routines, whatever else is loaded.
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+    target_link_libraries(${name} PRIVATE piroxbase piroxrt ${A_LIBS})
+endfunction()
+
+# One test program of an area, labelled with that area.
+function(pirox_add_test name)
+    cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIROX_TEST_DIR})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        PIROX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        PIROX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${A_LABEL}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endfunction()

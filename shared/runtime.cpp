@@ -1,0 +1,110 @@
+// libpiroxrt: the one place holding per-process state that crosses libraries (error information,
+// hooks, decimal separator).
+#include "shared/runtime.h"
+#include "shared/safecall.h"
+
+#include <atomic>
+#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+#include <optional>
+
+namespace {
+thread_local std::optional<TErrorInfo> tErrorInfo;
+std::atomic<TPiroxEscapeHook> gEscape{nullptr};
+std::atomic<TPiroxPumpHook> gPump{nullptr};
+std::atomic<char> gSeparateur{0};
+
+char SeparateurDeLaLocale() {
+    // Read the user's LC_NUMERIC without touching the global C locale.
+    char sep = '.';
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (loc != static_cast<locale_t>(0)) {
+        const char* r = nl_langinfo_l(RADIXCHAR, loc);
+        if (r && (r[0] == ',' || r[0] == '.')) sep = r[0];
+        freelocale(loc);
+    }
+    return sep;
+}
+} // namespace
+
+extern "C" {
+void PiroxSetErrorInfo(const TErrorInfo* info) {
+    if (info)
+        tErrorInfo = *info;
+    else
+        tErrorInfo.reset();
+}
+
+bool PiroxGetErrorInfo(TErrorInfo* info) {
+    if (!tErrorInfo) return false;
+    if (info) *info = std::move(*tErrorInfo);
+    tErrorInfo.reset();
+    return true;
+}
+
+void PiroxSetEscapeHook(TPiroxEscapeHook hook) { gEscape = hook; }
+void PiroxSetPumpHook(TPiroxPumpHook hook) { gPump = hook; }
+bool PiroxEscapeEnfonce() {
+    TPiroxEscapeHook h = gEscape;
+    return h ? h() : false;
+}
+void PiroxTraiterMessages() {
+    if (TPiroxPumpHook h = gPump) h();
+}
+
+char PiroxSeparateurDecimal() {
+    char c = gSeparateur;
+    if (c == 0) {
+        c = SeparateurDeLaLocale();
+        char expected = 0;
+        if (!gSeparateur.compare_exchange_strong(expected, c)) c = expected;
+    }
+    return c;
+}
+void PiroxSetSeparateurDecimal(char separateur) { gSeparateur = (separateur == ',') ? ',' : '.'; }
+}
+
+HRESULT SafeCallException() noexcept {
+    TErrorInfo info;
+    HRESULT hr = E_UNEXPECTED;
+    try {
+        throw;
+    } catch (const EOleSysError& e) {
+        info.Description = e.what();
+        info.HelpContext = e.HelpContext;
+        info.Source = e.Source;
+        info.HelpFile = e.HelpFile;
+        hr = e.ErrorCode < 0 ? e.ErrorCode : E_UNEXPECTED;
+    } catch (const EArretUtilisateur& e) {
+        info.Description = e.what();
+        hr = CODE_ARRET;
+    } catch (const EAbort& e) {
+        info.Description = e.what();
+        hr = E_ABORT_SILENT;
+    } catch (const std::exception& e) {
+        info.Description = e.what();
+    } catch (...) {
+        // Not an exception object: travels with an empty text.
+    }
+    try {
+        PiroxSetErrorInfo(&info);
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+    return hr;
+}
+
+void RaiseOleError(HRESULT hr) {
+    TErrorInfo info;
+    PiroxGetErrorInfo(&info);
+    EOleSysError e(info.Description, hr, info.HelpContext);
+    e.Source = info.Source;
+    e.HelpFile = info.HelpFile;
+    throw e;
+}
+
+bool EstArretSilencieux(HRESULT code, const std::string& message) {
+    return code == CODE_ARRET || code == E_ABORT_SILENT || message == "Arrêt" ||
+           message == "Arrêt par l'utilisateur";
+}

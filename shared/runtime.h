@@ -1,0 +1,19 @@
+// Process-wide hooks and settings that the program installs once and every library reads
+// (held by libpiroxrt, so that each library sees the same values).
+#pragma once
+
+extern "C" {
+// Is the Escape key down? Defaults to "no" (tests, console tools).
+typedef bool (*TPiroxEscapeHook)();
+// Pump pending window events. Defaults to doing nothing.
+typedef void (*TPiroxPumpHook)();
+
+void PiroxSetEscapeHook(TPiroxEscapeHook hook);
+void PiroxSetPumpHook(TPiroxPumpHook hook);
+bool PiroxEscapeEnfonce();
+void PiroxTraiterMessages();
+
+// The user's decimal separator, read once at start (from LC_NUMERIC unless the program sets it).
+char PiroxSeparateurDecimal();
+void PiroxSetSeparateurDecimal(char separateur);
+}
