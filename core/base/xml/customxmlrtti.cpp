@@ -1,6 +1,6 @@
 #include "core/base/xml/customxmlrtti.h"
 
-#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
 #include "core/base/xml/collection.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/stringlist.h"
@@ -100,7 +100,7 @@ void TCustomXMLRTTI::AjouteXML(std::string& s) {
                 cache.AjouteXML(s);
             } catch (...) {
                 if (!RenommeErreurEnfant()) throw;
-                throw EErreurXML(i18n::_("Error Outputting for property ") + "[" + nom + "]");
+                throw EErreurXML(MsgErrorOutputtingProperty() + "[" + nom + "]");
             }
         }
 

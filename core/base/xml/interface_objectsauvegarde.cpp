@@ -1,6 +1,7 @@
 #include "core/base/xml/interface_objectsauvegarde.h"
 
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/general.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/base/xml/lowxquickrtti.h"
@@ -23,7 +24,7 @@ void TInterface_ObjectSauvegarde::AssignTo(TInterface_ObjectSauvegarde* Dest) {
     };
     remplace(ClassName());
     remplace(Dest ? Dest->ClassName() : std::string("nil"));
-    throw EErreurXML(texte);
+    throw EConvertError(texte);
 }
 
 void TInterface_ObjectSauvegarde::Assign(TInterface_ObjectSauvegarde* Source) {
@@ -33,7 +34,7 @@ void TInterface_ObjectSauvegarde::Assign(TInterface_ObjectSauvegarde* Source) {
         if (p != std::string::npos) texte.replace(p, 2, "nil");
         p = texte.find("%s");
         if (p != std::string::npos) texte.replace(p, 2, ClassName());
-        throw EErreurXML(texte);
+        throw EConvertError(texte);
     }
     Source->AssignTo(this);
 }

@@ -1,8 +1,10 @@
 #include "core/base/xml/rttienabler.h"
 
-#include "core/base/xml/nombresxml.h"
+#include "core/base/texte/flottant.h"
+#include "core/base/texte/general.h"
 #include "core/base/xml/textexml.h"
 #include "shared/runtime.h"
+#include "shared/safearray.h"
 
 #include <charconv>
 
@@ -59,12 +61,13 @@ bool Convertit(const TPropInfo& p, const std::string& texte, TValeurPropriete& v
         v = masque;
         return true;
     }
-    case tkFloat: {
-        double d = 0;
-        if (!nombresxml::TexteEnReel(texte, d)) return false;
-        v = d;
-        return true;
-    }
+    case tkFloat:
+        try {
+            v = StrToFloatPointOuVirgule(texte);
+            return true;
+        } catch (const EConvertError&) {
+            return false;
+        }
     case tkString:
     case tkLString:
     case tkWString:
@@ -185,8 +188,8 @@ std::string TRTTIEnabler::PropertyValue(const std::string& name) {
         return s;
     }
     case tkFloat:
-        return PointEtViguleTODecimalSeparator(
-            name, nombresxml::ReelEnTexte(std::get<double>(v), PiroxSeparateurDecimal()));
+        return PointEtViguleTODecimalSeparator(name,
+                                               FloatToStr(std::get<double>(v), PiroxSeparateurDecimal()));
     case tkClass:
         return {};
     default:
@@ -200,7 +203,7 @@ void TRTTIEnabler::SetPropertyValue(const std::string& name, const std::string& 
     if (!p || !p->Ecrire || p->Kind == tkClass) return;
     std::string texte = PointEtViguleTODecimalSeparator(name, value);
     if (p->Kind == tkFloat && texte == "NAN") {
-        p->Ecrire(*fobj, nombresxml::NaNManquant());
+        p->Ecrire(*fobj, NaNPirox);
         return;
     }
     if (!texte.empty()) {
@@ -256,6 +259,6 @@ bool TRTTIEnabler::ConversionDuNan(const std::string& Fieldname, const std::stri
                                    double& Vin) const {
     const TPropInfo* p = Propriete(Fieldname);
     if (!p || p->Kind != tkFloat || Value != "NAN") return false;
-    Vin = nombresxml::NaNManquant();
+    Vin = NaNPirox;
     return true;
 }

@@ -1,6 +1,6 @@
 #include "core/base/xml/xmlaware.h"
 
-#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
 #include "core/base/xml/erreurxml.h"
 
 const TClasseInfo& TXMLAware::StaticClassInfo() {
@@ -10,7 +10,7 @@ const TClasseInfo& TXMLAware::StaticClassInfo() {
 
 namespace xml_detail {
 std::string SaveToXML(TCustomXMLRTTI* moteur, TPersistent& objet, const std::string& sTagName) {
-    if (!moteur) throw EErreurXML(i18n::_("RTTI non chargé."));
+    if (!moteur) throw EErreurXML(MsgRTTINonCharge());
     moteur->SetTagName(sTagName);
     moteur->SetRTTIObject(&objet);
     moteur->SetTagName(sTagName);
@@ -19,7 +19,7 @@ std::string SaveToXML(TCustomXMLRTTI* moteur, TPersistent& objet, const std::str
 
 void LoadFromXML(TCustomXMLRTTI* moteur, TPersistent& objet, const std::string& sTagName,
                  std::string_view sXML) {
-    if (!moteur) throw EErreurXML(i18n::_("RTTI non chargé."));
+    if (!moteur) throw EErreurXML(MsgRTTINonCharge());
     moteur->SetTagName(sTagName);
     moteur->SetRTTIObject(&objet);
     moteur->SetTagName(sTagName);
