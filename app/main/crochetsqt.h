@@ -1,0 +1,8 @@
+// The libraries' Escape and event-pump hooks (shared/runtime.h), served by the Qt event loop.
+#pragma once
+
+// Installs an application event filter that follows the Escape key, and both hooks. Needs the
+// application object; call once at start.
+void InstalleCrochetsQt();
+// Puts the default hooks back and removes the filter.
+void RetireCrochetsQt();

@@ -1,0 +1,116 @@
+#include "app/main/canalinstanceqt.h"
+#include "app/main/crochetsqt.h"
+#include "core/base/erreurs/erreurs.h"
+#include "shared/runtime.h"
+#include "tests/core/demarrage_processus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace std::chrono_literals;
+
+QApplication* Application() {
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char nom[] = "test_app";
+        static char* argv[] = {nom, nullptr};
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
+    }
+    return qobject_cast<QApplication*>(QApplication::instance());
+}
+
+void Touche(QWidget& w, QEvent::Type type) {
+    QKeyEvent e(type, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+TEST(DemarrageCrochets, EchapSuiviParLeFiltre) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    QWidget w;
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+
+    // Held: seen at every poll until released.
+    Touche(w, QEvent::KeyPress);
+    EXPECT_TRUE(PiroxEscapeEnfonce());
+    EXPECT_TRUE(PiroxEscapeEnfonce());
+    Touche(w, QEvent::KeyRelease);
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+
+    // A short tap between two polls is still seen, once.
+    Touche(w, QEvent::KeyPress);
+    Touche(w, QEvent::KeyRelease);
+    EXPECT_THROW(TestArretUtilisateur(), EArretUtilisateur);
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+    EXPECT_NO_THROW(TestArretUtilisateur());
+
+    // Other keys do not count.
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &a);
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+
+    RetireCrochetsQt();
+    Touche(w, QEvent::KeyPress);
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+}
+
+TEST(DemarrageCrochets, PompeDEvenements) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    bool fait = false;
+    QTimer::singleShot(0, [&] { fait = true; });
+    // Only the thread of the event loop pumps it.
+    std::thread([] { PiroxTraiterMessages(); }).join();
+    EXPECT_FALSE(fait);
+    PiroxTraiterMessages();
+    EXPECT_TRUE(fait);
+    RetireCrochetsQt();
+}
+
+TEST(DemarrageCrochets, CanalServiParLaBoucleQt) {
+    ASSERT_NE(Application(), nullptr);
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    TCanalInstance canal(chemin);
+    TCanalInstanceQt qt(canal);
+    QStringList textes;
+    QList<QPair<int, QByteArray>> blocs;
+    QObject::connect(&qt, &TCanalInstanceQt::texteRecu, [&](const QString& t) { textes << t; });
+    QObject::connect(&qt, &TCanalInstanceQt::donneesRecues, [&](int type, const QByteArray& d) {
+        blocs.append({type, d});
+    });
+
+    std::atomic<int> recus{0};
+    std::thread expediteur([&] {
+        int32_t r = -5;
+        // The text stops at its first zero byte, as the text messages between instances do.
+        const std::string texte("/tmp/\xC3\xA9t\xC3\xA9.rx\0reste", 18);
+        if (TCanalInstance::Envoyer(chemin, TCanalInstance::TypeTexte, texte, &r) ==
+                TCanalInstance::TEnvoi::Recu &&
+            r == 0)
+            ++recus;
+        if (TCanalInstance::Envoyer(chemin, 1,
+                                    std::string("\x05"
+                                                "Autre",
+                                                6),
+                                    &r) == TCanalInstance::TEnvoi::Recu)
+            ++recus;
+    });
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    while (recus < 2 && std::chrono::steady_clock::now() < limite)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    expediteur.join();
+    EXPECT_EQ(recus.load(), 2);
+    EXPECT_EQ(textes, QStringList{QString::fromUtf8("/tmp/\xC3\xA9t\xC3\xA9.rx")});
+    ASSERT_EQ(blocs.size(), 1);
+    EXPECT_EQ(blocs[0].first, 1);
+    EXPECT_EQ(blocs[0].second, QByteArray("\x05"
+                                          "Autre"));
+}
+} // namespace

@@ -1,0 +1,180 @@
+// Real processes for the start-up tests: launched with their own environment, their output read
+// line by line, waited for or killed.
+#pragma once
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+class TProcessusTest {
+public:
+    using Duree = std::chrono::milliseconds;
+
+    // Starts the program with these arguments, the environment of the tests overridden by
+    // environnement, in the folder dossier (the current one when empty).
+    TProcessusTest(const std::string& programme, const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environnement, const std::string& dossier = {}) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            const size_t egal = v.find('=');
+            if (egal != std::string::npos) env[v.substr(0, egal)] = v.substr(egal + 1);
+        }
+        for (const auto& [k, v] : environnement)
+            env[k] = v;
+        std::vector<std::string> envTextes;
+        for (const auto& [k, v] : env)
+            envTextes.push_back(k + "=" + v);
+        std::vector<std::string> argTextes{programme};
+        argTextes.insert(argTextes.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : argTextes)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envTextes)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int tube[2];
+        if (pipe2(tube, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(tube[1], 1);
+            dup2(tube[1], 2);
+            if (!dossier.empty() && chdir(dossier.c_str()) != 0) _exit(126);
+            execve(programme.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(tube[1]);
+        sortie_ = tube[0];
+        fcntl(sortie_, F_SETFL, O_NONBLOCK);
+    }
+    TProcessusTest(const TProcessusTest&) = delete;
+    TProcessusTest& operator=(const TProcessusTest&) = delete;
+    ~TProcessusTest() {
+        if (pid_ > 0 && !fini_) {
+            kill(pid_, SIGKILL);
+            Attend(Duree(10000));
+        }
+        if (sortie_ >= 0) close(sortie_);
+    }
+
+    bool Lance() const { return pid_ > 0; }
+
+    // Exit code once ended within the delay; -1 when still running, 128 + signal when killed.
+    int Attend(Duree delai) {
+        const auto limite = std::chrono::steady_clock::now() + delai;
+        for (;;) {
+            Lit(0);
+            if (fini_) return code_;
+            int statut = 0;
+            const pid_t r = waitpid(pid_, &statut, WNOHANG);
+            if (r == pid_) {
+                fini_ = true;
+                code_ = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+                Lit(0);
+                return code_;
+            }
+            if (std::chrono::steady_clock::now() >= limite) return -1;
+            std::this_thread::sleep_for(Duree(20));
+        }
+    }
+
+    void Tue() {
+        if (pid_ > 0 && !fini_) {
+            kill(pid_, SIGKILL);
+            Attend(Duree(10000));
+        }
+    }
+
+    // Waits for a line of output beginning with this text; returns it (empty when none came).
+    std::string AttendLigne(const std::string& debut, Duree delai) {
+        const auto limite = std::chrono::steady_clock::now() + delai;
+        for (;;) {
+            size_t p = 0;
+            while (p < texte_.size()) {
+                const size_t fin = texte_.find('\n', p);
+                if (fin == std::string::npos) break;
+                const std::string ligne = texte_.substr(p, fin - p);
+                if (ligne.rfind(debut, 0) == 0 && lues_.count(p) == 0) {
+                    lues_[p] = true;
+                    return ligne;
+                }
+                p = fin + 1;
+            }
+            const auto reste = std::chrono::duration_cast<Duree>(limite - std::chrono::steady_clock::now());
+            if (reste.count() <= 0) return {};
+            Lit(static_cast<int>(std::min<long long>(reste.count(), 100)));
+        }
+    }
+
+    const std::string& Sortie() {
+        Lit(0);
+        return texte_;
+    }
+
+private:
+    void Lit(int attenteMs) {
+        if (sortie_ < 0) return;
+        pollfd pf{sortie_, POLLIN, 0};
+        if (attenteMs > 0) poll(&pf, 1, attenteMs);
+        char tampon[4096];
+        for (;;) {
+            const ssize_t n = read(sortie_, tampon, sizeof(tampon));
+            if (n > 0)
+                texte_.append(tampon, static_cast<size_t>(n));
+            else
+                break;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int sortie_ = -1;
+    bool fini_ = false;
+    int code_ = -1;
+    std::string texte_;
+    std::map<size_t, bool> lues_;
+};
+
+// A fresh folder removed with its content at the end of the test.
+class TDossierTemporaire {
+public:
+    TDossierTemporaire() {
+        char modele[] = "/tmp/pirox-test-XXXXXX";
+        if (mkdtemp(modele)) chemin_ = modele;
+    }
+    ~TDossierTemporaire() {
+        std::error_code erreur;
+        if (!chemin_.empty()) std::filesystem::remove_all(chemin_, erreur);
+    }
+    const std::string& Chemin() const { return chemin_; }
+    std::string operator/(const std::string& nom) const { return chemin_ + "/" + nom; }
+
+private:
+    std::string chemin_;
+};
+
+// Waits until a path exists (a socket being bound by another process).
+inline bool AttendFichier(const std::string& chemin, std::chrono::milliseconds delai) {
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    struct stat st {};
+    while (stat(chemin.c_str(), &st) != 0) {
+        if (std::chrono::steady_clock::now() >= limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
