@@ -1,6 +1,6 @@
 #include "core/program/instanceunique.h"
 
-#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
 #include "core/program/lignecommande.h"
 #include "core/program/nomsprocessus.h"
 #include "core/program/repertoireprive.h"
@@ -16,7 +16,7 @@ TVerrouInstance gVerrou;
 std::unique_ptr<TCanalInstance> gCanal;
 
 std::string MessageDejaEnCours() {
-    return RemplaceS(i18n::_("%s est déjà en cours d'exécution"), NomApplication());
+    return RemplaceS(MsgDejaCoursExecution(), NomApplication());
 }
 
 // The receiver runs in another folder: a relative name is completed with ours.
