@@ -284,6 +284,9 @@ TEST_F(LangueModule, LectureDuCode) {
         {"[Enregistrement]\nValeur=abc\n", 0},
         {"[Enregistrement]\nValeur=1033x\n", 0},
         {"[Enregistrement]\nValeur=99999999999999999999\n", 0},
+        {"[Enregistrement]\nValeur=4294967295\n", 0},
+        {"[Enregistrement]\nValeur=0xFFFFFFFF\n", -1},
+        {"[Enregistrement]\nValeur=-1036\n", -1036},
         {"[Enregistrement]\nAutre=1033\n", 0},
         {"[Autre]\nValeur=1033\n", 0},
         {"Valeur=1033\n", 0},
@@ -324,6 +327,16 @@ TEST_F(LangueModule, EchecDEcritureSignale) {
         EXPECT_NE(std::string(e.what()).find(impossible), std::string::npos) << e.what();
     }
     EXPECT_EQ(Lit(dossier / "fichier"), "x");
+
+    // Something that is no readable language file is left in place.
+    fs::create_directories(dossier / "rep.lng" / "dedans");
+    TI18N::NomIni((dossier / "rep.lng").string());
+    EXPECT_THROW(TI18N().SauveLangue(), EOleSysError);
+    EXPECT_TRUE(fs::is_directory(dossier / "rep.lng" / "dedans"));
+    Ecrit(dossier / "gros.lng", std::string(2 * 1024 * 1024, ';'));
+    TI18N::NomIni((dossier / "gros.lng").string());
+    EXPECT_THROW(TI18N().SauveLangue(), EOleSysError);
+    EXPECT_EQ(fs::file_size(dossier / "gros.lng"), 2u * 1024 * 1024);
 }
 
 TEST_F(LangueModule, DossierDesCataloguesTrouveDepuisLeModule) {

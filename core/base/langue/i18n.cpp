@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -159,11 +160,13 @@ int EntierIni(std::string_view texte) {
         else
             return 0;
         valeur = valeur * base + chiffre;
-        if (valeur > (long long)UINT_MAX + 1) return 0;
+        if (valeur > (long long)UINT32_MAX) return 0;
     }
     if (negatif) valeur = -valeur;
-    if (valeur < INT_MIN || valeur > (long long)UINT_MAX) return 0;
-    return static_cast<int>(static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(valeur))));
+    // Decimal values must fit a 32-bit integer; hexadecimal ones are its 32 bits.
+    if (base == 16 && !negatif) return static_cast<int32_t>(static_cast<uint32_t>(valeur));
+    if (valeur < INT32_MIN || valeur > INT32_MAX) return 0;
+    return static_cast<int>(valeur);
 }
 
 constexpr const char* kSection = "enregistrement";
@@ -196,7 +199,7 @@ bool LitLignes(const std::string& chemin, std::vector<std::string>& lignes, bool
     return true;
 }
 
-// Name of the section a line opens, or nullopt-like empty flag.
+// Whether a line opens a section, and the section's name in lower case.
 bool EstSection(std::string_view ligne, std::string& nom) {
     ligne = SansBlancs(ligne);
     if (ligne.size() < 2 || ligne.front() != '[') return false;
@@ -212,6 +215,13 @@ bool EstCle(std::string_view ligne, std::string_view cle, std::string_view* vale
     if (Minuscules(SansBlancs(ligne.substr(0, egal))) != cle) return false;
     if (valeur) *valeur = ligne.substr(egal + 1);
     return true;
+}
+
+[[noreturn]] void EchecEcriture(const std::string& chemin) {
+    std::string message = i18n::_("Impossible d'écrire le fichier %s");
+    auto position = message.find("%s");
+    if (position != std::string::npos) message.replace(position, 2, chemin);
+    LeveErreurNiveau1(message);
 }
 
 // Replaces the file in one step: a failure leaves the previous file intact.
@@ -238,10 +248,7 @@ void EcritFichier(const std::string& chemin, const std::string& contenu) {
     if (ok && std::rename(temporaire.c_str(), chemin.c_str()) != 0) ok = false;
     if (!ok) {
         if (fd >= 0) ::unlink(temporaire.c_str());
-        std::string message = i18n::_("Impossible d'écrire le fichier %s");
-        auto position = message.find("%s");
-        if (position != std::string::npos) message.replace(position, 2, chemin);
-        LeveErreurNiveau1(message);
+        EchecEcriture(chemin);
     }
 }
 } // namespace
@@ -414,7 +421,10 @@ void TI18N::SauveLangue() {
     if (chemin.empty()) return;
     std::vector<std::string> lignes;
     bool crlf = false;
-    LitLignes(chemin, lignes, crlf);
+    std::error_code erreur;
+    // A file that is there but cannot be read is not replaced: its other entries would be lost.
+    if (!LitLignes(chemin, lignes, crlf) && fs::exists(fs::symlink_status(chemin, erreur)))
+        EchecEcriture(chemin);
     if (!lignes.empty() && lignes.back().empty()) lignes.pop_back();
     std::string entree = "Valeur=" + std::to_string(CodeLangue());
 
