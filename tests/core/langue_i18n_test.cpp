@@ -360,3 +360,27 @@ TEST_F(LangueModule, CatalogueAbsentOuAbimeLaisseLeFrancais) {
     TI18N::CodeLangue(TI18N::CodeAnglais, true);
     EXPECT_EQ(MsgOui(), "yes");
 }
+// A library links its own copy of the language code: switching it leaves the program's alone.
+TEST_F(LangueModule, ChaqueModuleASaLangue) {
+    const std::string chemin =
+        std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/libfixture_langue_module.so";
+    void* bibliotheque = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(bibliotheque, nullptr) << dlerror();
+    auto choisit = reinterpret_cast<void (*)(int)>(dlsym(bibliotheque, "LangueModule_Choisit"));
+    auto texte = reinterpret_cast<const char* (*)()>(dlsym(bibliotheque, "LangueModule_Oui"));
+    auto code = reinterpret_cast<int (*)()>(dlsym(bibliotheque, "LangueModule_Code"));
+    ASSERT_TRUE(choisit && texte && code);
+
+    EXPECT_EQ(code(), 0);
+    EXPECT_STREQ(texte(), "oui");
+    choisit(TI18N::CodeAnglais);
+    EXPECT_STREQ(texte(), "yes");
+    EXPECT_EQ(code(), TI18N::CodeAnglais);
+    EXPECT_EQ(MsgOui(), "oui");
+    EXPECT_EQ(TI18N::CodeLangue(), TI18N::CodeFrancais);
+
+    TI18N::CodeLangue(TI18N::CodeEspagnol, true);
+    EXPECT_EQ(MsgOui(), "sí");
+    EXPECT_STREQ(texte(), "yes");
+    dlclose(bibliotheque);
+}
