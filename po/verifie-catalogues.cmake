@@ -1,7 +1,8 @@
 # Checks that every message id used by the sources is in each catalogue.
 #   SOURCES_MOTS_CLES: sources whose texts are marked with _( ); SOURCES_TOUT: sources whose every
 #   string literal is a message; PO_FILES: the catalogues; POT: the template written; STAMP: touched
-#   when all is well. Lists are separated by "|".
+#   when all is well; RAPPORT set: only lists what is missing, without failing. Lists are separated
+#   by "|".
 string(REPLACE "|" ";" SOURCES_MOTS_CLES "${SOURCES_MOTS_CLES}")
 string(REPLACE "|" ";" SOURCES_TOUT "${SOURCES_TOUT}")
 string(REPLACE "|" ";" PO_FILES "${PO_FILES}")
@@ -13,11 +14,13 @@ execute_process(COMMAND ${XGETTEXT} --keyword=_ --from-code=UTF-8 --language=C++
 if(NOT resultat EQUAL 0)
     message(FATAL_ERROR "xgettext: ${erreurs}")
 endif()
-execute_process(COMMAND ${XGETTEXT} --extract-all --join-existing --from-code=UTF-8 --language=C++
-                        -o ${POT} ${SOURCES_TOUT}
-    RESULT_VARIABLE resultat ERROR_VARIABLE erreurs)
-if(NOT resultat EQUAL 0)
-    message(FATAL_ERROR "xgettext: ${erreurs}")
+if(SOURCES_TOUT)
+    execute_process(COMMAND ${XGETTEXT} --extract-all --join-existing --from-code=UTF-8 --language=C++
+                            -o ${POT} ${SOURCES_TOUT}
+        RESULT_VARIABLE resultat ERROR_VARIABLE erreurs)
+    if(NOT resultat EQUAL 0)
+        message(FATAL_ERROR "xgettext: ${erreurs}")
+    endif()
 endif()
 
 set(manques)
@@ -31,10 +34,19 @@ foreach(po IN LISTS PO_FILES)
     execute_process(COMMAND ${MSGCMP} ${options} ${po} ${POT}
         RESULT_VARIABLE resultat OUTPUT_VARIABLE sortie ERROR_VARIABLE erreurs)
     if(NOT resultat EQUAL 0)
+        # Keep the lines about missing texts, not those about texts no source uses any more.
+        string(REGEX REPLACE "[^\n]*this message is not used\n" "" erreurs "${erreurs}")
         string(APPEND manques "${po}:\n${erreurs}${sortie}\n")
     endif()
 endforeach()
-if(manques)
+if(manques AND RAPPORT)
+    message(STATUS "Texts missing or untranslated in the catalogues:\n${manques}")
+    return()
+elseif(manques)
     message(FATAL_ERROR "Message ids missing or untranslated in the catalogues:\n${manques}")
 endif()
-file(TOUCH ${STAMP})
+if(RAPPORT)
+    message(STATUS "Every translated text of the sources is in the catalogues.")
+else()
+    file(TOUCH ${STAMP})
+endif()
