@@ -1,0 +1,88 @@
+// The curve manager: the document's curves in their order of creation, their names and index numbers,
+// automatic colours, searches, copies, removal, and the block "BLOC-COURBES".
+#pragma once
+
+#include "document/base/managerbase.h"
+#include "document/courbes/courbe2d.h"
+
+class TCourbes2D : public TManagerBase<ICourbes2D, TCourbe2D> {
+public:
+    PIROX_COM_OBJECT(ICourbes2D, IManagerBase, IFichierXML, IDataXML)
+
+    explicit TCourbes2D(IEdition* parent);
+    ~TCourbes2D() override;
+
+    HRESULT CreationCourbe2D(const std::string& nom, int32_t nbData, ICourbe2D** out) noexcept override;
+    HRESULT CreationCourbe2DEx(const std::string& nomY, const std::string& nomX, const std::string& uniteY,
+                               const std::string& uniteX, int32_t nbData, WordBool acquise, WordBool avecX,
+                               ICourbe2D** out) noexcept override;
+    HRESULT Get_Courbe(int32_t index, ICourbe2D** out) noexcept override;
+    HRESULT SupprimerCourbe(ICourbe2D* courbe) noexcept override;
+    HRESULT RechercherCourbe(const std::string& nom, ICourbe2D** out) noexcept override;
+    HRESULT RechercherCourbeParIDF(TGUID idf, ICourbe2D** out) noexcept override;
+    HRESULT RechercherCourbeEx(const std::string& nomAbscisse, ICourbe2D** out) noexcept override;
+    HRESULT ValideNom(const std::string& nom, WordBool abscisse, WordBool* out) noexcept override;
+    HRESULT ProchainNumeroIndex(const std::string& nom, int32_t* out) noexcept override;
+    HRESULT ProchainNumeroIndexListe(const std::string& noms, int32_t* out) noexcept override;
+    HRESULT NomEnDouble(const std::string& nom, WordBool* out) noexcept override;
+    HRESULT MAJIndexNom(const std::string& nom) noexcept override;
+    HRESULT NomUnique(const std::string& nom, WordBool* out) noexcept override;
+    HRESULT Dupliquer(ICourbe2D* source) noexcept override;
+    HRESULT ListeNoms(std::string* out) noexcept override;
+    HRESULT FournirListeAbscisse(WordBool tout, std::string* out) noexcept override;
+    HRESULT Importer(const std::string& nomFichier, const std::string& tag) noexcept override;
+    HRESULT NouvelleCourbe2D(ICourbe2D** out) noexcept override;
+    HRESULT NouvelleCourbe1D(ICourbe1D** out) noexcept override;
+    HRESULT Get_StyleDefaut(int32_t* out) noexcept override;
+    HRESULT Set_StyleDefaut(int32_t v) noexcept override;
+    HRESULT GetCouleurAuto(TColor* out) noexcept override;
+    HRESULT NomComplexToNomSimple(const std::string& nomComplexe, const std::string& defaut,
+                                  std::string* out) noexcept override;
+    HRESULT NomComplexValide(const std::string& nomComplexe, WordBool* out) noexcept override;
+    HRESULT NomComplexConversion(const std::string& nomComplexe, WordBool* valide, WordBool enrichir,
+                                 const std::string& defaut, std::string* out) noexcept override;
+    HRESULT MAJNomsComplexes() noexcept override;
+    HRESULT NomComplexToNomSimple_Enrichissment(const std::string& nomComplexe, const std::string& defaut,
+                                                std::string* out) noexcept override;
+
+    // Class operations (they raise instead of returning a status).
+    ComPtr<TCourbe2D> CreerCourbe2D(const std::string& nom, int32_t nbData);
+    ComPtr<TCourbe2D> CreerCourbe2DEx(const std::string& nomY, const std::string& nomX, const std::string& uniteY,
+                                      const std::string& uniteX, int32_t nbData, bool acquise, bool avecX);
+    // Trims the name (given back); fails with "Nom invalide" when empty or holding a character outside
+    // the allowed set.
+    void ValideNomEx(std::string& nom, bool ax);
+    int32_t NBCourbeAvecUnNom(const std::string& nom) const;
+    int32_t ProchainIndex(const std::string& nom) const;
+    // Index of the curve found by ordinate name (with or without index) or by abscissa name; -1.
+    int32_t RechercherCourbeIndex(const std::string& nom, bool nomAbscisse) const;
+    void SupprimerCourbeNom(const std::string& nom);
+    void MAJIndex(const std::string& nom);
+    void MAJComplexes();
+    TColor CouleurAuto(bool reset);
+    std::string Conversion(const std::string& texte, bool& valide, bool enrichir, const std::string& defaut);
+    std::string ConvertirXYGuid2NomCourbe(std::string_view valeur);
+    std::string ListeAbscisses(bool toutAfficher) const;
+
+    int32_t AjouteElement() override;
+    void SupprimeElement(int32_t index) override;
+    void ViderListe() override;
+
+    std::string GetDataXML(const std::string& tag) override;
+    void SetDataXML(const std::string& tag, const std::string& texte) override;
+    void Lire(const std::string& nomFichier, const std::string& tag) override;
+    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
+    // The curve list as text, and its reading (replacing the curves, or appending them on import).
+    std::string GetData();
+    void SetData(const std::string& valeur);
+
+protected:
+    void DoCleanBeforeDestroy() override;
+
+private:
+    void Avertir(int32_t type, const std::string& parametre3);
+
+    bool fimport = false;
+    int32_t fStyleDefaut = 0;
+    int32_t FIndexCouleur = -1;
+};

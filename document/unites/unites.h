@@ -1,0 +1,56 @@
+// The unit catalogue: the maker's factory list, the maker-user list (1) and the user list (2).
+#pragma once
+
+#include "document/unites/minimanagerunites.h"
+
+class TUnites : public TExceptionCOM, public IUnites {
+public:
+    PIROX_COM_OBJECT(IUnites)
+
+    explicit TUnites(IEdition* parent);
+    ~TUnites() override;
+
+    HRESULT NouvelleUniteUser(IUnite** out) noexcept override;
+    HRESULT Get_UniteListe(int32_t index, int32_t liste, IUnite** out) noexcept override;
+    HRESULT RetrouveUnite(TGUID idf, IUnite** out) noexcept override;
+    HRESULT Get_NbUniteListe(int32_t liste, int32_t* out) noexcept override;
+    HRESULT Trier() noexcept override;
+    HRESULT Get_ListeNoms(int32_t liste, std::string* out) noexcept override;
+    HRESULT IndexPrefixeAutoriseUnite(TGUID idf, int32_t position, int32_t* out) noexcept override;
+    HRESULT RangPrefixeAutoriseUnite(TGUID idf, int32_t prefixe, int32_t* out) noexcept override;
+    HRESULT Get_ListeSymboles(std::string* out) noexcept override;
+    HRESULT Get_InfoUnite(TGUID idf, WordBool avecNoms, std::string* out) noexcept override;
+    HRESULT IndexPrefixe(int32_t puissance, int32_t* out) noexcept override;
+    HRESULT Get_NomPrefixe(int32_t prefixe, std::string* out) noexcept override;
+    HRESULT Get_SymbolePrefixe(int32_t prefixe, std::string* out) noexcept override;
+    HRESULT Get_FacteurPrefixe(int32_t prefixe, int32_t* out) noexcept override;
+    HRESULT Get_IDFUnite(int32_t indexCombine, std::string* out) noexcept override;
+    HRESULT RetrouveIndexUniteText(const std::string& idf, int32_t* out) noexcept override;
+    HRESULT RetrouveIndexUnite(TGUID idf, int32_t* out) noexcept override;
+    HRESULT CleanBeforeDestroy() noexcept override;
+    HRESULT Get_Liste(int32_t liste, std::string* out) noexcept override;
+
+    // Class operations.
+    TMiniManagerUnites& ListeUsine() { return *FListeUniteTavomirelUsine; }
+    TMiniManagerUnites& ListeTavomirelUser() { return *FListeUniteTavomirelUser; }
+    TMiniManagerUnites& ListeUser() { return *FListeUniteUser; }
+    // List 1 or 2; null for any other number.
+    TMiniManagerUnites* Liste(int32_t numero) const;
+    TUnite* Retrouve(const TGUID& idf) const;
+    int32_t IndexCombine(const TGUID& idf) const;
+    void TrierListes();
+    bool TrieActif() const { return FTrieActif; }
+    void SetTrieActif(bool b) { FTrieActif = b; }
+    // A new unit appended to a list (user list by default).
+    ComPtr<TUnite> NouvelleUnite(TMiniManagerUnites& liste);
+
+private:
+    TUnite& UniteTrouvee(const TGUID& idf) const;
+
+    bool FTrieActif = true;
+    ComPtr<TMiniManagerUnites> FListeUniteTavomirelUsine;
+    ComPtr<TMiniManagerUnites> FListeUniteTavomirelUser;
+    ComPtr<TMiniManagerUnites> FListeUniteUser;
+    WordBool fLectureSeulement = WB_FALSE;
+    IEdition* FParent;
+};
