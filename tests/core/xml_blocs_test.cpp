@@ -1,4 +1,5 @@
 // Block files: byte-order mark, appended blocks, integrity trailer, 8-bit fallback, damaged files.
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/fichierblocs.h"
 #include "tests/core/xml_objets.h"
 
@@ -119,7 +120,7 @@ TEST_F(XmlBlocs, SignatureValideEtAlgorithme) {
     std::string corps = texte.substr(0, texte.size() - 141);
     std::string trailer = texte.substr(texte.size() - 141);
     EXPECT_EQ(corps, a.GetDataXML("CONFIGURATION"));
-    std::string ansi = fichierblocs::Utf16LEVersAnsi(Utf16(corps));
+    std::string ansi = Utf8VersAnsi(corps);
     EXPECT_NE(ansi.find("\xE9t\xE9"), std::string::npos); // "été" in Windows-1252
     unsigned char h[64];
     crypto_hash_sha512(h, reinterpret_cast<const unsigned char*>(ansi.data()), ansi.size());
@@ -266,8 +267,7 @@ TEST_F(XmlBlocs, EmpreintesDeBase) {
               "2093982B264EC0A937BB3D22A2FFEABC444C4522653DE90F2B9BC84EA44DA59E");
     uint8_t octets[3] = {0x00, 0xAB, 0x0F};
     EXPECT_EQ(TClassSauvegarde::TableauEnHexa(octets, 3), "00AB0F");
-    // Characters outside the code page count as "?", one byte per UTF-16 unit.
-    EXPECT_EQ(fichierblocs::Utf16LEVersAnsi(Utf16("aé€Ω😀")), "a\xE9\x80???");
+    // Characters outside the code page count as "?".
     EXPECT_EQ(TClassSauvegarde::CalculeEmpreinte("Ω", ""), TClassSauvegarde::CalculeEmpreinte("?", ""));
 }
 

@@ -1,5 +1,6 @@
 #include "core/base/xml/classsauvegarde.h"
 
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/base/xml/lowxquickrtti.h"
@@ -25,8 +26,8 @@ std::string EmpreinteAnsi(std::string_view ansi, std::string_view cle) {
     return TClassSauvegarde::TableauEnHexa(h.data(), h.size());
 }
 
-std::string EmpreinteUtf16LE(std::string_view octets, std::string_view cle) {
-    return EmpreinteAnsi(fichierblocs::Utf16LEVersAnsi(octets), cle);
+std::string EmpreinteUtf8(std::string_view texte, std::string_view cle) {
+    return EmpreinteAnsi(Utf8VersAnsi(texte), cle);
 }
 } // namespace
 
@@ -50,9 +51,7 @@ void TClassSauvegarde::SetCleIntegrite(std::string cle) {
 }
 
 std::string TClassSauvegarde::CalculeEmpreinte(std::string_view texte, std::string_view cle) {
-    std::string utf16;
-    fichierblocs::AjouteUtf16LE(utf16, texte);
-    return EmpreinteUtf16LE(utf16, cle);
+    return EmpreinteUtf8(texte, cle);
 }
 
 std::string TClassSauvegarde::CalculeEmpreinteFlux(std::istream& flux, std::string_view cle) {
@@ -120,7 +119,7 @@ void TClassSauvegarde::Ecrire(const std::string& aNomFichier, const std::string&
     octets.reserve(2 * (texte.size() + LongueurTrailer));
     fichierblocs::AjouteUtf16LE(octets, texte);
     if (fAvecSignature) {
-        std::string trailer = "<HASH>" + EmpreinteUtf16LE(octets, CleIntegrite()) + "<\\HASH>";
+        std::string trailer = "<HASH>" + EmpreinteUtf8(texte, CleIntegrite()) + "<\\HASH>";
         fichierblocs::AjouteUtf16LE(octets, trailer);
     }
     fichierblocs::EcritFichier(aNomFichier, octets, Rewrite);
@@ -131,7 +130,7 @@ void TClassSauvegarde::Lire(const std::string& aNomFichier, const std::string& a
     if (!fichierblocs::LitFichier(aNomFichier, octets) || octets.size() < 2) return;
     if (static_cast<unsigned char>(octets[0]) != 0xFF || static_cast<unsigned char>(octets[1]) != 0xFE) {
         if (fAvecSignature && fVerifSignatureOuverture) throw EErreurXML("Signature Invalide !!!");
-        SetDataXML(aTag, fichierblocs::AnsiVersUtf8(octets));
+        SetDataXML(aTag, AnsiVersUtf8(octets));
         return;
     }
     std::string_view texte(octets);
@@ -144,7 +143,7 @@ void TClassSauvegarde::Lire(const std::string& aNomFichier, const std::string& a
             std::string_view queue = texte.substr(texte.size() - 2 * LongueurTrailer);
             avant = texte.substr(0, texte.size() - 2 * LongueurTrailer);
             std::string recue = fichierblocs::Utf16LEVersUtf8(queue.substr(2 * 6, 2 * 128));
-            fSignatureValide = recue == EmpreinteUtf16LE(avant, CleIntegrite());
+            fSignatureValide = recue == EmpreinteUtf8(fichierblocs::Utf16LEVersUtf8(avant), CleIntegrite());
         }
         if (!fSignatureValide && fVerifSignatureOuverture) throw EErreurXML("Signature Invalide !!!");
         if (fSignatureValide) texte = avant;

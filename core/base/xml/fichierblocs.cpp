@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,43 +38,6 @@ void AjouteUtf8(std::string& s, uint32_t cp) {
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-class TIconv {
-public:
-    TIconv(const char* vers, const char* depuis) : cd_(iconv_open(vers, depuis)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw EErreurXML(i18n::_("Conversion de texte impossible : ") + depuis + " -> " + vers);
-    }
-    ~TIconv() { iconv_close(cd_); }
-    TIconv(const TIconv&) = delete;
-    TIconv& operator=(const TIconv&) = delete;
-
-    // Converts, calling remplace(sortie, entree) at each sequence the target lacks; remplace returns
-    // the number of input bytes it consumed.
-    template <class F> std::string Convertit(std::string_view entree, size_t facteur, F remplace) {
-        std::string sortie;
-        std::string tampon(std::max<size_t>(entree.size() * facteur, 64), '\0');
-        char* in = const_cast<char*>(entree.data());
-        size_t inReste = entree.size();
-        while (inReste > 0) {
-            char* out = tampon.data();
-            size_t outReste = tampon.size();
-            size_t r = iconv(cd_, &in, &inReste, &out, &outReste);
-            sortie.append(tampon.data(), static_cast<size_t>(out - tampon.data()));
-            if (r != static_cast<size_t>(-1)) break;
-            if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL: the caller decides what stands for the sequence.
-            size_t pris =
-                std::min(std::max<size_t>(remplace(sortie, std::string_view(in, inReste)), 1), inReste);
-            in += pris;
-            inReste -= pris;
-        }
-        return sortie;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 } // namespace
 
@@ -155,23 +117,6 @@ std::string Utf16LEVersUtf8(std::string_view octets) {
         AjouteUtf8(s, u);
     }
     return s;
-}
-
-std::string Utf16LEVersAnsi(std::string_view octets) {
-    octets = octets.substr(0, octets.size() & ~size_t{1});
-    TIconv cd("WINDOWS-1252", "UTF-16LE");
-    return cd.Convertit(octets, 1, [](std::string& sortie, std::string_view) {
-        sortie += '?';
-        return size_t{2};
-    });
-}
-
-std::string AnsiVersUtf8(std::string_view octets) {
-    TIconv cd("UTF-8", "WINDOWS-1252");
-    return cd.Convertit(octets, 3, [](std::string& sortie, std::string_view reste) {
-        AjouteUtf8(sortie, static_cast<unsigned char>(reste[0]));
-        return size_t{1};
-    });
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// Block files of object XML: UTF-16LE text after a byte-order mark, 8-bit Windows-1252 text without
-// it; conversions between UTF-8, UTF-16LE and Windows-1252.
+// Block files of object XML: UTF-16LE text after a byte-order mark (8-bit Windows-1252 text without
+// it, see core/base/texte/pagecode.h); conversions between UTF-8 and UTF-16LE.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,6 @@ inline constexpr uint64_t TailleMax = uint64_t{1} << 30;
 void AjouteUtf16LE(std::string& octets, std::string_view utf8);
 // UTF-8 text of UTF-16LE bytes (an odd last byte is ignored; lone surrogates become U+FFFD).
 std::string Utf16LEVersUtf8(std::string_view octets);
-// Windows-1252 bytes of UTF-16LE bytes, one byte per UTF-16 unit, "?" for what the code page lacks.
-std::string Utf16LEVersAnsi(std::string_view octets);
-// UTF-8 text of Windows-1252 bytes (the five bytes the code page leaves undefined map to U+0080..U+009F).
-std::string AnsiVersUtf8(std::string_view octets);
 
 // Whole content of a file; false when it does not exist. Other writers are refused while it is read.
 // Errors: file that cannot be opened or read, file over TailleMax.

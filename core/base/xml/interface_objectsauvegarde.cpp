@@ -2,6 +2,7 @@
 
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/base/xml/lowxquickrtti.h"
@@ -86,7 +87,7 @@ void TInterface_ObjectSauvegarde::Lire(const std::string& aNomFichier, const std
     if (static_cast<unsigned char>(octets[0]) == 0xFF && static_cast<unsigned char>(octets[1]) == 0xFE)
         SetDataXML(aTag, fichierblocs::Utf16LEVersUtf8(std::string_view(octets).substr(2)));
     else
-        SetDataXML(aTag, fichierblocs::AnsiVersUtf8(octets));
+        SetDataXML(aTag, AnsiVersUtf8(octets));
 }
 
 void TInterface_ObjectSauvegarde::Ecrire(const std::string& aNomFichier, const std::string& aTag,
