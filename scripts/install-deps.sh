@@ -10,6 +10,7 @@ packages=(
     libftdi1-dev libusb-1.0-0-dev libudev-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

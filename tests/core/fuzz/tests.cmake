@@ -1,0 +1,33 @@
+# CTest tests of the object XML fuzz targets (label "core"), added only when clang with libFuzzer
+# is installed: one test builds the targets apart with clang, then each runs for a bounded time.
+find_program(PIROX_CLANG NAMES clang clang-14)
+find_program(PIROX_CLANGXX NAMES clang++ clang++-14)
+set(PIROX_FUZZ_DUREE 20 CACHE STRING "Seconds each object XML fuzz target runs under CTest")
+if(PIROX_CLANG AND PIROX_CLANGXX)
+    execute_process(COMMAND ${PIROX_CLANGXX} -print-file-name=libclang_rt.fuzzer-x86_64.a
+                    OUTPUT_VARIABLE pirox_libfuzzer OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT EXISTS "${pirox_libfuzzer}")
+        execute_process(COMMAND ${PIROX_CLANGXX} -print-resource-dir
+                        OUTPUT_VARIABLE pirox_ressources OUTPUT_STRIP_TRAILING_WHITESPACE)
+        set(pirox_libfuzzer "${pirox_ressources}/lib/linux/libclang_rt.fuzzer-x86_64.a")
+    endif()
+endif()
+if(PIROX_CLANG AND PIROX_CLANGXX AND EXISTS "${pirox_libfuzzer}")
+    set(fuzz_source ${CMAKE_CURRENT_LIST_DIR})
+    set(fuzz_binaire ${CMAKE_BINARY_DIR}/fuzz-xml)
+    add_test(NAME fuzz_xml_construction
+             COMMAND ${CMAKE_COMMAND} -DSOURCE=${fuzz_source} -DBINAIRE=${fuzz_binaire}
+                     -DCLANG=${PIROX_CLANG} -DCLANGXX=${PIROX_CLANGXX} -P ${fuzz_source}/construit.cmake)
+    set_tests_properties(fuzz_xml_construction PROPERTIES LABELS core FIXTURES_SETUP fuzz_xml)
+    foreach(cible arbre recherche blocs)
+        add_test(NAME fuzz_xml_${cible}
+                 COMMAND ${CMAKE_COMMAND} -DCIBLE=${fuzz_binaire}/fuzz_xml_${cible}
+                         -DCORPUS=${fuzz_source}/corpus/${cible} -DTRAVAIL=${fuzz_binaire}/travail-${cible}
+                         -DDUREE=${PIROX_FUZZ_DUREE} -P ${fuzz_source}/lance.cmake
+                 WORKING_DIRECTORY ${fuzz_binaire})
+        set_tests_properties(fuzz_xml_${cible} PROPERTIES LABELS core FIXTURES_REQUIRED fuzz_xml
+                             TIMEOUT 300 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    endforeach()
+else()
+    message(STATUS "clang with libFuzzer not found: the object XML fuzz targets are not built")
+endif()
