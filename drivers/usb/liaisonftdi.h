@@ -1,0 +1,55 @@
+// The FTDI link to the Q7 box: the library-wide link state that the whole driver library shares,
+// and the thin routines over the FTDI access (loading, opening by description with the port set-up,
+// block reads and writes on two fixed buffers, one reopen-and-retry after a failing write).
+#pragma once
+
+#include "drivers/usb/peripheriqueftdi.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+inline constexpr size_t TAILLE_BUFFER_FTDI = 65536;
+
+struct TEtatLiaisonQ7 {
+    // The loaded FTDI access ("the library"); empty while not loaded.
+    std::shared_ptr<IPeripheriqueFTDI> Bibliotheque;
+    bool BibliothequeFTDIChargee = false;
+    bool LiaisonOuverte = false;
+    bool ModeQ7B = false;
+    std::string TypeCarteQ7;
+    std::array<uint8_t, TAILLE_BUFFER_FTDI> BufferEntree{};
+    std::array<uint8_t, TAILLE_BUFFER_FTDI> BufferSortie{};
+    uint32_t NbOctetsRecus = 0;
+    FT_STATUS StatutES = FT_OK;
+    TProgrammeEEPROMFTDI ProgrammeEEPROM;
+};
+
+TEtatLiaisonQ7& EtatLiaisonQ7();
+
+// Where the FTDI access comes from when the link loads it: libftdi1 unless another source (a
+// simulated box) was installed. The source answers nullptr when nothing can be loaded.
+using TFabriqueFTDI = std::function<std::shared_ptr<IPeripheriqueFTDI>()>;
+void DefinirFabriqueFTDI(TFabriqueFTDI fabrique);
+
+// Port settings of the box (fixed).
+inline constexpr uint32_t Q7_BAUD = 1250000;
+inline constexpr uint32_t Q7_DELAI_LECTURE_MS = 100;
+inline constexpr uint32_t Q7_DELAI_ECRITURE_MS = 1000;
+inline constexpr uint8_t Q7_LATENCE_MS = 2;
+
+bool ChargerFTDI(bool decharger);
+bool OuvrirLiaisonQ7();
+void LibererFTDI();
+FT_STATUS OuvrirPremierFTDI();
+FT_STATUS OuvrirFTDIParDescription(const std::string& description);
+FT_STATUS FermerFTDI();
+int LireFTDI(int n);
+int EcrireFTDI(int n);
+FT_STATUS FileReceptionFTDI();
+FT_STATUS PurgerReceptionFTDI();
+FT_STATUS PurgerEmissionFTDI();
+FT_STATUS CyclerPortFTDI();
+FT_STATUS ProgrammerEEPROMFTDI();

@@ -1,0 +1,81 @@
+// The Q7 command link: every command byte is sent alone and echoed by the box before the next one;
+// answers are framed ":" data "@" LF CR. Waits are loops on the caller's thread, each ended by its
+// time-out or by the stop test (Escape, or the acquisition deadline).
+#pragma once
+
+#include "drivers/usb/calibrageq7.h"
+
+#include <cstdint>
+#include <string>
+
+// How the last wait of a link object ended. A time-out is never reported as an answer.
+enum class TFinAttente { Recu, Arret, DelaiEcoule, LiaisonFermee };
+
+// Stop test of every waiting loop: the acquisition deadline passed, or Escape down (polled at most
+// every 2000 ms unless forced).
+bool ArretDemande(bool force);
+// Tick count of the driver, in ms.
+uint64_t TickQ7();
+// Acquisition deadline as a tick count in ms; 0 = none.
+void DefinirEcheanceAcquisition(uint64_t tickMs);
+uint64_t EcheanceAcquisition();
+
+// Time-outs of the callers: ms for echoes, polls for answers.
+inline constexpr int Q7_ATTENTE = 100000;
+inline constexpr int Q7_ATTENTE_PRESENCE = 20000;
+inline constexpr int Q7_ATTENTE_ARRET = 2;
+
+class TQ7 {
+public:
+    // Opens the link.
+    TQ7();
+    // Puts the box to sleep ("!") when open, closes and releases the link.
+    virtual ~TQ7();
+    TQ7(const TQ7&) = delete;
+    TQ7& operator=(const TQ7&) = delete;
+
+    void EcritureAvecSynchronisation(const std::string& Text, int aTimeOut);
+    bool Synchronisation(const std::string& Texte, int aTimeOut);
+    void SynchronisationString(const std::string& Texte, int aTimeOut);
+    bool LireUneString(std::string& Value, int n);
+    bool LireUnWord(uint16_t& w);
+    void LireBloc(int n, int aTimeOut, std::string& Value);
+    void LireReponse(bool& aOK, int aTimeOut, std::string& Reponse);
+    void SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,
+                           int TailleReponse);
+    void SynchoAvecReponseST(const std::string& Text, bool& aOK, std::string& Reponse);
+    // Sensor-bus exchange; false when the answer did not come.
+    bool Capteur(const std::string& Text, const std::string& Donnees, std::string& Reponse);
+    void EcrireUneString(const std::string& Value);
+    // Raw block write of Taille bytes given as hex text; false when the box stopped accepting them.
+    bool EcrireDac(const std::string& Text, int Taille);
+    // Both read 128 raw bytes; the result is the count that came.
+    int ReadFlash128(uint8_t* bloc);
+    int ReadFlash256(uint8_t* bloc);
+    // False (and a zeroed record) when the record did not come whole.
+    bool ReadCalibration(TCalibrageQ7& calibrage);
+    void ViderIn();
+    void ViderOut();
+    void Vider();
+    void Reset();
+    bool Present();
+    bool DriverOK();
+
+    TFinAttente DerniereAttente() const { return fDerniereAttente; }
+
+    std::string FNomDLL;
+    TCalibrageQ7 fCalibrageQ7{};
+
+protected:
+    TFinAttente fDerniereAttente = TFinAttente::Recu;
+
+private:
+    // A word whose second byte had not come yet: kept so the stream stays aligned.
+    int fOctetEnAttente = -1;
+};
+
+// Hex helpers of the protocol: N upper-case digits (more when the value needs them; negative
+// values in 32-bit two's complement, as the box's tools print them).
+std::string HexQ7(int64_t valeur, int chiffres);
+// Two hex digits per byte; false on a character that is not a hex digit.
+bool DecoderHexQ7(const std::string& texte, size_t debut, size_t nOctets, uint8_t* sortie);

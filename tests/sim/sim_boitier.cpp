@@ -1,0 +1,305 @@
+// The simulated Q7 box seen from the wire: echo and framing, the box-side rules, pacing by the
+// simulated clock, plugging.
+#include "shared/identifiants_materiel.h"
+#include "sim/boitierq7simule.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// A bare host: writes bytes, waits for echoes, reads what arrives, all in simulated time.
+struct Hote {
+    THorlogeSimulee& h;
+    TBoitierQ7Simule& b;
+
+    void Ecrire(const std::string& s) {
+        uint32_t n = 0;
+        ASSERT_EQ(b.Write(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()), &n), FT_OK);
+    }
+    // Everything that arrives within ms of simulated time.
+    std::string Lire(uint64_t ms = 20) {
+        std::string r;
+        uint64_t fin = h.MicroSecondes() + ms * 1000;
+        while (h.MicroSecondes() < fin) {
+            uint32_t n = 0;
+            b.GetQueueStatus(&n);
+            if (n == 0) continue;
+            std::vector<uint8_t> buf(n);
+            uint32_t lus = 0;
+            b.Read(buf.data(), n, &lus);
+            r.append(reinterpret_cast<const char*>(buf.data()), lus);
+        }
+        return r;
+    }
+    // The host's way: each byte alone, then its echo; the answer is what follows.
+    std::string Commande(const std::string& s, uint64_t ms = 20) {
+        for (char c : s) {
+            Ecrire(std::string(1, c));
+            uint8_t o = 0;
+            uint32_t lus = 0;
+            for (int i = 0; i < 100; ++i) {
+                uint32_t n = 0;
+                b.GetQueueStatus(&n);
+                if (n && b.Read(&o, 1, &lus) == FT_OK && lus == 1 && o == static_cast<uint8_t>(c)) break;
+            }
+            EXPECT_EQ(o, static_cast<uint8_t>(c)) << "pas d'écho pour " << c;
+        }
+        return Lire(ms);
+    }
+};
+
+std::vector<int> Mots(const std::string& flux) {
+    std::vector<int> mots;
+    for (size_t i = 0; i + 1 < flux.size(); i += 2)
+        mots.push_back(static_cast<uint8_t>(flux[i]) | (static_cast<uint8_t>(flux[i + 1]) << 8));
+    return mots;
+}
+
+class SimQ7 : public ::testing::Test {
+protected:
+    void Preparer(const std::string& modele = "Q7+2MHz") {
+        boite = std::make_unique<TBoitierQ7Simule>(horloge, TModeleQ7Simule::Preset(modele));
+        const char* desc = modele == "Q7B" ? materiel::Q7B_DESCRIPTION : materiel::Q7_DESCRIPTION;
+        ASSERT_EQ(boite->OpenEx(desc, FT_OPEN_BY_DESCRIPTION), FT_OK);
+        hote = std::make_unique<Hote>(Hote{horloge, *boite});
+    }
+    void SetUp() override { Preparer(); }
+
+    THorlogeSimulee horloge;
+    std::unique_ptr<TBoitierQ7Simule> boite;
+    std::unique_ptr<Hote> hote;
+};
+} // namespace
+
+TEST_F(SimQ7, IdentiteEtTextesDeChaqueModele) {
+    struct Cas {
+        const char* modele;
+        const char* identite;
+        const char* serie;
+        const char* firmware;
+    };
+    for (Cas c : {Cas{"Q7-", "Kalto-Q7", "Q7-00042", "1.10"}, Cas{"Q7+2MHz", "Kalto-Q7", "Q7-2+00123", "3.15"},
+                  Cas{"Q7+6MHz", "Kalto-Q7", "Q7-6+00077", "3.15"},
+                  Cas{"Q7+500kHz", "Kalto-Q7", "Q7-0.5+00031", "3.15"}, Cas{"Q7B", "Kalto-Q7-B", "Q7B00012", "3.15"}}) {
+        SCOPED_TRACE(c.modele);
+        Preparer(c.modele);
+        EXPECT_EQ(hote->Commande("I"), std::string(":") + c.identite + "@\n\r");
+        std::string ns = c.serie;
+        ns.resize(16, '\xFF');
+        EXPECT_EQ(hote->Commande("2"), ":NS=" + ns + "@\n\r");
+        // The version begins at the tenth character of the answer.
+        EXPECT_EQ(hote->Commande("W"), std::string(":FIRMWARE=") + c.firmware + "@\n\r");
+        std::string cal = hote->Commande("0");
+        ASSERT_EQ(cal.size(), 132u);
+        EXPECT_EQ(std::memcmp(cal.data() + 1, &boite->Modele().Calibrage, 128), 0);
+        EXPECT_TRUE(boite->Violations().empty());
+    }
+}
+
+TEST_F(SimQ7, LeCodeDeProtectionGardeLaMemoire) {
+    std::vector<uint8_t> flash = boite->Flash();
+    TCalibrageQ7 cal = boite->Modele().Calibrage;
+    const std::string mauvais = "1234";
+    ASSERT_NE(mauvais, materiel::Q7_CODE_PROTECTION_ECRITURE);
+    EXPECT_EQ(hote->Commande("X" + mauvais + "7A005E"), "");
+    EXPECT_EQ(hote->Commande("Y" + mauvais), "");
+    EXPECT_EQ(hote->Commande("H" + mauvais + "H0000200"), "");
+    EXPECT_EQ(boite->Flash(), flash);
+    EXPECT_EQ(std::memcmp(&cal, &boite->Modele().Calibrage, 128), 0);
+    int refus = 0;
+    for (const std::string& v : boite->Violations()) refus += v.find("code de protection incorrect") != std::string::npos;
+    EXPECT_EQ(refus, 3);
+    // With the right code the flash reads.
+    std::string r = hote->Commande(std::string("H") + materiel::Q7_CODE_PROTECTION_ECRITURE + "H0200200");
+    ASSERT_EQ(r.size(), 1 + 1024 + 3u);
+    EXPECT_EQ(r.substr(1, 2), [&] {
+        char t[3];
+        std::snprintf(t, sizeof t, "%02X", flash[512]);
+        return std::string(t);
+    }());
+}
+
+TEST_F(SimQ7, UnChampTropLargeEstRefuseEtSignale) {
+    EXPECT_EQ(hote->Commande("P0013"), ":0013@\n\r");
+    // Slow periods of 65.5 s and more need five digits: the box reads four and refuses the order.
+    hote->Commande("P10000");
+    EXPECT_EQ(boite->Ordre('P'), "0013");
+    ASSERT_EQ(boite->Violations().size(), 1u);
+    EXPECT_NE(boite->Violations()[0].find("champ trop long"), std::string::npos);
+    // The box is ready for the next order.
+    EXPECT_EQ(hote->Commande("N0010"), ":0010@\n\r");
+}
+
+TEST_F(SimQ7, FormesDuPiloteEtDeLaConsole) {
+    // The driver's "R": the letter, the box's ":", the value, then "@", LF, CR.
+    EXPECT_EQ(hote->Commande("R"), ":");
+    EXPECT_EQ(hote->Commande("31"), "@\n\r");
+    EXPECT_EQ(boite->Ordre('R'), "31");
+    // The console's "R00" in one order, and its "E".
+    EXPECT_EQ(hote->Commande("R00"), ":@\n\r");
+    EXPECT_EQ(boite->Ordre('R'), "00");
+    EXPECT_EQ(hote->Commande("E2028000"), ":@\n\r");
+    EXPECT_EQ(boite->Ordre('E'), "2028000");
+    EXPECT_TRUE(boite->Violations().empty());
+}
+
+TEST_F(SimQ7, PlaceDesMotsDesCapteursDansLeFlux) {
+    boite->Sources[0] = TSourceSignal::FaitContinu(1.0);
+    boite->Sources[1] = TSourceSignal::FaitContinu(2.0);
+    boite->Sources[2] = TSourceSignal::FaitContinu(3.0);
+    boite->Capteur(0) = TCapteurSimule::Fait(0x11, 5, 1.0f, 0.0f);
+    boite->Capteur(0).ValeurFixe = 100;
+    boite->Capteur(1) = TCapteurSimule::Fait(0x22, 6, 1.0f, 0.0f);
+    boite->Capteur(1).ValeurFixe = 200;
+    hote->Commande("S0400");
+    const int e0 = boite->BrutEntree(0, 1.0), e1 = boite->BrutEntree(1, 2.0), dac = 0x400;
+    struct Cas {
+        const char* v;
+        std::vector<int> mots;
+    };
+    const Cas cas[] = {
+        // Output first, then inputs 0 and 1, with sensor 5 (slot 1) flagged: after the last input.
+        {"2800020F0F", {dac, e0, e1, 200}},
+        // Inputs, sensor, output.
+        {"2002080F0F", {e0, e1, 200, dac}},
+        // No input code: the sensors after all codes.
+        {"280F0F0F0F", {dac, 200}},
+        // Sensors only.
+        {"3F0F0F0F0F", {100, 200}},
+    };
+    for (const Cas& c : cas) {
+        std::string v = c.v;
+        SCOPED_TRACE(v);
+        hote->Commande("N0002");
+        hote->Commande("V" + v);
+        hote->Commande("P2710"); // 10 µs a point
+        std::string flux = hote->Commande("C", 50);
+        ASSERT_GE(flux.size(), 4u);
+        EXPECT_EQ(flux.front(), ':');
+        EXPECT_EQ(flux.substr(flux.size() - 3), "@\n\r");
+        std::vector<int> mots = Mots(flux.substr(1, flux.size() - 4));
+        std::vector<int> attendu = c.mots;
+        attendu.insert(attendu.end(), c.mots.begin(), c.mots.end());
+        EXPECT_EQ(mots, attendu);
+    }
+    EXPECT_TRUE(boite->Violations().empty());
+}
+
+TEST_F(SimQ7, LeFluxSuitLHorlogeSimulee) {
+    hote->Commande("N0005");
+    hote->Commande("V000F0F0F0F");
+    hote->Commande("P0009"); // Slow: (9 + 1) x 1000 µs = 10 ms a point
+    // Point 0 comes at once, then one point every 10 ms.
+    std::string debut = hote->Commande("G", 1);
+    EXPECT_EQ(debut.substr(0, 5), ":@\n\r:");
+    EXPECT_EQ(debut.size(), 5u + 2u);
+    uint32_t n = 0;
+    boite->GetQueueStatus(&n);
+    EXPECT_EQ(n, 0u);
+    // 20 ms later, without sleeping: points 1 and 2.
+    horloge.Avancer(20000);
+    boite->GetQueueStatus(&n);
+    EXPECT_EQ(n, 4u);
+    std::string reste = hote->Lire(100);
+    EXPECT_EQ(reste.size(), 4u + 4u + 3u);
+    EXPECT_EQ(reste.substr(reste.size() - 3), "@\n\r");
+    EXPECT_FALSE(boite->AcquisitionEnCours());
+}
+
+TEST_F(SimQ7, SignauxEtBouclageDeLaSortie) {
+    // Default profile: EA0 a 50 Hz sine, EA3 the output through 100 ohms.
+    EXPECT_EQ(boite->Sources[0].Genre, TSourceSignal::Sinus);
+    EXPECT_DOUBLE_EQ(boite->Sources[0].Frequence, 50.0);
+    EXPECT_EQ(boite->Sources[1].Genre, TSourceSignal::Carre);
+    EXPECT_EQ(boite->Sources[2].Genre, TSourceSignal::Rampe);
+    EXPECT_EQ(boite->Sources[3].Genre, TSourceSignal::Sortie);
+    EXPECT_NEAR(boite->Sources[0].Valeur(0.005, 0), 5.0, 1e-9);
+    EXPECT_NEAR(boite->Sources[2].Valeur(0.25, 0), -2.5, 1e-9);
+    // Seeded noise: the same for a seed, whatever the order of reading.
+    TSourceSignal a = TSourceSignal::FaitBruit(1.0, 7), b = TSourceSignal::FaitBruit(1.0, 7),
+                  c = TSourceSignal::FaitBruit(1.0, 8);
+    EXPECT_EQ(a.Valeur(0.5, 0), b.Valeur(0.5, 0));
+    EXPECT_NE(a.Valeur(0.5, 0), c.Valeur(0.5, 0));
+    EXPECT_LE(std::abs(a.Valeur(0.25, 0)), 1.0);
+    // The output set to +2 V is read back on EA3 as 20 mA.
+    const TCalibrageQ7& cal = boite->Modele().Calibrage;
+    int brut = static_cast<int>(std::nearbyint(2.0 * cal.AmpliDac + cal.OffsetDac));
+    char cmd[8];
+    std::snprintf(cmd, sizeof cmd, "S%04X", brut);
+    hote->Commande(cmd);
+    std::string r = hote->Commande("A6");
+    ASSERT_EQ(r.size(), 8u);
+    int lu = std::stoi(r.substr(1, 4), nullptr, 16);
+    EXPECT_NEAR(lu * cal.AmpliCan[3] + cal.OffsetCan[3], 0.02, 1e-4);
+    EXPECT_EQ(hote->Commande("A8"), ":" + [&] {
+        char t[5];
+        std::snprintf(t, sizeof t, "%04X", brut);
+        return std::string(t);
+    }() + "@\n\r");
+}
+
+TEST_F(SimQ7, KLitExactementDeuxFoisNOctets) {
+    hote->Commande("N0004");
+    hote->Commande("K");
+    hote->Ecrire(std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    EXPECT_EQ(hote->Lire(), ":@\n\r");
+    EXPECT_EQ(boite->EchantillonsSortie(), (std::vector<uint16_t>{0x0201, 0x0403, 0x0605, 0x0807}));
+    EXPECT_TRUE(boite->Violations().empty());
+    // Fewer bytes than 2 x N, then another order: a violation, and the order still runs.
+    hote->Commande("K");
+    hote->Ecrire(std::string(6, '\0'));
+    horloge.Avancer(100000);
+    EXPECT_EQ(hote->Commande("I"), ":Kalto-Q7@\n\r");
+    ASSERT_EQ(boite->Violations().size(), 1u);
+    EXPECT_NE(boite->Violations()[0].find("6 octets reçus pour 8"), std::string::npos);
+}
+
+TEST_F(SimQ7, DeclenchementSurFrontMontant) {
+    boite->Sources[2] = TSourceSignal::FaitRampe(5.0, 1.0); // -5 V to 5 V each second
+    int niveau = boite->BrutEntree(2, 0.0);
+    char e[9];
+    std::snprintf(e, sizeof e, "E201%03X4", niveau);
+    hote->Commande("N0004");
+    hote->Commande("V040F0F0F0F");
+    hote->Commande("P0009");
+    hote->Commande(e);
+    hote->Commande("O0002");
+    std::string flux = hote->Commande("G", 1500);
+    std::vector<int> mots = Mots(flux.substr(5, 8));
+    ASSERT_EQ(mots.size(), 4u);
+    // Two points before the crossing, the crossing at the third.
+    EXPECT_LT(mots[1], niveau);
+    EXPECT_GE(mots[2], niveau);
+    EXPECT_LT(mots[0], mots[1]);
+}
+
+TEST_F(SimQ7, DebrancherEtRebrancher) {
+    std::vector<bool> evenements;
+    boite->SurBranchement = [&](bool b) { evenements.push_back(b); };
+    hote->Commande("N0010");
+    boite->Debrancher();
+    uint32_t n = 0;
+    const uint8_t i = 'I';
+    EXPECT_EQ(boite->Write(&i, 1, &n), FT_IO_ERROR);
+    EXPECT_EQ(boite->GetQueueStatus(&n), FT_IO_ERROR);
+    EXPECT_EQ(boite->Close(), FT_OK);
+    EXPECT_EQ(boite->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_DEVICE_NOT_FOUND);
+    boite->Rebrancher();
+    EXPECT_EQ(evenements, (std::vector<bool>{false, true}));
+    ASSERT_EQ(boite->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    // A new box state after power-up.
+    EXPECT_EQ(boite->Ordre('N'), "");
+    EXPECT_EQ(hote->Commande("I"), ":Kalto-Q7@\n\r");
+}
+
+TEST_F(SimQ7, UnHandlePerimeApresRebranchement) {
+    boite->Debrancher();
+    boite->Rebrancher();
+    uint32_t n = 0;
+    const uint8_t i = 'I';
+    EXPECT_EQ(boite->Write(&i, 1, &n), FT_INVALID_HANDLE);
+}
