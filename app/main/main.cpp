@@ -1,6 +1,7 @@
 // The program's entry: names and command line, the single instance, then the main window.
 #include "app/main/canalinstanceqt.h"
 #include "app/main/crochetsqt.h"
+#include "app/main/langue/traducteurfiches.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/instanceunique.h"
 #include "core/program/nomsprocessus.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     // Qt takes its own options (-platform, -style...) out of argv first.
     QApplication app(argc, argv);
     InitialiseNoms(std::vector<std::string>(argv + 1, argv + argc));
+    InitialiseTraductionFiches();
     InstalleCrochetsQt();
 
     const TIssueInstance issue = InstanceUnique(Noms().NomMutex);

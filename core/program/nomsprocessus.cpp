@@ -128,6 +128,8 @@ void InitialiseNoms(const std::vector<std::string>& arguments) {
     AnalyseLigneDeCommande(arguments);
     gNoms = std::make_unique<TNomsProcessus>(
         TNomsProcessus::Forme(CheminExecutable(), LigneDeCommande(), TEnvironnement::DuProcessus()));
+    // The language chosen for this application name, when one was saved.
+    TI18N::NomIni(gNoms->FichierLng);
 }
 
 const TNomsProcessus& Noms() {

@@ -56,7 +56,8 @@ struct TNomsProcessus {
 // Full path of the running executable (/proc/self/exe).
 std::string CheminExecutable();
 
-// Reads the command line (AnalyseLigneDeCommande) and fixes the process's names and folders.
+// Reads the command line (AnalyseLigneDeCommande), fixes the process's names and folders, and sets
+// the language file to the options folder's (which applies the language it holds).
 void InitialiseNoms(const std::vector<std::string>& arguments);
 
 // The process's names; formed without arguments when InitialiseNoms was not called.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -358,6 +359,17 @@ TEST_F(DemarrageProcessus, VerrouTenuSansCanal) {
     auto second = Lance({"/tmp/doc.rx"});
     EXPECT_EQ(second->Attend(20s), 1);
     EXPECT_EQ(second->Sortie(), "pirox_instance est déjà en cours d'exécution\n");
+}
+
+TEST_F(DemarrageProcessus, LangueDuDossierDesOptions) {
+    // The language saved for this application name in the options folder applies from the start.
+    auto premier = Lance({});
+    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 10s).empty());
+    ASSERT_TRUE(std::filesystem::create_directories(tmp / "config/pirox"));
+    std::ofstream(tmp / "config/pirox/pirox_instance.lng") << "[Enregistrement]\r\nValeur=1033\r\n";
+    auto second = Lance({});
+    EXPECT_EQ(second->Attend(10s), 1);
+    EXPECT_EQ(second->Sortie(), "pirox_instance is already running\n");
 }
 
 TEST_F(DemarrageProcessus, DossierPriveInutilisable) {
