@@ -1,13 +1,14 @@
 // Base of every element of the document: a GUID identifier, its XML, and the element interfaces.
 #pragma once
 
+#include "core/base/xml/interface_objectsauvegarde.h"
 #include "document/base/outils.h"
 #include "shared/elementbase.h"
 
 #include <string>
 
 // I: the element's interface (derives from IElementBase).
-template <class I> class TElementBase : public TExceptionCOM, public I {
+template <class I> class TElementBase : public TInterface_ObjectSauvegarde, public I {
 public:
     TElementBase() : FIDF(CreeGuid()) {}
 
@@ -46,10 +47,10 @@ public:
     // Strict conversion: a malformed text fails and leaves the identifier.
     void SetIDFText(const std::string& texte) { FIDF = melvane::StringToGuidStrict(texte); }
 
-    virtual std::string GetDataXML(const std::string& tag) = 0;
-    virtual void SetDataXML(const std::string& tag, const std::string& texte) = 0;
-    virtual void Lire(const std::string& nomFichier, const std::string& tag) = 0;
-    virtual void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) = 0;
+    using TInterface_ObjectSauvegarde::Ecrire;
+    using TInterface_ObjectSauvegarde::GetDataXML;
+    using TInterface_ObjectSauvegarde::Lire;
+    using TInterface_ObjectSauvegarde::SetDataXML;
 
 protected:
     virtual void DoCleanBeforeDestroy() {}

@@ -2,6 +2,8 @@
 // elements (TManagerBase), which finds them by identifier, removes them and saves them as a list.
 #pragma once
 
+#include "core/base/xml/conversionpourxml.h"
+#include "core/base/xml/interface_objectsauvegarde.h"
 #include "shared/edition.h"
 #include "shared/elementbase.h"
 
@@ -11,10 +13,15 @@
 struct IEdition;
 
 // I: the manager's interface (derives from IFichierXML).
-template <class I> class TManagerSimple : public TExceptionCOM, public I {
+template <class I> class TManagerSimple : public TInterface_ObjectSauvegarde, public I {
 public:
     // The owner (the document root) is a plain reference, not counted.
     explicit TManagerSimple(IEdition* parent) : FParent(parent) {}
+
+    using TInterface_ObjectSauvegarde::Ecrire;
+    using TInterface_ObjectSauvegarde::GetDataXML;
+    using TInterface_ObjectSauvegarde::Lire;
+    using TInterface_ObjectSauvegarde::SetDataXML;
 
     HRESULT Get_DataXML(const std::string& tag, std::string* out) noexcept override {
         if (out) out->clear();
@@ -38,11 +45,6 @@ public:
 
     IEdition* Parent() const { return FParent; }
 
-    virtual std::string GetDataXML(const std::string& tag) = 0;
-    virtual void SetDataXML(const std::string& tag, const std::string& texte) = 0;
-    virtual void Lire(const std::string& nomFichier, const std::string& tag) = 0;
-    virtual void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) = 0;
-
 protected:
     virtual void DoCleanBeforeDestroy() { FParent = nullptr; }
     virtual void DoRead(const std::string& nomFichier, const std::string& tag) { Lire(nomFichier, tag); }
@@ -56,7 +58,7 @@ protected:
 // I: the manager's interface (derives from IManagerBase); E: the element class it makes.
 template <class I, class E> class TManagerBase : public TManagerSimple<I> {
 public:
-    using TManagerSimple<I>::TManagerSimple;
+    explicit TManagerBase(IEdition* parent) : TManagerSimple<I>(parent) { this->PasserMoteurRapide(); }
     ~TManagerBase() override {
         this->FParent = nullptr;
         FListe.clear();
@@ -112,6 +114,18 @@ public:
     }
     void SupprimeParIDF(const TGUID& idf) { SupprimeElement(IndexIDFElement(idf)); }
 
+    // The published list: its elements under numbered tags, and its reading (the list emptied first).
+    std::string GetData() { return TConversionpourXML::From_InterfaceList(FListe, fLettrePourFichier); }
+    void SetData(const std::string& valeur) {
+        TConversionpourXML::To_InterfaceList(
+            [&] { ViderListe(); },
+            [&](const std::string& tag, std::string_view texte) {
+                E* e = Element(AjouteElement());
+                e->SetDataXML(tag, texte);
+            },
+            fLettrePourFichier, valeur, true);
+    }
+
     // Makes and appends a new element of the manager's kind; returns its index.
     virtual int32_t AjouteElement() = 0;
     // Outside the list: nothing. The element is released while still in the list, then the entry goes.
@@ -135,4 +149,5 @@ protected:
     }
 
     std::vector<ComPtr<E>> FListe;
+    std::string fLettrePourFichier = "C";
 };

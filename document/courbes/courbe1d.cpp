@@ -3,6 +3,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "document/base/fctsafearrayofdouble.h"
+#include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
 #include "shared/feuillecalcul.h"
 #include "shared/tableur.h"
@@ -589,7 +590,83 @@ HRESULT TCourbe1D::Get_NomSimpleEnrichiAvecIndex(std::string* out) noexcept {
 
 // ---- XML
 
-std::string TCourbe1D::GetDataXML(const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbe1D::SetDataXML(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbe1D::Lire(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbe1D::Ecrire(const std::string&, const std::string&, bool) { LeveErreurType<EOperation>(); }
+const TClasseInfo& TCourbe1D::StaticClassInfo() {
+    using P = TPropDoc<TCourbe1D>;
+    using C = TCourbe1D;
+    static const TClasseInfo info(
+        "TCourbe1D", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
+        {
+            P::Texte("IDFText", [](C& c) { return c.GetIDFText(); }, [](C& c, const std::string& s) { c.SetIDFText(s); }),
+            P::Texte("Formule", [](C& c) { return c.FFormule; }, [](C& c, const std::string& s) { c.FFormule = s; }),
+            P::Booleen("CourbeX", [](C& c) { return c.FCourbeX; }, [](C& c, bool b) { c.FCourbeX = b; }),
+            P::Entier("NbData", [](C& c) { return int64_t{c.NbData()}; }, [](C& c, int64_t n) { c.SetNbDataLu(n); }),
+            P::Texte("Donnees", [](C& c) { return c.DonneesEnTexte(); },
+                     [](C& c, const std::string& s) { c.DonneesDepuisTexte(s); }),
+            P::Entier("Couleur", [](C& c) { return int64_t{static_cast<int32_t>(c.FCouleur)}; },
+                      [](C& c, int64_t v) { c.SetCouleur(static_cast<TColor>(v)); }, "TColor"),
+            P::Entier("MultiplePriviligie", [](C& c) { return int64_t{c.FMultiplePriviligie}; },
+                      [](C& c, int64_t v) { c.FMultiplePriviligie = static_cast<int32_t>(v); }),
+            P::Texte("Nom", [](C& c) { return c.FNom; }, [](C& c, const std::string& s) { c.SetNom(s); }),
+            P::Texte("NomComplexe", [](C& c) { return c.FNomComplexe; },
+                     [](C& c, const std::string& s) { c.SetNomComplexe(s); }),
+            P::Texte("Unite", [](C& c) { return c.FUnite; }, [](C& c, const std::string& s) { c.SetUnite(s); }),
+            P::Entier("PrefixeUnite", [](C& c) { return int64_t{c.PrefixeUnite()}; },
+                      [](C& c, int64_t v) { c.SetPrefixeUnite(static_cast<int32_t>(v)); }),
+            P::Reel("MinPlageCapteur", [](C& c) { return c.FMinPlageCapteur; }, [](C& c, double v) { c.FMinPlageCapteur = v; }),
+            P::Reel("MaxPlageCapteur", [](C& c) { return c.FMaxPlageCapteur; }, [](C& c, double v) { c.FMaxPlageCapteur = v; }),
+            P::Entier("PrecisionPourTableur", [](C& c) { return int64_t{c.fPrecisionTableur}; },
+                      [](C& c, int64_t v) { c.fPrecisionTableur = static_cast<int32_t>(v); }),
+            P::Booleen("ActiveMessage", [](C& c) { return c.FActiveMessage; }, [](C& c, bool b) { c.FActiveMessage = b; }),
+            P::Entier("Style", [](C& c) { return int64_t{c.FStyle}; }, [](C& c, int64_t v) { c.SetStyle(static_cast<int32_t>(v)); }),
+            P::Entier("Etat", [](C& c) { return int64_t{c.FEtat}; }, [](C& c, int64_t v) { c.FEtat = static_cast<uint16_t>(v); },
+                      "Word", 0, 65535),
+            P::Entier("NumeroIndex", [](C& c) { return int64_t{c.FNumeroIndex}; },
+                      [](C& c, int64_t v) { c.FNumeroIndex = static_cast<int32_t>(v); }),
+            P::Reel("LSB", [](C& c) { return c.LSB(); }, [](C& c, double v) { c.FLSB = v; }),
+        });
+    return info;
+}
+
+void TCourbe1D::SetNbDataLu(int64_t n) {
+    if (fNbDataMaxLu >= 0 && n > fNbDataMaxLu) {
+        fNbDataTronque = true;
+        n = fNbDataMaxLu;
+    }
+    SetNbData(n);
+}
+
+void TCourbe1D::SetDataXML(const std::string& tag, std::string_view texte) {
+    const size_t d = texte.find("<" + tag);
+    const std::string fermante = "</" + tag + ">";
+    const size_t f = texte.find(fermante);
+    if (d == std::string_view::npos || f == std::string_view::npos || f < d) return;
+    const std::string_view element = texte.substr(d, f + fermante.size() - d);
+    std::string_view hex;
+    std::string reste;
+    const size_t a = element.find("<DONNEES>");
+    const size_t b = element.find("</DONNEES>");
+    if (a != std::string_view::npos && b != std::string_view::npos && a < b) {
+        hex = element.substr(a + 9, b - a - 9);
+        reste.reserve(element.size() - hex.size());
+        reste.append(element.substr(0, a));
+        reste.append(element.substr(b + 10));
+    } else {
+        reste = std::string(element);
+    }
+    fNbDataMaxLu = static_cast<int64_t>(hex.size() / 16);
+    fNbDataTronque = false;
+    try {
+        LoadFromXML(tag, reste);
+    } catch (...) {
+        fNbDataMaxLu = -1;
+        throw;
+    }
+    fNbDataMaxLu = -1;
+    DonneesDepuisTexte(hex);
+    if (fNbDataTronque) {
+        fNbDataTronque = false;
+        throw std::runtime_error("'" + std::string(hex.substr(hex.size() - hex.size() % 16)) +
+                                 "' n'est pas une valeur hexadécimale correcte");
+    }
+    AfterSet();
+}

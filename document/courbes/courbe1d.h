@@ -10,6 +10,7 @@
 class TCourbe1D : public TElementBase<ICourbe1D> {
 public:
     PIROX_COM_OBJECT(ICourbe1D, IElementBase, IFichierXML, IDataXML)
+    PIROX_CLASSE_PERSISTANTE
 
     TCourbe1D(ICourbes2D* parentCourbes2D, IEdition* parentEdition, int32_t styleCourbe);
     ~TCourbe1D() override;
@@ -125,16 +126,15 @@ public:
     void DonneesDepuisTexte(std::string_view texte);
     uint32_t CRC() const;
 
-    std::string GetDataXML(const std::string& tag) override;
-    void SetDataXML(const std::string& tag, const std::string& texte) override;
-    void Lire(const std::string& nomFichier, const std::string& tag) override;
-    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
-
+    // Takes the hexadecimal values out of the element before the engine reads the rest, so that the
+    // number of values is known first; a count beyond what the text holds is cut to it, and fails.
+    void SetDataXML(const std::string& tag, std::string_view texte) override;
 protected:
     void DoCleanBeforeDestroy() override;
 
 private:
     void Avertir(int32_t type);
+    void SetNbDataLu(int64_t n);
     void CalculeStatistiques();
 
     std::string FNom;
@@ -158,4 +158,7 @@ private:
     int32_t fPrecisionTableur = -1;
     ComPtr<ICourbes2D> FParentCourbes2D;
     ComPtr<IEdition> FParentEdition;
+    // While an element is read: the number of values its text holds (-1 otherwise).
+    int64_t fNbDataMaxLu = -1;
+    bool fNbDataTronque = false;
 };

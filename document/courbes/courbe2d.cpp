@@ -1,10 +1,12 @@
 #include "document/courbes/courbe2d.h"
 
 #include "core/base/erreurs/erreurs.h"
+#include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
 #include "shared/capteurs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -21,6 +23,7 @@ template <class T> void Sortie(T* out, T v) {
 TCourbe2D::TCourbe2D(ICourbes2D* parent, IEdition* parentEdition, int32_t styleCourbe)
     : FFinSelectionReel(NaNPirox), FDebutSelectionReel(NaNPirox), FPointZeroHisto(NaNPirox), FParent(parent),
       FParentEdition(parentEdition) {
+    PasserMoteurRapide();
     FX = ComPtr<TCourbe1D>(new TCourbe1D(parent, parentEdition, styleCourbe));
     FY = ComPtr<TCourbe1D>(new TCourbe1D(parent, parentEdition, styleCourbe));
     FX->SetCourbeX(true);
@@ -335,7 +338,72 @@ HRESULT TCourbe2D::Set_Modelisation_ErreurY(double v) noexcept {
 
 // ---- XML
 
-std::string TCourbe2D::GetDataXML(const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbe2D::SetDataXML(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbe2D::Lire(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbe2D::Ecrire(const std::string&, const std::string&, bool) { LeveErreurType<EOperation>(); }
+const TClasseInfo& TCourbe2D::StaticClassInfo() {
+    using P = TPropDoc<TCourbe2D>;
+    using C = TCourbe2D;
+    static const TClasseInfo info(
+        "TCourbe2D", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
+        {
+            P::Texte("IDFText", [](C& c) { return c.GetIDFText(); }, [](C& c, const std::string& s) { c.SetIDFText(s); }),
+            P::Texte("C3D_Text", [](C& c) { return c.fC3DTexte; }, [](C& c, const std::string& s) { c.fC3DTexte = s; }),
+            P::Entier("TypeAbsisseCalcul", [](C& c) { return int64_t{c.FTypeAbsisseCalcul}; },
+                      [](C& c, int64_t v) { c.FTypeAbsisseCalcul = static_cast<int32_t>(v); }),
+            P::Texte("DataX", [](C& c) { return c.FX->GetDataXML("DonneesX"); },
+                     [](C& c, const std::string& s) { c.FX->SetDataXML("DonneesX", s); }, true),
+            P::Texte("DataY", [](C& c) { return c.FY->GetDataXML("DonneesY"); },
+                     [](C& c, const std::string& s) { c.FY->SetDataXML("DonneesY", s); }, true),
+            P::Booleen("MasquerX", [](C& c) { return c.FMasquerX; }, [](C& c, bool b) { c.FMasquerX = b; }),
+            P::Texte("IDFCapteur", [](C& c) { return c.FIDFCapteur; }, [](C& c, const std::string& s) { c.FIDFCapteur = s; }),
+            P::Texte("IDFCapteurX", [](C& c) { return c.FIDFCapteurX; },
+                     [](C& c, const std::string& s) { c.FIDFCapteurX = s; }),
+            P::Reel("PointZeroHisto", [](C& c) { return c.FPointZeroHisto; }, [](C& c, double v) { c.FPointZeroHisto = v; }),
+            P::Texte("ClassDeCourbeText", [](C& c) { return GUIDToString(c.FClassDeCourbe); },
+                     [](C& c, const std::string& s) { c.FClassDeCourbe = TFctGuid::StringToGuidSecurise(s); }),
+            P::Booleen("AvecX", [](C& c) { return c.FAvecX; }, [](C& c, bool b) { c.SetAvecX(b); }),
+            P::Texte("EquationY_Text", [](C& c) { return c.FEquationY; }, [](C& c, const std::string& s) { c.FEquationY = s; }),
+        });
+    return info;
+}
+
+
+void TCourbe2D::SetDataXML(const std::string& tag, std::string_view texte) {
+    const size_t d = texte.find("<" + tag + " ");
+    const std::string fermante = "</" + tag + ">";
+    const size_t f = texte.find(fermante, d == std::string_view::npos ? 0 : d);
+    if (d == std::string_view::npos || f == std::string_view::npos) return;
+    const std::string_view element = texte.substr(d, f + fermante.size() - d);
+    // Inner texts of DATAX and DATAY, and the element without them.
+    std::string_view x, y;
+    std::string reste;
+    size_t pos = 0;
+    auto coupe = [&](const char* ouvrante, const char* fermante2, std::string_view& interieur, size_t& debut,
+                     size_t& fin) {
+        const size_t a = element.find(ouvrante);
+        const size_t b = element.find(fermante2);
+        if (a == std::string_view::npos || b == std::string_view::npos || b < a) return false;
+        interieur = element.substr(a + std::strlen(ouvrante), b - a - std::strlen(ouvrante));
+        debut = a;
+        fin = b + std::strlen(fermante2);
+        return true;
+    };
+    size_t ax = 0, bx = 0, ay = 0, by = 0;
+    const bool avecX = coupe("<DATAX>", "</DATAX>", x, ax, bx);
+    const bool avecY = coupe("<DATAY>", "</DATAY>", y, ay, by);
+    struct Plage {
+        size_t a, b;
+    };
+    std::vector<Plage> plages;
+    if (avecX) plages.push_back({ax, bx});
+    if (avecY) plages.push_back({ay, by});
+    std::sort(plages.begin(), plages.end(), [](const Plage& p, const Plage& q) { return p.a < q.a; });
+    for (const auto& p : plages) {
+        if (p.a < pos) continue; // overlapping parts: the first one stands
+        reste.append(element.substr(pos, p.a - pos));
+        pos = p.b;
+    }
+    reste.append(element.substr(pos));
+    LoadFromXML(tag, reste);
+    FX->SetDataXML("DonneesX", x);
+    FY->SetDataXML("DonneesY", y);
+    AfterSet();
+}

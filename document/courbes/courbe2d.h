@@ -7,6 +7,7 @@
 class TCourbe2D : public TElementBase<ICourbe2D> {
 public:
     PIROX_COM_OBJECT(ICourbe2D, IElementBase, IFichierXML, IDataXML)
+    PIROX_CLASSE_PERSISTANTE
 
     TCourbe2D(ICourbes2D* parent, IEdition* parentEdition, int32_t styleCourbe);
     ~TCourbe2D() override;
@@ -70,11 +71,9 @@ public:
     std::string CopierTexte(int32_t debut, int32_t fin) const;
     void SupprimerPointsCourbe(int32_t index, int32_t nombre);
 
-    std::string GetDataXML(const std::string& tag) override;
-    void SetDataXML(const std::string& tag, const std::string& texte) override;
-    void Lire(const std::string& nomFichier, const std::string& tag) override;
-    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
-
+    // The element starts with "<" + tag + " "; the variables' texts are taken out before the engine reads
+    // the rest, then each variable reads its own.
+    void SetDataXML(const std::string& tag, std::string_view texte) override;
 protected:
     void DoCleanBeforeDestroy() override;
 

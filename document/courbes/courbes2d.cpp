@@ -3,6 +3,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "document/base/nomsvalides.h"
+#include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
 #include "document/gestionnaires.h"
 #include "shared/affichages.h"
@@ -48,7 +49,7 @@ size_t ChercheDoubleReference(std::string_view s) {
 }
 } // namespace
 
-TCourbes2D::TCourbes2D(IEdition* parent) : TManagerBase(parent) {}
+TCourbes2D::TCourbes2D(IEdition* parent) : TManagerBase(parent) { fLettrePourFichier = "C"; }
 
 TCourbes2D::~TCourbes2D() = default;
 
@@ -441,10 +442,110 @@ HRESULT TCourbes2D::NomComplexToNomSimple_Enrichissment(const std::string& nomCo
 
 // ---- XML
 
-std::string TCourbes2D::GetDataXML(const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbes2D::SetDataXML(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbes2D::Lire(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TCourbes2D::Ecrire(const std::string&, const std::string&, bool) { LeveErreurType<EOperation>(); }
+const TClasseInfo& TCourbes2D::StaticClassInfo() {
+    using P = TPropDoc<TCourbes2D>;
+    using C = TCourbes2D;
+    static const TClasseInfo info(
+        "TCourbes2D", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
+        {
+            P::Texte("LesCourbes", [](C& c) { return c.GetData(); }, [](C& c, const std::string& s) { c.SetData(s); },
+                     true),
+            P::Entier("IndexCouleur", [](C& c) { return int64_t{c.FIndexCouleur}; },
+                      [](C& c, int64_t v) { c.FIndexCouleur = static_cast<int32_t>(v); }),
+        });
+    return info;
+}
+
+void TCourbes2D::SetDataXML(const std::string& tag, std::string_view texte) {
+    const size_t d = texte.find("<" + tag);
+    const std::string fermante = "</" + tag + ">";
+    const size_t f = texte.find(fermante, d == std::string_view::npos ? 0 : d);
+    if (d == std::string_view::npos || f == std::string_view::npos) return;
+    const std::string_view element = texte.substr(d, f + fermante.size() - d);
+    std::string_view liste;
+    std::string reste;
+    const size_t a = element.find("<LESCOURBES>");
+    const size_t b = element.find("</LESCOURBES>");
+    if (a != std::string_view::npos && b != std::string_view::npos && a < b) {
+        liste = element.substr(a + 12, b - a - 12);
+        reste.append(element.substr(0, a));
+        reste.append(element.substr(b + 13));
+    } else {
+        reste = std::string(element);
+    }
+    LoadFromXML(tag, reste);
+    SetData(liste);
+    AfterSet();
+}
+
+void TCourbes2D::SetData(std::string_view valeur) {
+    const size_t q1 = valeur.find('"');
+    const size_t q2 = q1 == std::string_view::npos ? q1 : valeur.find('"', q1 + 1);
+    if (q2 == std::string_view::npos) return;
+    const std::string texteNb = Trim(valeur.substr(q1 + 1, q2 - q1 - 1));
+    if (texteNb.empty()) return;
+    int64_t nb = 0;
+    {
+        bool chiffres = true;
+        for (char ch : texteNb) chiffres = chiffres && ch >= '0' && ch <= '9';
+        if (chiffres && texteNb.size() <= 18) nb = std::stoll(texteNb);
+    }
+    // A count never exceeds the elements the text can hold: each needs its own opening "<C" + number.
+    int64_t ouvrantes = 0;
+    for (size_t p = valeur.find("<C"); p != std::string_view::npos && ouvrantes < nb; p = valeur.find("<C", p + 2))
+        if (p + 2 < valeur.size() && valeur[p + 2] >= '0' && valeur[p + 2] <= '9') ++ouvrantes;
+    nb = std::min(nb, ouvrantes);
+    if (!fimport) {
+        const int32_t position = FIndexCouleur;
+        ViderListe();
+        FIndexCouleur = position;
+    }
+    std::vector<TGUID> presents;
+    for (const auto& c : FListe) presents.push_back(c->IDF());
+    std::vector<std::pair<std::string, std::string>> renommes;
+    const size_t premierImporte = FListe.size();
+    size_t depuis = 0;
+    for (int64_t i = 0; i < nb; ++i) {
+        const std::string tag = "C" + std::to_string(i);
+        ComPtr<TCourbe2D> c(new TCourbe2D(this, FParent, 0));
+        // Elements come in order: search from the end of the previous one, else the whole text.
+        std::string_view suite = valeur.substr(depuis);
+        size_t base = depuis;
+        if (suite.find("<" + tag + " ") == std::string_view::npos) {
+            suite = valeur;
+            base = 0;
+        }
+        c->SetDataXML(tag, suite);
+        const size_t fin = suite.find("</" + tag + ">");
+        if (fin != std::string_view::npos) depuis = base + fin;
+        if (fimport && std::find(presents.begin(), presents.end(), c->IDF()) != presents.end()) {
+            const std::string ancien = c->GetIDFText();
+            c->Set_IDF(CreeGuid());
+            renommes.emplace_back(ancien, c->GetIDFText());
+        }
+        presents.push_back(c->IDF());
+        c->Y()->SetNumeroIndex(ProchainIndex(c->Y()->Nom()));
+        FListe.push_back(c);
+    }
+    if (renommes.empty()) return;
+    for (size_t k = premierImporte; k < FListe.size(); ++k) {
+        for (TCourbe1D* v : {FListe[k]->X(), FListe[k]->Y()}) {
+            std::string complexe = v->NomComplexe(), formule = v->Formule();
+            for (const auto& [ancien, nouveau] : renommes) {
+                complexe = RemplaceTout(std::move(complexe), ancien, nouveau);
+                formule = RemplaceTout(std::move(formule), ancien, nouveau);
+            }
+            if (formule != v->Formule()) OleCheck(v->Set_Formule(formule));
+            if (complexe != v->NomComplexe()) v->SetNomComplexe(complexe);
+        }
+    }
+    MAJComplexes();
+}
+
+void TCourbes2D::Lire(const std::string& nomFichier, const std::string& tag) {
+    TManagerBase::Lire(nomFichier, tag);
+    if (fimport) Avertir(5, "");
+}
 
 namespace {
 IUnknown* FabriqueCourbes2D(IEdition* racine) { return ComPtr<ICourbes2D>(new TCourbes2D(racine)).Detach(); }

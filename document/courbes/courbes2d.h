@@ -8,6 +8,7 @@
 class TCourbes2D : public TManagerBase<ICourbes2D, TCourbe2D> {
 public:
     PIROX_COM_OBJECT(ICourbes2D, IManagerBase, IFichierXML, IDataXML)
+    PIROX_CLASSE_PERSISTANTE
 
     explicit TCourbes2D(IEdition* parent);
     ~TCourbes2D() override;
@@ -68,13 +69,15 @@ public:
     void SupprimeElement(int32_t index) override;
     void ViderListe() override;
 
-    std::string GetDataXML(const std::string& tag) override;
-    void SetDataXML(const std::string& tag, const std::string& texte) override;
+    // The curve list is taken out of the element before the engine reads the rest (the colour position).
+    void SetDataXML(const std::string& tag, std::string_view texte) override;
+    // After an import that read, notification 5.
     void Lire(const std::string& nomFichier, const std::string& tag) override;
-    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
     // The curve list as text, and its reading (replacing the curves, or appending them on import).
-    std::string GetData();
-    void SetData(const std::string& valeur);
+    using TManagerBase::GetData;
+    // Replaces the curves, or appends them on import (a curve whose identifier is already present then
+    // gets a fresh one, and the references to it in the same list follow).
+    void SetData(std::string_view valeur);
 
 protected:
     void DoCleanBeforeDestroy() override;

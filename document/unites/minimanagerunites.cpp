@@ -47,10 +47,3 @@ void TMiniManagerUnites::DoCleanBeforeDestroy() {
     for (auto& u : FListe)
         if (u) OleCheck(u->CleanBeforeDestroy());
 }
-
-// ---- XML
-
-std::string TMiniManagerUnites::GetDataXML(const std::string&) { LeveErreurType<EOperation>(); }
-void TMiniManagerUnites::SetDataXML(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TMiniManagerUnites::Lire(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TMiniManagerUnites::Ecrire(const std::string&, const std::string&, bool) { LeveErreurType<EOperation>(); }

@@ -23,11 +23,6 @@ public:
     void Trier(const std::function<int(const TUnite&, const TUnite&)>& comparaison);
     void Oublie();
 
-    std::string GetDataXML(const std::string& tag) override;
-    void SetDataXML(const std::string& tag, const std::string& texte) override;
-    void Lire(const std::string& nomFichier, const std::string& tag) override;
-    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
-
 protected:
     void DoCleanBeforeDestroy() override;
 

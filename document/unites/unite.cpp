@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "document/base/proprietes.h"
 #include "document/unites/minimanagerunites.h"
 #include "document/unites/prefixes.h"
 
@@ -153,9 +154,21 @@ HRESULT TUnite::Get_SymboleComplet(std::string* out) noexcept {
     return SafeCall([&] { Sortie(out, SymboleComplet()); });
 }
 
-// ---- XML
-
-std::string TUnite::GetDataXML(const std::string&) { LeveErreurType<EOperation>(); }
-void TUnite::SetDataXML(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TUnite::Lire(const std::string&, const std::string&) { LeveErreurType<EOperation>(); }
-void TUnite::Ecrire(const std::string&, const std::string&, bool) { LeveErreurType<EOperation>(); }
+const TClasseInfo& TUnite::StaticClassInfo() {
+    using P = TPropDoc<TUnite>;
+    using C = TUnite;
+    static const TClasseInfo info(
+        "TUnite", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
+        {
+            P::Texte("IDFUniqueString", [](C& c) { return c.GetIDFText(); },
+                     [](C& c, const std::string& s) { c.SetIDFText(s); }),
+            P::Texte("Nom", [](C& c) { return c.Nom(); }, [](C& c, const std::string& s) { c.FNom = s; }),
+            P::Texte("Decriptif", [](C& c) { return c.Decriptif(); }, [](C& c, const std::string& s) { c.FDecriptif = s; }),
+            P::Entier("Version", [](C& c) { return int64_t{c.FVersion}; },
+                      [](C& c, int64_t v) { c.FVersion = static_cast<int32_t>(v); }),
+            P::Texte("Symbole", [](C& c) { return c.FSymbole; }, [](C& c, const std::string& s) { c.FSymbole = s; }),
+            P::Texte("PrefixeAutoriseText", [](C& c) { return c.PrefixeAutoriseText(); },
+                     [](C& c, const std::string& s) { c.SetPrefixeAutoriseText(s); }),
+        });
+    return info;
+}

@@ -12,6 +12,7 @@ class TMiniManagerUnites;
 class TUnite : public TElementBase<IUnite> {
 public:
     PIROX_COM_OBJECT(IUnite, IElementBase, IFichierXML, IDataXML)
+    PIROX_CLASSE_PERSISTANTE
 
     TUnite(IUnites* parentUnites, IEdition* parentEdition, TMiniManagerUnites* liste);
     TUnite();
@@ -56,11 +57,6 @@ public:
     void SetPrefixeAutoriseText(const std::string& texte);
     void SetListe(TMiniManagerUnites* liste) { FParentObjectList = liste; }
     void SetParents(IUnites* unites, IEdition* edition);
-
-    std::string GetDataXML(const std::string& tag) override;
-    void SetDataXML(const std::string& tag, const std::string& texte) override;
-    void Lire(const std::string& nomFichier, const std::string& tag) override;
-    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
 
 protected:
     void DoCleanBeforeDestroy() override;

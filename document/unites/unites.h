@@ -3,7 +3,7 @@
 
 #include "document/unites/minimanagerunites.h"
 
-class TUnites : public TExceptionCOM, public IUnites {
+class TUnites : public TInterface_ObjectSauvegarde, public IUnites {
 public:
     PIROX_COM_OBJECT(IUnites)
 

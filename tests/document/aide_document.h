@@ -62,7 +62,7 @@ inline const std::string GuidNulTexte = "{00000000-0000-0000-0000-000000000000}"
 
 // A document initialised with a recording callback (no processing root).
 class DocumentTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         IUnknown* brut = nullptr;
         Fct_Create(&brut);
@@ -140,3 +140,10 @@ inline bool MemeValeurs(const std::vector<double>& a, const std::vector<double>&
     }
     return true;
 }
+
+// A second document beside a test's own.
+struct AutreDocument : DocumentTest {
+    AutreDocument() { SetUp(); }
+    ~AutreDocument() override { TearDown(); }
+    void TestBody() override {}
+};
