@@ -2,6 +2,7 @@
 #include "app/main/canalinstanceqt.h"
 #include "app/main/crochetsqt.h"
 #include "app/main/langue/traducteurfiches.h"
+#include "app/main/receptiondocuments.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/instanceunique.h"
 #include "core/program/nomsprocessus.h"
@@ -66,17 +67,10 @@ int main(int argc, char** argv) {
         CoChargeInterface::SetHandleApplication(static_cast<intptr_t>(fenetre.winId()));
 
         // Documents handed over by later starts.
-        QString documentRecu;
         std::unique_ptr<TCanalInstanceQt> canal;
         if (TCanalInstance* c = CanalInstance()) {
             canal = std::make_unique<TCanalInstanceQt>(*c);
-            QObject::connect(canal.get(), &TCanalInstanceQt::texteRecu, &fenetre, [&](const QString& texte) {
-                if (fenetre.isMinimized()) fenetre.showNormal();
-                fenetre.raise();
-                fenetre.activateWindow();
-                documentRecu = texte;
-                fenetre.statusBar()->showMessage(texte);
-            });
+            RelieReceptionDocuments(*canal, fenetre);
         }
 
         fenetre.showMaximized();

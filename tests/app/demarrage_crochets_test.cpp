@@ -1,11 +1,14 @@
 #include "app/main/canalinstanceqt.h"
 #include "app/main/crochetsqt.h"
+#include "app/main/receptiondocuments.h"
 #include "core/base/erreurs/erreurs.h"
 #include "shared/runtime.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -112,5 +115,28 @@ TEST(DemarrageCrochets, CanalServiParLaBoucleQt) {
     EXPECT_EQ(blocs[0].first, 1);
     EXPECT_EQ(blocs[0].second, QByteArray("\x05"
                                           "Autre"));
+}
+TEST(DemarrageCrochets, DocumentRecuParLaFenetre) {
+    ASSERT_NE(Application(), nullptr);
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    TCanalInstance canal(chemin);
+    TCanalInstanceQt qt(canal);
+    QMainWindow fenetre;
+    RelieReceptionDocuments(qt, fenetre);
+    fenetre.showMinimized();
+
+    std::atomic<bool> fini{false};
+    std::thread expediteur([&] {
+        TCanalInstance::Envoyer(chemin, TCanalInstance::TypeTexte, "/home/eleve/TP 1/mesure.rx");
+        fini = true;
+    });
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    while (!fini && std::chrono::steady_clock::now() < limite)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    expediteur.join();
+    EXPECT_EQ(fenetre.property(ProprieteDocumentRecu).toString(), QString("/home/eleve/TP 1/mesure.rx"));
+    EXPECT_EQ(fenetre.statusBar()->currentMessage(), QString("/home/eleve/TP 1/mesure.rx"));
+    EXPECT_FALSE(fenetre.isMinimized());
 }
 } // namespace

@@ -26,7 +26,7 @@ protected:
     }
     // Answers on its channel (a block of a kind the program does not use).
     bool Ecoute(const std::string& socket = "pirox.sock") {
-        return TCanalInstance::Envoyer(tmp / ("run/pirox/" + socket), 99, "", nullptr, 20s) ==
+        return TCanalInstance::Envoyer(tmp / ("run/pirox/" + socket), 99, "", nullptr, 20s, 20s) ==
                TCanalInstance::TEnvoi::Recu;
     }
     // Started and listening.
