@@ -1,0 +1,69 @@
+// Filtering one sample at a time with the coefficients of a designed filter, and filtering a whole
+// sampled signal with it.
+#pragma once
+
+#include "processing/filtres/calculfiltre.h"
+
+#include <string>
+
+class TClass_FiltreTempsReel {
+public:
+    TClass_FiltreTempsReel();
+
+    // The coefficient text in use, values separated by CR.
+    const std::string& Get_ProprieteDuFiltre() const { return FProprieteDuFiltre; }
+    // Takes a coefficient text of the filter design (empty: the filter that changes nothing). A text
+    // with an odd number of values is refused and the filter keeps its coefficients. The histories
+    // are kept.
+    void Set_ProprieteDuFiltre(const std::string& texte);
+    void Reset() { InitSurConstante(0); }
+    double FiltrePointAcquis(double aValeur) {
+        // Histories newest first from FPosition, each value written twice so that the last 11 are
+        // always contiguous (no shifting).
+        FPosition = FPosition == 0 ? kHistoire - 1 : FPosition - 1;
+        VE[FPosition] = VE[FPosition + kHistoire] = aValeur;
+        const double* e = VE + FPosition;
+        const double* s = VS + FPosition; // s[j]: output j samples ago
+        double y = 0;
+        for (int j = 0; j < FOrdreNumerateur; ++j)
+            y += FCoeefA[j] * e[j];
+        // The previous output last: the recursion's dependency chain is then one product and one sum.
+        for (int j = FOrdreDenominateur - 1; j >= 1; --j)
+            y += FCoeefB[j] * s[j];
+        VS[FPosition] = VS[FPosition + kHistoire] = y;
+        return y;
+    }
+    // Every input and output history value := aValeur.
+    void InitSurConstante(double aValeur);
+
+    int OrdreNumerateur() const { return FOrdreNumerateur; }
+    int OrdreDenominateur() const { return FOrdreDenominateur; }
+
+private:
+    std::string FProprieteDuFiltre;
+    TypeTableCoeff FCoeefA{};
+    TypeTableCoeff FCoeefB{};
+    static constexpr int kHistoire = 11;
+    double VE[2 * kHistoire]{};
+    double VS[2 * kHistoire]{};
+    int FPosition = 0;
+    int FOrdreNumerateur = 0;
+    int FOrdreDenominateur = 0;
+};
+
+// A coefficient value as the texts hold it: "NAN" (exactly) and any text that does not convert give
+// NaN; "," and "." both mark the decimals.
+double ValeurCoefficient(const std::string& ligne);
+
+// Filters n samples taken at abscissas X: they are first resampled on n equally spaced abscissas from
+// X[0] to X[n-1] (sortieX, sortieY), the filter designed for Fe = 1/step settles on the first value,
+// then each resampled value is replaced by the filter's output. Nothing happens below 2 points.
+void FiltrerTableau(int n, const double* X, const double* Y, double aFc, double aLargeurBande,
+                    int aTypeDeFenetre, int aTypeDeFiltre, int aOrdre, double* sortieX, double* sortieY);
+
+// Names of the response types (0 .. 3) and families (0 .. 2); empty for other indexes.
+std::string NomTypeDeFiltre(int index);
+std::string NomTypeDeFenetre(int index);
+// The names, each followed by CR.
+std::string ListeTypeDeFiltre();
+std::string ListeTypeDeFenetre();

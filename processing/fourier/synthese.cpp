@@ -1,0 +1,139 @@
+#include "processing/fourier/synthese.h"
+
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+void AbscissesSynthese(int nbPoints, double te, double* X) {
+    if (te == 0 || nbPoints < 1) return;
+    X[0] = 0;
+    for (int k = 1; k < nbPoints; ++k)
+        X[k] = X[k - 1] + te;
+}
+
+void SyntheseAmplitudePhase(int nbLignes, const double* f, const double* A, int nbPhases, const double* phi,
+                            int nbPoints, const double* t, double* Y) {
+    const double deuxPi = 2 * std::numbers::pi;
+    const int lignes = std::min(nbLignes, nbPhases);
+    for (int k = 0; k < nbPoints; ++k) {
+        double y = nbLignes > 0 ? A[0] : 0;
+        for (int j = 1; j < lignes; ++j)
+            y += A[j] * std::sin(deuxPi * f[j] * t[k] + phi[j]);
+        Y[k] = y;
+    }
+}
+
+void SyntheseSerie(int nbLignes, const double* f, const double* S, int nbCosinus, const double* C,
+                   int nbPoints, const double* t, double* Y) {
+    const double deuxPi = 2 * std::numbers::pi;
+    const int lignes = std::min(nbLignes, nbCosinus);
+    for (int k = 0; k < nbPoints; ++k) {
+        double y = 0;
+        for (int j = 0; j < lignes; ++j) {
+            const double a = deuxPi * f[j] * t[k];
+            y += S[j] * std::sin(a) + C[j] * std::cos(a);
+        }
+        Y[k] = y;
+    }
+}
+
+bool TransformeeRadix2(int n, double* re, double* im, bool inverse) {
+    int m = 0;
+    while ((1 << m) < n && m < 31)
+        ++m;
+    if (n < 4 || m > 14 || (1 << m) != n) return false;
+
+    // Twiddles by recurrence from the first angle.
+    const int demi = n / 2;
+    std::vector<double> c(demi), s(demi);
+    c[0] = 1;
+    s[0] = 0;
+    c[1] = std::cos(2 * std::numbers::pi / n);
+    s[1] = -std::sqrt(1 - c[1] * c[1]);
+    for (int k = 2; k < demi; ++k) {
+        c[k] = c[1] * c[k - 1] - s[k - 1] * s[1];
+        s[k] = s[1] * c[k - 1] + c[1] * s[k - 1];
+    }
+
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    if (inverse)
+        for (int i = 0; i < n; ++i)
+            im[i] = -im[i];
+
+    const double r2 = 0.707106781186548;
+    for (int etendue = 1; etendue < n; etendue *= 2) {
+        const int pas = demi / etendue; // twiddle index step for this span
+        for (int debut = 0; debut < n; debut += 2 * etendue) {
+            for (int k = 0; k < etendue; ++k) {
+                const int a = debut + k, b = a + etendue;
+                const int q = k * pas; // angle 2π·q/n
+                double tr, ti;
+                const double xr = re[b], xi = im[b];
+                if (q == 0) {
+                    tr = xr;
+                    ti = xi;
+                } else if (4 * q == n / 2) { // π/4
+                    tr = r2 * (xr + xi);
+                    ti = r2 * (xi - xr);
+                } else if (2 * q == n / 2) { // π/2
+                    tr = xi;
+                    ti = -xr;
+                } else if (4 * q == 3 * (n / 2)) { // 3π/4
+                    tr = r2 * (xi - xr);
+                    ti = -r2 * (xr + xi);
+                } else {
+                    // (c + i·s)(xr + i·xi) with three multiplications.
+                    const double k1 = c[q] * (xr + xi);
+                    const double k2 = xr * (s[q] - c[q]);
+                    const double k3 = xi * (c[q] + s[q]);
+                    tr = k1 - k3;
+                    ti = k1 + k2;
+                }
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+            }
+        }
+    }
+
+    const double echelle = 1 / std::sqrt(static_cast<double>(n));
+    for (int i = 0; i < n; ++i) {
+        re[i] *= echelle;
+        im[i] *= inverse ? -echelle : echelle;
+    }
+    return true;
+}
+
+void SyntheseRapideAmplitudePhase(int nbLignes, int nbAmplitudes, const double* A, const double* phi,
+                                  int nbPoints, double* Y) {
+    const int n = nbLignes;
+    std::vector<double> re(n > 0 ? n + 1 : 1), im(n > 0 ? n + 1 : 1);
+    const double racine = std::sqrt(static_cast<double>(std::max(n, 0)));
+    for (int j = 0; j < n; ++j) {
+        const double a = j < nbAmplitudes ? A[j] : 0;
+        const double p = phi[j] * std::numbers::pi / 180;
+        re[j] = racine * a * std::sin(p);
+        im[j] = racine * a * std::cos(p);
+    }
+    if (!TransformeeRadix2(n, re.data(), im.data(), true))
+        LeveErreurNiveau3(
+            i18n::_("Le nombre de raies doit être une puissance de 2 comprise entre 4 et 16384"));
+    // The sum repeats every n points: longer destinations continue the signal.
+    for (int k = 0; k < nbPoints; ++k)
+        Y[k] = re[k % n];
+}
