@@ -121,13 +121,16 @@ std::string TFctAffichageTemps::TempsEnCompletEx(long double Value, int32_t aPre
             }
             std::string d = total == 0 ? std::string() : std::to_string(total);
             if (!d.empty() && static_cast<int>(d.size()) < chiffres)
-                d.insert(0, static_cast<size_t>(chiffres - static_cast<int>(d.size())), '0');
+                d = std::string(static_cast<size_t>(chiffres - static_cast<int>(d.size())), '0') + d;
             while (!d.empty() && d.back() == '0') d.pop_back();
             r = Entier(compte);
-            if (!d.empty()) r += PiroxSeparateurDecimal() + d;
+            if (!d.empty()) {
+                r += PiroxSeparateurDecimal();
+                r += d;
+            }
             r += unites[u];
         }
     }
-    if (negatif) r.insert(0, "-");
+    if (negatif) r = "-" + r;
     return r;
 }

@@ -33,10 +33,18 @@ int NombreChiffres(unsigned long long i) { return static_cast<int>(std::to_strin
 std::string Decimales(unsigned long long f, int n, bool garderZeros, char sep) {
     if (n <= 0) return {};
     std::string d = std::to_string(f);
-    if (static_cast<int>(d.size()) < n) d.insert(0, static_cast<size_t>(n - static_cast<int>(d.size())), '0');
+    if (static_cast<int>(d.size()) < n) d = std::string(static_cast<size_t>(n - static_cast<int>(d.size())), '0') + d;
     if (!garderZeros)
         while (!d.empty() && d.back() == '0') d.pop_back();
-    return d.empty() ? d : sep + d;
+    if (d.empty()) return d;
+    std::string r(1, sep);
+    r += d;
+    return r;
+}
+
+void Exposant(std::string& r, char lettre, int e) {
+    r += lettre;
+    r += std::to_string(e);
 }
 
 std::string Majuscules(std::string s) {
@@ -167,8 +175,8 @@ std::string TFctArrondie::NotationIngenieur(long double Valeur, int32_t aChiffre
     }
 
     std::string r = std::to_string(i) + d;
-    if (e != 0) r += "E" + std::to_string(e);
-    if (!(v >= 0)) r.insert(0, "-");
+    if (e != 0) Exposant(r, 'E', e);
+    if (!(v >= 0)) r = "-" + r;
     return r;
 }
 
@@ -210,7 +218,7 @@ std::string TFctArrondie::NotationAvecPuissanceP(long double Valeur, int32_t p, 
         r = FloatToStrFixed(q, 3, aChiffreApresVirgule, sep);
     } else if (aChiffreApresVirgule == -2) {
         r = FloatToStr(q, sep);
-        if (ResultatAvecPuissance) r += "e" + std::to_string(p);
+        if (ResultatAvecPuissance) Exposant(r, 'e', p);
     } else {
         const int n = std::clamp<int32_t>(aChiffreApresVirgule, 0, 18);
         unsigned long long i = Entier(q);
@@ -221,7 +229,7 @@ std::string TFctArrondie::NotationAvecPuissanceP(long double Valeur, int32_t p, 
             // An integer part too long for the hybrid range: a mantissa for the power p - qi and the
             // exponent it leaves (the whole power when the power is written).
             r = NotationAvecPuissanceP(absV, p - qi, aChiffreApresVirgule, ZeroNonSignificatif, false);
-            r += "E" + std::to_string(ResultatAvecPuissance ? p - qi : -qi);
+            Exposant(r, 'E', ResultatAvecPuissance ? p - qi : -qi);
         } else {
             const long double reste = absV - FoisPuissance10(static_cast<long double>(i), p);
             unsigned long long f = Entier(std::fabs(std::nearbyint(FoisPuissance10(reste, n - p))));
@@ -230,10 +238,10 @@ std::string TFctArrondie::NotationAvecPuissanceP(long double Valeur, int32_t p, 
                 f = 0;
             }
             r = std::to_string(i) + Decimales(f, n, ZeroNonSignificatif, sep);
-            if (p != 0 && ResultatAvecPuissance && (i != 0 || f != 0)) r += "e" + std::to_string(p);
+            if (p != 0 && ResultatAvecPuissance && (i != 0 || f != 0)) Exposant(r, 'e', p);
         }
     }
-    if (!(Valeur >= 0)) r.insert(0, "-");
+    if (!(Valeur >= 0)) r = "-" + r;
     return Majuscules(r);
 }
 
@@ -267,13 +275,14 @@ void ChiffresDeTete(long double v, int nbChiffres, long long& d, int& e) {
     std::string t = FloatToStr(s, '.');
     long double lu = 0;
     TexteVersFlottant(t, lu);
+    std::string chiffres;
     if (lu >= 10) {
         ++e;
-        t = "1";
+        chiffres.push_back('1');
+    } else {
+        for (char c : t)
+            if (c >= '0' && c <= '9') chiffres += c;
     }
-    std::string chiffres;
-    for (char c : t)
-        if (c >= '0' && c <= '9') chiffres += c;
     while (chiffres.size() > 1 && chiffres.front() == '0') chiffres.erase(0, 1);
     chiffres.resize(static_cast<size_t>(nbChiffres), '0');
     chiffres.resize(static_cast<size_t>(nbChiffres));

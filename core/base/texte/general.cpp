@@ -312,7 +312,9 @@ std::string CodeLettresGrecques(const std::string& nom) {
             if ((d & 0xC0) == 0x80) {
                 uint32_t cp = ((c & 0x1Fu) << 6) | (d & 0x3Fu);
                 if (cp >= 913 && cp <= 969) {
-                    r += "z" + std::to_string(cp) + "z";
+                    r += 'z';
+                    r += std::to_string(cp);
+                    r += 'z';
                     i += 2;
                     continue;
                 }
@@ -328,7 +330,10 @@ std::string RemplaceLettresGrecquesCodees(const std::string& nom) {
     r = RemplaceToutSansCasse(r, "tauzzz", "z964z");
     for (uint32_t cp = 913; cp <= 969; ++cp) {
         if (r.find_first_of("zZ") == std::string::npos) break;
-        r = RemplaceToutSansCasse(r, "z" + std::to_string(cp) + "z", Utf8(cp));
+        std::string code = "z";
+        code += std::to_string(cp);
+        code += 'z';
+        r = RemplaceToutSansCasse(r, code, Utf8(cp));
     }
     return r;
 }
@@ -365,8 +370,11 @@ std::string TexteVersionFichier(bool formeCourte, const std::string& prefixe, co
         p = PartiesVersion(LireVersionFichier(nomFichier));
     } catch (const EConvertError&) {
     }
-    std::string r = prefixe + std::to_string(p[0]) + "." + std::to_string(p[1]);
-    if (!formeCourte) r += "." + std::to_string(p[2]) + "." + std::to_string(p[3]);
+    std::string r = prefixe;
+    for (int i = 0; i < (formeCourte ? 2 : 4); ++i) {
+        if (i > 0) r += '.';
+        r += std::to_string(p[static_cast<size_t>(i)]);
+    }
     return r;
 }
 
