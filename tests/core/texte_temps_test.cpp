@@ -70,6 +70,9 @@ TEST(LinToLn, SliderCurve) {
     EXPECT_EQ(TFctLin::LinToLn(0.3, 0), TFctLin::LinToLn(0.3, 1e-6));
     EXPECT_EQ(TFctLin::LinToLn(0.3, -5), TFctLin::LinToLn(0.3, 1e-6));
     EXPECT_EQ(TFctLin::LinToLn(0.3, 1e9), TFctLin::LinToLn(0.3, 1e6));
+    // Written elsewhere as 0.5 x (3^v - 1) for v in 0..1: the same curve.
+    for (double v : {0.0, 0.1, 0.25, 0.5, 0.9, 1.0})
+        EXPECT_NEAR(TFctLin::LinToLnClassique(v), 0.5 * (std::pow(3.0, v) - 1), 1e-14) << v;
     // The smaller Delta, the slower the start.
     EXPECT_LT(TFctLin::LinToLn(0.5, 0.01), TFctLin::LinToLn(0.5, 0.5));
 }
