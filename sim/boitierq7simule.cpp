@@ -807,7 +807,8 @@ int TBoitierQ7Simule::BrutEntree(int entree, double volts) const {
 double TBoitierQ7Simule::SortieVolts(double t) const {
     int brut = fValeurDac;
     if (fAcq.Active && !fEchantillonsDac.empty() && fAcq.Periode > 0) {
-        double i = std::floor((t * 1e6 - static_cast<double>(fAcq.Debut)) / fAcq.Periode);
+        // Sample i is output from point i on (the small margin absorbs the rounding of t).
+        double i = std::floor((t * 1e6 - static_cast<double>(fAcq.Debut)) / fAcq.Periode + 1e-6);
         if (i >= 0) brut = fEchantillonsDac[std::min(static_cast<size_t>(i), fEchantillonsDac.size() - 1)];
     }
     const TCalibrageQ7& c = fModele.Calibrage;

@@ -29,7 +29,9 @@ struct TEtatMoteurQ7 {
     double GainDAC = 380.93023255813955;
     double OffsetDAC = 2047.5;
     std::string VersionFirmware;
-    bool ReinitNecessaire = false;
+    // Starts true: the first presence test loads calibration and identity even when the link was
+    // already open (the engine opens it when created).
+    bool ReinitNecessaire = true;
     // Sensor identifier of each input (0 for 0-3; 768 + 256 x mode + type or -1 for 4-7).
     std::array<int, 8> IdentifiantsCapteurs{0, 0, 0, 0, -1, -1, -1, -1};
     bool IdentificationEnCours = false;

@@ -7,6 +7,7 @@
 #include "drivers/usb/moteurkaltoq7.h"
 #include "drivers/usb/q7.h"
 #include "shared/runtime.h"
+#include "shared/safecall.h"
 #include "sim/boitierq7simule.h"
 
 #include <gtest/gtest.h>
