@@ -1,0 +1,103 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "processing/formules/expressionreguliere.h"
+
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+
+#include <pcre2.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+constexpr uint32_t kLimiteCorrespondance = 2'000'000;
+constexpr uint32_t kLimiteProfondeur = 20'000;
+
+pcre2_match_context* Contexte() {
+    static pcre2_match_context* c = [] {
+        pcre2_match_context* m = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(m, kLimiteCorrespondance);
+        pcre2_set_depth_limit(m, kLimiteProfondeur);
+        pcre2_set_heap_limit(m, 64 * 1024);
+        return m;
+    }();
+    return c;
+}
+
+[[noreturn]] void ErreurFormule() {
+    LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
+}
+
+struct TResultats {
+    pcre2_match_data* d;
+    explicit TResultats(pcre2_code* c) : d(pcre2_match_data_create_from_pattern(c, nullptr)) {}
+    ~TResultats() { pcre2_match_data_free(d); }
+};
+
+// Runs one match from an offset; false when there is none.
+bool Cherche(pcre2_code* code, const std::string& texte, size_t depart, pcre2_match_data* d) {
+    int rc =
+        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(texte.data()), texte.size(), depart, 0, d, Contexte());
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    if (rc < 0) ErreurFormule(); // limits reached, or a text that is not UTF-8
+    return true;
+}
+} // namespace
+
+TExpressionReguliere::TExpressionReguliere(const std::string& motif) {
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
+    int err = 0;
+    PCRE2_SIZE off = 0;
+    FCode =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(motif.data()), motif.size(), PCRE2_UTF, &err, &off, cc);
+    pcre2_compile_context_free(cc);
+    if (!FCode) throw std::logic_error("motif: " + motif);
+}
+
+TExpressionReguliere::~TExpressionReguliere() {
+    pcre2_code_free(FCode);
+}
+
+bool TExpressionReguliere::Trouve(const std::string& texte) const {
+    TResultats r(FCode);
+    return Cherche(FCode, texte, 0, r.d);
+}
+
+std::string TExpressionReguliere::Remplace(const std::string& texte, const std::string& modele) const {
+    TResultats r(FCode);
+    std::string sortie;
+    size_t depart = 0;
+    size_t copie = 0;
+    while (depart <= texte.size() && Cherche(FCode, texte, depart, r.d)) {
+        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(r.d);
+        const uint32_t n = pcre2_get_ovector_count(r.d);
+        const size_t debut = ov[0], fin = ov[1];
+        sortie.append(texte, copie, debut - copie);
+        for (size_t i = 0; i < modele.size(); ++i) {
+            if (modele[i] == '$' && i + 1 < modele.size() && modele[i + 1] >= '0' && modele[i + 1] <= '9') {
+                const uint32_t g = static_cast<uint32_t>(modele[i + 1] - '0');
+                if (g < n && ov[2 * g] != PCRE2_UNSET)
+                    sortie.append(texte, ov[2 * g], ov[2 * g + 1] - ov[2 * g]);
+                ++i;
+            } else {
+                sortie += modele[i];
+            }
+        }
+        copie = fin;
+        if (fin == debut) {
+            // Empty match: step over one character (UTF-8 aware).
+            if (fin >= texte.size()) break;
+            size_t k = fin + 1;
+            while (k < texte.size() && (static_cast<unsigned char>(texte[k]) & 0xC0) == 0x80)
+                ++k;
+            sortie.append(texte, fin, k - fin);
+            copie = k;
+            depart = k;
+        } else {
+            depart = fin;
+        }
+    }
+    if (copie < texte.size()) sortie.append(texte, copie, std::string::npos);
+    return sortie;
+}

@@ -1,0 +1,163 @@
+// Expression parser: compiles an arithmetic expression of upper-case names into a flat list of
+// operations on double cells, evaluated without dispatch or allocation.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Parser errors (all derive from EMathParserError).
+class EMathParserError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EExpressionHasBlanks : public EMathParserError {
+public:
+    using EMathParserError::EMathParserError;
+};
+class EExpressionTooComplex : public EMathParserError {
+public:
+    using EMathParserError::EMathParserError;
+};
+class ETooManyNestings : public EMathParserError {
+public:
+    using EMathParserError::EMathParserError;
+};
+class EMissMatchingBracket : public EMathParserError {
+public:
+    using EMathParserError::EMathParserError;
+};
+class EBadName : public EMathParserError {
+public:
+    using EMathParserError::EMathParserError;
+};
+class EParserInternalError : public EMathParserError {
+public:
+    using EMathParserError::EMathParserError;
+};
+// Failure of the arithmetic while evaluating (zero divisor of DIV or MOD, an incomplete list).
+class EErreurEvaluation : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TToken : uint8_t {
+    variab,
+    constant,
+    minus,
+    sum,
+    diff,
+    prod,
+    divis,
+    modulo,
+    IntDiv,
+    integerpower,
+    realpower,
+    square,
+    third,
+    fourth,
+    FuncOneVar,
+    FuncTwoVar
+};
+
+struct TOperation;
+using TMathProcedure = void (*)(TOperation* op);
+
+struct TOperation {
+    double* Arg1 = nullptr;
+    double* Arg2 = nullptr;
+    double* Dest = nullptr;
+    TOperation* NextOperation = nullptr;
+    TMathProcedure MathProc = nullptr;
+    TToken Token = TToken::variab;
+};
+
+// Library-wide state read by the built-in functions.
+namespace parser_etat {
+// Angle mode of the trigonometric functions (radians at load).
+bool& ModeRadian();
+// Current point index and point count (set by ValeurAuPoint).
+int64_t& PointCourant();
+int64_t& NbPointCourant();
+// An arithmetic failure of the operation being evaluated (a zero divisor of DIV or MOD).
+bool& ErreurCalcul();
+// Seeds the generator behind RANDOM and ALEATOIRE (tests fix it; the library seeds from the clock).
+void FixeGraineAleatoire(uint64_t graine);
+} // namespace parser_etat
+
+class TCustomParser {
+public:
+    TCustomParser();
+    virtual ~TCustomParser();
+    TCustomParser(const TCustomParser&) = delete;
+    TCustomParser& operator=(const TCustomParser&) = delete;
+
+    // Texts are UTF-8 outside; inside, the parser works on the system code page (Windows-1252).
+    void SetExpression(const std::string& texte);
+    const std::string& Expression() const { return FExpression; }
+    // The value of the compiled list; 0 when nothing is compiled. Raises on an arithmetic failure.
+    double Value();
+    // Same, reporting a failure by its result instead of raising (the hot path of the engines).
+    bool Evaluer(double& resultat);
+    double ValeurAuPoint(int64_t point, int64_t nbPoint);
+
+    double* SetVariable(const std::string& nom, double valeur);
+    void ClearVariables();
+    void ClearVariable(const std::string& nom);
+    bool VariableExists(const std::string& nom) const;
+    // The cell of an existing variable, nullptr when there is none.
+    double* CelluleVariable(const std::string& nom) const;
+
+    void AddFunctionOneParam(const std::string& nom, TMathProcedure proc);
+    void AddFunctionTwoParam(const std::string& nom, TMathProcedure proc);
+    void ClearFunctions();
+    void ClearFunction(const std::string& nom);
+
+    bool FormatPointDecimal = true;
+    bool ParserError() const { return FParserError; }
+    std::function<void(TCustomParser&, const EMathParserError&)> OnParserError;
+
+    // The compiled operations in evaluation order (tests and diagnostics).
+    const std::vector<TOperation>& Operations() const { return FOperations; }
+
+protected:
+    double* LierVariable(const std::string& nomAnsi, double* cellule);
+
+private:
+    friend class TCompilateur;
+    void Vider();
+    void Compiler(const std::string& texteAnsi);
+
+    std::string FExpression;
+    bool FParserError = false;
+    // Variables by upper-case name (system code page); cells not owned when bound to a field.
+    std::map<std::string, double*, std::less<>> FVariables;
+    std::map<std::string, std::unique_ptr<double>> FCellulesVariables;
+    std::map<std::string, TMathProcedure, std::less<>> FFunctionOne;
+    std::map<std::string, TMathProcedure, std::less<>> FFunctionTwo;
+    // The flattened block: operations in list order, and the cells they created.
+    std::vector<TOperation> FOperations;
+    std::deque<double> FCellules;
+    double* FResultat = nullptr;
+    bool FIncomplet = false;
+};
+
+class TParser : public TCustomParser {
+public:
+    TParser();
+    double X = 0.0;
+};
+
+class TMonParser : public TParser {
+public:
+    static std::string RemoveBlanks(const std::string& texte);
+};
+
+// Conversions between UTF-8 and the system code page (Windows-1252) of the parser's texts.
+std::string Utf8VersAnsi(const std::string& texte);
+std::string AnsiVersUtf8(const std::string& texte);
