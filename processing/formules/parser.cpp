@@ -31,7 +31,7 @@ constexpr int kNiveauMax = 20;
 constexpr int kOperationsParNiveauMax = 50;
 // Bounds on the analysis of one text, so that no expression can exhaust the stack or the time.
 constexpr int kProfondeurAnalyseMax = 200;
-constexpr long kTravailAnalyseMax = 400'000;
+constexpr long kTravailAnalyseMax = 200'000;
 
 const std::string kMarqueurDiv = "_\xA4_DIV_\xA4_";
 const std::string kMarqueurMod = "_\xA4_MOD_\xA4_";
