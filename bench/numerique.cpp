@@ -1,6 +1,7 @@
 // Speed of the processing library's numeric kernels on long records.
 #include "processing/filtres/filtretempsreel.h"
 #include "processing/fourier/fastfourier.h"
+#include "processing/mesures/detectionperiode.h"
 #include "processing/noyaux/derivees.h"
 #include "processing/noyaux/integrales.h"
 #include "processing/noyaux/lissagebezier.h"
@@ -101,4 +102,21 @@ void BM_Filtrage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Filtrage)->Unit(benchmark::kMillisecond);
+
+// Goal: under 30 ms for frequency, extremes, means and RMS values together.
+void BM_MesuresAutomatiques(benchmark::State& state) {
+    Signal s(kMillion);
+    for (auto _ : state) {
+        int debut = 0, fin = kMillion - 1, a = 0, b = 0;
+        bool sens = false;
+        const double f =
+            TDetectionPeriode::E_Frequence(kMillion, s.x.data(), s.y.data(), debut, fin, sens, NAN, false);
+        double moyenne, efficace;
+        MoyenneEtEfficace(s.y.data(), 0, kMillion - 1, moyenne, efficace);
+        const double mini = MinimumValeurs(kMillion, s.y.data()), maxi = MaximumValeurs(kMillion, s.y.data());
+        const double eff = EfficaceSurPeriodes(kMillion, s.y.data(), a, b);
+        benchmark::DoNotOptimize(f + moyenne + efficace + mini + maxi + eff);
+    }
+}
+BENCHMARK(BM_MesuresAutomatiques)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -24,12 +24,19 @@ public:
         VE[FPosition] = VE[FPosition + kHistoire] = aValeur;
         const double* e = VE + FPosition;
         const double* s = VS + FPosition; // s[j]: output j samples ago
-        double y = 0;
-        for (int j = 0; j < FOrdreNumerateur; ++j)
-            y += FCoeefA[j] * e[j];
-        // The previous output last: the recursion's dependency chain is then one product and one sum.
-        for (int j = FOrdreDenominateur - 1; j >= 1; --j)
-            y += FCoeefB[j] * s[j];
+        // Independent partial sums, and the previous output added last: the recursion's dependency
+        // chain from one sample to the next is then one product and one sum.
+        double a0 = 0, a1 = 0, b = 0;
+        int j = 0;
+        for (; j + 1 < FOrdreNumerateur; j += 2) {
+            a0 += FCoeefA[j] * e[j];
+            a1 += FCoeefA[j + 1] * e[j + 1];
+        }
+        if (j < FOrdreNumerateur) a0 += FCoeefA[j] * e[j];
+        for (j = FOrdreDenominateur - 1; j >= 2; --j)
+            b += FCoeefB[j] * s[j];
+        double y = (a0 + a1) + b;
+        if (FOrdreDenominateur > 1) y += FCoeefB[1] * s[1];
         VS[FPosition] = VS[FPosition + kHistoire] = y;
         return y;
     }
