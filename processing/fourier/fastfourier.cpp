@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "processing/noyaux/reechantillonnage.h"
 
 #include <fftw3.h>
 
@@ -148,6 +149,29 @@ struct TTampons {
     ~TTampons() { Liberer(); }
 };
 thread_local TTampons tamponsLibres;
+
+int EchantillonsSpectre(int n, const double* X, const double* Y, int debut, int fin, std::vector<double>& x,
+                        std::vector<double>& y) {
+    if (n < 1) LeveErreurType<ENbPointsInsuffisant>();
+    if (debut < 0 || fin < 0) {
+        debut = 0;
+        fin = n - 1;
+    }
+    if (debut > n - 1 || fin > n - 1) LeveErreurType<ENumPointIncorrect>();
+    const int compte = (fin > debut ? fin - debut : debut - fin) + 1;
+    const int N = TailleFFT(compte);
+    x.resize(N);
+    y.resize(N);
+    // Only a range that is the whole curve may be taken as it is: a smaller selection is never
+    // replaced by the whole curve.
+    if (N == n && compte == n) {
+        std::copy(X, X + n, x.begin());
+        std::copy(Y, Y + n, y.begin());
+        return N;
+    }
+    ReechantillonnageLineaire(n, X, Y, fin, debut, y.data(), x.data(), N);
+    return N;
+}
 
 struct TFastFourier::TPlan {
     TTampons tampons;

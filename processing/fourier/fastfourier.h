@@ -39,6 +39,13 @@ void PoidsFenetre(int fenetre, int N, double* poids);
 // Smallest 2^k with k >= 1 and 2^k >= n.
 int TailleFFT(int n);
 
+// The samples a spectrum works on: points debut .. fin of the n points (a bound of -1: the whole
+// curve) resampled by linear interpolation onto N = TailleFFT(number of points of the range) equally
+// spaced abscissas (x, y resized to N). The whole curve, when it already has N points, is taken as it
+// is. Returns N.
+int EchantillonsSpectre(int n, const double* X, const double* Y, int debut, int fin, std::vector<double>& x,
+                        std::vector<double>& y);
+
 class TFastFourier {
 public:
     TFastFourier();

@@ -157,3 +157,36 @@ TEST(FourierSpectre, FenetreUtilisateurAnnuleTout) {
     CalculSpectre(N, y.data(), 1, SpectreAmplitude, FenetreVonHann, 0, sx.data(), sy.data());
     EXPECT_NEAR(sy[0], 0.5, 1e-12); // mean of cos² weights
 }
+
+TEST(FourierSpectre, EchantillonsDuSpectre) {
+    std::vector<double> X(1000), Y(1000), x, y;
+    for (int i = 0; i < 1000; ++i) {
+        X[i] = 0.5 * i;
+        Y[i] = 3 * i;
+    }
+    // 1000 points are resampled to 1024, from the first abscissa to the last.
+    EXPECT_EQ(EchantillonsSpectre(1000, X.data(), Y.data(), -1, -1, x, y), 1024);
+    ASSERT_EQ(x.size(), 1024u);
+    EXPECT_EQ(x[0], 0);
+    EXPECT_DOUBLE_EQ(x[1023], 499.5);
+    EXPECT_NEAR(y[512], 6 * x[512], 1e-9);
+    // A range of 300 points: 512 samples over that range only.
+    EXPECT_EQ(EchantillonsSpectre(1000, X.data(), Y.data(), 100, 399, x, y), 512);
+    EXPECT_EQ(x[0], 50);
+    EXPECT_DOUBLE_EQ(x[511], 199.5);
+    // A whole curve of exactly 1024 points stays as it is.
+    X.resize(1024);
+    Y.resize(1024);
+    for (int i = 1000; i < 1024; ++i) {
+        X[i] = 0.5 * i;
+        Y[i] = 3 * i;
+    }
+    Y[7] = -1;
+    EXPECT_EQ(EchantillonsSpectre(1024, X.data(), Y.data(), -1, -1, x, y), 1024);
+    EXPECT_EQ(y, Y);
+    // A 700-point selection of a 1024-point curve is its own 1024 samples, not the whole curve.
+    EXPECT_EQ(EchantillonsSpectre(1024, X.data(), Y.data(), 0, 699, x, y), 1024);
+    EXPECT_DOUBLE_EQ(x[1023], 349.5);
+    EXPECT_EQ(MessageLeve([&] { EchantillonsSpectre(1024, X.data(), Y.data(), 0, 2000, x, y); }),
+              "Numéro de point incorrect");
+}
