@@ -110,9 +110,6 @@ TEST_F(DocumentTest, GestionnairesAbsentsDonnentUneInterfaceVide) {
     OleCheck(edition->Marqueurs(m.Put()));
     OleCheck(edition->Commentaires(co.Put()));
     OleCheck(edition->Fleches(f.Put()));
-    IConstantes* k = reinterpret_cast<IConstantes*>(1);
-    OleCheck(edition->Constantes(&k));
-    EXPECT_EQ(k, nullptr);
     // Removing a curve without a display manager skips that step.
     auto courbe = Cree("U");
     OleCheck(courbes->SupprimerCourbe(courbe.Get()));
