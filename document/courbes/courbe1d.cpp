@@ -72,9 +72,19 @@ void TCourbe1D::Reserve(int64_t n) {
 
 void TCourbe1D::SetValeur(double v, int32_t index) {
     if (index < 0) LeveErreurType<ENumPointIncorrect>();
-    if (index >= NbData()) SetNbData(int64_t{index} + 1);
-    (*FData)[static_cast<size_t>(index)] = v;
-    Avertir(4);
+    const size_t i = static_cast<size_t>(index);
+    // Appending one value (the usual growth) goes straight to the array.
+    if (!FData || i >= FData->Size()) {
+        bool fait = false;
+        try {
+            fait = FData && i == FData->Size() && FData->Redim(i + 1);
+        } catch (const std::bad_alloc&) {
+            PlusDeMemoire();
+        }
+        if (!fait) SetNbData(int64_t{index} + 1);
+    }
+    (*FData)[i] = v;
+    if (FActiveMessage) Avertir(4);
 }
 
 void TCourbe1D::SetCouleur(TColor c) {

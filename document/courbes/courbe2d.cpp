@@ -57,20 +57,24 @@ void TCourbe2D::TrierPoints(bool croissant, bool surAbscisse) {
     double* compagnons = surAbscisse ? FY->Valeurs() : nullptr;
     // NaN apart first (last when ascending, first when descending), then an iterative sort of the
     // numbers: no recursion depth grows with the number of equal keys.
-    std::vector<std::pair<double, double>> p(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) p[static_cast<size_t>(i)] = {cles[i], compagnons ? compagnons[i] : 0.0};
-    auto estNombre = [](const std::pair<double, double>& a) { return !std::isnan(a.first); };
-    auto cle = [](const std::pair<double, double>& a, const std::pair<double, double>& b) { return a.first < b.first; };
+    struct Paire {
+        double cle, compagnon;
+    };
+    safearray_detail::TTampon<Paire> tampon(static_cast<size_t>(n));
+    Paire* debut = tampon.Data();
+    Paire* fin = debut + n;
+    for (int32_t i = 0; i < n; ++i) debut[i] = {cles[i], compagnons ? compagnons[i] : 0.0};
+    auto estNombre = [](const Paire& a) { return !std::isnan(a.cle); };
     if (croissant) {
-        auto m = std::partition(p.begin(), p.end(), estNombre);
-        std::sort(p.begin(), m, cle);
+        Paire* m = std::partition(debut, fin, estNombre);
+        std::sort(debut, m, [](const Paire& a, const Paire& b) { return a.cle < b.cle; });
     } else {
-        auto m = std::partition(p.begin(), p.end(), [&](const auto& a) { return !estNombre(a); });
-        std::sort(m, p.end(), [&](const auto& a, const auto& b) { return cle(b, a); });
+        Paire* m = std::partition(debut, fin, [&](const Paire& a) { return !estNombre(a); });
+        std::sort(m, fin, [](const Paire& a, const Paire& b) { return b.cle < a.cle; });
     }
     for (int32_t i = 0; i < n; ++i) {
-        cles[i] = p[static_cast<size_t>(i)].first;
-        if (compagnons) compagnons[i] = p[static_cast<size_t>(i)].second;
+        cles[i] = debut[i].cle;
+        if (compagnons) compagnons[i] = debut[i].compagnon;
     }
 }
 

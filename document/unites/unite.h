@@ -57,6 +57,8 @@ public:
     void SetPrefixeAutoriseText(const std::string& texte);
     void SetListe(TMiniManagerUnites* liste) { FParentObjectList = liste; }
     void SetParents(IUnites* unites, IEdition* edition);
+    // Copies another unit through its XML (tag "Bidon").
+    void Assign_Ex(TUnite& autre) { SetDataXML("Bidon", autre.GetDataXML("Bidon")); }
 
 protected:
     void DoCleanBeforeDestroy() override;

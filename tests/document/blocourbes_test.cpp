@@ -210,3 +210,19 @@ TEST_F(DocumentTest, UnGestionnaireVideNEcritRien) {
     OleCheck(courbes->Write(fichier, "BLOC-COURBES", WB_TRUE));
     EXPECT_FALSE(std::filesystem::exists(fichier));
 }
+
+// Reading a manager always starts from an empty list, even when the file holds no block for it.
+TEST_F(DocumentTest, LireSansBlocVideLaListe) {
+    Cree("U");
+    const auto fichier =
+        (std::filesystem::temp_directory_path() / ("pirox-sansbloc-" + std::to_string(::getpid()) + ".pirox")).string();
+    {
+        std::ofstream f(fichier, std::ios::binary);
+        f << "\xFF\xFE" << std::string("<\0A\0>\0<\0/\0A\0>\0", 14);
+    }
+    OleCheck(courbes->Read(fichier, "BLOC-COURBES"));
+    int32_t n = -1;
+    OleCheck(courbes->Get_NbElement(&n));
+    EXPECT_EQ(n, 0);
+    std::filesystem::remove(fichier);
+}

@@ -8,21 +8,18 @@
 #include "shared/marqueurs.h"
 #include "shared/tableur.h"
 
-#include <dlfcn.h>
+#include "core/program/chargeinterface.h"
 
 namespace {
 const char* CheminMelvane = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
 }
 
-// The program's road: dlopen, Fct_Create, Init with its callback; notifications reach it.
-TEST(EditionChargement, DlopenFctCreateInitEtNotifications) {
-    void* h = dlopen(CheminMelvane, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(h, nullptr) << dlerror();
-    auto creer = reinterpret_cast<TFct_CreateEdition>(dlsym(h, "Fct_Create"));
-    ASSERT_NE(creer, nullptr);
+// The program's road: the loader (dlopen), Fct_Create, Init with its callback; notifications reach it.
+TEST(EditionChargement, ChargementFctCreateInitEtNotifications) {
+    CoChargeInterface::Charge(CheminMelvane);
     {
         IUnknown* brut = nullptr;
-        creer(&brut);
+        CoChargeInterface::Create(&brut, CheminMelvane);
         ASSERT_NE(brut, nullptr);
         auto edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
         ASSERT_TRUE(edition);
@@ -41,7 +38,7 @@ TEST(EditionChargement, DlopenFctCreateInitEtNotifications) {
         // The root dropped the callback: only the test holds it now.
         EXPECT_EQ(cb->RefCount(), 1u);
     }
-    EXPECT_EQ(dlclose(h), 0);
+    CoChargeInterface::Decharge(CheminMelvane);
 }
 
 TEST_F(DocumentTest, InitSansTraitementLaisseLaFeuilleDeCalculVide) {

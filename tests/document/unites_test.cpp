@@ -146,3 +146,50 @@ TEST_F(DocumentTest, TableDesPrefixes) {
     EXPECT_EQ(s, "déca");
     EXPECT_LT(unites->Get_FacteurPrefixe(21, &i), 0);
 }
+
+#include "document/unites/unites.h"
+
+// Unknown identifiers fall back to the maker-user list's unit of quantities without unit.
+TEST_F(DocumentTest, IdentifiantInconnuDonneLUniteSansUnite) {
+    auto* catalogue = static_cast<TUnites*>(unites.Get());
+    auto sans = catalogue->NouvelleUnite(catalogue->ListeTavomirelUser());
+    sans->SetIDFText("{00000000-0000-0000-0000-000000000000}");
+    auto volt = catalogue->NouvelleUnite(catalogue->ListeUser());
+    OleCheck(volt->Set_IDF(IDF_UniteVolt));
+    ComPtr<IUnite> r;
+    OleCheck(unites->RetrouveUnite(IDF_UniteHertz, r.Put()));
+    EXPECT_EQ(r.Get(), static_cast<IUnite*>(sans.Get()));
+    WordBool nul = 0;
+    OleCheck(r->Get_IDFNul(&nul));
+    EXPECT_TRUE(nul);
+    int32_t i = 0;
+    OleCheck(unites->RetrouveIndexUnite(IDF_UniteVolt, &i));
+    EXPECT_EQ(i, 1);
+    // The factory list is never searched.
+    auto usine = catalogue->NouvelleUnite(catalogue->ListeUsine());
+    OleCheck(usine->Set_IDF(IDF_UniteOhm));
+    OleCheck(unites->RetrouveIndexUnite(IDF_UniteOhm, &i));
+    EXPECT_EQ(i, -1);
+}
+
+TEST_F(DocumentTest, UneUniteSeCopieParSonXML) {
+    auto* catalogue = static_cast<TUnites*>(unites.Get());
+    auto a = catalogue->NouvelleUnite(catalogue->ListeUser());
+    a->SetNom("ampère");
+    a->SetSymbole("A");
+    a->SetVersion(3);
+    a->SetPrefixeAutorise(7, true);
+    a->SetPrefixeAutorise(20, true);
+    const std::string xml = a->GetDataXML("U");
+    EXPECT_NE(xml.find("<PREFIXEAUTORISETEXT>000000010000000000001</PREFIXEAUTORISETEXT>"), std::string::npos);
+    auto b = catalogue->NouvelleUnite(catalogue->ListeUser());
+    b->Assign_Ex(*a);
+    EXPECT_EQ(b->IDF(), a->IDF());
+    EXPECT_EQ(b->Symbole(), "A");
+    EXPECT_EQ(b->Version(), 3);
+    EXPECT_EQ(b->PrefixeAutoriseText(), a->PrefixeAutoriseText());
+    // A shorter text leaves the missing positions not allowed.
+    b->SetPrefixeAutoriseText("0000001");
+    EXPECT_TRUE(b->PrefixeAutorise(6));
+    EXPECT_FALSE(b->PrefixeAutorise(7));
+}
