@@ -64,5 +64,8 @@ struct IEdition : IUnknown {
                                     int32_t* reserve) noexcept = 0;
 };
 
-// The library's only export is Fct_Create (form TFct_Create of shared/bibliotheque.h): it puts a new root
-// in *out (its IEdition, whose one reference the caller holds), or null when it cannot be made.
+// The library's only export, Fct_Create (the form TFct_Create of shared/bibliotheque.h): it puts a new
+// root in *out (its IEdition, whose one reference the caller holds), or null when it cannot be made.
+extern "C" {
+typedef void (*TFct_CreateEdition)(IUnknown** out);
+}
