@@ -102,6 +102,8 @@ HRESULT TEdition::TestException() noexcept {
 
 HRESULT TEdition::Init(IUnknown* traitement, ICallBackEdition* callBack) noexcept {
     return SafeCall([&] {
+        // A second Init replaces the managers; the first ones are cleaned, not leaked.
+        LibereGestionnaires();
         FCallBackEdition = callBack;
         if (traitement) {
             void* t = nullptr;
@@ -116,25 +118,28 @@ HRESULT TEdition::Init(IUnknown* traitement, ICallBackEdition* callBack) noexcep
     });
 }
 
+void TEdition::LibereGestionnaires() {
+    static constexpr TGestionnaire ordre[] = {
+        TGestionnaire::Courbes2D, TGestionnaire::Fleches,    TGestionnaire::Marqueurs, TGestionnaire::Unites,
+        TGestionnaire::Commentaires, TGestionnaire::Affichages, TGestionnaire::Capteurs, TGestionnaire::Constantes,
+        TGestionnaire::Tableur,   TGestionnaire::FeuilleCalcul};
+    for (TGestionnaire g : ordre) {
+        ComPtr<IUnknown> m = std::move(fGestionnaires[Rang(g)]);
+        if (!m) continue;
+        if (auto x = m.As<IDataXML>())
+            x->CleanBeforeDestroy();
+        else if (auto u = m.As<IUnites>())
+            u->CleanBeforeDestroy();
+    }
+}
+
 // The managers are told CleanBeforeDestroy here too: their elements hold the root and the managers,
 // and without it the whole document would outlive the library.
 HRESULT TEdition::CleanBeforeNil() noexcept {
     return SafeCall([&] {
         FCallBackEdition = nullptr;
         Traitement() = nullptr;
-        static constexpr TGestionnaire ordre[] = {
-            TGestionnaire::Courbes2D,  TGestionnaire::Fleches,       TGestionnaire::Marqueurs,
-            TGestionnaire::Unites,     TGestionnaire::Commentaires,  TGestionnaire::Affichages,
-            TGestionnaire::Capteurs,   TGestionnaire::Constantes,    TGestionnaire::Tableur,
-            TGestionnaire::FeuilleCalcul};
-        for (TGestionnaire g : ordre) {
-            ComPtr<IUnknown> m = std::move(fGestionnaires[Rang(g)]);
-            if (!m) continue;
-            if (auto x = m.As<IDataXML>())
-                x->CleanBeforeDestroy();
-            else if (auto u = m.As<IUnites>())
-                u->CleanBeforeDestroy();
-        }
+        LibereGestionnaires();
     });
 }
 

@@ -36,6 +36,8 @@ public:
 
 private:
     HRESULT Donne(TGestionnaire genre, void** out) noexcept;
+    // Tells each manager CleanBeforeDestroy and releases it, in the release order.
+    void LibereGestionnaires();
 
     std::array<ComPtr<IUnknown>, NbGestionnaires> fGestionnaires;
     ComPtr<ICallBackEdition> FCallBackEdition;

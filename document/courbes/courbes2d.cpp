@@ -200,6 +200,15 @@ int32_t TCourbes2D::RechercherCourbeIndex(const std::string& nom, bool nomAbscis
 
 void TCourbes2D::SupprimerCourbeNom(const std::string& nom) { SupprimeElement(RechercherCourbeIndex(nom, false)); }
 
+int32_t TCourbes2D::RechercherCourbe(ICourbe2D* courbe) const {
+    if (!courbe) return -1;
+    TGUID g;
+    OleCheck(courbe->Get_IDF(&g));
+    return IndexIDFElement(g);
+}
+
+TCourbe2D* TCourbes2D::CourbeValide(ICourbe2D* courbe) const { return Element(RechercherCourbe(courbe)); }
+
 void TCourbes2D::MAJIndex(const std::string& nom) {
     if (NBCourbeAvecUnNom(nom) == 1) {
         int32_t i = RechercherCourbeIndex(nom, false);
@@ -272,10 +281,7 @@ HRESULT TCourbes2D::Get_Courbe(int32_t index, ICourbe2D** out) noexcept {
 }
 HRESULT TCourbes2D::SupprimerCourbe(ICourbe2D* courbe) noexcept {
     return SafeCall([&] {
-        if (!courbe) return;
-        TGUID g;
-        OleCheck(courbe->Get_IDF(&g));
-        SupprimeElement(IndexIDFElement(g));
+        SupprimeElement(RechercherCourbe(courbe));
     });
 }
 HRESULT TCourbes2D::RechercherCourbe(const std::string& nom, ICourbe2D** out) noexcept {

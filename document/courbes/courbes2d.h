@@ -58,6 +58,10 @@ public:
     // Index of the curve found by ordinate name (with or without index) or by abscissa name; -1.
     int32_t RechercherCourbeIndex(const std::string& nom, bool nomAbscisse) const;
     void SupprimerCourbeNom(const std::string& nom);
+    // Index of a curve by its identifier (-1 when the manager does not hold it).
+    int32_t RechercherCourbe(ICourbe2D* courbe) const;
+    // The curve when the manager holds an element with its identifier, else null.
+    TCourbe2D* CourbeValide(ICourbe2D* courbe) const;
     void MAJIndex(const std::string& nom);
     void MAJComplexes();
     TColor CouleurAuto(bool reset);

@@ -226,3 +226,35 @@ TEST_F(DocumentTest, LireSansBlocVideLaListe) {
     EXPECT_EQ(n, 0);
     std::filesystem::remove(fichier);
 }
+
+// A block cut anywhere, or with bytes changed, reads without a crash, a hang or a sanitizer report.
+TEST_F(DocumentTest, UnBlocAbimeSeLitSansDommage) {
+    auto c = Cree("U");
+    Remplit(X(c), {1, 2, 3});
+    Remplit(Y(c), {NaNPirox, 5, -HUGE_VAL});
+    Cree("V", 2);
+    std::string bloc;
+    OleCheck(courbes->Get_DataXML("BLOC-COURBES", &bloc));
+    AutreDocument autre;
+    for (size_t n = 0; n < bloc.size(); n += 7) {
+        autre.courbes->Set_DataXML("BLOC-COURBES", bloc.substr(0, n));
+        std::string abime = bloc;
+        abime[n] = static_cast<char>(abime[n] ^ 0x15);
+        autre.courbes->Set_DataXML("BLOC-COURBES", abime);
+    }
+    int32_t n = -1;
+    OleCheck(autre.courbes->Set_DataXML("BLOC-COURBES", bloc));
+    OleCheck(autre.courbes->Get_NbElement(&n));
+    EXPECT_EQ(n, 2);
+}
+
+TEST_F(DocumentTest, UnSecondInitRemplaceLesGestionnaires) {
+    Cree("U");
+    OleCheck(edition->Init(nullptr, cb.Get()));
+    ComPtr<ICourbes2D> nouvelles;
+    OleCheck(edition->Courbes(nouvelles.Put()));
+    int32_t n = -1;
+    OleCheck(nouvelles->Get_NbElement(&n));
+    EXPECT_EQ(n, 0);
+    courbes = nouvelles;
+}
