@@ -3,6 +3,7 @@
 
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
+#include "core/base/xml/textexml.h"
 #include "shared/guid.h"
 
 #include <cstdint>
@@ -18,14 +19,11 @@ TGUID StringToGuidStrict(std::string_view texte);
 std::string FloatToStrExact(double v);
 
 // Blanks (space, tab, CR, LF and other control characters) removed at both ends.
-std::string Trim(std::string_view s);
+inline std::string Trim(std::string_view s) { return std::string(textexml::Trim(s)); }
 // Upper case of the letters a to z only.
-std::string MajusculesAscii(std::string_view s);
+inline std::string MajusculesAscii(std::string_view s) { return textexml::MajusculesAscii(s); }
 // Equal without regard to the case of the letters a to z (other characters exactly).
-bool EgalSansCasse(std::string_view a, std::string_view b);
-
-// CRC-32 with the reflected table, start value all ones and no final inversion.
-uint32_t Crc32Jam(const void* donnees, size_t taille, uint32_t crc = 0xFFFFFFFFu);
+inline bool EgalSansCasse(std::string_view a, std::string_view b) { return textexml::EgalSansCasseAscii(a, b); }
 
 // Replaces every occurrence of `de` (exact) by `par`.
 std::string RemplaceTout(std::string s, std::string_view de, std::string_view par);

@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/base64crc.h"
 #include "document/base/fctsafearrayofdouble.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
@@ -257,7 +258,7 @@ int32_t TCourbe1D::CompteNonNan() const {
 
 uint32_t TCourbe1D::CRC() const {
     if (NbData() == 0) return 0xFFFFFFFFu;
-    return Crc32Jam(FData->Data(), sizeof(double) * FData->Size());
+    return Crc32MiseAJour(0xFFFFFFFFu, FData->Data(), sizeof(double) * FData->Size());
 }
 
 // ---- hexadecimal text of the values
