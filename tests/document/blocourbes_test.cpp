@@ -258,3 +258,16 @@ TEST_F(DocumentTest, UnSecondInitRemplaceLesGestionnaires) {
     EXPECT_EQ(n, 0);
     courbes = nouvelles;
 }
+
+// A surface text read with a curve is written back as it came (nothing of the document is lost).
+TEST_F(DocumentTest, LeTexteDeSurfaceEstGarde) {
+    const std::string bloc = "<BLOC-COURBES><LESCOURBES><C Nb=\"1\"><C0 TYPE=\"TCourbe2D\">\r\n"
+                             " <C3D_TEXT>[C3D_Data TYPE=\"TCourbe3D\"][NBX]2[/NBX][/C3D_Data]</C3D_TEXT>\r\n"
+                             "</C0>\r\n</C></LESCOURBES></BLOC-COURBES>";
+    OleCheck(courbes->Set_DataXML("BLOC-COURBES", bloc));
+    std::string relu;
+    OleCheck(courbes->Get_DataXML("BLOC-COURBES", &relu));
+    EXPECT_NE(relu.find("<C3D_TEXT>[C3D_Data TYPE=\"TCourbe3D\"][NBX]2[/NBX][/C3D_Data]</C3D_TEXT>"),
+              std::string::npos)
+        << relu.substr(0, 300);
+}

@@ -49,6 +49,21 @@ TEST_F(DocumentTest, DeuxCourbesDuMemeNomSontNumeroteesEtRetrouvees) {
     EXPECT_EQ(cb->Recues[1], (TNotification{0, 0, "", 5}));
 }
 
+TEST_F(DocumentTest, RetirerLaPremiereRendLeNomSimpleALaSeconde) {
+    auto c1 = Cree("U");
+    auto c2 = Cree("U");
+    OleCheck(courbes->SupprimerCourbe(c1.Get()));
+    EXPECT_EQ(NomIndex(c2), "U");
+    int32_t numero = 0;
+    OleCheck(Y(c2)->Get_NumeroIndex(&numero));
+    EXPECT_EQ(numero, 1);
+    // A curve the manager does not hold: nothing happens.
+    OleCheck(courbes->SupprimerCourbe(c1.Get()));
+    int32_t n = 0;
+    OleCheck(courbes->Get_NbElement(&n));
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(DocumentTest, CouleursAutomatiquesEnCycleEtRemiseAZeroParVider) {
     const std::vector<TColor> attendues = {0x00FF0000, 0x000000FF, 0x00FF00FF, 0x00008000, 0x00800080, 0x00000080,
                                            0x00800000, 0x00008080, 0x00808000, 0x00808080, 0x00FF0000};
