@@ -7,17 +7,12 @@ std::unique_ptr<TArrondie>& Unique() {
     static std::unique_ptr<TArrondie> a;
     return a;
 }
-// Texts of the values that the formatter does not write.
-bool TexteSpecial(double v, std::string* out) {
-    if (std::isnan(v))
-        *out = "?";
-    else if (v == INFINITY)
-        *out = "+INF";
-    else if (v == -INFINITY)
-        *out = "-INF";
-    else
-        return false;
-    return true;
+// Texts of the values that the formatter does not write; nullptr for the others.
+const char* TexteSpecial(double v) {
+    if (std::isnan(v)) return "?";
+    if (v == INFINITY) return "+INF";
+    if (v == -INFINITY) return "-INF";
+    return nullptr;
 }
 } // namespace
 
@@ -61,7 +56,8 @@ HRESULT TArrondie::NotationIngenieurSansArrondi(double Valeur, int16_t ZeroNonSi
 }
 HRESULT TArrondie::Notation(double Valeur, std::string* out) noexcept {
     return SafeCall([&] {
-        if (!TexteSpecial(Valeur, out)) *out = FFctArrondie.Notation(Valeur, false, 0, true, false, -1, 0);
+        const char* special = TexteSpecial(Valeur);
+        *out = special ? std::string(special) : FFctArrondie.Notation(Valeur, false, 0, true, false, -1, 0);
     });
 }
 HRESULT TArrondie::NotationHybride(double aValeur, int32_t aChiffreApresVirgule, int32_t aSeuilMin,
@@ -108,7 +104,10 @@ HRESULT TArrondie::QuelPuissanceAutoriseModeHybide(double aValue, int32_t* out) 
 HRESULT TArrondie::Notation_AvecPrecision(double Valeur, int32_t aForcePrecision, int16_t aAvecZero,
                                           std::string* out) noexcept {
     return SafeCall([&] {
-        if (TexteSpecial(Valeur, out)) return;
+        if (const char* special = TexteSpecial(Valeur)) {
+            *out = std::string(special);
+            return;
+        }
         std::string texte;
         // The formatter reports its failures as a status: raise it again so that it reaches our caller.
         OleCheck(FFctArrondie.Notation_AvecPrecision(Valeur, aForcePrecision, aAvecZero, &texte));

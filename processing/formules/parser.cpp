@@ -33,6 +33,12 @@ constexpr int kOperationsParNiveauMax = 50;
 constexpr int kProfondeurAnalyseMax = 200;
 constexpr long kTravailAnalyseMax = 200'000;
 
+// Library-wide state (read through parser_etat outside this unit).
+bool gModeRadian = true;
+int64_t gPointCourant = 0;
+int64_t gNbPointCourant = 0;
+bool gErreurCalcul = false;
+
 const std::string kMarqueurDiv = "_\xA4_DIV_\xA4_";
 const std::string kMarqueurMod = "_\xA4_MOD_\xA4_";
 
@@ -219,7 +225,7 @@ void ProcDiv(TOperation* o) {
     int64_t a, b;
     if (!VersEntier64(*o->Arg1, a) || !VersEntier64(*o->Arg2, b) || b == 0 ||
         (a == std::numeric_limits<int64_t>::min() && b == -1)) {
-        parser_etat::ErreurCalcul() = true;
+        gErreurCalcul = true;
         *o->Dest = kNaN;
         return;
     }
@@ -228,7 +234,7 @@ void ProcDiv(TOperation* o) {
 void ProcMod(TOperation* o) {
     int64_t a, b;
     if (!VersEntier64(*o->Arg1, a) || !VersEntier64(*o->Arg2, b) || b == 0) {
-        parser_etat::ErreurCalcul() = true;
+        gErreurCalcul = true;
         *o->Dest = kNaN;
         return;
     }
@@ -313,10 +319,10 @@ TMathProcedure ProcedureDuToken(TToken t) {
         *o->Dest = (expr);                                                                                   \
     }
 inline double AngleEntree(double x) {
-    return parser_etat::ModeRadian() ? x : x * kDegVersRad;
+    return gModeRadian ? x : x * kDegVersRad;
 }
 inline double AngleSortie(double x) {
-    return parser_etat::ModeRadian() ? x : x * kRadVersDeg;
+    return gModeRadian ? x : x * kRadVersDeg;
 }
 
 UN(FnSin, std::sin(AngleEntree(x)))
@@ -345,7 +351,7 @@ UN(FnInt, std::trunc(x))
 UN(FnFrac, x - std::trunc(x))
 UN(FnGain, 20.0 * std::log10(x))
 void FnNumPoint(TOperation* o) {
-    *o->Dest = static_cast<double>(parser_etat::PointCourant());
+    *o->Dest = static_cast<double>(gPointCourant);
 }
 UN(FnSigne, std::isnan(x) ? kNaN : (x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0)))
 UN(FnSgn, std::isnan(x) ? kNaN : (x >= 0 ? 1.0 : -1.0))
@@ -373,8 +379,8 @@ void FnRandom(TOperation* o) {
     *o->Dest = d(Generateur()) * *o->Arg1;
 }
 void FnRampe(TOperation* o) {
-    const int64_t n = parser_etat::NbPointCourant();
-    *o->Dest = n == 0 ? 1.0 : static_cast<double>(parser_etat::PointCourant()) / static_cast<double>(n);
+    const int64_t n = gNbPointCourant;
+    *o->Dest = n == 0 ? 1.0 : static_cast<double>(gPointCourant) / static_cast<double>(n);
 }
 void FnTempo(TOperation* o) {
     const double x = *o->Arg1;
@@ -436,20 +442,16 @@ const uint32_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x
 // ---- library-wide state ----
 namespace parser_etat {
 bool& ModeRadian() {
-    static bool v = true;
-    return v;
+    return gModeRadian;
 }
 int64_t& PointCourant() {
-    static int64_t v = 0;
-    return v;
+    return gPointCourant;
 }
 int64_t& NbPointCourant() {
-    static int64_t v = 0;
-    return v;
+    return gNbPointCourant;
 }
 bool& ErreurCalcul() {
-    static bool v = false;
-    return v;
+    return gErreurCalcul;
 }
 void FixeGraineAleatoire(uint64_t graine) {
     Generateur().seed(graine);
@@ -986,8 +988,8 @@ double TCustomParser::Value() {
 }
 
 double TCustomParser::ValeurAuPoint(int64_t point, int64_t nbPoint) {
-    parser_etat::PointCourant() = point;
-    parser_etat::NbPointCourant() = nbPoint;
+    gPointCourant = point;
+    gNbPointCourant = nbPoint;
     return Value();
 }
 

@@ -1,0 +1,173 @@
+// Speed of the formula language: a formula over document curves of one million points (compared with
+// the same expression written by hand in C++), a sensor value through a function of X, and the time a
+// hostile formula text takes to be refused.
+#include "processing/formules/class_fonctioncalcul.h"
+#include "processing/formules/class_moteurcacul.h"
+#include "processing/formules/fonctioncalcul.h"
+#include "processing/formules/parser.h"
+#include "processing/formules/prepareformule.h"
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/traitement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+extern "C" void Fct_Create(IUnknown** out); // the processing library's export
+
+namespace {
+
+constexpr int32_t kPoints = 1'000'000;
+const char* const kFormule = "3*sin(2*pi*50*t)*exp(-t/0.1)+U";
+
+std::string DossierBibliotheques() {
+    char chemin[4096];
+    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
+    chemin[n > 0 ? n : 0] = 0;
+    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
+}
+
+// A document holding t (0 to 1 s) and U (a slow sine), and the processing root wired to it.
+struct TDocumentBanc {
+    void* melvane = nullptr;
+    ComPtr<IEdition> edition;
+    ComPtr<ITraitement> traitement;
+    ComPtr<ICourbe1D> t, u, r;
+
+    TDocumentBanc() {
+        melvane = dlopen((DossierBibliotheques() + "/libMelvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!melvane) throw std::runtime_error(dlerror());
+        IUnknown* brut = nullptr;
+        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
+        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
+        brut = nullptr;
+        Fct_Create(&brut);
+        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
+        OleCheck(edition->Init(traitement.Get(), nullptr));
+        OleCheck(traitement->Init(edition.Get()));
+        ComPtr<ICourbes2D> courbes;
+        OleCheck(edition->Courbes(courbes.Put()));
+        t = Colonne(courbes.Get(), "t");
+        u = Colonne(courbes.Get(), "U");
+        r = Colonne(courbes.Get(), "R");
+        PSafeArray at = nullptr, au = nullptr;
+        OleCheck(t->Get_Data(&at));
+        OleCheck(u->Get_Data(&au));
+        for (int32_t i = 0; i < kPoints; ++i) {
+            (*at)[static_cast<size_t>(i)] = i * 1e-6;
+            (*au)[static_cast<size_t>(i)] = std::sin(i * 1e-5);
+        }
+    }
+    ~TDocumentBanc() {
+        t = u = r = nullptr;
+        traitement->CleanBeforeNil();
+        edition->CleanBeforeNil();
+        traitement = nullptr;
+        edition = nullptr;
+        dlclose(melvane);
+    }
+    static ComPtr<ICourbe1D> Colonne(ICourbes2D* courbes, const std::string& nom) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->CreationCourbe2D(nom, kPoints, c.Put()));
+        ComPtr<ICourbe1D> y;
+        OleCheck(c->Get_Y(y.Put()));
+        return y;
+    }
+};
+
+// The same expression written by hand: seconds per point.
+double BoucleCpp(const double* t, const double* u, double* r, int32_t n) {
+    constexpr double pi = 3.141592653589793;
+    const auto debut = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < n; ++i)
+        r[i] = 3 * std::sin(2 * pi * 50 * t[i]) * std::exp(-t[i] / 0.1) + u[i];
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / n;
+}
+
+void BM_FormuleSurUnMillionDePoints(benchmark::State& state) {
+    TDocumentBanc doc;
+    TClass_MoteurCacul moteur;
+    moteur.SetDestination(doc.r.Get());
+    moteur.SetFormule(kFormule);
+    for (auto _ : state)
+        moteur.calcul(true, 0, 0);
+    state.SetItemsProcessed(state.iterations() * kPoints);
+
+    PSafeArray at = nullptr, au = nullptr, ar = nullptr;
+    OleCheck(doc.t->Get_Data(&at));
+    OleCheck(doc.u->Get_Data(&au));
+    OleCheck(doc.r->Get_Data(&ar));
+    std::vector<double> attendu(static_cast<size_t>(kPoints));
+    double meilleur = 1e9;
+    for (int k = 0; k < 5; ++k)
+        meilleur = std::min(meilleur, BoucleCpp(at->Data(), au->Data(), attendu.data(), kPoints));
+    const auto debut = std::chrono::steady_clock::now();
+    moteur.calcul(true, 0, 0);
+    const double parPoint =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / kPoints;
+    double ecart = 0;
+    for (int32_t i = 0; i < kPoints; ++i)
+        ecart = std::max(ecart, std::fabs((*ar)[static_cast<size_t>(i)] - attendu[static_cast<size_t>(i)]));
+    state.counters["ns_par_point"] = parPoint * 1e9;
+    state.counters["ns_boucle_cpp"] = meilleur * 1e9;
+    state.counters["rapport_boucle_cpp"] = parPoint / meilleur;
+    state.counters["ecart_max"] = ecart;
+}
+BENCHMARK(BM_FormuleSurUnMillionDePoints)->Unit(benchmark::kMillisecond);
+
+// A calibration of five operations, converted one value at a time as a driver does it.
+void BM_FonctionXCinqOperations(benchmark::State& state) {
+    ComPtr<IFonctionCalcul> f = TExceptionCOM::Create<TFonctionCalcul>();
+    OleCheck(f->Set_NomDesX("U"));
+    OleCheck(f->Set_Formule("a*U^2+b*U+c"));
+    OleCheck(f->AffecteVariable("a", 0.5));
+    OleCheck(f->AffecteVariable("b", 2));
+    OleCheck(f->AffecteVariable("c", -1));
+    double x = 0.1, y = 0;
+    for (auto _ : state) {
+        f->Convertir(x, &y);
+        benchmark::DoNotOptimize(y);
+        x += 1e-6;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FonctionXCinqOperations);
+
+// Hostile texts: the time until the formula is refused.
+void BM_FormuleAdversaire(benchmark::State& state) {
+    std::string texte;
+    switch (state.range(0)) {
+    case 0: // 10 kB of nested conditions
+        while (texte.size() < 10240)
+            texte += "si((a>(b;(c;";
+        break;
+    case 1: // just under the length bound, made to backtrack in the conditional rules
+        texte = "si(";
+        while (texte.size() < 4000)
+            texte += "(a)>(b(c)>";
+        texte += ";1;2";
+        break;
+    default: // an operator chain for the parser
+        while (texte.size() < 4000)
+            texte += "(1)*(1)-";
+        texte += "1";
+        break;
+    }
+    for (auto _ : state) {
+        try {
+            TMonParser p;
+            p.SetExpression(PrepareFormule(texte));
+        } catch (const std::exception&) {
+        }
+    }
+}
+BENCHMARK(BM_FormuleAdversaire)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
