@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/runtime.h"
+
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -258,6 +261,32 @@ TEST_F(FormuleMoteur, ServiceDeFormule) {
     ASSERT_TRUE(PiroxGetErrorInfo(&info));
     EXPECT_EQ(info.Description, "Erreur dans la formule");
     EXPECT_LT(m->CalculAvecAffectation("a", "2", &texte), 0);
+}
+
+TEST_F(FormuleMoteur, EchapArreteUneAttente) {
+    // TEMPO waits and polls the Escape key: a stop ends the whole evaluation, it is no NaN point.
+    PiroxSetEscapeHook([] { return true; });
+    ComPtr<IMoteurCalcul> m;
+    OleCheck(racine->CoMoteurCalcul(m.Put()));
+    OleCheck(m->Set_Formule("U+tempo(5000)"));
+    OleCheck(m->Set_IndexFin(9));
+    const auto debut = std::chrono::steady_clock::now();
+    const HRESULT hr = m->Calculer(destination.Get());
+    PiroxSetEscapeHook(nullptr);
+    EXPECT_EQ(hr, CODE_ARRET);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(4));
+    EXPECT_FALSE(destination->valeurs.Locked());
+}
+
+TEST_F(FormuleMoteur, NouveauDocumentPourLesFormulesSuivantes) {
+    ComPtr<TDocument> autre = TExceptionCOM::Create<TDocument>();
+    autre->Ajoute("W", {1, 2});
+    OleCheck(racine->Init(autre.Get()));
+    TClass_MoteurCacul m;
+    EXPECT_NO_THROW(m.SetFormule("W*2"));
+    EXPECT_EQ(m.FournirNbpoint(), 2);
+    EXPECT_THROW(m.SetFormule("U*2"), EOleSysError);
+    OleCheck(racine->Init(doc.Get()));
 }
 
 TEST_F(FormuleMoteur, CourbeNommeeX) {
