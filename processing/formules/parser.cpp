@@ -567,6 +567,8 @@ constexpr unsigned kNegation = B(fParenthese) | B(fVariable) | B(fPuissance) | k
 
 struct TDecoupe {
     std::string_view gauche, droite;
+    // The right operand as written (a bracketed number makes a general power).
+    std::string_view droiteBrute;
     TMathProcedure proc = nullptr;
     double nombre = 0;
     double* variable = nullptr;
@@ -675,6 +677,7 @@ private:
                     if (d) {
                         d->gauche = Depouille(g);
                         d->droite = Depouille(dr);
+                        d->droiteBrute = dr;
                     }
                     return true;
                 }
@@ -842,7 +845,7 @@ public:
             break;
         case fPuissance: {
             double v;
-            if (LitNombre(d.droite, P.FormatPointDecimal, v) && v == std::trunc(v) && std::isfinite(v)) {
+            if (LitNombre(d.droiteBrute, P.FormatPointDecimal, v) && v == std::trunc(v) && std::isfinite(v)) {
                 op.Token = v == 2   ? TToken::square
                            : v == 3 ? TToken::third
                            : v == 4 ? TToken::fourth
