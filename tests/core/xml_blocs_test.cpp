@@ -98,6 +98,22 @@ TEST_F(XmlBlocs, UneSeuleMarqueQuelQueSoitLeNombreDeBlocs) {
     EXPECT_EQ(Texte(f), a.GetDataXML("C"));
 }
 
+TEST_F(XmlBlocs, GrandBlocLuParMorceaux) {
+    // Over a megabyte of text with characters of every UTF-16 length, cut across the reading pieces.
+    std::string f = Chemin("grand.xml");
+    TParametreFenetre a;
+    for (int k = 0; a.Data.size() < 3000000; ++k)
+        a.Data += k % 3 ? "é😀<x>" : "abc&";
+    a.Ecrire(f, "F", true);
+    for (bool signe : {false, true}) {
+        TParametreFenetre b;
+        b.SetAvecSignature(signe);
+        b.SetVerifSignatureOuverture(false);
+        b.Lire(f, "F");
+        EXPECT_EQ(b.Data, a.Data);
+    }
+}
+
 TEST_F(XmlBlocs, FichierVideExistant) {
     std::string f = Chemin("vide.xml");
     Ecrit(f, "");
@@ -277,6 +293,17 @@ TEST(XmlCodage, Utf16AllerRetour) {
         std::string o;
         fichierblocs::AjouteUtf16LE(o, t);
         EXPECT_EQ(fichierblocs::Utf16LEVersUtf8(o), t);
+    }
+    // Fed in pieces cut anywhere, even inside a unit or between the two halves of a surrogate pair.
+    std::string tout;
+    fichierblocs::AjouteUtf16LE(tout, "aé😀€b");
+    for (size_t pas : {1, 2, 3, 5}) {
+        fichierblocs::TDecodeurUtf16LE d;
+        std::string s;
+        for (size_t k = 0; k < tout.size(); k += pas)
+            d.Ajoute(std::string_view(tout).substr(k, pas), s);
+        d.Termine(s);
+        EXPECT_EQ(s, "aé😀€b") << pas;
     }
     std::string o;
     fichierblocs::AjouteUtf16LE(o, "a\xFF"

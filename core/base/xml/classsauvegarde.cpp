@@ -115,21 +115,23 @@ void TClassSauvegarde::SetDataXML(const std::string& aTag, std::string_view Valu
 void TClassSauvegarde::Ecrire(const std::string& aNomFichier, const std::string& aTag, bool Rewrite) {
     std::string texte = GetDataXML(aTag);
     fSignatureValide = true;
-    std::string octets;
-    octets.reserve(2 * (texte.size() + LongueurTrailer));
-    fichierblocs::AjouteUtf16LE(octets, texte);
-    if (fAvecSignature) {
-        std::string trailer = "<HASH>" + EmpreinteUtf8(texte, CleIntegrite()) + "<\\HASH>";
-        fichierblocs::AjouteUtf16LE(octets, trailer);
-    }
-    fichierblocs::EcritFichier(aNomFichier, octets, Rewrite);
+    std::string trailer;
+    if (fAvecSignature) trailer = "<HASH>" + EmpreinteUtf8(texte, CleIntegrite()) + "<\\HASH>";
+    fichierblocs::EcritFichier(aNomFichier, {texte, trailer}, Rewrite);
 }
 
 void TClassSauvegarde::Lire(const std::string& aNomFichier, const std::string& aTag) {
+    if (!fAvecSignature) {
+        std::string texte;
+        uint64_t taille = 0;
+        if (!fichierblocs::LitTexte(aNomFichier, texte, taille) || taille < 2) return;
+        SetDataXML(aTag, texte);
+        return;
+    }
     std::string octets;
     if (!fichierblocs::LitFichier(aNomFichier, octets) || octets.size() < 2) return;
     if (static_cast<unsigned char>(octets[0]) != 0xFF || static_cast<unsigned char>(octets[1]) != 0xFE) {
-        if (fAvecSignature && fVerifSignatureOuverture) throw EErreurXML("Signature Invalide !!!");
+        if (fVerifSignatureOuverture) throw EErreurXML("Signature Invalide !!!");
         SetDataXML(aTag, AnsiVersUtf8(octets));
         return;
     }
@@ -137,16 +139,14 @@ void TClassSauvegarde::Lire(const std::string& aNomFichier, const std::string& a
     texte.remove_prefix(2);
     texte = texte.substr(0, texte.size() & ~size_t{1});
     fSignatureValide = false;
-    if (fAvecSignature) {
-        std::string_view avant = texte;
-        if (texte.size() >= 2 * LongueurTrailer) {
-            std::string_view queue = texte.substr(texte.size() - 2 * LongueurTrailer);
-            avant = texte.substr(0, texte.size() - 2 * LongueurTrailer);
-            std::string recue = fichierblocs::Utf16LEVersUtf8(queue.substr(2 * 6, 2 * 128));
-            fSignatureValide = recue == EmpreinteUtf8(fichierblocs::Utf16LEVersUtf8(avant), CleIntegrite());
-        }
-        if (!fSignatureValide && fVerifSignatureOuverture) throw EErreurXML("Signature Invalide !!!");
-        if (fSignatureValide) texte = avant;
+    std::string_view avant = texte;
+    if (texte.size() >= 2 * LongueurTrailer) {
+        std::string_view queue = texte.substr(texte.size() - 2 * LongueurTrailer);
+        avant = texte.substr(0, texte.size() - 2 * LongueurTrailer);
+        std::string recue = fichierblocs::Utf16LEVersUtf8(queue.substr(2 * 6, 2 * 128));
+        fSignatureValide = recue == EmpreinteUtf8(fichierblocs::Utf16LEVersUtf8(avant), CleIntegrite());
     }
+    if (!fSignatureValide && fVerifSignatureOuverture) throw EErreurXML("Signature Invalide !!!");
+    if (fSignatureValide) texte = avant;
     SetDataXML(aTag, fichierblocs::Utf16LEVersUtf8(texte));
 }

@@ -41,7 +41,10 @@ void AjouteAttribut(std::string& s, std::string_view valeur) {
 
 std::string TCustomXMLRTTI::XML() {
     std::string s;
+    // The same object is usually written again at about the same size.
+    s.reserve(tailleIndicative_);
     AjouteXML(s);
+    tailleIndicative_ = s.size() + s.size() / 8;
     return s;
 }
 

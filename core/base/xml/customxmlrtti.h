@@ -34,4 +34,7 @@ protected:
     std::string fobjid;
     std::string fintag;
     bool fshowtype = true;
+
+private:
+    size_t tailleIndicative_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/base/xml/fichierblocs.h"
 
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
 
 #include <algorithm>
@@ -88,34 +89,64 @@ void AjouteUtf16LE(std::string& octets, std::string_view utf8) {
     octets.resize(static_cast<size_t>(o - octets.data()));
 }
 
-std::string Utf16LEVersUtf8(std::string_view octets) {
-    size_t n = octets.size() / 2;
+void TDecodeurUtf16LE::Ajoute(std::string_view octets, std::string& sortie) {
     const auto* b = reinterpret_cast<const unsigned char*>(octets.data());
-    std::string s;
-    s.resize(n);
+    size_t n = octets.size();
     size_t k = 0;
-    // ASCII fast path into the pre-sized text.
-    while (k < n && b[2 * k + 1] == 0 && b[2 * k] < 0x80) {
-        s[k] = static_cast<char>(b[2 * k]);
-        ++k;
+    auto unite = [&](uint32_t u) {
+        if (haut_) {
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                AjouteUtf8(sortie, 0x10000 + ((haut_ - 0xD800) << 10) + (u - 0xDC00));
+                haut_ = 0;
+                return;
+            }
+            AjouteUtf8(sortie, 0xFFFD);
+            haut_ = 0;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF)
+            haut_ = u;
+        else
+            AjouteUtf8(sortie, u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u);
+    };
+    if (impair_ >= 0 && n > 0) {
+        unite(static_cast<uint32_t>(impair_) | (uint32_t{b[0]} << 8));
+        impair_ = -1;
+        k = 1;
     }
-    if (k == n) return s;
-    s.resize(k);
-    s.reserve(n + n / 2);
-    while (k < n) {
-        uint32_t u = b[2 * k] | (uint32_t{b[2 * k + 1]} << 8);
-        ++k;
-        if (u >= 0xD800 && u <= 0xDBFF && k < n) {
-            uint32_t v = b[2 * k] | (uint32_t{b[2 * k + 1]} << 8);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                ++k;
-                AjouteUtf8(s, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+    while (k + 1 < n) {
+        // ASCII runs, the bulk of object XML.
+        if (!haut_) {
+            size_t debut = sortie.size();
+            size_t j = k;
+            while (j + 1 < n && b[j + 1] == 0 && b[j] < 0x80)
+                j += 2;
+            if (j > k) {
+                sortie.resize(debut + (j - k) / 2);
+                char* o = sortie.data() + debut;
+                for (size_t i = k; i < j; i += 2)
+                    *o++ = static_cast<char>(b[i]);
+                k = j;
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AjouteUtf8(s, u);
+        unite(b[k] | (uint32_t{b[k + 1]} << 8));
+        k += 2;
     }
+    if (k < n) impair_ = b[k];
+}
+
+void TDecodeurUtf16LE::Termine(std::string& sortie) {
+    if (haut_) AjouteUtf8(sortie, 0xFFFD);
+    haut_ = 0;
+    impair_ = -1;
+}
+
+std::string Utf16LEVersUtf8(std::string_view octets) {
+    std::string s;
+    s.reserve(octets.size() / 2);
+    TDecodeurUtf16LE d;
+    d.Ajoute(octets, s);
+    d.Termine(s);
     return s;
 }
 
@@ -181,15 +212,66 @@ bool LitFichier(const std::string& nom, std::string& octets) {
     return true;
 }
 
-void EcritFichier(const std::string& nom, std::string_view octetsUtf16, bool rewrite) {
+bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille) {
+    texte.clear();
+    taille = 0;
+    TFichier f(nom, O_RDONLY, LOCK_SH);
+    if (f.fd() < 0) {
+        if (errno == ENOENT) return false;
+        ErreurLecture(nom);
+    }
+    struct stat st {};
+    if (::fstat(f.fd(), &st) != 0) ErreurLecture(nom);
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        ErreurLecture(nom);
+    }
+    if (static_cast<uint64_t>(st.st_size) > TailleMax)
+        throw EErreurXML(i18n::_("Fichier trop volumineux : ") + nom);
+    // Read and converted in pieces: the UTF-16 bytes of a large document are never held whole.
+    std::string tampon(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), uint64_t{1} << 20) + 2, '\0');
+    TDecodeurUtf16LE decodeur;
+    std::string ansi;
+    int genre = -1; // -1 not known yet, 0 Windows-1252, 1 UTF-16LE
+    std::string debut;
+    for (;;) {
+        ssize_t r = ::read(f.fd(), tampon.data(), tampon.size());
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ErreurLecture(nom);
+        }
+        if (r == 0) break;
+        taille += static_cast<uint64_t>(r);
+        std::string_view morceau(tampon.data(), static_cast<size_t>(r));
+        if (genre < 0) {
+            debut.append(morceau);
+            if (debut.size() < 2) continue;
+            genre =
+                static_cast<unsigned char>(debut[0]) == 0xFF && static_cast<unsigned char>(debut[1]) == 0xFE;
+            if (genre == 1) texte.reserve(static_cast<size_t>(st.st_size) / 2);
+            morceau = std::string_view(debut).substr(genre == 1 ? 2 : 0);
+        }
+        if (genre == 1)
+            decodeur.Ajoute(morceau, texte);
+        else
+            ansi.append(morceau);
+        debut.clear();
+    }
+    if (genre == 1)
+        decodeur.Termine(texte);
+    else
+        texte = AnsiVersUtf8(genre < 0 ? debut : ansi);
+    return true;
+}
+
+void EcritFichier(const std::string& nom, std::initializer_list<std::string_view> textes, bool rewrite) {
     TFichier f(nom, O_RDWR | O_CREAT, LOCK_EX);
     if (f.fd() < 0) ErreurEcriture(nom);
-    if (rewrite && ::ftruncate(f.fd(), 0) != 0) ErreurEcriture(nom);
-    off_t fin = ::lseek(f.fd(), 0, SEEK_END);
+    // A rewritten file is written over from the start and cut to its new length at the end, which
+    // reuses its cached pages.
+    off_t fin = rewrite ? ::lseek(f.fd(), 0, SEEK_SET) : ::lseek(f.fd(), 0, SEEK_END);
     if (fin < 0) ErreurEcriture(nom);
-    std::string_view morceaux[2] = {fin == 0 ? std::string_view("\xFF\xFE", 2) : std::string_view(),
-                                    octetsUtf16};
-    for (std::string_view m : morceaux) {
+    auto ecrit = [&](std::string_view m) {
         while (!m.empty()) {
             ssize_t r = ::write(f.fd(), m.data(), m.size());
             if (r < 0) {
@@ -198,6 +280,26 @@ void EcritFichier(const std::string& nom, std::string_view octetsUtf16, bool rew
             }
             m.remove_prefix(static_cast<size_t>(r));
         }
+    };
+    if (fin == 0) ecrit(std::string_view("\xFF\xFE", 2));
+    // Converted in pieces that never cut a UTF-8 sequence.
+    constexpr size_t Morceau = size_t{1} << 19;
+    std::string octets;
+    for (std::string_view texte : textes) {
+        while (!texte.empty()) {
+            size_t n = std::min(Morceau, texte.size());
+            while (n < texte.size() && n > 0 && (static_cast<unsigned char>(texte[n]) & 0xC0) == 0x80)
+                --n;
+            if (n == 0) n = std::min(Morceau, texte.size());
+            octets.clear();
+            AjouteUtf16LE(octets, texte.substr(0, n));
+            ecrit(octets);
+            texte.remove_prefix(n);
+        }
+    }
+    if (rewrite) {
+        off_t longueur = ::lseek(f.fd(), 0, SEEK_CUR);
+        if (longueur < 0 || ::ftruncate(f.fd(), longueur) != 0) ErreurEcriture(nom);
     }
     if (f.Ferme() != 0) ErreurEcriture(nom);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,26 @@ void AjouteUtf16LE(std::string& octets, std::string_view utf8);
 // UTF-8 text of UTF-16LE bytes (an odd last byte is ignored; lone surrogates become U+FFFD).
 std::string Utf16LEVersUtf8(std::string_view octets);
 
+// The same in pieces: bytes may be cut anywhere between two calls of Ajoute.
+class TDecodeurUtf16LE {
+public:
+    void Ajoute(std::string_view octets, std::string& sortie);
+    // End of the text: a high surrogate left alone becomes U+FFFD, an odd byte is dropped.
+    void Termine(std::string& sortie);
+
+private:
+    uint32_t haut_ = 0;
+    int impair_ = -1;
+};
+
 // Whole content of a file; false when it does not exist. Other writers are refused while it is read.
 // Errors: file that cannot be opened or read, file over TailleMax.
 bool LitFichier(const std::string& nom, std::string& octets);
-// Writes UTF-16LE bytes into a file, created anew (rewrite or absent) or appended to; the byte-order
-// mark FF FE first when the file is new or empty. Other writers are refused meanwhile.
-void EcritFichier(const std::string& nom, std::string_view octetsUtf16, bool rewrite);
+// Text of a block file as UTF-8: UTF-16LE after the byte-order mark, else Windows-1252. False when the
+// file does not exist; taille: the file's size in bytes. Same errors as LitFichier.
+bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille);
+// Writes UTF-8 texts as UTF-16LE into a file, created anew (rewrite or absent) or appended to; the
+// byte-order mark FF FE first when the file is new or empty. Other writers are refused meanwhile.
+void EcritFichier(const std::string& nom, std::initializer_list<std::string_view> textes, bool rewrite);
 
 } // namespace fichierblocs

@@ -2,7 +2,6 @@
 
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
-#include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/base/xml/lowxquickrtti.h"
@@ -80,20 +79,16 @@ void TInterface_ObjectSauvegarde::SetDataXML(const std::string& aTag, std::strin
 }
 
 void TInterface_ObjectSauvegarde::Lire(const std::string& aNomFichier, const std::string& aTag) {
-    std::string octets;
-    if (!fichierblocs::LitFichier(aNomFichier, octets))
+    std::string texte;
+    uint64_t taille = 0;
+    if (!fichierblocs::LitTexte(aNomFichier, texte, taille))
         throw EErreurXML(i18n::_("Impossible d'ouvrir le fichier : ") + aNomFichier);
-    if (octets.size() < 2) throw EErreurXML(i18n::_("Fichier trop court : ") + aNomFichier);
-    if (static_cast<unsigned char>(octets[0]) == 0xFF && static_cast<unsigned char>(octets[1]) == 0xFE)
-        SetDataXML(aTag, fichierblocs::Utf16LEVersUtf8(std::string_view(octets).substr(2)));
-    else
-        SetDataXML(aTag, AnsiVersUtf8(octets));
+    if (taille < 2) throw EErreurXML(i18n::_("Fichier trop court : ") + aNomFichier);
+    SetDataXML(aTag, texte);
 }
 
 void TInterface_ObjectSauvegarde::Ecrire(const std::string& aNomFichier, const std::string& aTag,
                                          bool Overwrite) {
     std::string texte = GetDataXML(aTag);
-    std::string octets;
-    fichierblocs::AjouteUtf16LE(octets, texte);
-    fichierblocs::EcritFichier(aNomFichier, octets, Overwrite);
+    fichierblocs::EcritFichier(aNomFichier, {texte}, Overwrite);
 }

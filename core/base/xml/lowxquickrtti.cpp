@@ -11,16 +11,59 @@
 
 namespace {
 
+std::string Balise(std::string_view avant, std::string_view nom, std::string_view apres) {
+    std::string s;
+    s.reserve(avant.size() + nom.size() + apres.size());
+    s.append(avant).append(nom).append(apres);
+    return s;
+}
+
+// The element's text, from which nested object elements are taken out once read (as ranges, without
+// copying the text: a curve block holds megabytes). A match that starts in a removed range or runs
+// into one is not a match.
+class TTexteTroue {
+public:
+    explicit TTexteTroue(std::string_view t) : t_(t) {}
+    std::string_view Texte() const { return t_; }
+    size_t Taille() const { return t_.size(); }
+
+    size_t Cherche(std::string_view motif, size_t depuis) const {
+        for (;;) {
+            size_t p = t_.find(motif, depuis);
+            if (p == std::string_view::npos) return p;
+            size_t saut = Saut(p, motif.size());
+            if (saut == 0) return p;
+            depuis = saut;
+        }
+    }
+    void Retire(size_t debut, size_t fin) {
+        auto it = retires_.begin();
+        while (it != retires_.end() && it->first < debut)
+            ++it;
+        retires_.insert(it, {debut, fin});
+    }
+
+private:
+    // 0 when [p, p + n) touches no removed range; otherwise where to search again.
+    size_t Saut(size_t p, size_t n) const {
+        for (const auto& [d, f] : retires_)
+            if (p < f && p + n > d) return p < d ? p + 1 : f;
+        return 0;
+    }
+
+    std::string_view t_;
+    std::vector<std::pair<size_t, size_t>> retires_;
+};
+
 // Position of the first start tag of an element named nom ("<" + nom followed by ">" or a blank)
 // at or after debut; npos when none.
-size_t CherchePremiereBalise(std::string_view texte, std::string_view nom, size_t debut) {
+size_t CherchePremiereBalise(const TTexteTroue& texte, std::string_view nom, size_t debut) {
+    std::string ouvrante = Balise("<", nom, "");
     for (;;) {
-        size_t p = texte.find('<', debut);
+        size_t p = texte.Cherche(ouvrante, debut);
         if (p == std::string_view::npos) return p;
-        if (texte.compare(p + 1, nom.size(), nom) == 0) {
-            size_t apres = p + 1 + nom.size();
-            if (apres < texte.size() && (texte[apres] == '>' || texte[apres] == ' ')) return p;
-        }
+        size_t apres = p + ouvrante.size();
+        if (apres < texte.Taille() && (texte.Texte()[apres] == '>' || texte.Texte()[apres] == ' ')) return p;
         debut = p + 1;
     }
 }
@@ -34,14 +77,14 @@ struct TElement {
     bool Trouve() const { return debut != std::string_view::npos; }
 };
 
-TElement ChercheElement(std::string_view texte, std::string_view nom, size_t depuis) {
+TElement ChercheElement(const TTexteTroue& texte, std::string_view nom, size_t depuis) {
     TElement e;
     size_t p = CherchePremiereBalise(texte, nom, depuis);
     if (p == std::string_view::npos) return e;
-    size_t chevron = texte.find('>', p);
+    size_t chevron = texte.Cherche(">", p);
     if (chevron == std::string_view::npos) return e;
-    std::string fermante = "</" + std::string(nom) + ">";
-    size_t f = texte.find(fermante, chevron + 1);
+    std::string fermante = Balise("</", nom, ">");
+    size_t f = texte.Cherche(fermante, chevron + 1);
     if (f == std::string_view::npos) return e;
     e.debut = p;
     e.contenu = chevron + 1;
@@ -51,7 +94,7 @@ TElement ChercheElement(std::string_view texte, std::string_view nom, size_t dep
 }
 
 // Every element named nom, in document order, each taken out of the search once found.
-std::vector<TElement> TousLesElements(std::string_view texte, std::string_view nom, size_t depuis) {
+std::vector<TElement> TousLesElements(const TTexteTroue& texte, std::string_view nom, size_t depuis) {
     std::vector<TElement> elements;
     for (;;) {
         TElement e = ChercheElement(texte, nom, depuis);
@@ -101,24 +144,24 @@ void TLowXQuickRTTI::ChargeXML(std::string_view texte) {
     if (!fobj) return;
 
     // The object's element: from "<tag " to the end of the first following "</tag>".
-    std::string element;
+    std::string_view vue;
     {
         size_t d = texte.find("<" + ftag + " ");
         std::string fermante = "</" + ftag + ">";
         size_t f = d == std::string_view::npos ? d : texte.find(fermante, d);
-        if (f != std::string_view::npos) element = std::string(texte.substr(d, f + fermante.size() - d));
+        if (f != std::string_view::npos) vue = texte.substr(d, f + fermante.size() - d);
     }
+    TTexteTroue element(vue);
     // Properties are searched after the object's own start tag.
-    size_t corps = element.empty() ? 0 : element.find('>') + 1;
-    if (corps == 0 || corps > element.size()) corps = element.size();
+    size_t corps = vue.empty() ? 0 : vue.find('>') + 1;
+    if (corps == 0 || corps > vue.size()) corps = vue.size();
 
     for (const auto& [nom, p] : props) {
         if (p->Kind == tkClass) {
-            std::string ouvrante = "<" + nom + " ";
             std::string fermante = "</" + nom + ">";
-            size_t d = element.find(ouvrante, corps);
+            size_t d = element.Cherche("<" + nom + " ", corps);
             if (d == std::string::npos) continue;
-            size_t f = element.find(fermante, d);
+            size_t f = element.Cherche(fermante, d);
             if (f == std::string::npos) continue;
             f += fermante.size();
             TPersistent* objet = std::get<TPersistent*>(p->Lire(*fobj));
@@ -126,13 +169,13 @@ void TLowXQuickRTTI::ChargeXML(std::string_view texte) {
                 TCustomXMLRTTI& cache = CacheXML();
                 cache.SetTagName(nom);
                 cache.SetRTTIObject(objet);
-                cache.SetXML(std::string_view(element).substr(d, f - d));
+                cache.SetXML(vue.substr(d, f - d));
             }
-            element.erase(d, f - d);
+            element.Retire(d, f);
         } else {
             TElement e = ChercheElement(element, nom, corps);
             if (!e.Trouve()) continue;
-            std::string_view valeur = std::string_view(element).substr(e.contenu, e.finContenu - e.contenu);
+            std::string_view valeur = vue.substr(e.contenu, e.finContenu - e.contenu);
             SetPropertyValue(nom, p->XMLBrut ? std::string(valeur) : textexml::Desechappe(valeur));
         }
     }
@@ -140,8 +183,7 @@ void TLowXQuickRTTI::ChargeXML(std::string_view texte) {
     if (auto* liste = dynamic_cast<TStringList*>(fobj)) {
         liste->Clear();
         for (const TElement& e : TousLesElements(element, "LINE", corps))
-            liste->Add(
-                textexml::Desechappe(std::string_view(element).substr(e.contenu, e.finContenu - e.contenu)));
+            liste->Add(textexml::Desechappe(vue.substr(e.contenu, e.finContenu - e.contenu)));
     } else if (auto* collection = dynamic_cast<TCollection*>(fobj)) {
         collection->Clear();
         std::string tagItem = collection->ItemClass().Nom().substr(1);
@@ -149,7 +191,7 @@ void TLowXQuickRTTI::ChargeXML(std::string_view texte) {
         std::vector<TCollectionItem*> items;
         items.reserve(elements.size());
         for (const TElement& e : elements) {
-            std::string type = AttributType(std::string_view(element).substr(e.debut, e.contenu - e.debut));
+            std::string type = AttributType(vue.substr(e.debut, e.fin - e.debut));
             const TClasseInfo* classe = type.empty() ? &collection->ItemClass() : GetClass(type);
             if (!classe) throw EErreurXML("Error Handling class [" + type + "]");
             items.push_back(collection->AjouteItem(*classe));
@@ -158,8 +200,7 @@ void TLowXQuickRTTI::ChargeXML(std::string_view texte) {
             TCustomXMLRTTI& cache = CacheXML();
             cache.SetTagName(tagItem);
             cache.SetRTTIObject(items[k]);
-            cache.SetXML(
-                std::string_view(element).substr(elements[k].debut, elements[k].fin - elements[k].debut));
+            cache.SetXML(vue.substr(elements[k].debut, elements[k].fin - elements[k].debut));
         }
     }
 }

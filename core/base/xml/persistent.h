@@ -64,7 +64,7 @@ struct TPropInfo {
     // A text property whose value is itself object XML (a manager's list): written and read as is.
     bool XMLBrut = false;
     std::function<TValeurPropriete(TPersistent&)> Lire;
-    std::function<void(TPersistent&, const TValeurPropriete&)> Ecrire; // empty: read-only
+    std::function<void(TPersistent&, TValeurPropriete&&)> Ecrire; // empty: read-only
 };
 
 // Class description: name, parent, own properties, virtual constructor.
@@ -158,7 +158,7 @@ template <class T> TValeurPropriete VersValeur(const T& v) {
     }
 }
 
-template <class T> T DepuisValeur(const TValeurPropriete& v) {
+template <class T> T DepuisValeur(TValeurPropriete& v) {
     if constexpr (std::is_same_v<T, bool>) {
         return std::get<int64_t>(v) != 0;
     } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
@@ -166,7 +166,7 @@ template <class T> T DepuisValeur(const TValeurPropriete& v) {
     } else if constexpr (std::is_floating_point_v<T>) {
         return static_cast<T>(std::get<double>(v));
     } else {
-        return T(std::get<std::string>(v));
+        return T(std::move(std::get<std::string>(v)));
     }
 }
 
@@ -190,7 +190,7 @@ template <class C> struct TProp {
         xml_detail::BornesOrdinales<T>(p);
         p.Lire = [champ](TPersistent& o) { return xml_detail::VersValeur(static_cast<C&>(o).*champ); };
         if constexpr (!xml_detail::EstObjet<T>)
-            p.Ecrire = [champ](TPersistent& o, const TValeurPropriete& v) {
+            p.Ecrire = [champ](TPersistent& o, TValeurPropriete&& v) {
                 static_cast<C&>(o).*champ = xml_detail::DepuisValeur<T>(v);
             };
         return p;
@@ -204,7 +204,7 @@ template <class C> struct TProp {
         xml_detail::BornesOrdinales<T>(p);
         p.Lire = [lire](TPersistent& o) { return xml_detail::VersValeur((static_cast<C&>(o).*lire)()); };
         if (ecrire)
-            p.Ecrire = [ecrire](TPersistent& o, const TValeurPropriete& v) {
+            p.Ecrire = [ecrire](TPersistent& o, TValeurPropriete&& v) {
                 (static_cast<C&>(o).*ecrire)(xml_detail::DepuisValeur<std::decay_t<S>>(v));
             };
         return p;

@@ -27,7 +27,7 @@ int IndexIdentifiant(const TPropInfo& p, std::string_view nom) {
 }
 
 // Conversion of a non-empty text by the property's kind; false when the text does not fit.
-bool Convertit(const TPropInfo& p, const std::string& texte, TValeurPropriete& v) {
+bool Convertit(const TPropInfo& p, std::string& texte, TValeurPropriete& v) {
     switch (p.Kind) {
     case tkInteger:
     case tkInt64:
@@ -197,11 +197,11 @@ std::string TRTTIEnabler::PropertyValue(const std::string& name) {
     }
 }
 
-void TRTTIEnabler::SetPropertyValue(const std::string& name, const std::string& value) {
+void TRTTIEnabler::SetPropertyValue(const std::string& name, std::string value) {
     if (!fobj) return;
     const TPropInfo* p = Propriete(name);
     if (!p || !p->Ecrire || p->Kind == tkClass) return;
-    std::string texte = PointEtViguleTODecimalSeparator(name, value);
+    std::string texte = p->Kind == tkFloat ? PointEtViguleTODecimalSeparator(name, value) : std::move(value);
     if (p->Kind == tkFloat && texte == "NAN") {
         p->Ecrire(*fobj, NaNPirox);
         return;
@@ -210,7 +210,7 @@ void TRTTIEnabler::SetPropertyValue(const std::string& name, const std::string& 
         TValeurPropriete v;
         if (!Convertit(*p, texte, v)) return;
         try {
-            p->Ecrire(*fobj, v);
+            p->Ecrire(*fobj, std::move(v));
         } catch (...) {
             // A setter refusing the value leaves the property as it was.
         }

@@ -40,7 +40,7 @@ public:
     TRTTIEnabler* ChildEngine(const std::string& name) const;
 
     std::string PropertyValue(const std::string& name);
-    void SetPropertyValue(const std::string& name, const std::string& value);
+    void SetPropertyValue(const std::string& name, std::string value);
 
     std::string PointEtViguleTODecimalSeparator(const std::string& Fieldname, const std::string& Value) const;
     std::string DecimalSeparatorToVirgule(const std::string& Fieldname, const std::string& Value) const;

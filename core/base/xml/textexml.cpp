@@ -5,27 +5,17 @@
 namespace textexml {
 
 void AjouteEchappe(std::string& sortie, std::string_view valeur) {
+    // A plain loop the compiler keeps tight: values such as curve data run to megabytes.
     size_t debut = 0;
-    for (;;) {
-        size_t p = valeur.find_first_of("&<>", debut);
-        if (p == std::string_view::npos) {
-            sortie.append(valeur.data() + debut, valeur.size() - debut);
-            return;
-        }
+    const size_t n = valeur.size();
+    for (size_t p = 0; p < n; ++p) {
+        char c = valeur[p];
+        if (c != '&' && c != '<' && c != '>') continue;
         sortie.append(valeur.data() + debut, p - debut);
-        switch (valeur[p]) {
-        case '&':
-            sortie += "&amp;";
-            break;
-        case '<':
-            sortie += "&lt;";
-            break;
-        default:
-            sortie += "&gt;";
-            break;
-        }
+        sortie += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
         debut = p + 1;
     }
+    sortie.append(valeur.data() + debut, n - debut);
 }
 
 std::string Echappe(std::string_view valeur) {
