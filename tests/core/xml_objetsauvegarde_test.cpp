@@ -170,6 +170,40 @@ TEST_F(XmlObjetSauvegarde, TexteVersListe) {
     EXPECT_TRUE(liste.empty());
 }
 
+TEST_F(XmlObjetSauvegarde, ElementsDansLeDesordreEtNomsPrefixes) {
+    auto element = [](int k, const std::string& nom) {
+        return "<C" + std::to_string(k) + " TYPE=\"TElementTest\">\r\n <NOM>" + nom + "</NOM>\r\n</C" +
+               std::to_string(k) + ">\r\n";
+    };
+    // C11 first (its start also begins "<C1"), C2 missing, C3 without end tag.
+    std::string texte = "<C Nb=\"12\">" + element(11, "onze") + element(0, "zéro") + element(1, "un") +
+                        "<C3 TYPE=\"TElementTest\">\r\n <NOM>trois</NOM>\r\n";
+    for (int k = 4; k <= 10; ++k)
+        texte += element(k, "n" + std::to_string(k));
+    texte += "</C>";
+    std::vector<ComPtr<TElementTest>> liste;
+    TConversionpourXML::To_InterfaceList(
+        liste, [] { return TExceptionCOM::Create<TElementTest>(); }, "C", texte, true);
+    ASSERT_EQ(liste.size(), 12u);
+    // "<C1" first matches the start of C11; the first "</C1>" after it closes C1, so C1 reads the
+    // first NOM of that span, as a plain search of the whole text does.
+    EXPECT_EQ(liste[0]->Nom, "zéro");
+    EXPECT_EQ(liste[1]->Nom, "onze");
+    EXPECT_EQ(liste[2]->Nom, "neuf");
+    EXPECT_EQ(liste[3]->Nom, "neuf");
+    EXPECT_EQ(liste[3]->NbAfterSet, 0);
+    EXPECT_EQ(liste[4]->Nom, "n4");
+    EXPECT_EQ(liste[10]->Nom, "n10");
+    EXPECT_EQ(liste[11]->Nom, "onze");
+
+    // Each element reads as it would from the whole text.
+    for (int k = 0; k < 12; ++k) {
+        auto seul = TExceptionCOM::Create<TElementTest>();
+        seul->SetDataXML("C" + std::to_string(k), texte);
+        EXPECT_EQ(seul->Nom, liste[static_cast<size_t>(k)]->Nom) << k;
+    }
+}
+
 TEST_F(XmlObjetSauvegarde, AffectationEtNom) {
     auto a = TExceptionCOM::Create<TElementTest>();
     auto b = TExceptionCOM::Create<TListeTest>();

@@ -14,8 +14,9 @@ public:
     From_InterfaceList(size_t Nb, const std::function<std::string(size_t, const std::string&)>& TexteElement,
                        const std::string& ATag);
     // Reads the count in the first double quotes of Value; nothing when blank. Vider empties the list
-    // (when aClear); NouvelElement(tag, Value) makes a new element with the class's constructor, lets it
-    // read itself from Value under that tag and appends it.
+    // (when aClear); NouvelElement(tag, texte) makes a new element with the class's constructor, lets it
+    // read itself from texte under that tag (SetDataXML) and appends it; texte is the part of Value
+    // where the element's own search finds it, empty when the element is missing.
     static void
     To_InterfaceList(const std::function<void()>& Vider,
                      const std::function<void(const std::string&, std::string_view)>& NouvelElement,
