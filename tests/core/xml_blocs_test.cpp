@@ -229,8 +229,12 @@ TEST_F(XmlBlocs, ObjetNonSigneLitUnFichierSigne) {
     a.SetAvecSignature(true);
     a.Ecrire(f, "F", true);
     TParametreFenetre b;
+    b.Ecrire(Chemin("autre.xml"), "F", true);
+    EXPECT_TRUE(b.SignatureValide());
     b.Lire(f, "F");
     EXPECT_EQ(b.Top, 12);
+    // Not checked by an unsigned object, so not known valid.
+    EXPECT_FALSE(b.SignatureValide());
 }
 
 TEST_F(XmlBlocs, FichierHuitBitsWindows1252) {

@@ -124,7 +124,9 @@ void TClassSauvegarde::Lire(const std::string& aNomFichier, const std::string& a
     if (!fAvecSignature) {
         std::string texte;
         uint64_t taille = 0;
-        if (!fichierblocs::LitTexte(aNomFichier, texte, taille) || taille < 2) return;
+        bool bom = false;
+        if (!fichierblocs::LitTexte(aNomFichier, texte, taille, bom) || taille < 2) return;
+        if (bom) fSignatureValide = false;
         SetDataXML(aTag, texte);
         return;
     }

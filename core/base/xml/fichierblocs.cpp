@@ -212,9 +212,10 @@ bool LitFichier(const std::string& nom, std::string& octets) {
     return true;
 }
 
-bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille) {
+bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool& bom) {
     texte.clear();
     taille = 0;
+    bom = false;
     TFichier f(nom, O_RDONLY, LOCK_SH);
     if (f.fd() < 0) {
         if (errno == ENOENT) return false;
@@ -257,6 +258,7 @@ bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille) {
             ansi.append(morceau);
         debut.clear();
     }
+    bom = genre == 1;
     if (genre == 1)
         decodeur.Termine(texte);
     else

@@ -34,8 +34,9 @@ private:
 // Errors: file that cannot be opened or read, file over TailleMax.
 bool LitFichier(const std::string& nom, std::string& octets);
 // Text of a block file as UTF-8: UTF-16LE after the byte-order mark, else Windows-1252. False when the
-// file does not exist; taille: the file's size in bytes. Same errors as LitFichier.
-bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille);
+// file does not exist; taille: the file's size in bytes; bom: whether it starts with the byte-order
+// mark. Same errors as LitFichier.
+bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool& bom);
 // Writes UTF-8 texts as UTF-16LE into a file, created anew (rewrite or absent) or appended to; the
 // byte-order mark FF FE first when the file is new or empty. Other writers are refused meanwhile.
 void EcritFichier(const std::string& nom, std::initializer_list<std::string_view> textes, bool rewrite);

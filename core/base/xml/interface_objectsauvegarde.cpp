@@ -81,7 +81,8 @@ void TInterface_ObjectSauvegarde::SetDataXML(const std::string& aTag, std::strin
 void TInterface_ObjectSauvegarde::Lire(const std::string& aNomFichier, const std::string& aTag) {
     std::string texte;
     uint64_t taille = 0;
-    if (!fichierblocs::LitTexte(aNomFichier, texte, taille))
+    bool bom = false;
+    if (!fichierblocs::LitTexte(aNomFichier, texte, taille, bom))
         throw EErreurXML(i18n::_("Impossible d'ouvrir le fichier : ") + aNomFichier);
     if (taille < 2) throw EErreurXML(i18n::_("Fichier trop court : ") + aNomFichier);
     SetDataXML(aTag, texte);
