@@ -121,7 +121,12 @@ TEST_F(XmlObjetSauvegarde, FichiersSansTrailer) {
 
 TEST_F(XmlObjetSauvegarde, ListeDElements) {
     auto liste = TExceptionCOM::Create<TListeTest>();
-    EXPECT_EQ(liste->GetData(), "<C Nb=\"0\"></C>");
+    std::ifstream fixture(std::string(PIROX_SOURCE_DIR) + "/tests/core/data/xml/liste_vide.xml",
+                          std::ios::binary);
+    std::stringstream vide;
+    vide << fixture.rdbuf();
+    EXPECT_EQ(liste->GetData(), vide.str());
+    EXPECT_EQ(vide.str(), "<C Nb=\"0\"></C>");
     for (const char* nom : {"a", "b<c"}) {
         auto e = TExceptionCOM::Create<TElementTest>();
         e->Nom = nom;
