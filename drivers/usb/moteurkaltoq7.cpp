@@ -267,6 +267,29 @@ double TMoteurKaltoQ7::CAN_NumeriqueToAnalogique(int aValeur, int aNumeroVoie) {
     return v;
 }
 
+TConversionPlaceQ7 TMoteurKaltoQ7::ConversionPlace(int voie) {
+    TConversionPlaceQ7 c;
+    if (!VoieValide(voie)) {
+        c.Ignorer = true;
+        return c;
+    }
+    c.MaxBrut = MaxBrut(voie);
+    if (voie < 4) {
+        c.Gain = EtatMoteurQ7().Gain[static_cast<size_t>(voie)];
+        c.Offset = EtatMoteurQ7().Offset[static_cast<size_t>(voie)];
+        c.Min = MinVolts(voie);
+        c.Max = MaxVolts(voie);
+        return c;
+    }
+    // A sensor: the user coefficients of its current set, less the CO2 offset in CO2 mode.
+    int slot = voie - 4;
+    size_t s = static_cast<size_t>(slot);
+    c.Gain = CPT_NumToAna(slot, false, 1) - CPT_NumToAna(slot, false, 0);
+    c.Offset = CPT_NumToAna(slot, false, 0);
+    if (Reglages.fModeCO2[s]) c.Offset -= Reglages.fDecalage_CO2[s];
+    return c;
+}
+
 int TMoteurKaltoQ7::CAN_AnalogiqueToNumerique(int aNumeroVoie, double aValeur) {
     if (!VoieValide(aNumeroVoie)) return 0;
     if (aNumeroVoie >= 4) {

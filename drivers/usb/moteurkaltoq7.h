@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drivers/usb/capteurslotq7.h"
+#include "drivers/usb/decodeurfluxq7.h"
 #include "drivers/usb/memorisationdesordres.h"
 #include "drivers/usb/q7_ex.h"
 
@@ -74,6 +75,9 @@ public:
     static double MinVolts(int voie);
     static double MaxVolts(int voie);
     static int MaxBrut(int voie) { return voie < 4 ? 4095 : 1023; }
+    // The conversion of one place of the channel list (channel 0-7, or 16 the output) for the
+    // bulk decoder: the same values as CAN_NumeriqueToAnalogique.
+    TConversionPlaceQ7 ConversionPlace(int voie);
 
     // Acquisition orders.
     static std::array<int, 5> CodesVoies(const TListeVoiesQ7& liste);

@@ -513,3 +513,48 @@ TEST_F(MoteurQ7, CommandesDeService) {
     boite->Debrancher();
     EXPECT_FALSE(m.EtatRAM());
 }
+
+// A box that stops sending samples, or never triggers: the reads wait until the stop test ends
+// them (here the acquisition deadline), never forever.
+TEST_F(MoteurQ7, UnFluxQuiSArreteFinitSurLeTestDArret) {
+    struct Cas {
+        const char* nom;
+        bool declenchement;
+    };
+    for (Cas c : {Cas{"flux interrompu", false}, Cas{"jamais déclenché", true}}) {
+        SCOPED_TRACE(c.nom);
+        boite->Sources[0] = TSourceSignal::FaitContinu(1.0);
+        TMoteurKaltoQ7 m;
+        ASSERT_TRUE(m.SystemePresentEx(false));
+        if (!c.declenchement) {
+            TFauteQ7 f;
+            f.Genre = TGenreFauteQ7::FluxInterrompu;
+            f.Points = 30;
+            boite->ProgrammerFaute(f);
+        }
+        // A threshold of 5 V on a constant 1 V is never crossed.
+        ASSERT_TRUE(m.PreparerAcquisition(Liste({0}), c.declenchement ? TT_Seuil : TT_Aucun, false, false, 100, 0,
+                                          5.0, true, 0, 2000));
+        ASSERT_TRUE(m.Start());
+        m.fQ7->Synchronisation(":", Q7_ATTENTE);
+        Echeance(5000);
+        int mots = 0;
+        bool arrete = false;
+        while (mots < 100) {
+            uint16_t w = 0;
+            if (m.fQ7->LireUnWord(w)) {
+                ++mots;
+                continue;
+            }
+            if (ArretDemande(false)) {
+                arrete = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(arrete);
+        EXPECT_EQ(mots, c.declenchement ? 0 : 30);
+        Echeance(kEcheanceMs);
+        m.StopperAcquisition();
+        EXPECT_TRUE(m.fQ7->Present());
+    }
+}
