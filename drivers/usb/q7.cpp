@@ -148,6 +148,10 @@ bool TQ7::Synchronisation(const std::string& Texte, int aTimeOut) {
         fDerniereAttente = TFinAttente::LiaisonFermee;
         return false;
     }
+    if (Texte.empty()) {
+        fDerniereAttente = TFinAttente::Recu;
+        return true;
+    }
     THorlogeQ7& h = HorlogeQ7();
     size_t pos = 0;
     bool stop = false;

@@ -40,6 +40,7 @@ TEST_F(ProtocoleQ7, SansBoitierPresentRepondFaux) {
 
 TEST_F(ProtocoleQ7, ReponseDeTailleZero) {
     TQ7 q7;
+    EXPECT_TRUE(q7.Synchronisation("", Q7_ATTENTE));
     bool ok = false;
     std::string r = "ancien";
     q7.SynchoAvecReponse(ok, "E0000000", r, Q7_ATTENTE, 0);
