@@ -1,0 +1,343 @@
+// Card driver roots (libKaltoQ7.so, libKaltoPCI.so, export Fct_Create): the card, its inputs with
+// their ranges and gains, its outputs, timers and logic ports, its acquisition engine and the sink of
+// its acquisition events; and the Q7 box.
+//
+// Slots follow the interfaces in order. Items (inputs, outputs, ranges, gains, ports, timers, the
+// engine) count no references: they live as long as the card, and an interface handed out for one
+// stays valid only while the card exists. Of ICarte_Q7 only the operations called outside the
+// drivers are declared here; its driver inserts the others at their places.
+#pragma once
+
+#include "shared/elementbase.h"
+#include "shared/safearray.h"
+
+#include <cstdint>
+#include <string>
+
+struct IEdition;
+struct ICapteur_Q7;
+
+// Card information record, returned by value (a copy: changing it leaves the card unchanged).
+struct TInfos {
+    std::string Nom;
+    std::string Constructeur;
+    std::string NumSerie;
+    std::string VersionFirmware;
+    std::string DateEtalonnage;
+    int32_t NombreEntree = 0;
+    int32_t NombreSortie = 0;
+    int32_t NombreLogique = 0;
+    int32_t NombreTimmer = 0;
+    int32_t NombreCan = 0;
+    int32_t NombreDac = 0;
+    int32_t NbPointMaxParVoie = 0;
+    int32_t NbPointMaxTotal = 0;
+    WordBool SynchroExterne2Front = WB_FALSE;
+    WordBool ModeDifferentielDispo = WB_FALSE;
+    int32_t NombreBlocLogiqueUtilisable = 0;
+    WordBool TrigPremiereVoie = WB_FALSE;
+    WordBool PreTrig = WB_FALSE;
+    WordBool FrontIndifferent = WB_FALSE;
+    WordBool SynchroDispo = WB_FALSE;
+};
+
+// Trigger of an acquisition. Entree: input number, -1 none. Niveau: in the input's physical unit.
+// Sens: 1 rising, -1 the other direction (inputs 0 to 7), 2 or -2 external, 3 either edge on a card
+// whose TInfos.FrontIndifferent is true; any other value: no trigger. PreTrigger: percentage of the
+// points kept before the trigger.
+struct TDeclanchement {
+    int32_t Entree = 0;
+    double Niveau = 0;
+    int32_t Sens = 0;
+    int32_t PreTrigger = 0;
+};
+
+// One value per analog input of the channel list, in list order.
+struct TTab8Double {
+    double Valeurs[8] = {};
+};
+
+// Channel numbers of the acquisition order: 0 to 7 analog inputs, 16 and 17 analog outputs.
+inline constexpr int32_t NB_PLACES_ORDRE_VOIE = 10;
+inline constexpr int32_t VOIE_SORTIE_0 = 16;
+inline constexpr int32_t VOIE_SORTIE_1 = 17;
+
+// One range of an input.
+struct ICalibres : IUnknown {
+    PIROX_IID("{CE94EFF5-5CC9-4042-ADDA-DFD0D45B42EE}")
+    virtual HRESULT Get_Nom(std::string* out) noexcept = 0;
+    virtual HRESULT Get_MinAnalogique(double* out) noexcept = 0;
+    virtual HRESULT Get_MaxAnalogique(double* out) noexcept = 0;
+    virtual HRESULT Get_MinNumerique(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_MaxNumerique(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_Actif(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_Actif(WordBool actif) noexcept = 0;
+};
+
+// One gain of an input (information for the caller: no conversion uses it).
+struct IGains : IUnknown {
+    PIROX_IID("{827E971C-AD1B-4C5E-A91A-2696DAD8D6FD}")
+    virtual HRESULT Get_Nom(std::string* out) noexcept = 0;
+    virtual HRESULT Get_Valeur(double* out) noexcept = 0;
+    virtual HRESULT Get_Actif(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_Actif(WordBool actif) noexcept = 0;
+};
+
+// An analog input. The sample arrays are held, not copied (the document's curves own them).
+struct IEntrees : IUnknown {
+    PIROX_IID("{C63A3323-CD7D-45B7-94CC-124CBA77FB34}")
+    virtual HRESULT Get_Nom(std::string* out) noexcept = 0;
+    virtual HRESULT Set_Nom(const std::string& nom) noexcept = 0;
+    virtual HRESULT Get_DataX(PSafeArray* out) noexcept = 0;
+    virtual HRESULT Set_DataX(PSafeArray data) noexcept = 0;
+    virtual HRESULT Get_DataY(PSafeArray* out) noexcept = 0;
+    virtual HRESULT Set_DataY(PSafeArray data) noexcept = 0;
+    // Identifier of the plugged sensor.
+    virtual HRESULT Get_idFCapteur(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_NomDefaut(std::string* out) noexcept = 0;
+    virtual HRESULT Get_NombreCalibre(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_NombreGain(int32_t* out) noexcept = 0;
+    // Current value, converted, and current raw value.
+    virtual HRESULT Get_ValeurReel(double* out) noexcept = 0;
+    virtual HRESULT Get_ValeurEntier(int32_t* out) noexcept = 0;
+    // Direct formula (volts to quantity) and its coefficients, one "name=value" a line.
+    virtual HRESULT Get_Formule(std::string* out) noexcept = 0;
+    virtual HRESULT Set_Formule(const std::string& formule) noexcept = 0;
+    virtual HRESULT Get_ListeCoeff(std::string* out) noexcept = 0;
+    // Also prepares the direct evaluator; its failure is this call's.
+    virtual HRESULT Set_ListeCoeff(const std::string& liste) noexcept = 0;
+    virtual HRESULT PrepareCalculateur() noexcept = 0;
+    // Volts to quantity; the value unchanged without formula or evaluator.
+    virtual HRESULT Convertir(double valeur, double* out) noexcept = 0;
+    virtual HRESULT Get_FormuleInverse(std::string* out) noexcept = 0;
+    virtual HRESULT Set_FormuleInverse(const std::string& formule) noexcept = 0;
+    virtual HRESULT Get_ListeCoeffInverse(std::string* out) noexcept = 0;
+    // Stores only (no preparation).
+    virtual HRESULT Set_ListeCoeffInverse(const std::string& liste) noexcept = 0;
+    virtual HRESULT PrepareCalculateurInverse() noexcept = 0;
+    virtual HRESULT ConvertirInverse(double valeur, double* out) noexcept = 0;
+    // Raw <-> volts through the active range, clamped to its ends.
+    virtual HRESULT NumeriqueToAnalogique(int32_t valeur, double* out) noexcept = 0;
+    virtual HRESULT AnalogiqueToNumerique(double valeur, int32_t* out) noexcept = 0;
+    virtual HRESULT Get_Unite(std::string* out) noexcept = 0;
+    virtual HRESULT Set_Unite(const std::string& unite) noexcept = 0;
+    // Nothing for an empty slot.
+    virtual HRESULT Gains(int32_t index, IGains** out) noexcept = 0;
+    virtual HRESULT Calibres(int32_t index, ICalibres** out) noexcept = 0;
+    virtual HRESULT Get_IndexGainActif(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_IndexGainActif(int32_t index) noexcept = 0;
+    virtual HRESULT Get_IndexCalibreActif(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_IndexCalibreActif(int32_t index) noexcept = 0;
+    virtual HRESULT GainActif(IGains** out) noexcept = 0;
+    virtual HRESULT CalibreActif(ICalibres** out) noexcept = 0;
+    virtual HRESULT Get_NumeroEntree(int32_t* out) noexcept = 0;
+};
+
+// An analog output and the curve it emits during an acquisition (arrays held, not copied).
+struct ISorties : IUnknown {
+    PIROX_IID("{66CD3AFD-EC3B-4101-B6FB-6305EB2D2821}")
+    virtual HRESULT Get_Nom(std::string* out) noexcept = 0;
+    virtual HRESULT Set_Nom(const std::string& nom) noexcept = 0;
+    virtual HRESULT Get_DataX(PSafeArray* out) noexcept = 0;
+    virtual HRESULT Set_DataX(PSafeArray data) noexcept = 0;
+    virtual HRESULT Get_DataY(PSafeArray* out) noexcept = 0;
+    virtual HRESULT Set_DataY(PSafeArray data) noexcept = 0;
+    virtual HRESULT Get_MinAnalogique(double* out) noexcept = 0;
+    virtual HRESULT Get_MaxAnalogique(double* out) noexcept = 0;
+    virtual HRESULT Get_MinNumerique(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_MaxNumerique(int32_t* out) noexcept = 0;
+    // Write a voltage, or a raw value, now.
+    virtual HRESULT Set_ValeurReel(double valeur) noexcept = 0;
+    virtual HRESULT Set_ValeurEntier(int32_t valeur) noexcept = 0;
+    // Raw <-> volts, clamped, then through the external amplifier (AmpliSup, OffsetSup).
+    virtual HRESULT NumeriqueToAnalogique(int32_t valeur, double* out) noexcept = 0;
+    virtual HRESULT AnalogiqueToNumerique(double valeur, int32_t* out) noexcept = 0;
+    virtual HRESULT Get_AmpliSup(double* out) noexcept = 0;
+    virtual HRESULT Set_AmpliSup(double valeur) noexcept = 0;
+    virtual HRESULT Get_OffsetSup(double* out) noexcept = 0;
+    virtual HRESULT Set_OffsetSup(double valeur) noexcept = 0;
+    virtual HRESULT Get_ModePermanent(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ModePermanent(WordBool valeur) noexcept = 0;
+    // Loads the curve and its period into the hardware.
+    virtual HRESULT Charge() noexcept = 0;
+    virtual HRESULT Get_Active(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_Active(WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_ModePermanentDispo(WordBool* out) noexcept = 0;
+    // Sample period of the emitted curve, in seconds.
+    virtual HRESULT Get_Te(double* out) noexcept = 0;
+    virtual HRESULT Set_Te(double valeur) noexcept = 0;
+    virtual HRESULT TouteSortieOFF() noexcept = 0;
+    virtual HRESULT TouteSortieON() noexcept = 0;
+    virtual HRESULT Get_Start(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_Start(WordBool valeur) noexcept = 0;
+};
+
+// A timer. Get_EnCours true means "result ready"; Get_Resultat gives seconds or a count.
+struct ITimers : IUnknown {
+    PIROX_IID("{A5193ACD-0322-4548-B99A-A8E854CCE882}")
+    virtual HRESULT Get_Mode(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_Mode(int32_t mode) noexcept = 0;
+    virtual HRESULT Depart() noexcept = 0;
+    virtual HRESULT Arret() noexcept = 0;
+    virtual HRESULT Get_EnCours(WordBool* out) noexcept = 0;
+    virtual HRESULT Get_Hysteresis(double* out) noexcept = 0;
+    virtual HRESULT Set_Hysteresis(double valeur) noexcept = 0;
+    virtual HRESULT Get_Resultat(double* out) noexcept = 0;
+    virtual HRESULT RAZ() noexcept = 0;
+    virtual HRESULT Get_FrontMontant(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_FrontMontant(WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_FrontDescendant(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_FrontDescendant(WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_TempsComptage(double* out) noexcept = 0;
+    virtual HRESULT Set_TempsComptage(double valeur) noexcept = 0;
+};
+
+// A logic port. Directions: 1 output, any other value input.
+struct ILogiques : IUnknown {
+    PIROX_IID("{3222EE9E-3C9C-49AD-9B98-EC9B5CB8CCB2}")
+    virtual HRESULT Get_Nom(std::string* out) noexcept = 0;
+    virtual HRESULT Set_Nom(const std::string& nom) noexcept = 0;
+    virtual HRESULT Get_NombreDeBit(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_DirectionPossible(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_Direction(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_Direction(int32_t direction) noexcept = 0;
+    virtual HRESULT Get_Valeur(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_Valeur(int32_t valeur) noexcept = 0;
+    virtual HRESULT Get_DirectionBitABit(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_DirectionBitABit(int32_t masque) noexcept = 0;
+};
+
+// The acquisition engine of a card: settings of the next acquisition and the operations that run it.
+// Periods in microseconds; frequencies in hertz.
+struct IAcquisition : IUnknown {
+    PIROX_IID("{6ED22DF5-8875-4BEB-B044-4419EFC2E276}")
+    virtual HRESULT Get_NombreDePoint(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_NombreDePoint(int32_t valeur) noexcept = 0;
+    virtual HRESULT Get_NombreDeMoyenne(int32_t* out) noexcept = 0;
+    // Values below 2 are stored as 1.
+    virtual HRESULT Set_NombreDeMoyenne(int32_t valeur) noexcept = 0;
+    virtual HRESULT Get_DureeEchantillonnage(double* out) noexcept = 0;
+    virtual HRESULT Set_DureeEchantillonnage(double valeur) noexcept = 0;
+    // Runs the prepared acquisition; the number of points acquired.
+    virtual HRESULT Start(int32_t* out) noexcept = 0;
+    virtual HRESULT Stop() noexcept = 0;
+    // Programs the hardware from the settings.
+    virtual HRESULT Preparer() noexcept = 0;
+    virtual HRESULT Get_TemporisationMultiplexeur(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_TemporisationMultiplexeur(int32_t valeur) noexcept = 0;
+    // Highest frequency found on the active inputs.
+    virtual HRESULT FrequenceMax(double* out) noexcept = 0;
+    virtual HRESULT Get_ModePermanent(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ModePermanent(WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_AutoSetPermanent(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_AutoSetPermanent(WordBool valeur) noexcept = 0;
+    // Chooses period and points from the signal.
+    virtual HRESULT AutoSet() noexcept = 0;
+    virtual HRESULT Get_AutoSetPrecision(double* out) noexcept = 0;
+    virtual HRESULT Set_AutoSetPrecision(double valeur) noexcept = 0;
+    virtual HRESULT Get_AutoSetNbPeriode(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_AutoSetNbPeriode(int32_t valeur) noexcept = 0;
+    // Differential flag of input pair 0 to 7.
+    virtual HRESULT Get_ModeDifferentiel(int32_t index, WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ModeDifferentiel(int32_t index, WordBool valeur) noexcept = 0;
+    // One value per active input, as text lines: converted, or raw.
+    virtual HRESULT Acquerir1PointReel(std::string* out) noexcept = 0;
+    virtual HRESULT Acquerir1PointEntier(std::string* out) noexcept = 0;
+    virtual HRESULT StartPointAPoint() noexcept = 0;
+    // Shortest period for the current channels, or for the given counts.
+    virtual HRESULT Get_DureeEchantillonnageMin(double* out) noexcept = 0;
+    virtual HRESULT DureeTeMin(int32_t nbVoies, int32_t nbSorties, double* out) noexcept = 0;
+    virtual HRESULT RAZ() noexcept = 0;
+    // Keep raw converter values instead of converted ones.
+    virtual HRESULT Get_AcquisitionNumerique(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_AcquisitionNumerique(WordBool valeur) noexcept = 0;
+    // One sweep in fast mode, in channel-list order; nbEntrees: the number of active inputs.
+    virtual HRESULT Acquerir1PointFast(TTab8Double* valeurs, int32_t* nbEntrees) noexcept = 0;
+    virtual HRESULT StartModeFast() noexcept = 0;
+    virtual HRESULT PreparerModeFast() noexcept = 0;
+    // Reserved slots; every driver of the system answers them with success and does nothing.
+    virtual HRESULT NonImplemente1() noexcept = 0;
+    virtual HRESULT NonImplemente2(int32_t valeur) noexcept = 0;
+    // Sensor connector 0 to 3 (input n and input n + 4): conductimeter mode and cell constant,
+    // CO2 mode and offset.
+    virtual HRESULT Get_ModeKRZ(int32_t index, WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ModeKRZ(int32_t index, WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_k_KRZ(int32_t index, double* out) noexcept = 0;
+    virtual HRESULT Set_k_KRZ(int32_t index, double valeur) noexcept = 0;
+    virtual HRESULT Get_ModeCO2(int32_t index, WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ModeCO2(int32_t index, WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_Decalage_CO2(int32_t index, double* out) noexcept = 0;
+    virtual HRESULT Set_Decalage_CO2(int32_t index, double valeur) noexcept = 0;
+    virtual HRESULT Get_Declanchement(TDeclanchement* out) noexcept = 0;
+    virtual HRESULT Set_Declanchement(TDeclanchement declanchement) noexcept = 0;
+    // Channel order of the next acquisition (at most 10 places; a full list ignores additions).
+    virtual HRESULT OrdreVoie_Vide() noexcept = 0;
+    virtual HRESULT Get_OrdreVoie_NombreTotal(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_OrdreVoie_NombreEntreeAnalogique(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_OrdreVoie_NombreSortieAnalogique(int32_t* out) noexcept = 0;
+    // Channel at place 0 to 9 (-1 for a free place).
+    virtual HRESULT Get_OrdreVoie_Liste(int32_t index, int32_t* out) noexcept = 0;
+    virtual HRESULT OrdreVoie_Ajoute(int32_t voie) noexcept = 0;
+    // Fails with the message "test" (exercises the caller's error path).
+    virtual HRESULT TestException() noexcept = 0;
+    virtual HRESULT Set_ModeFrequencemetre(WordBool valeur) noexcept = 0;
+    virtual HRESULT Get_ModeFrequencemetre(WordBool* out) noexcept = 0;
+    // Whether the driver announces the start of an acquisition to the document.
+    virtual HRESULT Set_EtatEventStart(WordBool valeur) noexcept = 0;
+};
+
+// Sink of the acquisition events, implemented by the acquisition library; called synchronously from
+// within the engine's operations.
+struct IAcquisitionEvents : IUnknown {
+    PIROX_IID("{ABD0D946-929B-461B-B7FC-87D07EEC561D}")
+    virtual HRESULT OnAcquisitionStart() noexcept = 0;
+    virtual HRESULT OnAcquisitionTermine(int32_t nbPoints) noexcept = 0;
+    virtual HRESULT OnNouveauPointAcquis(int32_t numero) noexcept = 0;
+    virtual HRESULT OnErreurAcquisition(int32_t code) noexcept = 0;
+    virtual HRESULT OnNouveauCapteur() noexcept = 0;
+    virtual HRESULT OnStopUtilisateur(int32_t valeur) noexcept = 0;
+    virtual HRESULT OnMarqueurAcquisition() noexcept = 0;
+    virtual HRESULT OnBoucleAcquisition(int32_t tour) noexcept = 0;
+};
+
+struct ICarte : IUnknown {
+    PIROX_IID("{C7088C41-40CB-42B1-B0F9-C1716D388B5D}")
+    virtual HRESULT Infos(TInfos* out) noexcept = 0;
+    virtual HRESULT Present(WordBool* out) noexcept = 0;
+    virtual HRESULT Reset() noexcept = 0;
+    // Entrees, Sorties, Logiques, Timers: slots 0 to 15; nothing for an empty slot or another index.
+    virtual HRESULT Entrees(int32_t index, IEntrees** out) noexcept = 0;
+    virtual HRESULT Sorties(int32_t index, ISorties** out) noexcept = 0;
+    virtual HRESULT Logiques(int32_t index, ILogiques** out) noexcept = 0;
+    virtual HRESULT Timers(int32_t index, ITimers** out) noexcept = 0;
+    virtual HRESULT Acquisition(IAcquisition** out) noexcept = 0;
+    virtual HRESULT OffsetCAN(int32_t index, double* out) noexcept = 0;
+    virtual HRESULT AmpliCAN(int32_t index, double* out) noexcept = 0;
+    virtual HRESULT OffsetDAC(int32_t index, double* out) noexcept = 0;
+    virtual HRESULT AmpliDAC(int32_t index, double* out) noexcept = 0;
+    virtual HRESULT Get_ValeurReelHorsCapteur(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ValeurReelHorsCapteur(WordBool valeur) noexcept = 0;
+    // Holds the sink; null detaches it.
+    virtual HRESULT Set_Events(IAcquisitionEvents* events) noexcept = 0;
+    // Keeps the document root and the processing root (traitement queried as ITraitement, a failed
+    // query fails the call); the integer is ignored, the program passes 0.
+    virtual HRESULT InitG(IEdition* edition, IUnknown* traitement, int32_t reserve) noexcept = 0;
+    // Releases the two roots; called before the program drops the card.
+    virtual HRESULT CleanBeforeNil() noexcept = 0;
+};
+
+// The Q7 box.
+struct ICarte_Q7 : ICarte {
+    PIROX_IID("{923DD2A4-AD3D-41F9-9A31-DE24B02982D5}")
+    // Opens the box's service window (not modal).
+    virtual HRESULT Console() noexcept = 0;
+    // Model text: "Q7+6MHz", "Q7+500kHz", "Q7+2MHz" ...
+    virtual HRESULT DonneTypeCarte(std::string* out) noexcept = 0;
+    // Q7B behaviour on or off; reloads the range tables.
+    virtual HRESULT Mode_Q7B(WordBool actif) noexcept = 0;
+};
+
+// The only export of a driver library: puts the card's ICarte in *out (one reference), or null.
+extern "C" {
+typedef void (*TFct_CreateCarte)(IUnknown** out);
+}
