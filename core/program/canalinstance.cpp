@@ -169,10 +169,10 @@ int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
     }
 }
 
-TCanalInstance::TEnvoi TCanalInstance::Envoyer(const std::string& chemin, int32_t type,
-                                               std::string_view donnees, int32_t* reponse,
-                                               std::chrono::milliseconds attenteConnexion,
-                                               std::chrono::milliseconds attenteReponse) {
+TCanalInstance::TEnvoi TCanalInstance::EcritTrame(const std::string& chemin, int32_t type,
+                                                  std::string_view donnees,
+                                                  std::chrono::milliseconds attenteConnexion, int& fdSortie) {
+    fdSortie = -1;
     sockaddr_un adresse;
     if (!AdresseSocket(chemin, adresse)) return TEnvoi::Absent;
     if (donnees.size() > TailleMaxTrame) return TEnvoi::Refuse;
@@ -203,6 +203,27 @@ TCanalInstance::TEnvoi TCanalInstance::Envoyer(const std::string& chemin, int32_
     Ecrit32(entete + 8, static_cast<uint32_t>(donnees.size()));
     trame.append(donnees);
     if (!EcritTout(fd, trame.data(), trame.size())) return TEnvoi::Refuse;
+    fdSortie = connexion.Libere();
+    return TEnvoi::Transmis;
+}
+
+TCanalInstance::TEnvoi TCanalInstance::Poster(const std::string& chemin, int32_t type,
+                                              std::string_view donnees) {
+    int fd = -1;
+    const TEnvoi r = EcritTrame(chemin, type, donnees, std::chrono::milliseconds(0), fd);
+    if (fd >= 0) close(fd);
+    return r;
+}
+
+TCanalInstance::TEnvoi TCanalInstance::Envoyer(const std::string& chemin, int32_t type,
+                                               std::string_view donnees, int32_t* reponse,
+                                               std::chrono::milliseconds attenteConnexion,
+                                               std::chrono::milliseconds attenteReponse) {
+    int brut = -1;
+    const TEnvoi ecrit = EcritTrame(chemin, type, donnees, attenteConnexion, brut);
+    if (brut < 0) return ecrit;
+    TDescripteur connexion(brut);
+    const int fd = brut;
 
     DelaiSocket(fd, SO_RCVTIMEO, attenteReponse);
     unsigned char trameReponse[8];

@@ -51,10 +51,18 @@ public:
                           std::chrono::milliseconds attenteConnexion = std::chrono::milliseconds(3000),
                           std::chrono::milliseconds attenteReponse = std::chrono::milliseconds(5000));
 
+    // Writes one frame without waiting for its answer (a message posted to a running instance);
+    // nobody listening gives Absent at once. Transmis when written.
+    static TEnvoi Poster(const std::string& chemin, int32_t type, std::string_view donnees);
+
     // Socket path of the instance of this application name in the private folder.
     static std::string CheminCanal(const std::string& repertoirePrive, const std::string& nomApplication);
 
 private:
+    // Connects and writes the frame; on Transmis, fd is the open connection (the caller closes it).
+    static TEnvoi EcritTrame(const std::string& chemin, int32_t type, std::string_view donnees,
+                             std::chrono::milliseconds attenteConnexion, int& fd);
+
     std::string chemin_;
     int fd_ = -1;
     unsigned long long inode_ = 0;

@@ -14,8 +14,8 @@ public:
     std::string modele;
     int32_t parVoie = 16000;
     int32_t total = 80000;
-    double minimum = 10;   // µs, for the channels set
-    double teMin = 10;     // µs, for so many channels
+    double minimum = 10; // µs, for the channels set
+    double teMin = 10;   // µs, for so many channels
     TGenreCadencement Genre() const override { return genre; }
     int32_t NbPointMaxParVoie() const override { return parVoie; }
     int32_t NbPointMaxTotal() const override { return total; }
@@ -78,7 +78,7 @@ TEST_F(Cadencement, MemoirePartageeSelonLeGenre) {
         int32_t entrees, sorties, attendu;
     };
     const TCas cas[] = {
-        {TGenreCadencement::PCI, true, 2, 1, 16000},    // 80000 / 2, limited per channel
+        {TGenreCadencement::PCI, true, 2, 1, 16000},     // 80000 / 2, limited per channel
         {TGenreCadencement::Q7OuQ7B, true, 2, 1, 16000}, // 80000 / 3 = 26667, limited
         {TGenreCadencement::PCI, true, 6, 1, 13333},     // outputs do not share the PCI memory
         {TGenreCadencement::RX4, true, 6, 1, 13333},
@@ -119,19 +119,14 @@ TEST(CadencementArrondi, ArrondiTe) {
         double periode, borne, attendu;
     };
     const TCas cas[] = {
-        {false, 2.5e-6, 0, 2e-6},        // halves to even
-        {false, 3.5e-6, 0, 4e-6},
-        {false, 1234.6 * ns, 0, 1e-6},
-        {true, 350 * ns, 0, 400 * ns},
-        {false, 350 * ns, 0, 350 * ns},
-        {true, 1000 * ns, 0, 1000 * ns},
-        {true, 250 * ns, 0, 200 * ns},
-        {false, 0.0123456, 0, 0.012},
-        {false, 2.5, 0, 2},
-        {false, 0.1 * ns, 0, 1 * ns},    // below 1 ns counts as 1 ns
-        {false, 0, 0, 1 * ns},
-        {false, NAN, 0, 1 * ns},
-        {true, 350 * ns, 1e-6, 1e-6},    // below the lower bound
+        {false, 2.5e-6, 0, 2e-6}, // halves to even
+        {false, 3.5e-6, 0, 4e-6},        {false, 1234.6 * ns, 0, 1e-6},
+        {true, 350 * ns, 0, 400 * ns},   {false, 350 * ns, 0, 350 * ns},
+        {true, 1000 * ns, 0, 1000 * ns}, {true, 250 * ns, 0, 200 * ns},
+        {false, 0.0123456, 0, 0.012},    {false, 2.5, 0, 2},
+        {false, 0.1 * ns, 0, 1 * ns}, // below 1 ns counts as 1 ns
+        {false, 0, 0, 1 * ns},           {false, NAN, 0, 1 * ns},
+        {true, 350 * ns, 1e-6, 1e-6}, // below the lower bound
     };
     for (const TCas& c : cas)
         EXPECT_NEAR(ArrondiTe(c.fin, c.periode, c.borne), c.attendu, 1e-15) << c.periode << " " << c.fin;
@@ -180,12 +175,12 @@ TEST_F(Cadencement, GrillesDeCalculeTe) {
     };
     const TCas cas[] = {
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 300 * ns, 311 * ns},
-        {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 500 * ns, 500 * ns},  // the later range holds
+        {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 500 * ns, 500 * ns}, // the later range holds
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 740 * ns, 700 * ns},
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 7.4e-6, 7e-6},
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 123e-6, 120e-6},
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 2.4e-3, 2e-3},
-        {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.05, 60 * ns, 50 * ns},   // below every range: the minimum
+        {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.05, 60 * ns, 50 * ns}, // below every range: the minimum
         {TGenreCadencement::Q7OuQ7B, "Q7+500kHz", 2, 7e-6, 7e-6},
         {TGenreCadencement::Q7OuQ7B, "Q7+500kHz", 2, 23e-6, 30e-6},
         {TGenreCadencement::Q7OuQ7B, "Q7+500kHz", 0.2, 300 * ns, 0.2e-6}, // u = 0: the minimum
@@ -195,7 +190,7 @@ TEST_F(Cadencement, GrillesDeCalculeTe) {
         {TGenreCadencement::Q7OuQ7B, "Q7", 5, 5e-6, 10e-6},
         {TGenreCadencement::RX4, "", 0.2, 300 * ns, 400 * ns},
         {TGenreCadencement::RX4, "", 0.2, 200 * ns, 200 * ns},
-        {TGenreCadencement::RX4, "", 0.3, 350 * ns, 400 * ns},              // fine rounding only
+        {TGenreCadencement::RX4, "", 0.3, 350 * ns, 400 * ns}, // fine rounding only
         {TGenreCadencement::PCI, "", 0.2, 350 * ns, 400 * ns},
         {TGenreCadencement::Autre, "", 10, 15e-6, 15e-6},
     };
@@ -285,13 +280,13 @@ TEST_F(Cadencement, DureeGrilles) {
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 150 * ns, 167 * ns},
         {TGenreCadencement::Q7OuQ7B, "Q7+6MHz", 0.1, 750 * ns, 800 * ns},
         {TGenreCadencement::Q7OuQ7B, "Q7+2MHz", 0.5, 750 * ns, 800 * ns},
-        {TGenreCadencement::Q7OuQ7B, "Q7+2MHz", 0.5, 1.5e-6, 2e-6},       // 1500 up to 1600, then whole µs
+        {TGenreCadencement::Q7OuQ7B, "Q7+2MHz", 0.5, 1.5e-6, 2e-6}, // 1500 up to 1600, then whole µs
         {TGenreCadencement::RX4, "", 0.2, 300 * ns, 400 * ns},
-        {TGenreCadencement::PCI, "", 0.2, 350 * ns, 300 * ns},            // down to 100 ns
+        {TGenreCadencement::PCI, "", 0.2, 350 * ns, 300 * ns}, // down to 100 ns
         {TGenreCadencement::Autre, "", 10, 2.5e-3, 2e-3},
-        {TGenreCadencement::Autre, "", 10, 1e-6, 10e-6},                  // brought up to the minimum
-        {TGenreCadencement::Autre, "", 10, 100000, 86400},                // at most a day
-        {TGenreCadencement::Autre, "", 0.05, 60 * ns, 50 * ns},           // grid gives 0: the minimum
+        {TGenreCadencement::Autre, "", 10, 1e-6, 10e-6},        // brought up to the minimum
+        {TGenreCadencement::Autre, "", 10, 100000, 86400},      // at most a day
+        {TGenreCadencement::Autre, "", 0.05, 60 * ns, 50 * ns}, // grid gives 0: the minimum
     };
     for (const TCas& c : cas) {
         ReinitialiseCadencement();

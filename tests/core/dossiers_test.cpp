@@ -37,7 +37,8 @@ private:
 class ScruteDossier : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* f : {"a.txt", "b.csv", "c.TXT", "d.dat", "sous/e.txt", "sous/plus/f.txt", ".cache/g.txt"})
+        for (const char* f :
+             {"a.txt", "b.csv", "c.TXT", "d.dat", "sous/e.txt", "sous/plus/f.txt", ".cache/g.txt"})
             d.Fichier(f);
     }
     std::vector<std::string> Scrute(TScruteDossier& s) {
@@ -59,9 +60,9 @@ TEST_F(ScruteDossier, MasquesDansLOrdreAvantLesSousDossiers) {
     TScruteDossier s;
     s.Dossier = d.Chemin();
     s.Filtre = "*.txt;*.csv";
-    const std::vector<std::string> attendu = {"F a.txt",           "F c.TXT",       "F b.csv",    "D .cache",
-                                              "F .cache/g.txt",    "D sous",        "F sous/e.txt", "D sous/plus",
-                                              "F sous/plus/f.txt"};
+    const std::vector<std::string> attendu = {"F a.txt",      "F c.TXT",        "F b.csv",
+                                              "D .cache",     "F .cache/g.txt", "D sous",
+                                              "F sous/e.txt", "D sous/plus",    "F sous/plus/f.txt"};
     EXPECT_EQ(Scrute(s), attendu);
 }
 
@@ -73,8 +74,8 @@ TEST_F(ScruteDossier, ProfondeurEtSousDossiers) {
     EXPECT_EQ(Scrute(s), (std::vector<std::string>{"F a.txt", "F c.TXT", "D .cache", "D sous"}));
 
     s.MaxPenetration = 1;
-    EXPECT_EQ(Scrute(s), (std::vector<std::string>{"F a.txt", "F c.TXT", "D .cache", "F .cache/g.txt", "D sous",
-                                                   "F sous/e.txt", "D sous/plus"}));
+    EXPECT_EQ(Scrute(s), (std::vector<std::string>{"F a.txt", "F c.TXT", "D .cache", "F .cache/g.txt",
+                                                   "D sous", "F sous/e.txt", "D sous/plus"}));
     s.MaxPenetration = -1;
     EXPECT_EQ(Scrute(s).size(), 8u);
 

@@ -31,12 +31,14 @@ std::string AvecSeparateur(std::string d) {
 } // namespace
 
 bool EstSkinValide(const std::string& nom, const std::string& listeSkinsValides) {
-    const std::string liste = listeSkinsValides.empty() ? std::string(SkinValideParDefaut) : listeSkinsValides;
+    const std::string liste =
+        listeSkinsValides.empty() ? std::string(SkinValideParDefaut) : listeSkinsValides;
     const std::string cherche = Majuscules(nom);
     size_t debut = 0;
     for (;;) {
         const size_t fin = liste.find('\n', debut);
-        const std::string ligne = SansBlancs(liste.substr(debut, fin == std::string::npos ? fin : fin - debut));
+        const std::string ligne =
+            SansBlancs(liste.substr(debut, fin == std::string::npos ? fin : fin - debut));
         if (!ligne.empty() && Majuscules(ligne) == cherche) return true;
         if (fin == std::string::npos) return false;
         debut = fin + 1;
@@ -71,8 +73,8 @@ std::string CheminSkinDans(const std::string& dossier, const std::string& nom) {
 }
 
 std::string CheminFichierSkin(const TContexteSkin& c) {
-    const std::string dossier =
-        AvecSeparateur(c.RepertoireSkin.empty() ? AvecSeparateur(c.RepertoireExe) + "Skin/" : c.RepertoireSkin);
+    const std::string dossier = AvecSeparateur(
+        c.RepertoireSkin.empty() ? AvecSeparateur(c.RepertoireExe) + "Skin/" : c.RepertoireSkin);
     const std::string chemin = CheminSkinDans(dossier, c.NomSkin);
     if (!chemin.empty() &&
         ((FichierRegulier(chemin) && EstSkinValide(c.NomSkin, c.ListeSkinsValides)) || c.ModeSkin))

@@ -65,7 +65,8 @@ int32_t DatePackee(time_t t) {
 }
 
 std::string SansSeparateurFinal(std::string dossier) {
-    while (dossier.size() > 1 && (dossier.back() == '/' || dossier.back() == '\\')) dossier.pop_back();
+    while (dossier.size() > 1 && (dossier.back() == '/' || dossier.back() == '\\'))
+        dossier.pop_back();
     return dossier;
 }
 } // namespace
@@ -142,5 +143,6 @@ double TScruteDossier::GetDateHeureFichier() const {
     jour.tm_hour = jour.tm_min = jour.tm_sec = 0;
     const time_t jours = timegm(&jour) / 86400;
     constexpr double Decalage1899 = 25569; // 1 January 1970
-    return static_cast<double>(jours) + Decalage1899 + (l.tm_hour * 3600 + l.tm_min * 60 + l.tm_sec) / 86400.0;
+    return static_cast<double>(jours) + Decalage1899 +
+           (l.tm_hour * 3600 + l.tm_min * 60 + l.tm_sec) / 86400.0;
 }

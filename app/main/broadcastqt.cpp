@@ -1,0 +1,96 @@
+#include "app/main/broadcastqt.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QStatusBar>
+
+#include <cstdio>
+
+TBroadCastQt::TBroadCastQt(TBroadCast& composant, QObject* parent)
+    : QObject(parent), composant_(composant),
+      notificateur_(new QSocketNotifier(composant.Descripteur(), QSocketNotifier::Read, this)) {
+    connect(notificateur_, &QSocketNotifier::activated, this, [this] { composant_.Traite(); });
+}
+
+TCibleReceptionQt::TCibleReceptionQt(QMainWindow* fenetre) : fenetre_(fenetre) {}
+
+bool TCibleReceptionQt::FenetrePrincipaleExiste() {
+    return fenetre_ != nullptr;
+}
+
+void TCibleReceptionQt::AmeneAuPremierPlan() {
+    if (fenetre_->isMinimized()) fenetre_->showNormal();
+    fenetre_->raise();
+    fenetre_->activateWindow();
+    QCoreApplication::processEvents();
+}
+
+void TCibleReceptionQt::AfficheMessage(const std::string& texte) {
+    fenetre_->setProperty(ProprieteDernierMessage, QString::fromStdString(texte));
+    const QString plateforme = QGuiApplication::platformName();
+    if (plateforme == QLatin1String("offscreen") || plateforme == QLatin1String("minimal")) {
+        std::fprintf(stderr, "%s\n", texte.c_str());
+        return;
+    }
+    QMessageBox::information(fenetre_, QApplication::applicationName(), QString::fromStdString(texte));
+}
+
+std::string TCibleReceptionQt::FichierVideoCourant() {
+    if (FichierVideo) return FichierVideo();
+    return fenetre_->property(ProprieteVideoRecue).toString().toStdString();
+}
+
+void TCibleReceptionQt::FermeVideo() {
+    if (FermerVideo)
+        FermerVideo();
+    else
+        fenetre_->setProperty(ProprieteVideoRecue, QString());
+}
+
+void TCibleReceptionQt::OuvreVideo(const std::string& fichier) {
+    if (OuvrirVideo) {
+        OuvrirVideo(fichier);
+        return;
+    }
+    fenetre_->setProperty(ProprieteVideoRecue, QString::fromStdString(fichier));
+    fenetre_->statusBar()->showMessage(QString::fromStdString(fichier));
+}
+
+void TCibleReceptionQt::OuvreDocument(const std::string& fichier) {
+    if (OuvrirDocument) {
+        OuvrirDocument(fichier);
+        return;
+    }
+    fenetre_->setProperty("DocumentRecu", QString::fromStdString(fichier));
+    fenetre_->statusBar()->showMessage(QString::fromStdString(fichier));
+}
+
+int32_t TCibleReceptionQt::GenreCarteCourant() {
+    return GenreCarte ? GenreCarte() : 0;
+}
+
+void TCibleReceptionQt::ChangeCarte(int32_t genre) {
+    if (ChangerCarte) ChangerCarte(genre);
+}
+
+void TCibleReceptionQt::QuitteModeAcquisition() {
+    if (QuitterAcquisition) QuitterAcquisition();
+}
+
+void TCibleReceptionQt::AfficheTexteStatut() {
+    fenetre_->statusBar()->showMessage(QString::fromStdString(TexteCartePretee()));
+}
+
+void TCibleReceptionQt::CreeCourbes(const TCourbes_Pirox& courbes) {
+    if (CreerCourbes) CreerCourbes(courbes);
+}
+
+void TCibleReceptionQt::MAJClientExportPirox(const std::string& listeClient) {
+    if (MAJExport)
+        MAJExport(listeClient);
+    else
+        fenetre_->setProperty(ProprieteListeClients, QString::fromStdString(listeClient));
+}

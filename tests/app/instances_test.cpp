@@ -1,0 +1,105 @@
+// Instance messages served by the Qt event loop: another program sends a document, a loan of the
+// card and curves, and the main window acts on them.
+#include "app/main/broadcastqt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+void AssureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char nom[] = "test_app";
+    static char* argv[] = {nom, nullptr};
+    new QApplication(argc, argv);
+}
+
+template <class F> bool TraiteJusqua(F condition, std::chrono::milliseconds delai = 3000ms) {
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+} // namespace
+
+TEST(InstancesQt, LaFenetreAgitSurCeQuElleRecoit) {
+    AssureApplication();
+    std::string modele = (fs::temp_directory_path() / "pirox-instances-qt-XXXXXX").string();
+    const std::string dossier = mkdtemp(modele.data());
+    const std::string prive = dossier + "/prive";
+    const std::string document = dossier + "/mesure.kce";
+    std::ofstream(document) << "x";
+
+    QMainWindow fenetre;
+    fenetre.statusBar();
+    TCibleReceptionQt cible(&fenetre);
+    std::vector<int32_t> cartes;
+    int genre = 5;
+    cible.GenreCarte = [&] { return genre; };
+    cible.ChangerCarte = [&](int32_t g) { cartes.push_back(PretCarte().Pretee ? -g : g); };
+    TCourbes_Pirox courbesRecues;
+    cible.CreerCourbes = [&](const TCourbes_Pirox& c) { courbesRecues = c; };
+    TReceptionInstance reception(cible, {});
+
+    TBroadCast pirox(prive);
+    pirox.SetNomApplication("Pirox");
+    RelieReception(pirox, reception);
+    pirox.Loaded();
+    TBroadCastQt service(pirox);
+
+    // The other program sends from its own thread, as another process would.
+    std::atomic<bool> fini{false};
+    std::thread autre([&] {
+        TBroadCast video(prive);
+        video.SetNomApplication("Capture");
+        video.Loaded();
+        const auto limite = std::chrono::steady_clock::now() + 3s;
+        while (video.IndexClient("pirox") < 0 && std::chrono::steady_clock::now() < limite) {
+            std::this_thread::sleep_for(10ms);
+            video.Traite();
+        }
+        video.Send_String(document, "Pirox");
+        video.Send_Custum(std::string("\x07"
+                                      "Capture",
+                                      8),
+                          TypePretCarte, "Pirox");
+        TCourbes_Pirox c(1);
+        NomCourbeVersTableau("t", c[0].X.Nom);
+        NomCourbeVersTableau("E", c[0].Y.Nom);
+        c[0].X.Unite = "s";
+        c[0].Y.Unite = "V";
+        c[0].X.Data = {0, 1};
+        c[0].Y.Data = {2, 3};
+        video.Send_Custum(CompacteCourbes(c), TypeBlocCourbes, "Pirox");
+        fini = true;
+    });
+    ASSERT_TRUE(TraiteJusqua([&] { return fini.load(); }));
+    autre.join();
+    EXPECT_TRUE(TraiteJusqua([&] { return pirox.NombreClients() == 0; }));
+
+    EXPECT_EQ(fenetre.property("DocumentRecu").toString().toStdString(), document);
+    EXPECT_EQ(cartes, std::vector<int32_t>{-5});
+    EXPECT_EQ(TexteCartePretee(), "Carte bloquée par Capture");
+    ASSERT_EQ(courbesRecues.size(), 1u);
+    EXPECT_EQ(NomCourbeVersTexte(courbesRecues[0].Y.Nom), "E");
+    EXPECT_EQ(courbesRecues[0].Y.Data, (TData{2, 3}));
+    // The other program has ended: the export list is empty again.
+    EXPECT_EQ(fenetre.property(ProprieteListeClients).toString(), QString());
+    PretCarte() = TPretCarte{};
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
+}
