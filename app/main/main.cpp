@@ -1,4 +1,5 @@
 // The program's entry: names and command line, the single instance, then the main window.
+#include "app/main/broadcastqt.h"
 #include "app/main/canalinstanceqt.h"
 #include "app/main/crochetsqt.h"
 #include "app/main/langue/traducteurfiches.h"
@@ -73,8 +74,25 @@ int main(int argc, char** argv) {
             RelieReceptionDocuments(*canal, fenetre);
         }
 
+        // The other running programs of the maker: texts, curves and the card loan they send.
+        TBroadCast broadcast(Noms().RepertoirePrive);
+        broadcast.SetNomApplication(NomApplication());
+        TCibleReceptionQt cible(&fenetre);
+        TReceptionInstance reception(cible, TTypesFichiersRecus{});
+        RelieReception(broadcast, reception);
+        std::unique_ptr<TBroadCastQt> serviceBroadcast;
+        try {
+            broadcast.Loaded();
+            serviceBroadcast = std::make_unique<TBroadCastQt>(broadcast);
+        } catch (const std::exception& e) {
+            AfficheMessage(e.what(), false);
+        }
+
         fenetre.showMaximized();
         resultat = QApplication::exec();
+        // The others hear of the closing as soon as the loop ends.
+        serviceBroadcast.reset();
+        broadcast.SetVisible(false);
         canal.reset();
     }
     InstanceUnique(std::string());
