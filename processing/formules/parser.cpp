@@ -1,5 +1,7 @@
 #include "processing/formules/parser.h"
 
+#include "core/base/texte/pagecode.h"
+
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "shared/runtime.h"
@@ -432,11 +434,6 @@ DEUX(FnInferieureEgale, UnNaN(a, b) ? kNaN : (a <= b ? 1.0 : 0.0))
 #undef UN
 #undef DEUX
 
-const uint32_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 } // namespace
 
 // ---- library-wide state ----
@@ -457,78 +454,6 @@ void FixeGraineAleatoire(uint64_t graine) {
     Generateur().seed(graine);
 }
 } // namespace parser_etat
-
-// ---- code page ----
-std::string Utf8VersAnsi(const std::string& t) {
-    std::string r;
-    r.reserve(t.size());
-    for (size_t i = 0; i < t.size();) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            n = 4;
-        } else {
-            r += '?';
-            ++i;
-            continue;
-        }
-        bool ok = i + n <= t.size();
-        for (size_t k = 1; ok && k < n; ++k) {
-            unsigned char d = static_cast<unsigned char>(t[i + k]);
-            if ((d & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            r += '?';
-            ++i;
-            continue;
-        }
-        i += n;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            r += static_cast<char>(cp);
-            continue;
-        }
-        char b = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252[k] == cp && cp != 0) b = static_cast<char>(0x80 + k);
-        r += b;
-    }
-    return r;
-}
-
-std::string AnsiVersUtf8(const std::string& t) {
-    std::string r;
-    r.reserve(t.size());
-    for (char ch : t) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        uint32_t cp = c;
-        if (c >= 0x80 && c < 0xA0) cp = kCp1252[c - 0x80] ? kCp1252[c - 0x80] : '?';
-        if (cp < 0x80) {
-            r += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            r += static_cast<char>(0xC0 | (cp >> 6));
-            r += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            r += static_cast<char>(0xE0 | (cp >> 12));
-            r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            r += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return r;
-}
 
 // ---- compilation ----
 enum Forme : int {

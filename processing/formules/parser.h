@@ -158,6 +158,3 @@ public:
     static std::string RemoveBlanks(const std::string& texte);
 };
 
-// Conversions between UTF-8 and the system code page (Windows-1252) of the parser's texts.
-std::string Utf8VersAnsi(const std::string& texte);
-std::string AnsiVersUtf8(const std::string& texte);
