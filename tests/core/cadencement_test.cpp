@@ -1,4 +1,5 @@
 #include "core/program/cadencement/cadencement.h"
+#include "core/program/cadencement/cadencementcarte.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +329,14 @@ TEST_F(Cadencement, DureeBornesDesPoints) {
     n = 1'000'000;
     CalculeDureeCadencement(&carte, 2, 0, te, n);
     EXPECT_EQ(n, 16000);
+}
+
+TEST(CadencementCarte, GenreSelonLeTypeDeCarte) {
+    const std::pair<int32_t, TGenreCadencement> cas[] = {
+        {0, TGenreCadencement::Autre}, {1, TGenreCadencement::PCI},     {2, TGenreCadencement::Autre},
+        {3, TGenreCadencement::Autre}, {4, TGenreCadencement::RX4},     {5, TGenreCadencement::Q7OuQ7B},
+        {6, TGenreCadencement::Autre}, {7, TGenreCadencement::Q7OuQ7B}, {8, TGenreCadencement::Autre},
+        {-1, TGenreCadencement::Autre}};
+    for (auto [index, genre] : cas)
+        EXPECT_EQ(GenreCadencement(index), genre) << index;
 }
