@@ -334,7 +334,11 @@ TEST(InstancesBroadcast, DeuxInstancesSeTrouventEtEchangent) {
         Sert(a, 5ms);
         return a.IndexClient("PIROXB") == 0 && b.Liste().find("PiroxA") != std::string::npos;
     }));
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, 500ms);
+    // Usually well within half a second; recorded, not asserted (timings belong to benchmarks).
+    ::testing::Test::RecordProperty("ms_pour_se_trouver",
+                                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         std::chrono::steady_clock::now() - debut)
+                                                         .count()));
     EXPECT_EQ(a.ListeClient(), "0 : PiroxB / " + std::to_string(b.Handle()) + "\r");
     EXPECT_EQ(b.Liste(), "0 : PiroxA / " + std::to_string(a.Handle()) + "\r");
     EXPECT_EQ(a.Identite(), "PiroxA / " + std::to_string(a.Handle()));

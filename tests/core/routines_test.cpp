@@ -2,6 +2,7 @@
 #include "core/program/chargeinterface.h"
 #include "core/program/instances/courbesrecues.h"
 #include "core/program/routines/routinescourbes.h"
+#include "shared/carte.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/safecall.h"
@@ -110,4 +111,14 @@ TEST_F(RoutinesDocument, CourbesRecuesDUneAutreInstance) {
         EXPECT_EQ(ys[1], -2);
         EXPECT_TRUE(std::isnan(ys[2]));
     }
+}
+
+TEST(Routines, CreeDeclanchement) {
+    const TDeclanchement aucun = CreeDeclanchement(-1, 0, 0, 0);
+    EXPECT_EQ(aucun.Entree, -1);
+    const TDeclanchement d = CreeDeclanchement(2, -1, 25, 1.5);
+    EXPECT_EQ(d.Entree, 2);
+    EXPECT_EQ(d.Sens, -1);
+    EXPECT_EQ(d.PreTrigger, 25);
+    EXPECT_EQ(d.Niveau, 1.5);
 }

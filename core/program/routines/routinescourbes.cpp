@@ -1,5 +1,6 @@
 #include "core/program/routines/routinescourbes.h"
 
+#include "shared/carte.h"
 #include "shared/courbes.h"
 #include "shared/safecall.h"
 
@@ -27,4 +28,13 @@ int32_t IndexNanToIndexSansNan(int32_t index, ICourbe2D& courbe) {
         if (!std::isnan(vx) && !std::isnan(vy)) ++r;
     }
     return r;
+}
+
+TDeclanchement CreeDeclanchement(int32_t entree, int32_t sens, int32_t preTrigger, double niveau) {
+    TDeclanchement d;
+    d.Entree = entree;
+    d.Niveau = niveau;
+    d.Sens = sens;
+    d.PreTrigger = preTrigger;
+    return d;
 }

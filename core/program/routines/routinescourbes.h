@@ -12,3 +12,7 @@ std::string RetourneNomSansIndexation(const std::string& nom);
 // The rank of point `index` among the points whose abscissa and ordinate are both numbers: -1 for a
 // negative index, the count of complete points minus one past the end.
 int32_t IndexNanToIndexSansNan(int32_t index, ICourbe2D& courbe);
+
+struct TDeclanchement;
+// The card's trigger record holding these values (Entree -1: no trigger).
+TDeclanchement CreeDeclanchement(int32_t entree, int32_t sens, int32_t preTrigger, double niveau);
