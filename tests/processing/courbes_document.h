@@ -1,0 +1,95 @@
+// A document of the document library for the curve operation tests: curves made in it and filled
+// from vectors, values read back.
+#pragma once
+
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/safecall.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+class DocumentCourbes : public ::testing::Test {
+public:
+    void SetUp() override {
+        // The test program also links the processing library, whose export bears the same name: the
+        // document's is taken from its own library.
+        bibliotheque = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(bibliotheque, nullptr) << dlerror();
+        auto creer = reinterpret_cast<TFct_CreateEdition>(dlsym(bibliotheque, "Fct_Create"));
+        ASSERT_NE(creer, nullptr);
+        IUnknown* brut = nullptr;
+        creer(&brut);
+        ASSERT_NE(brut, nullptr);
+        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
+        ASSERT_TRUE(edition);
+        OleCheck(edition->Init(nullptr, nullptr));
+        OleCheck(edition->Courbes(courbes.Put()));
+    }
+    void TearDown() override {
+        courbes = nullptr;
+        if (edition) OleCheck(edition->CleanBeforeNil());
+        edition = nullptr;
+        if (bibliotheque) dlclose(bibliotheque);
+    }
+
+    // A curve of the document with its own abscissa.
+    ComPtr<ICourbe2D> Courbe(const std::vector<double>& x, const std::vector<double>& y,
+                             const std::string& uniteX = "s") {
+        ComPtr<ICourbe2D> c;
+        const std::string nom = "C" + std::to_string(++compte);
+        OleCheck(courbes->CreationCourbe2DEx(nom, "t" + nom, "V", uniteX, static_cast<int32_t>(x.size()),
+                                             WB_FALSE, WB_TRUE, c.Put()));
+        Remplir(Variable(c, true), x);
+        Remplir(Variable(c, false), y);
+        return c;
+    }
+    ComPtr<ICourbe2D> Vide() { return Courbe({}, {}); }
+
+    static ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool abscisse) {
+        ComPtr<ICourbe1D> v;
+        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+        return v;
+    }
+    static void Remplir(const ComPtr<ICourbe1D>& v, const std::vector<double>& valeurs) {
+        OleCheck(v->Set_NbData(static_cast<int32_t>(valeurs.size())));
+        for (size_t i = 0; i < valeurs.size(); ++i)
+            OleCheck(v->Set_Valeur(valeurs[i], static_cast<int32_t>(i)));
+    }
+    static std::vector<double> Valeurs(const ComPtr<ICourbe1D>& v) {
+        int32_t n = 0;
+        OleCheck(v->Get_NbData(&n));
+        std::vector<double> r(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
+        return r;
+    }
+    static std::vector<double> X(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, true)); }
+    static std::vector<double> Y(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, false)); }
+
+    void* bibliotheque = nullptr;
+    ComPtr<IEdition> edition;
+    ComPtr<ICourbes2D> courbes;
+    int compte = 0;
+};
+
+// The message of a failed call, empty on success.
+inline std::string Echec(HRESULT hr) {
+    try {
+        OleCheck(hr);
+    } catch (const EOleSysError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+inline std::vector<double> Suite(int n, double debut, double pas) {
+    std::vector<double> r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        r[static_cast<size_t>(i)] = debut + i * pas;
+    return r;
+}
