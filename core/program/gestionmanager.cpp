@@ -1,0 +1,333 @@
+#include "core/program/gestionmanager.h"
+
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
+#include "core/base/texte/general.h"
+#include "core/program/repertoireprive.h"
+#include "core/base/texte/fctguid.h"
+#include "core/program/cartes.h"
+#include "core/program/chargeinterface.h"
+#include "core/program/configurations.h"
+#include "shared/affichages.h"
+#include "shared/arrondie.h"
+#include "shared/capteurs.h"
+#include "shared/commentaires.h"
+#include "shared/courbes.h"
+#include "shared/feuillecalcul.h"
+#include "shared/marqueurs.h"
+#include "shared/tableur.h"
+#include "shared/unites.h"
+
+#include <exception>
+
+namespace {
+TGestionManager* gGestionManager = nullptr;
+THoteCallBack* gHote = nullptr;
+std::function<void(const std::string&)> gInfo;
+std::string gTexteInfo;
+
+void Info(const std::string& texte) {
+    gTexteInfo = texte;
+    if (gInfo) gInfo(gTexteInfo);
+}
+void Point() {
+    Info(gTexteInfo + ".");
+}
+
+TConfiguration_Fonction_Reseau* Reseau() {
+    return Configuration_Fonction_Reseau();
+}
+
+// A manager from its getter: the document interfaces derive singly from IUnknown, so the pointer
+// handed out is the manager's IUnknown.
+template <class I, class G> ComPtr<IUnknown> Gestionnaire(IEdition* e, G getter) {
+    if (!e) return {};
+    IUnknown* brut = nullptr;
+    OleCheck((e->*getter)(reinterpret_cast<I**>(&brut)));
+    return ComPtr<IUnknown>::Attach(brut);
+}
+
+template <class I, class G> ComPtr<I> GestionnaireType(IEdition* e, G getter) {
+    ComPtr<I> r;
+    if (!e) return r;
+    OleCheck((e->*getter)(r.Put()));
+    return r;
+}
+
+struct TBloc {
+    const char* Tag;
+    ComPtr<IUnknown> Objet;
+};
+} // namespace
+
+TGestionManager* GetGestionManager() {
+    return gGestionManager;
+}
+
+void SetInfoDemarrage(std::function<void(const std::string&)> afficheur) {
+    gInfo = std::move(afficheur);
+}
+
+void SetHoteCallBack(THoteCallBack* hote) {
+    gHote = hote;
+    if (gGestionManager && gGestionManager->fManagerMessage) gGestionManager->fManagerMessage->SetHote(hote);
+}
+
+TGestionManager::TGestionManager() {
+    Info(MsgCreationDesManagersCOM());
+    Point();
+    fDefineCarte = Reseau() && Reseau()->FDEFINE_Carte;
+    const std::string dossier = NomsConfigurations().RepertoireObjetCOM;
+    fCheminEdition = dossier + "libMelvane.so";
+    fCheminTraitement = dossier + "libDorvane.so";
+    fCheminAcquisition = dossier + "libSurnevo.so";
+    if (TConfiguration_Fonction_Local* l = Configuration_Fonction_Local()) {
+        if (!l->Nom_DLL_Edition().empty()) fCheminEdition = l->Nom_DLL_Edition();
+        if (!l->Nom_DLL_Traitement().empty()) fCheminTraitement = l->Nom_DLL_Traitement();
+        if (!l->Nom_DLL_Acquisition().empty()) fCheminAcquisition = l->Nom_DLL_Acquisition();
+    }
+
+    gGestionManager = this;
+    try {
+        CoChargeInterface::Charge(fCheminEdition, "Fct_Create", false);
+        CoChargeInterface::Charge(fCheminTraitement, "Fct_Create", false);
+        if (fDefineCarte) CoChargeInterface::Charge(fCheminAcquisition, "Fct_Create", false);
+        Point();
+
+        fCallBack = TExceptionCOM::Create<TCallBackEdition>();
+        fCallBack->SetHote(gHote);
+        fManagerMessage = fCallBack.Get();
+        Point();
+
+        ComPtr<IUnknown> u;
+        CoChargeInterface::Create(u.Put(), fCheminEdition);
+        FEdition = u.As<IEdition>();
+        CoChargeInterface::Create(u.Put(), fCheminTraitement);
+        FTraitement = u.As<ITraitement>();
+        if (fDefineCarte) {
+            CoChargeInterface::Create(u.Put(), fCheminAcquisition);
+            FManagerAcquisition = u.As<IManagerAcquisition>();
+        }
+        if (!FEdition)
+            LeveErreurNiveau1(RemplaceS(i18n::_("Erreur de Chargement de la DLL \r\n%s"), fCheminEdition));
+        if (!FTraitement)
+            LeveErreurNiveau1(RemplaceS(i18n::_("Erreur de Chargement de la DLL \r\n%s"), fCheminTraitement));
+        if (fDefineCarte && !FManagerAcquisition)
+            LeveErreurNiveau1(
+                RemplaceS(i18n::_("Erreur de Chargement de la DLL \r\n%s"), fCheminAcquisition));
+        Point();
+
+        OleCheck(FEdition->Init(FTraitement.Get(), fCallBack.Get()));
+        OleCheck(FTraitement->Init(FEdition.Get()));
+        if (fDefineCarte) OleCheck(FManagerAcquisition->Init(FEdition.Get(), FTraitement.Get()));
+        Point();
+    } catch (...) {
+        if (FEdition) FEdition->CleanBeforeNil();
+        if (FManagerAcquisition) FManagerAcquisition->CleanBeforeNil();
+        if (FTraitement) FTraitement->CleanBeforeNil();
+        FTraitement = nullptr;
+        FEdition = nullptr;
+        FManagerAcquisition = nullptr;
+        fManagerMessage = nullptr;
+        fCallBack = nullptr;
+        gGestionManager = nullptr;
+        throw;
+    }
+}
+
+TGestionManager::~TGestionManager() {
+    auto Protege = [](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+            // The end of the program goes on whatever a library answers.
+        }
+    };
+    if (FEdition) FEdition->CleanBeforeNil();
+    if (fDefineCarte && FManagerAcquisition) FManagerAcquisition->CleanBeforeNil();
+    if (FTraitement) FTraitement->CleanBeforeNil();
+    FTraitement = nullptr;
+    FEdition = nullptr;
+    FManagerAcquisition = nullptr;
+    fManagerMessage = nullptr;
+    fCallBack = nullptr;
+    if (fDefineCarte) Protege([] { LibereCarte(); });
+    Protege([] { LiberePCI(); });
+    gGestionManager = nullptr;
+    Protege([] { CoChargeInterface::DechargeAll(); });
+}
+
+void TGestionManager::ChargeLangue(int32_t CodeLangue) {
+    OleCheck(FEdition->ChargeLangue(CodeLangue));
+    OleCheck(FTraitement->ChargeLangue(CodeLangue));
+    if (fDefineCarte && FManagerAcquisition) OleCheck(FManagerAcquisition->ChargeLangue(CodeLangue));
+}
+
+void TGestionManager::Init(const std::string& /*RepertoireCapteur*/, const std::string& /*RepertoireUnite*/) {
+    if (fDefineCarte) Point();
+    Point();
+    Point();
+    Point();
+    Point();
+    TConfiguration_Fonction_Reseau* r = Reseau();
+    IArrondie* arrondie = nullptr; // shared, not counted
+    OleCheck(FTraitement->CoArrondie(&arrondie));
+    if (arrondie && r) {
+        bool zeroNonSignificatif = false;
+        int32_t chiffres = 0, apresVirgule = 0;
+        try {
+            zeroNonSignificatif = r->GetValueBoolean(Fct_ZeroNonSignificatif);
+            chiffres = r->GetValueInteger(Fct_NombreChiffresIngenieur);
+            apresVirgule = r->GetValueInteger(Fct_NombreChiffresApresVirguleIngenieurIntelligente);
+        } catch (const EConvertError&) {
+            // An edition without number settings keeps the library's own.
+            return;
+        }
+        OleCheck(arrondie->Applique(r->FTypeNotation, ToWordBool(zeroNonSignificatif), chiffres, apresVirgule,
+                                    r->fSeuilMin, r->fSeuilMax, r->fSeuilZero));
+    }
+}
+
+void TGestionManager::Ecrire(const std::string& aNomFichier) {
+    IEdition* e = FEdition.Get();
+    const TBloc blocs[] = {
+        {"BLOC-COURBES", Gestionnaire<ICourbes2D>(e, &IEdition::Courbes)},
+        {"BLOC-FLECHES", Gestionnaire<IFleches>(e, &IEdition::Fleches)},
+        {"BLOC-COMMENTAIRES", Gestionnaire<ICommentaires>(e, &IEdition::Commentaires)},
+        {"BLOC-AFFICHAGES", Gestionnaire<IAffichages>(e, &IEdition::Affichages)},
+        {"BLOC-ACQUISTION", fDefineCarte ? ComPtr<IUnknown>(FManagerAcquisition) : ComPtr<IUnknown>()},
+        {"BLOC-CONSTANTE", Gestionnaire<IConstantes>(e, &IEdition::Constantes)},
+        {"BLOC-FORMULETABLEUR", Gestionnaire<ITableur>(e, &IEdition::Tableur)},
+        {"BLOC-MARQUEURACQUISITION", Gestionnaire<IMarqueurs>(e, &IEdition::Marqueurs)},
+        {"BLOC-FORMULE FEUILLE CALCUL", Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul)},
+    };
+    bool nouveau = true;
+    for (const TBloc& b : blocs) {
+        ComPtr<IFichierXML> f = b.Objet.As<IFichierXML>();
+        // A manager the library does not hold has no block.
+        if (!f) continue;
+        OleCheck(f->Write(aNomFichier, b.Tag, ToWordBool(nouveau)));
+        nouveau = false;
+    }
+}
+
+std::string TGestionManager::Lire(const std::string& Data) {
+    IEdition* e = FEdition.Get();
+    TConfiguration_Fonction_Reseau* r = Reseau();
+    const bool marqueurs = r && r->FMarqueur_Acquisition;
+    const bool feuille = r && r->FDEFINE_FeuilleCalcul;
+    struct TLecture {
+        const char* Tag;
+        bool Actif;
+        ComPtr<IUnknown> (*Objet)(TGestionManager&, IEdition*);
+        std::string (*Ligne)();
+    };
+    const TLecture lectures[] = {
+        {"BLOC-COURBES", true,
+         [](TGestionManager&, IEdition* e) { return Gestionnaire<ICourbes2D>(e, &IEdition::Courbes); },
+         &MsgLesCourbes},
+        {"BLOC-ACQUISTION", fDefineCarte,
+         [](TGestionManager& g, IEdition*) { return ComPtr<IUnknown>(g.FManagerAcquisition); },
+         &MsgLesLiaisonsCourbesEntrees},
+        {"BLOC-CONSTANTE", true,
+         [](TGestionManager&, IEdition* e) { return Gestionnaire<IConstantes>(e, &IEdition::Constantes); },
+         &MsgLesConstantes},
+        {"BLOC-FORMULETABLEUR", true,
+         [](TGestionManager&, IEdition* e) { return Gestionnaire<ITableur>(e, &IEdition::Tableur); },
+         &MsgLesFormulesDuTableur},
+        {"BLOC-MARQUEURACQUISITION", marqueurs,
+         [](TGestionManager&, IEdition* e) { return Gestionnaire<IMarqueurs>(e, &IEdition::Marqueurs); },
+         [] { return std::string("BLOC-MARQUEURACQUISITION"); }},
+        {"BLOC-FORMULE FEUILLE CALCUL", feuille,
+         [](TGestionManager&, IEdition* e) {
+             return Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul);
+         },
+         [] { return std::string("BLOC-FORMULE FEUILLE CALCUL"); }},
+        {"BLOC-FLECHES", true,
+         [](TGestionManager&, IEdition* e) { return Gestionnaire<IFleches>(e, &IEdition::Fleches); },
+         &MsgLesFleches},
+        {"BLOC-COMMENTAIRES", true,
+         [](TGestionManager&, IEdition* e) {
+             return Gestionnaire<ICommentaires>(e, &IEdition::Commentaires);
+         },
+         &MsgLesCommentaires},
+        {"BLOC-AFFICHAGES", true,
+         [](TGestionManager&, IEdition* e) { return Gestionnaire<IAffichages>(e, &IEdition::Affichages); },
+         &MsgLesAffichages},
+    };
+    std::string resultat;
+    for (const TLecture& l : lectures) {
+        if (!l.Actif) continue;
+        try {
+            ComPtr<IDataXML> d = l.Objet(*this, e).As<IDataXML>();
+            if (!d) continue;
+            OleCheck(d->Set_DataXML(l.Tag, Data));
+        } catch (...) {
+            resultat += l.Ligne() + "\r";
+        }
+    }
+    return resultat;
+}
+
+void TGestionManager::Clear() {
+    IEdition* e = FEdition.Get();
+    const ComPtr<IUnknown> gestionnaires[] = {
+        Gestionnaire<ICourbes2D>(e, &IEdition::Courbes),
+        Gestionnaire<IFleches>(e, &IEdition::Fleches),
+        Gestionnaire<ICommentaires>(e, &IEdition::Commentaires),
+        Gestionnaire<IAffichages>(e, &IEdition::Affichages),
+        Gestionnaire<IConstantes>(e, &IEdition::Constantes),
+        Gestionnaire<ITableur>(e, &IEdition::Tableur),
+        Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul),
+        Gestionnaire<IMarqueurs>(e, &IEdition::Marqueurs),
+    };
+    for (const ComPtr<IUnknown>& g : gestionnaires)
+        if (ComPtr<IManagerBase> m = g.As<IManagerBase>()) OleCheck(m->Vider());
+    if (fDefineCarte && FManagerAcquisition) {
+        OleCheck(FManagerAcquisition->Clear());
+        OleCheck(FManagerAcquisition->Set_DetectionCapteurActive(ToWordBool(DetectionCapteurAutorisee())));
+    }
+}
+
+ComPtr<IUnite> TGestionManager::IDFToUnite(const TGUID& idf) {
+    ComPtr<IUnite> u;
+    ComPtr<IUnites> unites = FManagerUnite();
+    if (unites) OleCheck(unites->RetrouveUnite(idf, u.Put()));
+    return u;
+}
+
+ComPtr<IUnite> TGestionManager::IDFToUnite(const std::string& idf) {
+    return IDFToUnite(TFctGuid::StringToGuidSecurise(idf));
+}
+
+ComPtr<ICourbes2D> TGestionManager::FManagerCourbe2D() const {
+    return GestionnaireType<ICourbes2D>(FEdition.Get(), &IEdition::Courbes);
+}
+ComPtr<IAffichages> TGestionManager::FManagerAffichage() const {
+    return GestionnaireType<IAffichages>(FEdition.Get(), &IEdition::Affichages);
+}
+ComPtr<ICapteurs> TGestionManager::FManagerCapteur() const {
+    return GestionnaireType<ICapteurs>(FEdition.Get(), &IEdition::Capteurs);
+}
+ComPtr<IUnites> TGestionManager::FManagerUnite() const {
+    return GestionnaireType<IUnites>(FEdition.Get(), &IEdition::Unites);
+}
+ComPtr<IUnknown> TGestionManager::FManagerConstante() const {
+    return Gestionnaire<IConstantes>(FEdition.Get(), &IEdition::Constantes);
+}
+ComPtr<ITableur> TGestionManager::FManagerFormule() const {
+    return GestionnaireType<ITableur>(FEdition.Get(), &IEdition::Tableur);
+}
+ComPtr<IFeuilleCalcul> TGestionManager::FManagerFormuleFeuilleCalcul() const {
+    return GestionnaireType<IFeuilleCalcul>(FEdition.Get(), &IEdition::FeuilleCalcul);
+}
+ComPtr<IMarqueurs> TGestionManager::FManagerMarqueurAcquisition() const {
+    return GestionnaireType<IMarqueurs>(FEdition.Get(), &IEdition::Marqueurs);
+}
+ComPtr<IFleches> TGestionManager::FManagerFleche() const {
+    return GestionnaireType<IFleches>(FEdition.Get(), &IEdition::Fleches);
+}
+ComPtr<ICommentaires> TGestionManager::FManagerCommentaire() const {
+    return GestionnaireType<ICommentaires>(FEdition.Get(), &IEdition::Commentaires);
+}

@@ -1,0 +1,27 @@
+// Names of a program run in the build tree (shipped declaration files, real libraries) whose
+// written options go to a temporary folder.
+#pragma once
+
+#include "core/program/configurations.h"
+#include "tests/core/config_dossier.h"
+
+class EnvironnementConfig : public DossierTemporaire {
+protected:
+    TNomsProcessus Noms(const std::string& edition = std::string()) const {
+        TLigneCommande ligne;
+        ligne.NomFNL = edition;
+        TEnvironnement env;
+        env.Home = dossier_.string();
+        env.XdgConfigHome = (dossier_ / "config").string();
+        env.XdgDataHome = (dossier_ / "data").string();
+        env.TmpDir = dossier_.string();
+        return TNomsProcessus::Forme(std::string(PIROX_BUILD_DIR) + "/bin/pirox", ligne, env);
+    }
+    static std::string Fixture(const std::string& nom) {
+        return std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/" + nom;
+    }
+    void TearDown() override {
+        LibereConfigurations();
+        DossierTemporaire::TearDown();
+    }
+};
