@@ -1,7 +1,6 @@
 #include "core/base/configuration/configurationfonction.h"
 
 #include "core/base/texte/expressionreguliere.h"
-#include "core/base/texte/pagecode.h"
 #include "core/base/xml/fichierblocs.h"
 
 #include <algorithm>
@@ -122,15 +121,11 @@ void TConfiguration_Fonction::LitOptionsCompteActu() {
 
 std::string TConfiguration_Fonction::BlocsDesAutresComptes(const std::string& aNomIgnore,
                                                            bool sansCompteActu) {
-    std::string octets;
-    // A missing file (first save of a fresh installation) holds no block.
-    if (!fichierblocs::LitFichier(FNomFichier_Option, octets)) return {};
     std::string texte;
-    if (octets.size() >= 2 && static_cast<unsigned char>(octets[0]) == 0xFF &&
-        static_cast<unsigned char>(octets[1]) == 0xFE)
-        texte = fichierblocs::Utf16LEVersUtf8(std::string_view(octets).substr(2));
-    else
-        texte = AnsiVersUtf8(octets);
+    uint64_t taille = 0;
+    bool bom = false;
+    // A missing file (first save of a fresh installation) holds no block.
+    if (!fichierblocs::LitTexte(FNomFichier_Option, texte, taille, bom)) return {};
 
     const std::string actu = FConfiguration_ListeCompte.CompteActu();
     std::string blocs;
@@ -154,9 +149,7 @@ void TConfiguration_Fonction::SaveListeCompte() {
     if (!fOption_fct_user || FNomFichier_Option.empty()) return;
     const std::string blocs = BlocsDesAutresComptes(std::string(), false);
     FConfiguration_ListeCompte.Ecrire(FNomFichier_Option, "ListeCompte", true);
-    std::string octets;
-    fichierblocs::AjouteUtf16LE(octets, blocs);
-    if (!octets.empty()) fichierblocs::EcritFichier(FNomFichier_Option, octets, false);
+    if (!blocs.empty()) fichierblocs::EcritFichier(FNomFichier_Option, {blocs}, false);
 }
 
 void TConfiguration_Fonction::SaveOption(const std::string& aNomIgnoreConfiguration) {
@@ -167,9 +160,7 @@ void TConfiguration_Fonction::SaveOption(const std::string& aNomIgnoreConfigurat
     }
     const std::string blocs = BlocsDesAutresComptes(aNomIgnoreConfiguration, true);
     FConfiguration_ListeCompte.Ecrire(FNomFichier_Option, "ListeCompte", true);
-    std::string octets;
-    fichierblocs::AjouteUtf16LE(octets, blocs);
-    if (!octets.empty()) fichierblocs::EcritFichier(FNomFichier_Option, octets, false);
+    if (!blocs.empty()) fichierblocs::EcritFichier(FNomFichier_Option, {blocs}, false);
     FConfiguration_Option.Ecrire(FNomFichier_Option, TagOption(), false);
 }
 

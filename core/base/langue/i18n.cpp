@@ -34,8 +34,10 @@ struct TEtatTraduction {
     bool dossierConnu = false;
 };
 
+TEtatTraduction* gTraduction = nullptr;
+
 TEtatTraduction& Traduction() {
-    static auto* etat = new TEtatTraduction;
+    static auto* etat = gTraduction = new TEtatTraduction;
     return *etat;
 }
 
@@ -47,9 +49,20 @@ struct TEtatLangue {
     std::atomic<TPasseFiches*> passe{nullptr};
 };
 
+TEtatLangue* gEtatLangue = nullptr;
+
 TEtatLangue& EtatLangue() {
-    static auto* etat = new TEtatLangue;
+    static auto* etat = gEtatLangue = new TEtatLangue;
     return *etat;
+}
+
+// Freed after every static destructor of the module (at the end of the program, or when a library
+// is unloaded, which would otherwise leave its language state behind at each reload).
+__attribute__((destructor)) void LibereEtatsLangue() {
+    delete gTraduction;
+    gTraduction = nullptr;
+    delete gEtatLangue;
+    gEtatLangue = nullptr;
 }
 
 // Full path of the module this code is linked into: the library, or the program itself.

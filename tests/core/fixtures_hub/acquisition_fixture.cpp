@@ -39,9 +39,7 @@ public:
     HRESULT Read(const std::string&, const std::string&) noexcept override { return S_OK; }
     HRESULT Write(const std::string& nomFichier, const std::string& tag, WordBool ecraser) noexcept override {
         return SafeCall([&] {
-            std::string octets;
-            fichierblocs::AjouteUtf16LE(octets, Bloc(tag));
-            fichierblocs::EcritFichier(nomFichier, octets, ecraser != 0);
+            fichierblocs::EcritFichier(nomFichier, {Bloc(tag)}, ecraser != 0);
             Journal("Surnevo ecrit " + tag);
         });
     }
