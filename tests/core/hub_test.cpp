@@ -150,3 +150,26 @@ TEST_F(Hub, EchecDeCreation) {
 }
 
 } // namespace
+
+namespace {
+
+// The real document and processing libraries wired together (the acquisition library of the tests).
+TEST_F(Hub, BibliothequesReelles) {
+    Configure(std::string(), false);
+    hub_ = std::make_unique<TGestionManager>();
+    EXPECT_EQ(hub_->CheminTraitement(), NomsConfigurations().RepertoireObjetCOM + "libDorvane.so");
+    hub_->ChargeLangue(1036);
+    hub_->Init(NomsConfigurations().RepertoireData, NomsConfigurations().RepertoireData);
+    int32_t index = -1;
+    OleCheck(hub_->FManagerCourbe2D()->Ajoute(&index));
+    hub_->Ecrire(Chemin("reel.pirox"));
+    hub_->Clear();
+    EXPECT_EQ(hub_->Lire(Texte(Chemin("reel.pirox"))), "");
+    int32_t nb = 0;
+    OleCheck(hub_->FManagerCourbe2D()->Get_NbElement(&nb));
+    EXPECT_EQ(nb, 1);
+    hub_.reset();
+    EXPECT_EQ(GetGestionManager(), nullptr);
+}
+
+} // namespace
