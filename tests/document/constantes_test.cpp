@@ -219,6 +219,8 @@ struct TCommentairesRenommes : TExceptionCOM, ICommentaires {
     HRESULT Vider() noexcept override { return S_OK; }
     HRESULT IndexIDF(TGUID, int32_t*) noexcept override { return S_OK; }
     HRESULT Ajoute(int32_t*) noexcept override { return S_OK; }
+    HRESULT SupprimerCommentairesGraphique(TGUID) noexcept override { return S_OK; }
+    HRESULT Get_Commentaire(int32_t, ICommentaire** out) noexcept override { return *out = nullptr, S_OK; }
     HRESULT RenommerVariable(const std::string& a, const std::string& n) noexcept override {
         R.appels.push_back("commentaires " + a + ">" + n);
         return S_OK;

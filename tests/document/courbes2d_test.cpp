@@ -44,9 +44,11 @@ TEST_F(DocumentTest, DeuxCourbesDuMemeNomSontNumeroteesEtRetrouvees) {
     int32_t numero = 0;
     OleCheck(y1->Get_NumeroIndex(&numero));
     EXPECT_EQ(numero, 1);
-    ASSERT_EQ(cb->Recues.size(), 2u);
-    EXPECT_EQ(cb->Recues[0], (TNotification{0, 0, id2, 3}));
-    EXPECT_EQ(cb->Recues[1], (TNotification{0, 0, "", 5}));
+    // The display manager reports first that the curve's displays are gone.
+    ASSERT_EQ(cb->Recues.size(), 3u);
+    EXPECT_EQ(cb->Recues[0], (TNotification{0, 0, "", 1}));
+    EXPECT_EQ(cb->Recues[1], (TNotification{0, 0, id2, 3}));
+    EXPECT_EQ(cb->Recues[2], (TNotification{0, 0, "", 5}));
 }
 
 TEST_F(DocumentTest, RetirerLaPremiereRendLeNomSimpleALaSeconde) {
