@@ -4,6 +4,7 @@
 #include "app/main/crochetsqt.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
+#include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/instanceunique.h"
 #include "core/program/nomsprocessus.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     // Qt takes its own options (-platform, -style...) out of argv first.
     QApplication app(argc, argv);
     InitialiseNoms(std::vector<std::string>(argv + 1, argv + argc));
+    TAccesPorts::Instance().Ouvre();
     InitialiseTraductionFiches();
     InstalleCrochetsQt();
 
@@ -98,5 +100,6 @@ int main(int argc, char** argv) {
     InstanceUnique(std::string());
     CoChargeInterface::DechargeAll();
     RetireCrochetsQt();
+    TAccesPorts::Instance().Revoque();
     return resultat;
 }

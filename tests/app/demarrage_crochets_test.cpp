@@ -12,21 +12,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "tests/app/application_test.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 using namespace std::chrono_literals;
 
-QApplication* Application() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char nom[] = "test_app";
-        static char* argv[] = {nom, nullptr};
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
-    return qobject_cast<QApplication*>(QApplication::instance());
-}
+QApplication* Application() { return AssureApplication(); }
 
 void Touche(QWidget& w, QEvent::Type type) {
     QKeyEvent e(type, Qt::Key_Escape, Qt::NoModifier);

@@ -2,6 +2,8 @@
 // card and curves, and the main window acts on them.
 #include "app/main/broadcastqt.h"
 
+#include "tests/app/application_test.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,13 +20,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-void AssureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_app";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
 
 template <class F> bool TraiteJusqua(F condition, std::chrono::milliseconds delai = 3000ms) {
     const auto limite = std::chrono::steady_clock::now() + delai;

@@ -2,6 +2,8 @@
 #include "app/main/langue/traducteurfiches.h"
 #include "core/base/langue/i18n.h"
 
+#include "tests/app/application_test.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -25,13 +27,6 @@
 #include <stdexcept>
 
 namespace {
-void AssureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_app";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A window holding one text of each kind the translation reaches.
 struct TFenetreEssai {
