@@ -1,0 +1,189 @@
+// Levenberg-Marquardt on formulas with named parameters.
+#include "processing/formules/class_fonctioncalcul.h"
+#include "processing/modelisation/listemodeles.h"
+#include "processing/modelisation/modelenl.h"
+#include "processing/modelisation/parametre.h"
+#include "shared/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+
+namespace {
+const double pi = std::numbers::pi;
+
+TCourbeFit Echantillonne(int n, double x0, double dx, const std::function<double(double)>& f) {
+    TCourbeFit c;
+    for (int i = 0; i < n; ++i) {
+        c.X.push_back(x0 + i * dx);
+        c.Y.push_back(f(x0 + i * dx));
+    }
+    return c;
+}
+
+TCollectionParametre Parametres(std::initializer_list<std::pair<const char*, double>> valeurs) {
+    TCollectionParametre p;
+    for (const auto& [nom, v] : valeurs) {
+        TParametre* q = p.AjouteParametre();
+        q->Nom = nom;
+        q->ValeurInitial = v;
+        q->Actif = true;
+    }
+    return p;
+}
+
+TEST(ModelisationNL, GenresDuCatalogueSurDonneesExactes) {
+    InitListeModeles();
+    struct Cas {
+        int genre;
+        std::function<double(double)> f;
+        double x0, dx;
+        std::vector<std::pair<const char*, double>> vrais, depart;
+    };
+    const std::string D = NomDelta(), T = NomTau();
+    const Cas cas[] = {
+        {5, [](double x) { return 2 * std::pow(x, 0.7); }, 0.5, 0.05, {{"a", 2}, {"b", 0.7}}, {{"a", 1.5}, {"b", 1}}},
+        {7, [](double x) { return 3 * std::exp(0.5 / x); }, 0.5, 0.05, {{"a", 3}, {"b", 0.5}}, {{"a", 2}, {"b", 1}}},
+        {8, [](double x) { return 4 * (1 - std::exp(-(x - 0.2) / 1.5)) + 1; }, 0, 0.05,
+         {{"A", 4}, {D.c_str(), 0.2}, {T.c_str(), 1.5}, {"V0", 1}}, {{"A", 3}, {D.c_str(), 0.2}, {T.c_str(), 1}, {"V0", 0.5}}},
+        {9, [](double x) { return 4 * std::exp(-(x - 0.2) / 1.5) - 1; }, 0, 0.05,
+         {{"A", 4}, {D.c_str(), 0.2}, {T.c_str(), 1.5}, {"V0", -1}}, {{"A", 3}, {D.c_str(), 0.2}, {T.c_str(), 1}, {"V0", 0}}},
+        {11, [](double x) { return 1 + 3 * std::log10(x); }, 0.5, 0.05, {{"a", 1}, {"b", 3}}, {{"a", 0}, {"b", 1}}},
+        {14, [](double x) { return 0.5 + 2 * std::exp(-0.05 * 2 * pi * 2 * x) * std::sin(2 * pi * 2 * x + 0.4); }, 0, 0.01,
+         {{"Yo", 0.5}, {"Ym", 2}, {"m", 0.05}, {"Fo", 2}, {"Phi", 0.4}}, {{"Yo", 0.4}, {"Ym", 1.8}, {"m", 0.04}, {"Fo", 1.97}, {"Phi", 0.3}}},
+        {15, [](double x) { return 0.5 + 2 * std::exp(-0.05 * 2 * pi * 2 * x) * std::cos(2 * pi * 2 * x + 0.4); }, 0, 0.01,
+         {{"Yo", 0.5}, {"Ym", 2}, {"m", 0.05}, {"Fo", 2}, {"Phi", 0.4}}, {{"Yo", 0.4}, {"Ym", 1.8}, {"m", 0.04}, {"Fo", 1.97}, {"Phi", 0.3}}},
+    };
+    for (const auto& c : cas) {
+        TCourbeFit s = Echantillonne(300, c.x0, c.dx, c.f), cible;
+        TCollectionParametre p;
+        for (const auto& [nom, v] : c.depart) {
+            TParametre* q = p.AjouteParametre();
+            q->Nom = nom;
+            q->ValeurInitial = v;
+            // The delay of kinds 8 and 9 trades with the amplitude: given, not adjusted.
+            q->Actif = nom != D;
+        }
+        const std::string formule = FormuleModele(c.genre, 0, "", false);
+        const TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, formule, c.genre, p.Count(), -1, 299, 0);
+        EXPECT_TRUE(r.Valide) << formule;
+        for (size_t i = 0; i < c.vrais.size(); ++i)
+            EXPECT_NEAR(p.Parametre(static_cast<int>(i))->ValeurFinal, c.vrais[i].second,
+                        1e-5 * std::max(1.0, std::fabs(c.vrais[i].second)))
+                << formule << " " << c.vrais[i].first;
+        EXPECT_NEAR(r.Correlation, 1, 1e-6) << formule;
+        EXPECT_EQ(cible.Count(), 300);
+    }
+}
+
+TEST(ModelisationNL, ParametresFixesEtDepartNul) {
+    TCourbeFit s = Echantillonne(50, 0, 0.1, [](double x) { return 2 * x + 3; }), cible;
+    // All fixed: one pass, valid, drawn with the given values.
+    TCollectionParametre p = Parametres({{"a", 1}, {"b", 1}});
+    p.Parametre(0)->Actif = false;
+    p.Parametre(1)->Actif = false;
+    TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b", 18, 2, -1, 49, 0);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_EQ(p.Parametre(0)->ValeurFinal, 1);
+    EXPECT_EQ(p.Parametre(0)->Precision, 0);
+    ASSERT_EQ(cible.Count(), 500);
+    EXPECT_NEAR(cible.Y.back(), 1 * 4.9 + 1, 1e-12);
+    // Starting from zero: the step 0.01 still moves the parameters; without uncertainties each
+    // precision is |value| / 10000.
+    p = Parametres({{"a", 0}, {"b", 0}});
+    r = TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b", 18, 2, -1, 49, 0);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_NEAR(p.Parametre(0)->ValeurFinal, 2, 1e-7);
+    EXPECT_NEAR(p.Parametre(1)->ValeurFinal, 3, 1e-7);
+    EXPECT_DOUBLE_EQ(p.Parametre(0)->Precision, std::fabs(p.Parametre(0)->ValeurFinal) / 10000);
+    // One fixed among two.
+    p = Parametres({{"a", 0}, {"b", 5}});
+    p.Parametre(1)->Actif = false;
+    r = TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b", 18, 2, -1, 49, 0);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_EQ(p.Parametre(1)->ValeurFinal, 5);
+    EXPECT_NEAR(p.Parametre(0)->ValeurFinal, 2 - 2 * 2.45 / (4.9 * 4.9 / 3 + 0.0817), 0.2);
+}
+
+TEST(ModelisationNL, EchecsSignales) {
+    TCourbeFit s = Echantillonne(30, 0, 0.1, [](double x) { return 2 * x + 3; }), cible;
+    // A parameter absent from the formula leaves the matrix singular.
+    TCollectionParametre p = Parametres({{"a", 1}, {"c", 1}});
+    EXPECT_FALSE(TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b", 18, 2, -1, 29, 0).Valide);
+    // A NaN ordinate in the range: not valid.
+    s.Y[10] = std::numeric_limits<double>::quiet_NaN();
+    p = Parametres({{"a", 1}, {"b", 1}});
+    EXPECT_FALSE(TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b", 18, 2, -1, 29, 0).Valide);
+    // An empty range.
+    EXPECT_FALSE(TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b", 18, 2, -1, 3, 5).Valide);
+}
+
+TEST(ModelisationNL, MemeAjustementDeuxFoisIdentique) {
+    std::mt19937_64 g(7);
+    std::normal_distribution<double> bruit(0, 0.05);
+    TCourbeFit s = Echantillonne(400, 0, 0.01, [&](double x) {
+        return 1 + 2 * std::exp(-0.1 * 2 * pi * 3 * x) * std::sin(2 * pi * 3 * x + 0.5) + bruit(g);
+    });
+    TCourbeFit c1, c2;
+    TCollectionParametre p1 = Parametres({{"Yo", 0.8}, {"Ym", 1.5}, {"m", 0.08}, {"Fo", 2.9}, {"Phi", 0.3}});
+    TCollectionParametre p2 = Parametres({{"Yo", 0.8}, {"Ym", 1.5}, {"m", 0.08}, {"Fo", 2.9}, {"Phi", 0.3}});
+    const std::string f = FormuleModele(14, 0, "", false);
+    const TResultatFit r1 = TModeleNL::Execute(s, c1, 0, 0.15, p1, f, 14, 5, -1, 399, 0);
+    const TResultatFit r2 = TModeleNL::Execute(s, c2, 0, 0.15, p2, f, 14, 5, -1, 399, 0);
+    ASSERT_TRUE(r1.Valide);
+    EXPECT_NEAR(p1.Parametre(3)->ValeurFinal, 3, 0.01);
+    EXPECT_EQ(r1.Critere, r2.Critere);
+    EXPECT_EQ(r1.EcartType, r2.EcartType);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(p1.Parametre(i)->ValeurFinal, p2.Parametre(i)->ValeurFinal);
+        EXPECT_EQ(p1.Parametre(i)->Precision, p2.Parametre(i)->Precision);
+    }
+    EXPECT_EQ(c1.Y, c2.Y);
+    // Standard deviation of the residuals near the noise's.
+    EXPECT_NEAR(r1.EcartType, 0.05, 0.01);
+}
+
+int appelsEchap = 0;
+bool EchapTenuAuDebut() {
+    return ++appelsEchap <= 3;
+}
+bool EchapApresUnPas() {
+    return ++appelsEchap >= 3;
+}
+
+TEST(ModelisationNL, EchapArreteLesIterations) {
+    TCourbeFit s = Echantillonne(100, 0.5, 0.05, [](double x) { return 3 * std::exp(0.5 / x); }), cible;
+    // Held when the fit starts: waited for, then the fit runs to its end.
+    appelsEchap = 0;
+    PiroxSetEscapeHook(&EchapTenuAuDebut);
+    TCollectionParametre p = Parametres({{"a", 2}, {"b", 1}});
+    TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, "a*Exp(b/X)", 7, 2, -1, 99, 0);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_NEAR(p.Parametre(0)->ValeurFinal, 3, 1e-5);
+    // Pressed during the iterations: stops after the first step, valid, current coefficients kept.
+    appelsEchap = 0;
+    PiroxSetEscapeHook(&EchapApresUnPas);
+    p = Parametres({{"a", 2}, {"b", 1}});
+    r = TModeleNL::Execute(s, cible, 0, 0, p, "a*Exp(b/X)", 7, 2, -1, 99, 0);
+    PiroxSetEscapeHook(nullptr);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_NE(p.Parametre(0)->ValeurFinal, 2);
+    EXPECT_GT(std::fabs(p.Parametre(0)->ValeurFinal - 3), 1e-5);
+}
+
+TEST(ModelisationNL, CalculSansOptimisation) {
+    TCourbeFit s = Echantillonne(20, 0, 1, [](double x) { return x * x; }), cible;
+    TCollectionParametre p = Parametres({{"k", 2}});
+    const TResultatFit r = TModeleNL::CalculSansOptimisation(s, cible, 0, 0, p, "k*X^2", 18, 1, -1, 19, 0);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_EQ(p.Parametre(0)->ValeurFinal, 2);
+    ASSERT_EQ(cible.Count(), 20);
+    EXPECT_DOUBLE_EQ(cible.Y[3], 18);
+    EXPECT_GT(r.Critere, 0);
+}
+
+} // namespace
