@@ -13,6 +13,3 @@ std::string DecoupeFormule(const std::string& formule);
 // The same tokens as a list.
 std::vector<std::string> DecoupeFormuleListe(const std::string& formule);
 
-// UTF-8 <-> code points, shared by the formula texts.
-std::u32string VersCodePoints(const std::string& texte);
-std::string VersUtf8(const std::u32string& texte);

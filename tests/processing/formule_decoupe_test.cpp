@@ -1,5 +1,7 @@
 #include "processing/formules/decoupeformule.h"
 
+#include "core/base/texte/utf8.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/base/texte/general.h"
 
+#include "core/base/texte/utf8.h"
+
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
@@ -100,16 +102,7 @@ std::string TexteEntier(long double v) {
 
 std::string Utf8(uint32_t cp) {
     std::string r;
-    if (cp < 0x80) {
-        r += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        r += static_cast<char>(0xC0 | (cp >> 6));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        r += static_cast<char>(0xE0 | (cp >> 12));
-        r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AjouteUtf8(r, cp);
     return r;
 }
 

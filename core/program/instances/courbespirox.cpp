@@ -1,6 +1,7 @@
 #include "core/program/instances/courbespirox.h"
 
 #include "core/base/texte/pagecode.h"
+#include "core/base/texte/utf8.h"
 
 #include <bit>
 #include <cstring>
@@ -111,23 +112,6 @@ std::u16string VersUtf16(const std::string& s) {
     return r;
 }
 
-void AjouteUtf8(std::string& r, uint32_t cp) {
-    if (cp < 0x80) {
-        r += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        r += static_cast<char>(0xC0 | (cp >> 6));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        r += static_cast<char>(0xE0 | (cp >> 12));
-        r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        r += static_cast<char>(0xF0 | (cp >> 18));
-        r += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 } // namespace
 
 size_t TailleCourbes(const TCourbes_Pirox& courbes) {
