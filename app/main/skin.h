@@ -1,0 +1,19 @@
+// Windows dressed in the current skin (a Qt style sheet read from the skin folder) and skinned
+// combo boxes translated.
+#pragma once
+
+#include "core/program/dossiers/fichierskin.h"
+
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// Every item of the combo box replaced by its translation.
+void TraduireItemsComboBox(QComboBox& liste);
+
+// The style sheet of the skin to load (empty when none can be read: the default look stays).
+QString FeuilleSkin(const TContexteSkin& contexte);
+
+// Dresses a window and everything it holds (frames, controls, menus, dialogs it owns) in the skin.
+void AppliqueSkin(QWidget& fenetre, const QString& feuille);
