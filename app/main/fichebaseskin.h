@@ -1,0 +1,90 @@
+// The two bases of the program's windows: tool windows (stay on top, centred, position saved in the
+// document, told when curves change) and work-plan windows (children of the main window's area,
+// hidden by moving them out of sight, reporting maximise and restore to the document).
+#pragma once
+
+#include "core/program/parametrefenetre.h"
+
+#include <QDialog>
+#include <QMdiSubWindow>
+#include <QSize>
+
+#include <functional>
+#include <string>
+
+// What the window bases need of the main window; set once by it (tests set their own).
+struct TEnvironnementFenetres {
+    // Marks the document as modified.
+    static inline std::function<void()> DocumentModifie;
+    // The current skin's style sheet for dialogs and for tool windows.
+    static inline std::function<QString()> FeuilleDialogue;
+    static inline std::function<QString()> FeuilleOutils;
+    // A document notification (code, text).
+    static inline std::function<void(int32_t code, const std::string& texte)> Notifie;
+    // The work plan: this window's tab selected, removed; "Nouvelle fenêtre" enabled as windows are free.
+    static inline std::function<void(QWidget*)> SelectionneOnglet;
+    static inline std::function<void(QWidget*)> RetireOnglet;
+    static inline std::function<void()> MAJFenetreDispo;
+    // Screen size (the primary screen's available area when not set).
+    static inline std::function<QSize()> TailleEcran;
+
+    static QSize Ecran();
+};
+
+class TFicheBaseSkin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFicheBaseSkin(QWidget* parent = nullptr);
+    ~TFicheBaseSkin() override;
+
+    // Centres the window on the screen.
+    virtual void Clear();
+    // Saves the position block under aTag + " FICHE".
+    virtual void Ecrire(const std::string& aNomfichier, const std::string& aTag, bool aRewrite);
+    // Restores the position block from the document text.
+    virtual void Lire(const std::string& aTexte, const std::string& aTag);
+    virtual void VerifieNomCourbe() {}
+    virtual void VerifieCourbe(const std::string& /*aIDF*/) {}
+    virtual void CourbeModifier(const std::string& /*aString*/) {}
+    virtual void MettreAJourNotation() {}
+
+    bool RedimensionnementAuto = false;
+    // The window wears the tool skin: its own size is kept when a position is restored.
+    bool SkinOutils = false;
+    // Closing hides the window instead of freeing it (windows kept by the registry).
+    bool CacherALaFermeture = false;
+    TParametreFenetre ParametreFenetre;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    bool FPrete = false;
+};
+
+class TFicheBaseSkinPlanDeTravail : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TFicheBaseSkinPlanDeTravail(QWidget* parent = nullptr);
+
+    virtual void Clear() = 0;
+    virtual void Ecrire(const std::string& aNomfichier, const std::string& aTag, bool aRewrite) = 0;
+    virtual void Lire(const std::string& aTexte, const std::string& aTag) = 0;
+    virtual void SetVisible(bool aValeur);
+    bool GetVisible() const { return FVisible; }
+
+    int FInitWidth = 0, FInitHeight = 0, FInitTop = 0, FInitLeft = 0;
+    bool StopEventSize = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    bool FVisible = true;
+    bool FMaximiseSignale = false;
+};

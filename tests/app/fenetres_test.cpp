@@ -1,0 +1,187 @@
+// Window bases and the registry of single-instance windows: saved positions restored within the
+// screen, blocks read and written by the windows that exist (kept untouched for the others), read
+// failures reported by name, work-plan windows hidden out of sight and reporting their state.
+#include "app/main/fichebaseskin.h"
+#include "app/main/gestionfiche.h"
+#include "core/base/xml/fichierblocs.h"
+#include "tests/app/application_test.h"
+
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LitTexte(const std::string& nom) {
+    std::string t;
+    uint64_t taille = 0;
+    bool bom = false;
+    fichierblocs::LitTexte(nom, t, taille, bom);
+    return t;
+}
+
+struct Ecran {
+    explicit Ecran(int l, int h) { TEnvironnementFenetres::TailleEcran = [l, h] { return QSize(l, h); }; }
+    ~Ecran() { TEnvironnementFenetres::TailleEcran = {}; }
+};
+
+std::vector<std::string> Journal;
+
+class TFicheTest : public TFicheBaseSkin {
+public:
+    explicit TFicheTest(std::string nom, bool echec = false) : Nom(std::move(nom)), Echec(echec) {}
+    ~TFicheTest() override { Journal.push_back("détruite " + Nom); }
+    void Lire(const std::string& t, const std::string& tag) override {
+        Journal.push_back("lit " + Nom);
+        if (Echec) throw std::runtime_error("bloc abîmé");
+        TFicheBaseSkin::Lire(t, tag);
+    }
+    void CourbeModifier(const std::string& c) override { Journal.push_back(Nom + " modifiée " + c); }
+    std::string Nom;
+    bool Echec;
+};
+
+std::string Fichier(const std::string& nom) { return (fs::temp_directory_path() / nom).string(); }
+
+} // namespace
+
+TEST(FicheBaseSkin, PositionRestoredWithinTheScreen) {
+    AssureApplication();
+    const std::string f = Fichier("pirox-fiche-position.xml");
+    {
+        Ecran e(1920, 1080);
+        TFicheBaseSkin a;
+        a.resize(400, 300);
+        a.move(1800, 700);
+        a.Ecrire(f, "BLOC-TEST", true);
+    }
+    const std::string texte = LitTexte(f);
+    EXPECT_NE(texte.find("<BLOC-TEST FICHE "), std::string::npos);
+    Ecran e(1280, 1024);
+    TFicheBaseSkin b;
+    b.Lire(texte, "BLOC-TEST");
+    EXPECT_EQ(b.x(), 880);
+    EXPECT_EQ(b.y(), 700);
+    EXPECT_EQ(b.size(), QSize(400, 300));
+    // A tool-skinned window keeps its own size.
+    TFicheBaseSkin c;
+    c.SkinOutils = true;
+    c.resize(200, 100);
+    c.Lire(texte, "BLOC-TEST");
+    EXPECT_EQ(c.size(), QSize(200, 100));
+    EXPECT_EQ(c.x(), 1080);
+    // No block: nothing moves.
+    TFicheBaseSkin d;
+    const QPoint avant = d.pos();
+    d.Lire("<AUTRE/>", "BLOC-TEST");
+    EXPECT_EQ(d.pos(), avant);
+    fs::remove(f);
+}
+
+class Registre : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AssureApplication();
+        Journal.clear();
+        TGestionFiche::EnregistreClasse(32, [] { return new TFicheTest("FFT"); });
+        TGestionFiche::EnregistreClasse(6, [] { return new TFicheTest("Dérivée", true); });
+    }
+    void TearDown() override {
+        LibereGestionFiche();
+        TGestionFiche::EnregistreClasse(32, {});
+        TGestionFiche::EnregistreClasse(6, {});
+    }
+};
+
+TEST_F(Registre, TableOfWindows) {
+    const auto& t = TGestionFiche::Table();
+    EXPECT_STREQ(t[14].NomBlocENR, "BLOC CHRONOMETRE");
+    EXPECT_STREQ(t[47].ErreurENR, "La fiche Concentration déduite");
+    EXPECT_STREQ(t[45].NomBlocENR, "");
+    EXPECT_EQ(GestionFiche().FicheParIndex(22), nullptr); // no class in this program
+    EXPECT_EQ(GestionFiche().FicheParIndex(48), nullptr);
+}
+
+TEST_F(Registre, ReadsTheWindowsWhoseTagOccursAndReportsFailures) {
+    // "BLOC-FFT" inside another text also reads the Fourier window.
+    const std::string texte = "<BLOC-COMMENTAIRES Texte=\"voir BLOC-FFT\"></BLOC-COMMENTAIRES>"
+                              "<BLOC-DERIVEE FICHE Top=\"1\"></BLOC-DERIVEE FICHE>";
+    EXPECT_EQ(GestionFiche().Lire(texte), "La fiche dérivée\r\n");
+    EXPECT_EQ(Journal, (std::vector<std::string>{"lit Dérivée", "lit FFT"}));
+    ASSERT_NE(GestionFiche().Existante(32), nullptr);
+    GestionFiche().CourbeModifier("{C}");
+    EXPECT_EQ(Journal.back(), "FFT modifiée {C}");
+    // A new document frees every window; the next request makes a new one.
+    Journal.clear();
+    GestionFiche().Init();
+    EXPECT_EQ(Journal, (std::vector<std::string>{"détruite Dérivée", "détruite FFT"}));
+    EXPECT_EQ(GestionFiche().Existante(32), nullptr);
+    EXPECT_NE(GestionFiche().FicheParIndex(32), nullptr);
+}
+
+TEST_F(Registre, BlocksOfWindowsWithoutAClassAreKept) {
+    const std::string modelisation = "<BLOC-MODELISATION FICHE Top=\"5\"></BLOC-MODELISATION FICHE>"
+                                     "<BLOC-MODELISATION Modele=\"a*x+b\"></BLOC-MODELISATION>";
+    EXPECT_EQ(GestionFiche().Lire("<BLOC-COURBES></BLOC-COURBES>" + modelisation), "");
+    const std::string f = Fichier("pirox-fiches.xml");
+    fichierblocs::EcritFichier(f, {"<BLOC-COURBES></BLOC-COURBES>"}, true);
+    GestionFiche().FicheParIndex(32)->resize(300, 200);
+    GestionFiche().Ecrire(f);
+    const std::string texte = LitTexte(f);
+    EXPECT_NE(texte.find(modelisation), std::string::npos);
+    EXPECT_NE(texte.find("<BLOC-FFT FICHE "), std::string::npos);
+    fs::remove(f);
+}
+
+namespace {
+
+class TFenetrePlan : public TFicheBaseSkinPlanDeTravail {
+public:
+    using TFicheBaseSkinPlanDeTravail::TFicheBaseSkinPlanDeTravail;
+    void Clear() override {}
+    void Ecrire(const std::string&, const std::string&, bool) override {}
+    void Lire(const std::string&, const std::string&) override {}
+};
+
+} // namespace
+
+TEST(FicheBaseSkinPlanDeTravail, HiddenOutOfSightAndStateReported) {
+    AssureApplication();
+    Ecran e(1200, 800);
+    std::vector<std::string> notes;
+    int dispo = 0;
+    TEnvironnementFenetres::Notifie = [&](int32_t c, const std::string& t) { notes.push_back(std::to_string(c) + t); };
+    TEnvironnementFenetres::MAJFenetreDispo = [&] { ++dispo; };
+    {
+        QMdiArea zone;
+        zone.resize(1200, 800);
+        auto* f = new TFenetrePlan;
+        f->setWindowTitle("Graphe 1");
+        zone.addSubWindow(f);
+        zone.show();
+        EXPECT_EQ(f->FInitWidth, 600);
+        f->SetVisible(false);
+        f->SetVisible(false);
+        EXPECT_EQ(dispo, 1);
+        EXPECT_EQ(f->pos(), QPoint(1700, 1300));
+        f->move(10, 10);
+        f->SetVisible(true);
+        EXPECT_EQ(f->geometry(), QRect(f->FInitLeft, f->FInitTop, 600, 400));
+        f->showMaximized();
+        f->showNormal();
+        f->StopEventSize = true;
+        f->showMaximized();
+        EXPECT_EQ(notes, (std::vector<std::string>{"28Graphe 1", "29Graphe 1"}));
+        // Closing only hides it.
+        f->StopEventSize = false;
+        f->close();
+        EXPECT_FALSE(f->GetVisible());
+        EXPECT_EQ(zone.subWindowList().size(), 1);
+    }
+    TEnvironnementFenetres::Notifie = {};
+    TEnvironnementFenetres::MAJFenetreDispo = {};
+}
