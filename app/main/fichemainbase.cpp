@@ -1,0 +1,395 @@
+#include "app/main/fichemainbase.h"
+
+#include "app/main/gestionfiche.h"
+#include "app/main/questionneur.h"
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
+#include "core/program/configurations.h"
+#include "core/program/document/fichierdocument.h"
+#include "core/program/lignecommande.h"
+#include "core/program/nomsprocessus.h"
+#include "core/program/repertoireprive.h"
+#include "shared/affichages.h"
+#include "shared/safecall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TFicheMainBase* gFiche = nullptr;
+constexpr int NombreFichiersRecents = 8;
+
+std::string Majuscules(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Extension(const std::string& nom) {
+    const std::string e = fs::path(nom).extension().string();
+    return e;
+}
+
+QSettings Reglages() {
+    return QSettings(QString::fromStdString(NomsConfigurations().RepertoireOptions + "fichiers-recents.ini"),
+                     QSettings::IniFormat);
+}
+
+} // namespace
+
+TFicheMainBase* TFicheMainBase::Instance() { return gFiche; }
+
+TFicheMainBase::TFicheMainBase() {
+    gFiche = this;
+    setWindowTitle(QString::fromStdString(NomApplication()));
+    FZoneTravail = new QMdiArea(this);
+    setCentralWidget(FZoneTravail);
+    statusBar();
+
+    TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
+    FDispatcheur = std::make_unique<TDispatcheurNotifications>(
+        *this, reseau ? TEditionDispatch::Depuis(*reseau) : TEditionDispatch{});
+    SetHoteCallBack(this);
+    FHub = std::make_unique<TGestionManager>();
+    const std::string donnees = NomsConfigurations().RepertoireData;
+    FHub->Init(donnees + "Capteurs/", donnees + "Unites/");
+
+    CreeMenus();
+    FichiersRecents = Reglages().value("Fichiers").toStringList();
+    MAJMenuRecents();
+
+    FInactif = std::make_unique<TTravailInactif>(*this, this);
+    FInactif->Branche();
+    FRefusVeille = std::make_unique<TRefusVeille>();
+    fSauvegardeOk = true;
+}
+
+TFicheMainBase::~TFicheMainBase() {
+    FInactif.reset();
+    LibereGestionFiche();
+    FHub.reset();
+    SetHoteCallBack(nullptr);
+    if (gFiche == this) gFiche = nullptr;
+}
+
+void TFicheMainBase::CreeMenus() {
+    QMenu* fichier = menuBar()->addMenu(QString::fromStdString(i18n::_("&Fichier")));
+    auto ajoute = [&](const char* texte, QKeySequence raccourci, std::function<void()> f) {
+        QAction* a = fichier->addAction(QString::fromStdString(i18n::_(texte)));
+        if (!raccourci.isEmpty()) a->setShortcut(raccourci);
+        connect(a, &QAction::triggered, this, [this, f] { Execute(f); });
+        return a;
+    };
+    ajoute("Nouveau", QKeySequence::New, [this] { Init(true, false); });
+    ajoute("Ouvrir...", QKeySequence::Open, [this] { Open(std::string()); });
+    ajoute("Enregistrer", QKeySequence::Save, [this] { Save(NomFichier, fEcrasementOk); });
+    ajoute("Enregistrer sous...", QKeySequence::SaveAs, [this] { Save(NomFichier, false); });
+    FMenuRecents = fichier->addMenu(QString::fromStdString(i18n::_("Fichiers récents")));
+    fichier->addSeparator();
+    ajoute("Quitter", QKeySequence::Quit, [this] { close(); });
+}
+
+void TFicheMainBase::AjouteFichierRecent(const std::string& nom) {
+    if (nom.empty()) return;
+    const QString q = QString::fromStdString(nom);
+    FichiersRecents.removeAll(q);
+    FichiersRecents.prepend(q);
+    while (FichiersRecents.size() > NombreFichiersRecents) FichiersRecents.removeLast();
+    Reglages().setValue("Fichiers", FichiersRecents);
+    MAJMenuRecents();
+}
+
+void TFicheMainBase::MAJMenuRecents() {
+    if (!FMenuRecents) return;
+    FMenuRecents->clear();
+    for (const QString& f : FichiersRecents) {
+        QAction* a = FMenuRecents->addAction(f);
+        connect(a, &QAction::triggered, this, [this, f] { Execute([this, f] { Open(f.toStdString()); }); });
+    }
+    FMenuRecents->setEnabled(!FichiersRecents.isEmpty());
+}
+
+void TFicheMainBase::MAJTitre() {
+    std::string titre = NomApplication();
+    if (!NomFichier.empty()) {
+        titre += " - " + NomFichier;
+        if (!fEcrasementOk) titre += MsgLectureSeule();
+    }
+    setWindowTitle(QString::fromStdString(titre));
+}
+
+bool TFicheMainBase::EstNatif(const std::string& nom) const { return Extension(nom) == SuffixeDocument(); }
+
+void TFicheMainBase::Execute(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+        RapporteErreur(AnalyseErreur(e), r && r->FMinichronometre, {});
+    } catch (...) {
+        RapporteErreur(AnalyseErreurInconnue(), false, {});
+    }
+}
+
+std::string TFicheMainBase::CheminDeTravail() const {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    const std::string travail = r ? r->GetValueString(Fct_CheminTravail) : std::string();
+    return fichierdocument::CheminDeTravail(NomFichier, travail, NomsConfigurations().RepertoireExe);
+}
+
+void TFicheMainBase::EcritDocument(const std::string& fichier) {
+    FHub->Ecrire(fichier);
+    GestionFiche().Ecrire(fichier);
+    FParametreDiversPirox.Ecrire(fichier, TParametreDiversPirox::Tag, false);
+}
+
+bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
+    if (!aNomFichier.empty() && aEcrasementOk) {
+        NomFichier = aNomFichier;
+    } else {
+        std::string choisi;
+        if (TDialoguesFichier::Enregistrer) {
+            choisi = TDialoguesFichier::Enregistrer(CheminDeTravail(), aNomFichier);
+        } else {
+            const QString dossier = QString::fromStdString(
+                aNomFichier.empty() ? CheminDeTravail() : aNomFichier);
+            choisi = QFileDialog::getSaveFileName(this, QString(), dossier,
+                                                  QString::fromStdString(FiltreDocument()).replace('|', ";;"),
+                                                  nullptr, QFileDialog::DontConfirmOverwrite)
+                         .toStdString();
+        }
+        if (choisi.empty()) return false;
+        NomFichier = choisi;
+    }
+    if (!EstNatif(NomFichier)) LeveErreurNiveau1(MsgExtensionFichierPasCorrecte());
+    std::error_code ec;
+    if (aNomFichier.empty() && fs::exists(NomFichier, ec) &&
+        TQuestionneur::Demande(TTypeDialogue::Confirmation, MsgFichierExisteEcraser(), boutons::Oui | boutons::Non) !=
+            reponse::Oui)
+        return false;
+    try {
+        fichierdocument::Enregistre(NomFichier, [this](const std::string& t) { EcritDocument(t); });
+    } catch (const EArretUtilisateur&) {
+        fSauvegardeOk = false;
+        throw;
+    } catch (const std::exception&) {
+        // The document stays unsaved, so that closing still asks.
+        fSauvegardeOk = false;
+        TQuestionneur::Informe(TTypeDialogue::Erreur, MsgErreurLorsDeEnregistrement());
+        return false;
+    }
+    fSauvegardeOk = true;
+    fEcrasementOk = true;
+    AjouteFichierRecent(NomFichier);
+    MAJTitre();
+    TQuestionneur::Informe(TTypeDialogue::Information, MsgFichierEnregistreAvecSucces());
+    return true;
+}
+
+bool TFicheMainBase::VerificationEnregistrement() {
+    if (ModeSuperviseur()) return true;
+    const std::string texte = NomFichier.empty()
+                                  ? MsgVoulezVousEnregistrerTravailPrecedent()
+                                  : MsgVoulezVousEnregistrerFichier() + NomFichier + " ?";
+    switch (TQuestionneur::Demande(TTypeDialogue::Avertissement, texte,
+                                   boutons::Oui | boutons::Non | boutons::Annuler)) {
+    case reponse::Oui: return Save(NomFichier, false);
+    case reponse::Non: return true;
+    default: return false;
+    }
+}
+
+bool TFicheMainBase::Open(const std::string& aNomFichier) {
+    std::error_code ec;
+    if (!aNomFichier.empty() && !fs::exists(aNomFichier, ec)) {
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), aNomFichier));
+        return false;
+    }
+    if (!fSauvegardeOk && !VerificationEnregistrement()) {
+        AjouteFichierRecent(aNomFichier);
+        return false;
+    }
+    std::string nom = aNomFichier;
+    if (nom.empty()) {
+        if (TDialoguesFichier::Ouvrir)
+            nom = TDialoguesFichier::Ouvrir(CheminDeTravail());
+        else
+            nom = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(CheminDeTravail()),
+                                               QString::fromStdString(FiltreOuverture()).replace('|', ";;"))
+                      .toStdString();
+        if (nom.empty()) return false;
+    }
+    NomFichier = nom;
+    const bool detection = FDetectionAutoriser;
+    FDetectionAutoriser = false;
+    struct Restaure {
+        TFicheMainBase& f;
+        bool detection;
+        ~Restaure() {
+            f.FDetectionAutoriser = detection;
+            f.fLectureEnCours = false;
+        }
+    } restaure{*this, detection};
+
+    Init(false, false);
+    AjouteFichierRecent(NomFichier);
+    const std::string ext = Majuscules(Extension(NomFichier));
+    if (ext == ".KCE" || ext == ".KCEGPS") {
+        TQuestionneur::Informe(TTypeDialogue::Information,
+                               i18n::_("Les fichiers de courbes de ce type ne sont pas lus par cette version."));
+        return false;
+    }
+    fEcrasementOk = EstNatif(NomFichier);
+    std::string texte;
+    bool ansi = false;
+    if (!fichierdocument::Lit(NomFichier, texte, ansi)) {
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), NomFichier));
+        return false;
+    }
+    fLectureEnCours = true;
+    std::string erreurs = FHub->Lire(texte);
+    erreurs += GestionFiche().Lire(texte);
+    FParametreDiversPirox.VersionDuDernierFichierLu.clear();
+    try {
+        FParametreDiversPirox.SetDataXML(TParametreDiversPirox::Tag, texte);
+    } catch (const std::exception&) {
+    }
+    if (!erreurs.empty())
+        TQuestionneur::Informe(TTypeDialogue::Erreur, MsgImpossibleDeLire() + "\r\n" + erreurs);
+    MAJTitre();
+    fSauvegardeOk = true;
+    Distribue(0, 0, std::string(), 0);
+    return true;
+}
+
+void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
+    fInitEnCours = true;
+    struct Fin {
+        TFicheMainBase& f;
+        ~Fin() { f.fInitEnCours = false; }
+    } fin{*this};
+    if (aTotalite) {
+        if (!fSauvegardeOk && !VerificationEnregistrement()) return;
+        NomFichier.clear();
+        fEcrasementOk = false;
+        MAJTitre();
+    }
+    auto garde = [this](const std::function<void()>& etape) {
+        try {
+            etape();
+        } catch (const std::exception&) {
+        }
+    };
+    garde([] { GestionFiche().Init(); });
+    garde([this] { FHub->Clear(); });
+    garde([this] { FParametreDiversPirox.VersionDuDernierFichierLu.clear(); });
+    if (aTotalite) garde([this] { Distribue(0, 0, std::string(), 0); });
+    fSauvegardeOk = true;
+}
+
+void TFicheMainBase::Activer(bool Etat) {
+    menuBar()->setEnabled(Etat);
+    FZoneTravail->setEnabled(Etat);
+    statusBar()->setFocus();
+    EtatPourCanClose = Etat;
+}
+
+void TFicheMainBase::closeEvent(QCloseEvent* e) {
+    if (fFermetureEnCours || !EtatPourCanClose || AcqusitionEnCours) {
+        e->ignore();
+        return;
+    }
+    if (!fSauvegardeOk) {
+        bool accepte = false;
+        Execute([&] { accepte = VerificationEnregistrement(); });
+        if (!accepte) {
+            e->ignore();
+            return;
+        }
+    }
+    fLectureEnCours = true;
+    fFermetureEnCours = true;
+    LibereGestionFiche();
+    e->accept();
+}
+
+void TFicheMainBase::Distribue(int32_t p1, int32_t p2, const std::string& p3, int32_t type) {
+    if (type >= 1 && type <= 5 && !fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;
+    FDispatcheur->Distribue(p1, p2, p3, type);
+}
+
+int32_t TFicheMainBase::MessageDlg(const std::string& texte, int32_t typeDialogue, uint32_t choix) {
+    const TTypeDialogue t = typeDialogue >= 0 && typeDialogue <= 4 ? static_cast<TTypeDialogue>(typeDialogue)
+                                                                    : TTypeDialogue::Personnalise;
+    return TQuestionneur::Demande(t, texte, choix);
+}
+
+bool TFicheMainBase::InputQuery(const std::string& titre, const std::string& invite, std::string& valeur) {
+    bool ok = false;
+    const QString t = QInputDialog::getText(this, QString::fromStdString(titre), QString::fromStdString(invite),
+                                            QLineEdit::Normal, QString(), &ok);
+    if (ok) valeur = t.toStdString();
+    return ok;
+}
+
+void TFicheMainBase::AfficheErreur(const std::string& message) {
+    TQuestionneur::Informe(TTypeDialogue::Erreur, message);
+}
+
+void TFicheMainBase::AfficheMessage(const std::string& texte) {
+    TQuestionneur::Informe(TTypeDialogue::Information, texte);
+}
+
+IAffichages* TFicheMainBase::Affichages() {
+    if (!FHub) return nullptr;
+    ComPtr<IAffichages> a = FHub->FManagerAffichage();
+    return a.Get(); // the document keeps its manager alive
+}
+
+void TFicheMainBase::TraiteMessagesEnAttente() { QCoreApplication::processEvents(); }
+
+uint64_t TFicheMainBase::TickCount() {
+    static QElapsedTimer depart = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<uint64_t>(depart.elapsed());
+}
+
+void TFicheMainBase::TraiterAction(const std::string&) {}
+
+void TFicheMainBase::AfficheStatut(const std::string& texte) {
+    statusBar()->showMessage(QString::fromStdString(texte));
+}
+
+void TFicheMainBase::CourbeModifier(const std::string& courbe) { GestionFiche().CourbeModifier(courbe); }
+void TFicheMainBase::VerifCourbe(const std::string& courbe) { GestionFiche().VerifCourbe(courbe); }
+void TFicheMainBase::VerifieNomCourbe() { GestionFiche().VerifieNomCourbe(); }
+void TFicheMainBase::TableurMAJ() {}
+
+void TFicheMainBase::RejoueMessagesDifferes() {
+    if (FHub && FHub->fManagerMessage) FHub->fManagerMessage->AvertirProgramme(0, 0, "EXECUTE", 0);
+}
+
+bool TFicheMainBase::AvecCarte() {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    return r && r->FDEFINE_Carte;
+}
+
+bool TFicheMainBase::ApplicationActive() {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}

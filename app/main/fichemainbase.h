@@ -1,0 +1,152 @@
+// The program's main window: the document (new, open, save), the hub of the service libraries, the
+// dispatch of document notifications to the windows, the close query, idle work and error reports.
+#pragma once
+
+#include "app/main/erreursapplication.h"
+#include "core/program/dispatch/dispatcheurnotifications.h"
+#include "core/program/gestionmanager.h"
+#include "core/program/hotecallback.h"
+#include "core/program/parametrediverspirox.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMdiArea;
+class QMenu;
+
+// File dialogs of the main window (tests install their own answers).
+struct TDialoguesFichier {
+    // The name chosen in the save dialog (empty: cancelled).
+    static inline std::function<std::string(const std::string& dossier, const std::string& nom)> Enregistrer;
+    // The name chosen in the open dialog (empty: cancelled).
+    static inline std::function<std::string(const std::string& dossier)> Ouvrir;
+};
+
+class TFicheMainBase : public QMainWindow, public THoteCallBack, public IProgrammeNotifie, public IHoteInactif {
+    Q_OBJECT
+public:
+    // Creates the hub (the service libraries) and everything the window holds; the hub's failure
+    // propagates.
+    TFicheMainBase();
+    ~TFicheMainBase() override;
+
+    static TFicheMainBase* Instance();
+
+    // Document (new, open, save).
+    bool Save(const std::string& aNomFichier, bool aEcrasementOk);
+    bool Open(const std::string& aNomFichier);
+    void Init(bool aTotalite, bool Msg);
+    bool VerificationEnregistrement();
+    std::string CheminDeTravail() const;
+    // Runs a user action: an error is reported by the application handler.
+    void Execute(const std::function<void()>& action);
+
+    void Activer(bool Etat);
+    TGestionManager* GestionManager() const { return FHub.get(); }
+    TDispatcheurNotifications& Dispatcheur() { return *FDispatcheur; }
+
+    std::string NomFichier;
+    bool fSauvegardeOk = true;
+    bool fEcrasementOk = false;
+    bool fLectureEnCours = false;
+    bool fInitEnCours = false;
+    bool fFermetureEnCours = false;
+    bool AcqusitionEnCours = false;
+    bool fFlag_Acquisition = false;
+    bool EtatPourCanClose = true;
+    bool FDetectionAutoriser = false;
+    bool ModePASAPASSansCarte = true;
+    bool FLanceCalculAuto = false; // key Fct_LanceCalcul
+    TParametreDiversPirox FParametreDiversPirox;
+    QStringList FichiersRecents;
+
+    // THoteCallBack
+    void Distribue(int32_t parametre1, int32_t parametre2, const std::string& parametre3,
+                   int32_t typeDuMessage) override;
+    bool AcquisitionEnCours() override { return AcqusitionEnCours || fFlag_Acquisition; }
+    int32_t MessageDlg(const std::string& texte, int32_t typeDialogue, uint32_t boutons) override;
+    bool InputQuery(const std::string& titre, const std::string& invite, std::string& valeur) override;
+    void AfficheErreur(const std::string& message) override;
+    void AfficheMessage(const std::string& texte) override;
+
+    // IProgrammeNotifie
+    IPlanDeTravailNotifie* PlanDeTravail() override { return nullptr; }
+    IAffichages* Affichages() override;
+    void TraiteMessagesEnAttente() override;
+    double DureeEchantillonnage() override { return 0; }
+    uint64_t TickCount() override;
+    bool AFrameAcquisition() override { return false; }
+    bool AFrameEmission() override { return false; }
+    int32_t TypeCadencementActuel() override { return 0; }
+    bool ModeXYActif() override { return false; }
+    bool IsModeXYSelectionne() override { return false; }
+    void LireParametreAcquisition() override {}
+    void Selectunite() override {}
+    void MAJ_CourbeEmise() override {}
+    void RafraichirPopupSortie() override {}
+    void TraiterAction(const std::string& action) override;
+    void MAJ_Selection() override {}
+    void AfficheStatut(const std::string& texte) override;
+    void AfficheJauge(int32_t, bool, bool) override {}
+    bool DetectionAutorisee() override { return FDetectionAutoriser; }
+    bool FermetureEnCours() override { return fFermetureEnCours; }
+    void LanceMosaiqueAuto() override {}
+    void DemarreMiniChronometre() override {}
+    bool TableauDeBordExiste() override { return false; }
+    void DemandeMAJTableauDeBord() override {}
+    void MAJTableauDeBord() override {}
+    bool LanceCalculAuto() override { return FLanceCalculAuto; }
+    void AfficheDetectionCapteur(const std::string&) override {}
+    void AfficheProprieteDe(const std::string&) override {}
+    void DeplaceLesPointLoiCouple(const std::string&) override {}
+    bool ChronometreActif() override { return false; }
+    void TickChronometre() override {}
+    bool AnimationMoteurVisible() override { return false; }
+    void AnimationMoteurEtatSuivant() override {}
+    void ExecuterCalcul() override {}
+    void AfficheResultatLigne(int32_t, const std::string&) override {}
+    void CalculAutomatiqueFFT() override {}
+    void RafraichirListeCourbes() override {}
+    void CourbeModifier(const std::string& courbe) override;
+    void VerifCourbe(const std::string& courbe) override;
+    void VerifieNomCourbe() override;
+    void AffichageModifie(bool, int32_t, bool) override {}
+    void VerifieCourbe() override {}
+    void TableurMAJ() override;
+    void MoteurCalculNbPointDefaut(int32_t) override {}
+
+    // IHoteInactif
+    bool HubCree() override { return FHub != nullptr; }
+    void RejoueMessagesDifferes() override;
+    bool AvecCarte() override;
+    bool ApplicationActive() override;
+    void AfficheTexteRepos() override {}
+    void VerifieCarte() override {}
+    bool CartePresente() override { return false; }
+    bool DetectionPermise() override { return FDetectionAutoriser; }
+    void ChercheCapteur() override {}
+    void LitEtatModuleMoteur() override {}
+    bool ModuleMoteur() override { return false; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreeMenus();
+    void AjouteFichierRecent(const std::string& nom);
+    void MAJMenuRecents();
+    void MAJTitre();
+    bool EstNatif(const std::string& nom) const;
+    void EcritDocument(const std::string& fichier);
+
+    std::unique_ptr<TGestionManager> FHub;
+    std::unique_ptr<TDispatcheurNotifications> FDispatcheur;
+    std::unique_ptr<TTravailInactif> FInactif;
+    std::unique_ptr<TRefusVeille> FRefusVeille;
+    QMdiArea* FZoneTravail = nullptr;
+    QMenu* FMenuRecents = nullptr;
+};

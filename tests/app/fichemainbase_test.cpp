@@ -1,0 +1,188 @@
+// The main window over the real document and processing libraries: a document saved, reset and
+// opened again identical, blocks in order in a UTF-16 file, read failures listed once, failed saves
+// that keep the document unsaved, and the close query.
+#include "app/main/fichemainbase.h"
+#include "app/main/questionneur.h"
+#include "core/program/configurations.h"
+#include "core/program/document/fichierdocument.h"
+#include "shared/courbes.h"
+#include "tests/app/application_test.h"
+#include "tests/core/config_environnement.h"
+
+#include <QCloseEvent>
+
+#include <deque>
+
+namespace {
+
+class FicheMain : public EnvironnementConfig {
+protected:
+    void SetUp() override {
+        EnvironnementConfig::SetUp();
+        AssureApplication();
+        const TNomsProcessus n = Noms();
+        std::filesystem::create_directories(n.RepertoireOptions);
+        {
+            TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
+            l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
+        }
+        InitialiseConfigurations(n);
+        TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
+            Vus.push_back(std::to_string(static_cast<int>(t)) + ":" + texte);
+            if (Reponses.empty()) return reponse::OK;
+            const int32_t r = Reponses.front();
+            Reponses.pop_front();
+            return r;
+        });
+        TDialoguesFichier::Enregistrer = [this](const std::string&, const std::string&) { return NomDialogue; };
+        fiche = std::make_unique<TFicheMainBase>();
+        doc = Chemin("mesures" + SuffixeDocument());
+    }
+    void TearDown() override {
+        fiche.reset();
+        TQuestionneur::InstalleRepondeur({});
+        TDialoguesFichier::Enregistrer = {};
+        EnvironnementConfig::TearDown();
+    }
+
+    ComPtr<ICourbes2D> Courbes() { return fiche->GestionManager()->FManagerCourbe2D(); }
+    void CreeCourbe(const std::string& nom, const std::vector<double>& y) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(Courbes()->CreationCourbe2D(nom, static_cast<int32_t>(y.size()), c.Put()));
+        ComPtr<ICourbe1D> v;
+        OleCheck(c->Get_Y(v.Put()));
+        for (size_t i = 0; i < y.size(); ++i) OleCheck(v->Set_Valeur(y[i], static_cast<int32_t>(i)));
+        // What the idle work does: the deferred notifications reach the window.
+        fiche->RejoueMessagesDifferes();
+    }
+    std::vector<double> Valeurs(const std::string& nom) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(Courbes()->RechercherCourbe(nom, c.Put()));
+        if (!c) return {};
+        ComPtr<ICourbe1D> v;
+        OleCheck(c->Get_Y(v.Put()));
+        int32_t n = 0;
+        OleCheck(v->Get_NbData(&n));
+        std::vector<double> r(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
+        return r;
+    }
+    int32_t NombreCourbes() {
+        int32_t n = 0;
+        OleCheck(Courbes()->Get_NbElement(&n));
+        return n;
+    }
+    bool FermetureAcceptee() {
+        QCloseEvent e;
+        QApplication::sendEvent(fiche.get(), &e);
+        return e.isAccepted();
+    }
+
+    std::unique_ptr<TFicheMainBase> fiche;
+    std::string doc;
+    std::string NomDialogue;
+    std::vector<std::string> Vus;
+    std::deque<int32_t> Reponses;
+};
+
+} // namespace
+
+TEST_F(FicheMain, DocumentSavedResetAndReopenedIdentical) {
+    CreeCourbe("U", {1.5, 2.5, -3});
+    CreeCourbe("I", {0.25});
+    EXPECT_FALSE(fiche->fSauvegardeOk);
+    ASSERT_TRUE(fiche->Save(doc, true));
+    EXPECT_TRUE(fiche->fSauvegardeOk);
+    EXPECT_EQ(Vus.back(), "2:Fichier enregistré avec succès.");
+    const std::string octets = Octets(doc);
+    ASSERT_GE(octets.size(), 2u);
+    EXPECT_EQ(octets.substr(0, 2), "\xFF\xFE");
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    EXPECT_FALSE(ansi);
+    // Blocks in the order of writing (empty managers write none).
+    size_t precedent = 0;
+    for (const char* tag : {"<BLOC-COURBES ", "<BLOC-ACQUISTION ", "<BLOC-CONSTANTE ", "<BLOC-PIROX "}) {
+        const size_t p = texte.find(tag);
+        ASSERT_NE(p, std::string::npos) << tag;
+        EXPECT_GE(p, precedent) << tag;
+        precedent = p;
+    }
+    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication() + " - " + doc);
+
+    fiche->Init(true, false);
+    EXPECT_EQ(NombreCourbes(), 0);
+    EXPECT_TRUE(fiche->NomFichier.empty());
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(Valeurs("U"), (std::vector<double>{1.5, 2.5, -3}));
+    EXPECT_EQ(Valeurs("I"), (std::vector<double>{0.25}));
+    EXPECT_TRUE(fiche->fSauvegardeOk);
+    EXPECT_TRUE(fiche->fEcrasementOk);
+}
+
+TEST_F(FicheMain, DamagedBlockListedOnceOthersRead) {
+    CreeCourbe("U", {1, 2});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    // The curves' values are damaged; the other blocks stay readable.
+    const size_t d = texte.find("<DONNEES>");
+    ASSERT_NE(d, std::string::npos);
+    texte.replace(d + 9, 4, "ZZ<>");
+    fichierblocs::EcritFichier(doc, {texte}, true);
+    Vus.clear();
+    fiche->Init(true, false);
+    ASSERT_TRUE(fiche->Open(doc));
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_EQ(Vus[0], "1:Impossible de lire:\r\nLes courbes\r");
+}
+
+TEST_F(FicheMain, FailedSavesKeepTheDocumentUnsaved) {
+    CreeCourbe("U", {1});
+    // Another extension is refused before anything is written.
+    fiche->Execute([&] { fiche->Save(Chemin("mesures.txt"), true); });
+    EXPECT_EQ(Vus.back(), "1:L'extension du fichier n'est pas correcte");
+    EXPECT_FALSE(std::filesystem::exists(Chemin("mesures.txt")));
+    // A folder that does not exist.
+    EXPECT_FALSE(fiche->Save(Chemin("absent/mesures" + SuffixeDocument()), true));
+    EXPECT_EQ(Vus.back(), "1:Erreur lors de l'enregistrement.");
+    EXPECT_FALSE(fiche->fSauvegardeOk);
+    // The save dialog over an existing file asks first.
+    ASSERT_TRUE(fiche->Save(doc, true));
+    NomDialogue = doc;
+    Reponses = {reponse::Non};
+    EXPECT_FALSE(fiche->Save(std::string(), false));
+    EXPECT_EQ(Vus.back(), "3:Le fichier existe déjà, voulez vous l'écraser");
+}
+
+TEST_F(FicheMain, CloseQuery) {
+    // During an acquisition, and after a first accepted close, the close is refused.
+    fiche->AcqusitionEnCours = true;
+    EXPECT_FALSE(FermetureAcceptee());
+    fiche->AcqusitionEnCours = false;
+    CreeCourbe("U", {1});
+    // Unsaved: Cancel keeps everything.
+    Reponses = {reponse::Annuler};
+    EXPECT_FALSE(FermetureAcceptee());
+    EXPECT_EQ(NombreCourbes(), 1);
+    EXPECT_EQ(Vus.back(), "0:Voulez-vous enregistrer le travail précédent ?");
+    // Yes with a save that fails: still open.
+    Reponses = {reponse::Oui};
+    NomDialogue = Chemin("absent/x" + SuffixeDocument());
+    EXPECT_FALSE(FermetureAcceptee());
+    // Yes with a good name: saved, then closed; a second close is refused.
+    Reponses = {reponse::Oui};
+    NomDialogue = doc;
+    EXPECT_TRUE(FermetureAcceptee());
+    EXPECT_TRUE(std::filesystem::exists(doc));
+    EXPECT_FALSE(FermetureAcceptee());
+}
+
+TEST_F(FicheMain, CloseWithoutSaving) {
+    CreeCourbe("U", {1});
+    Reponses = {reponse::Non};
+    EXPECT_TRUE(FermetureAcceptee());
+    EXPECT_FALSE(std::filesystem::exists(doc));
+}
