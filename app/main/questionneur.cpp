@@ -1,7 +1,10 @@
 #include "app/main/questionneur.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +19,15 @@ void TQuestionneur::InstalleRepondeur(TRepondeur repondeur) { Repondeur() = std:
 
 int32_t TQuestionneur::Demande(TTypeDialogue type, const std::string& texte, uint32_t choix) {
     if (Repondeur()) return Repondeur()(type, texte, choix);
+    // Without a display nobody can answer: the text goes to the standard error and the answer that
+    // changes nothing is taken (Cancel, else No, else OK).
+    const QString plateforme = QGuiApplication::platformName();
+    if (plateforme == QLatin1String("offscreen") || plateforme == QLatin1String("minimal")) {
+        std::fprintf(stderr, "%s\n", texte.c_str());
+        if (choix & boutons::Annuler) return reponse::Annuler;
+        if (choix & boutons::Non) return reponse::Non;
+        return reponse::OK;
+    }
     QMessageBox boite(QApplication::activeWindow());
     boite.setWindowTitle(QApplication::applicationDisplayName());
     boite.setText(QString::fromStdString(texte));

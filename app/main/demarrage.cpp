@@ -1,0 +1,174 @@
+#include "app/main/demarrage.h"
+
+#include "app/main/fichemainbase.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/general.h"
+#include "core/program/configurations.h"
+#include "core/program/lignecommande.h"
+#include "core/program/nomsprocessus.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TFicheSplachScreenPirox>& Splash() {
+    static std::unique_ptr<TFicheSplachScreenPirox> s;
+    return s;
+}
+
+QColor CouleurWindows(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+std::string VersionQuatreParties() {
+    std::string v = PIROX_VERSION_TEXTE;
+    int points = 0;
+    for (char c : v) points += c == '.';
+    while (points++ < 3) v += ".0";
+    return v;
+}
+
+} // namespace
+
+TFicheSplachScreenPirox::TFicheSplachScreenPirox()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FVersion(new QLabel(this)), FInfo(new QLabel(this)), FCouleur(Qt::white) {
+    setObjectName("FicheSplachScreen");
+    resize(480, 300);
+    FVersion->setObjectName("LabelVersion");
+    FInfo->setObjectName("LabelInfo");
+    FInfo->setMinimumWidth(440);
+}
+
+void TFicheSplachScreenPirox::ChargeImage() {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    FCouleur = CouleurWindows(r ? CouleurVersion() : 0xFFFFFF);
+    FVersion->setStyleSheet(QString("color: %1").arg(FCouleur.name()));
+    FInfo->setStyleSheet(QString("color: %1").arg(FCouleur.name()));
+}
+
+void TFicheSplachScreenPirox::showEvent(QShowEvent* e) {
+    FVersion->setText(QString::fromStdString("Vers. " + VersionQuatreParties()));
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    if (r) {
+        FVersion->move(LeftVersion() > 0 ? LeftVersion() : 20, TopVersion() > 0 ? TopVersion() : height() - 40);
+        FInfo->move(LeftInfoSplach() > 0 ? LeftInfoSplach() : 20, TopInfoSplach() > 0 ? TopInfoSplach() : height() - 70);
+        if (r->FDEFINE_MOTEUR && FInfo->text().isEmpty())
+            FInfo->setText(QString::fromStdString(i18n::_("Module de commande de moteur pas à pas")));
+    } else {
+        FVersion->move(20, height() - 40);
+        FInfo->move(20, height() - 70);
+    }
+    FVersion->adjustSize();
+    FInfo->adjustSize();
+    QWidget::showEvent(e);
+}
+
+void TFicheSplachScreenPirox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient fond(0, 0, 0, height());
+    fond.setColorAt(0, QColor(0x1F, 0x4E, 0x9A));
+    fond.setColorAt(1, QColor(0x0B, 0x1F, 0x44));
+    p.fillRect(rect(), fond);
+    QFont f = font();
+    f.setPointSize(36);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, QString::fromStdString(NomApplication()));
+}
+
+void TFicheSplachScreenPirox::MAJCommentaire(const std::string& texte) {
+    FInfo->setText(QString::fromStdString(texte));
+    FInfo->adjustSize();
+    FInfo->repaint();
+}
+
+void TFicheSplachScreenPirox::AjouteAuCommentaire(const std::string& texte) {
+    MAJCommentaire(FInfo->text().toStdString() + texte);
+}
+
+void TFicheSplachScreenPirox::APropos() {
+    FermetureOk = true;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop boucle;
+    connect(this, &QObject::destroyed, &boucle, &QEventLoop::quit);
+    while (isVisible()) boucle.processEvents(QEventLoop::WaitForMoreEvents);
+    setWindowModality(Qt::NonModal);
+}
+
+void TFicheSplachScreenPirox::FermeSiPermis() {
+    if (FermetureOk) hide();
+}
+
+void TFicheSplachScreenPirox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Shift) FermeSiPermis();
+}
+
+void TFicheSplachScreenPirox::mousePressEvent(QMouseEvent*) { FermeSiPermis(); }
+
+TFicheSplachScreenPirox* FicheSplachScreen(bool liberer) {
+    if (liberer) {
+        Splash().reset();
+        return nullptr;
+    }
+    if (!Splash()) Splash() = std::make_unique<TFicheSplachScreenPirox>();
+    return Splash().get();
+}
+
+void AfficheSplashScreen() {
+    if (ModeDebug()) return;
+    TFicheSplachScreenPirox* s = FicheSplachScreen();
+    s->show();
+    s->repaint();
+    QCoreApplication::processEvents();
+}
+
+TFicheChoixProfil::TFicheChoixProfil(TFicheMainBase* principale)
+    : QDialog(principale), FPrincipale(principale), FListe(new QComboBox(this)) {
+    setObjectName("FicheChoixProfil");
+    setWindowTitle(QString::fromStdString(i18n::_("Choix du Profil")));
+    auto* boite = new QVBoxLayout(this);
+    boite->addWidget(FListe);
+    auto* valider = new QPushButton(QString::fromStdString(i18n::_("Valider")), this);
+    boite->addWidget(valider);
+    connect(valider, &QPushButton::clicked, this, [this] { Valide(); });
+    if (TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau()) {
+        const QString liste = QString::fromStdString(r->ListeCompteText());
+        for (const QString& l : liste.split(QRegularExpression("\r\n|\r|\n"), Qt::SkipEmptyParts)) FListe->addItem(l);
+        FListe->setCurrentText(QString::fromStdString(r->CompteActu()));
+        Ancien_CheminEtNomSkin = r->FNomSkin;
+    }
+}
+
+void TFicheChoixProfil::Valide() {
+    if (TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau()) {
+        if (FListe->currentIndex() >= 0) {
+            r->SelectionneUnCompte(FListe->currentIndex());
+            r->SaveListeCompte();
+            r->MAJ();
+        }
+    }
+    accept();
+}
+
+void FinDemarrage(TFicheMainBase& principale) {
+    QApplication::setApplicationDisplayName(QString::fromStdString(NomApplication()));
+    principale.showMaximized();
+    principale.repaint();
+    principale.fSauvegardeOk = true;
+    if (auto* s = FicheSplachScreen()) s->hide();
+    if (!ModeDebug() && QGuiApplication::platformName() != QLatin1String("offscreen")) FicheSplachScreen()->APropos();
+    principale.FDetectionAutoriser = DetectionCapteurAutorisee();
+    const std::string document = FichierLigneDeCommande();
+    if (!document.empty()) principale.Execute([&] { principale.Open(document); });
+}

@@ -1,0 +1,64 @@
+// The start of the windowed program: splash screen (also the about box), profile choice, and the
+// post-start step once the main window exists.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QWidget>
+
+#include <string>
+
+class TFicheMainBase;
+
+class TFicheSplachScreenPirox : public QWidget {
+    Q_OBJECT
+public:
+    TFicheSplachScreenPirox();
+    // Picture and version label colour (key Fct_CouleurVersion).
+    void ChargeImage();
+    void MAJCommentaire(const std::string& texte);
+    void AjouteAuCommentaire(const std::string& texte);
+    void Point() { AjouteAuCommentaire("."); }
+    // Shown modally until a click or a key other than Shift.
+    void APropos();
+    QString TexteVersion() const { return FVersion->text(); }
+    QString TexteInfo() const { return FInfo->text(); }
+    bool FermetureOk = false;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void FermeSiPermis();
+    QLabel* FVersion;
+    QLabel* FInfo;
+    QColor FCouleur;
+};
+
+// The splash screen, made on first call; with liberer true it is freed instead (nullptr returned).
+TFicheSplachScreenPirox* FicheSplachScreen(bool liberer = false);
+// Shows and paints the splash screen, unless the debug switch is on.
+void AfficheSplashScreen();
+
+class TFicheChoixProfil : public QDialog {
+    Q_OBJECT
+public:
+    TFicheChoixProfil(TFicheMainBase* principale);
+    QComboBox* ListeProfil() const { return FListe; }
+    int NombreProfils() const { return FListe->count(); }
+    // "Valider": selects the chosen profile, writes the list, reads its options, applies them.
+    void Valide();
+
+private:
+    TFicheMainBase* FPrincipale;
+    QComboBox* FListe;
+    std::string Ancien_CheminEtNomSkin;
+};
+
+// The post-start step: title, main window shown maximised and marked saved, about box, detection
+// allowed as configured, command-line document opened.
+void FinDemarrage(TFicheMainBase& principale);

@@ -1,0 +1,60 @@
+// Start windows: the splash screen's version text and the profile choice, which selects the chosen
+// profile and reads its options.
+#include "app/main/demarrage.h"
+#include "core/program/configurations.h"
+#include "tests/app/application_test.h"
+#include "tests/core/config_environnement.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+
+namespace {
+void Touche(QWidget* w, int k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void Clic(QWidget* w) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+TEST(Splash, VersionInFourPartsAndClosingOnlyWhenAllowed) {
+    AssureApplication();
+    TFicheSplachScreenPirox* s = FicheSplachScreen();
+    s->show();
+    EXPECT_TRUE(QRegularExpression("^Vers\\. \\d+\\.\\d+\\.\\d+\\.\\d+$").match(s->TexteVersion()).hasMatch())
+        << s->TexteVersion().toStdString();
+    s->MAJCommentaire("Chargement");
+    s->Point();
+    EXPECT_EQ(s->TexteInfo(), "Chargement.");
+    Clic(s);
+    EXPECT_TRUE(s->isVisible());
+    s->FermetureOk = true;
+    Touche(s, Qt::Key_Shift);
+    EXPECT_TRUE(s->isVisible());
+    Touche(s, Qt::Key_A);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(FicheSplachScreen(true), nullptr);
+}
+
+class Profils : public EnvironnementConfig {};
+
+TEST_F(Profils, ChoiceSelectsTheProfile) {
+    AssureApplication();
+    const TNomsProcessus n = Noms();
+    std::filesystem::create_directories(n.RepertoireOptions);
+    InitialiseConfigurations(n);
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    ASSERT_NE(r, nullptr);
+    r->AjouteUnCompte("Seconde");
+    r->AjouteUnCompte("Terminale");
+    r->SaveListeCompte();
+    TFicheChoixProfil choix(nullptr);
+    ASSERT_EQ(choix.NombreProfils(), 3);
+    EXPECT_EQ(choix.ListeProfil()->currentText().toStdString(), r->CompteActu());
+    choix.ListeProfil()->setCurrentIndex(2);
+    choix.Valide();
+    EXPECT_EQ(r->CompteActu(), "TERMINALE");
+}
