@@ -136,14 +136,43 @@ TJonctionVariable& TClass_MoteurCacul::AjouteJonction(std::unique_ptr<TJonctionV
 }
 
 void TClass_MoteurCacul::SetFormule(const std::string& formule) {
+    SetFormule(formule, nullptr, nullptr);
+}
+
+void TClass_MoteurCacul::SubstitueDestination(std::vector<std::string>& jetons, ICourbe1D* destination,
+                                              ICourbe2D* courbeDestination) {
+    ComPtr<ICourbe1D> colonneX;
+    if (courbeDestination) OleCheck(courbeDestination->Get_X(colonneX.Put()));
+    if (!colonneX) return;
+    WordBool avecX = WB_TRUE;
+    OleCheck(courbeDestination->Get_AvecX(&avecX));
+    if (!avecX) return;
+    std::string nomX;
+    OleCheck(colonneX->Get_Nom(&nomX));
+    const std::string remplacement = nomX + "_X";
+    if (destination) {
+        std::string nomD;
+        OleCheck(destination->Get_Nom(&nomD));
+        nomD = Majuscules(nomD);
+        for (auto& j : jetons)
+            if (!nomD.empty() && Majuscules(j) == nomD) j = remplacement;
+    }
+    for (auto& j : jetons)
+        if (Majuscules(j) == "X") j = remplacement;
+}
+
+void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* destination,
+                                    ICourbe2D* courbeDestination) {
     FFormule = formule;
     FParser.SetExpression("");
     FParser.ClearVariables();
     FListeJonctionVariable.clear();
     FListeJonctionConstante.clear();
     FNbPoint = -1;
-    const std::string texte =
-        PrepareFormule(formule, [this](std::vector<std::string>& jetons) { Lie(jetons); });
+    const std::string texte = PrepareFormule(formule, [&](std::vector<std::string>& jetons) {
+        SubstitueDestination(jetons, destination, courbeDestination);
+        Lie(jetons);
+    });
     FParser.SetExpression(texte);
     // An operator whose operands fit no form leaves nothing to evaluate: say so now rather than
     // fill every point with NaN.
@@ -182,8 +211,51 @@ void TClass_MoteurCacul::LieConstantes(std::vector<std::string>& jetons, IConsta
     }
 }
 
+TReferenceCourbe AnalyseReference(const std::string& jeton) {
+    TReferenceCourbe r;
+    const TReference ref = AnalyseTexte(jeton);
+    r.Nom = ref.nom;
+    r.VariableX = ref.variableX;
+    ComPtr<IConstantes> constantes = Sortie<IConstantes>(&IEdition::Constantes);
+    if (!ref.index.empty()) {
+        WordBool estConstante = WB_FALSE;
+        if (constantes) OleCheck(constantes->Existe(ref.index, &estConstante));
+        if (estConstante) {
+            int32_t ic = -1;
+            OleCheck(constantes->IndexConstante(ref.index, &ic));
+            double v = kNaN;
+            OleCheck(constantes->ListeValeur(ic, &v));
+            r.IndexAbsolue = true;
+            r.Index_Constante = ic;
+            r.OffsetIndex = ArrondiEntier(v);
+        } else {
+            const char c = ref.index[0];
+            int v = 0;
+            if (c == 'n' || c == 'i' || c == 'N' || c == 'I') {
+                if (LitEntier(Rogne(ref.index.substr(1)), v)) r.OffsetIndex = v;
+            } else if (LitEntier(ref.index, v)) {
+                r.IndexAbsolue = true;
+                r.OffsetIndex = v;
+            }
+        }
+    }
+    ComPtr<ICourbes2D> courbes = Sortie<ICourbes2D>(&IEdition::Courbes);
+    if (!courbes || r.Nom.empty()) return r;
+    OleCheck(courbes->RechercherCourbe(r.Nom, r.Courbe2D.Put()));
+    if (!r.Courbe2D && Majuscules(r.Nom) == "X") {
+        OleCheck(courbes->RechercherCourbeEx(r.Nom, r.Courbe2D.Put()));
+        if (r.Courbe2D) r.VariableX = true;
+    }
+    if (!r.Courbe2D) return r;
+    if (r.VariableX)
+        OleCheck(r.Courbe2D->Get_X(r.Courbe.Put()));
+    else
+        OleCheck(r.Courbe2D->Get_Y(r.Courbe.Put()));
+    return r;
+}
+
 void TClass_MoteurCacul::LieCourbes(std::vector<std::string>& jetons, ICourbes2D* courbes,
-                                    IConstantes* constantes) {
+                                    IConstantes* /*constantes*/) {
     if (!courbes) return;
     for (auto& jeton : jetons) {
         if (jeton.empty()) continue;
@@ -191,48 +263,12 @@ void TClass_MoteurCacul::LieCourbes(std::vector<std::string>& jetons, ICourbes2D
         if (std::any_of(FListeJonctionConstante.begin(), FListeJonctionConstante.end(),
                         [&](const TJonctionConstante& c) { return c.Nom == jeton; }))
             continue;
-        TReference ref = AnalyseTexte(jeton);
-        if (ref.nom.empty()) continue;
-
-        int offset = 0;
-        bool absolu = false;
-        int indexConstante = -1;
-        if (!ref.index.empty()) {
-            WordBool estConstante = WB_FALSE;
-            if (constantes) OleCheck(constantes->Existe(ref.index, &estConstante));
-            if (estConstante) {
-                int32_t ic = -1;
-                OleCheck(constantes->IndexConstante(ref.index, &ic));
-                double v = kNaN;
-                OleCheck(constantes->ListeValeur(ic, &v));
-                absolu = true;
-                indexConstante = ic;
-                offset = ArrondiEntier(v);
-            } else {
-                const char c = ref.index[0];
-                int v = 0;
-                if (c == 'n' || c == 'i' || c == 'N' || c == 'I') {
-                    if (LitEntier(Rogne(ref.index.substr(1)), v)) offset = v;
-                } else if (LitEntier(ref.index, v)) {
-                    absolu = true;
-                    offset = v;
-                }
-            }
-        }
-
-        ComPtr<ICourbe2D> courbe;
-        OleCheck(courbes->RechercherCourbe(ref.nom, courbe.Put()));
-        bool parX = ref.variableX;
-        if (!courbe && Majuscules(ref.nom) == "X") {
-            OleCheck(courbes->RechercherCourbeEx(ref.nom, courbe.Put()));
-            if (courbe) parX = true;
-        }
-        if (!courbe) continue;
-        ComPtr<ICourbe1D> colonne;
-        if (parX)
-            OleCheck(courbe->Get_X(colonne.Put()));
-        else
-            OleCheck(courbe->Get_Y(colonne.Put()));
+        // A token already bound (a special call's result) keeps its binding.
+        if (std::any_of(FListeJonctionVariable.begin(), FListeJonctionVariable.end(),
+                        [&](const auto& j) { return j->Nom == jeton; }))
+            continue;
+        TReferenceCourbe ref = AnalyseReference(jeton);
+        if (!ref.Courbe2D) continue;
 
         const std::string nom = ConversionNom(jeton);
         jeton = nom;
@@ -240,8 +276,9 @@ void TClass_MoteurCacul::LieCourbes(std::vector<std::string>& jetons, ICourbes2D
                         [&](const auto& j) { return j->Nom == nom; }))
             continue;
         double* pf = FParser.SetVariable(nom, 0.0);
-        AjouteJonction(std::make_unique<TJonctionVariable>(courbe.Get(), colonne.Get(), parX, nom, pf, offset,
-                                                           absolu, false, indexConstante));
+        AjouteJonction(std::make_unique<TJonctionVariable>(ref.Courbe2D.Get(), ref.Courbe.Get(),
+                                                           ref.VariableX, nom, pf, ref.OffsetIndex,
+                                                           ref.IndexAbsolue, false, ref.Index_Constante));
     }
 }
 
@@ -296,12 +333,12 @@ void TClass_MoteurCacul::ChargeConstantes() {
     }
 }
 
-void TClass_MoteurCacul::AffecteVariables(int64_t i) {
+void TClass_MoteurCacul::AffecteVariables(int64_t i, bool premier) {
     for (auto& jp : FListeJonctionVariable) {
         TJonctionVariable& j = *jp;
         if (!j.Pf) continue;
         if (j.IndexAbsolue && j.OffsetIndex < 0) {
-            if (i != 0) continue;
+            if (!premier) continue;
             // A statistic of the column, computed once per evaluation.
             const int k = std::abs(j.OffsetIndex + 500);
             double v = 0.0;
@@ -400,7 +437,7 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
         for (int64_t i = debut; i <= fin; ++i) {
             if (((i - debut) & (kPasArret - 1)) == kPasArret - 1) TestArretUtilisateur();
             try {
-                AffecteVariables(i);
+                AffecteVariables(i, i == debut);
             } catch (const EArretUtilisateur&) {
                 throw;
             } catch (const std::exception& e) {
@@ -432,7 +469,7 @@ double TClass_MoteurCacul::CalculConstante() {
     OuvreAcces();
     double v = kNaN;
     try {
-        AffecteVariables(0);
+        AffecteVariables(0, true);
         parser_etat::PointCourant() = 0;
         if (!FParser.Evaluer(v)) v = kNaN;
     } catch (const EArretUtilisateur&) {

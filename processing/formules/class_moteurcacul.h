@@ -11,6 +11,21 @@
 
 struct IConstantes;
 
+// A curve reference analysed from a token: name, index and the column it designates.
+struct TReferenceCourbe {
+    // The name without index part and X suffix.
+    std::string Nom;
+    int OffsetIndex = 0;
+    bool IndexAbsolue = false;
+    int Index_Constante = -1;
+    bool VariableX = false;
+    // Nil when no curve bears the name.
+    ComPtr<ICourbe2D> Courbe2D;
+    ComPtr<ICourbe1D> Courbe;
+};
+// Reads a token as a curve reference of the current document ("U", "U[3]", "U[i-1]", "U_X", "X").
+TReferenceCourbe AnalyseReference(const std::string& jeton);
+
 // A curve reference of the formula.
 struct TJonctionVariable {
     TJonctionVariable(ICourbe2D* aCourbe2D, ICourbe1D* aCourbe, bool aVariableX, const std::string& aNom,
@@ -47,6 +62,9 @@ public:
 
     // Prepares, binds and compiles.
     void SetFormule(const std::string& formule);
+    // The same for an assignment: tokens naming the destination column (and "x") are read as the
+    // destination curve's abscissa when that curve has its own.
+    void SetFormule(const std::string& formule, ICourbe1D* destination, ICourbe2D* courbeDestination);
     const std::string& Formule() const { return FFormule; }
     void SetDestination(ICourbe1D* destination) { FDestination = destination; }
     void SetDestinationX(ICourbe1D* destinationX) { FDestinationX = destinationX; }
@@ -87,12 +105,15 @@ public:
 
 private:
     void Lie(std::vector<std::string>& jetons);
+    void SubstitueDestination(std::vector<std::string>& jetons, ICourbe1D* destination,
+                              ICourbe2D* courbeDestination);
     void LieConstantes(std::vector<std::string>& jetons, IConstantes* constantes);
     void LieCourbes(std::vector<std::string>& jetons, ICourbes2D* courbes, IConstantes* constantes);
     void OuvreAcces();
     void FermeAcces();
     void ChargeConstantes();
-    void AffecteVariables(int64_t i);
+    // Statistics of columns are computed at the first point of each evaluation.
+    void AffecteVariables(int64_t i, bool premier);
 
     TMonParser FParser;
     std::string FFormule;

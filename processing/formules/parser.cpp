@@ -386,18 +386,7 @@ void FnRampe(TOperation* o) {
 }
 void FnTempo(TOperation* o) {
     const double x = *o->Arg1;
-    if (x >= 1) {
-        const auto ms = static_cast<long long>(std::nearbyint(std::min(x, 1e12)));
-        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        // Polls the Escape hook so that a long wait can be stopped.
-        while (std::chrono::steady_clock::now() < fin) {
-            TestArretUtilisateur();
-            PiroxTraiterMessages();
-            const std::chrono::steady_clock::duration reste = fin - std::chrono::steady_clock::now();
-            const std::chrono::steady_clock::duration pas = std::chrono::milliseconds(10);
-            std::this_thread::sleep_for(std::min(reste, pas));
-        }
-    }
+    parser_etat::Attente(x);
     *o->Dest = x;
 }
 
@@ -452,6 +441,20 @@ bool& ErreurCalcul() {
 }
 void FixeGraineAleatoire(uint64_t graine) {
     Generateur().seed(graine);
+}
+
+void Attente(double millisecondes) {
+    if (!(millisecondes >= 1)) return;
+    const auto ms = static_cast<long long>(std::nearbyint(std::min(millisecondes, kAttenteMax)));
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Polls the Escape hook so that a long wait can be stopped.
+    while (std::chrono::steady_clock::now() < fin) {
+        TestArretUtilisateur();
+        PiroxTraiterMessages();
+        const std::chrono::steady_clock::duration reste = fin - std::chrono::steady_clock::now();
+        const std::chrono::steady_clock::duration pas = std::chrono::milliseconds(10);
+        std::this_thread::sleep_for(std::min(reste, pas));
+    }
 }
 } // namespace parser_etat
 

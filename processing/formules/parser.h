@@ -88,6 +88,11 @@ int64_t& NbPointCourant();
 bool& ErreurCalcul();
 // Seeds the generator behind RANDOM and ALEATOIRE (tests fix it; the library seeds from the clock).
 void FixeGraineAleatoire(uint64_t graine);
+// Longest single wait of TEMPO, in milliseconds (ten minutes).
+inline constexpr double kAttenteMax = 600000;
+// Waits that many milliseconds (rounded, at most kAttenteMax; nothing below 1), pumping events and
+// stopping on Escape.
+void Attente(double millisecondes);
 } // namespace parser_etat
 
 class TCustomParser {
@@ -157,4 +162,3 @@ class TMonParser : public TParser {
 public:
     static std::string RemoveBlanks(const std::string& texte);
 };
-

@@ -117,18 +117,21 @@ TEST_F(FormuleMoteur, StatistiquesDesCourbes) {
         m.SetFormule(c.formule);
         EXPECT_NEAR(m.CalculConstante(), c.attendu, 1e-12) << c.formule;
     }
-    // Computed once, at point 0: an evaluation from point 5 keeps the last value.
+    // Computed once per evaluation, at its first point, whatever that point is.
     TClass_MoteurCacul m;
     m.SetDestination(destination.Get());
     m.SetFormule("U/U.max");
     m.calcul(false, 5, 9);
-    EXPECT_TRUE(std::isnan(Valeurs()[5])); // 0 after compilation: a division by zero
-    EXPECT_EQ(m.NbPointNan(), 5);
+    EXPECT_DOUBLE_EQ(Valeurs()[5], 0.6);
+    EXPECT_EQ(m.NbPointNan(), 0);
     m.calcul(false, 0, 9);
     EXPECT_EQ(Valeurs()[9], 1);
     doc->courbes->liste[0]->y->valeurs[9] = 20;
     m.calcul(false, 5, 9);
-    EXPECT_EQ(Valeurs()[9], 2); // still divided by the old maximum 10
+    EXPECT_EQ(Valeurs()[9], 1); // the new maximum 20
+    EXPECT_EQ(Valeurs()[5], 0.3);
+    m.calcul(false, 7, 7);
+    EXPECT_EQ(Valeurs()[7], 0.4);
 }
 
 TEST_F(FormuleMoteur, PointsIndefinisComptes) {
