@@ -1,5 +1,6 @@
 #include "core/base/texte/fctguid.h"
 #include "shared/carte.h"
+#include "shared/traitementcourbes.h"
 #include "tests/processing/formule_docreel.h"
 
 #include <algorithm>
@@ -224,6 +225,43 @@ TEST_F(FormuleSpeciales, FrequencesEtDephasage) {
     Sinus("W", 60, 10000, 2000, 0);
     Affecte("p", "dephasage(S;W)");
     EXPECT_EQ(Constante("p"), 0);
+}
+
+TEST_F(FormuleSpeciales, FiltresCretesEtSeuils) {
+    // Ten periods of a 50 Hz sine sampled at 10 kHz.
+    Sinus("S", 50, 10000, 2000, 0);
+    auto extremes = [](const std::vector<double>& v, size_t debut) {
+        double mini = INFINITY, maxi = -INFINITY;
+        for (size_t i = debut; i < v.size(); ++i) {
+            mini = std::fmin(mini, v[i]);
+            maxi = std::fmax(maxi, v[i]);
+        }
+        return std::make_pair(mini, maxi);
+    };
+    const std::vector<double> cretes = Resultat("cretemaxi(S)");
+    EXPECT_GE(cretes.size(), 9u);
+    EXPECT_LE(cretes.size(), 11u);
+    EXPECT_NEAR(extremes(cretes, 0).first, 1, 0.01);
+    const std::vector<double> creux = Resultat("cretemini(S)");
+    EXPECT_GE(creux.size(), 9u);
+    EXPECT_NEAR(extremes(creux, 0).second, -1, 0.01);
+    const std::vector<double> montees = Resultat("seuil(S;0,5;1)");
+    EXPECT_GE(montees.size(), 9u);
+    EXPECT_LE(montees.size(), 11u);
+
+    // A low-pass far above 50 Hz keeps the sine, a high-pass far above removes it.
+    EXPECT_NEAR(extremes(Resultat("pbas(S;2000)"), 1000).second, 1, 0.1);
+    EXPECT_LT(extremes(Resultat("phaut(S;2000)"), 1000).second, 0.2);
+    // The band-pass gets its two frequencies in order: the same as the operation called directly.
+    ComPtr<ITraitementCourbe2D> operations;
+    OleCheck(traitement->CoTraitementCourbe2D(operations.Put()));
+    ComPtr<ICourbe2D> direct;
+    OleCheck(courbes->NouvelleCourbe2D(direct.Put()));
+    OleCheck(operations->PasseBande1(Cherche("S").Get(), direct.Get(), 5, 500));
+    EXPECT_EQ(Resultat("pbande(S;5;500)"), Y(direct));
+    const std::vector<double> lisse = Resultat("lissage(S;5)");
+    EXPECT_GE(lisse.size(), 1900u);
+    EXPECT_NEAR(extremes(lisse, 0).second, 1, 0.05);
 }
 
 TEST_F(FormuleSpeciales, PortsDeLaCarte) {
