@@ -19,31 +19,47 @@ double Puissance(double x, int e) {
 }
 
 // Points of the Bézier curve controlled by m points (coefficients C(m-1, i)·P_i already applied),
-// at t = j / (k - 1) for j = 0 .. k - 1.
+// at t = j / (k - 1) for j = 0 .. k - 1. Points are evaluated in blocks, the Horner steps of a block
+// interleaved so that they do not wait on each other; each point's operations are unchanged.
 void EvalueSegment(int m, const double* cx, const double* cy, int k, double* sx, double* sy) {
+    constexpr int kBloc = 32;
     const int deg = m - 1;
-    for (int j = 0; j < k; ++j) {
-        const double t = k > 1 ? static_cast<double>(j) / (k - 1) : 0.0;
-        double vx = 0, vy = 0, facteur;
-        if (t > 0.5) {
-            // t^deg · sum C_i P_i ((1-t)/t)^(deg-i): Horner from i = 0.
-            const double r = (1 - t) / t;
-            for (int i = 0; i <= deg; ++i) {
-                vx = vx * r + cx[i];
-                vy = vy * r + cy[i];
+    double r[kBloc], vx[kBloc], vy[kBloc];
+    for (int j0 = 0; j0 < k; j0 += kBloc) {
+        const int nb = std::min(kBloc, k - j0);
+        // Points with t <= 0.5 come first in the block, then those above.
+        int bas = 0;
+        for (int b = 0; b < nb; ++b) {
+            const int j = j0 + b;
+            const double t = k > 1 ? static_cast<double>(j) / (k - 1) : 0.0;
+            if (t > 0.5) {
+                r[b] = (1 - t) / t;
+            } else {
+                r[b] = t / (1 - t);
+                bas = b + 1;
             }
-            facteur = Puissance(t, deg);
-        } else {
-            // (1-t)^deg · sum C_i P_i (t/(1-t))^i: Horner from i = deg.
-            const double r = t / (1 - t);
-            for (int i = deg; i >= 0; --i) {
-                vx = vx * r + cx[i];
-                vy = vy * r + cy[i];
-            }
-            facteur = Puissance(1 - t, deg);
+            vx[b] = 0;
+            vy[b] = 0;
         }
-        sx[j] = vx * facteur;
-        sy[j] = vy * facteur;
+        // (1-t)^deg · sum C_i P_i (t/(1-t))^i: Horner from i = deg.
+        for (int i = deg; i >= 0; --i)
+            for (int b = 0; b < bas; ++b) {
+                vx[b] = vx[b] * r[b] + cx[i];
+                vy[b] = vy[b] * r[b] + cy[i];
+            }
+        // t^deg · sum C_i P_i ((1-t)/t)^(deg-i): Horner from i = 0.
+        for (int i = 0; i <= deg; ++i)
+            for (int b = bas; b < nb; ++b) {
+                vx[b] = vx[b] * r[b] + cx[i];
+                vy[b] = vy[b] * r[b] + cy[i];
+            }
+        for (int b = 0; b < nb; ++b) {
+            const int j = j0 + b;
+            const double t = k > 1 ? static_cast<double>(j) / (k - 1) : 0.0;
+            const double facteur = b < bas ? Puissance(1 - t, deg) : Puissance(t, deg);
+            sx[j] = vx[b] * facteur;
+            sy[j] = vy[b] * facteur;
+        }
     }
 }
 } // namespace
