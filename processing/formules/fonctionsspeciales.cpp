@@ -27,6 +27,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.14159265358979323846;
 const std::string kMarqueNom = "_X7496X_";
 const std::string kSeparateur = "_hugy4882_";
+// Largest point count a formula may ask of a generated curve: a typing slip such as 1E9 must not
+// take all the memory.
+constexpr double kNbPointsMax = 10000000;
 
 thread_local bool gPortsAutorises = false;
 
@@ -149,14 +152,14 @@ int NombreDePoints(const std::vector<std::string>& jetons, size_t i, bool apresP
     }
     double v = kNaN;
     if (!ValeurConstante(texte, v) && !LitReel(texte, v)) v = kNaN;
-    if (!(v >= 0 && v <= 2147483647.0))
+    if (!(v >= 0 && std::nearbyint(v) <= kNbPointsMax))
         LeveErreurNiveau1(Remplace1(i18n::_("Erreur %s n'est pas une valeur correcte"), texte));
     return ArrondiEntier(v);
 }
 
 int ArgumentPoints(const std::string& a) {
     const double v = ArgumentNumerique(a);
-    if (!(v >= 0 && v <= 2147483647.0))
+    if (!(v >= 0 && std::nearbyint(v) <= kNbPointsMax))
         LeveErreurNiveau1(Remplace1(i18n::_("Erreur %s n'est pas une valeur correcte"), a));
     return ArrondiEntier(v);
 }

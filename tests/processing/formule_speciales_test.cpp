@@ -133,6 +133,9 @@ TEST_F(FormuleSpeciales, NombreDePointsImposes) {
 
     EXPECT_EQ(Affecte("R", "constante(5;abc)"), "!Erreur ABC n'est pas une valeur correcte");
     EXPECT_EQ(Affecte("R", "table(5;-3)"), "!Erreur -3 n'est pas une valeur correcte");
+    // A slip in the count does not take all the memory.
+    EXPECT_EQ(Affecte("R", "constante(1;1e9)"), "!Erreur 1E9 n'est pas une valeur correcte");
+    EXPECT_EQ(Affecte("R", "peigne(1;2;1e9)"), "!Erreur 1E9 n'est pas une valeur correcte");
     EXPECT_FALSE(Cherche("R"));
 }
 
