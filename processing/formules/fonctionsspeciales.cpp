@@ -311,8 +311,19 @@ double DephasageCourbes(ICourbe2D* u, ICourbe2D* v) {
         const int dernier = (parNumero ? NbValeurs(Ordonnee(c).Get()) : NbPoints(c)) - 1;
         if (dernier < 1) return r;
         const double niveau = TTMesureAuto::MoyFct(c, parNumero);
+        // By point number the abscissas are not read: a curve without its own may have none.
+        const int n = dernier + 1;
+        const std::vector<double> y = Lire(Ordonnee(c).Get(), n);
+        std::vector<double> x(static_cast<size_t>(n));
+        if (parNumero) {
+            for (int i = 0; i < n; ++i)
+                x[static_cast<size_t>(i)] = i;
+        } else {
+            x = Lire(Abscisse(c).Get(), n);
+        }
         int n2 = dernier;
-        r.frequence = E_FrequenceCourbe(c, r.point, n2, r.sens, niveau, parNumero);
+        r.frequence =
+            TDetectionPeriode::E_Frequence(n, x.data(), y.data(), r.point, n2, r.sens, niveau, parNumero);
         return r;
     };
     const TPassage pu = passage(u), pv = passage(v);

@@ -224,6 +224,18 @@ TEST_F(FormuleSpeciales, FrequencesEtDephasage) {
     OleCheck(moteur->Set_ModeRadian(-1));
     Affecte("p", "dephasage(S;Q)");
     EXPECT_NEAR(std::fabs(Constante("p")), M_PI / 2, 0.02);
+    // Without their own abscissas the curves are compared point by point.
+    std::vector<double> a(400), b(400);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = 2 + std::sin(2 * M_PI * static_cast<double>(i) / 40);
+        b[i] = 2 + std::sin(2 * M_PI * (static_cast<double>(i) - 10) / 40);
+    }
+    Courbe("A", a);
+    Courbe("B", b);
+    OleCheck(moteur->Set_ModeRadian(0));
+    Affecte("p", "dephasage(A;B)");
+    EXPECT_NEAR(std::fabs(Constante("p")), 90, 1.0);
+    OleCheck(moteur->Set_ModeRadian(-1));
     // Frequencies that differ by more than 1 %: no phase.
     Sinus("W", 60, 10000, 2000, 0);
     Affecte("p", "dephasage(S;W)");
