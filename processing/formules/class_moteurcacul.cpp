@@ -150,7 +150,9 @@ void TClass_MoteurCacul::SubstitueDestination(std::vector<std::string>& jetons, 
     std::string nomX;
     OleCheck(colonneX->Get_Nom(&nomX));
     const std::string remplacement = nomX + "_X";
-    if (destination) {
+    // Only an abscissa destination stands for itself: reading the destination's ordinates as its
+    // abscissas would make "U = U*2" double the times.
+    if (destination && destination == colonneX.Get()) {
         std::string nomD;
         OleCheck(destination->Get_Nom(&nomD));
         nomD = Majuscules(nomD);

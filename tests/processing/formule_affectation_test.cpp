@@ -111,6 +111,11 @@ TEST_F(FormuleAffectation, AbscisseDestinationEtErreurs) {
     EXPECT_EQ(X(u), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(Y(u), (std::vector<double>{1, 2, 3}));
 
+    // Once U has its own abscissa, U on the right still means its ordinates.
+    EXPECT_EQ(Affecte("U", "U*2"), "[3]");
+    EXPECT_EQ(Y(u), (std::vector<double>{2, 4, 6}));
+    EXPECT_EQ(X(u), (std::vector<double>{0, 1, 2}));
+
     // Errors of preparation reach the caller and change nothing.
     EXPECT_EQ(Affecte("W", "deriv(Absente)"), "!La courbe ABSENTE n'existe pas");
     EXPECT_EQ(Affecte("W", "2*(3"), "!Il manque une parenthèse dans l'expression");
