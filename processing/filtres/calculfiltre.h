@@ -2,6 +2,8 @@
 // pre-warping at the cut-off or centre frequency).
 #pragma once
 
+#include "shared/filtres.h"
+
 #include <string>
 
 using TypeTableCoeff = double[11];
@@ -56,3 +58,28 @@ private:
 // A number as the coefficient texts write it: general format, 15 significant digits, the user's
 // decimal separator, "NAN", "INF" and "-INF" for the special values.
 std::string TexteCoefficient(double v);
+
+// The design service handed out by the processing root; it owns one TClass_CalculFiltre.
+class TCalculFiltre : public TExceptionCOM, public ICalculFiltre {
+public:
+    PIROX_COM_OBJECT(ICalculFiltre)
+    HRESULT Get_TypeDeFenetre(int32_t* out) noexcept override;
+    HRESULT Set_TypeDeFenetre(int32_t v) noexcept override;
+    HRESULT Get_TypeDeFiltre(int32_t* out) noexcept override;
+    HRESULT Set_TypeDeFiltre(int32_t v) noexcept override;
+    HRESULT Get_Fe(double* out) noexcept override;
+    HRESULT Set_Fe(double v) noexcept override;
+    HRESULT Get_Fc(double* out) noexcept override;
+    HRESULT Set_Fc(double v) noexcept override;
+    HRESULT Get_LargeurBande(double* out) noexcept override;
+    HRESULT Set_LargeurBande(double v) noexcept override;
+    HRESULT Get_Ordre(int32_t* out) noexcept override;
+    HRESULT Set_Ordre(int32_t v) noexcept override;
+    HRESULT Calcul(std::string* out) noexcept override;
+    HRESULT CalculEx(int32_t aTypeDeFenetre, int32_t aTypeDeFiltre, double aFe, double aFc, double aLargeurBande,
+                     int32_t aOrdre, std::string* out) noexcept override;
+    HRESULT CoeefAucunFiltre(std::string* out) noexcept override;
+
+private:
+    TClass_CalculFiltre FCalcul;
+};

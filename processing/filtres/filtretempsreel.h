@@ -74,3 +74,29 @@ std::string NomTypeDeFenetre(int index);
 // The names, each followed by CR.
 std::string ListeTypeDeFiltre();
 std::string ListeTypeDeFenetre();
+
+// The sample-by-sample filter handed out by the processing root.
+class TFiltreTempsReel : public TExceptionCOM, public IFiltreTempsReel {
+public:
+    PIROX_COM_OBJECT(IFiltreTempsReel)
+    HRESULT Get_ProprieteDuFiltre(std::string* out) noexcept override;
+    HRESULT Set_ProprieteDuFiltre(const std::string& texte) noexcept override;
+    HRESULT Reset() noexcept override;
+    HRESULT FiltrePointAcquis(double aValeur, double* out) noexcept override;
+    HRESULT InitSurConstante(double aValeur) noexcept override;
+
+private:
+    TClass_FiltreTempsReel FFiltre;
+};
+
+// Whole-curve filtering and the names of the families and types, handed out by the processing root.
+class TFiltrePostAcquisition : public TExceptionCOM, public IFiltrePostAcquisition {
+public:
+    PIROX_COM_OBJECT(IFiltrePostAcquisition)
+    HRESULT FiltrerCourbe(ICourbe2D* aSource, ICourbe2D* aDestination, double aFc, double aLargeurBande,
+                          int32_t aTypeDeFenetre, int32_t aTypeDeFiltre, int32_t aOrdre) noexcept override;
+    HRESULT NomTypeDeFiltre(int32_t index, std::string* out) noexcept override;
+    HRESULT NomTypeDeFenetre(int32_t index, std::string* out) noexcept override;
+    HRESULT ListeTypeDeFiltre(std::string* out) noexcept override;
+    HRESULT ListeTypeDeFenetre(std::string* out) noexcept override;
+};

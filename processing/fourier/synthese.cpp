@@ -2,6 +2,8 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "processing/courbes/accescourbe.h"
+#include "processing/racine/etattraitement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,4 +138,92 @@ void SyntheseRapideAmplitudePhase(int nbLignes, int nbAmplitudes, const double* 
     // The sum repeats every n points: longer destinations continue the signal.
     for (int k = 0; k < nbPoints; ++k)
         Y[k] = re[k % n];
+}
+
+namespace {
+using namespace acces_courbe;
+
+[[maybe_unused]] const bool kEnregistre = EnregistreFabrique(TFabrique::Synthese, [](void** out) {
+    ComPtr<ISynthese> p = TExceptionCOM::Create<TSynthese>();
+    *out = p.Detach();
+});
+
+struct TLignes {
+    int n = 0;
+    std::vector<double> X, Y;
+};
+
+TLignes Lignes(ICourbe2D* courbe) {
+    TLignes l;
+    l.n = NbPoints(courbe);
+    l.X = Lire(Abscisse(courbe).Get(), l.n);
+    l.Y = Lire(Ordonnee(courbe).Get(), l.n);
+    return l;
+}
+
+// Destination resized and its abscissas filled; returns them.
+std::vector<double> PrepareDestination(ICourbe2D* destination, int nbPoints, double te) {
+    Requise(destination);
+    if (nbPoints < 0) LeveErreurType<ENbPointsInsuffisant>();
+    Dimensionner(destination, nbPoints);
+    ComPtr<ICourbe1D> dx = Abscisse(destination);
+    std::vector<double> t = Lire(dx.Get(), nbPoints);
+    if (te != 0) {
+        AbscissesSynthese(nbPoints, te, t.data());
+        Ecrire(dx.Get(), t.data(), nbPoints);
+    }
+    return t;
+}
+} // namespace
+
+void TClass_Synthese::NonRapideDepuisSerie(ICourbe2D* aSerieSinus, ICourbe2D* aSerieCosinus,
+                                           ICourbe2D* aDestination, int aNbPoints, double aTe) {
+    const TLignes s = Lignes(aSerieSinus), c = Lignes(aSerieCosinus);
+    const std::vector<double> t = PrepareDestination(aDestination, aNbPoints, aTe);
+    std::vector<double> Y(static_cast<size_t>(aNbPoints));
+    SyntheseSerie(s.n, s.X.data(), s.Y.data(), c.n, c.Y.data(), aNbPoints, t.data(), Y.data());
+    Ecrire(Ordonnee(aDestination).Get(), Y.data(), aNbPoints);
+}
+
+void TClass_Synthese::NonRapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase,
+                                                      ICourbe2D* aDestination, int aNbPoints, double aTe) {
+    const TLignes a = Lignes(aAmplitude), p = Lignes(aPhase);
+    const std::vector<double> t = PrepareDestination(aDestination, aNbPoints, aTe);
+    std::vector<double> Y(static_cast<size_t>(aNbPoints));
+    SyntheseAmplitudePhase(a.n, a.X.data(), a.Y.data(), p.n, p.Y.data(), aNbPoints, t.data(), Y.data());
+    Ecrire(Ordonnee(aDestination).Get(), Y.data(), aNbPoints);
+}
+
+void TClass_Synthese::RapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase,
+                                                   ICourbe2D* aDestination, int aNbPoints, double aTe) {
+    const TLignes a = Lignes(aAmplitude), p = Lignes(aPhase);
+    Requise(aDestination);
+    if (aNbPoints < 0) LeveErreurType<ENbPointsInsuffisant>();
+    // Computed before the destination is touched, so that a refused size changes nothing.
+    std::vector<double> Y(static_cast<size_t>(aNbPoints));
+    SyntheseRapideAmplitudePhase(p.n, a.n, a.Y.data(), p.Y.data(), aNbPoints, Y.data());
+    PrepareDestination(aDestination, aNbPoints, aTe);
+    Ecrire(Ordonnee(aDestination).Get(), Y.data(), aNbPoints);
+}
+
+HRESULT TSynthese::NonRapideDepuisSerie(ICourbe2D* aSerieSinus, ICourbe2D* aSerieCosinus, ICourbe2D* aDestination,
+                                        int32_t aNbPoints, double aTe) noexcept {
+    return SafeCall(
+        [&] { TClass_Synthese::NonRapideDepuisSerie(aSerieSinus, aSerieCosinus, aDestination, aNbPoints, aTe); });
+}
+HRESULT TSynthese::NonRapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase,
+                                                   ICourbe2D* aDestination, int32_t aNbPoints,
+                                                   double aTe) noexcept {
+    return SafeCall([&] {
+        TClass_Synthese::NonRapideDepuisAmplitudeEtPhase(aAmplitude, aPhase, aDestination, aNbPoints, aTe);
+    });
+}
+HRESULT TSynthese::RapideDepuisSerie(ICourbe2D*, ICourbe2D*, ICourbe2D*, int32_t, double) noexcept {
+    return S_OK;
+}
+HRESULT TSynthese::RapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase, ICourbe2D* aDestination,
+                                                int32_t aNbPoints, double aTe) noexcept {
+    return SafeCall([&] {
+        TClass_Synthese::RapideDepuisAmplitudeEtPhase(aAmplitude, aPhase, aDestination, aNbPoints, aTe);
+    });
 }

@@ -1,6 +1,8 @@
 // Rebuilding a sampled signal from its spectrum lines.
 #pragma once
 
+#include "shared/fourier.h"
+
 // Abscissas of a synthesised signal: 0, te, 2·te ... each the previous plus te (nothing when te = 0).
 void AbscissesSynthese(int nbPoints, double te, double* X);
 
@@ -23,3 +25,29 @@ bool TransformeeRadix2(int n, double* reel, double* imaginaire, bool inverse);
 // nbLignes must be a power of two from 4 to 16384. A[j] is 0 beyond nbAmplitudes.
 void SyntheseRapideAmplitudePhase(int nbLignes, int nbAmplitudes, const double* A, const double* phi,
                                   int nbPoints, double* Y);
+
+// The synthesis forms on document curves (spectrum curves in, signal curve out).
+class TClass_Synthese {
+public:
+    static void NonRapideDepuisSerie(ICourbe2D* aSerieSinus, ICourbe2D* aSerieCosinus, ICourbe2D* aDestination,
+                                     int aNbPoints, double aTe);
+    static void NonRapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase, ICourbe2D* aDestination,
+                                                int aNbPoints, double aTe);
+    // A destination longer than the number of lines continues the periodic signal; a refused
+    // number of lines raises a clear message and leaves the destination as it was.
+    static void RapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase, ICourbe2D* aDestination,
+                                             int aNbPoints, double aTe);
+};
+
+class TSynthese : public TExceptionCOM, public ISynthese {
+public:
+    PIROX_COM_OBJECT(ISynthese)
+    HRESULT NonRapideDepuisSerie(ICourbe2D* aSerieSinus, ICourbe2D* aSerieCosinus, ICourbe2D* aDestination,
+                                 int32_t aNbPoints, double aTe) noexcept override;
+    HRESULT NonRapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase, ICourbe2D* aDestination,
+                                            int32_t aNbPoints, double aTe) noexcept override;
+    HRESULT RapideDepuisSerie(ICourbe2D* aSerieSinus, ICourbe2D* aSerieCosinus, ICourbe2D* aDestination,
+                              int32_t aNbPoints, double aTe) noexcept override;
+    HRESULT RapideDepuisAmplitudeEtPhase(ICourbe2D* aAmplitude, ICourbe2D* aPhase, ICourbe2D* aDestination,
+                                         int32_t aNbPoints, double aTe) noexcept override;
+};
