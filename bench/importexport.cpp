@@ -1,0 +1,86 @@
+// Speed of the text import: a CSV file of 100 MB with 5 columns read into 4 curves of a document.
+// Goal: at least 50 MB/s.
+#include "processing/importexport/class_import.h"
+#include "processing/racine/etattraitement.h"
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/traitement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+extern "C" void Fct_Create(IUnknown** out); // the processing library's export
+
+namespace {
+std::string DossierBibliotheques() {
+    char chemin[4096];
+    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
+    chemin[n > 0 ? n : 0] = 0;
+    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
+}
+
+struct TDocumentBanc {
+    void* melvane = nullptr;
+    ComPtr<IEdition> edition;
+    ComPtr<ITraitement> traitement;
+    ComPtr<ICourbes2D> courbes;
+    TDocumentBanc() {
+        melvane = dlopen((DossierBibliotheques() + "/libMelvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!melvane) throw std::runtime_error(dlerror());
+        IUnknown* brut = nullptr;
+        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
+        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
+        brut = nullptr;
+        Fct_Create(&brut);
+        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
+        OleCheck(edition->Init(traitement.Get(), nullptr));
+        OleCheck(traitement->Init(edition.Get()));
+        OleCheck(edition->Courbes(courbes.Put()));
+    }
+};
+
+// t;U1;U2;U3;U4 with a decimal comma, as a spreadsheet writes it, up to 100 MB.
+std::string FichierCsv() {
+    const std::string nom = std::filesystem::temp_directory_path() / "pirox-banc-import.csv";
+    if (std::filesystem::exists(nom) && std::filesystem::file_size(nom) >= 100'000'000) return nom;
+    std::ofstream f(nom, std::ios::binary);
+    f << "t;U1;U2;U3;U4\r\n";
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> loi(-10, 10);
+    char ligne[160];
+    size_t total = 0;
+    for (long i = 0; total < 100'000'000; ++i) {
+        int n = std::snprintf(ligne, sizeof ligne, "%.4f;%.9f;%.9f;%.6g;%.12f\r\n", i * 1e-4, loi(gen), loi(gen),
+                              loi(gen), loi(gen));
+        for (int k = 0; k < n; ++k)
+            if (ligne[k] == '.') ligne[k] = ',';
+        f.write(ligne, n);
+        total += static_cast<size_t>(n);
+    }
+    return nom;
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+    TDocumentBanc doc;
+    const std::string nom = FichierCsv();
+    const auto taille = static_cast<int64_t>(std::filesystem::file_size(nom));
+    for (auto _ : state) {
+        std::string liste;
+        TClass_Import::Import(nom, liste, "t\r\nU1\r\nU2\r\nU3\r\nU4\r\n", "0\r\n1\r\n0\r\n2\r\n0\r\n3\r\n0\r\n4\r\n",
+                              false, false);
+        state.PauseTiming();
+        OleCheck(doc.courbes->Vider());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * taille);
+    OleCheck(doc.traitement->CleanBeforeNil());
+}
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

@@ -1,0 +1,332 @@
+// Curves exchanged with spreadsheets as text and CSV files: export, names of the columns, import,
+// and damaged files.
+#include "processing/importexport/importexport.h"
+#include "processing/racine/etattraitement.h"
+#include "core/base/texte/fctguid.h"
+#include "shared/traitement.h"
+#include "tests/processing/courbes_document.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+class ImportExport : public DocumentCourbes {
+public:
+    void SetUp() override {
+        DocumentCourbes::SetUp();
+        etat_traitement::SetEdition(edition.Get());
+        char modele[] = "/tmp/pirox-importexport-XXXXXX";
+        ASSERT_NE(mkdtemp(modele), nullptr);
+        dossier = modele;
+    }
+    void TearDown() override {
+        etat_traitement::SetEdition(nullptr);
+        fs::remove_all(dossier);
+        DocumentCourbes::TearDown();
+    }
+
+    std::string Chemin(const std::string& nom) const { return dossier + "/" + nom; }
+    std::string Fichier(const std::string& nom, const std::string& contenu) const {
+        std::ofstream(Chemin(nom), std::ios::binary) << contenu;
+        return Chemin(nom);
+    }
+    static std::string Contenu(const std::string& chemin) {
+        std::ifstream f(chemin, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    static std::string Idf(const ComPtr<ICourbe2D>& c) {
+        TGUID g{};
+        OleCheck(c->Get_IDF(&g));
+        return GUIDToString(g);
+    }
+    std::string Exporter(const std::string& liste, char decimale = ',', char separateur = ';') {
+        const std::string chemin = Chemin("export.txt");
+        OleCheck(exporteur->ExportTXT(chemin, static_cast<uint8_t>(decimale), static_cast<uint8_t>(separateur), liste));
+        return Contenu(chemin);
+    }
+    std::pair<std::string, bool> EnTete(const std::string& chemin, char separateur = ';') {
+        std::string noms;
+        WordBool ok = 0;
+        OleCheck(importeur->LireEnTete(chemin, static_cast<uint8_t>(separateur), &noms, &ok));
+        return {noms, ok != 0};
+    }
+    int NombreCourbes() {
+        int32_t n = 0;
+        OleCheck(courbes->Get_NbElement(&n));
+        return n;
+    }
+    ComPtr<ICourbe2D> CourbeNommee(const std::string& nom) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->RechercherCourbe(nom, c.Put()));
+        return c;
+    }
+    // Imports the pairs of columns and returns the curves made.
+    std::string Importer(const std::string& chemin, const std::string& noms, const std::string& indices,
+                         bool international, bool premiereLigne) {
+        std::string liste;
+        return Echec(importeur->Import(chemin, &liste, noms, indices, international ? WB_TRUE : WB_FALSE,
+                                       premiereLigne ? WB_TRUE : WB_FALSE));
+    }
+    static void ValeursAttendues(const std::vector<double>& lues, const std::vector<double>& attendues,
+                                 const std::string& quoi) {
+        ASSERT_EQ(lues.size(), attendues.size()) << quoi;
+        for (size_t i = 0; i < lues.size(); ++i) {
+            if (std::isnan(attendues[i]))
+                EXPECT_TRUE(std::isnan(lues[i])) << quoi << " " << i << " " << lues[i];
+            else
+                EXPECT_EQ(lues[i], attendues[i]) << quoi << " " << i;
+        }
+    }
+
+    std::string dossier;
+    ComPtr<IExport> exporteur = TExceptionCOM::Create<TExport>();
+    ComPtr<IImport> importeur = TExceptionCOM::Create<TImport>();
+};
+
+const double nan = NAN;
+
+TEST_F(ImportExport, ExportOctetPourOctet) {
+    // t, U with their own abscissa, 0.5 s apart: ";" between fields, decimal comma.
+    ComPtr<ICourbe2D> c;
+    OleCheck(courbes->CreationCourbe2DEx("U", "t", "V", "s", 3, WB_FALSE, WB_TRUE, c.Put()));
+    Remplir(Variable(c, true), {0, 0.5, 1});
+    Remplir(Variable(c, false), {1.25, -2.5, 1e-6});
+    EXPECT_EQ(Exporter(Idf(c)), "t;U\r\n0;1,25\r\n0,5;-2,5\r\n1;1E-6\r\n");
+    // The decimal character asked for, whatever the system's; tabs and points.
+    EXPECT_EQ(Exporter(Idf(c) + "\r\n", '.', '\t'), "t\tU\r\n0\t1.25\r\n0.5\t-2.5\r\n1\t1E-6\r\n");
+    // An empty list: one CR LF.
+    EXPECT_EQ(Exporter(""), "\r\n");
+    // 3 then 5 points: 5 rows, the last two starting with two empty fields; NaN and infinities.
+    ComPtr<ICourbe2D> d;
+    OleCheck(courbes->CreationCourbe2DEx("V", "x", "", "", 5, WB_FALSE, WB_TRUE, d.Put()));
+    Remplir(Variable(d, true), {1, 2, 3, 4, 5});
+    Remplir(Variable(d, false), {nan, INFINITY, -INFINITY, 123456789012345.0, 1e15});
+    EXPECT_EQ(Exporter(Idf(c) + "\n" + Idf(d)),
+              "t;U;x;V\r\n0;1,25;1;NAN\r\n0,5;-2,5;2;INF\r\n1;1E-6;3;-INF\r\n;;4;123456789012345\r\n;;5;1E15\r\n");
+    // An identifier of no curve is passed over.
+    EXPECT_EQ(Exporter("{00000000-0000-0000-0000-000000000001}\r\n" + Idf(c), ',', ';'),
+              "t;U\r\n0;1,25\r\n0,5;-2,5\r\n1;1E-6\r\n");
+}
+
+TEST_F(ImportExport, ExportNomsEtCodage) {
+    // A name holding the separator is quoted; the file is Windows-1252 when every character fits.
+    ComPtr<ICourbe2D> c;
+    OleCheck(courbes->CreationCourbe2DEx("Intensité", "t", "", "", 2, WB_FALSE, WB_TRUE, c.Put()));
+    Remplir(Variable(c, true), {0, 1});
+    Remplir(Variable(c, false), {2, 3});
+    EXPECT_EQ(Exporter(Idf(c), ',', ';'), "t;Intensit\xE9\r\n0;2\r\n1;3\r\n");
+    EXPECT_EQ(Exporter(Idf(c), ',', '\xE9'), "t\xE9\"Intensit\xE9\"\r\n0\xE9" "2\r\n1\xE9" "3\r\n");
+    // Greek letters have no place in Windows-1252: UTF-8 with its byte-order mark, nothing lost.
+    ComPtr<ICourbe2D> g;
+    OleCheck(courbes->CreationCourbe2DEx("ω", "Δt", "", "", 1, WB_FALSE, WB_TRUE, g.Put()));
+    Remplir(Variable(g, true), {0.5});
+    Remplir(Variable(g, false), {7});
+    EXPECT_EQ(Exporter(Idf(g)), "\xEF\xBB\xBF" "Δt;ω\r\n0,5;7\r\n");
+    // Both read back by the import.
+    EXPECT_EQ(EnTete(Chemin("export.txt")), std::make_pair(std::string("Δt\r\nω\r\n"), true));
+}
+
+TEST_F(ImportExport, ExportEchoueSansToucherAuFichierPrecedent) {
+    const std::string chemin = Fichier("precedent.csv", "ancien contenu\r\n");
+    EXPECT_EQ(Echec(exporteur->ExportCSV(chemin, ',', ';', "pas un identifiant")),
+              "« pas un identifiant » n'est pas un identifiant de courbe correct");
+    EXPECT_EQ(Contenu(chemin), "ancien contenu\r\n");
+    const std::string absent = dossier + "/absent/export.csv";
+    EXPECT_EQ(Echec(exporteur->ExportCSV(absent, ',', ';', "")), "Impossible de créer le fichier " + absent);
+    // A successful export replaces the file and leaves no temporary file behind.
+    OleCheck(exporteur->ExportCSV(chemin, ',', ';', ""));
+    EXPECT_EQ(Contenu(chemin), "\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dossier), fs::directory_iterator()), 1);
+}
+
+TEST_F(ImportExport, NomsDesColonnes) {
+    struct Cas {
+        std::string contenu;
+        char separateur;
+        std::string noms;
+        bool ok;
+    };
+    std::string vingtSept;
+    for (int i = 0; i < 27; ++i)
+        vingtSept += (i ? ";" : "") + std::to_string(i);
+    std::string lettres;
+    for (char l = 'A'; l <= 'Z'; ++l)
+        lettres += std::string(1, l) + "\r\n";
+    const Cas cas[] = {
+        {"1;2;3\r\n4;5;6\r\n", ';', "A\r\nB\r\nC\r\n", false},
+        {"t;U\r\n0;1\r\n", ';', "t\r\nU\r\n", true},
+        {"t;U\n0;1\n", ';', "t\r\nU\r\n", true},           // LF line ends
+        {"t;U\r0;1\r", ';', "t\r\nU\r\n", true},           // CR line ends
+        {"t\tU;I\r\n", ',', "t\r\nU\r\nI\r\n", true},       // tabs and ";" count as the separator
+        {"t,U\r\n0.5,1\r\n", ',', "t\r\nU\r\n", true},
+        {"t;U;\r\n", ';', "t\r\nU\r\n\r\n", true},          // a trailing separator: a last empty name
+        {"", ';', "\r\n", true},
+        {" t ;1,5\r\n", ';', "A\r\nB\r\n", false},          // "1,5" is a number: the first line is data
+        {"\"U;1\";t\r\n", ';', "U;1\r\nt\r\n", true},       // a quoted name keeps its separator
+        {vingtSept + "\r\n", ';', lettres + "AA\r\n", false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(EnTete(Fichier("entete.txt", c.contenu), c.separateur), std::make_pair(c.noms, c.ok))
+            << c.contenu;
+}
+
+TEST_F(ImportExport, ImportDesExemples) {
+    // Names, then a units line, then data, read without the first line: the units line is not
+    // stored and adds no point. U(t) gives U_t_.
+    const std::string f = Fichier("mesures.txt", "t;U(t);I\r\ns;V;A\r\n0;1,5;3\r\n0.5;2,5\r\n1;3,5;\r\n");
+    EXPECT_EQ(Importer(f, "t\r\nU(t)\r\nI\r\n", "0\r\n1\r\n0\r\n2\r\n", false, false), "");
+    auto u = CourbeNommee("U_t_");
+    ASSERT_TRUE(u);
+    ValeursAttendues(X(u), {0, 0.5, 1}, "t");
+    ValeursAttendues(Y(u), {1.5, 2.5, 3.5}, "U");
+    // A shorter column is not stretched: its missing cells are NaN.
+    auto i = CourbeNommee("I");
+    ASSERT_TRUE(i);
+    ValeursAttendues(Y(i), {3, nan, nan}, "I");
+    // Leading lines without any number are not stored; an empty column gives no points.
+    const std::string g = Fichier("vide.txt", "a;b;c\r\n;x;\r\n;;\r\n1;2;\r\n3;4;\r\n");
+    EXPECT_EQ(Importer(g, "a\r\nb\r\nc\r\n", "0\r\n1\r\n0\r\n2\r\n", false, false), "");
+    ValeursAttendues(Y(CourbeNommee("b")), {2, 4}, "b");
+    ValeursAttendues(X(CourbeNommee("b")), {1, 3}, "a");
+    EXPECT_EQ(Y(CourbeNommee("c")).size(), 0u);
+}
+
+TEST_F(ImportExport, ImportDUnCsvDeCalcAvecVirguleDecimale) {
+    // data/calc_virgule_decimale.csv: written by hand as LibreOffice Calc saves a sheet as CSV in a
+    // French setting: ";" between fields, decimal comma, UTF-8 without byte-order mark, LF line ends,
+    // a text cell holding the separator in double quotes, empty trailing cells kept as ";", numbers as
+    // shown (6,02E+23).
+    const std::string f = std::string(PIROX_SOURCE_DIR) + "/tests/processing/data/calc_virgule_decimale.csv";
+    const auto [noms, ok] = EnTete(f);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(noms, "Temps (s)\r\nTension U (V)\r\nIntensité\r\nRemarque\r\n");
+    EXPECT_EQ(Importer(f, noms, "0\n1\n0\n2\n", false, false), "");
+    auto u = CourbeNommee("Tension U _V_");
+    ASSERT_TRUE(u);
+    ValeursAttendues(X(u), {0, 0.5, 1, 1.5, 2}, "t");
+    ValeursAttendues(Y(u), {0, 1.25, 2.5, 3.75, 6.02e23}, "U");
+    std::string nomX;
+    OleCheck(Variable(u, true)->Get_Nom(&nomX));
+    EXPECT_EQ(nomX, "Temps _s_");
+    ValeursAttendues(Y(CourbeNommee("Intensité")), {0.12, 0.1, -0.05, nan, nan}, "I");
+}
+
+TEST_F(ImportExport, ImportInternationalEtFinsDeLigne) {
+    // International CSV: commas separate, "." marks the decimals; LF, CR and CR LF line ends alike.
+    for (const std::string fin : {"\n", "\r", "\r\n"}) {
+        const std::string f =
+            Fichier("international.csv", "x,y" + fin + "0.5,1e3" + fin + "1.5, -2.25 " + fin + "2.5,+4E-2" + fin);
+        const std::string nom = "y" + std::to_string(fin.size()) + std::to_string(fin[0]);
+        EXPECT_EQ(Importer(f, "x\n" + nom + "\n", "0\n1\n", true, false), "");
+        auto c = CourbeNommee(nom);
+        ASSERT_TRUE(c);
+        ValeursAttendues(X(c), {0.5, 1.5, 2.5}, "x");
+        ValeursAttendues(Y(c), {1000, -2.25, 0.04}, "y");
+    }
+    // Without names, from the first line; a tab separates in the local format.
+    const std::string g = Fichier("sansnoms.txt", "1\t10\n2\t20\n");
+    EXPECT_EQ(Importer(g, "A\nB\n", "0\n1\n", false, true), "");
+    ValeursAttendues(Y(CourbeNommee("B")), {10, 20}, "B");
+}
+
+TEST_F(ImportExport, ExportPuisImportRendentLesCourbes) {
+    ComPtr<ICourbe2D> c;
+    OleCheck(courbes->CreationCourbe2DEx("U 1", "t", "", "", 4, WB_FALSE, WB_TRUE, c.Put()));
+    const std::vector<double> x = {0, 1.0 / 3, 2e-7, 1e20}, y = {-1.5, 123.456, nan, 42};
+    Remplir(Variable(c, true), x);
+    Remplir(Variable(c, false), y);
+    // With a blank as separator the name is quoted, and read back whole.
+    EXPECT_EQ(Exporter(Idf(c), '.', ' ').substr(0, 10), "t \"U 1\"\r\n0");
+    EXPECT_EQ(EnTete(Chemin("export.txt"), ' '), std::make_pair(std::string("t\r\nU 1\r\n"), true));
+    const std::string chemin = Chemin("aller_retour.csv");
+    OleCheck(exporteur->ExportCSV(chemin, ',', ';', Idf(c)));
+    const auto [noms, ok] = EnTete(chemin);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(noms, "t\r\nU 1\r\n");
+    EXPECT_EQ(Importer(chemin, "t\r\nRetour\r\n", "0\r\n1\r\n", false, false), "");
+    auto r = CourbeNommee("Retour");
+    ASSERT_TRUE(r);
+    const auto X2 = X(r), Y2 = Y(r);
+    ASSERT_EQ(X2.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(X2[i], x[i], 1e-14 * std::fabs(x[i])) << i;
+        if (std::isnan(y[i])) EXPECT_TRUE(std::isnan(Y2[i]));
+        else EXPECT_EQ(Y2[i], y[i]);
+    }
+}
+
+TEST_F(ImportExport, FichiersEndommages) {
+    const int avant = NombreCourbes();
+    // Binary garbage.
+    std::string binaire;
+    for (int i = 0; i < 4096; ++i)
+        binaire += static_cast<char>((i * 7919) & 0xFF);
+    const std::string b = Fichier("image.png", binaire);
+    EXPECT_EQ(Echec(importeur->LireEnTete(b, ';', nullptr, nullptr)), "Le fichier " + b + " n'est pas un fichier texte");
+    EXPECT_EQ(Importer(b, "A\nB\n", "0\n1\n", false, true), "Le fichier " + b + " n'est pas un fichier texte");
+    // One huge line of cells is not a table.
+    std::string immense;
+    for (int i = 0; i < 200000; ++i)
+        immense += "1;";
+    const std::string h = Fichier("immense.csv", immense);
+    std::string noms;
+    WordBool ok = 0;
+    EXPECT_EQ(Echec(importeur->LireEnTete(h, ';', &noms, &ok)), "Le fichier " + h + " a trop de colonnes");
+    // One huge line without separator: one name, read without trouble.
+    const std::string l = Fichier("ligne.txt", std::string(3000000, '7'));
+    EXPECT_EQ(EnTete(l).first.size(), 3000002u);
+    EXPECT_EQ(Importer(l, "A\n", "0\n0\n", false, true), "");
+    // Ragged rows: missing cells are NaN, extra cells ignored.
+    const std::string r = Fichier("irregulier.txt", "a;b\n1\n2;3;4;5\n;6\n7;8");
+    EXPECT_EQ(Importer(r, "a\nb\n", "0\n1\n", false, false), "");
+    ValeursAttendues(X(CourbeNommee("b")), {1, 2, nan, 7}, "a");
+    ValeursAttendues(Y(CourbeNommee("b")), {nan, 3, 6, 8}, "b");
+    // Windows-1252 text that is not UTF-8.
+    const std::string w = Fichier("ansi.txt", "Intensit\xE9;\xB5V\r\n1;2\r\n");
+    EXPECT_EQ(EnTete(w).first, "Intensité\r\nµV\r\n");
+    EXPECT_EQ(NombreCourbes(), avant + 2);
+    // Lists that cannot be followed: nothing is made.
+    const std::string bon = Fichier("bon.txt", "a;b\n1;2\n");
+    const std::string absent = Chemin("absent.txt");
+    struct Cas {
+        std::string fichier, indices, message;
+    };
+    const Cas cas[] = {
+        {bon, "0\nx\n", "« x » n'est pas une valeur entière correcte"},
+        {bon, "0\n2\n", "La colonne 2 n'existe pas dans le fichier"},
+        {bon, "0\n-1\n", "La colonne -1 n'existe pas dans le fichier"},
+        {bon, "0\n1\n0\n", "Chaque courbe demande une colonne d'abscisses et une colonne d'ordonnées"},
+        {absent, "0\n1\n", "Impossible d'ouvrir le fichier " + absent},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(Importer(c.fichier, "a\nb\n", c.indices, false, false), c.message) << c.indices;
+    EXPECT_EQ(NombreCourbes(), avant + 2);
+}
+
+TEST(ImportExportDivers, OrdonneDeuxNombres) {
+    ComPtr<IDivers> divers = TExceptionCOM::Create<TDivers>();
+    double a = 2, b = 1;
+    OleCheck(divers->OrdonneReel(&a, &b));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    a = NAN;
+    b = 1;
+    OleCheck(divers->OrdonneReel(&a, &b));
+    EXPECT_TRUE(std::isnan(a));
+    EXPECT_EQ(b, 1);
+    int32_t i = 5, j = -3;
+    OleCheck(divers->OrdonneEntier(&i, &j));
+    EXPECT_EQ(i, -3);
+    EXPECT_EQ(j, 5);
+    OleCheck(divers->OrdonneEntier(&i, &j));
+    EXPECT_EQ(i, -3);
+}
+
+} // namespace
