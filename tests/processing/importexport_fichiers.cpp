@@ -110,6 +110,11 @@ TEST_F(ImportExport, ExportOctetPourOctet) {
     Remplir(Variable(d, false), {nan, INFINITY, -INFINITY, 123456789012345.0, 1e15});
     EXPECT_EQ(Exporter(Idf(c) + "\n" + Idf(d)),
               "t;U;x;V\r\n0;1,25;1;NAN\r\n0,5;-2,5;2;INF\r\n1;1E-6;3;-INF\r\n;;4;123456789012345\r\n;;5;1E15\r\n");
+    // A curve without its own abscissa gives its ordinate column only.
+    ComPtr<ICourbe2D> e;
+    OleCheck(courbes->CreationCourbe2DEx("W", "i", "", "", 2, WB_FALSE, WB_FALSE, e.Put()));
+    Remplir(Variable(e, false), {7, 8});
+    EXPECT_EQ(Exporter(Idf(e) + "\r\n" + Idf(c)), "W;t;U\r\n7;0;1,25\r\n8;0,5;-2,5\r\n;1;1E-6\r\n");
     // An identifier of no curve is passed over.
     EXPECT_EQ(Exporter("{00000000-0000-0000-0000-000000000001}\r\n" + Idf(c), ',', ';'),
               "t;U\r\n0;1,25\r\n0,5;-2,5\r\n1;1E-6\r\n");
