@@ -80,9 +80,72 @@ public:
         return S_OK;
     }
 
+    // The rest of the interface: the hub does not call it.
+    HRESULT Get_CartePresente(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Start(int32_t* out) noexcept override { return Rien(out); }
+    HRESULT Get_AjouteCourbe(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_AjouteCourbe(WordBool) noexcept override { return S_OK; }
+    HRESULT ChercheCapteur() noexcept override { return S_OK; }
+    HRESULT AutoSet() noexcept override { return S_OK; }
+    HRESULT PrepareSortie(int32_t, int32_t, ICourbe2D** out) noexcept override { return Rien(out); }
+    HRESULT StartEvenementiel(int32_t, int32_t, double) noexcept override { return S_OK; }
+    HRESULT FournirNomEntree(std::string* out) noexcept override { return Rien(out); }
+    HRESULT FournirNomClavier(std::string* out) noexcept override { return Rien(out); }
+    HRESULT Get_CapteurUtilisateur(int32_t, int32_t* out) noexcept override { return Rien(out); }
+    HRESULT Set_CapteurUtilisateur(int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT ParametreAcquisition(int32_t, int32_t, int32_t, int32_t, int32_t, WordBool, const std::string&,
+                                 const std::string&, int32_t, bool, int32_t) noexcept override {
+        return S_OK;
+    }
+    HRESULT IDFCourbe(int32_t, std::string* out) noexcept override { return Rien(out); }
+    HRESULT FournirNomEntreeActive(std::string* out) noexcept override { return Rien(out); }
+    HRESULT FournirNomClavierPreparation(std::string* out) noexcept override { return Rien(out); }
+    HRESULT Get_ModeKRZ(int32_t, WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_ModeKRZ(int32_t, WordBool) noexcept override { return S_OK; }
+    HRESULT Get_k_KRZ(int32_t, double*) noexcept override { return S_OK; }
+    HRESULT Set_k_KRZ(int32_t, double) noexcept override { return S_OK; }
+    HRESULT Get_ModeCO2(int32_t, WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_ModeCO2(int32_t, WordBool) noexcept override { return S_OK; }
+    HRESULT Get_Decalage_CO2(int32_t, double* out) noexcept override { return Rien(out); }
+    HRESULT Set_Decalage_CO2(int32_t, double) noexcept override { return S_OK; }
+    HRESULT FournirNomCourbeLieeEntree(std::string* out) noexcept override { return Rien(out); }
+    HRESULT FournirNomCourbeLieeEntreeActive(WordBool, std::string* out) noexcept override { return Rien(out); }
+    HRESULT Get_NomPourXY(int32_t, std::string* out) noexcept override { return Rien(out); }
+    HRESULT Set_NomPourXY(int32_t, const std::string&) noexcept override { return S_OK; }
+    HRESULT Get_UnitePourXY(int32_t, std::string* out) noexcept override { return Rien(out); }
+    HRESULT Set_UnitePourXY(int32_t, const std::string&) noexcept override { return S_OK; }
+    HRESULT FournirUniteCourbeLieeEntreeActive(std::string* out) noexcept override { return Rien(out); }
+    HRESULT FournirUniteEntreeClavier(std::string* out) noexcept override { return Rien(out); }
+    HRESULT PrepareSortieNerf(int32_t, int32_t, bool, ICourbe2D** out) noexcept override { return Rien(out); }
+    HRESULT AvertissementSuppr(int32_t, WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Get_TypeCadencementPrec(int32_t* out) noexcept override { return Rien(out); }
+    HRESULT Set_TypeCadencementPrec(int32_t) noexcept override { return S_OK; }
+    HRESULT SartOnlySA() noexcept override { return S_OK; }
+    HRESULT FournirIDFCourbeLieeEntree(std::string* out) noexcept override { return Rien(out); }
+    HRESULT FournirIDFCourbeLieeEntreeEx(bool, std::string* out) noexcept override { return Rien(out); }
+    HRESULT Get_Wattmetre(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_Wattmetre(WordBool) noexcept override { return S_OK; }
+    HRESULT Get_Joulemetre(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_Joulemetre(WordBool) noexcept override { return S_OK; }
+    HRESULT Get_PasApas_TRMS(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_PasApas_TRMS(WordBool) noexcept override { return S_OK; }
+    HRESULT Get_PasApas_Moyenne(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_PasApas_Moyenne(WordBool) noexcept override { return S_OK; }
+    HRESULT RechercheIDFCourbe(const std::string&, int32_t* out) noexcept override { return Rien(out); }
+    HRESULT FournirNomCourbeLieeEntree_Ex(WordBool, WordBool, std::string* out) noexcept override {
+        return Rien(out);
+    }
+    HRESULT Get_ModeFrequence(WordBool* out) noexcept override { return Rien(out); }
+    HRESULT Set_ModeFrequence(WordBool) noexcept override { return S_OK; }
+    HRESULT IDF_CourbeSortie(int32_t, TGUID* out) noexcept override { return Rien(out); }
+
     std::string fData = "reglages";
 
 private:
+    template <class T> static HRESULT Rien(T* out) {
+        if (out) *out = T{};
+        return S_OK;
+    }
     std::string Bloc(const std::string& tag) const {
         return "<" + tag + " TYPE=\"TSurnevo\">\r\n <DATA>" + fData + "</DATA>\r\n</" + tag + ">\r\n";
     }

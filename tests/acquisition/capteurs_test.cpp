@@ -1,0 +1,79 @@
+// Sensor detection: notification 8 and its text for plugged, unplugged and user sensors, sent only
+// when something changed.
+#include "tests/acquisition/banc_acquisition.h"
+
+namespace {
+// Detection text of 8 inputs: flag words, "/", codes, each followed by CR.
+std::string Texte(const std::vector<int32_t>& flags, const std::vector<int32_t>& codes) {
+    std::string t;
+    for (int32_t f : flags) t += std::to_string(f) + "\r";
+    t += "/";
+    for (int32_t c : codes) t += std::to_string(c) + "\r";
+    return t;
+}
+} // namespace
+
+TEST_F(BancAcquisition, DetectionDesCapteursBranchesDebranchesEtUtilisateur) {
+    BrancheCarte();
+    WordBool present = WB_FALSE;
+    OleCheck(manager->Get_CartePresente(&present));
+    OleCheck(manager->Set_DetectionCapteurActive(WB_TRUE));
+    struct Etape {
+        const char* quoi;
+        std::function<void()> action;
+        bool message;
+        std::vector<int32_t> flags, codes;
+    };
+    const std::vector<Etape> etapes = {
+        {"rien de branché", [] {}, false, {}, {}},
+        {"capteur 811 branché sur EA0", [&] { OleCheck(factice->SetIdCapteur(0, 811)); }, true,
+         {5, 0, 0, 0, 0, 0, 0, 0}, {811, 0, 0, 0, 0, 0, 0, 0}},
+        {"le même capteur encore", [] {}, false, {}, {}},
+        {"capteur utilisateur 2 sur EA1", [&] { OleCheck(manager->Set_CapteurUtilisateur(1, 2)); }, true,
+         {4, 3, 0, 0, 0, 0, 0, 0}, {811, 65538, 0, 0, 0, 0, 0, 0}},
+        {"EA0 débranché", [&] { OleCheck(factice->SetIdCapteur(0, 0)); }, true, {1, 2, 0, 0, 0, 0, 0, 0},
+         {0, 65538, 0, 0, 0, 0, 0, 0}},
+        {"plus rien ne change", [] {}, false, {}, {}},
+    };
+    for (const Etape& e : etapes) {
+        SCOPED_TRACE(e.quoi);
+        rappel->Notifications.clear();
+        e.action();
+        OleCheck(manager->ChercheCapteur());
+        const auto messages = DeType(8);
+        ASSERT_EQ(messages.size(), e.message ? 1u : 0u);
+        if (e.message) {
+            EXPECT_EQ(messages[0].P3, Texte(e.flags, e.codes));
+        }
+    }
+    int32_t k = -1;
+    OleCheck(manager->Get_CapteurUtilisateur(1, &k));
+    EXPECT_EQ(k, 2);
+}
+
+TEST_F(BancAcquisition, PasDeDetectionSansAutorisationNiCarteVueNiPendantUneCourse) {
+    BrancheCarte();
+    OleCheck(factice->SetIdCapteur(2, 830));
+    // Detection off, then on but the card never answered present.
+    OleCheck(manager->ChercheCapteur());
+    OleCheck(manager->Set_DetectionCapteurActive(WB_TRUE));
+    OleCheck(manager->ChercheCapteur());
+    EXPECT_TRUE(DeType(8).empty());
+    // During a run the search is suspended; after it, the change is reported once.
+    OleCheck(manager->Set_DetectionCapteurActive(WB_FALSE));
+    WordBool present = WB_FALSE;
+    OleCheck(manager->Get_CartePresente(&present));
+    Parametre(0b1);
+    Regle(2, 1000);
+    OleCheck(manager->Set_DetectionCapteurActive(WB_TRUE));
+    rappel->Notifications.clear();
+    rappel->Reaction = [&](int32_t type) {
+        if (type == 53) OleCheck(manager->ChercheCapteur());
+    };
+    int32_t n = 0;
+    OleCheck(manager->Start(&n));
+    rappel->Reaction = nullptr;
+    EXPECT_TRUE(DeType(8).empty());
+    OleCheck(manager->ChercheCapteur());
+    EXPECT_EQ(DeType(8).size(), 1u);
+}
