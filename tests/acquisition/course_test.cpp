@@ -99,6 +99,8 @@ TEST_F(BancAcquisition, DeuxiemeDemarragePendantUneCourseRefuse) {
         reponses.push_back(n);
         erreurs.push_back(Echec(manager->ParametreAcquisition(0, TC_TemporelAvance, 0, -1, -1, WB_FALSE, "", "",
                                                               -1, false, 0)));
+        // Nor may the document move the arrays the card holds.
+        erreurs.push_back(Echec(Var(Courbe(IDF(0)), false)->Set_NbData(100000)));
     };
     int32_t n = 0;
     OleCheck(manager->Start(&n));
@@ -109,6 +111,7 @@ TEST_F(BancAcquisition, DeuxiemeDemarragePendantUneCourseRefuse) {
     EXPECT_EQ(erreurs[0], "");
     // The settings cannot delete the curves the card is writing into.
     EXPECT_EQ(erreurs[1], "Réglages impossibles pendant une acquisition");
+    EXPECT_NE(erreurs[2], "");
     EXPECT_EQ(Points(Courbe(IDF(0))), 5);
 }
 
