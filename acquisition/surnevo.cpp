@@ -5,7 +5,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
-#include "core/base/texte/general.h"
+#include "shared/traitement.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -104,6 +104,19 @@ HRESULT TSurnevo::Init(IEdition* edition, IUnknown* traitement) noexcept {
     return SafeCall([&] {
         FEdition = edition;
         FTraitement = traitement;
+        ComPtr<ITraitement> t = ComPtr<IUnknown>(traitement).As<ITraitement>();
+        if (!t) return;
+        // Smoothing of the step-by-step readings: second-order low-pass Bessel at a quarter of the
+        // sampling frequency.
+        ComPtr<ICalculFiltre> calcul;
+        OleCheck(t->CoCalculFiltre(calcul.Put()));
+        std::string coefficients;
+        if (calcul) OleCheck(calcul->CalculEx(1, 1, 4.0, 0.25, 0.0, 2, &coefficients));
+        if (Tab_FiltrePasAPas[0]) return;
+        for (ComPtr<IFiltreTempsReel>& f : Tab_FiltrePasAPas) {
+            OleCheck(t->CoFiltreTempsReel(f.Put()));
+            if (f) OleCheck(f->Set_ProprieteDuFiltre(coefficients));
+        }
     });
 }
 
@@ -149,6 +162,7 @@ HRESULT TSurnevo::CleanBeforeNil() noexcept {
         for (auto& c : Tab_C) c = nullptr;
         for (auto& c : Tab_CourbeSup) c = nullptr;
         for (auto& c : Tab_CourbeClavier) c = nullptr;
+        for (auto& f : Tab_FiltrePasAPas) f = nullptr;
         FCarte = nullptr;
         FEdition = nullptr;
         FTraitement = nullptr;

@@ -8,6 +8,7 @@
 #include "shared/carte.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
+#include "shared/filtres.h"
 
 #include <array>
 #include <optional>
@@ -210,6 +211,7 @@ private:
     void Deverrouille();
     ComPtr<ICourbe2D> PrepareSortie_Ex(int32_t index, int32_t nombreDePoint, bool etudeNerf);
 
+    std::array<ComPtr<IFiltreTempsReel>, 8> Tab_FiltrePasAPas;
     std::array<ComPtr<ICourbe2D>, 8> Tab_CourbeClavier;
     std::array<ComPtr<ICourbe2D>, 8> Tab_CourbeSup;
     std::array<ComPtr<ICourbe2D>, NB_VOIES> Tab_C;

@@ -93,3 +93,15 @@ TEST_F(BancAcquisition, CourbeDeSortieNulleAvantPreparation) {
     EXPECT_TRUE(g.IsNull());
     EXPECT_NE(Echec(manager->IDF_CourbeSortie(2, &g)), "");
 }
+
+TEST_F(BancAcquisition, CableAuTraitementDeuxFois) {
+    // The processing library gives the step-by-step smoothing filters; a second wiring keeps them.
+    void* bib = nullptr;
+    ComPtr<IUnknown> traitement = ChargeRacine(CHEMIN_COM "libDorvane.so", bib);
+    ASSERT_TRUE(traitement);
+    OleCheck(manager->Init(edition.Get(), traitement.Get()));
+    OleCheck(manager->Init(edition.Get(), traitement.Get()));
+    OleCheck(manager->CleanBeforeNil());
+    traitement = nullptr;
+    dlclose(bib);
+}
