@@ -524,12 +524,3 @@ HRESULT TTraitementCourbe2D::SeuilOnlyX(ICourbe1D* ordonnee, ICourbe1D* abscisse
     return SafeCall(
         [&] { Seuils(ordonnee, abscisse, destination, niveau, montant != 0, descendant != 0, true); });
 }
-
-HRESULT TTraitementCourbe2D::DebitToVolume(ICourbe2D* source, ICourbe2D* destination, double) noexcept {
-    // The drift is fitted by the modelling object; without it the conversion cannot be made.
-    return SafeCall([&] {
-        Requise(source);
-        Requise(destination);
-        LeveErreurType<EOperation>();
-    });
-}

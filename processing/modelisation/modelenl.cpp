@@ -108,8 +108,8 @@ double TModeleNL::Valeur(double x) {
     return Evalue(*FonctionCalcul, x);
 }
 
-bool TModeleNL::Courbure(const TCourbeFit& source, const ColonneReelleMaxCoeff& a, MatriceCarreMaxCoeff& alpha,
-                         ColonneReelleMaxCoeff& beta, double& chi2) {
+bool TModeleNL::Courbure(const TCourbeFit& source, const ColonneReelleMaxCoeff& a,
+                         MatriceCarreMaxCoeff& alpha, ColonneReelleMaxCoeff& beta, double& chi2) {
     const int m = NbTermesNL;
     alpha = MatriceCarreMaxCoeff{};
     beta = ColonneReelleMaxCoeff{};
@@ -153,7 +153,8 @@ bool TModeleNL::Courbure(const TCourbeFit& source, const ColonneReelleMaxCoeff& 
     }
     for (int k = 2; k <= m; ++k)
         for (int l = 1; l < k; ++l)
-            alpha[static_cast<size_t>(l)][static_cast<size_t>(k)] = alpha[static_cast<size_t>(k)][static_cast<size_t>(l)];
+            alpha[static_cast<size_t>(l)][static_cast<size_t>(k)] =
+                alpha[static_cast<size_t>(k)][static_cast<size_t>(l)];
     FSommeCarres = S;
     return true;
 }
@@ -204,7 +205,6 @@ bool TModeleNL::Pas(const TCourbeFit& source, MatriceCarreMaxCoeff& alpha) {
 }
 
 void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
-    (void)cible;
     Lamda = -1;
     int compte = 1;
     int petit = 0;
@@ -219,12 +219,25 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
             break;
         }
         chi2 = ChiCarre;
+        if (Rafraichir) {
+            // The current model at the source abscissas, for live drawing.
+            cible.Redimensionne(source.Count());
+            std::copy(source.X.begin(), source.X.end(), cible.X.begin());
+            FEssai = TCoeff;
+            DonneValeurs(*FonctionCalcul, 0, 0);
+            for (int k = 0; k < cible.Count(); ++k)
+                cible.Y[static_cast<size_t>(k)] = Evalue(*FonctionCalcul, cible.X[static_cast<size_t>(k)]);
+            Rafraichir(cible);
+        }
         ++compte;
         NumIteration = compte;
         if (std::isfinite(ancien) && std::isfinite(chi2)) {
-            if (ForcerContinuer) petit = 0;
-            else if (chi2 > ancien + 1e-6) petit = 0;
-            else if (std::fabs(ancien - chi2) < 0.01) ++petit;
+            if (ForcerContinuer)
+                petit = 0;
+            else if (chi2 > ancien + 1e-6)
+                petit = 0;
+            else if (std::fabs(ancien - chi2) < 0.01)
+                ++petit;
         }
         if (NbTermesNL == 0 || petit > 1) break;
         if (compte > 100) {
@@ -309,8 +322,8 @@ void TModeleNL::EcritParametres(TCollectionParametre& parametres) const {
 
 namespace {
 void Remplit(TModeleNL& modele, const TCourbeFit& source, double deltaX, double deltaY,
-             TCollectionParametre& parametres, const std::string& formule, int genre, int nTotal, int fin, int debut,
-             const std::string& nomDesX, const std::string& nomDesY) {
+             TCollectionParametre& parametres, const std::string& formule, int genre, int nTotal, int fin,
+             int debut, const std::string& nomDesX, const std::string& nomDesY) {
     modele.DeltaX = deltaX;
     modele.DeltaY = deltaY;
     modele.Formule = formule;
@@ -333,12 +346,14 @@ double CritereNL(const TModeleNL& modele, int fin, int debut) {
 } // namespace
 
 TResultatFit TModeleNL::Execute(const TCourbeFit& source, TCourbeFit& cible, double deltaX, double deltaY,
-                                TCollectionParametre& parametres, const std::string& formule, int genre, int m,
-                                int nTotal, int fin, int debut, const std::string& nomDesX,
-                                const std::string& nomDesY) {
+                                TCollectionParametre& parametres, const std::string& formule, int genre,
+                                int m, int nTotal, int fin, int debut, const std::string& nomDesX,
+                                const std::string& nomDesY,
+                                const std::function<void(const TCourbeFit&)>& rafraichir) {
     TModeRadianTemporaire radian;
     TModeleNL modele;
     Remplit(modele, source, deltaX, deltaY, parametres, formule, genre, nTotal, fin, debut, nomDesX, nomDesY);
+    modele.Rafraichir = rafraichir;
     modele.CalculerModele(source, cible, m);
     modele.EcritParametres(parametres);
     supportfit::FixePrecisions(parametres, modele.Covar);
@@ -352,8 +367,9 @@ TResultatFit TModeleNL::Execute(const TCourbeFit& source, TCourbeFit& cible, dou
 
 TResultatFit TModeleNL::CalculSansOptimisation(const TCourbeFit& source, TCourbeFit& cible, double deltaX,
                                                double deltaY, TCollectionParametre& parametres,
-                                               const std::string& formule, int genre, int m, int nTotal, int fin,
-                                               int debut, const std::string& nomDesX, const std::string& nomDesY) {
+                                               const std::string& formule, int genre, int m, int nTotal,
+                                               int fin, int debut, const std::string& nomDesX,
+                                               const std::string& nomDesY) {
     (void)m;
     TModeRadianTemporaire radian;
     TModeleNL modele;

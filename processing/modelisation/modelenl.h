@@ -5,6 +5,7 @@
 #include "processing/modelisation/listemodeles.h"
 #include "processing/modelisation/supportfit.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,21 +45,37 @@ public:
     double ChiOld = 0;
     bool ErrFormule = false;
     int GenreFit = 18;
+    // Degree or number of harmonics of the kind.
+    int FOptions = 0;
     // Names of the source's variables, which a user formula may use.
     std::string NomDesX, NomDesY;
     // Uncertainty of every source point (entries of the fit range set).
     std::vector<double> Deviation;
+    // Called after every step with the model at the source abscissas (live drawing); may be empty.
+    std::function<void(const TCourbeFit&)> Rafraichir;
 
     static TResultatFit Execute(const TCourbeFit& source, TCourbeFit& cible, double deltaX, double deltaY,
-                                TCollectionParametre& parametres, const std::string& formule, int genre, int m,
-                                int nTotal, int fin, int debut, const std::string& nomDesX = {},
-                                const std::string& nomDesY = {});
+                                TCollectionParametre& parametres, const std::string& formule, int genre,
+                                int m, int nTotal, int fin, int debut, const std::string& nomDesX = {},
+                                const std::string& nomDesY = {},
+                                const std::function<void(const TCourbeFit&)>& rafraichir = {});
     // Every parameter keeps its given value; the model drawn at the source abscissas. Always valid.
     static TResultatFit CalculSansOptimisation(const TCourbeFit& source, TCourbeFit& cible, double deltaX,
                                                double deltaY, TCollectionParametre& parametres,
                                                const std::string& formule, int genre, int m, int nTotal,
                                                int fin, int debut, const std::string& nomDesX = {},
                                                const std::string& nomDesY = {});
+
+    // Starting parameters of a kind from the data, with the model curve they give. Kind 18 takes the
+    // collection's starting values and is never valid. For the other kinds the collection is
+    // replaced by the estimate; calculDirect tells that it is already the least-squares answer.
+    static TResultatFit Estimer(const TCourbeFit& source, TCourbeFit& cible, double deltaX, double deltaY,
+                                TCollectionParametre& parametres, int options, const std::string& formule,
+                                int genre, int m, int nTotal, int fin, int debut, bool& calculDirect,
+                                const std::string& nomDesX = {}, const std::string& nomDesY = {});
+    // Fills the variable table from the data by the rule of the kind; false (table values cleared)
+    // when the kind has no rule or the rule fails.
+    bool ChercherUneEstimation(const TCourbeFit& source);
 
     // Entry n of the variable table (1 to 9; any other n is ignored).
     void IntroduireCoefficient(int n, const std::string& nom, TypeEtatNL etat, double valeur);
@@ -71,6 +88,10 @@ public:
     double Valeur(double x);
 
 private:
+    bool EstimationLineaire(const TCourbeFit& source, int genre, int m);
+    void EstimationDeuxPoints(const TCourbeFit& source);
+    void EstimationExponentielle(const TCourbeFit& source);
+    void EstimationSinusAmorti(const TCourbeFit& source);
     void PrepareFonctions();
     void DonneValeurs(TClass_FonctionCalcul& f, int perturbe, double h);
     double Evalue(TClass_FonctionCalcul& f, double x);

@@ -1,0 +1,406 @@
+// The modelling service and the flow-to-volume conversion on curves of a real document, both libraries
+// loaded and wired as the program wires them.
+#include "processing/modelisation/parametre.h"
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/modelisateur.h"
+#include "shared/traitement.h"
+#include "shared/traitementcourbes.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+const double pi = std::numbers::pi;
+
+struct Notification {
+    int32_t p1, p2;
+    std::string p3;
+    int32_t type;
+};
+
+struct Depart {
+    const char* nom;
+    double valeur;
+    bool actif;
+};
+// The parameters' text as the modelling windows make it.
+std::string TexteParametres(std::initializer_list<Depart> departs) {
+    TCollectionParametre c;
+    for (const Depart& d : departs) {
+        TParametre* p = c.AjouteParametre();
+        p->Nom = d.nom;
+        p->ValeurInitial = d.valeur;
+        p->Actif = d.actif;
+    }
+    return TConversionCollectionParametre::CollectionToString(c);
+}
+
+class TCallBackTest : public TExceptionCOM, public ICallBackEdition {
+public:
+    PIROX_COM_OBJECT(ICallBackEdition)
+    HRESULT Avertir(int32_t p1, int32_t p2, const std::string& p3, int32_t type) noexcept override {
+        return SafeCall([&] { Recues.push_back({p1, p2, p3, type}); });
+    }
+    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*,
+                              std::string*, int32_t*) noexcept override {
+        return S_OK;
+    }
+    HRESULT Test() noexcept override { return S_OK; }
+    std::vector<Notification> Recues;
+};
+
+class ModelisationService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        melvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
+        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(melvane && dorvane) << dlerror();
+        IUnknown* brut = nullptr;
+        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
+        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
+        brut = nullptr;
+        reinterpret_cast<TFct_CreateTraitement>(dlsym(dorvane, "Fct_Create"))(&brut);
+        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
+        ASSERT_TRUE(edition && traitement);
+        callback = TExceptionCOM::Create<TCallBackTest>();
+        OleCheck(edition->Init(traitement.Get(), callback.Get()));
+        OleCheck(traitement->Init(edition.Get()));
+        OleCheck(edition->Courbes(courbes.Put()));
+        ASSERT_TRUE(courbes);
+        OleCheck(traitement->CoModelisateur(m.Put()));
+        ASSERT_TRUE(m);
+    }
+    void TearDown() override {
+        m = nullptr;
+        courbes = nullptr;
+        if (traitement) OleCheck(traitement->CleanBeforeNil());
+        if (edition) OleCheck(edition->CleanBeforeNil());
+        traitement = nullptr;
+        edition = nullptr;
+        if (dorvane) dlclose(dorvane);
+        if (melvane) dlclose(melvane);
+    }
+
+    // A curve "nomY" of abscissa "nomX" holding f at n points from x0 by dx.
+    ComPtr<ICourbe2D> Courbe(const std::string& nomY, const std::string& nomX, int n, double x0, double dx,
+                             const std::function<double(double)>& f) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->CreationCourbe2DEx(nomY, nomX, "V", "s", n, WB_FALSE, WB_TRUE, c.Put()));
+        ComPtr<ICourbe1D> x, y;
+        OleCheck(c->Get_X(x.Put()));
+        OleCheck(c->Get_Y(y.Put()));
+        for (int i = 0; i < n; ++i) {
+            OleCheck(x->Set_Valeur(x0 + i * dx, i));
+            OleCheck(y->Set_Valeur(f(x0 + i * dx), i));
+        }
+        return c;
+    }
+    ComPtr<ICourbe2D> Cible() {
+        ComPtr<ICourbe2D> c;
+        const std::string numero = std::to_string(++compte);
+        OleCheck(
+            courbes->CreationCourbe2DEx("M" + numero, "tm" + numero, "", "", 0, WB_FALSE, WB_TRUE, c.Put()));
+        return c;
+    }
+    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool abscisse) {
+        ComPtr<ICourbe1D> v;
+        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+        int32_t n = 0;
+        OleCheck(v->Get_NbData(&n));
+        std::vector<double> r(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
+        return r;
+    }
+    // Runs the first modelling of a kind; the error message, empty on success.
+    std::string Modelise(const ComPtr<ICourbe2D>& source, const ComPtr<ICourbe2D>& cible, int genre,
+                         bool& valide, int options = 0) {
+        OleCheck(m->Set_CourbeSource(source.Get()));
+        OleCheck(m->Set_CourbeCible(cible.Get()));
+        OleCheck(m->Set_TypeModele(genre));
+        OleCheck(m->Set_Options(options));
+        WordBool v = WB_FALSE;
+        try {
+            OleCheck(m->CalculerPremiereModelisation(&v));
+        } catch (const EOleSysError& e) {
+            valide = false;
+            return e.what();
+        }
+        valide = v != 0;
+        return {};
+    }
+    double Parametre(const std::string& nom) {
+        double v = NAN;
+        OleCheck(m->ExtraireParametre(nom, &v));
+        return v;
+    }
+    std::string Texte(std::function<HRESULT(std::string*)> appel) {
+        std::string s;
+        OleCheck(appel(&s));
+        return s;
+    }
+
+    void* melvane = nullptr;
+    void* dorvane = nullptr;
+    ComPtr<IEdition> edition;
+    ComPtr<ITraitement> traitement;
+    ComPtr<TCallBackTest> callback;
+    ComPtr<ICourbes2D> courbes;
+    ComPtr<IModelisateur> m;
+    int compte = 0;
+};
+
+TEST_F(ModelisationService, DroiteParfaiteTextesEtStatistiques) {
+    auto u = Courbe("u", "t", 20, 0, 0.5, [](double t) { return 2 * t + 1; });
+    auto cible = Cible();
+    bool valide = false;
+    // Unit weights: the normal equations of these points are solved without rounding.
+    OleCheck(m->Set_DeltaY(3));
+    ASSERT_EQ(Modelise(u, cible, 2, valide), "");
+    EXPECT_TRUE(valide);
+    EXPECT_NEAR(Parametre("a"), 2, 1e-12);
+    EXPECT_NEAR(Parametre("B"), 1, 1e-12);
+    EXPECT_EQ(Parametre("absent"), 0);
+    double v = -1;
+    OleCheck(m->Critere_CM(&v));
+    EXPECT_NEAR(v, 0, 1e-20);
+    OleCheck(m->Get_Correlation(&v));
+    EXPECT_EQ(v, 1);
+    OleCheck(m->Get_EcartType(&v));
+    EXPECT_EQ(v, 0);
+
+    std::string equation;
+    OleCheck(cible->Get_EquationY(&equation));
+    EXPECT_EQ(equation, "2 *X+1 ");
+    struct Forme {
+        bool y;
+        int forme;
+        std::string texte;
+    } formes[] = {
+        {false, 0, "a*X+b"},  {true, 0, "a*X+b"},       {false, 1, "2 *X+1 "}, {false, 2, "a*t+b"},
+        {true, 2, "u=a*t+b"}, {true, 3, "u=#a#*t+#b#"}, {false, 5, "Affine"},  {false, 6, "a*X+b"},
+    };
+    for (const Forme& f : formes)
+        EXPECT_EQ(Texte([&](std::string* s) { return m->FournirFormuleEx(ToWordBool(f.y), f.forme, s); }),
+                  f.texte)
+            << f.forme;
+    const std::string coefficients =
+        Texte([&](std::string* s) { return m->FournirCoefficientsEtFormule(WB_FALSE, s); });
+    EXPECT_EQ(coefficients, "b=1\ra=2\ru=a*t+b");
+    OleCheck(m->EstimerValeur(10, &v));
+    EXPECT_NEAR(v, 21, 1e-12);
+    EXPECT_EQ(Texte([&](std::string* s) { return m->FournirNomFormule(1, s); }), "Linéaire");
+
+    // The final curve: ten points per source point below 100 points, over the range.
+    const std::vector<double> x = Valeurs(cible, true), y = Valeurs(cible, false);
+    ASSERT_EQ(x.size(), 200u);
+    EXPECT_EQ(x.front(), 0);
+    EXPECT_NEAR(x.back(), 9.5, 1e-12);
+    EXPECT_NEAR(y.back(), 20, 1e-12);
+
+    // A negative value is written after its sign.
+    auto w = Courbe("w", "t", 20, 0, 0.5, [](double t) { return 0.5 * t - 3; });
+    ASSERT_EQ(Modelise(w, cible, 2, valide), "");
+    OleCheck(cible->Get_EquationY(&equation));
+    EXPECT_EQ(equation, "0.5 *X-3 ");
+}
+
+TEST_F(ModelisationService, PlageEtGenreSansEstimation) {
+    auto u = Courbe("u", "t", 100, 0, 1, [](double t) { return 3 * t - 2; });
+    auto cible = Cible();
+    bool valide = true;
+    callback->Recues.clear();
+    EXPECT_EQ(Modelise(u, cible, 0, valide), "Impossible de trouver une estimation");
+    EXPECT_FALSE(valide);
+
+    struct Cas {
+        int debut, fin, attenduDebut, attenduFin;
+    } cas[] = {{0, 0, 0, 99}, {5, 2000, 5, 99}, {-3, 40, 0, 40}};
+    for (const Cas& c : cas) {
+        OleCheck(m->Set_NumPointDebut(c.debut));
+        OleCheck(m->Set_NumPointFin(c.fin));
+        ASSERT_EQ(Modelise(u, cible, 2, valide), "");
+        EXPECT_TRUE(valide);
+        int32_t d = -1, f = -1;
+        OleCheck(m->Get_NumPointDebut(&d));
+        OleCheck(m->Get_NumPointFin(&f));
+        EXPECT_EQ(d, c.attenduDebut);
+        EXPECT_EQ(f, c.attenduFin);
+        const std::vector<double> x = Valeurs(cible, true);
+        ASSERT_FALSE(x.empty());
+        EXPECT_EQ(x.front(), c.attenduDebut);
+        EXPECT_EQ(x.back(), c.attenduFin);
+    }
+}
+
+TEST_F(ModelisationService, SinusEtSinusAmortiSansDepartDonne) {
+    // Sine of amplitude 1.5 at 2 Hz: linear fit of the two quadratures, then refined.
+    auto s =
+        Courbe("U", "t", 400, 0, 0.005, [](double t) { return 0.3 + 1.5 * std::sin(2 * pi * 2 * t + 0.7); });
+    auto cible = Cible();
+    bool valide = false;
+    ASSERT_EQ(Modelise(s, cible, 12, valide), "");
+    EXPECT_TRUE(valide);
+    EXPECT_NEAR(Parametre("VM"), 1.5, 1e-4);
+    EXPECT_NEAR(Parametre("v0"), 0.3, 1e-4);
+    EXPECT_NEAR(Parametre("F"), 2, 1e-4);
+    EXPECT_NEAR(Parametre("Phi"), 0.7, 1e-3);
+
+    // Damped cosine: estimate, then the non-linear fit with the frequency kept.
+    auto a = Courbe("U", "t", 600, 0, 0.005, [](double t) {
+        return -0.2 + 2 * std::exp(-0.04 * 2 * pi * 3 * t) * std::cos(2 * pi * 3 * t + 0.5);
+    });
+    ASSERT_EQ(Modelise(a, cible, 15, valide), "");
+    EXPECT_TRUE(valide);
+    EXPECT_NEAR(Parametre("Fo"), 3, 0.03);
+    EXPECT_NEAR(Parametre("Yo"), -0.2, 0.02);
+    EXPECT_NEAR(Parametre("Ym"), 2, 0.05);
+    EXPECT_NEAR(Parametre("m"), 0.04, 0.005);
+    double r = 0;
+    OleCheck(m->Get_Correlation(&r));
+    EXPECT_GT(r, 0.999);
+}
+
+TEST_F(ModelisationService, ModeleUtilisateurParametresEtRecalcul) {
+    auto s = Courbe("v", "temps", 50, 0, 0.1, [](double t) { return 4 * std::exp(-1.3 * t); });
+    auto cible = Cible();
+    OleCheck(m->Set_CourbeSource(s.Get()));
+    OleCheck(m->Set_FormuleUser("k*exp(-r*temps)"));
+    EXPECT_EQ(Texte([&](std::string* t) { return m->Get_FormuleUser(t); }), "#k#*exp(-#r#*temps)");
+    const std::string parametres = TexteParametres({{"k", 1, true}, {"r", 0.5, true}});
+    // The text form the service gives back is read back as it was.
+    OleCheck(m->Set_CollectionParametreString(parametres));
+    std::string relu = Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); });
+    OleCheck(m->Set_CollectionParametreString(relu));
+    EXPECT_EQ(Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); }), relu);
+
+    bool valide = false;
+    ASSERT_EQ(Modelise(s, cible, 18, valide), "");
+    EXPECT_TRUE(valide);
+    EXPECT_NEAR(Parametre("k"), 4, 1e-6);
+    EXPECT_NEAR(Parametre("r"), 1.3, 1e-6);
+    double v = 0;
+    OleCheck(m->EstimerValeur(1, &v));
+    EXPECT_NEAR(v, 4 * std::exp(-1.3), 1e-6);
+    // The user's formula survives the evaluation.
+    EXPECT_EQ(Texte([&](std::string* t) { return m->Get_FormuleUser(t); }), "#k#*exp(-#r#*temps)");
+
+    // r fixed at 1 and k refitted on another curve of the same law.
+    std::string texte = Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); });
+    OleCheck(m->Set_CollectionParametreString(TexteParametres({{"k", 1, true}, {"r", 1, false}})));
+    auto s2 = Courbe("v", "temps", 30, 0, 0.1, [](double t) { return 2.5 * std::exp(-t); });
+    WordBool ok = WB_FALSE;
+    OleCheck(m->RecalculerModele(s2.Get(), &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(Parametre("k"), 2.5, 1e-6);
+    EXPECT_EQ(Parametre("r"), 1);
+    int32_t fin = 0;
+    OleCheck(m->Get_NumPointFin(&fin));
+    EXPECT_EQ(fin, 29);
+
+    // Drawn with the given values, at the source abscissas.
+    OleCheck(m->Set_CollectionParametreString(texte));
+    OleCheck(m->CalculSansOptimisation(nullptr, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(Parametre("k"), 1, 1e-12) << "starting values of the first text";
+    const std::vector<double> y = Valeurs(cible, false);
+    ASSERT_EQ(y.size(), 30u);
+    EXPECT_NEAR(y[10], 1 * std::exp(-0.5 * 1.0), 1e-12);
+}
+
+TEST_F(ModelisationService, TexteDeParametresRefuseEtEchecSansPerte) {
+    auto s = Courbe("v", "t", 20, 0, 1, [](double t) { return t; });
+    const std::string bon = TexteParametres({{"k", 2, true}});
+    OleCheck(m->Set_CollectionParametreString(bon));
+    const std::string avant = Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); });
+    std::string autreClasse = bon;
+    autreClasse.replace(autreClasse.find("\"TParametre\""), 12, "\"TStringList\"");
+    const std::string refuses[] = {autreClasse, bon.substr(0, bon.size() / 2), "pas du XML"};
+    for (const std::string& texte : refuses) {
+        EXPECT_NE(m->Set_CollectionParametreString(texte), S_OK) << texte;
+        EXPECT_EQ(Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); }), avant) << texte;
+    }
+
+    // A user formula that cannot fit: not valid, the target emptied and the program told.
+    auto cible = Cible();
+    OleCheck(m->Set_CourbeSource(s.Get()));
+    OleCheck(m->Set_FormuleUser("k*ln(-1-t*t)"));
+    bool valide = true;
+    callback->Recues.clear();
+    ASSERT_EQ(Modelise(s, cible, 18, valide), "");
+    EXPECT_FALSE(valide);
+    EXPECT_TRUE(Valeurs(cible, true).empty());
+    std::string equation = "x";
+    OleCheck(cible->Get_EquationY(&equation));
+    EXPECT_EQ(equation, "");
+    ASSERT_FALSE(callback->Recues.empty());
+    const Notification& derniere = callback->Recues.back();
+    EXPECT_EQ(derniere.type, 0);
+    EXPECT_EQ(derniere.p3, "");
+
+    // No curve to model.
+    OleCheck(m->Set_CourbeSource(nullptr));
+    WordBool v = WB_TRUE;
+    EXPECT_NE(m->CalculerPremiereModelisation(&v), S_OK);
+}
+
+TEST_F(ModelisationService, NotificationsPendantLAjustement) {
+    auto s = Courbe("v", "t", 60, 0.5, 0.1, [](double t) { return 3 * std::exp(0.4 / t); });
+    auto cible = Cible();
+    callback->Recues.clear();
+    bool valide = false;
+    ASSERT_EQ(Modelise(s, cible, 7, valide), "");
+    EXPECT_TRUE(valide);
+    // Every drawing of the model: code 2 queued, then run with "EXECUTE".
+    int paires = 0;
+    for (size_t i = 0; i + 1 < callback->Recues.size(); ++i)
+        if (callback->Recues[i].type == 2 && callback->Recues[i].p3.empty() &&
+            callback->Recues[i + 1].type == 2 && callback->Recues[i + 1].p3 == "EXECUTE")
+            ++paires;
+    EXPECT_GE(paires, 3) << "estimate, steps of the fit, final curve";
+
+    callback->Recues.clear();
+    OleCheck(m->Set_MessageActif(WB_FALSE));
+    ASSERT_EQ(Modelise(s, cible, 7, valide), "");
+    EXPECT_TRUE(callback->Recues.empty());
+}
+
+TEST_F(ModelisationService, DebitEnVolumeAvecEtSansCorrectionDeDerive) {
+    ComPtr<ITraitementCourbe2D> t;
+    OleCheck(traitement->CoTraitementCourbe2D(t.Put()));
+    // A breathing flow (zero mean over whole cycles) with a constant offset.
+    for (double decalage : {0.05, 3.0}) {
+        auto debit =
+            Courbe("D", "t", 401, 0, 0.01, [&](double x) { return std::sin(2 * pi * x) + decalage; });
+        auto volume = Cible();
+        OleCheck(t->DebitToVolume(debit.Get(), volume.Get(), 1.6));
+        const std::vector<double> d = Valeurs(debit, false), v = Valeurs(volume, false),
+                                  x = Valeurs(volume, true);
+        ASSERT_EQ(v.size(), 401u);
+        EXPECT_EQ(x, Valeurs(debit, true));
+        if (decalage < 1.6) {
+            // The drift (the fitted slope of the raw volume) is removed from the flow itself.
+            EXPECT_NEAR(d[0], 0, 0.02);
+            EXPECT_NEAR(d[25], 1, 0.02);
+            EXPECT_NEAR(v[400], 0, 0.02);
+        } else {
+            EXPECT_NEAR(d[25], 1 + decalage, 1e-12);
+            EXPECT_NEAR(v[400], 4 * decalage, 1e-3);
+        }
+        std::string unite;
+        ComPtr<ICourbe1D> vx;
+        OleCheck(volume->Get_X(vx.Put()));
+        OleCheck(vx->Get_Unite(&unite));
+        EXPECT_EQ(unite, "s");
+    }
+}
+
+} // namespace
