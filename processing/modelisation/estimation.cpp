@@ -210,9 +210,11 @@ bool TModeleNL::ChercherUneEstimation(const TCourbeFit& source) {
                 IntroduireCoefficient(1, "a", NLActif, a);
                 IntroduireCoefficient(2, "b", NLActif, b);
             } else {
-                for (int k = 0; k < m; ++k)
-                    IntroduireCoefficient(k + 1, "a" + std::to_string(k), NLActif,
-                                          TCoeff[static_cast<size_t>(k + 1)]);
+                for (int k = 0; k < m; ++k) {
+                    std::string nom = "a";
+                    nom += std::to_string(k);
+                    IntroduireCoefficient(k + 1, nom, NLActif, TCoeff[static_cast<size_t>(k + 1)]);
+                }
             }
             break;
         }

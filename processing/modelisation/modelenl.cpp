@@ -188,8 +188,11 @@ bool TModeleNL::Pas(const TCourbeFit& source, MatriceCarreMaxCoeff& alpha) {
         essai[static_cast<size_t>(k)] += delta[static_cast<size_t>(k)];
     double chi2;
     if (!Courbure(source, essai, C, delta, chi2)) return false;
-    // Compared with the best χ² so far: a rejected trial never becomes the reference.
-    if (ChiOld + 1e-6 >= chi2) {
+    FChiEssai = chi2;
+    // Compared with the best χ² so far, give or take a millionth (absolute above χ² = 1, relative
+    // below, so that a fit of exact data never drifts upwards): a rejected trial never becomes the
+    // reference.
+    if (chi2 <= ChiOld + 1e-6 * std::min(1.0, ChiOld)) {
         Lamda *= 0.1;
         ChiOld = chi2;
         alpha = C;
@@ -208,7 +211,17 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
     Lamda = -1;
     int compte = 1;
     int petit = 0;
+    // The same count under the absolute rule alone (changes below 0.01).
+    int petitAbsolu = 0;
+    bool convergeAbsolu = false;
     double chi2 = 0;
+    double donnees = 0;
+    for (int j = FNumPointDebut; j <= FNumPointFin; ++j) {
+        const double y = source.Y[static_cast<size_t>(j)];
+        const double sigma = std::max(Deviation[static_cast<size_t>(j)], 1e-15);
+        if (std::isfinite(y)) donnees += (y / sigma) * (y / sigma);
+    }
+    FPlancher = 1e-24 * donnees;
     // A key still held from the command that started the fit does not stop it.
     while (PiroxEscapeEnfonce())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -232,16 +245,28 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         ++compte;
         NumIteration = compte;
         if (std::isfinite(ancien) && std::isfinite(chi2)) {
+            // χ² is measured against uncertainties that are often a guess (a fraction of the data's
+            // swing): a change is small below 0.01 and below a millionth of χ², so that close fits
+            // of exact data are carried to their end; at the rounding level of the data every
+            // change, a rejection included, is small.
+            const double seuil = std::min(0.01, 1e-6 * ancien) + FPlancher;
+            const bool hausse = chi2 > ancien + 1e-6 * std::min(1.0, ancien) + FPlancher;
             if (ForcerContinuer)
+                petit = std::fabs(FChiEssai - chi2) <= FPlancher ? petit + 1 : 0;
+            else if (hausse)
                 petit = 0;
-            else if (chi2 > ancien + 1e-6)
-                petit = 0;
-            else if (std::fabs(ancien - chi2) < 0.01)
+            else if (std::fabs(ancien - chi2) < seuil)
                 ++petit;
+            if (ForcerContinuer || hausse)
+                petitAbsolu = 0;
+            else if (std::fabs(ancien - chi2) < 0.01)
+                ++petitAbsolu;
+            if (petitAbsolu > 1) convergeAbsolu = true;
         }
         if (NbTermesNL == 0 || petit > 1) break;
         if (compte > 100) {
-            ErreurM = 500;
+            // Still improving at the hundredth step: a fit that has met the absolute rule stays valid.
+            if (!convergeAbsolu) ErreurM = 500;
             break;
         }
     }

@@ -110,4 +110,8 @@ private:
     ColonneReelleMaxCoeff FEssai{};
     // Σr² of the last curvature pass.
     double FSommeCarres = 0;
+    // χ² of the last trial, accepted or not.
+    double FChiEssai = 0;
+    // Changes of χ² below this are rounding (a tiny fraction of the data's own Σ(y/σ)²).
+    double FPlancher = 0;
 };

@@ -79,8 +79,11 @@ Resultat Ajuste(const ProblemeNIST& p, const std::string& formule, const std::ve
     m.FNumPointDebut = 0;
     m.FNumPointFin = p.donnees.Count() - 1;
     m.FNumPointTotal = p.donnees.Count();
-    for (size_t i = 0; i < depart.size(); ++i)
-        m.IntroduireCoefficient(static_cast<int>(i) + 1, "b" + std::to_string(i + 1), NLActif, depart[i]);
+    for (size_t i = 0; i < depart.size(); ++i) {
+        std::string nom = "b";
+        nom += std::to_string(i + 1);
+        m.IntroduireCoefficient(static_cast<int>(i) + 1, nom, NLActif, depart[i]);
+    }
     TCourbeFit cible;
     m.CalculerModele(p.donnees, cible, static_cast<int>(depart.size()));
     Resultat r;
@@ -92,7 +95,8 @@ Resultat Ajuste(const ProblemeNIST& p, const std::string& formule, const std::ve
         const double v = m.TCoeff[static_cast<size_t>(i + 1)];
         const double ecart = std::sqrt(m.Covar[static_cast<size_t>(i + 1)][static_cast<size_t>(i + 1)] * s2);
         r.chiffresMin = std::min(r.chiffresMin, Chiffres(v, p.certifie[static_cast<size_t>(i)]));
-        r.chiffresEcartMin = std::min(r.chiffresEcartMin, Chiffres(ecart, p.ecartCertifie[static_cast<size_t>(i)]));
+        r.chiffresEcartMin =
+            std::min(r.chiffresEcartMin, Chiffres(ecart, p.ecartCertifie[static_cast<size_t>(i)]));
     }
     if (!r.valide) r.chiffresMin = r.chiffresEcartMin = 0;
     return r;
@@ -146,6 +150,10 @@ TEST(ModelisationNIST, ProblemesDepuisLesDeuxDeparts) {
     // The lower-difficulty problems with a good start are solved to several digits.
     EXPECT_GE(chiffres["Misra1a2"], 4);
     EXPECT_GE(chiffres["DanWood2"], 4);
+    // Problems whose χ² ends far below 1 are carried past the absolute threshold of 0.01.
+    EXPECT_GE(chiffres["MGH172"], 4);
+    EXPECT_GE(chiffres["MGH092"], 2.5);
+    EXPECT_GE(chiffres["Kirby21"], 5.5);
 }
 
 } // namespace
