@@ -1,0 +1,380 @@
+#include "app/graph/framegraphique2d.h"
+
+#include "app/graph/gestioncourbes.h"
+#include "app/graph/imageflicker.h"
+#include "app/graph/listeemplacementcourbe.h"
+#include "app/graph/servicesgraphe.h"
+#include "app/graph/traceurcourbe.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/fctguid.h"
+#include "shared/affichages.h"
+#include "shared/courbes.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+int gLargeurCote = 30;
+int gHauteurBas = 20;
+constexpr int HauteurHaut = 20;
+enum { AxeBas, AxeGauche, AxeDroite };
+} // namespace
+
+void TFrameGraphique2D::ModifierPrecision(int aValeurPrecision) {
+    const QFontMetrics m(PoliceGraphe("Verdana", 7));
+    gLargeurCote = m.horizontalAdvance("-" + QString(std::max(0, aValeurPrecision), 'X')) + 10;
+}
+
+int TFrameGraphique2D::LargeurCote() {
+    return gLargeurCote;
+}
+
+TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ImageFlickerGauche = new TImageFlicker(this);
+    ImageFlickerDroite = new TImageFlicker(this);
+    ImageFlickerBas = new TImageFlicker(this);
+    ImageFlickerHaut = new TImageFlicker(this);
+    ImageFlickerCentre = new TImageFlicker(this);
+    ImageFlickerCentre->SetNombreCalque(4);
+    PopupMenuGeneral = new QMenu(this);
+    PopupMenuCourbe = new QMenu(this);
+    PopupMenuOrdPlus = new QMenu(this);
+    for (TImageFlicker* f : {ImageFlickerGauche, ImageFlickerDroite, ImageFlickerBas, ImageFlickerHaut, ImageFlickerCentre}) {
+        f->installEventFilter(this);
+        f->setMouseTracking(true);
+    }
+    init();
+}
+
+TFrameGraphique2D::~TFrameGraphique2D() {
+    // The document may already be gone when the program ends.
+    try {
+        if (FeuilleGraphique && EditionGraphe()) FeuilleGraphique->FGestionCourbes->ViderLesCourbes();
+    } catch (...) {
+    }
+    FeuilleGraphique.reset();
+}
+
+void TFrameGraphique2D::init() {
+    FeuilleGraphique = std::make_unique<TFeuilleGraphique>(this);
+    FeuilleGraphique->PopupMenuGeneral = PopupMenuGeneral;
+    ImageFlickerCentre->PopupMenu = PopupMenuGeneral;
+    FeuilleGraphique->AffecteImageFlicker(ImageFlickerBas, ImageFlickerHaut, ImageFlickerDroite, ImageFlickerGauche,
+                                          ImageFlickerCentre);
+    FeuilleGraphique->FAdaptation->ModifPlage(0, 0.001, -10, 10, -10, 10, PO_OrdonneePrincipale);
+    FeuilleGraphique->FGestionCurseur = std::make_unique<TGestionCurseur>(0);
+    FeuilleGraphique->OnChangementAxeDroite = [this] { Resize(); };
+    Resize();
+}
+
+void TFrameGraphique2D::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Resize();
+}
+
+void TFrameGraphique2D::Resize() {
+    if (!FeuilleGraphique) return;
+    const int W = width(), H = height();
+    const int S = gLargeurCote;
+    if (ReglagesGraphe().DefineSpec) gHauteurBas = 30;
+    const int B = gHauteurBas, T = HauteurHaut;
+    const int R = FeuilleGraphique->FOrdonneeSecondaireActive ? S : 0;
+    auto Place = [](TImageFlicker* f, int x, int y, int w, int h) {
+        f->setGeometry(x, y, std::max(0, w), std::max(0, h));
+        f->Dimensionne();
+    };
+    Place(ImageFlickerBas, 0, H - B, W, B);
+    Place(ImageFlickerDroite, W - R, 0, R, H - B);
+    Place(ImageFlickerGauche, 0, 0, S, H - B);
+    Place(ImageFlickerHaut, S, 0, W - S - R, T);
+    Place(ImageFlickerCentre, S, T, W - S - R, H - T - B);
+    FeuilleGraphique->Resize(PO_OrdonneePrincipale, true);
+}
+
+void TFrameGraphique2D::TraiterMessage(int Type, int P1, int P2, const std::string& P3) {
+    if (!FeuilleGraphique) return;
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    switch (Type) {
+    case 0: f.RafraichirSimple(true); break;
+    case 1: TraceNomCourbe(); break;
+    case 2:
+    case 4: TraceCourbe(); break;
+    case 3:
+        if (f.FOrdonneeSecondaireActive) {
+            int32_t n = 0;
+            if (ComPtr<IAffichages> aff = ManagerAffichages()) OleCheck(aff->NbAffichageOrdonneeSecondaire(f.IDF(), &n));
+            if (n == 0) f.SetOrdonneeSecondaireActive(false);
+        }
+        TraceCourbe();
+        f.TraceGrille(false);
+        Resize();
+        break;
+    case 6: TraceCourbe(); break;
+    case 15:
+        if (!P3.empty())
+            f.CalibrageCourbe(P3, true);
+        else
+            f.CalibrageGlobal(true, false, P1 == 1, false);
+        break;
+    case 17: TraceUnDernierPointCourbe(P3, P1, (P2 & 1) != 0); break;
+    case 39:
+        ImageFlickerCentre->Trace(true);
+        break;
+    case 40:
+        if (P3 == "MANU") {
+            f.SetMaxAbscisse(std::pow(10.0, P1));
+            f.RafraichirSimple(true);
+        } else if (P3 == "PASAPAS") {
+            f.CalibrageAbscisse(P1 == 555, true, true, true);
+        } else {
+            f.CalibrageX(P3, (P1 & 1) != 0);
+        }
+        break;
+    case 46: CalibreSurPlage(P3, (P1 & 1) != 0, (P1 & 2) != 0, (P1 & 4) != 0, (P1 & 8) != 0); break;
+    case 54: TraceMarqueur(); break;
+    case 57: f.Calibrage(false, true, true, false, true, false, false, false); break;
+    case 60:
+        if (TFctGuid::StringToGuidSecurise(P3) == f.IDF() && P2 != 0) f.SetMaxAbscisse(double(P1) / double(P2));
+        break;
+    default: break;
+    }
+}
+
+void TFrameGraphique2D::TraceCourbe() {
+    if (!FeuilleGraphique) return;
+    FeuilleGraphique->TraceLesCourbes(std::string());
+    FeuilleGraphique->Actualise();
+}
+
+void TFrameGraphique2D::TraceNomCourbe() {
+    if (FeuilleGraphique) FeuilleGraphique->TraceNomCourbe();
+}
+
+void TFrameGraphique2D::TraceTotal() {
+    if (!FeuilleGraphique) return;
+    FeuilleGraphique->TraceTotal();
+    FeuilleGraphique->Actualise();
+}
+
+void TFrameGraphique2D::TraceUnDernierPointCourbe(const std::string& c, int N, bool EffaceOk) {
+    if (FeuilleGraphique) FeuilleGraphique->TracerDernierPoint(c, N, EffaceOk);
+}
+
+void TFrameGraphique2D::TraceMarqueur() {
+    if (!FeuilleGraphique || !ReglagesGraphe().MarqueurAcquisition) return;
+    FeuilleGraphique->TraceLesMarqueurAcquisition();
+    FeuilleGraphique->TraceMarquerPasAPas();
+    ImageFlickerCentre->Trace(true);
+}
+
+void TFrameGraphique2D::AjouteAffichage(const std::string& aCourbe2D, bool aOrdonneePrincipale,
+                                        const std::string& aIDFAbscisse, bool aIDFY_IsX, bool aIDFX_IsY,
+                                        bool CalibreApresAjout) {
+    TGUID courbe{};
+    if (!TryStringToGUID(aCourbe2D, courbe))
+    {
+        std::string m = i18n::_("\"%s\" n'est pas un identifiant de courbe valide");
+        const size_t k = m.find("%s");
+        if (k != std::string::npos) m.replace(k, 2, aCourbe2D);
+        throw std::invalid_argument(m);
+    }
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    if (ComPtr<IAffichages> aff = ManagerAffichages()) {
+        TGUID id{};
+        OleCheck(aff->RechercherAffichage(f.IDF(), courbe, &id));
+        if (!id.IsNull()) return;
+    }
+    const TGUID abscisse = TFctGuid::StringToGuidSecurise(aIDFAbscisse);
+    MemoriseEmplacementCourbe(courbe, abscisse, 7, GUIDToString(f.IDF()) + "¤" + "0", std::string(), true,
+                              !aOrdonneePrincipale, false, false, false, false, aIDFY_IsX, aIDFX_IsY);
+    f.SetOrdonneeSecondaireActive(f.FOrdonneeSecondaireActive || !aOrdonneePrincipale);
+    if (CalibreApresAjout) {
+        ComPtr<ICourbe2D> c;
+        if (ComPtr<ICourbes2D> m = ManagerCourbes()) m->RechercherCourbeParIDF(courbe, c.Put());
+        f.CalibreCourbeApresGlisser(c.Get(), aOrdonneePrincipale, true);
+    }
+    Resize();
+    if (abscisse != courbe) AvertirGraphe(0, 0, std::string(), 5);
+}
+
+void TFrameGraphique2D::RetireAffichage(const std::string& aCourbe2D) {
+    FeuilleGraphique->FGestionCourbes->RetireCourbe(aCourbe2D);
+}
+
+void TFrameGraphique2D::ViderLesCourbes() {
+    FeuilleGraphique->ViderLesCourbes();
+}
+
+void TFrameGraphique2D::Clear() {
+    FeuilleGraphique->Clear();
+    Resize();
+}
+
+void TFrameGraphique2D::AbscisseDifferente(const std::string& aIDFAbscisse, bool aIDF_IsX) {
+    FeuilleGraphique->AbscisseDifferente(aIDFAbscisse, aIDF_IsX);
+    TraceTotal();
+}
+
+void TFrameGraphique2D::RetireAbscisseDifferente() {
+    std::exception_ptr erreur;
+    try {
+        FeuilleGraphique->RetireAbscisseDifferente();
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    FeuilleGraphique->CalibrageGlobal(true, false, false, false);
+    TraceTotal();
+    AvertirGraphe(0, 0, std::string(), 5);
+    if (erreur) std::rethrow_exception(erreur);
+}
+
+void TFrameGraphique2D::AffectePlage(double XMin, double XMax, double Y1Min, double Y1Max, double Y2Min, double Y2Max,
+                                     bool Y2Actif, bool AppelantLoupe) {
+    FeuilleGraphique->AffectePlage(XMin, XMax, Y1Min, Y1Max, Y2Min, Y2Max, Y2Actif, AppelantLoupe);
+}
+
+void TFrameGraphique2D::RecuperePlage(double& XMin, double& XMax, double& Y1Min, double& Y1Max, double& Y2Min,
+                                      double& Y2Max, bool& Y2Actif) {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    XMin = f.MinAbscisse();
+    XMax = f.MaxAbscisse();
+    Y1Min = f.MinOrdonneePrincipale();
+    Y1Max = f.MaxOrdonneePrincipale();
+    Y2Min = f.MinOrdonneeSecondaire();
+    Y2Max = f.MaxOrdonneeSecondaire();
+    Y2Actif = f.GetOrdonneeSecondaireActive();
+}
+
+std::string TFrameGraphique2D::Get_DataXML() {
+    return FeuilleGraphique->GetDataXML("Graph");
+}
+
+void TFrameGraphique2D::Set_DataXML(const std::string& texte) {
+    FeuilleGraphique->SetDataXML("Graph", texte);
+    TraceTotal();
+}
+
+void TFrameGraphique2D::EcrireFichier(const std::string& aNomFichier, const std::string& aTag, bool aRewrite) {
+    FeuilleGraphique->Ecrire(aNomFichier, aTag, aRewrite);
+}
+
+void TFrameGraphique2D::LireFichier(const std::string& aNomFichier, const std::string& aTag) {
+    FeuilleGraphique->Lire(aNomFichier, aTag);
+}
+
+std::string TFrameGraphique2D::Get_IDF() const {
+    return FeuilleGraphique->GetIDFText();
+}
+
+void TFrameGraphique2D::Set_IDF(const std::string& t) {
+    FeuilleGraphique->SetIDFText(t);
+}
+
+void TFrameGraphique2D::SetFenetreMouvante(bool v) {
+    FeuilleGraphique->DesactiverLesOutils();
+    FeuilleGraphique->FenetreMouvante = v;
+    ImageFlickerCentre->setCursor(v ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (FeuilleGraphique->FGestionCurseur) FeuilleGraphique->FGestionCurseur->CurseurDefaut(v ? -21 : 0);
+}
+
+void TFrameGraphique2D::HautMouseDown(int X) {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    ComPtr<ICourbe2D> c = f.SelectionneCourbe(X);
+    PopupCourbeAuto = false;
+    if (c) {
+        ImageFlickerHaut->PopupMenu = PopupMenuCourbe;
+        PopupCourbeAuto = true;
+        TGUID idc{};
+        OleCheck(c->Get_IDF(&idc));
+        AvertirGraphe(0, 0, GUIDToString(idc), 6);
+    }
+    const TListeEmplacementCourbe& l = f.TraceurCourbe()->ListeEmplacementCourbe();
+    ListePlus = l.RetrouvePlusSecondaire(X);
+    if (ListePlus.empty()) ListePlus = l.RetrouvePlusPrincipale(X);
+    PopupOrdPlusAuto = !ListePlus.empty();
+    if (PopupOrdPlusAuto) ImageFlickerHaut->PopupMenu = PopupMenuOrdPlus;
+}
+
+void TFrameGraphique2D::AxeMouseMove(int kind, Qt::MouseButtons boutons, int coord) {
+    TGlisseAxe& g = FGlisse[kind];
+    const bool gauche = boutons.testFlag(Qt::LeftButton);
+    if (!gauche) {
+        g.EnCours = false;
+        return;
+    }
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    if (!g.EnCours) {
+        if (kind == AxeBas)
+            g.Cote = coord > ImageFlickerCentre->width() / 2 + ImageFlickerGauche->width();
+        else
+            g.Cote = coord < ImageFlickerCentre->height() / 2 + ImageFlickerHaut->height();
+    } else if (kind == AxeBas) {
+        if (f.GetAbscisseEchelleLog())
+            f.ModifEchelleXEnpixelLog(g.Precedent, coord, g.Cote);
+        else
+            f.ModifEchelleXEnpixel(g.Precedent - coord, g.Cote);
+    } else {
+        f.ModifEchelleYEnpixel(g.Precedent - coord, g.Cote, kind == AxeGauche);
+    }
+    g.Precedent = coord;
+    g.EnCours = true;
+}
+
+bool TFrameGraphique2D::eventFilter(QObject* o, QEvent* e) {
+    if (!FeuilleGraphique) return QWidget::eventFilter(o, e);
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    const auto souris = [&] { return static_cast<QMouseEvent*>(e); };
+    if (o == ImageFlickerCentre) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const QPoint p = souris()->position().toPoint();
+            f.SourisDown(souris()->button(), p.x(), p.y());
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const QPoint p = souris()->position().toPoint();
+            f.SourisMove(souris()->buttons(), p.x(), p.y());
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            const QPoint p = souris()->position().toPoint();
+            f.SourisUp(souris()->button(), p.x(), p.y());
+            return false;
+        }
+        case QEvent::MouseButtonDblClick: f.CentreDoubleClick(); return true;
+        case QEvent::Wheel: {
+            bool traite = false;
+            f.GestionWheel(static_cast<QWheelEvent*>(e)->angleDelta().y(), traite);
+            return true;
+        }
+        case QEvent::ContextMenu:
+            if (ImageFlickerCentre->PopupMenu)
+                ImageFlickerCentre->PopupMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        default: break;
+        }
+    } else if (o == ImageFlickerHaut) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            HautMouseDown(souris()->position().toPoint().x());
+            return false;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            f.CalibreCourbeSelectionne();
+            return true;
+        }
+    } else if (e->type() == QEvent::MouseMove) {
+        // Axis strips: the coordinate in the frame, as the layout rule of the sides counts it.
+        const QPoint p = static_cast<QWidget*>(o)->mapTo(this, souris()->position().toPoint());
+        if (o == ImageFlickerBas) AxeMouseMove(AxeBas, souris()->buttons(), p.x());
+        if (o == ImageFlickerGauche) AxeMouseMove(AxeGauche, souris()->buttons(), p.y());
+        if (o == ImageFlickerDroite) AxeMouseMove(AxeDroite, souris()->buttons(), p.y());
+        return false;
+    }
+    return QWidget::eventFilter(o, e);
+}

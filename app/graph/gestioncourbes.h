@@ -1,0 +1,47 @@
+// The curve set of a graph: draws all its displays in one pass, draws new points during an
+// acquisition, keeps the selected curve, and computes the bounds of the automatic calibration.
+#pragma once
+
+#include "app/graph/outilsdebase.h"
+#include "app/graph/traceurcourbe.h"
+
+#include <string>
+
+class TGestionCourbes : public TOutilsDeBase {
+public:
+    explicit TGestionCourbes(TFeuilleGraphique* f);
+
+    void TraceLesCourbes(bool UniquementNom, const std::string& ListecourbeNonRafraichit);
+    void TraceLesDernierPoint(const std::string& aIDF, int N);
+    void TraceNomAbscisse(const std::string& aTexte);
+
+    void CalibrageGlobal(double& aXMin, double& aXMax, double& aYMin, double& aYMax, double& aY2Min, double& aY2Max,
+                         bool AvecPlageCapteur, bool UniquementAugmentation, bool UniquementAugmentationX,
+                         bool ForcePlageCapteur);
+    void CalibreCourbeSelectionne(double& aXMin, double& aXMax, double& aYMin, double& aYMax);
+    static double DeltaMinimumPourCalibrage(ICourbe1D* aCourbe1D);
+    static void AppliqueDeltaMinimumPourCalibrage(ICourbe1D* aCourbe1D, double& aYmin, double& AYmax);
+
+    bool CourbePresente(const std::string& aIDFCourbe2D);
+    bool CourbeSurOrdonnePrincipale(const std::string& aIDF);
+    void RetireCourbe(const std::string& aIDFCourbe2D);
+    void RetireCourbeSelectionne();
+    void ViderLesCourbes();
+    void AbscisseDifferente(const std::string& aIDFAbscisse, bool aIDF_ISx);
+    void RetireAbscisseDifferente();
+
+    ComPtr<ICourbe2D> GetCourbeSelectionne() const;
+    void SetCourbeSelectionne(ICourbe2D* Value);
+    ComPtr<IAffichage> GetAffichageSelectionne() const;
+    void SetAffichageSelectionne(IAffichage* Value);
+    // The display of a curve on this graph (nullptr when none).
+    ComPtr<IAffichage> AffichageDe(const TGUID& courbe) const;
+
+    TGUID fCourbeSelectionne{};
+    TGUID fAffichageSelectionne{};
+    TTab_AffichageSimple Tab_AffichageSimple;
+    TParametreAffichage fParametreAffichage;
+
+private:
+    void AnalyseAbscisses(TTab_AffichageSimple& tab, TParametreAffichage& p, bool marquerHomonymes);
+};

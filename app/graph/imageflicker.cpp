@@ -1,0 +1,206 @@
+#include "app/graph/imageflicker.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
+    FAffiche.fill(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    for (QImage& i : FImages) i = NouvelleImage();
+    FDirect = NouvelleImage();
+    Remplit(FDirect, Transparent);
+    FMinuterie = new QTimer(this);
+    FMinuterie->setSingleShot(true);
+    FMinuterie->setInterval(20);
+    connect(FMinuterie, &QTimer::timeout, this, [this] { update(); });
+}
+
+TImageFlicker::~TImageFlicker() = default;
+
+QImage TImageFlicker::NouvelleImage() const {
+    QImage i(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    return i;
+}
+
+void TImageFlicker::Remplit(QImage& image, uint32_t valeur) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* l = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        std::fill(l, l + image.width(), valeur);
+    }
+}
+
+void TImageFlicker::Copie(const QImage& source, QImage& cible) {
+    const int w = std::min(source.width(), cible.width());
+    const int h = std::min(source.height(), cible.height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(cible.scanLine(y), source.constScanLine(y), static_cast<size_t>(w) * 4);
+}
+
+void TImageFlicker::Superpose(const QImage& source, QImage& cible) {
+    const int w = std::min(source.width(), cible.width());
+    const int h = std::min(source.height(), cible.height());
+    for (int y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
+        auto* c = reinterpret_cast<uint32_t*>(cible.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (s[x] != Transparent) c[x] = s[x];
+    }
+}
+
+void TImageFlicker::SetNombreCalque(int valeur) {
+    valeur = std::clamp(valeur, 0, NombreCalqueMax);
+    const int n = NombreCalque();
+    if (valeur == n) return;
+    if (valeur < n) {
+        FCalques.resize(static_cast<size_t>(valeur));
+        return;
+    }
+    for (int k = n; k < valeur; ++k) {
+        QImage i = NouvelleImage();
+        Remplit(i, Transparent);
+        FCalques.push_back(std::move(i));
+    }
+}
+
+QImage* TImageFlicker::GetCalque(int index) {
+    if (index < 0 || index >= NombreCalque()) return nullptr;
+    return &FCalques[static_cast<size_t>(index)];
+}
+
+void TImageFlicker::EffaceCalque(int index) {
+    if (QImage* c = GetCalque(index)) Remplit(*c, Transparent);
+}
+
+bool TImageFlicker::GetCalqueAffiche(int index) const {
+    if (index < 0 || index >= NombreCalque()) return false;
+    return FAffiche[static_cast<size_t>(index)];
+}
+
+void TImageFlicker::SetCalqueAffiche(int index, bool valeur) {
+    if (index < 0 || index >= NombreCalque()) return;
+    FAffiche[static_cast<size_t>(index)] = valeur;
+}
+
+void TImageFlicker::EffaceFond() {
+    Remplit(FImages[2], Blanc);
+}
+
+void TImageFlicker::EffaceCalqueDefaut() {
+    Remplit(FImages[4], Transparent);
+}
+
+void TImageFlicker::FusionDesCalques() {
+    ++FNombreFusions;
+    Copie(FImages[2], FImages[1]);
+    for (int k = 0; k < NombreCalque(); ++k)
+        if (FAffiche[static_cast<size_t>(k)]) Superpose(FCalques[static_cast<size_t>(k)], FImages[1]);
+    Memorise();
+    Superpose(FImages[4], FImages[1]);
+}
+
+void TImageFlicker::Trace(bool aAvecFusion) {
+    if (aAvecFusion) FusionDesCalques();
+    Copie(FImages[1], FImages[0]);
+    if (!FDirectVide) {
+        Remplit(FDirect, Transparent);
+        FDirectVide = true;
+    }
+    DemandeAffichage();
+    EffaceCalqueDefaut();
+}
+
+void TImageFlicker::TraceSansPerte() {
+    Copie(FImages[1], FImages[0]);
+    DemandeAffichage();
+}
+
+void TImageFlicker::ReTrace() {
+    if (!FDirectVide) {
+        Remplit(FDirect, Transparent);
+        FDirectVide = true;
+    }
+    DemandeAffichage();
+}
+
+void TImageFlicker::Memorise() {
+    Copie(FImages[1], FImages[3]);
+}
+
+void TImageFlicker::AppliqueMemoire() {
+    Copie(FImages[3], FImages[1]);
+}
+
+void TImageFlicker::TraceMemoire() {
+    AppliqueMemoire();
+    Trace(false);
+}
+
+void TImageFlicker::TraceCalqueDefaut() {
+    AppliqueMemoire();
+    Superpose(FImages[4], FImages[1]);
+    Trace(false);
+}
+
+QImage& TImageFlicker::CanvasDirect() {
+    FDirectVide = false;
+    return FDirect;
+}
+
+void TImageFlicker::DemandeAffichage() {
+    // During an acquisition every new point asks: about 50 repaints a second at most.
+    if (!FMinuterie->isActive()) FMinuterie->start();
+}
+
+QImage TImageFlicker::ImageAffichee() const {
+    QImage i = FImages[0].copy();
+    if (!FDirectVide) Superpose(FDirect, i);
+    return i;
+}
+
+void TImageFlicker::Dimensionne() {
+    const int w = std::max(1, width()), h = std::max(1, height());
+    if (FImages[0].width() == w && FImages[0].height() == h) return;
+    for (QImage& i : FImages) {
+        QImage n(w, h, QImage::Format_ARGB32_Premultiplied);
+        Remplit(n, Blanc);
+        Copie(i, n);
+        i = std::move(n);
+    }
+    for (QImage& c : FCalques) {
+        c = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        Remplit(c, Transparent);
+    }
+    EffaceCalqueDefaut();
+    FDirect = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    Remplit(FDirect, Transparent);
+    FDirectVide = true;
+}
+
+void TImageFlicker::paintEvent(QPaintEvent* e) {
+    ++FNombrePeintures;
+    QPainter p(this);
+    const QImage& vue = FDirectVide ? FImages[0] : ImageAffichee();
+    // Layers hold raw 32-bit values: shown without their top byte.
+    p.drawImage(e->rect().topLeft(), vue.convertToFormat(QImage::Format_RGB32), e->rect());
+}
+
+void TImageFlicker::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Dimensionne();
+}
+
+void TImageFlicker::enterEvent(QEnterEvent* e) {
+    FFocused = true;
+    if (OnMouseEnter) OnMouseEnter();
+    QWidget::enterEvent(e);
+}
+
+void TImageFlicker::leaveEvent(QEvent* e) {
+    FFocused = false;
+    if (OnMouseLeave) OnMouseLeave();
+    QWidget::leaveEvent(e);
+}

@@ -1,0 +1,96 @@
+// Flicker-free layered drawing surface: everything is drawn into off-screen 32-bit images, merged
+// into one composite and shown in one block; a transient drawing can be laid over and removed again.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+class TImageFlicker : public QWidget {
+    Q_OBJECT
+public:
+    // Empty pixel of a layer (top byte 0x20, colour 0).
+    static constexpr uint32_t Transparent = 0x20000000u;
+    static constexpr uint32_t Blanc = 0x00FFFFFFu;
+    static constexpr int NombreCalqueMax = 10;
+
+    explicit TImageFlicker(QWidget* parent = nullptr);
+    ~TImageFlicker() override;
+
+    int NombreCalque() const { return static_cast<int>(FCalques.size()); }
+    // Counts outside 0..10 are clamped.
+    void SetNombreCalque(int valeur);
+    QImage* GetCalque(int index);
+    void EffaceCalque(int index);
+    bool GetCalqueAffiche(int index) const;
+    void SetCalqueAffiche(int index, bool valeur);
+    void EffaceFond();
+    void EffaceCalqueDefaut();
+
+    void FusionDesCalques();
+    void Trace(bool aAvecFusion);
+    void TraceSansPerte();
+    void ReTrace();
+    void Memorise();
+    void AppliqueMemoire();
+    void TraceMemoire();
+    void TraceCalqueDefaut();
+
+    QImage& BitmapDernierTrace() { return FImages[0]; }
+    QImage& Composite() { return FImages[1]; }
+    QImage& BitmapFond() { return FImages[2]; }
+    QImage& BitmapMemoire() { return FImages[3]; }
+    QImage& BitmapDefaut() { return FImages[4]; }
+    // Images drawn on through a painter opened by the caller.
+    QImage& CanvasFond() { return FImages[2]; }
+    QImage& Canvas() { return FImages[4]; }
+    // The screen: what is drawn here shows at the next paint and goes at the next trace or repaint
+    // of the whole surface (ReTrace); repaints of the screen are coalesced.
+    QImage& CanvasDirect();
+    // Asks for one repaint of the screen (several requests before it runs make one).
+    void DemandeAffichage();
+    // What the screen shows now: the last trace with the direct drawing over it.
+    QImage ImageAffichee() const;
+    bool DirectVide() const { return FDirectVide; }
+
+    bool Focused() const { return FFocused; }
+    std::function<void()> OnMouseEnter, OnMouseLeave;
+    // Popup menu of the pane (a tool may put its own).
+    class QMenu* PopupMenu = nullptr;
+
+    // Follows the control's size (run after every resize); public for layouts done while hidden.
+    void Dimensionne();
+    // Copy of an image onto another, or overlay skipping the transparent pixels.
+    static void Copie(const QImage& source, QImage& cible);
+    static void Superpose(const QImage& source, QImage& cible);
+    static void Remplit(QImage& image, uint32_t valeur);
+
+    // Number of merges done (for the tests of the live drawing).
+    int NombreFusions() const { return FNombreFusions; }
+    // Repaints of the screen done (at most one per 20 ms, however many requests).
+    int NombrePeintures() const { return FNombrePeintures; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QImage NouvelleImage() const;
+    std::array<QImage, 5> FImages;
+    std::vector<QImage> FCalques;
+    std::array<bool, NombreCalqueMax> FAffiche{};
+    QImage FDirect;
+    bool FDirectVide = true;
+    bool FFocused = false;
+    int FNombreFusions = 0;
+    int FNombrePeintures = 0;
+    class QTimer* FMinuterie = nullptr;
+};

@@ -1,0 +1,40 @@
+#include "app/graph/monhint.h"
+
+#include "app/graph/servicesgraphe.h"
+
+#include <QLabel>
+
+TMonHint::TMonHint(QWidget* parent) : QFrame(parent) {
+    static int compteur = 0;
+    setObjectName(QString("MonHint%1").arg(++compteur));
+    resize(153, 17);
+    setFrameShape(QFrame::Box);
+    Label1 = new QLabel(this);
+    Label1->move(8, 2);
+    Label1->setFont(PoliceGraphe("Arial", 8));
+    LesCouleurs(QColor(0xB3, 0xD9, 0xFF), QColor(0, 0, 128));
+    hide();
+}
+
+void TMonHint::LesCouleurs(const QColor& Inter, const QColor& Exter) {
+    setStyleSheet(QString("TMonHint { background-color: %1; border: 1px solid %2; } QLabel { color: %2; }")
+                      .arg(Inter.name(), Exter.name()));
+}
+
+void TMonHint::SetTexte(const QString& t) {
+    Label1->setText(t);
+    Label1->adjustSize();
+    resize(2 * Label1->x() + Label1->width(), height());
+}
+
+QString TMonHint::Texte() const {
+    return Label1->text();
+}
+
+void TMonHint::SetPosition(int ax, int aY, const QRect& c) {
+    move(ax, aY);
+    const int w = width(), d = w / 2;
+    const bool dedans = c.left() - d <= ax && ax <= c.left() + c.width() - d && c.top() - w <= aY &&
+                        aY <= c.top() + c.height() - d;
+    setVisible(Tag > 0 && dedans);
+}

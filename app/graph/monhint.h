@@ -1,0 +1,21 @@
+// Small floating label that tools show beside the axes (a value, a central graduation).
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+
+class TMonHint : public QFrame {
+    Q_OBJECT
+public:
+    explicit TMonHint(QWidget* parent = nullptr);
+    void LesCouleurs(const QColor& Inter, const QColor& Exter);
+    void SetTexte(const QString& t);
+    QString Texte() const;
+    // Moves the top-left corner; shown only with a positive Tag and near the graph's plotting pane
+    // (widened by half the label's width, a whole width at the top).
+    void SetPosition(int ax, int aY, const QRect& panneauCentre);
+    int Tag = 0;
+    QLabel* Label1;
+    bool FActiveMessageMove = false;
+};

@@ -1,0 +1,609 @@
+#include "app/graph/traceurcourbe.h"
+
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/imageflicker.h"
+#include "app/graph/servicesgraphe.h"
+#include "app/graph/unitesgraphe.h"
+#include "app/main/routinesdessin.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
+#include "core/base/texte/fctguid.h"
+#include "shared/affichages.h"
+#include "shared/fonctioncalcul.h"
+#include "shared/unites.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool Fini(double v) {
+    return std::isfinite(v);
+}
+
+// The scales read once per drawing: the same conversions as the scales' own, without a call per point.
+struct TEchelles {
+    bool Log = false;
+    double Ax = 0, Bx = 0, Ay = 0, By = 0;
+    explicit TEchelles(TEnsembleAdaptation* ad, bool principale) {
+        Log = EchelleLog(ad->Abscisse.Get());
+        if (Log) {
+            OleCheck(ad->Abscisse->Get_AmpliLog(&Ax));
+            OleCheck(ad->Abscisse->Get_OffsetLog(&Bx));
+        } else {
+            OleCheck(ad->Abscisse->Get_Ampli(&Ax));
+            OleCheck(ad->Abscisse->Get_Offset(&Bx));
+        }
+        IAdaptationReelToReel* o = principale ? ad->OrdonneePrincipale.Get() : ad->OrdonneeSecondaire.Get();
+        OleCheck(o->Get_Ampli(&Ay));
+        OleCheck(o->Get_Offset(&By));
+    }
+    static int32_t Pixel(double r, double v) {
+        if (std::isinf(r) && std::isfinite(v)) r = 0;
+        return PixelBorne(r);
+    }
+    int32_t X(double x) const { return Pixel(Log ? (x > 0 ? std::log10(x) * Ax + Bx : -1.0) : x * Ax + Bx, x); }
+    int32_t Y(double y) const { return Pixel(y * Ay + By, y); }
+};
+
+struct TSelectionCourbe {
+    bool Avec = false, Reelle = false;
+    int32_t Debut = -1, Fin = -1;
+    double A = 0, B = 0;
+    bool Dehors(PtrTab2 X, int k) const {
+        if (Reelle) return !(X[k] >= A && X[k] <= B) && Fin != -1;
+        return Debut >= k || (Fin < k && Fin != -1);
+    }
+};
+
+TSelectionCourbe SelectionDe(ICourbe2D* c) {
+    TSelectionCourbe s;
+    OleCheck(c->Get_DebutSelection(&s.Debut));
+    OleCheck(c->Get_FinSelection(&s.Fin));
+    s.Avec = s.Debut != -1 || s.Fin != -1;
+    OleCheck(c->Get_DebutSelectionReel(&s.A));
+    OleCheck(c->Get_FinSelectionReel(&s.B));
+    s.Reelle = Fini(s.A) && Fini(s.B);
+    if (s.Reelle && s.B < s.A) std::swap(s.A, s.B);
+    return s;
+}
+
+std::string Nom(ICourbe1D* v) {
+    std::string s;
+    if (v) OleCheck(v->Get_Nom(&s));
+    return s;
+}
+
+// Moves an end beyond the rectangle onto its borders, along the line through the other end.
+void Coupe(double& ax, double& ay, double bx, double by, double w, double h) {
+    auto SurX = [&](double bord) {
+        if (ax == bx) {
+            ax = bx;
+            ay = by;
+        } else {
+            ay = static_cast<double>(Nint(by + (ay - by) * (bord - bx) / (ax - bx)));
+            ax = bord;
+        }
+    };
+    auto SurY = [&](double bord) {
+        if (ay == by) {
+            ax = bx;
+            ay = by;
+        } else {
+            ax = static_cast<double>(Nint(bx + (ax - bx) * (bord - by) / (ay - by)));
+            ay = bord;
+        }
+    };
+    if (ax < 0) SurX(0);
+    if (ay < 0) SurY(0);
+    if (ay > h) SurY(h);
+    if (ax > w) SurX(w);
+}
+} // namespace
+
+QColor EclaircirCouleur(const QColor& c, int minimum) {
+    QColor h = c.toHsl();
+    const int l = std::max(h.lightness(), minimum * 255 / 100);
+    return QColor::fromHsl(h.hslHue(), h.hslSaturation(), l).toRgb();
+}
+
+TManagerPointeurData::~TManagerPointeurData() {
+    for (TEntree& e : FEntrees) {
+        if (e.X) e.X->Unlock();
+        if (e.Y) e.Y->Unlock();
+    }
+}
+
+void TManagerPointeurData::OuvrirPXetPY(const TAffichageSimple& a, bool aFerme) {
+    const std::string idf = GUIDToString(a.IDF);
+    auto it = std::find_if(FEntrees.begin(), FEntrees.end(), [&](const TEntree& e) { return e.Idf == idf; });
+    if (!aFerme && it == FEntrees.end()) {
+        TEntree e;
+        e.Idf = idf;
+        OleCheck(a.Cx1D->Get_Data(&e.X));
+        OleCheck(a.Cy1D->Get_Data(&e.Y));
+        if (e.X) e.X->Lock();
+        if (e.Y) e.Y->Lock();
+        FEntrees.push_back(e);
+    } else if (aFerme && it != FEntrees.end()) {
+        if (it->X) it->X->Unlock();
+        if (it->Y) it->Y->Unlock();
+        FEntrees.erase(it);
+    }
+}
+
+void TManagerPointeurData::FournirPXetPY(const TAffichageSimple& a, PtrTab2& PX, PtrTab2& PY) const {
+    const std::string idf = GUIDToString(a.IDF);
+    PX = PY = nullptr;
+    for (const TEntree& e : FEntrees)
+        if (e.Idf == idf) {
+            PX = e.X ? e.X->Data() : nullptr;
+            PY = e.Y ? e.Y->Data() : nullptr;
+        }
+}
+
+TTraceurCourbe::TTraceurCourbe(TFeuilleGraphique* f) : TOutilsDeBase(f) {}
+
+void TTraceurCourbe::InitTraceNCourbes() {
+    FListeEmplacementCourbe.Clear();
+    TracePrincipalePlus = TraceSecondairePlus = false;
+    MargeLimiteTrace = QFontMetrics(PoliceGraphe("Verdana", 8)).horizontalAdvance("...") + 5;
+    LimiteTraceCourbePrincipale = 0;
+    TImageFlicker* c = Flicker()->Centre;
+    LimiteTraceCourbeSecondaire = c ? c->width() : Adaptation()->LargeurCentre();
+    FXNomCourbeY = FXNomCourbeY2 = 10;
+}
+
+std::string TTraceurCourbe::UniteToTexte(const TGUID& aIDF, int32_t aPower, bool SurX) {
+    ComPtr<IUnites> unites = ManagerUnites();
+    std::string t = TexteUnitePuissance(unites.Get(), aIDF, aPower);
+    ComPtr<IUnite> u = UniteDe(unites.Get(), aIDF);
+    if (u && !UniteNulle(u.Get())) {
+        if (SurX && FFeuilleGraphique->FAbscisseTemporel) {
+            switch (FFeuilleGraphique->FModeTemporel) {
+            case MT_Minute: t = MsgUniteMinute(); break;
+            case MT_Heure: t = MsgUniteHeure(); break;
+            case MT_Jour: t = MsgUniteJour(); break;
+            case MT_Annee: t = MsgUniteAnnee(); break;
+            case MT_Siecle: t = MsgUniteSiecle(); break;
+            default: break;
+            }
+        }
+        if (!t.empty()) t = " " + MsgEn() + " " + t;
+    }
+    return t;
+}
+
+void TTraceurCourbe::Conversion(IAffichage* aff, const TParametreAffichage& p, TAffichageSimple& r) {
+    OleCheck(aff->Get_IDF(&r.IDF));
+    ComPtr<ICourbes2D> courbes = ManagerCourbes();
+    TGUID cy{}, cx{};
+    OleCheck(aff->Get_IDFCourbe2D(&cy));
+    OleCheck(aff->Get_IDFAbscisee(&cx));
+    r.Cy = nullptr;
+    r.Cx = nullptr;
+    if (courbes) {
+        courbes->RechercherCourbeParIDF(cy, r.Cy.Put());
+        courbes->RechercherCourbeParIDF(cx, r.Cx.Put());
+    }
+    if (!r.Cy || !r.Cx) return;
+    WordBool isX = 0, isY = 0, princ = 0;
+    OleCheck(aff->Get_IDFCourbe2D_IsX(&isX));
+    OleCheck(aff->Get_IDFAbscisee_IsY(&isY));
+    OleCheck(aff->Get_OrdonneePrincipale(&princ));
+    ComPtr<ICourbe1D> yy, yx, xx, xy;
+    OleCheck(r.Cy->Get_Y(yy.Put()));
+    OleCheck(r.Cy->Get_X(yx.Put()));
+    OleCheck(r.Cx->Get_X(xx.Put()));
+    OleCheck(r.Cx->Get_Y(xy.Put()));
+    r.Cy1D = isX ? yx : yy;
+    r.Cx1D = isY ? xy : xx;
+    std::string ux, uy;
+    OleCheck(r.Cx1D->Get_Unite(&ux));
+    OleCheck(r.Cy1D->Get_Unite(&uy));
+    r.UniteX = TFctGuid::StringToGuidSecurise(ux);
+    r.UniteY = TFctGuid::StringToGuidSecurise(uy);
+    OleCheck(yy->Get_Couleur(&r.Couleur));
+    OleCheck(yy->Get_Style(&r.Style));
+    r.OrdonneePrincipale = princ != 0;
+    const std::string tuy = UniteToTexte(r.UniteY, r.OrdonneePrincipale ? -p.PowerY1 : -p.PowerY2, false);
+    const std::string tux = UniteToTexte(r.UniteX, -p.PowerX, true);
+    if (isX) {
+        const std::string nu = Nom(yx.Get());
+        r.PosUniteY = static_cast<int32_t>(nu.size()) + 1;
+        WordBool double_ = 0;
+        if (isY && courbes) OleCheck(courbes->NomEnDouble(Nom(yy.Get()), &double_));
+        if (isY && double_) {
+            int32_t idx = 0;
+            OleCheck(yy->Get_NumeroIndex(&idx));
+            r.NomY = nu + "{" + std::to_string(idx) + "}" + tuy;
+        } else {
+            r.NomY = nu + tuy;
+        }
+        r.NomY_Enrichie = r.NomY;
+    } else {
+        std::string avecIndex, enrichi;
+        OleCheck(yy->Get_NomAvecIndex(&avecIndex));
+        OleCheck(yy->Get_NomSimpleEnrichiAvecIndex(&enrichi));
+        r.PosUniteY = static_cast<int32_t>(avecIndex.size()) + 1;
+        r.NomY = avecIndex + tuy;
+        r.NomY_Enrichie = enrichi + tuy;
+    }
+    WordBool avecX = 0;
+    OleCheck(r.Cx->Get_AvecX(&avecX));
+    if (isY) {
+        r.NomXShort = Nom(xy.Get());
+        r.NomX = r.NomXSimple = r.NomXPropre = r.NomXShort + tux;
+    } else if (avecX) {
+        const std::string n = Nom(xx.Get());
+        std::string de;
+        OleCheck(xy->Get_NomAvecIndex(&de));
+        r.NomXShort = n;
+        r.NomX = n + " (" + i18n::_("de") + " " + de + ")" + tux;
+        r.NomXSimple = n + tux;
+        r.NomXPropre = cy == cx ? r.NomXSimple : r.NomX;
+    } else {
+        r.NomX = r.NomXSimple = r.NomXShort = r.NomXPropre = std::string();
+    }
+    r.RaffrichierUniquementNom =
+        p.RafraichitQueLesNom || p.ListeCourbeUniquementRafraichitNom.find(GUIDToString(cy)) != std::string::npos;
+}
+
+void TTraceurCourbe::TraceNomCourbe(const TAffichageSimple& a, const TParametreAffichage& p) {
+    std::string s = a.NomY_Enrichie;
+    if (!p.NomX_Unique || !p.UniteX_Unique) {
+        std::string f = i18n::_("%s fct(%s)");
+        const size_t k1 = f.find("%s");
+        if (k1 != std::string::npos) f.replace(k1, 2, s);
+        const size_t k2 = f.find("%s", k1 + s.size());
+        if (k2 != std::string::npos) f.replace(k2, 2, a.NomXPropre);
+        s = f;
+    }
+    if (a.OrdonneePrincipale) {
+        if (FXNomCourbeY != 10) s = ", " + s;
+    } else if (FXNomCourbeY2 != 10) {
+        s = s + ", ";
+    }
+    const QFont police = PoliceGraphe("Verdana", 8);
+    QString net = QString::fromStdString(s);
+    net.remove('#');
+    const int w = QFontMetrics(police).horizontalAdvance(net);
+    TImageFlicker* centre = Flicker()->Centre;
+    const int largeur = centre ? centre->width() : Adaptation()->LargeurCentre();
+    int x1, x2;
+    if (a.OrdonneePrincipale) {
+        x1 = FXNomCourbeY;
+        x2 = x1 + w;
+    } else {
+        x2 = largeur - FXNomCourbeY2;
+        x1 = x2 - w;
+    }
+    TEmplacementCourbe& e = FListeEmplacementCourbe.Ajoute(x1, x2, a.Cy.Get(), a.IDF, a.OrdonneePrincipale);
+    if (a.OrdonneePrincipale) {
+        e.NomAffiche = x2 + MargeLimiteTrace < LimiteTraceCourbeSecondaire;
+        if (e.NomAffiche)
+            LimiteTraceCourbePrincipale = x2;
+        else
+            TracePrincipalePlus = true;
+        FXNomCourbeY += w;
+    } else {
+        e.NomAffiche = LimiteTraceCourbePrincipale + MargeLimiteTrace < x1;
+        if (e.NomAffiche)
+            LimiteTraceCourbeSecondaire = x1;
+        else
+            TraceSecondairePlus = true;
+        FXNomCourbeY2 += w;
+    }
+    TImageFlicker* haut = Flicker()->Haut;
+    if (e.NomAffiche && haut) {
+        QPainter c(&haut->Canvas());
+        c.setFont(police);
+        c.setPen(CouleurQt(a.Couleur));
+        DessineTexteBalise(c, x1, 0, QString::fromStdString(s), false);
+    }
+}
+
+void TTraceurCourbe::AfficherPrincipalePlus() {
+    int x = 0;
+    for (const auto& e : FListeEmplacementCourbe.Liste())
+        if (e->NomAffiche && e->OrdonneePrincipale) x = std::max(x, e->XFin);
+    const QFont police = PoliceGraphe("Verdana", 8);
+    const int w = QFontMetrics(police).horizontalAdvance("...");
+    if (TImageFlicker* haut = Flicker()->Haut) {
+        QPainter c(&haut->Canvas());
+        c.setFont(police);
+        c.setPen(QColor(255, 0, 0));
+        c.drawText(x, QFontMetrics(police).ascent(), "...");
+    }
+    FListeEmplacementCourbe.Xmin1Plus = x;
+    FListeEmplacementCourbe.Xmax1Plus = x + w;
+}
+
+void TTraceurCourbe::AfficherSecondairePlus() {
+    TImageFlicker* centre = Flicker()->Centre;
+    int x = centre ? centre->width() : Adaptation()->LargeurCentre();
+    for (const auto& e : FListeEmplacementCourbe.Liste())
+        if (e->NomAffiche && !e->OrdonneePrincipale) x = std::min(x, e->Xdebut);
+    const QFont police = PoliceGraphe("Verdana", 8);
+    const int w = QFontMetrics(police).horizontalAdvance("...");
+    if (TImageFlicker* haut = Flicker()->Haut) {
+        QPainter c(&haut->Canvas());
+        c.setFont(police);
+        c.setPen(QColor(255, 0, 0));
+        c.drawText(x - w - 5, QFontMetrics(police).ascent(), "...");
+    }
+    FListeEmplacementCourbe.Xmin2Plus = x - w - 5;
+    FListeEmplacementCourbe.Xmax2Plus = x;
+}
+
+void TTraceurCourbe::TraceNomAbscisse(const std::string& aTexte) {
+    TImageFlicker* centre = Flicker()->Centre;
+    if (aTexte.empty() || !centre) return;
+    QImage* calque = centre->GetCalque(0);
+    if (!calque) return;
+    QPainter c(calque);
+    const QFont police = PoliceGraphe("Verdana", 8);
+    c.setFont(police);
+    const QFontMetrics m(police);
+    const QString t = QString::fromStdString(aTexte);
+    const int w = m.horizontalAdvance(t), h = m.height();
+    const QRect r(centre->width() - w - 15, centre->height() - h - 5, w, h);
+    c.fillRect(r, Qt::white);
+    c.setPen(Qt::black);
+    c.drawText(r.x(), r.y() + m.ascent(), t);
+}
+
+void TTraceurCourbe::LigneDecoupee(QPainter& c, int x, int y) {
+    TImageFlicker* centre = Flicker()->Centre;
+    const double w = centre ? centre->width() : Adaptation()->LargeurCentre();
+    const double h = centre ? centre->height() : Adaptation()->HauteurCentre();
+    double ex = x, ey = y, sx = FPosition.x(), sy = FPosition.y();
+    Coupe(ex, ey, sx, sy, w, h);
+    Coupe(sx, sy, ex, ey, w, h);
+    if (sx != ex || sy != ey) c.drawLine(QPointF(sx, sy), QPointF(ex, ey));
+    FPosition = QPoint(x, y);
+}
+
+void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, int N, int P, int S, PtrTab2 X,
+                                       PtrTab2 Y, int n, bool prolonge) {
+    TEnsembleAdaptation* ad = Adaptation();
+    const TEchelles e(ad, a.OrdonneePrincipale);
+    const TSelectionCourbe sel = SelectionDe(a.Cy.Get());
+    const QColor couleur = CouleurQt(a.Couleur);
+    bool dehorsN = false, dehorsP = false, bord = false;
+    if (sel.Avec) {
+        dehorsN = sel.Dehors(X, N);
+        if (sel.Reelle) {
+            dehorsP = sel.Dehors(X, P);
+            const bool dehorsS = sel.Dehors(X, S);
+            bord = !dehorsN && (dehorsP || dehorsS);
+        } else {
+            bord = sel.Debut == N || sel.Fin == N;
+        }
+        c.setPen(dehorsN || dehorsP ? QPen(QColor(128, 128, 128), 1) : QPen(couleur, 2));
+    }
+    int style = a.Style;
+    int r = 3, rp = 1, bras1 = 3, bras2 = 4;
+    if (bord) {
+        r = 5;
+        rp = 2;
+        bras1 = 6;
+        bras2 = 5;
+        if (style == 0) style = 1;
+    } else if (sel.Avec && !dehorsN) {
+        bras1 = 4;
+        bras2 = 3;
+    }
+    if (!Fini(X[P]) || !Fini(Y[P]) || !Fini(X[N]) || !Fini(Y[N])) return;
+    const int x1 = e.X(X[P]), y1 = e.Y(Y[P]), x2 = e.X(X[N]), y2 = e.Y(Y[N]);
+    FPosition = QPoint(x1, y1);
+    if ((style == 0 || style == 1 || style == 2) && !prolonge) LigneDecoupee(c, x2, y2);
+    TImageFlicker* centre = Flicker()->Centre;
+    const int W = centre ? centre->width() : ad->LargeurCentre(), H = centre ? centre->height() : ad->HauteurCentre();
+    const bool dedans = -5 < x2 && x2 < W + 5 && -5 < y2 && y2 < H + 5;
+    if (!dedans && style != 6 && style != 8) return;
+    if (bord) c.setPen(QPen(couleur, 2));
+    double ex = 0, ey = 0;
+    OleCheck(a.Cy->Get_Modelisation_ErreurX(&ex));
+    OleCheck(a.Cy->Get_Modelisation_ErreurY(&ey));
+    if (ex > 0) {
+        const int xa = e.X(X[N] + ex), xb = e.X(X[N] - ex);
+        c.drawLine(xa, y2, xb, y2);
+        c.drawLine(xa, y2 - 5, xa, y2 + 5);
+        c.drawLine(xb, y2 - 5, xb, y2 + 5);
+    }
+    if (ey > 0) {
+        const int ya = e.Y(Y[N] + ey), yb = e.Y(Y[N] - ey);
+        c.drawLine(x2, ya, x2, yb);
+        c.drawLine(x2 - 5, ya, x2 + 5, ya);
+        c.drawLine(x2 - 5, yb, x2 + 5, yb);
+    }
+    switch (style) {
+    case 1: case 3: c.drawEllipse(QRect(QPoint(x2 - r, y2 - r), QPoint(x2 + r, y2 + r))); break;
+    case 5: c.drawEllipse(QRect(QPoint(x2 - rp, y2 - rp), QPoint(x2 + rp, y2 + rp))); break;
+    case 2: case 4:
+        c.drawLine(x2 - bras1, y2, x2 + bras2, y2);
+        c.drawLine(x2, y2 - bras1, x2, y2 + bras2);
+        break;
+    default: break;
+    }
+    if (style == 6 || style == 7 || style == 9) {
+        double z = NaNGraphe();
+        OleCheck(a.Cy->Get_PointZeroHisto(&z));
+        double L = 0, R = 0;
+        if (Fini(z)) {
+            L = P == N ? X[N] - z : X[N] - X[P];
+        } else {
+            R = S == N ? X[N] - X[P] : X[S] - X[N];
+        }
+        if (style == 9) {
+            if (N == 0 && P == 0 && S == 0 && n >= 2) R = X[1] - X[0];
+            if (!Fini(R)) R = X[N] - X[P];
+        }
+        int xl = e.X(X[N] - L), xr = e.X(X[N] + R);
+        int y = e.Y(Y[N]);
+        if (style == 6) {
+            const int y0 = e.Y(0);
+            if (y == y0) y = y0 + 1;
+            if (xr == xl) xr = xl + 1;
+            c.save();
+            c.setBrush(Qt::NoBrush);
+            c.drawRect(QRect(QPoint(std::min(xl, xr), std::min(y0, y)), QPoint(std::max(xl, xr) - 1, std::max(y0, y) - 1)));
+            c.restore();
+        } else if (style == 7) {
+            c.drawLine(xl, y, xr, y);
+        } else {
+            c.drawLine(xr, y, xl, y);
+            if (P != N) c.drawLine(xl, y, xl, e.Y(Y[P]));
+        }
+    } else if (style == 8) {
+        c.drawLine(x2, e.Y(0), x2, y2);
+    }
+}
+
+bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2 X, PtrTab2 Y, int n) {
+    if (a.Style != 0) return false;
+    if (SelectionDe(a.Cy.Get()).Avec) return false;
+    double ex = 0, ey = 0;
+    OleCheck(a.Cy->Get_Modelisation_ErreurX(&ex));
+    OleCheck(a.Cy->Get_Modelisation_ErreurY(&ey));
+    if (ex > 0 || ey > 0) return false;
+    // Segments within one pixel column make one vertical stroke: the same pixels for far fewer lines.
+    const TEchelles e(Adaptation(), a.OrdonneePrincipale);
+    bool precedent = false, fini = false;
+    int px = 0, py = 0, ymin = 0, ymax = 0;
+    auto Colonne = [&] {
+        if (precedent && ymax > ymin) {
+            FPosition = QPoint(px, ymin);
+            LigneDecoupee(c, px, ymax);
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const double xv = X[i], yv = Y[i];
+        if (xv != xv || yv != yv) continue;
+        if (!Fini(xv) || !Fini(yv)) {
+            Colonne();
+            precedent = false;
+            fini = false;
+            continue;
+        }
+        const int x = e.X(xv), y = e.Y(yv);
+        if (precedent && fini && x == px) {
+            ymin = std::min(ymin, y);
+            ymax = std::max(ymax, y);
+            py = y;
+            continue;
+        }
+        Colonne();
+        if (precedent && fini) {
+            FPosition = QPoint(px, py);
+            LigneDecoupee(c, x, y);
+        }
+        precedent = fini = true;
+        px = x;
+        py = y;
+        ymin = ymax = y;
+    }
+    Colonne();
+    return true;
+}
+
+void TTraceurCourbe::TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2 X, PtrTab2 Y, int n, bool prolonge) {
+    if (!prolonge && TraceRapide(c, a, X, Y, n)) return;
+    int precedent = -1;
+    for (int i = 0; i < n; ++i) {
+        if (X[i] != X[i] || Y[i] != Y[i]) continue;
+        const int p = precedent < 0 ? i : precedent;
+        TraceCourbePointN(c, a, i, p, std::min(n - 1, i + 1), X, Y, n, prolonge);
+        precedent = i;
+    }
+}
+
+void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreAffichage& p) {
+    TraceNomCourbe(a, p);
+    if (a.RaffrichierUniquementNom) return;
+    TImageFlicker* centre = Flicker()->Centre;
+    if (!centre || !centre->GetCalque(0)) return;
+    QPainter c(centre->GetCalque(0));
+    bool prolonge = false;
+    std::string equation;
+    OleCheck(a.Cy->Get_EquationY(&equation));
+    ComPtr<ICourbe1D> yPropre, xPropre;
+    OleCheck(a.Cy->Get_Y(yPropre.Put()));
+    OleCheck(a.Cy->Get_X(xPropre.Put()));
+    if (!equation.empty() && a.Cy1D.Get() == yPropre.Get() && a.Cx1D.Get() == xPropre.Get()) {
+        ITraitement* t = TraitementGraphe();
+        IAdaptationReelToReel* sx = Adaptation()->Abscisse.Get();
+        const int64_t W = Nint(Max2(sx) - Min2(sx));
+        if (t && W > 0 && W < 100000) {
+            ComPtr<IFonctionCalcul> f;
+            OleCheck(t->CoFonctionCalcul(f.Put()));
+            OleCheck(f->Set_Formule(equation));
+            OleCheck(f->Set_ModeRadian(WB_TRUE));
+            std::vector<double> mx(static_cast<size_t>(W)), my(static_cast<size_t>(W));
+            for (int64_t k = 0; k < W; ++k) {
+                mx[static_cast<size_t>(k)] = Adaptation()->AbscissePixelToReel(static_cast<int32_t>(k));
+                double y = NaNGraphe();
+                if (f->Convertir(mx[static_cast<size_t>(k)], &y) != S_OK) y = NaNGraphe();
+                my[static_cast<size_t>(k)] = y;
+            }
+            TAffichageSimple modele = a;
+            modele.Style = 0;
+            const QColor clair = EclaircirCouleur(CouleurQt(a.Couleur), 50);
+            modele.Couleur = CouleurWin(clair);
+            TFctGraphique::PrepareStylo(c, clair, 1);
+            int precedent = -1;
+            for (int64_t k = 0; k < W; ++k) {
+                if (my[static_cast<size_t>(k)] != my[static_cast<size_t>(k)]) continue;
+                const int i = static_cast<int>(k);
+                TraceCourbePointN(c, modele, i, precedent < 0 ? i : precedent, std::min<int>(static_cast<int>(W) - 1, i + 1),
+                                  mx.data(), my.data(), static_cast<int>(W), false);
+                precedent = i;
+            }
+            prolonge = true;
+        }
+    }
+    TFctGraphique::PrepareStylo(c, CouleurQt(a.Couleur), 1);
+    c.setBrush(QBrush(CouleurQt(a.Couleur)));
+    FManagerPointeurData.OuvrirPXetPY(a, false);
+    try {
+        PtrTab2 PX = nullptr, PY = nullptr;
+        FManagerPointeurData.FournirPXetPY(a, PX, PY);
+        int32_t nx = 0, ny = 0;
+        OleCheck(a.Cx1D->Get_NbData(&nx));
+        OleCheck(a.Cy1D->Get_NbData(&ny));
+        const int n = std::min(nx, ny);
+        if (PX && PY && n > 0) TracePoints(c, a, PX, PY, n, prolonge);
+    } catch (...) {
+        FManagerPointeurData.FermerPXetPY(a);
+        throw;
+    }
+    FManagerPointeurData.FermerPXetPY(a);
+}
+
+void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreAffichage&, int PointN,
+                                             bool direct) {
+    TImageFlicker* centre = Flicker()->Centre;
+    if (!centre || !a.Cy || !a.Cx) return;
+    QImage* cible = direct ? &centre->CanvasDirect() : centre->GetCalque(0);
+    if (!cible) return;
+    QPainter c(cible);
+    TFctGraphique::PrepareStylo(c, CouleurQt(a.Couleur), 1);
+    FManagerPointeurData.OuvrirPXetPY(a, false);
+    try {
+        PtrTab2 PX = nullptr, PY = nullptr;
+        FManagerPointeurData.FournirPXetPY(a, PX, PY);
+        int32_t nx = 0, ny = 0;
+        OleCheck(a.Cx1D->Get_NbData(&nx));
+        OleCheck(a.Cy1D->Get_NbData(&ny));
+        const int n = std::min(nx, ny);
+        if (PX && PY && PointN >= 0 && PointN < n)
+            TraceCourbePointN(c, a, PointN, std::max(PointN - 1, 0), PointN, PX, PY, n, false);
+    } catch (...) {
+        FManagerPointeurData.FermerPXetPY(a);
+        throw;
+    }
+    FManagerPointeurData.FermerPXetPY(a);
+    if (direct) centre->DemandeAffichage();
+}

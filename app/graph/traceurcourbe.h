@@ -1,0 +1,92 @@
+// Draws one curve of a 2-D graph in its style and colour, with the selection look, the model curve
+// computed per pixel column and the uncertainty bars, and writes its name in the top strip.
+#pragma once
+
+#include "app/graph/listeemplacementcourbe.h"
+#include "app/graph/outilsdebase.h"
+#include "shared/courbes.h"
+
+#include <QColor>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+using PtrTab2 = const double*;
+
+struct TAffichageSimple {
+    TGUID IDF{};
+    ComPtr<ICourbe2D> Cy;
+    ComPtr<ICourbe2D> Cx;
+    ComPtr<ICourbe1D> Cy1D;
+    ComPtr<ICourbe1D> Cx1D;
+    std::string NomY, NomY_Enrichie, NomX, NomXSimple, NomXShort, NomXPropre;
+    TGUID UniteX{};
+    TGUID UniteY{};
+    TColor Couleur = 0;
+    int32_t Style = 0;
+    bool OrdonneePrincipale = true;
+    bool RaffrichierUniquementNom = false;
+    int32_t PosUniteY = 1;
+};
+using TTab_AffichageSimple = std::vector<TAffichageSimple>;
+
+struct TParametreAffichage {
+    int32_t PowerX = 0, PowerY1 = 0, PowerY2 = 0;
+    std::string ListeCourbeUniquementRafraichitNom;
+    bool RafraichitQueLesNom = false;
+    bool NomX_Unique = false;
+    bool UniteX_Unique = false;
+    std::string NomX;
+};
+
+// Value arrays of the curves being drawn, held locked and read in place.
+class TManagerPointeurData {
+public:
+    ~TManagerPointeurData();
+    void OuvrirPXetPY(const TAffichageSimple& a, bool aFerme);
+    void FermerPXetPY(const TAffichageSimple& a) { OuvrirPXetPY(a, true); }
+    void FournirPXetPY(const TAffichageSimple& a, PtrTab2& PX, PtrTab2& PY) const;
+
+private:
+    struct TEntree {
+        std::string Idf;
+        PSafeArray X = nullptr, Y = nullptr;
+    };
+    std::vector<TEntree> FEntrees;
+};
+
+class TTraceurCourbe : public TOutilsDeBase {
+public:
+    explicit TTraceurCourbe(TFeuilleGraphique* f);
+
+    void InitTraceNCourbes();
+    void Conversion(IAffichage* aAffichage, const TParametreAffichage& p, TAffichageSimple& r);
+    std::string UniteToTexte(const TGUID& aIDF, int32_t aPower, bool SurX);
+    void TraceCourbe(const TAffichageSimple& a, const TParametreAffichage& p);
+    void TraceNomCourbe(const TAffichageSimple& a, const TParametreAffichage& p);
+    void TraceCourbePointN(QPainter& canvas, const TAffichageSimple& a, int PointN, int PointNMoins1, int PointNPlus1,
+                           PtrTab2 PX, PtrTab2 PY, int n, bool aPrologemenentInfini);
+    void TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreAffichage& p, int PointN, bool direct);
+    void AfficherPrincipalePlus();
+    void AfficherSecondairePlus();
+    void TraceNomAbscisse(const std::string& aTexte);
+    ComPtr<ICourbe2D> RetrouveCourbe(int X) const { return FListeEmplacementCourbe.Retrouve(X); }
+    ComPtr<IAffichage> RetrouveAffichage(int X) const { return FListeEmplacementCourbe.RetrouveAffichage(X); }
+    const TListeEmplacementCourbe& ListeEmplacementCourbe() const { return FListeEmplacementCourbe; }
+
+    bool TraceSecondairePlus = false, TracePrincipalePlus = false;
+    int LimiteTraceCourbePrincipale = 0, LimiteTraceCourbeSecondaire = 0, MargeLimiteTrace = 0;
+    int FXNomCourbeY = 10, FXNomCourbeY2 = 10;
+
+private:
+    void TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n, bool prolonge);
+    bool TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n);
+    void LigneDecoupee(QPainter& c, int x, int y);
+    QPoint FPosition;
+    TListeEmplacementCourbe FListeEmplacementCourbe;
+    TManagerPointeurData FManagerPointeurData;
+};
+
+// The colour made lighter, to a lightness of at least `minimum` (0 to 100).
+QColor EclaircirCouleur(const QColor& c, int minimum);

@@ -1,0 +1,207 @@
+// The graph frame: notification table, displays added through the placement notification, axis
+// drags on the strips, the side-pane width, and a live acquisition fed as the acquisition library
+// notifies it (new points drawn over the layers, repaints coalesced, axes growing as the dispatcher
+// asks, the full redraw at the end showing the same points).
+#include "app/graph/gestioncourbes.h"
+#include "app/graph/imageflicker.h"
+#include "app/graph/traceurcourbe.h"
+#include "tests/app/graph_environnement.h"
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <cmath>
+
+namespace {
+
+using Frame2D = EnvironnementGraphe;
+
+struct Etat {
+    double x0, x1, y0, y1;
+    int traces;
+    bool operator==(const Etat&) const = default;
+};
+Etat EtatDe(TFrameGraphique2D* f) {
+    TFeuilleGraphique& s = *f->FeuilleGraphique;
+    return {s.MinAbscisse(), s.MaxAbscisse(), s.MinOrdonneePrincipale(), s.MaxOrdonneePrincipale(), s.NombreTraceTotal};
+}
+
+TEST_F(Frame2D, NotificationTable) {
+    TFrameGraphique2D* f = Frame();
+    Affiche(f, Courbe("A", {0, 1, 2}, {3, 4, 5}));
+    f->AffectePlage(0, 10, 0, 10, 0, 10, false, false);
+    const Etat avant = EtatDe(f);
+    for (int code : {5, 7, 41, 44}) f->TraiterMessage(code, 1, 1, "x");
+    EXPECT_EQ(EtatDe(f), avant);
+    f->TraiterMessage(40, 3, 0, "MANU");
+    EXPECT_DOUBLE_EQ(f->FeuilleGraphique->MaxAbscisse(), 1000);
+    f->TraiterMessage(60, 5, 2, "{11111111-2222-3333-4444-555555555555}"); // another graph
+    EXPECT_DOUBLE_EQ(f->FeuilleGraphique->MaxAbscisse(), 1000);
+    f->TraiterMessage(60, 5, 2, f->Get_IDF());
+    EXPECT_DOUBLE_EQ(f->FeuilleGraphique->MaxAbscisse(), 2.5);
+    f->TraiterMessage(60, 5, 0, f->Get_IDF()); // never a division by zero
+    EXPECT_DOUBLE_EQ(f->FeuilleGraphique->MaxAbscisse(), 2.5);
+    f->TraiterMessage(15, 0, 0, ""); // whole calibration
+    EXPECT_NEAR(f->FeuilleGraphique->MaxOrdonneePrincipale(), 5.08, 1e-9);
+    const int traces = f->FeuilleGraphique->NombreTraceTotal;
+    f->TraiterMessage(0, 0, 0, "");
+    EXPECT_EQ(f->FeuilleGraphique->NombreTraceTotal, traces + 1);
+}
+
+TEST_F(Frame2D, SecondaryOrdinateOffWhenItsLastCurveGoes) {
+    TFrameGraphique2D* f = Frame();
+    ComPtr<ICourbe2D> k = Courbe("S", {0, 1}, {0, 1});
+    f->AjouteAffichage(Texte(k), false, Texte(k), false, false, false);
+    EXPECT_TRUE(f->FeuilleGraphique->FOrdonneeSecondaireActive);
+    EXPECT_EQ(f->ImageFlickerDroite->width(), TFrameGraphique2D::LargeurCote());
+    f->RetireAffichage(Texte(k));
+    f->TraiterMessage(3, 0, 0, "");
+    EXPECT_FALSE(f->FeuilleGraphique->FOrdonneeSecondaireActive);
+    EXPECT_EQ(f->ImageFlickerDroite->width(), 0);
+}
+
+TEST_F(Frame2D, AddingDisplays) {
+    TFrameGraphique2D* f = Frame();
+    ComPtr<ICourbe2D> a = Courbe("A", {0, 1}, {0, 1});
+    ComPtr<ICourbe2D> b = Courbe("B", {0, 1}, {5, 6});
+    auto Compte = [&](int type) {
+        return std::count_if(callback->Recus.begin(), callback->Recus.end(), [&](auto& r) { return r.Type == type; });
+    };
+    // The document notifies on its own too: the frame's notifications 5 are counted by difference.
+    const auto cinq0 = Compte(5);
+    f->AjouteAffichage(Texte(a), true, Texte(a), false, false, true);
+    const auto propre = Compte(5) - cinq0;
+    EXPECT_EQ(Compte(48), 1);
+    EXPECT_TRUE(f->FeuilleGraphique->GestionCourbes()->CourbePresente(Texte(a)));
+    const auto n = *std::find_if(callback->Recus.begin(), callback->Recus.end(), [](auto& r) { return r.Type == 48; });
+    EXPECT_EQ(n.P1, 7);
+    EXPECT_EQ(n.P2, 1);
+    EXPECT_EQ(n.P3, Texte(a) + "\r\n" + Texte(a) + "\r\n" + f->Get_IDF() + "¤0\r\n");
+    const size_t recus = callback->Recus.size();
+    f->AjouteAffichage(Texte(a), true, Texte(a), false, false, false); // already shown: nothing at all
+    EXPECT_EQ(callback->Recus.size(), recus);
+    const auto cinq1 = Compte(5);
+    f->AjouteAffichage(Texte(b), true, Texte(a), false, true, false); // against another curve: one more 5
+    EXPECT_EQ(Compte(5) - cinq1, propre + 1);
+    const auto m = *std::find_if(callback->Recus.rbegin(), callback->Recus.rend(), [](auto& r) { return r.Type == 48; });
+    EXPECT_EQ(m.P2, 1 + 128);
+    try {
+        f->AjouteAffichage("pas un guid", true, "", false, false, false);
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "\"pas un guid\" n'est pas un identifiant de courbe valide");
+    }
+}
+
+TEST_F(Frame2D, AxisDragKeepsItsSide) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    f->AffectePlage(0, 10, 0, 10, 0, 10, false, false);
+    auto Bouge = [&](int x, Qt::MouseButton b) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x - f->ImageFlickerBas->x(), 5), QPointF(x, 5), Qt::NoButton, b,
+                      Qt::NoModifier);
+        QApplication::sendEvent(f->ImageFlickerBas, &e);
+    };
+    // Starts right of the middle: the maximum moves for the whole drag, even across the middle.
+    Bouge(300, Qt::LeftButton);
+    Bouge(250, Qt::LeftButton);
+    Bouge(100, Qt::LeftButton);
+    Bouge(100, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(f->FeuilleGraphique->MinAbscisse(), 0);
+    EXPECT_GT(f->FeuilleGraphique->MaxAbscisse(), 10);
+}
+
+TEST_F(Frame2D, SidePaneWidthFromTheFont) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    TFrameGraphique2D::ModifierPrecision(5);
+    f->Resize();
+    const int attendu = QFontMetrics(PoliceGraphe("Verdana", 7)).horizontalAdvance("-XXXXX") + 10;
+    EXPECT_EQ(f->ImageFlickerGauche->width(), attendu);
+    EXPECT_EQ(f->ImageFlickerCentre->x(), attendu);
+    TFrameGraphique2D::ModifierPrecision(2);
+    f->Resize();
+}
+
+// Drives a graph as an acquisition on four channels does: points written into the curves, then
+// notification 17 for each point and channel, the dispatcher's growth every N points, 55 and 4.
+class Acquisition : public EnvironnementGraphe {
+protected:
+    // Channel c swings around 3 c.
+    static double Valeur(int c, int i) { return 3 * c + std::sin(i * 0.05); }
+    void Lance(TFrameGraphique2D* f, int points, int tousLes) {
+        for (int c = 0; c < 4; ++c) {
+            voies.push_back(Courbe("EA" + std::to_string(c), {}, {}, "", "", 0, 0x000000FF << (c % 3 * 8)));
+            Affiche(f, voies.back());
+        }
+        f->AffectePlage(0, 1, -1, 1, -1, 1, false, false);
+        f->TraiterMessage(53, 0, 0, "");
+        for (int i = 0; i < points; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                for (bool x : {true, false}) {
+                    ComPtr<ICourbe1D> v = Variable(voies[static_cast<size_t>(c)], x);
+                    OleCheck(v->Set_NbData(i + 1));
+                    OleCheck(v->Set_Valeur(x ? i * 0.01 : Valeur(c, i), i));
+                }
+                const int traces = f->FeuilleGraphique->NombreTraceTotal;
+                f->TraiterMessage(17, i, i == 0 ? 1 : 0, Texte(voies[static_cast<size_t>(c)]));
+                sansRedessin = sansRedessin && f->FeuilleGraphique->NombreTraceTotal == traces;
+                if (Apparait) Apparait(f, c, i);
+                if (tousLes > 0 && (i + 1) % tousLes == 0) {
+                    f->AugmenterCalibrageOrdonnees(Texte(voies[static_cast<size_t>(c)]));
+                    f->AugmenterCalibrageAbscisse(Texte(voies[static_cast<size_t>(c)]));
+                }
+            }
+        }
+        f->TraiterMessage(55, 0, 0, "");
+        f->TraiterMessage(4, 0, 0, "");
+    }
+    std::vector<ComPtr<ICourbe2D>> voies;
+    bool sansRedessin = true;
+    std::function<void(TFrameGraphique2D*, int, int)> Apparait;
+};
+
+TEST_F(Acquisition, EveryPointShowsAtOnceAndTheFullRedrawAgrees) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    std::vector<QPoint> vus;
+    int manques = 0;
+    // Without growth: each point shows on the screen at once, over the layers.
+    Apparait = [&](TFrameGraphique2D* g, int c, int i) {
+        if (c != 0 || i == 0) return;
+        TFeuilleGraphique& s = *g->FeuilleGraphique;
+        const int x = s.FAdaptation->AbscisseReelToPixel(i * 0.01);
+        const int y = s.FAdaptation->OrdonneeReelToPixel(Valeur(0, i), true);
+        if (x < 0 || y < 0 || x >= g->ImageFlickerCentre->width() || y >= g->ImageFlickerCentre->height()) return;
+        if (Pixel(g->ImageFlickerCentre->ImageAffichee(), x, y) != 0xFF0000u) ++manques;
+        vus.push_back(QPoint(x, y));
+    };
+    Lance(f, 100, 0);
+    EXPECT_TRUE(sansRedessin);
+    EXPECT_EQ(manques, 0);
+    ASSERT_GT(vus.size(), 50u);
+    // After the end the full redraw has the same points on the curve layer.
+    const QImage& calque = *f->ImageFlickerCentre->GetCalque(0);
+    for (const QPoint& p : vus) EXPECT_EQ(Pixel(calque, p.x(), p.y()), 0xFF0000u) << p.x() << "," << p.y();
+}
+
+TEST_F(Acquisition, AxesGrowAndRepaintsAreCoalesced) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    f->show();
+    QElapsedTimer t;
+    t.start();
+    const int avant = f->ImageFlickerCentre->NombrePeintures();
+    Apparait = [&](TFrameGraphique2D*, int, int i) {
+        if (i % 25 == 0) QCoreApplication::processEvents();
+    };
+    Lance(f, 400, 50);
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(t.elapsed());
+    // The axes grew to keep the curves in view (abscissa 0 .. 3.99, the fourth channel up to 10).
+    TFeuilleGraphique& s = *f->FeuilleGraphique;
+    EXPECT_GE(s.MaxAbscisse(), 3.99);
+    EXPECT_GE(s.MaxOrdonneePrincipale(), 9.99);
+    EXPECT_LE(s.MinOrdonneePrincipale(), -0.99);
+    EXPECT_EQ(s.MinAbscisse(), 0);
+    // At most one repaint every 20 ms, plus the last.
+    EXPECT_LE(f->ImageFlickerCentre->NombrePeintures() - avant, static_cast<int>(ms / 20) + 2);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Layered drawing surface: layers and their visibility, the transparent value, the default layer
+// for transient drawing, the memory, and resizing.
+#include "app/graph/imageflicker.h"
+#include "tests/app/application_test.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t Px(const QImage& i, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(i.constScanLine(y))[x];
+}
+
+class Surface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AssureApplication();
+        s = std::make_unique<TImageFlicker>();
+        s->resize(40, 30);
+        s->Dimensionne();
+        s->SetNombreCalque(3);
+        s->EffaceFond();
+    }
+    void Ligne(QImage& i, int y, QColor c) {
+        QPainter p(&i);
+        p.setPen(c);
+        p.drawLine(0, y, 39, y);
+    }
+    std::unique_ptr<TImageFlicker> s;
+};
+
+TEST_F(Surface, LayersMergeInOrderOverTheBackground) {
+    Ligne(*s->GetCalque(0), 5, Qt::black);
+    Ligne(*s->GetCalque(0), 10, Qt::red);
+    Ligne(*s->GetCalque(2), 10, Qt::blue); // a higher layer covers a lower one
+    s->Trace(true);
+    const QImage& ecran = s->BitmapDernierTrace();
+    EXPECT_EQ(Px(ecran, 3, 5) & 0xFFFFFF, 0x000000u); // black drawn on a layer is opaque
+    EXPECT_EQ(Px(ecran, 3, 10) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Px(ecran, 3, 20), TImageFlicker::Blanc); // never drawn: the background
+    // Cleared layers hold exactly the transparent value.
+    s->EffaceCalque(1);
+    EXPECT_EQ(Px(*s->GetCalque(1), 0, 0), 0x20000000u);
+}
+
+TEST_F(Surface, HiddenLayerKeepsItsContent) {
+    Ligne(*s->GetCalque(1), 7, Qt::green);
+    s->SetCalqueAffiche(1, false);
+    s->Trace(true);
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 0, 7), TImageFlicker::Blanc);
+    EXPECT_FALSE(s->GetCalqueAffiche(1));
+    s->SetCalqueAffiche(1, true);
+    s->Trace(true);
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 0, 7) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(Surface, CountChangesAndIndexesOutOfRange) {
+    Ligne(*s->GetCalque(2), 1, Qt::red);
+    s->SetNombreCalque(3); // same count: nothing, not even the content
+    EXPECT_NE(Px(*s->GetCalque(2), 0, 1), TImageFlicker::Transparent);
+    s->SetCalqueAffiche(2, false);
+    s->SetNombreCalque(1);
+    s->SetNombreCalque(3); // layers come back empty, their flags kept
+    EXPECT_EQ(Px(*s->GetCalque(2), 0, 1), TImageFlicker::Transparent);
+    EXPECT_FALSE(s->GetCalqueAffiche(2));
+    for (int i : {-1, 3}) {
+        EXPECT_EQ(s->GetCalque(i), nullptr) << i;
+        EXPECT_FALSE(s->GetCalqueAffiche(i));
+        s->SetCalqueAffiche(i, true);
+        s->EffaceCalque(i);
+    }
+    s->SetNombreCalque(25); // clamped
+    EXPECT_EQ(s->NombreCalque(), 10);
+    s->SetNombreCalque(-4);
+    EXPECT_EQ(s->NombreCalque(), 0);
+}
+
+TEST_F(Surface, TransientDrawingOnTheDefaultLayer) {
+    Ligne(*s->GetCalque(0), 4, Qt::black);
+    s->Trace(true);
+    Ligne(s->Canvas(), 12, Qt::red);
+    s->TraceCalqueDefaut();
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 12) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 4) & 0xFFFFFF, 0x000000u);
+    // The default layer is empty again: the next transient drawing replaces the first.
+    EXPECT_EQ(Px(s->BitmapDefaut(), 2, 12), TImageFlicker::Transparent);
+    Ligne(s->Canvas(), 20, Qt::blue);
+    s->TraceCalqueDefaut();
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 12), TImageFlicker::Blanc);
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 20) & 0xFFFFFF, 0x0000FFu);
+    s->TraceMemoire(); // removing the transient drawing
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 20), TImageFlicker::Blanc);
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 4) & 0xFFFFFF, 0x000000u);
+}
+
+TEST_F(Surface, DirectDrawingLastsUntilTheNextTrace) {
+    s->Trace(true);
+    QPainter(&s->CanvasDirect()).fillRect(5, 5, 2, 2, Qt::magenta);
+    EXPECT_EQ(Px(s->ImageAffichee(), 5, 5) & 0xFFFFFF, 0xFF00FFu);
+    EXPECT_EQ(Px(s->BitmapDernierTrace(), 5, 5), TImageFlicker::Blanc); // the layers are untouched
+    s->Trace(false);
+    EXPECT_EQ(Px(s->ImageAffichee(), 5, 5), TImageFlicker::Blanc);
+}
+
+TEST_F(Surface, ResizingEmptiesLayersButNotBackgroundOrMemory) {
+    QPainter(&s->CanvasFond()).fillRect(0, 0, 10, 10, Qt::yellow);
+    Ligne(*s->GetCalque(0), 2, Qt::black);
+    s->Trace(true);
+    Ligne(s->Canvas(), 3, Qt::red);
+    s->resize(60, 50);
+    s->Dimensionne();
+    EXPECT_EQ(s->GetCalque(0)->size(), QSize(60, 50));
+    EXPECT_EQ(Px(*s->GetCalque(0), 1, 2), TImageFlicker::Transparent);
+    EXPECT_EQ(Px(s->BitmapDefaut(), 1, 3), TImageFlicker::Transparent);
+    EXPECT_EQ(Px(s->BitmapFond(), 1, 1) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(Px(s->BitmapMemoire(), 1, 2) & 0xFFFFFF, 0x000000u);
+}
+
+TEST_F(Surface, FocusFollowsTheMouse) {
+    int entrees = 0, sorties = 0;
+    s->OnMouseEnter = [&] { ++entrees; };
+    s->OnMouseLeave = [&] { ++sorties; };
+    EXPECT_FALSE(s->Focused());
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(s.get(), &e);
+    EXPECT_TRUE(s->Focused());
+    QEvent l(QEvent::Leave);
+    QApplication::sendEvent(s.get(), &l);
+    EXPECT_FALSE(s->Focused());
+    EXPECT_EQ(entrees, 1);
+    EXPECT_EQ(sorties, 1);
+}
+
+} // namespace
+
+#include "app/graph/monhint.h"
+
+namespace {
+TEST(Etiquette, ShownOnlyWithATagNearThePlottingPane) {
+    AssureApplication();
+    QWidget fenetre;
+    fenetre.resize(400, 300);
+    TMonHint h(&fenetre);
+    fenetre.show();
+    const QRect centre(30, 20, 340, 260);
+    h.SetPosition(100, 100, centre);
+    EXPECT_TRUE(h.isHidden()); // Tag 0: hidden wherever it is
+    h.Tag = 1;
+    h.SetPosition(100, 100, centre);
+    EXPECT_FALSE(h.isHidden());
+    EXPECT_EQ(h.pos(), QPoint(100, 100));
+    h.SetPosition(30 + 340 - h.width() / 2 + 1, 100, centre); // beyond the right limit
+    EXPECT_TRUE(h.isHidden());
+    h.SetPosition(100, 20 - h.width(), centre); // a whole width above is still allowed
+    EXPECT_FALSE(h.isHidden());
+}
+} // namespace
