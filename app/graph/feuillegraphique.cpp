@@ -524,6 +524,22 @@ void TFeuilleGraphique::RetireCourbeSelectionne() {
     Actualise();
 }
 
+void TFeuilleGraphique::ModifierOrdonneeCourbeSelectionnee() {
+    ComPtr<IAffichage> a = FGestionCourbes->GetAffichageSelectionne();
+    if (!a) return;
+    WordBool p = 0;
+    OleCheck(a->Get_OrdonneePrincipale(&p));
+    const bool principale = p == 0;
+    OleCheck(a->Set_OrdonneePrincipale(ToWordBool(principale)));
+    VerifSiChangementAxeDroite();
+    int32_t n = 0;
+    if (ComPtr<IAffichages> aff = ManagerAffichages())
+        OleCheck(principale ? aff->NbAffichageOrdonneePrincipale(FIDF, &n) : aff->NbAffichageOrdonneeSecondaire(FIDF, &n));
+    if (n == 1) CalibragePlageCapteur(std::string(), principale, !principale, false, true);
+    TraceLesCourbes(std::string());
+    Actualise();
+}
+
 void TFeuilleGraphique::ViderLesCourbes() {
     FGestionCourbes->ViderLesCourbes();
     TraceTotal();

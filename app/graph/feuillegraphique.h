@@ -137,6 +137,8 @@ public:
     // Curves.
     ComPtr<ICourbe2D> SelectionneCourbe(int X);
     void RetireCourbeSelectionne();
+    // The selected display goes to the other ordinate; alone there, that ordinate takes its sensor range.
+    void ModifierOrdonneeCourbeSelectionnee();
     void ViderLesCourbes();
     void RetireCourbe(const std::string&) {}
     void AbscisseDifferente(const std::string& aIDFAbscisse, bool aIDF_IsX);

@@ -15,13 +15,27 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
-int gLargeurCote = 30;
-int gHauteurBas = 20;
-constexpr int HauteurHaut = 20;
+// Strip sizes follow the fonts drawn in them: never below the sizes the layout rule gives at the
+// usual screen resolution, larger when the fonts are.
+int HauteurTexte(int points) {
+    return QFontMetrics(PoliceGraphe("Verdana", points)).height();
+}
+int gLargeurCote = 0;
+bool gSpectro = false;
+int LargeurCoteDefaut() {
+    return std::max(30, QFontMetrics(PoliceGraphe("Verdana", 7)).horizontalAdvance("-XX") + 10);
+}
+int HauteurHaut() {
+    return std::max(20, HauteurTexte(8) + 6);
+}
+int HauteurBas() {
+    return std::max(gSpectro ? 30 : 20, HauteurTexte(7) + (gSpectro ? 18 : 8));
+}
 enum { AxeBas, AxeGauche, AxeDroite };
 } // namespace
 
@@ -30,7 +44,12 @@ void TFrameGraphique2D::ModifierPrecision(int aValeurPrecision) {
     gLargeurCote = m.horizontalAdvance("-" + QString(std::max(0, aValeurPrecision), 'X')) + 10;
 }
 
+void TFrameGraphique2D::LargeurCoteInitiale() {
+    gLargeurCote = LargeurCoteDefaut();
+}
+
 int TFrameGraphique2D::LargeurCote() {
+    if (gLargeurCote == 0) gLargeurCote = LargeurCoteDefaut();
     return gLargeurCote;
 }
 
@@ -81,9 +100,9 @@ void TFrameGraphique2D::resizeEvent(QResizeEvent* e) {
 void TFrameGraphique2D::Resize() {
     if (!FeuilleGraphique) return;
     const int W = width(), H = height();
-    const int S = gLargeurCote;
-    if (ReglagesGraphe().DefineSpec) gHauteurBas = 30;
-    const int B = gHauteurBas, T = HauteurHaut;
+    const int S = LargeurCote();
+    if (ReglagesGraphe().DefineSpec) gSpectro = true;
+    const int B = HauteurBas(), T = HauteurHaut();
     const int R = FeuilleGraphique->FOrdonneeSecondaireActive ? S : 0;
     auto Place = [](TImageFlicker* f, int x, int y, int w, int h) {
         f->setGeometry(x, y, std::max(0, w), std::max(0, h));

@@ -25,6 +25,8 @@ public:
     // Side panes as wide as "-" and aValeurPrecision "X" in the small graduation font, plus 10.
     static void ModifierPrecision(int aValeurPrecision);
     static int LargeurCote();
+    // Back to the width of the start (30 pixels, or more with larger fonts).
+    static void LargeurCoteInitiale();
     void ModifierPrecisionEtDisposer(int aValeurPrecision) {
         ModifierPrecision(aValeurPrecision);
         Resize();

@@ -165,7 +165,9 @@ double TGestionCourbes::DeltaMinimumPourCalibrage(ICourbe1D* V) {
     }
     const double lsb = Lit(&ICourbe1D::Get_LSB, V);
     if (lsb == lsb && dmin == dmin && 1000 * dmin > lsb) dmin = lsb;
-    if (dmin != dmin) return Lit(&ICourbe1D::Get_DataMin, V) * 20 / 100;
+    // A constant curve: a fifth of its value, by magnitude (a negative constant must not give a
+    // negative range, which would leave its axis degenerate).
+    if (dmin != dmin) return std::fabs(Lit(&ICourbe1D::Get_DataMin, V)) * 20 / 100;
     const double r = (Lit(&ICourbe1D::Get_DataMax, V) - Lit(&ICourbe1D::Get_DataMin, V)) / dmin;
     if (n <= 10) return dmin;
     if (r < 4 && dmin > 1) return 0.1;

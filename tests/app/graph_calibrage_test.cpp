@@ -1,6 +1,7 @@
 // Calibration of the axes on the curves: the extent of the data with its margins, histograms,
 // the smallest range worth showing, sensor ranges, live growth, the selected curve, and undo.
 #include "app/graph/gestioncourbes.h"
+#include "app/graph/imageflicker.h"
 #include "tests/app/graph_environnement.h"
 
 #include <cmath>
@@ -52,10 +53,10 @@ TEST_F(Calibrage, ConstantAbscissaAndNegativeConstantCurve) {
     s.Calibrage(true, true, false, false, false, true, false, false);
     EXPECT_NEAR(s.MinAbscisse(), 3 - 5e-8, 1e-15);
     EXPECT_NEAR(s.MaxAbscisse(), 3 + 5e-8, 1e-15);
-    // A constant negative curve gets a range that is not degenerate, around its value.
-    EXPECT_LT(s.MinOrdonneePrincipale(), -2);
-    EXPECT_GT(s.MaxOrdonneePrincipale(), -2);
-    EXPECT_GT(s.MaxOrdonneePrincipale() - s.MinOrdonneePrincipale(), 1e-7);
+    // A constant negative curve gets a fifth of its magnitude around its value, as a positive one.
+    EXPECT_LE(s.MinOrdonneePrincipale(), -2.2);
+    EXPECT_GE(s.MaxOrdonneePrincipale(), -1.8);
+    EXPECT_LT(s.MaxOrdonneePrincipale() - s.MinOrdonneePrincipale(), 0.5);
 }
 
 TEST_F(Calibrage, HistogramsStartAtZero) {
@@ -73,7 +74,8 @@ TEST_F(Calibrage, SmallestRangeOfAVariable) {
         double attendu;
     };
     for (const Cas& c : {Cas{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1}, Cas{{0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3}, 100},
-                         Cas{{1, 1, 1, 1, 1}, 0.2}, Cas{{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 18}, 2 * 20}}) {
+                         Cas{{1, 1, 1, 1, 1}, 0.2}, Cas{{-1, -1, -1}, 0.2},
+                         Cas{{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 18}, 40}}) {
         ComPtr<ICourbe2D> k = Courbe("D", std::vector<double>(c.v.size(), 0), c.v);
         EXPECT_NEAR(TGestionCourbes::DeltaMinimumPourCalibrage(Variable(k, false).Get()), c.attendu, 1e-12)
             << c.v.size() << " " << c.v.back();
@@ -94,6 +96,25 @@ TEST_F(Calibrage, SensorRanges) {
     f->CalibragePlageCapteurUnAxe(true, false);
     EXPECT_NEAR(s.MinOrdonneePrincipale(), -0.1, 1e-12); // widened downwards by 1/60
     EXPECT_NEAR(s.MaxOrdonneePrincipale(), 6, 1e-12);
+}
+
+TEST_F(Calibrage, SelectedCurveToTheOtherOrdinate) {
+    TFrameGraphique2D* f = Frame();
+    TFeuilleGraphique& s = *f->FeuilleGraphique;
+    ComPtr<ICourbe2D> k = Courbe("K", {0, 1}, {1, 2});
+    OleCheck(Variable(k, false)->Set_MinPlageCapteur(0));
+    OleCheck(Variable(k, false)->Set_MaxPlageCapteur(6));
+    ComPtr<IAffichage> a = Affiche(f, k);
+    Affiche(f, Courbe("L", {0, 1}, {1, 2}));
+    s.GestionCourbes()->SetAffichageSelectionne(a.Get());
+    s.ModifierOrdonneeCourbeSelectionnee();
+    EXPECT_TRUE(s.FOrdonneeSecondaireActive);
+    EXPECT_GT(f->ImageFlickerDroite->width(), 0);
+    EXPECT_NEAR(s.MinOrdonneeSecondaire(), -0.1, 1e-12); // alone on the secondary: its sensor range
+    EXPECT_NEAR(s.MaxOrdonneeSecondaire(), 6, 1e-12);
+    s.ModifierOrdonneeCourbeSelectionnee();
+    EXPECT_FALSE(s.FOrdonneeSecondaireActive);
+    EXPECT_EQ(f->ImageFlickerDroite->width(), 0);
 }
 
 TEST_F(Calibrage, LiveGrowth) {

@@ -71,6 +71,7 @@ public:
     void SetUp() override {
         AssureApplication();
         ReglagesGraphe() = TReglagesGraphe();
+        TFrameGraphique2D::LargeurCoteInitiale();
         edition = CreeRacine("libMelvane.so").As<IEdition>();
         traitement = CreeRacine("libDorvane.so").As<ITraitement>();
         ASSERT_TRUE(edition);

@@ -117,7 +117,7 @@ TEST_F(Frame2D, SidePaneWidthFromTheFont) {
     const int attendu = QFontMetrics(PoliceGraphe("Verdana", 7)).horizontalAdvance("-XXXXX") + 10;
     EXPECT_EQ(f->ImageFlickerGauche->width(), attendu);
     EXPECT_EQ(f->ImageFlickerCentre->x(), attendu);
-    TFrameGraphique2D::ModifierPrecision(2);
+    TFrameGraphique2D::LargeurCoteInitiale();
     f->Resize();
 }
 

@@ -162,7 +162,7 @@ TEST_F(Grille, ExponentBoxOnlyWithHybridNotation) {
     ReglagesGraphe().TypeNotation = 0;
     f->TraceTotal();
     EXPECT_EQ(Rouge(f->ImageFlickerGauche->BitmapFond()), 0);
-    TFrameGraphique2D::ModifierPrecision(2);
+    TFrameGraphique2D::LargeurCoteInitiale();
 }
 
 TEST_F(Grille, AutomaticUnitsMoveThePowerIntoThePrefix) {
