@@ -1,19 +1,23 @@
-// The program's entry: names and command line, the single instance, then the main window.
+// The program's entry: names and command line, the single instance, the configuration, the splash
+// screen, the main window and the post-start step; after the loop, the services released in order.
 #include "app/main/broadcastqt.h"
 #include "app/main/canalinstanceqt.h"
 #include "app/main/crochetsqt.h"
+#include "app/main/demarrage.h"
+#include "app/main/erreursapplication.h"
+#include "app/main/fichemainbase.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
 #include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
+#include "core/program/configurations.h"
+#include "core/program/gestionmanager.h"
 #include "core/program/instanceunique.h"
 #include "core/program/nomsprocessus.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QStatusBar>
 
 #include <cstdio>
 #include <exception>
@@ -31,11 +35,28 @@ void AfficheMessage(const std::string& message, bool boite) {
         QMessageBox::warning(nullptr, QString::fromStdString(NomApplication()),
                              QString::fromStdString(message));
 }
+
+// Every error that no code caught reaches the user through the application-wide handler.
+class TApplicationPirox : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* cible, QEvent* evenement) override {
+        try {
+            return QApplication::notify(cible, evenement);
+        } catch (const std::exception& e) {
+            TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+            RapporteErreur(AnalyseErreur(e), r && r->FMinichronometre, {});
+        } catch (...) {
+            RapporteErreur(AnalyseErreurInconnue(), false, {});
+        }
+        return false;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv) {
     // Qt takes its own options (-platform, -style...) out of argv first.
-    QApplication app(argc, argv);
+    TApplicationPirox app(argc, argv);
     InitialiseNoms(std::vector<std::string>(argv + 1, argv + argc));
     TAccesPorts::Instance().Ouvre();
     InitialiseTraductionFiches();
@@ -59,28 +80,58 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         AfficheMessage(e.what(), false);
     }
+    try {
+        InitialiseConfigurations();
+    } catch (const std::exception& e) {
+        AfficheMessage(e.what(), true);
+        InstanceUnique(std::string());
+        return 1;
+    }
+    SetAfficheurMessagesConfigurations([](const std::string& t) { AfficheMessage(t, true); });
 
     const QString nom = QString::fromStdString(NomApplication());
     QApplication::setApplicationName(nom);
+    QApplication::setApplicationDisplayName(nom);
+    TFicheSplachScreenPirox* splash = FicheSplachScreen();
+    splash->ChargeImage();
+    AfficheSplashScreen();
+    SetInfoDemarrage([](const std::string& t) {
+        if (TFicheSplachScreenPirox* s = FicheSplachScreen()) s->MAJCommentaire(t);
+    });
+
     int resultat = 0;
     {
-        QMainWindow fenetre;
-        fenetre.setWindowTitle(nom);
-        fenetre.statusBar();
-        CoChargeInterface::SetHandleApplication(static_cast<intptr_t>(fenetre.winId()));
+        std::unique_ptr<TFicheMainBase> principale;
+        try {
+            principale = std::make_unique<TFicheMainBase>();
+        } catch (const std::exception& e) {
+            FicheSplachScreen(true);
+            AfficheMessage(e.what(), true);
+            LibereConfigurations();
+            InstanceUnique(std::string());
+            return 1;
+        }
+        CoChargeInterface::SetHandleApplication(static_cast<intptr_t>(principale->winId()));
 
         // Documents handed over by later starts.
         std::unique_ptr<TCanalInstanceQt> canal;
         if (TCanalInstance* c = CanalInstance()) {
             canal = std::make_unique<TCanalInstanceQt>(*c);
-            RelieReceptionDocuments(*canal, fenetre);
+            RelieReceptionDocuments(*canal, *principale);
+            QObject::connect(canal.get(), &TCanalInstanceQt::texteRecu, principale.get(),
+                             [f = principale.get()](const QString& texte) {
+                                 f->Execute([&] { f->Open(texte.toStdString()); });
+                             });
         }
 
         // The other running programs of the maker: texts, curves and the card loan they send.
         TBroadCast broadcast(Noms().RepertoirePrive);
         broadcast.SetNomApplication(NomApplication());
-        TCibleReceptionQt cible(&fenetre);
-        TReceptionInstance reception(cible, TTypesFichiersRecus{});
+        TCibleReceptionQt cible(principale.get());
+        cible.OuvrirDocument = [f = principale.get()](const std::string& d) { f->Execute([&] { f->Open(d); }); };
+        TTypesFichiersRecus types;
+        types.Documents.push_back(SuffixeDocument());
+        TReceptionInstance reception(cible, types);
         RelieReception(broadcast, reception);
         std::unique_ptr<TBroadCastQt> serviceBroadcast;
         try {
@@ -90,13 +141,22 @@ int main(int argc, char** argv) {
             AfficheMessage(e.what(), false);
         }
 
-        fenetre.showMaximized();
+        TFicheChoixProfil profil(principale.get());
+        FinDemarrage(*principale);
+        TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
+        if (profil.NombreProfils() > 1 && reseau && !reseau->ChargementOPT_Prof) profil.exec();
+
         resultat = QApplication::exec();
         // The others hear of the closing as soon as the loop ends.
         serviceBroadcast.reset();
         broadcast.SetVisible(false);
         canal.reset();
+        AfficheSplashScreen();
+        principale.reset();
     }
+    SetInfoDemarrage({});
+    FicheSplachScreen(true);
+    LibereConfigurations();
     InstanceUnique(std::string());
     CoChargeInterface::DechargeAll();
     RetireCrochetsQt();
