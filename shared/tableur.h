@@ -1,10 +1,39 @@
-// Spreadsheet formulas, as far as the document's variables use them (renaming).
+// Spreadsheet formulas of the document: which formula stands in which cells, recomputed in
+// dependency order. A column is "X" or "Y" followed by the curve's identifier with braces; rows
+// count from 0. Lists of columns are texts with one identifier per line.
 #pragma once
 
 #include "shared/elementbase.h"
 
+#include <cstdint>
+#include <string>
+
 struct ITableur : IFichierXML {
     PIROX_IID("{3F91B02B-6539-4F85-B861-1316D5BCDC47}")
+    // Empty when the cell has no formula.
+    virtual HRESULT Get_FormuleCellule(const std::string& idfCourbe, int32_t index,
+                                       std::string* out) noexcept = 0;
+    // An empty text removes the formula; nothing is computed.
+    virtual HRESULT Set_FormuleCellule(const std::string& idfCourbe, int32_t index,
+                                       const std::string& formule) noexcept = 0;
+    virtual HRESULT Copier(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) noexcept = 0;
+    virtual HRESULT Coller(const std::string& listeIDFCourbe, int32_t debut, int32_t fin,
+                           WordBool forceHauteur) noexcept = 0;
+    virtual HRESULT CalculerPlage(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) noexcept = 0;
+    // Recomputes the whole spreadsheet.
+    virtual HRESULT MAJ() noexcept = 0;
+    // Copies rows a to b, then clears b rows from row a.
+    virtual HRESULT Couper(const std::string& listeIDFCourbe, int32_t a, int32_t b) noexcept = 0;
+    virtual HRESULT InsererLignes(const std::string& listeIDFCourbe, int32_t index,
+                                  int32_t nombre) noexcept = 0;
+    virtual HRESULT SupprimerLignes(const std::string& listeIDFCourbe, int32_t index,
+                                    int32_t nombre) noexcept = 0;
+    // Report of the formulas and of the clipboard.
+    virtual HRESULT Extraction(std::string* out) noexcept = 0;
+    virtual HRESULT Effacer(const std::string& listeIDFCourbe, int32_t debut, int32_t nombre) noexcept = 0;
+    virtual HRESULT Vider() noexcept = 0;
+    virtual HRESULT Reserve(int32_t a, int32_t b, int32_t c, int32_t d) noexcept = 0;
     // The third argument is not used.
-    virtual HRESULT RenommerVariable(const std::string& ancien, const std::string& nouveau, WordBool constante) noexcept = 0;
+    virtual HRESULT RenommerVariable(const std::string& ancien, const std::string& nouveau,
+                                     WordBool constante) noexcept = 0;
 };

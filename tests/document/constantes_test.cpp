@@ -184,6 +184,16 @@ struct TFeuille : TExceptionCOM, IFeuilleCalcul {
     HRESULT CleanBeforeDestroy() noexcept override { return S_OK; }
     HRESULT Read(const std::string&, const std::string&) noexcept override { return S_OK; }
     HRESULT Write(const std::string&, const std::string&, WordBool) noexcept override { return S_OK; }
+    HRESULT Vider() noexcept override { return S_OK; }
+    HRESULT Calculer() noexcept override { return S_OK; }
+    HRESULT CalculerDepuis(int32_t) noexcept override { return S_OK; }
+    HRESULT Get_NbLigne(int32_t*) noexcept override { return S_OK; }
+    HRESULT Get_TouteLesLignes(std::string*) noexcept override { return S_OK; }
+    HRESULT Get_Ligne(int32_t, std::string*) noexcept override { return S_OK; }
+    HRESULT Set_Ligne(int32_t, const std::string&) noexcept override { return S_OK; }
+    HRESULT Get_Resultat(int32_t, std::string*) noexcept override { return S_OK; }
+    HRESULT Get_TousLesResultat(std::string*) noexcept override { return S_OK; }
+    HRESULT CalculerLigne(int32_t, std::string*) noexcept override { return S_OK; }
     HRESULT RenommerVariable(const std::string& a, const std::string& n) noexcept override {
         R.appels.push_back("feuille " + a + ">" + n);
         return S_OK;
@@ -198,6 +208,19 @@ struct TTableur : TExceptionCOM, ITableur {
     HRESULT CleanBeforeDestroy() noexcept override { return S_OK; }
     HRESULT Read(const std::string&, const std::string&) noexcept override { return S_OK; }
     HRESULT Write(const std::string&, const std::string&, WordBool) noexcept override { return S_OK; }
+    HRESULT Get_FormuleCellule(const std::string&, int32_t, std::string*) noexcept override { return S_OK; }
+    HRESULT Set_FormuleCellule(const std::string&, int32_t, const std::string&) noexcept override { return S_OK; }
+    HRESULT Copier(const std::string&, int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT Coller(const std::string&, int32_t, int32_t, WordBool) noexcept override { return S_OK; }
+    HRESULT CalculerPlage(const std::string&, int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT MAJ() noexcept override { return S_OK; }
+    HRESULT Couper(const std::string&, int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT InsererLignes(const std::string&, int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT SupprimerLignes(const std::string&, int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT Extraction(std::string*) noexcept override { return S_OK; }
+    HRESULT Effacer(const std::string&, int32_t, int32_t) noexcept override { return S_OK; }
+    HRESULT Vider() noexcept override { return S_OK; }
+    HRESULT Reserve(int32_t, int32_t, int32_t, int32_t) noexcept override { return S_OK; }
     HRESULT RenommerVariable(const std::string& a, const std::string& n,
                              WordBool constante) noexcept override {
         R.appels.push_back("tableur " + a + ">" + n + (constante ? " constante" : ""));

@@ -1,0 +1,57 @@
+// One cell of the spreadsheet's dependency graph: the cells its formula reads (causes) and the cells
+// whose formulas read it (consequences).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ICourbes2D;
+class TCourbeOrdreCalcul;
+class TContexteCalcul;
+
+class TCelluleOrdreCalcul {
+public:
+    TCelluleOrdreCalcul(TCourbeOrdreCalcul* courbe, int32_t numero)
+        : NumeroCellule(numero), FCourbe(courbe) {}
+    TCelluleOrdreCalcul(const TCelluleOrdreCalcul&) = delete;
+    TCelluleOrdreCalcul& operator=(const TCelluleOrdreCalcul&) = delete;
+
+    int32_t NumeroCellule;
+    // The column identifier.
+    const std::string& IDFCourbe() const;
+    TCourbeOrdreCalcul* Courbe() const { return FCourbe; }
+    // Empty when the cell holds a plain value.
+    const std::string& Formule() const;
+    // The text is interned by the calculation order; null for no formula.
+    const std::string* FormuleInterne() const { return FFormule; }
+    void SetFormuleInterne(const std::string* f) { FFormule = f; }
+
+    bool FlagDeReferanceCirculaire = false;
+    // True when the value is up to date.
+    bool fVerifieSiCalculOK = true;
+    bool FReferenceCirculaireCalculer = false;
+
+    const std::vector<TCelluleOrdreCalcul*>& Causes() const { return FListeCelluleCauseDuReCalcul; }
+    const std::vector<TCelluleOrdreCalcul*>& Consequences() const {
+        return FListeCelluleReCalculParConsequence;
+    }
+
+    // Replaces the causes (null entries are skipped); a circular reference raises "Référence
+    // circulaire" and leaves the cell without any cause.
+    void ModifierCauseDuReCalcul(const std::vector<TCelluleOrdreCalcul*>& nouvelles);
+    // Raises "Référence circulaire" when the cell depends on itself; leaves no marks behind.
+    void LanceRechercheReferanceCirculaire();
+    // Marks the cell and everything that depends on it out of date.
+    void InitVerifieSiCalculOK();
+    // Computes the cell when all its causes are up to date, then its consequences.
+    void Calcul(TContexteCalcul& contexte);
+
+private:
+    void RetireConsequence(TCelluleOrdreCalcul* c);
+
+    TCourbeOrdreCalcul* FCourbe;
+    const std::string* FFormule = nullptr;
+    std::vector<TCelluleOrdreCalcul*> FListeCelluleCauseDuReCalcul;
+    std::vector<TCelluleOrdreCalcul*> FListeCelluleReCalculParConsequence;
+};

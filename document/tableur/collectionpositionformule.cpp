@@ -1,0 +1,290 @@
+#include "document/tableur/collectionpositionformule.h"
+
+#include "core/base/langue/i18n.h"
+#include "document/base/outils.h"
+#include "document/tableur/outilstableur.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+// ---- ranges
+
+void TDebutFinItem::Affecte(int32_t a, int32_t b) {
+    IndexDebut = std::min(a, b);
+    IndexFin = std::max(a, b);
+}
+
+TCollectionDebutFin::TCollectionDebutFin() : TCollection(TDebutFinItem::StaticClassInfo()) {}
+
+TDebutFinItem* TCollectionDebutFin::Ajoute(int32_t debut, int32_t fin) {
+    auto* d = static_cast<TDebutFinItem*>(Add());
+    d->Affecte(debut, fin);
+    return d;
+}
+
+int TCollectionDebutFin::RechercheDebutFin(int32_t ligne) const {
+    for (int k = 0; k < Count(); ++k)
+        if (DebutFin(k)->Contient(ligne)) return k;
+    return -1;
+}
+
+void TCollectionDebutFin::SupprimeIndex(int k, int32_t ligne) {
+    const int32_t debut = DebutFin(k)->IndexDebut, fin = DebutFin(k)->IndexFin;
+    Delete(k);
+    if (ligne > debut) Ajoute(debut, ligne - 1);
+    if (ligne < fin) Ajoute(ligne + 1, fin);
+}
+
+void TCollectionDebutFin::TasseLeGroupe(int k) {
+    for (;;) {
+        const TDebutFinItem* dk = DebutFin(k);
+        int j = -1;
+        for (int i = 0; i < Count(); ++i) {
+            if (i == k) continue;
+            const TDebutFinItem* di = DebutFin(i);
+            if (int64_t{di->IndexDebut} == int64_t{dk->IndexFin} + 1 ||
+                int64_t{di->IndexFin} + 1 == dk->IndexDebut) {
+                j = i;
+                break;
+            }
+        }
+        if (j < 0) return;
+        DebutFin(j)->Affecte(std::min(DebutFin(j)->IndexDebut, dk->IndexDebut),
+                             std::max(DebutFin(j)->IndexFin, dk->IndexFin));
+        Delete(k);
+        k = j > k ? j - 1 : j;
+    }
+}
+
+void TCollectionDebutFin::InsereLigne(int32_t ligne) {
+    const int n = Count();
+    for (int k = 0; k < n; ++k) {
+        TDebutFinItem* d = DebutFin(k);
+        if (d->Contient(ligne)) {
+            const int32_t fin = d->IndexFin;
+            if (ligne > d->IndexDebut) {
+                d->IndexFin = ligne - 1;
+                Ajoute(ligne + 1, fin + 1);
+            } else {
+                d->Affecte(ligne + 1, fin + 1);
+            }
+        } else if (d->IndexDebut > ligne) {
+            d->Affecte(d->IndexDebut + 1, d->IndexFin + 1);
+        }
+    }
+}
+
+void TCollectionDebutFin::SupprimeLigne(int32_t ligne) {
+    for (int k = Count() - 1; k >= 0; --k) {
+        TDebutFinItem* d = DebutFin(k);
+        if (d->Contient(ligne)) {
+            if (d->IndexDebut == d->IndexFin)
+                Delete(k);
+            else
+                --d->IndexFin;
+        } else if (d->IndexDebut > ligne) {
+            d->Affecte(d->IndexDebut - 1, d->IndexFin - 1);
+        }
+    }
+    for (int k = 0; k < Count(); ++k)
+        if (DebutFin(k)->IndexDebut == ligne) {
+            TasseLeGroupe(k);
+            break;
+        }
+}
+
+// ---- placements
+
+TCollectionPositionFormule::TCollectionPositionFormule()
+    : TCollection(TPositionFormuleItem::StaticClassInfo()) {}
+
+TCollectionPositionFormule::TCollectionPositionFormule(TManagerDesMoteurDeCalCul::TFabriqueMoteur fabrique)
+    : TCollection(TPositionFormuleItem::StaticClassInfo()), FOrdreCalcul(std::move(fabrique)) {}
+
+std::string TCollectionPositionFormule::TexteFormule(const TPositionFormuleItem& item) const {
+    return item.IndexFormule >= 0 && static_cast<size_t>(item.IndexFormule) < ListeFormule.size()
+               ? ListeFormule[static_cast<size_t>(item.IndexFormule)]
+               : std::string();
+}
+
+std::string TCollectionPositionFormule::FormuleCase(const std::string& idf, int32_t ligne) const {
+    for (int i = 0; i < Count(); ++i) {
+        const TPositionFormuleItem* p = Position(i);
+        if (p->IDFCourbe == idf && p->ListeDebutFin.RechercheDebutFin(ligne) >= 0) return TexteFormule(*p);
+    }
+    return {};
+}
+
+bool TCollectionPositionFormule::RechercheCase(const std::string& idf, int32_t ligne, int& item,
+                                               int& plage) const {
+    for (int i = 0; i < Count(); ++i) {
+        const TPositionFormuleItem* p = Position(i);
+        if (p->IDFCourbe != idf) continue;
+        const int k = p->ListeDebutFin.RechercheDebutFin(ligne);
+        if (k >= 0) {
+            item = i;
+            plage = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TCollectionPositionFormule::RechercheFormule(const std::string& idf, int32_t indexFormule) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Position(i)->IDFCourbe == idf && Position(i)->IndexFormule == indexFormule) return i;
+    return -1;
+}
+
+int32_t TCollectionPositionFormule::IndexFormuleAjoute(const std::string& formule) {
+    const std::string cle = tableur::CleSansCasse(formule);
+    for (size_t i = 0; i < ListeFormule.size(); ++i)
+        if (tableur::CleSansCasse(ListeFormule[i]) == cle) return static_cast<int32_t>(i);
+    ListeFormule.push_back(formule);
+    return static_cast<int32_t>(ListeFormule.size() - 1);
+}
+
+void TCollectionPositionFormule::RetireCase(const std::string& idf, int32_t ligne) {
+    int item = -1, plage = -1;
+    if (!RechercheCase(idf, ligne, item, plage)) return;
+    TCollectionDebutFin& l = Position(item)->ListeDebutFin;
+    l.SupprimeIndex(plage, ligne);
+    if (l.Count() == 0) Delete(item);
+}
+
+void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t ligne,
+                                               const std::string& formule) {
+    if (melvane::Trim(formule).empty()) {
+        RetireCase(idf, ligne);
+        FOrdreCalcul.EffaceCellule(idf, ligne);
+        return;
+    }
+    if (ligne < 0 || ligne > TManagerOrdreCalcul::kLigneMax) {
+        std::string m = i18n::_("La ligne %d est hors du tableur");
+        m.replace(m.find("%d"), 2, std::to_string(ligne));
+        throw std::runtime_error(m);
+    }
+    const int32_t index = IndexFormuleAjoute(formule);
+    RetireCase(idf, ligne);
+    const int item = RechercheFormule(idf, index);
+    if (item >= 0) {
+        TCollectionDebutFin& l = Position(item)->ListeDebutFin;
+        l.Ajoute(ligne, ligne);
+        l.TasseLeGroupe(l.Count() - 1);
+    } else {
+        auto* p = static_cast<TPositionFormuleItem*>(Add());
+        p->IDFCourbe = idf;
+        p->IndexFormule = index;
+        p->ListeDebutFin.Ajoute(ligne, ligne);
+    }
+    TManagerDesMoteurDeCalCul& moteurs = FOrdreCalcul.ManagerDesMoteurDeCalCul();
+    moteurs.Ajoute(formule);
+    std::string liste;
+    if (IMoteurCalcul* m = moteurs.RetrouveMoteur(formule)) OleCheck(m->FournirVariable(&liste));
+    try {
+        FOrdreCalcul.AjouteLiaison(idf, ligne, liste, formule);
+    } catch (...) {
+        PlacerFormule(idf, ligne, std::string());
+        throw;
+    }
+}
+
+std::string TCollectionPositionFormule::Extraction() const {
+    std::string r = "------   Formule   ------\r\n";
+    for (const auto& f : ListeFormule)
+        r += "   " + f + "\r\n";
+    r += "\r\n----------------\r\n\r\n";
+    for (int i = 0; i < Count(); ++i) {
+        const TPositionFormuleItem* p = Position(i);
+        r += "------  " + p->IDFCourbe + "  ------\r\n";
+        r += "        " + TexteFormule(*p) + "\r\n";
+        for (int k = 0; k < p->ListeDebutFin.Count(); ++k) {
+            r += "            De :" + std::to_string(p->ListeDebutFin.DebutFin(k)->IndexDebut) + "\r\n";
+            r += "            A  :" + std::to_string(p->ListeDebutFin.DebutFin(k)->IndexFin) + "\r\n";
+        }
+    }
+    return r;
+}
+
+namespace {
+// Formula cells a loaded spreadsheet may hold: more can only come from a damaged file.
+constexpr int64_t kCellulesChargeesMax = 20'000'000;
+
+[[noreturn]] void BlocEndommage() {
+    throw std::runtime_error(
+        i18n::_("Les formules du tableur sont endommagées : elles ne peuvent pas être lues"));
+}
+} // namespace
+
+void TCollectionPositionFormule::EnregistreTout() {
+    FOrdreCalcul.Clear();
+    // Checked whole before anything is registered.
+    int64_t total = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const TPositionFormuleItem* p = Position(i);
+        if (p->IndexFormule < 0 || static_cast<size_t>(p->IndexFormule) >= ListeFormule.size())
+            BlocEndommage();
+        for (int k = 0; k < p->ListeDebutFin.Count(); ++k) {
+            const TDebutFinItem* d = p->ListeDebutFin.DebutFin(k);
+            if (d->IndexDebut < 0 || d->IndexFin > TManagerOrdreCalcul::kLigneMax ||
+                d->IndexFin < d->IndexDebut)
+                BlocEndommage();
+            total += int64_t{d->IndexFin} - d->IndexDebut + 1;
+            if (total > kCellulesChargeesMax) BlocEndommage();
+        }
+    }
+    TManagerDesMoteurDeCalCul& moteurs = FOrdreCalcul.ManagerDesMoteurDeCalCul();
+    for (int i = 0; i < Count(); ++i) {
+        const TPositionFormuleItem* p = Position(i);
+        const std::string formule = TexteFormule(*p);
+        try {
+            moteurs.Ajoute(formule);
+        } catch (const EArretUtilisateur&) {
+            throw;
+        } catch (...) {
+        }
+        std::string liste;
+        if (IMoteurCalcul* m = moteurs.RetrouveMoteur(formule)) OleCheck(m->FournirVariable(&liste));
+        for (int k = 0; k < p->ListeDebutFin.Count(); ++k) {
+            const TDebutFinItem* d = p->ListeDebutFin.DebutFin(k);
+            for (int32_t ligne = d->IndexDebut; ligne <= d->IndexFin; ++ligne)
+                FOrdreCalcul.AjouteLiaison(p->IDFCourbe, ligne, liste, formule);
+        }
+    }
+}
+
+// ---- published properties
+
+const TClasseInfo& TDebutFinItem::StaticClassInfo() {
+    using P = TProp<TDebutFinItem>;
+    static const TClasseInfo info("TDebutFinItem", &TCollectionItem::StaticClassInfo(),
+                                  FabriqueDe<TDebutFinItem>,
+                                  {P::Entier("IndexDebut", &TDebutFinItem::IndexDebut),
+                                   P::Entier("IndexFin", &TDebutFinItem::IndexFin)});
+    return info;
+}
+
+const TClasseInfo& TCollectionDebutFin::StaticClassInfo() {
+    static const TClasseInfo info("TCollectionDebutFin", &TCollection::StaticClassInfo(), nullptr, {});
+    return info;
+}
+
+const TClasseInfo& TPositionFormuleItem::StaticClassInfo() {
+    using P = TProp<TPositionFormuleItem>;
+    static const TClasseInfo info(
+        "TPositionFormuleItem", &TCollectionItem::StaticClassInfo(), FabriqueDe<TPositionFormuleItem>,
+        {P::ChaineLarge("IDFCourbe", &TPositionFormuleItem::IDFCourbe),
+         P::Entier("IndexFormule", &TPositionFormuleItem::IndexFormule),
+         P::Objet("ListeDebutFin", "TCollectionDebutFin", &TPositionFormuleItem::ListeDebutFin)});
+    return info;
+}
+
+const TClasseInfo& TCollectionPositionFormule::StaticClassInfo() {
+    static const TClasseInfo info("TCollectionPositionFormule", &TCollection::StaticClassInfo(), nullptr, {});
+    return info;
+}
+
+namespace {
+const TEnregistreClasse enregistreDebutFin(TDebutFinItem::StaticClassInfo());
+const TEnregistreClasse enregistrePosition(TPositionFormuleItem::StaticClassInfo());
+} // namespace

@@ -1,0 +1,80 @@
+// Where each spreadsheet formula stands: per column and formula, a set of row ranges.
+#pragma once
+
+#include "core/base/xml/collection.h"
+#include "document/tableur/managerordrecalcul.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TDebutFinItem : public TCollectionItem {
+    PIROX_CLASSE_PERSISTANTE
+public:
+    int32_t IndexDebut = 0;
+    int32_t IndexFin = 0;
+    // The smaller value becomes the start.
+    void Affecte(int32_t a, int32_t b);
+    bool Contient(int32_t ligne) const { return ligne >= IndexDebut && ligne <= IndexFin; }
+};
+
+// Row ranges of one column and formula; they do not overlap and are kept in no particular order.
+class TCollectionDebutFin : public TCollection {
+    PIROX_CLASSE_PERSISTANTE
+public:
+    TCollectionDebutFin();
+    TDebutFinItem* DebutFin(int index) const { return Item<TDebutFinItem>(index); }
+    TDebutFinItem* Ajoute(int32_t debut, int32_t fin);
+    // The range holding the row; -1 when none.
+    int RechercheDebutFin(int32_t ligne) const;
+    // Takes the row out of range k (the parts before and after it stay when not empty).
+    void SupprimeIndex(int k, int32_t ligne);
+    // Merges range k with the ranges that touch it.
+    void TasseLeGroupe(int k);
+    // Row insertion and deletion at a row, one row at a time.
+    void InsereLigne(int32_t ligne);
+    void SupprimeLigne(int32_t ligne);
+};
+
+class TPositionFormuleItem : public TCollectionItem {
+    PIROX_CLASSE_PERSISTANTE
+public:
+    std::string IDFCourbe;
+    int32_t IndexFormule = 0;
+    TCollectionDebutFin ListeDebutFin;
+};
+
+class TCollectionPositionFormule : public TCollection {
+    PIROX_CLASSE_PERSISTANTE
+public:
+    TCollectionPositionFormule();
+    explicit TCollectionPositionFormule(TManagerDesMoteurDeCalCul::TFabriqueMoteur fabrique);
+
+    TPositionFormuleItem* Position(int index) const { return Item<TPositionFormuleItem>(index); }
+
+    std::vector<std::string> ListeFormule;
+    TManagerOrdreCalcul& OrdreCalcul() { return FOrdreCalcul; }
+
+    // The formula text of a placement; empty for an index outside the list.
+    std::string TexteFormule(const TPositionFormuleItem& item) const;
+    // The formula of the cell (column compared exactly), empty when none.
+    std::string FormuleCase(const std::string& idf, int32_t ligne) const;
+    // Places (or with an empty text removes) the formula of one cell and registers it with the
+    // calculation order.
+    void PlacerFormule(const std::string& idf, int32_t ligne, const std::string& formule);
+    // The item and range holding the cell; false when none.
+    bool RechercheCase(const std::string& idf, int32_t ligne, int& item, int& plage) const;
+    // The item of the column and formula index; -1 when none.
+    int RechercheFormule(const std::string& idf, int32_t indexFormule) const;
+    // Index of the text in the formula list (letter case ignored), appended when absent.
+    int32_t IndexFormuleAjoute(const std::string& formule);
+    // Report of the formula list and the placements, each line ended by CR LF.
+    std::string Extraction() const;
+    // Registers every placement with the calculation order (after a load).
+    void EnregistreTout();
+
+private:
+    void RetireCase(const std::string& idf, int32_t ligne);
+
+    TManagerOrdreCalcul FOrdreCalcul;
+};

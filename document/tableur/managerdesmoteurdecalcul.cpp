@@ -1,0 +1,90 @@
+#include "document/tableur/managerdesmoteurdecalcul.h"
+
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+#include "document/gestionnaires.h"
+#include "document/tableur/outilstableur.h"
+#include "shared/traitement.h"
+
+#include <exception>
+
+namespace {
+ComPtr<IMoteurCalcul> MoteurDuTraitement() {
+    IUnknown* racine = TraitementGlobal();
+    ComPtr<ITraitement> traitement =
+        racine ? ComPtr<IUnknown>(racine).As<ITraitement>() : ComPtr<ITraitement>();
+    if (!traitement)
+        LeveErreurNiveau1(i18n::_(
+            "Les formules ne peuvent pas être calculées : la bibliothèque de traitement est absente"));
+    ComPtr<IMoteurCalcul> m;
+    OleCheck(traitement->CoMoteurCalcul(m.Put()));
+    if (!m) LeveErreurType<EImpossibleCreer>();
+    return m;
+}
+} // namespace
+
+TManagerDesMoteurDeCalCul::TManagerDesMoteurDeCalCul() : FFabrique(&MoteurDuTraitement) {}
+TManagerDesMoteurDeCalCul::TManagerDesMoteurDeCalCul(TFabriqueMoteur fabrique)
+    : FFabrique(std::move(fabrique)) {}
+
+void TManagerDesMoteurDeCalCul::Ajoute(const std::string& aFormule) {
+    if (aFormule.empty()) return;
+    std::string cle = tableur::CleSansCasse(aFormule);
+    if (FIndex.count(cle)) return;
+    // Without an engine nothing is registered: the invariant of the two lists holds.
+    ComPtr<IMoteurCalcul> moteur = FFabrique();
+    FlisteDeFormule.push_back(aFormule);
+    FListeMoteurCalcul.push_back(moteur);
+    FIndex.emplace(std::move(cle), FlisteDeFormule.size() - 1);
+    OleCheck(moteur->Set_ModeTableur(WB_TRUE));
+    OleCheck(moteur->Set_Formule(aFormule));
+}
+
+IMoteurCalcul* TManagerDesMoteurDeCalCul::RetrouveMoteur(const std::string& aFormule) const noexcept {
+    try {
+        auto it = FIndex.find(tableur::CleSansCasse(aFormule));
+        return it == FIndex.end() ? nullptr : FListeMoteurCalcul[it->second].Get();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void TManagerDesMoteurDeCalCul::ModifierFormule(const std::string& aOldFormule,
+                                                const std::string& aNewFormule) {
+    std::vector<size_t> renommees;
+    for (size_t i = 0; i < FlisteDeFormule.size(); ++i) {
+        if (FlisteDeFormule[i] != aOldFormule) continue;
+        FlisteDeFormule[i] = aNewFormule;
+        renommees.push_back(i);
+    }
+    if (renommees.empty()) return;
+    Reindexe();
+    for (size_t i : renommees)
+        OleCheck(FListeMoteurCalcul[i]->Set_Formule(aNewFormule));
+}
+
+// Every engine is recompiled even when one fails, so that none stays bound to vanished curves; the
+// first failure is raised afterwards.
+void TManagerDesMoteurDeCalCul::MAJ() {
+    std::exception_ptr erreur;
+    for (size_t i = 0; i < FlisteDeFormule.size(); ++i) {
+        try {
+            OleCheck(FListeMoteurCalcul[i]->Set_Formule(FlisteDeFormule[i]));
+        } catch (...) {
+            if (!erreur) erreur = std::current_exception();
+        }
+    }
+    if (erreur) std::rethrow_exception(erreur);
+}
+
+void TManagerDesMoteurDeCalCul::Clear() {
+    FlisteDeFormule.clear();
+    FListeMoteurCalcul.clear();
+    FIndex.clear();
+}
+
+void TManagerDesMoteurDeCalCul::Reindexe() {
+    FIndex.clear();
+    for (size_t i = 0; i < FlisteDeFormule.size(); ++i)
+        FIndex.emplace(tableur::CleSansCasse(FlisteDeFormule[i]), i);
+}

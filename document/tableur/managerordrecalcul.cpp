@@ -1,0 +1,302 @@
+#include "document/tableur/managerordrecalcul.h"
+
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/general.h"
+#include "document/base/outils.h"
+#include "document/tableur/outilstableur.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+struct TReference {
+    std::string idf;
+    bool absolue = false;
+    int32_t nombre = 0;
+};
+
+// "X" or "Y", the curve's identifier up to its "}", one letter, a signed integer.
+TReference LitReference(const std::string& ligne) {
+    TReference r;
+    const size_t fin = ligne.find('}');
+    if (fin == std::string::npos) {
+        r.idf = ligne;
+        r.nombre = tableur::EntierStrict("");
+        return r;
+    }
+    r.idf = ligne.substr(0, fin + 1);
+    r.absolue = fin + 1 < ligne.size() && ligne[fin + 1] == 'A';
+    r.nombre = tableur::EntierStrict(fin + 2 <= ligne.size() ? std::string_view(ligne).substr(fin + 2) : "");
+    return r;
+}
+
+void VerifieLigne(int64_t ligne) {
+    if (ligne < 0 || ligne > TManagerOrdreCalcul::kLigneMax) {
+        std::string m = i18n::_("La ligne %d est hors du tableur");
+        m.replace(m.find("%d"), 2, std::to_string(ligne));
+        throw std::runtime_error(m);
+    }
+}
+
+} // namespace
+
+// ---- columns
+
+TCelluleOrdreCalcul& TCourbeOrdreCalcul::Cellule(int32_t numero) {
+    auto& c = fCellules[numero];
+    if (!c) c = std::make_unique<TCelluleOrdreCalcul>(this, numero);
+    return *c;
+}
+
+TCelluleOrdreCalcul* TCourbeOrdreCalcul::CelluleExistante(int32_t numero) const {
+    auto it = fCellules.find(numero);
+    return it == fCellules.end() ? nullptr : it->second.get();
+}
+
+// ---- computing pass
+
+IMoteurCalcul* TContexteCalcul::Moteur(const std::string* formule) {
+    auto it = FMoteursTrouves.find(formule);
+    if (it != FMoteursTrouves.end()) return it->second;
+    IMoteurCalcul* m = FMoteurs.RetrouveMoteur(*formule);
+    FMoteursTrouves.emplace(formule, m);
+    return m;
+}
+
+const TContexteCalcul::TDestinations& TContexteCalcul::Destinations(const TCourbeOrdreCalcul* colonne) {
+    auto it = FDestinations.find(colonne);
+    if (it != FDestinations.end()) return it->second;
+    TDestinations d;
+    const std::string& idf = colonne->idf;
+    ComPtr<ICourbe2D> courbe;
+    if (FCourbes && idf.size() > 1) {
+        TGUID g{};
+        bool lu = true;
+        try {
+            g = melvane::StringToGuidStrict(std::string_view(idf).substr(1));
+        } catch (...) {
+            lu = false;
+        }
+        if (lu) OleCheck(FCourbes->RechercherCourbeParIDF(g, courbe.Put()));
+    }
+    if (courbe) {
+        d.Trouvee = true;
+        if (idf[0] == 'X' || idf[0] == 'x') {
+            OleCheck(courbe->Get_X(d.Destination.Put()));
+        } else {
+            OleCheck(courbe->Get_Y(d.Destination.Put()));
+            OleCheck(courbe->Get_X(d.DestinationX.Put()));
+        }
+    }
+    return FDestinations.emplace(colonne, std::move(d)).first->second;
+}
+
+// ---- calculation order
+
+TCourbeOrdreCalcul& TManagerOrdreCalcul::Courbe(const std::string& idf) {
+    if (TCourbeOrdreCalcul* c = CourbeExistante(idf)) return *c;
+    FCourbes.push_back(std::make_unique<TCourbeOrdreCalcul>(idf));
+    FlisteidfCourbe.push_back(idf);
+    FIndexCourbe.emplace(tableur::CleSansCasse(idf), FCourbes.size() - 1);
+    return *FCourbes.back();
+}
+
+TCourbeOrdreCalcul* TManagerOrdreCalcul::CourbeExistante(const std::string& idf) const {
+    auto it = FIndexCourbe.find(tableur::CleSansCasse(idf));
+    return it == FIndexCourbe.end() ? nullptr : FCourbes[it->second].get();
+}
+
+const std::string* TManagerOrdreCalcul::Interne(const std::string& formule) {
+    if (formule.empty()) return nullptr;
+    return &*FFormules.insert(formule).first;
+}
+
+void TManagerOrdreCalcul::AjouteLiaison(const std::string& aCourbe, int32_t aindex,
+                                        const std::string& aListeliason, const std::string& aFormule) {
+    VerifieLigne(aindex);
+    std::vector<TCelluleOrdreCalcul*> causes;
+    for (const std::string& ligne : tableur::Lignes(aListeliason)) {
+        if (ligne.empty()) continue;
+        const TReference r = LitReference(ligne);
+        const int64_t ligneLue = r.absolue ? int64_t{r.nombre} : int64_t{aindex} + r.nombre;
+        // Rows outside the spreadsheet can bear no formula: nothing to wait for.
+        if (ligneLue < 0 || ligneLue > kLigneMax) continue;
+        causes.push_back(&Courbe(r.idf).Cellule(static_cast<int32_t>(ligneLue)));
+    }
+    TCelluleOrdreCalcul& cible = Courbe(aCourbe).Cellule(aindex);
+    cible.ModifierCauseDuReCalcul(causes);
+    cible.SetFormuleInterne(Interne(aFormule));
+}
+
+void TManagerOrdreCalcul::EffaceFormule(TCelluleOrdreCalcul& c) {
+    c.ModifierCauseDuReCalcul({});
+    c.SetFormuleInterne(nullptr);
+}
+
+void TManagerOrdreCalcul::EffaceCellule(const std::string& aCourbe, int32_t aindex) {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col) return;
+    if (TCelluleOrdreCalcul* c = col->CelluleExistante(aindex)) EffaceFormule(*c);
+}
+
+namespace {
+struct TFormuleDeplacee {
+    int32_t ligne;
+    const std::string* formule;
+};
+} // namespace
+
+// Formulas are taken with their reference lists read from their engines, so that relative references
+// follow the move and absolute ones stay.
+void TManagerOrdreCalcul::Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col || ATaille <= 0 || aindex < 0) return;
+    std::vector<TFormuleDeplacee> formules;
+    for (auto it = col->Cellules().lower_bound(aindex); it != col->Cellules().end(); ++it)
+        if (it->second->FormuleInterne()) formules.push_back({it->first, it->second->FormuleInterne()});
+    if (!formules.empty()) VerifieLigne(int64_t{formules.back().ligne} + ATaille);
+    for (const auto& f : formules)
+        EffaceFormule(col->Cellule(f.ligne));
+    for (auto f = formules.rbegin(); f != formules.rend(); ++f) {
+        std::string liste;
+        if (IMoteurCalcul* m = FManagerDesMoteurDeCalCul.RetrouveMoteur(*f->formule))
+            OleCheck(m->FournirVariable(&liste));
+        AjouteLiaison(aCourbe, f->ligne + ATaille, liste, *f->formule);
+    }
+}
+
+void TManagerOrdreCalcul::Supprime(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col || aindex < 0 || ATaille <= 0 || aindex > col->MaxCellule()) return;
+    const int32_t nombre = std::min<int64_t>(ATaille, int64_t{col->MaxCellule()} - aindex + 1);
+    std::vector<TFormuleDeplacee> formules;
+    std::vector<TCelluleOrdreCalcul*> aEffacer;
+    for (auto it = col->Cellules().lower_bound(aindex); it != col->Cellules().end(); ++it) {
+        if (!it->second->FormuleInterne()) continue;
+        aEffacer.push_back(it->second.get());
+        if (it->first >= int64_t{aindex} + nombre)
+            formules.push_back({it->first, it->second->FormuleInterne()});
+    }
+    for (TCelluleOrdreCalcul* c : aEffacer)
+        EffaceFormule(*c);
+    for (const auto& f : formules) {
+        std::string liste;
+        if (IMoteurCalcul* m = FManagerDesMoteurDeCalCul.RetrouveMoteur(*f.formule))
+            OleCheck(m->FournirVariable(&liste));
+        AjouteLiaison(aCourbe, f.ligne - nombre, liste, *f.formule);
+    }
+}
+
+void TManagerOrdreCalcul::ChangementFormule(const std::string& aOldFormule, const std::string& aNewFormule) {
+    auto it = FFormules.find(aOldFormule);
+    if (it == FFormules.end() || aOldFormule == aNewFormule) return;
+    const std::string* ancien = &*it;
+    const std::string* nouveau = Interne(aNewFormule);
+    for (const auto& col : FCourbes)
+        for (const auto& [ligne, c] : col->Cellules())
+            if (c->FormuleInterne() == ancien) c->SetFormuleInterne(nouveau);
+}
+
+std::string TManagerOrdreCalcul::FournirIDFDispo(int32_t Index) const {
+    return Index >= 0 && Index < NbCourbes() ? FlisteidfCourbe[static_cast<size_t>(Index)] : std::string();
+}
+
+void TManagerOrdreCalcul::Clear() {
+    FCourbes.clear();
+    FlisteidfCourbe.clear();
+    FIndexCourbe.clear();
+    FFormules.clear();
+    FManagerDesMoteurDeCalCul.Clear();
+}
+
+namespace {
+// Every cause up to date, or in the run being built (rows debut and on of the same column, which a
+// ranged evaluation computes first).
+bool Pret(const TCelluleOrdreCalcul& c, const TCourbeOrdreCalcul* colonne, int32_t debut) {
+    for (const TCelluleOrdreCalcul* cause : c.Causes())
+        if (!cause->fVerifieSiCalculOK && !(cause->Courbe() == colonne && cause->NumeroCellule >= debut &&
+                                            cause->NumeroCellule < c.NumeroCellule))
+            return false;
+    return true;
+}
+} // namespace
+
+bool TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte) {
+    const TContexteCalcul::TDestinations& d = contexte.Destinations(&colonne);
+    if (!d.Trouvee) return false;
+    bool progres = false;
+    const auto& cellules = colonne.Cellules();
+    for (auto it = cellules.begin(); it != cellules.end();) {
+        TCelluleOrdreCalcul& c = *it->second;
+        if (c.fVerifieSiCalculOK || !Pret(c, &colonne, c.NumeroCellule)) {
+            ++it;
+            continue;
+        }
+        progres = true;
+        IMoteurCalcul* moteur = c.FormuleInterne() ? contexte.Moteur(c.FormuleInterne()) : nullptr;
+        if (!moteur) {
+            c.fVerifieSiCalculOK = true;
+            ++it;
+            continue;
+        }
+        // The run: following rows with the same formula, ready once the rows above them are.
+        const int32_t debut = c.NumeroCellule;
+        int32_t fin = debut;
+        auto suite = std::next(it);
+        while (suite != cellules.end() && suite->first == fin + 1 &&
+               suite->second->FormuleInterne() == c.FormuleInterne() && !suite->second->fVerifieSiCalculOK &&
+               Pret(*suite->second, &colonne, debut)) {
+            ++fin;
+            ++suite;
+        }
+        for (ICourbe1D* dest : {d.Destination.Get(), d.DestinationX.Get()}) {
+            if (!dest) continue;
+            int32_t nb = 0;
+            OleCheck(dest->Get_NbData(&nb));
+            if (nb < fin + 1) OleCheck(dest->Set_NbData(fin + 1));
+        }
+        OleCheck(moteur->CalculerUnPointXY(debut, d.Destination.Get(), d.DestinationX.Get()));
+        if (fin > debut) {
+            // The abscissa destination stays the one of the single point above.
+            OleCheck(moteur->Set_IndexDebut(debut + 1));
+            OleCheck(moteur->Set_IndexFin(fin));
+            OleCheck(moteur->Calculer(d.Destination.Get()));
+        }
+        for (; it != suite; ++it)
+            it->second->fVerifieSiCalculOK = true;
+    }
+    return progres;
+}
+
+// Each cell is computed once, after every cell it reads, as the cell-by-cell order does; runs of
+// one formula down a column are first computed by ranged evaluations while everything they read is
+// up to date, and the cell-by-cell order finishes what they could not reach.
+void TManagerOrdreCalcul::CalculTout(ICourbes2D* courbes) {
+    for (const auto& col : FCourbes)
+        for (const auto& [ligne, c] : col->Cellules())
+            c->InitVerifieSiCalculOK();
+    TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
+    for (int passe = 0; passe < kPassesParSuites; ++passe) {
+        bool progres = false;
+        for (const auto& col : FCourbes)
+            progres = CalculSuites(*col, contexte) || progres;
+        if (!progres) break;
+    }
+    for (const auto& col : FCourbes)
+        for (const auto& [ligne, c] : col->Cellules())
+            c->Calcul(contexte);
+}
+
+void TManagerOrdreCalcul::CalculPlage(const std::string& aCourbe, int32_t debut, int32_t fin,
+                                      ICourbes2D* courbes) {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col || fin < debut) return;
+    auto premier = col->Cellules().lower_bound(debut);
+    auto dernier = col->Cellules().upper_bound(fin);
+    for (auto it = premier; it != dernier; ++it)
+        it->second->InitVerifieSiCalculOK();
+    TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
+    for (auto it = premier; it != dernier; ++it)
+        it->second->Calcul(contexte);
+}

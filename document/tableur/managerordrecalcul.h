@@ -1,0 +1,102 @@
+// Dependency graph of every formula cell of the spreadsheet: which cells each formula reads,
+// refusal of circular references, and computing in dependency order.
+#pragma once
+
+#include "document/tableur/celluleordrecalcul.h"
+#include "document/tableur/managerdesmoteurdecalcul.h"
+#include "shared/courbes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// One column: its cells by row. Only the rows that were named hold a cell; a missing row behaves as
+// an empty cell (nothing to compute, nothing depends on it).
+class TCourbeOrdreCalcul {
+public:
+    explicit TCourbeOrdreCalcul(std::string aIdf) : idf(std::move(aIdf)) {}
+    const std::string idf;
+    // The cell of the row, created as needed.
+    TCelluleOrdreCalcul& Cellule(int32_t numero);
+    TCelluleOrdreCalcul* CelluleExistante(int32_t numero) const;
+    // The last row holding a cell; -1 for none.
+    int32_t MaxCellule() const { return fCellules.empty() ? -1 : fCellules.rbegin()->first; }
+    const std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>>& Cellules() const { return fCellules; }
+
+private:
+    std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>> fCellules;
+};
+
+// What one computing pass shares: engines and destination columns found once.
+class TContexteCalcul {
+public:
+    TContexteCalcul(TManagerDesMoteurDeCalCul& moteurs, ICourbes2D* courbes)
+        : FMoteurs(moteurs), FCourbes(courbes) {}
+    IMoteurCalcul* Moteur(const std::string* formule);
+    struct TDestinations {
+        bool Trouvee = false;
+        ComPtr<ICourbe1D> Destination;
+        ComPtr<ICourbe1D> DestinationX;
+    };
+    const TDestinations& Destinations(const TCourbeOrdreCalcul* colonne);
+    std::vector<TCelluleOrdreCalcul*>& Pile() { return FPile; }
+
+private:
+    TManagerDesMoteurDeCalCul& FMoteurs;
+    ICourbes2D* FCourbes;
+    std::unordered_map<const std::string*, IMoteurCalcul*> FMoteursTrouves;
+    std::unordered_map<const TCourbeOrdreCalcul*, TDestinations> FDestinations;
+    std::vector<TCelluleOrdreCalcul*> FPile;
+};
+
+class TManagerOrdreCalcul {
+public:
+    TManagerOrdreCalcul() = default;
+    explicit TManagerOrdreCalcul(TManagerDesMoteurDeCalCul::TFabriqueMoteur fabrique)
+        : FManagerDesMoteurDeCalCul(std::move(fabrique)) {}
+
+    // Gives the cell its formula and the causes of the reference list; a circular reference raises
+    // and leaves the cell without causes and with its former formula text.
+    void AjouteLiaison(const std::string& aCourbe, int32_t aindex, const std::string& aListeliason,
+                       const std::string& aFormule);
+    void Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille);
+    void Supprime(const std::string& aCourbe, int32_t aindex, int32_t ATaille);
+    void ChangementFormule(const std::string& aOldFormule, const std::string& aNewFormule);
+    // The identifier at that position in naming order; empty past the end.
+    std::string FournirIDFDispo(int32_t Index) const;
+    void Clear();
+    void MAJ() { FManagerDesMoteurDeCalCul.MAJ(); }
+    TManagerDesMoteurDeCalCul& ManagerDesMoteurDeCalCul() { return FManagerDesMoteurDeCalCul; }
+
+    // The column of the identifier (letter case ignored), appended when unknown.
+    TCourbeOrdreCalcul& Courbe(const std::string& idf);
+    TCourbeOrdreCalcul* CourbeExistante(const std::string& idf) const;
+    int32_t NbCourbes() const { return static_cast<int32_t>(FCourbes.size()); }
+
+    // Removes the cell's formula and causes (when the cell exists).
+    void EffaceCellule(const std::string& aCourbe, int32_t aindex);
+    // Every cell out of date, then every cell computed, columns in naming order, rows ascending.
+    void CalculTout(ICourbes2D* courbes);
+    // Rows debut to fin of the column out of date, then computed in ascending order.
+    void CalculPlage(const std::string& aCourbe, int32_t debut, int32_t fin, ICourbes2D* courbes);
+
+    // Highest row a formula may be placed on.
+    static constexpr int32_t kLigneMax = 100'000'000;
+
+private:
+    const std::string* Interne(const std::string& formule);
+    // Computes the ready runs of the column; false when nothing was ready.
+    bool CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte);
+    // Sweeps by runs before the cell-by-cell order takes over.
+    static constexpr int kPassesParSuites = 64;
+    void EffaceFormule(TCelluleOrdreCalcul& c);
+
+    std::vector<std::unique_ptr<TCourbeOrdreCalcul>> FCourbes;
+    std::vector<std::string> FlisteidfCourbe;
+    std::unordered_map<std::string, size_t> FIndexCourbe;
+    std::unordered_set<std::string> FFormules;
+    TManagerDesMoteurDeCalCul FManagerDesMoteurDeCalCul;
+};

@@ -1,0 +1,57 @@
+// The spreadsheet formulas of the document: placements per column and formula as row ranges, the
+// calculation order that recomputes them, the formula clipboard, and the block "BLOC-FORMULETABLEUR".
+#pragma once
+
+#include "document/base/managerbase.h"
+#include "document/tableur/collectionpositionformule.h"
+#include "document/tableur/proprietecopier.h"
+#include "shared/tableur.h"
+
+#include <string>
+
+class TTableur : public TManagerSimple<ITableur> {
+public:
+    PIROX_COM_OBJECT(ITableur, IFichierXML, IDataXML)
+    PIROX_CLASSE_PERSISTANTE
+
+    explicit TTableur(IEdition* parent);
+    // Engines made by the given maker instead of the processing root (tests).
+    TTableur(IEdition* parent, TManagerDesMoteurDeCalCul::TFabriqueMoteur fabrique);
+
+    HRESULT Get_FormuleCellule(const std::string& idfCourbe, int32_t index,
+                               std::string* out) noexcept override;
+    HRESULT Set_FormuleCellule(const std::string& idfCourbe, int32_t index,
+                               const std::string& formule) noexcept override;
+    HRESULT Copier(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) noexcept override;
+    HRESULT Coller(const std::string& listeIDFCourbe, int32_t debut, int32_t fin,
+                   WordBool forceHauteur) noexcept override;
+    HRESULT CalculerPlage(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) noexcept override;
+    HRESULT MAJ() noexcept override;
+    HRESULT Couper(const std::string& listeIDFCourbe, int32_t a, int32_t b) noexcept override;
+    HRESULT InsererLignes(const std::string& listeIDFCourbe, int32_t index, int32_t nombre) noexcept override;
+    HRESULT SupprimerLignes(const std::string& listeIDFCourbe, int32_t index,
+                            int32_t nombre) noexcept override;
+    HRESULT Extraction(std::string* out) noexcept override;
+    HRESULT Effacer(const std::string& listeIDFCourbe, int32_t debut, int32_t nombre) noexcept override;
+    HRESULT Vider() noexcept override;
+    HRESULT Reserve(int32_t a, int32_t b, int32_t c, int32_t d) noexcept override;
+    HRESULT RenommerVariable(const std::string& ancien, const std::string& nouveau,
+                             WordBool constante) noexcept override;
+
+    TCollectionPositionFormule ListePositionFormule;
+    TProprieteCopier Presse;
+
+    // The formula list, one formula per line.
+    std::string ListeFormuleText() const;
+    void SetListeFormuleText(const std::string& texte);
+
+    void AfterSet() override;
+    void ViderTableur();
+    void CalculPlage(const std::string& listeIDFCourbe, int32_t debut, int32_t fin);
+
+protected:
+    void DoRead(const std::string& nomFichier, const std::string& tag) override;
+
+private:
+    ComPtr<ICourbes2D> Courbes() const;
+};

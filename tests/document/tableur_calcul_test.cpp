@@ -1,0 +1,216 @@
+// Spreadsheet formulas computed by the real formula engines of the processing library.
+#include "document/tableur/tableur.h"
+#include "tests/document/aide_document.h"
+#include "tests/document/tableur_aide.h"
+
+namespace {
+
+class TableurReel : public ::testing::Test {
+public:
+    void SetUp() override {
+        d = std::make_unique<DocumentEtTraitement>();
+        OleCheck(d->edition->Tableur(t.Put()));
+        ASSERT_TRUE(t);
+    }
+    void TearDown() override {
+        t = nullptr;
+        d.reset();
+    }
+    ComPtr<ICourbe2D> Courbe(const std::string& nom, const std::vector<double>& y) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(d->courbes->CreationCourbe2D(nom, static_cast<int32_t>(y.size()), c.Put()));
+        DocumentTest::Remplit(DocumentTest::Y(c), y);
+        std::vector<double> x(y.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<double>(i);
+        DocumentTest::Remplit(DocumentTest::X(c), x);
+        return c;
+    }
+    static std::string Col(const ComPtr<ICourbe2D>& c) {
+        TGUID g;
+        OleCheck(c->Get_IDF(&g));
+        return "Y" + GuidTexte(g);
+    }
+    void Remplit(const ComPtr<ICourbe2D>& c, int32_t debut, int32_t fin, const std::string& f) {
+        for (int32_t r = fin; r >= debut; --r)
+            OleCheck(t->Set_FormuleCellule(Col(c), r, f));
+    }
+    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c) {
+        return DocumentTest::Valeurs(DocumentTest::Y(c));
+    }
+    TTableur& Interne() { return *static_cast<TTableur*>(t.Get()); }
+
+    std::unique_ptr<DocumentEtTraitement> d;
+    ComPtr<ITableur> t;
+};
+
+TEST_F(TableurReel, ColonnesChaineesCalculeesDansLOrdreApresChaqueChangement) {
+    auto a = Courbe("A", {1, 2, 3, 4, 5});
+    auto b = Courbe("B", {});
+    auto c = Courbe("C", {});
+    auto e = Courbe("D", {});
+    // Placed from the last column to the first: the order of computing follows the references.
+    Remplit(e, 0, 4, "C+1");
+    Remplit(c, 0, 4, "B*2");
+    Remplit(b, 0, 4, "A*10");
+    OleCheck(t->MAJ());
+    EXPECT_EQ(Valeurs(b), (std::vector<double>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(Valeurs(e), (std::vector<double>{21, 41, 61, 81, 101}));
+    // The abscissa of a computed ordinate follows the column read.
+    EXPECT_EQ(DocumentTest::Valeurs(DocumentTest::X(e)), (std::vector<double>{0, 1, 2, 3, 4}));
+
+    // One changed value: recomputing its row recomputes everything that depends on it.
+    OleCheck(DocumentTest::Y(a)->Set_Valeur(100, 2));
+    OleCheck(t->CalculerPlage(Col(a), 2, 2));
+    EXPECT_EQ(Valeurs(e), (std::vector<double>{21, 41, 2001, 81, 101}));
+    // A changed formula, then a full recalculation.
+    OleCheck(t->Set_FormuleCellule(Col(c), 0, "B*3"));
+    OleCheck(DocumentTest::Y(a)->Set_Valeur(7, 4));
+    OleCheck(t->MAJ());
+    EXPECT_EQ(Valeurs(e), (std::vector<double>{31, 41, 2001, 81, 141}));
+    OleCheck(t->CalculerPlage(Col(a), -1, 4)); // does nothing
+}
+
+TEST_F(TableurReel, ChaineDansUneColonneEtReferenceCirculaireRefusee) {
+    auto a = Courbe("A", {1, 2, 3});
+    auto b = Courbe("B", {});
+    auto s = Courbe("S", {});
+    constexpr int n = 2000;
+    Remplit(s, 1, n - 1, "S[i-1]+A[i-1]*0+1");
+    OleCheck(t->Set_FormuleCellule(Col(s), 0, "5"));
+    Remplit(b, 0, 2, "A*10");
+    OleCheck(t->MAJ());
+    auto v = Valeurs(s);
+    ASSERT_EQ(v.size(), static_cast<size_t>(n));
+    EXPECT_EQ(v[1], 6);
+    EXPECT_EQ(v[2], 7);
+    // Rows of A past its end read NaN.
+    EXPECT_TRUE(std::isnan(v[n - 1]));
+
+    // A reading B, which reads A: refused, and the cell is left without formula.
+    auto [code, texte] = DocumentTest::Echec([&] { return t->Set_FormuleCellule(Col(a), 1, "B+1"); });
+    EXPECT_EQ(code, E_UNEXPECTED);
+    EXPECT_EQ(texte, "Référence circulaire");
+    std::string f;
+    OleCheck(t->Get_FormuleCellule(Col(a), 1, &f));
+    EXPECT_EQ(f, "");
+    OleCheck(t->MAJ());
+    EXPECT_EQ(Valeurs(a), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Valeurs(b), (std::vector<double>{10, 20, 30}));
+}
+
+TEST_F(TableurReel, CollerGardeLeDecalageDesReferences) {
+    auto a = Courbe("A", {1, 2, 3, 4, 5, 6});
+    auto b = Courbe("B", {0, 0});
+    auto c = Courbe("C", {});
+    OleCheck(t->Set_FormuleCellule(Col(b), 1, "A[i-1]*100"));
+    OleCheck(t->Copier(Col(b), 1, 1));
+    OleCheck(t->Coller(Col(c), 3, 4, WB_FALSE));
+    OleCheck(t->CalculerPlage(Col(c), 3, 4));
+    auto v = Valeurs(c);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[3], 300);
+    EXPECT_EQ(v[4], 400);
+    std::string f;
+    OleCheck(t->Get_FormuleCellule(Col(c), 4, &f));
+    EXPECT_EQ(f, "A[i-1]*100");
+}
+
+TEST_F(TableurReel, BlocEnregistreRelu) {
+    auto a = Courbe("A", {1, 2, 3, 4});
+    auto b = Courbe("B", {});
+    Remplit(b, 0, 1, "si(A<3;1;2)");
+    Remplit(b, 3, 3, "A*2");
+    OleCheck(t->Set_FormuleCellule(Col(b), 2, "A*3"));
+    std::string xml;
+    OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &xml));
+    EXPECT_EQ(xml.find("<BLOC-FORMULETABLEUR"), 0u);
+    EXPECT_LT(xml.find("<LISTEFORMULETEXT"), xml.find("<LISTEPOSITIONFORMULE"));
+    EXPECT_NE(xml.find("<PositionFormuleItem"), std::string::npos);
+    EXPECT_NE(xml.find("<DebutFinItem"), std::string::npos);
+    EXPECT_NE(xml.find("si(A&lt;3;1;2)"), std::string::npos);
+    std::string avant, apres;
+    OleCheck(t->Extraction(&avant));
+
+    OleCheck(t->Vider());
+    OleCheck(t->Set_DataXML("BLOC-FORMULETABLEUR", xml));
+    OleCheck(t->Extraction(&apres));
+    EXPECT_EQ(apres, avant);
+    // Loading computes nothing; the recalculation afterwards does.
+    EXPECT_TRUE(Valeurs(b).empty());
+    OleCheck(t->MAJ());
+    EXPECT_EQ(Valeurs(b)[2], 9);
+    EXPECT_EQ(Valeurs(b)[3], 8);
+
+    // A file written and read back.
+    const std::string fichier = ::testing::TempDir() + "tableur_bloc.xml";
+    OleCheck(t->Write(fichier, "BLOC-FORMULETABLEUR", WB_TRUE));
+    OleCheck(t->Set_FormuleCellule(Col(b), 7, "A"));
+    OleCheck(t->Read(fichier, "BLOC-FORMULETABLEUR"));
+    OleCheck(t->Extraction(&apres));
+    EXPECT_EQ(apres, avant);
+    std::remove(fichier.c_str());
+}
+
+TEST_F(TableurReel, BlocsEndommagesOuCirculairesRefuses) {
+    auto a = Courbe("A", {1, 2});
+    auto b = Courbe("B", {});
+    auto bloc = [&](const std::string& formules,
+                    const std::vector<std::tuple<std::string, int, int, int>>& items) {
+        std::string x =
+            "<BLOC-FORMULETABLEUR TYPE=\"TTableur\">\r\n<LISTEFORMULETEXT>" + formules +
+            "</LISTEFORMULETEXT>\r\n<LISTEPOSITIONFORMULE TYPE=\"TCollectionPositionFormule\">\r\n";
+        for (auto [col, index, debut, fin] : items)
+            x += "<PositionFormuleItem TYPE=\"TPositionFormuleItem\">\r\n<IDFCOURBE>" + col +
+                 "</IDFCOURBE>\r\n<INDEXFORMULE>" + std::to_string(index) +
+                 "</INDEXFORMULE>\r\n<LISTEDEBUTFIN TYPE=\"TCollectionDebutFin\">\r\n<DebutFinItem "
+                 "TYPE=\"TDebutFinItem\">\r\n<INDEXDEBUT>" +
+                 std::to_string(debut) + "</INDEXDEBUT>\r\n<INDEXFIN>" + std::to_string(fin) +
+                 "</INDEXFIN>\r\n</DebutFinItem>\r\n</LISTEDEBUTFIN>\r\n</PositionFormuleItem>\r\n";
+        return x + "</LISTEPOSITIONFORMULE>\r\n</BLOC-FORMULETABLEUR>\r\n";
+    };
+    // The reader itself is sound: a good block loads.
+    OleCheck(t->Set_DataXML("BLOC-FORMULETABLEUR", bloc("A*2\r\n", {{Col(b), 0, 0, 1}})));
+    std::string f;
+    OleCheck(t->Get_FormuleCellule(Col(b), 1, &f));
+    EXPECT_EQ(f, "A*2");
+
+    struct TCas {
+        const char* nom;
+        std::string xml;
+        std::string message;
+    } cas[] = {
+        {"cycle", bloc("B\r\nA\r\n", {{Col(a), 0, 0, 0}, {Col(b), 1, 0, 0}}), "Référence circulaire"},
+        {"formule hors de la liste", bloc("A*2\r\n", {{Col(b), 3, 0, 1}}),
+         "Les formules du tableur sont endommagées : elles ne peuvent pas être lues"},
+        {"plage immense", bloc("A*2\r\n", {{Col(b), 0, 0, 2000000000}}),
+         "Les formules du tableur sont endommagées : elles ne peuvent pas être lues"},
+        {"ligne négative", bloc("A*2\r\n", {{Col(b), 0, -4, 1}}),
+         "Les formules du tableur sont endommagées : elles ne peuvent pas être lues"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto [code, texte] =
+            DocumentTest::Echec([&] { return t->Set_DataXML("BLOC-FORMULETABLEUR", c.xml); });
+        EXPECT_EQ(code, E_UNEXPECTED);
+        EXPECT_EQ(texte, c.message);
+    }
+}
+
+TEST_F(TableurReel, CourbeSupprimeeQuitteLOrdreDeCalculMaisGardeSesFormules) {
+    auto a = Courbe("A", {1, 2, 3});
+    auto b = Courbe("B", {});
+    Remplit(b, 0, 2, "A*2");
+    const std::string colB = Col(b);
+    OleCheck(d->courbes->SupprimerCourbe(b.Get()));
+    OleCheck(t->MAJ());
+    std::string f;
+    OleCheck(t->Get_FormuleCellule(colB, 1, &f));
+    EXPECT_EQ(f, "A*2");
+    TCourbeOrdreCalcul* col = Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(colB);
+    ASSERT_NE(col, nullptr);
+    for (const auto& [ligne, cellule] : col->Cellules())
+        EXPECT_EQ(cellule->Formule(), "") << ligne;
+}
+
+} // namespace
