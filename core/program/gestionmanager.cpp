@@ -284,6 +284,10 @@ void TGestionManager::Clear() {
     };
     for (const ComPtr<IUnknown>& g : gestionnaires)
         if (ComPtr<IManagerBase> m = g.As<IManagerBase>()) OleCheck(m->Vider());
+    // The spreadsheet formulas and the calculation sheet empty themselves through their own interfaces.
+    if (ComPtr<ITableur> t = Gestionnaire<ITableur>(e, &IEdition::Tableur).As<ITableur>()) OleCheck(t->Vider());
+    if (ComPtr<IFeuilleCalcul> f = Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul).As<IFeuilleCalcul>())
+        OleCheck(f->Vider());
     if (fDefineCarte && FManagerAcquisition) {
         OleCheck(FManagerAcquisition->Clear());
         OleCheck(FManagerAcquisition->Set_DetectionCapteurActive(ToWordBool(DetectionCapteurAutorisee())));

@@ -12,7 +12,56 @@ const std::string kVide;
 bool Contient(const std::vector<TCelluleOrdreCalcul*>& l, const TCelluleOrdreCalcul* c) {
     return std::find(l.begin(), l.end(), c) != l.end();
 }
+bool Contient(const TListeCellules& l, const TCelluleOrdreCalcul* c) {
+    return l.Contient(c);
+}
+
+// Pushes the list in reverse, so that the first one is taken first.
+void EmpileALEnvers(std::vector<TCelluleOrdreCalcul*>& pile, const TListeCellules& l) {
+    for (size_t k = l.size(); k-- > 0;)
+        pile.push_back(l[k]);
+}
 } // namespace
+
+bool TListeCellules::Contient(const TCelluleOrdreCalcul* c) const {
+    for (T x : *this)
+        if (x == c) return true;
+    return false;
+}
+
+void TListeCellules::Ajoute(T c) {
+    if (fN == 0) {
+        fUn = c;
+    } else {
+        if (fN == 1) fTas.assign(1, fUn);
+        fTas.push_back(c);
+    }
+    ++fN;
+}
+
+void TListeCellules::RetireA(size_t i) {
+    if (i >= fN) return;
+    if (fN == 1) {
+        Vide();
+        return;
+    }
+    fTas.erase(fTas.begin() + static_cast<std::ptrdiff_t>(i));
+    if (--fN == 1) {
+        fUn = fTas[0];
+        std::vector<T>().swap(fTas);
+    }
+}
+
+void TListeCellules::Retire(const TCelluleOrdreCalcul* c) {
+    for (size_t k = fN; k-- > 0;)
+        if ((*this)[k] == c) RetireA(k);
+}
+
+void TListeCellules::Vide() {
+    fUn = nullptr;
+    fN = 0;
+    std::vector<T>().swap(fTas);
+}
 
 const std::string& TCelluleOrdreCalcul::IDFCourbe() const {
     return FCourbe ? FCourbe->idf : kVide;
@@ -23,8 +72,7 @@ const std::string& TCelluleOrdreCalcul::Formule() const {
 }
 
 void TCelluleOrdreCalcul::RetireConsequence(TCelluleOrdreCalcul* c) {
-    auto& l = FListeCelluleReCalculParConsequence;
-    l.erase(std::remove(l.begin(), l.end(), c), l.end());
+    FListeCelluleReCalculParConsequence.Retire(c);
 }
 
 void TCelluleOrdreCalcul::ModifierCauseDuReCalcul(const std::vector<TCelluleOrdreCalcul*>& nouvelles) {
@@ -33,10 +81,10 @@ void TCelluleOrdreCalcul::ModifierCauseDuReCalcul(const std::vector<TCelluleOrdr
         TCelluleOrdreCalcul* c = causes[i];
         if (Contient(nouvelles, c)) continue;
         c->RetireConsequence(this);
-        causes.erase(causes.begin() + static_cast<std::ptrdiff_t>(i));
+        causes.RetireA(i);
     }
     for (TCelluleOrdreCalcul* c : nouvelles)
-        if (c && !Contient(causes, c)) causes.push_back(c);
+        if (c && !causes.Contient(c)) causes.Ajoute(c);
     try {
         LanceRechercheReferanceCirculaire();
     } catch (...) {
@@ -44,12 +92,12 @@ void TCelluleOrdreCalcul::ModifierCauseDuReCalcul(const std::vector<TCelluleOrdr
             if (c) c->RetireConsequence(this);
         for (TCelluleOrdreCalcul* c : causes)
             if (c) c->RetireConsequence(this);
-        causes.clear();
+        causes.Vide();
         throw;
     }
     for (TCelluleOrdreCalcul* c : nouvelles)
         if (c && !Contient(c->FListeCelluleReCalculParConsequence, this))
-            c->FListeCelluleReCalculParConsequence.push_back(this);
+            c->FListeCelluleReCalculParConsequence.Ajoute(this);
 }
 
 // Walks the causes with an explicit stack: a chain of formulas down a long column must not
@@ -59,8 +107,8 @@ void TCelluleOrdreCalcul::LanceRechercheReferanceCirculaire() {
     if (FListeCelluleReCalculParConsequence.empty() && !Contient(FListeCelluleCauseDuReCalcul, this)) return;
     FlagDeReferanceCirculaire = true;
     std::vector<TCelluleOrdreCalcul*> marques;
-    std::vector<TCelluleOrdreCalcul*> pile(FListeCelluleCauseDuReCalcul.rbegin(),
-                                           FListeCelluleCauseDuReCalcul.rend());
+    std::vector<TCelluleOrdreCalcul*> pile;
+    EmpileALEnvers(pile, FListeCelluleCauseDuReCalcul);
     auto nettoie = [&] {
         FlagDeReferanceCirculaire = false;
         for (TCelluleOrdreCalcul* c : marques)
@@ -74,8 +122,7 @@ void TCelluleOrdreCalcul::LanceRechercheReferanceCirculaire() {
             if (c->FReferenceCirculaireCalculer) continue;
             c->FReferenceCirculaireCalculer = true;
             marques.push_back(c);
-            const auto& sc = c->FListeCelluleCauseDuReCalcul;
-            pile.insert(pile.end(), sc.rbegin(), sc.rend());
+            EmpileALEnvers(pile, c->FListeCelluleCauseDuReCalcul);
         }
     } catch (...) {
         nettoie();
@@ -86,6 +133,10 @@ void TCelluleOrdreCalcul::LanceRechercheReferanceCirculaire() {
 
 void TCelluleOrdreCalcul::InitVerifieSiCalculOK() {
     if (!fVerifieSiCalculOK) return;
+    if (FListeCelluleReCalculParConsequence.empty()) {
+        fVerifieSiCalculOK = false;
+        return;
+    }
     std::vector<TCelluleOrdreCalcul*> pile{this};
     while (!pile.empty()) {
         TCelluleOrdreCalcul* c = pile.back();
@@ -128,8 +179,7 @@ void TCelluleOrdreCalcul::Calcul(TContexteCalcul& contexte) {
                     moteur->CalculerUnPointXY(c->NumeroCellule, d.Destination.Get(), d.DestinationX.Get()));
             }
             c->fVerifieSiCalculOK = true;
-            const auto& cs = c->FListeCelluleReCalculParConsequence;
-            pile.insert(pile.end(), cs.rbegin(), cs.rend());
+            EmpileALEnvers(pile, c->FListeCelluleReCalculParConsequence);
         }
     } catch (...) {
         pile.resize(base);

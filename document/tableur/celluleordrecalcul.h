@@ -9,6 +9,31 @@
 struct ICourbes2D;
 class TCourbeOrdreCalcul;
 class TContexteCalcul;
+class TCelluleOrdreCalcul;
+
+// The links of a cell: most cells have one cause and one consequence, kept inline.
+class TListeCellules {
+public:
+    using T = TCelluleOrdreCalcul*;
+    const T* begin() const { return fN <= 1 ? &fUn : fTas.data(); }
+    const T* end() const { return begin() + fN; }
+    size_t size() const { return fN; }
+    bool empty() const { return fN == 0; }
+    T operator[](size_t i) const { return begin()[i]; }
+    bool Contient(const TCelluleOrdreCalcul* c) const;
+    void Ajoute(T c);
+    void RetireA(size_t i);
+    // Every occurrence.
+    void Retire(const TCelluleOrdreCalcul* c);
+    void Vide();
+    std::vector<T> Liste() const { return {begin(), end()}; }
+
+private:
+    T fUn = nullptr;
+    uint32_t fN = 0;
+    // All the links once there are two or more.
+    std::vector<T> fTas;
+};
 
 class TCelluleOrdreCalcul {
 public:
@@ -32,10 +57,8 @@ public:
     bool fVerifieSiCalculOK = true;
     bool FReferenceCirculaireCalculer = false;
 
-    const std::vector<TCelluleOrdreCalcul*>& Causes() const { return FListeCelluleCauseDuReCalcul; }
-    const std::vector<TCelluleOrdreCalcul*>& Consequences() const {
-        return FListeCelluleReCalculParConsequence;
-    }
+    const TListeCellules& Causes() const { return FListeCelluleCauseDuReCalcul; }
+    const TListeCellules& Consequences() const { return FListeCelluleReCalculParConsequence; }
 
     // Replaces the causes (null entries are skipped); a circular reference raises "Référence
     // circulaire" and leaves the cell without any cause.
@@ -52,6 +75,6 @@ private:
 
     TCourbeOrdreCalcul* FCourbe;
     const std::string* FFormule = nullptr;
-    std::vector<TCelluleOrdreCalcul*> FListeCelluleCauseDuReCalcul;
-    std::vector<TCelluleOrdreCalcul*> FListeCelluleReCalculParConsequence;
+    TListeCellules FListeCelluleCauseDuReCalcul;
+    TListeCellules FListeCelluleReCalculParConsequence;
 };

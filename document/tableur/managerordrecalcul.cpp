@@ -45,8 +45,22 @@ void VerifieLigne(int64_t ligne) {
 
 TCelluleOrdreCalcul& TCourbeOrdreCalcul::Cellule(int32_t numero) {
     auto& c = fCellules[numero];
-    if (!c) c = std::make_unique<TCelluleOrdreCalcul>(this, numero);
+    if (!c) {
+        c = std::make_unique<TCelluleOrdreCalcul>(this, numero);
+        fParLigneAJour = false;
+    }
     return *c;
+}
+
+const std::vector<TCelluleOrdreCalcul*>& TCourbeOrdreCalcul::ParLigne() {
+    if (!fParLigneAJour) {
+        fParLigne.clear();
+        fParLigne.reserve(fCellules.size());
+        for (const auto& [ligne, c] : fCellules)
+            fParLigne.push_back(c.get());
+        fParLigneAJour = true;
+    }
+    return fParLigne;
 }
 
 TCelluleOrdreCalcul* TCourbeOrdreCalcul::CelluleExistante(int32_t numero) const {
@@ -222,31 +236,31 @@ bool Pret(const TCelluleOrdreCalcul& c, const TCourbeOrdreCalcul* colonne, int32
 }
 } // namespace
 
-bool TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte) {
+size_t TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte) {
     const TContexteCalcul::TDestinations& d = contexte.Destinations(&colonne);
-    if (!d.Trouvee) return false;
-    bool progres = false;
-    const auto& cellules = colonne.Cellules();
-    for (auto it = cellules.begin(); it != cellules.end();) {
-        TCelluleOrdreCalcul& c = *it->second;
+    if (!d.Trouvee) return 0;
+    const std::vector<TCelluleOrdreCalcul*>& cellules = colonne.ParLigne();
+    size_t calculees = 0;
+    for (size_t i = 0; i < cellules.size();) {
+        TCelluleOrdreCalcul& c = *cellules[i];
         if (c.fVerifieSiCalculOK || !Pret(c, &colonne, c.NumeroCellule)) {
-            ++it;
+            ++i;
             continue;
         }
-        progres = true;
         IMoteurCalcul* moteur = c.FormuleInterne() ? contexte.Moteur(c.FormuleInterne()) : nullptr;
         if (!moteur) {
             c.fVerifieSiCalculOK = true;
-            ++it;
+            ++calculees;
+            ++i;
             continue;
         }
         // The run: following rows with the same formula, ready once the rows above them are.
         const int32_t debut = c.NumeroCellule;
         int32_t fin = debut;
-        auto suite = std::next(it);
-        while (suite != cellules.end() && suite->first == fin + 1 &&
-               suite->second->FormuleInterne() == c.FormuleInterne() && !suite->second->fVerifieSiCalculOK &&
-               Pret(*suite->second, &colonne, debut)) {
+        size_t suite = i + 1;
+        while (suite < cellules.size() && cellules[suite]->NumeroCellule == fin + 1 &&
+               cellules[suite]->FormuleInterne() == c.FormuleInterne() &&
+               !cellules[suite]->fVerifieSiCalculOK && Pret(*cellules[suite], &colonne, debut)) {
             ++fin;
             ++suite;
         }
@@ -263,28 +277,35 @@ bool TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCal
             OleCheck(moteur->Set_IndexFin(fin));
             OleCheck(moteur->Calculer(d.Destination.Get()));
         }
-        for (; it != suite; ++it)
-            it->second->fVerifieSiCalculOK = true;
+        for (; i < suite; ++i)
+            cellules[i]->fVerifieSiCalculOK = true;
+        calculees += static_cast<size_t>(fin - debut) + 1;
     }
-    return progres;
+    return calculees;
 }
 
 // Each cell is computed once, after every cell it reads, as the cell-by-cell order does; runs of
 // one formula down a column are first computed by ranged evaluations while everything they read is
 // up to date, and the cell-by-cell order finishes what they could not reach.
 void TManagerOrdreCalcul::CalculTout(ICourbes2D* courbes) {
-    for (const auto& col : FCourbes)
-        for (const auto& [ligne, c] : col->Cellules())
-            c->InitVerifieSiCalculOK();
-    TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
-    for (int passe = 0; passe < kPassesParSuites; ++passe) {
-        bool progres = false;
-        for (const auto& col : FCourbes)
-            progres = CalculSuites(*col, contexte) || progres;
-        if (!progres) break;
+    // Every cell out of date, as marking each of them (and what depends on it) would leave them.
+    size_t restantes = 0;
+    for (const auto& col : FCourbes) {
+        for (TCelluleOrdreCalcul* c : col->ParLigne())
+            c->fVerifieSiCalculOK = false;
+        restantes += col->ParLigne().size();
     }
+    TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
+    for (int passe = 0; passe < kPassesParSuites && restantes > 0; ++passe) {
+        size_t calculees = 0;
+        for (const auto& col : FCourbes)
+            calculees += CalculSuites(*col, contexte);
+        if (calculees == 0) break;
+        restantes -= std::min(restantes, calculees);
+    }
+    if (restantes == 0) return;
     for (const auto& col : FCourbes)
-        for (const auto& [ligne, c] : col->Cellules())
+        for (TCelluleOrdreCalcul* c : col->ParLigne())
             c->Calcul(contexte);
 }
 

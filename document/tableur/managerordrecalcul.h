@@ -25,9 +25,13 @@ public:
     // The last row holding a cell; -1 for none.
     int32_t MaxCellule() const { return fCellules.empty() ? -1 : fCellules.rbegin()->first; }
     const std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>>& Cellules() const { return fCellules; }
+    // The cells by ascending row, kept between recalculations (cells are only ever added).
+    const std::vector<TCelluleOrdreCalcul*>& ParLigne();
 
 private:
     std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>> fCellules;
+    std::vector<TCelluleOrdreCalcul*> fParLigne;
+    bool fParLigneAJour = true;
 };
 
 // What one computing pass shares: engines and destination columns found once.
@@ -88,8 +92,8 @@ public:
 
 private:
     const std::string* Interne(const std::string& formule);
-    // Computes the ready runs of the column; false when nothing was ready.
-    bool CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte);
+    // Computes the ready runs of the column (its cells by ascending row); the number of cells computed.
+    size_t CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte);
     // Sweeps by runs before the cell-by-cell order takes over.
     static constexpr int kPassesParSuites = 64;
     void EffaceFormule(TCelluleOrdreCalcul& c);

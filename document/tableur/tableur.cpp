@@ -193,6 +193,12 @@ void TTableur::AfterSet() {
     ListePositionFormule.EnregistreTout();
 }
 
+void TTableur::DoCleanBeforeDestroy() {
+    TManagerSimple<ITableur>::DoCleanBeforeDestroy();
+    ListePositionFormule.OrdreCalcul().Clear();
+    Presse.MemoirePositionFormule.OrdreCalcul().Clear();
+}
+
 void TTableur::DoRead(const std::string& nomFichier, const std::string& tag) {
     ViderTableur();
     Lire(nomFichier, tag);

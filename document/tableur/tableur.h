@@ -51,6 +51,8 @@ public:
 
 protected:
     void DoRead(const std::string& nomFichier, const std::string& tag) override;
+    // The engines belong to the processing library: none outlives the document's clean-up.
+    void DoCleanBeforeDestroy() override;
 
 private:
     ComPtr<ICourbes2D> Courbes() const;

@@ -146,6 +146,26 @@ TEST_F(OrdreCalculTest, CycleRefuseQuelQueSoitLOrdreDesFormules) {
     }
 }
 
+TEST_F(OrdreCalculTest, CausesRemplaceesDansLesDeuxSensDuGraphe) {
+    using L = std::vector<TCelluleOrdreCalcul*>;
+    Place(col["C"], 0, "trois", Ref("A", 'R', 0) + Ref("B", 'R', 0) + Ref("A", 'A', 4));
+    TCelluleOrdreCalcul* c = Cellule(col["C"], 0);
+    TCelluleOrdreCalcul* a4 = Cellule(col["A"], 4);
+    EXPECT_EQ(c->Causes().Liste(), (L{Cellule(col["A"], 0), Cellule(col["B"], 0), a4}));
+    for (TCelluleOrdreCalcul* x : c->Causes())
+        EXPECT_EQ(x->Consequences().Liste(), L{c});
+    // Kept causes stay in place, dropped ones forget the cell, new ones are appended.
+    Place(col["C"], 0, "deux", Ref("A", 'A', 4) + Ref("B", 'R', 1));
+    EXPECT_EQ(c->Causes().Liste(), (L{a4, Cellule(col["B"], 1)}));
+    EXPECT_TRUE(Cellule(col["A"], 0)->Consequences().empty());
+    EXPECT_TRUE(Cellule(col["B"], 0)->Consequences().empty());
+    Place(col["B"], 2, "b", Ref("A", 'A', 4));
+    EXPECT_EQ(a4->Consequences().Liste(), (L{c, Cellule(col["B"], 2)}));
+    ordre->EffaceCellule(col["C"], 0);
+    EXPECT_EQ(a4->Consequences().Liste(), L{Cellule(col["B"], 2)});
+    EXPECT_TRUE(c->Causes().empty());
+}
+
 TEST_F(OrdreCalculTest, InsertionEtSuppressionDeLignesDeplacentLesFormules) {
     Place(col["A"], 3, "p", Ref("A", 'R', -1));
     Place(col["A"], 5, "p", Ref("A", 'R', -1));
@@ -155,9 +175,12 @@ TEST_F(OrdreCalculTest, InsertionEtSuppressionDeLignesDeplacentLesFormules) {
         EXPECT_TRUE(Cellule(col["A"], r)->Formule().empty()) << r;
     EXPECT_EQ(Cellule(col["A"], 5)->Formule(), "p");
     EXPECT_EQ(Cellule(col["A"], 7)->Formule(), "p");
-    EXPECT_EQ(Cellule(col["A"], 5)->Causes(), std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 4)});
-    EXPECT_EQ(Cellule(col["A"], 7)->Causes(), std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 6)});
-    EXPECT_EQ(Cellule(col["B"], 0)->Causes(), std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 5)});
+    EXPECT_EQ(Cellule(col["A"], 5)->Causes().Liste(),
+              std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 4)});
+    EXPECT_EQ(Cellule(col["A"], 7)->Causes().Liste(),
+              std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 6)});
+    EXPECT_EQ(Cellule(col["B"], 0)->Causes().Liste(),
+              std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 5)});
 
     // Rows 8 and 9 are the last two: deleting 10 from row 8 deletes 2.
     ordre->Clear();
@@ -172,7 +195,8 @@ TEST_F(OrdreCalculTest, InsertionEtSuppressionDeLignesDeplacentLesFormules) {
     Place(col["A"], 4, "q", Ref("A", 'R', -1));
     ordre->Supprime(col["A"], 1, 2);
     EXPECT_EQ(Cellule(col["A"], 2)->Formule(), "q");
-    EXPECT_EQ(Cellule(col["A"], 2)->Causes(), std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 1)});
+    EXPECT_EQ(Cellule(col["A"], 2)->Causes().Liste(),
+              std::vector<TCelluleOrdreCalcul*>{Cellule(col["A"], 1)});
     EXPECT_TRUE(Cellule(col["A"], 4)->Formule().empty());
     EXPECT_TRUE(Cellule(col["A"], 1)->Formule().empty());
 }
