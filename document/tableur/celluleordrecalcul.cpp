@@ -131,10 +131,11 @@ void TCelluleOrdreCalcul::LanceRechercheReferanceCirculaire() {
     nettoie();
 }
 
-void TCelluleOrdreCalcul::InitVerifieSiCalculOK() {
+void TCelluleOrdreCalcul::InitVerifieSiCalculOK(std::vector<TCelluleOrdreCalcul*>* marquees) {
     if (!fVerifieSiCalculOK) return;
     if (FListeCelluleReCalculParConsequence.empty()) {
         fVerifieSiCalculOK = false;
+        if (marquees) marquees->push_back(this);
         return;
     }
     std::vector<TCelluleOrdreCalcul*> pile{this};
@@ -143,6 +144,7 @@ void TCelluleOrdreCalcul::InitVerifieSiCalculOK() {
         pile.pop_back();
         if (!c->fVerifieSiCalculOK) continue;
         c->fVerifieSiCalculOK = false;
+        if (marquees) marquees->push_back(c);
         for (TCelluleOrdreCalcul* s : c->FListeCelluleReCalculParConsequence)
             if (s->fVerifieSiCalculOK) pile.push_back(s);
     }

@@ -66,7 +66,9 @@ public:
     // Raises "Référence circulaire" when the cell depends on itself; leaves no marks behind.
     void LanceRechercheReferanceCirculaire();
     // Marks the cell and everything that depends on it out of date.
-    void InitVerifieSiCalculOK();
+    // Marks the cell and everything that depends on it out of date; the cells marked are appended to
+    // marquees when given.
+    void InitVerifieSiCalculOK(std::vector<TCelluleOrdreCalcul*>* marquees = nullptr);
     // Computes the cell when all its causes are up to date, then its consequences.
     void Calcul(TContexteCalcul& contexte);
 

@@ -236,10 +236,11 @@ bool Pret(const TCelluleOrdreCalcul& c, const TCourbeOrdreCalcul* colonne, int32
 }
 } // namespace
 
-size_t TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte) {
+size_t TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne,
+                                         const std::vector<TCelluleOrdreCalcul*>& cellules,
+                                         TContexteCalcul& contexte) {
     const TContexteCalcul::TDestinations& d = contexte.Destinations(&colonne);
     if (!d.Trouvee) return 0;
-    const std::vector<TCelluleOrdreCalcul*>& cellules = colonne.ParLigne();
     size_t calculees = 0;
     for (size_t i = 0; i < cellules.size();) {
         TCelluleOrdreCalcul& c = *cellules[i];
@@ -287,26 +288,34 @@ size_t TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne, TContexteC
 // Each cell is computed once, after every cell it reads, as the cell-by-cell order does; runs of
 // one formula down a column are first computed by ranged evaluations while everything they read is
 // up to date, and the cell-by-cell order finishes what they could not reach.
-void TManagerOrdreCalcul::CalculTout(ICourbes2D* courbes) {
-    // Every cell out of date, as marking each of them (and what depends on it) would leave them.
-    size_t restantes = 0;
-    for (const auto& col : FCourbes) {
-        for (TCelluleOrdreCalcul* c : col->ParLigne())
-            c->fVerifieSiCalculOK = false;
-        restantes += col->ParLigne().size();
-    }
-    TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
+void TManagerOrdreCalcul::CalculParSuites(
+    const std::vector<const std::vector<TCelluleOrdreCalcul*>*>& colonnes, size_t restantes,
+    TContexteCalcul& contexte) {
     for (int passe = 0; passe < kPassesParSuites && restantes > 0; ++passe) {
         size_t calculees = 0;
-        for (const auto& col : FCourbes)
-            calculees += CalculSuites(*col, contexte);
+        for (size_t i = 0; i < FCourbes.size(); ++i)
+            if (!colonnes[i]->empty()) calculees += CalculSuites(*FCourbes[i], *colonnes[i], contexte);
         if (calculees == 0) break;
         restantes -= std::min(restantes, calculees);
     }
     if (restantes == 0) return;
-    for (const auto& col : FCourbes)
-        for (TCelluleOrdreCalcul* c : col->ParLigne())
+    for (const auto* colonne : colonnes)
+        for (TCelluleOrdreCalcul* c : *colonne)
             c->Calcul(contexte);
+}
+
+void TManagerOrdreCalcul::CalculTout(ICourbes2D* courbes) {
+    // Every cell out of date, as marking each of them (and what depends on it) would leave them.
+    std::vector<const std::vector<TCelluleOrdreCalcul*>*> colonnes;
+    size_t restantes = 0;
+    for (const auto& col : FCourbes) {
+        colonnes.push_back(&col->ParLigne());
+        for (TCelluleOrdreCalcul* c : *colonnes.back())
+            c->fVerifieSiCalculOK = false;
+        restantes += colonnes.back()->size();
+    }
+    TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
+    CalculParSuites(colonnes, restantes, contexte);
 }
 
 void TManagerOrdreCalcul::CalculPlage(const std::string& aCourbe, int32_t debut, int32_t fin,
@@ -315,9 +324,33 @@ void TManagerOrdreCalcul::CalculPlage(const std::string& aCourbe, int32_t debut,
     if (!col || fin < debut) return;
     auto premier = col->Cellules().lower_bound(debut);
     auto dernier = col->Cellules().upper_bound(fin);
-    for (auto it = premier; it != dernier; ++it)
-        it->second->InitVerifieSiCalculOK();
+    std::vector<TCelluleOrdreCalcul*> marquees;
+    // A cell already out of date may have others behind it that no marking reaches again.
+    bool dejaMarquee = false;
+    for (auto it = premier; it != dernier; ++it) {
+        dejaMarquee = dejaMarquee || !it->second->fVerifieSiCalculOK;
+        it->second->InitVerifieSiCalculOK(&marquees);
+    }
     TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
-    for (auto it = premier; it != dernier; ++it)
-        it->second->Calcul(contexte);
+    if (marquees.size() < kSeuilSuites || dejaMarquee) {
+        for (auto it = premier; it != dernier; ++it)
+            it->second->Calcul(contexte);
+        return;
+    }
+    // Many cells: the same result by runs, the cells grouped by column and row.
+    std::unordered_map<const TCourbeOrdreCalcul*, size_t> rang;
+    for (size_t i = 0; i < FCourbes.size(); ++i)
+        rang.emplace(FCourbes[i].get(), i);
+    std::vector<std::vector<TCelluleOrdreCalcul*>> groupes(FCourbes.size());
+    for (TCelluleOrdreCalcul* c : marquees)
+        groupes[rang.at(c->Courbe())].push_back(c);
+    std::vector<const std::vector<TCelluleOrdreCalcul*>*> colonnes;
+    for (auto& groupe : groupes) {
+        std::sort(groupe.begin(), groupe.end(),
+                  [](const TCelluleOrdreCalcul* a, const TCelluleOrdreCalcul* b) {
+                      return a->NumeroCellule < b->NumeroCellule;
+                  });
+        colonnes.push_back(&groupe);
+    }
+    CalculParSuites(colonnes, marquees.size(), contexte);
 }

@@ -93,7 +93,15 @@ public:
 private:
     const std::string* Interne(const std::string& formule);
     // Computes the ready runs of the column (its cells by ascending row); the number of cells computed.
-    size_t CalculSuites(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte);
+    size_t CalculSuites(TCourbeOrdreCalcul& colonne, const std::vector<TCelluleOrdreCalcul*>& cellules,
+                        TContexteCalcul& contexte);
+    // Computes cells out of date, grouped by column in naming order and ascending rows: ready runs
+    // first, then the cell-by-cell order.
+    // colonnes: one list per column of the order, in the same order.
+    void CalculParSuites(const std::vector<const std::vector<TCelluleOrdreCalcul*>*>& colonnes,
+                         size_t restantes, TContexteCalcul& contexte);
+    // Below this many cells out of date, a range is computed cell by cell.
+    static constexpr size_t kSeuilSuites = 256;
     // Sweeps by runs before the cell-by-cell order takes over.
     static constexpr int kPassesParSuites = 64;
     void EffaceFormule(TCelluleOrdreCalcul& c);

@@ -71,6 +71,41 @@ TEST_F(TableurReel, ColonnesChaineesCalculeesDansLOrdreApresChaqueChangement) {
     OleCheck(t->CalculerPlage(Col(a), -1, 4)); // does nothing
 }
 
+TEST_F(TableurReel, GrandesPlagesRecalculeesApresChangementEtInsertion) {
+    constexpr int n = 400;
+    std::vector<double> va(n);
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = i;
+    auto a = Courbe("A", va);
+    auto b = Courbe("B", {});
+    auto c = Courbe("C", {});
+    Remplit(c, 0, n - 1, "B+1");
+    Remplit(b, 0, n - 1, "A*10");
+    OleCheck(t->MAJ());
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = i + 1000;
+    DocumentTest::Remplit(DocumentTest::Y(a), va);
+    OleCheck(t->CalculerPlage(Col(a), 0, n - 1));
+    auto vc = Valeurs(c);
+    ASSERT_EQ(vc.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; i += 37)
+        EXPECT_EQ(vc[static_cast<size_t>(i)], (i + 1000) * 10 + 1) << i;
+
+    // Rows inserted in B: the formulas below move down and are recomputed, the new rows have none.
+    OleCheck(DocumentTest::Y(b)->InsererPoints(5, 2));
+    OleCheck(t->InsererLignes(Col(b), 5, 2));
+    std::string f;
+    OleCheck(t->Get_FormuleCellule(Col(b), 5, &f));
+    EXPECT_EQ(f, "");
+    OleCheck(t->Get_FormuleCellule(Col(b), 7, &f));
+    EXPECT_EQ(f, "A*10");
+    auto vb = Valeurs(b);
+    EXPECT_EQ(vb[7], 10070);
+    EXPECT_EQ(vb[n - 1], (n - 1 + 1000) * 10);
+    // The last formula moved past the end of A: nothing left to read.
+    EXPECT_TRUE(std::isnan(vb[n + 1]));
+}
+
 TEST_F(TableurReel, ChaineDansUneColonneEtReferenceCirculaireRefusee) {
     auto a = Courbe("A", {1, 2, 3});
     auto b = Courbe("B", {});
