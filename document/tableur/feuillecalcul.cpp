@@ -70,7 +70,8 @@ void TFeuilleCalcul::DecoupeAffectation(const std::string& texte, std::string& n
         const char avant = i > 0 ? texte[i - 1] : '\0';
         const char apres = i + 1 < texte.size() ? texte[i + 1] : '\0';
         if (avant == '<' || avant == '>' || avant == '=' || apres == '=') continue;
-        nom = texte.substr(0, i);
+        // Trimmed, so that the result reads "k = 2" rather than "k  = 2".
+        nom = melvane::Trim(std::string_view(texte).substr(0, i));
         formule = texte.substr(i + 1);
         return;
     }

@@ -38,8 +38,8 @@ public:
 
     // The line with its letters a to z in capitals and "é", "è", "ê", "à" unaccented, trimmed.
     static std::string FormeMotCle(const std::string& ligne);
-    // Name and formula of a line (cut at its comment): split at the first assignment sign, never at
-    // the "=" of "<=", ">=" or "==", nor inside parentheses.
+    // Name (trimmed) and formula of a line cut at its comment: split at the first assignment sign,
+    // never at the "=" of "<=", ">=" or "==", nor inside parentheses.
     static void DecoupeAffectation(const std::string& texte, std::string& nom, std::string& formule);
 
 protected:

@@ -102,7 +102,7 @@ TEST_F(FeuilleTest, ResultatsCommentairesEtNotifications) {
     // An engine error is the line's result, and the following lines still run.
     EXPECT_EQ(Resultat(3), "ECHEC(1)");
     EXPECT_EQ(Resultat(4), "première seconde fin ");
-    EXPECT_EQ(j->Appels, (V{"k | 2*3 ", "|ECHEC(1)", "|deux"}));
+    EXPECT_EQ(j->Appels, (V{"k| 2*3 ", "|ECHEC(1)", "|deux"}));
     // "EXECUTE" before each result, nothing for blank or comment lines.
     std::vector<TNotification> attendu = {{0, 0, "EXECUTE", 4}, {0, 0, "k = 6", 56},
                                           {0, 0, "EXECUTE", 4}, {3, 0, "ECHEC(1)", 56},
@@ -125,7 +125,7 @@ TEST_F(FeuilleTest, AffectationSeulementAuSigneEgalSeul) {
         const char* appel;
     } cas[] = {
         {"si(a>=b;1;2)", "|si(a>=b;1;2)"},    {"si(a<=b;1;2)", "|si(a<=b;1;2)"}, {"a==b", "|a==b"},
-        {"y=si(a>=b;1;2)", "y|si(a>=b;1;2)"}, {"si(a=b;1;2)", "|si(a=b;1;2)"},   {"U[2] = 5", "U[2] | 5"},
+        {"y=si(a>=b;1;2)", "y|si(a>=b;1;2)"}, {"si(a=b;1;2)", "|si(a=b;1;2)"},   {"U[2] = 5", "U[2]| 5"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.ligne);
