@@ -4,6 +4,7 @@
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
+#include "core/base/texte/fctguid.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"

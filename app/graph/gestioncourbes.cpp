@@ -138,9 +138,10 @@ void TGestionCourbes::TraceLesDernierPoint(const std::string& aIDF, int N) {
     if (!r) {
         t->Conversion(a.Get(), p, nouveau);
         r = &nouveau;
+        // Names are not drawn here: the stored names keep their index marks as they are. With the
+        // stored record, the analysis of the last full redraw still holds.
+        AnalyseAbscisses(Tab_AffichageSimple, p, false);
     }
-    // Names are not drawn here: the stored names keep their index marks as they are.
-    AnalyseAbscisses(Tab_AffichageSimple, p, false);
     t->TraceDernierPointCourbe(*r, p, N, true);
 }
 
