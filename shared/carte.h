@@ -4,8 +4,7 @@
 //
 // Slots follow the interfaces in order. Items (inputs, outputs, ranges, gains, ports, timers, the
 // engine) count no references: they live as long as the card, and an interface handed out for one
-// stays valid only while the card exists. Of ICarte_Q7 only the operations called outside the
-// drivers are declared here; its driver inserts the others at their places.
+// stays valid only while the card exists.
 #pragma once
 
 #include "shared/elementbase.h"
@@ -15,7 +14,6 @@
 #include <string>
 
 struct IEdition;
-struct ICapteur_Q7;
 
 // Card information record, returned by value (a copy: changing it leaves the card unchanged).
 struct TInfos {
@@ -326,15 +324,73 @@ struct ICarte : IUnknown {
     virtual HRESULT CleanBeforeNil() noexcept = 0;
 };
 
-// The Q7 box.
+// One smart-sensor slot of the Q7 box (0 to 3), reached through ICarte_Q7::Capteurs; it lives as long
+// as the card. Channels 0 to 3 are the sensor's own measuring channels.
+struct ICapteur_Q7 : IUnknown {
+    PIROX_IID("{8F964A8B-64BF-4575-B089-C41A9128E0F6}")
+    virtual HRESULT Get_ReglageAmpliUser(int32_t voie, int32_t* out) noexcept = 0;
+    virtual HRESULT Get_ReglageOffsetUser(int32_t voie, int32_t* out) noexcept = 0;
+    virtual HRESULT Get_ModeAcqToByte(int32_t voie, int32_t* out) noexcept = 0;
+    // Acquisition mode 0 to 7; setting it sends it to the sensor.
+    virtual HRESULT Get_ModeAcq(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_ModeAcq(int32_t mode) noexcept = 0;
+    // Current reading: raw (10 bits), and converted with the user coefficients.
+    virtual HRESULT Get_ValeurEntier(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_ValeurReel(double* out) noexcept = 0;
+    // Bus serial number (0 when no sensor was found in the slot).
+    virtual HRESULT Get_NS(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_NS(int32_t valeur) noexcept = 0;
+    // Writes gain and offset of a channel into the sensor's user record.
+    virtual HRESULT Etalonnage(int32_t voie, double gain, double offset) noexcept = 0;
+    // Sends the current acquisition mode to the sensor.
+    virtual HRESULT EnvoieModeAcq() noexcept = 0;
+    // Reference value 0 to 7 of the calibration formulas (other indexes ignored).
+    virtual HRESULT PasseValeur(int32_t index, double valeur) noexcept = 0;
+};
+
+// The box's 128-byte calibration record (layout in drivers/usb/calibrageq7.h).
+struct TCalibrageQ7;
+
+// The Q7 box (kinds Q7, Q7B and Q7 Plus). The program calls Mode_Q7B right after loading.
 struct ICarte_Q7 : ICarte {
     PIROX_IID("{923DD2A4-AD3D-41F9-9A31-DE24B02982D5}")
+    // Deadline of the runs, in seconds from now; 0 or less: none.
+    virtual HRESULT Set_TimeOutAcquisition(int32_t secondes) noexcept = 0;
+    // Smart-sensor slot 0 to 3; another index fails.
+    virtual HRESULT Capteurs(int32_t index, ICapteur_Q7** out) noexcept = 0;
+    // Asks the box to enumerate the plugged sensors.
+    virtual HRESULT Enumeration() noexcept = 0;
     // Opens the box's service window (not modal).
     virtual HRESULT Console() noexcept = 0;
-    // Model text: "Q7+6MHz", "Q7+500kHz", "Q7+2MHz" ...
+    virtual HRESULT EtatSynchro(WordBool* out) noexcept = 0;
+    virtual HRESULT EtatRAM(WordBool* out) noexcept = 0;
+    // Puts the box to sleep.
+    virtual HRESULT ModeVeille() noexcept = 0;
+    // Output zero adjustment.
+    virtual HRESULT CtrlSA2(int32_t valeur) noexcept = 0;
+    virtual HRESULT ReadCalibration(TCalibrageQ7* calibrage) noexcept = 0;
+    virtual HRESULT WriteCalibration(const TCalibrageQ7* calibrage) noexcept = 0;
+    virtual HRESULT StartCalib() noexcept = 0;
+    // Service operations on the box's USB chip: program a blank chip, is the chip blank, does the
+    // box's link open.
+    virtual HRESULT ProgFTDIVierge() noexcept = 0;
+    virtual HRESULT FTDIVierge(WordBool* out) noexcept = 0;
+    virtual HRESULT FTDINonVierge(WordBool* out) noexcept = 0;
+    // Power overload state.
+    virtual HRESULT AlimSurcharge(WordBool* out) noexcept = 0;
+    // Raw value of a converter channel code of the box.
+    virtual HRESULT LireVoieAdrCpt(int32_t voie, int32_t* out) noexcept = 0;
+    // Fails with the message "test" (exercises the caller's error path).
+    virtual HRESULT TestExcept() noexcept = 0;
+    // The presence test no longer checks the firmware version.
+    virtual HRESULT DesactiveTestFirmware() noexcept = 0;
+    virtual HRESULT Q7B(WordBool* out) noexcept = 0;
+    // Model text: "Q7B", "Q7+6MHz", "Q7+500kHz", "Q7+2MHz", "Q7-" or "---".
     virtual HRESULT DonneTypeCarte(std::string* out) noexcept = 0;
     // Q7B behaviour on or off; reloads the range tables.
     virtual HRESULT Mode_Q7B(WordBool actif) noexcept = 0;
+    // Presence test accepting a Q7 or a Q7B whatever the mode.
+    virtual HRESULT Present_Q7OuQ7B(WordBool* out) noexcept = 0;
 };
 
 // The only export of a driver library: puts the card's ICarte in *out (one reference), or null.

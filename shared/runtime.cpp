@@ -13,6 +13,7 @@ namespace {
 thread_local std::optional<TErrorInfo> tErrorInfo;
 std::atomic<TPiroxEscapeHook> gEscape{nullptr};
 std::atomic<TPiroxPumpHook> gPump{nullptr};
+std::atomic<TPiroxMarqueurHook> gMarqueur{nullptr};
 std::atomic<char> gSeparateur{0};
 
 char SeparateurDeLaLocale() {
@@ -47,6 +48,11 @@ void PiroxSetEscapeHook(TPiroxEscapeHook hook) { gEscape = hook; }
 void PiroxSetPumpHook(TPiroxPumpHook hook) { gPump = hook; }
 bool PiroxEscapeEnfonce() {
     TPiroxEscapeHook h = gEscape;
+    return h ? h() : false;
+}
+void PiroxSetMarqueurHook(TPiroxMarqueurHook hook) { gMarqueur = hook; }
+bool PiroxMarqueurEnfonce() {
+    TPiroxMarqueurHook h = gMarqueur;
     return h ? h() : false;
 }
 void PiroxTraiterMessages() {

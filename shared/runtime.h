@@ -8,7 +8,12 @@ typedef bool (*TPiroxEscapeHook)();
 // Pump pending window events. Defaults to doing nothing.
 typedef void (*TPiroxPumpHook)();
 
+// Is the marker key (F12) down? Defaults to "no".
+typedef bool (*TPiroxMarqueurHook)();
+
 void PiroxSetEscapeHook(TPiroxEscapeHook hook);
+void PiroxSetMarqueurHook(TPiroxMarqueurHook hook);
+bool PiroxMarqueurEnfonce();
 void PiroxSetPumpHook(TPiroxPumpHook hook);
 bool PiroxEscapeEnfonce();
 void PiroxTraiterMessages();

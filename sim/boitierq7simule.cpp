@@ -308,8 +308,8 @@ FT_STATUS TBoitierQ7Simule::Write(const uint8_t* buffer, uint32_t n, uint32_t* e
     fJournal.push_back("Write " + std::to_string(n) + " statut " + std::to_string(s));
     if (s != FT_OK) return s;
     uint64_t t = fHorloge.MicroSecondes();
-    for (uint32_t i = 0; i < n; ++i) Recevoir(buffer[i], t + i * kTempsOctet);
-    fHorloge.Avancer(n * kTempsOctet);
+    for (uint32_t i = 0; i < n; ++i) Recevoir(buffer[i], t + i * TempsOctet);
+    fHorloge.Avancer(n * TempsOctet);
     *ecrits = n;
     return FT_OK;
 }
@@ -317,7 +317,7 @@ FT_STATUS TBoitierQ7Simule::Write(const uint8_t* buffer, uint32_t n, uint32_t* e
 // ---------------------------------------------------------------- bytes to the host
 
 void TBoitierQ7Simule::Pousser(uint8_t octet, uint64_t instant, int reponse) {
-    uint64_t t = std::max(instant, fLienLibre) + kTempsOctet;
+    uint64_t t = std::max(instant, fLienLibre) + TempsOctet;
     fLienLibre = t;
     fSortie.push_back({octet, t, reponse});
 }
@@ -328,8 +328,8 @@ void TBoitierQ7Simule::Echo(uint8_t octet, uint64_t instant) {
         fInstantEchoPerdu = instant;
         return;
     }
-    Pousser(octet, instant + kLatence, 0);
-    if (Faute(TGenreFauteQ7::EchoDouble, static_cast<char>(octet))) Pousser(octet, instant + kLatence, 0);
+    Pousser(octet, instant + Latence, 0);
+    if (Faute(TGenreFauteQ7::EchoDouble, static_cast<char>(octet))) Pousser(octet, instant + Latence, 0);
 }
 
 void TBoitierQ7Simule::Envoyer(const std::string& octets, uint64_t instant, char commande) {
@@ -337,7 +337,7 @@ void TBoitierQ7Simule::Envoyer(const std::string& octets, uint64_t instant, char
     std::string s = octets;
     if (Faute(TGenreFauteQ7::ReponseTronquee, commande)) s.resize(s.size() / 2);
     int id = ++fNumeroReponse;
-    for (char c : s) Pousser(static_cast<uint8_t>(c), instant + kLatence, id);
+    for (char c : s) Pousser(static_cast<uint8_t>(c), instant + Latence, id);
 }
 
 // ---------------------------------------------------------------- bytes from the host
@@ -456,7 +456,7 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
             if (Faute(TGenreFauteQ7::FlashCorrompue, 0, &f)) fFlash[debut + 17] ^= 0x5A;
             fBrut.clear();
             // Read-back: the block as the flash now holds it, raw.
-            for (size_t i = 0; i < 512; ++i) Pousser(fFlash[debut + i], instant + kLatence, 0);
+            for (size_t i = 0; i < 512; ++i) Pousser(fFlash[debut + i], instant + Latence, 0);
             if (++fBlocFlash == 94) fEtat = TEtat::Commande;
         }
         return;
@@ -467,7 +467,7 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
             if (Faute(TGenreFauteQ7::CalibrageCorrompu, 0)) reinterpret_cast<uint8_t*>(&fModele.Calibrage)[5] ^= 0x01;
             fBrut.clear();
             const uint8_t* r = reinterpret_cast<const uint8_t*>(&fModele.Calibrage);
-            for (size_t i = 0; i < 128; ++i) Pousser(r[i], instant + kLatence, 0);
+            for (size_t i = 0; i < 128; ++i) Pousser(r[i], instant + Latence, 0);
             fEtat = TEtat::Commande;
         }
         return;
@@ -874,7 +874,7 @@ void TBoitierQ7Simule::Demarrer(char lettre, uint64_t instant) {
     if (a.Mots.empty()) Violation("acquisition sans voie");
 
     // Trigger: the first point at or after the pre-trigger points where the level is crossed.
-    double debut = static_cast<double>(instant + kLatence);
+    double debut = static_cast<double>(instant + Latence);
     std::string e = Ordre('E');
     double te = a.Periode > 0 ? a.Periode : 1;
     if (e.size() == 7 && (e[0] == '2' || e[0] == '3' || e[0] == '4') && e.substr(1, 2) == "01") {

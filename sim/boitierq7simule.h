@@ -63,6 +63,9 @@ public:
     static constexpr uint64_t kTempsOctet = 8;
     static constexpr uint64_t kLatence = 20;
     static constexpr int kTailleFlash = 94 * 512;
+    // Delays of the link in use (0 for both: bytes travel in no simulated time).
+    uint64_t TempsOctet = kTempsOctet;
+    uint64_t Latence = kLatence;
 
     TBoitierQ7Simule(THorlogeSimulee& horloge, TModeleQ7Simule modele = TModeleQ7Simule::ParDefaut());
 
@@ -119,6 +122,9 @@ public:
     int ValeurDAC() const { return fValeurDac; }
     bool Endormi() const { return fEndormi; }
     bool AcquisitionEnCours() const { return fAcq.Active; }
+    // Instant (µs of the clock) of the first point of the last run, and its period (µs).
+    uint64_t DebutAcquisition() const { return fAcq.Debut; }
+    double PeriodeAcquisition() const { return fAcq.Periode; }
 
     // Raw value of a converter channel code at t seconds (even 0-6 inputs, 8 the output, odd 1-7
     // the sensor slots 0-3).

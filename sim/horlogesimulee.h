@@ -4,23 +4,52 @@
 
 #include "drivers/usb/horlogeq7.h"
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 class THorlogeSimulee final : public THorlogeQ7 {
 public:
     // Cost of one poll of a busy wait.
     static constexpr uint64_t kPasPoll = 100;
 
-    uint64_t MicroSecondes() override { return fMaintenant; }
-    void Attendre(uint64_t microSecondes) override { fMaintenant += microSecondes; }
-    void Ceder() override { fMaintenant += kPasPoll; }
+    // In real time the clock is the system's steady clock: the box's waits for its next byte sleep,
+    // and a simulated box behind the program's own (real) clock paces its samples as a real one.
+    explicit THorlogeSimulee(bool tempsReel = false) : fTempsReel(tempsReel) {}
 
-    void Avancer(uint64_t microSecondes) { fMaintenant += microSecondes; }
+    uint64_t MicroSecondes() override { return fTempsReel ? Reel() : fMaintenant; }
+    void Attendre(uint64_t microSecondes) override {
+        if (fTempsReel)
+            std::this_thread::sleep_for(std::chrono::microseconds(microSecondes));
+        else
+            fMaintenant += microSecondes;
+    }
+    void Ceder() override {
+        if (fTempsReel)
+            std::this_thread::yield();
+        else
+            fMaintenant += kPasPoll;
+    }
+
+    // Short costs of the link pass by themselves in real time.
+    void Avancer(uint64_t microSecondes) {
+        if (!fTempsReel) fMaintenant += microSecondes;
+    }
     void AvancerJusqua(uint64_t instant) {
-        if (instant > fMaintenant) fMaintenant = instant;
+        if (fTempsReel) {
+            const uint64_t maintenant = Reel();
+            if (instant > maintenant) std::this_thread::sleep_for(std::chrono::microseconds(instant - maintenant));
+        } else if (instant > fMaintenant) {
+            fMaintenant = instant;
+        }
     }
 
 private:
+    static uint64_t Reel() {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    bool fTempsReel;
     // Starts past zero so that tick counts and deadlines are never 0.
     uint64_t fMaintenant = 10'000'000;
 };

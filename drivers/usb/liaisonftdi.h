@@ -33,6 +33,7 @@ TEtatLiaisonQ7& EtatLiaisonQ7();
 // simulated box) was installed. The source answers nullptr when nothing can be loaded.
 using TFabriqueFTDI = std::function<std::shared_ptr<IPeripheriqueFTDI>()>;
 void DefinirFabriqueFTDI(TFabriqueFTDI fabrique);
+bool FabriqueFTDIDefinie();
 
 // Port settings of the box (fixed).
 inline constexpr uint32_t Q7_BAUD = 1250000;

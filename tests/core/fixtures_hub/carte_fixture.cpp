@@ -92,20 +92,49 @@ public:
         });
     }
 #if FIXTURE_Q7
+    HRESULT Set_TimeOutAcquisition(int32_t) noexcept override { return S_OK; }
+    HRESULT Capteurs(int32_t, ICapteur_Q7** out) noexcept override { return Rien(out); }
+    HRESULT Enumeration() noexcept override { return S_OK; }
     HRESULT Console() noexcept override {
         return S_OK;
     }
+    HRESULT EtatSynchro(WordBool* out) noexcept override { return Faux(out); }
+    HRESULT EtatRAM(WordBool* out) noexcept override { return Faux(out); }
+    HRESULT ModeVeille() noexcept override { return S_OK; }
+    HRESULT CtrlSA2(int32_t) noexcept override { return S_OK; }
+    HRESULT ReadCalibration(TCalibrageQ7*) noexcept override { return S_OK; }
+    HRESULT WriteCalibration(const TCalibrageQ7*) noexcept override { return S_OK; }
+    HRESULT StartCalib() noexcept override { return S_OK; }
+    HRESULT ProgFTDIVierge() noexcept override { return S_OK; }
+    HRESULT FTDIVierge(WordBool* out) noexcept override { return Faux(out); }
+    HRESULT FTDINonVierge(WordBool* out) noexcept override { return Faux(out); }
+    HRESULT AlimSurcharge(WordBool* out) noexcept override { return Faux(out); }
+    HRESULT LireVoieAdrCpt(int32_t, int32_t* out) noexcept override {
+        if (out) *out = 0;
+        return S_OK;
+    }
+    HRESULT TestExcept() noexcept override { return S_OK; }
+    HRESULT DesactiveTestFirmware() noexcept override { return S_OK; }
+    HRESULT Q7B(WordBool* out) noexcept override { return Faux(out); }
     HRESULT DonneTypeCarte(std::string* out) noexcept override {
         return SafeCall([&] { *out = "Q7+6MHz"; });
     }
     HRESULT Mode_Q7B(WordBool actif) noexcept override {
         return SafeCall([&] { Journal(std::string(FIXTURE_NOM) + " Mode_Q7B " + (actif ? "1" : "0")); });
     }
+    HRESULT Present_Q7OuQ7B(WordBool* out) noexcept override {
+        if (out) *out = WB_TRUE;
+        return S_OK;
+    }
 #endif
 
 private:
     template <class T> static HRESULT Rien(T** out) {
         if (out) *out = nullptr;
+        return S_OK;
+    }
+    static HRESULT Faux(WordBool* out) {
+        if (out) *out = WB_FALSE;
         return S_OK;
     }
     static HRESULT Zero(double* out) {

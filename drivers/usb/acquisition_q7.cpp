@@ -1,0 +1,717 @@
+#include "drivers/usb/acquisition_q7.h"
+
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/flottant.h"
+#include "drivers/framework/recherchezoneperiodes.h"
+#include "drivers/usb/carte_q7.h"
+#include "drivers/usb/horlogeq7.h"
+#include "drivers/usb/liaisonftdi.h"
+#include "shared/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using i18n::_;
+
+namespace {
+bool CommencePar(const std::string& s, const char* p) {
+    return s.rfind(p, 0) == 0;
+}
+bool EstEntree(int32_t voie) {
+    return voie >= 0 && voie <= 7;
+}
+
+// The box stopped answering during a run: no user stop, an error of the run.
+class ELiaisonPerdue : public std::runtime_error {
+public:
+    ELiaisonPerdue() : std::runtime_error(_("La liaison avec le boîtier Kalto-Q7 est perdue")) {}
+};
+
+std::string Remplace(std::string texte, const char* marque, const std::string& valeur) {
+    const size_t p = texte.find(marque);
+    if (p != std::string::npos) texte.replace(p, std::char_traits<char>::length(marque), valeur);
+    return texte;
+}
+
+} // namespace
+
+TAcquisition_Q7::TAcquisition_Q7(TCarte_Q7* aParent) : TAcquisition(aParent), FCarteQ7(aParent) {}
+
+TMoteurKaltoQ7& TAcquisition_Q7::Moteur() const {
+    return FCarteQ7->Moteur();
+}
+
+TListeVoiesQ7 TAcquisition_Q7::RemplirOrdreVoie(const TOrdreVoie& ordre) const {
+    TListeVoiesQ7 liste;
+    liste.fill(Q7_VOIE_INUTILISEE);
+    size_t k = 0;
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES && k < liste.size(); ++p) {
+        const int32_t v = ordre.Voie(p);
+        if (v != -1) liste[k++] = v;
+    }
+    return liste;
+}
+
+void TAcquisition_Q7::SynchroniserReglages() {
+    TMoteurKaltoQ7& m = Moteur();
+    for (size_t s = 0; s < 4; ++s) {
+        m.Reglages.fModeCO2[s] = fModeCO2[s];
+        m.Reglages.fDecalage_CO2[s] = fDecalage_CO2[s];
+    }
+}
+
+// ---------------------------------------------------------------- waits and stop test
+
+void TAcquisition_Q7::TestArretAcquisition(bool force, bool sansTest, bool aOK) {
+    const uint64_t t = TickQ7();
+    if (!force && fTestFait && t - fDernierTest < 1000) return;
+    fDernierTest = t;
+    fTestFait = true;
+    if (force && sansTest) return;
+    const uint64_t echeance = EcheanceAcquisition();
+    if ((echeance != 0 && t > echeance) || PiroxEscapeEnfonce() || !aOK)
+        throw EArretUtilisateur(_("Arrêt par l'utilisateur"));
+}
+
+void TAcquisition_Q7::AttendreRelachement(bool (*enfonce)()) {
+    THorlogeQ7& h = HorlogeQ7();
+    while (enfonce()) {
+        const uint64_t echeance = EcheanceAcquisition();
+        if (echeance != 0 && TickQ7() > echeance) return;
+        PiroxTraiterMessages();
+        h.Ceder();
+    }
+}
+
+uint16_t TAcquisition_Q7::LireEchantillon(bool aOK) {
+    TQ7_Ex& q7 = *Moteur().fQ7;
+    THorlogeQ7& h = HorlogeQ7();
+    for (;;) {
+        TestArretAcquisition(false, true, aOK);
+        if (FDureeEchantillion >= 1000) PiroxTraiterMessages();
+        if (FDureeEchantillion >= 10000 && PiroxMarqueurEnfonce()) {
+            OleCheck(FParent->MarqueurAcquisitionEvent());
+            AttendreRelachement(PiroxMarqueurEnfonce);
+        }
+        uint16_t w = 0;
+        if (q7.LireUnWord(w)) return w;
+        if (!EtatLiaisonQ7().LiaisonOuverte || FileReceptionFTDI() != FT_OK) throw ELiaisonPerdue();
+        h.Ceder();
+    }
+}
+
+// ---------------------------------------------------------------- preparation
+
+void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool permanent,
+                                      const TDeclanchement& d, double te) {
+    TMoteurKaltoQ7& m = Moteur();
+    SynchroniserReglages();
+    m.CPT_RunEnumeration();
+    const TListeVoiesQ7 liste = RemplirOrdreVoie(ordre);
+    indexsortie = -1;
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+        const int32_t v = ordre.Voie(p);
+        if (v == VOIE_SORTIE_0) {
+            if (indexsortie < 0) indexsortie = p;
+        } else if (EstEntree(v)) {
+            if (TEntree* e = FCarteQ7->FEntrees->Item(v)) {
+                OleCheck(e->PrepareCalculateur());
+                OleCheck(e->PrepareCalculateurInverse());
+            }
+        }
+    }
+    int32_t sens = d.Sens;
+    const bool frontIndifferent = std::abs(sens) == 3;
+    if (frontIndifferent) sens = 1;
+    const int32_t genre = std::abs(sens);
+    const int32_t voieTrig = d.Entree >= 0 && d.Entree <= 8 ? d.Entree : -1;
+    TTypeTrig typeTrig = genre == 1 ? TT_Seuil : genre == 2 ? TT_Externe : TT_Aucun;
+    double seuil = 0;
+    TEntree* entreeTrig = EstEntree(voieTrig) ? FCarteQ7->FEntrees->Item(voieTrig) : nullptr;
+    if (entreeTrig) OleCheck(entreeTrig->ConvertirInverse(d.Niveau, &seuil));
+    // A threshold needs an input to watch.
+    if (typeTrig == TT_Seuil && !entreeTrig) typeTrig = TT_Aucun;
+    if (!m.PreparerAcquisition(liste, typeTrig, frontIndifferent, permanent, n, d.PreTrigger, seuil,
+                               sens >= 0, voieTrig, te))
+        LeveErreurNiveau3(_("Le boîtier Kalto-Q7 ne répond pas"));
+}
+
+HRESULT TAcquisition_Q7::Preparer() noexcept {
+    return SafeCall([&] {
+        AttendreRelachement(PiroxEscapeEnfonce);
+        AttendreRelachement(PiroxMarqueurEnfonce);
+        PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
+    });
+}
+
+HRESULT TAcquisition_Q7::PreparerModeFast() noexcept {
+    return SafeCall([&] {
+        AttendreRelachement(PiroxEscapeEnfonce);
+        AttendreRelachement(PiroxMarqueurEnfonce);
+        TOrdreVoie& fast = OrdreVoie_MemPourFast();
+        fast.Vide();
+        for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p)
+            if (OrdreVoie().Voie(p) != -1) fast.Ajoute(OrdreVoie().Voie(p));
+        PreparerInterne(FNombreDePoint, fast, true, FDeclanchement,
+                        FDureeEchantillion > 1000 ? FDureeEchantillion : 1000);
+    });
+}
+
+// ---------------------------------------------------------------- timed runs
+
+std::array<double, 10> TAcquisition_Q7::DecalagesTemps(const TOrdreVoie& ordre, TTypeAcquisition genre,
+                                                       const std::string& typeCarte) {
+    std::array<double, 10> d{};
+    const bool plus = CommencePar(typeCarte, "Q7+");
+    bool entree[10] = {};
+    for (int32_t p = 0; p < 10; ++p) {
+        const int32_t c = ordre.Voie(p);
+        if (!EstEntree(c)) continue;
+        entree[p] = true;
+        double& o = d[static_cast<size_t>(p)];
+        switch (genre) {
+        case TA_HightFast:
+            o = 0;
+            break;
+        case TA_Fast:
+            o = p * (plus ? 3.5e-7 : 1e-5);
+            break;
+        case TA_Medium:
+            if (plus)
+                o = p == 0 ? 0 : (c < 4 ? c * 3.5e-7 : 0);
+            else
+                o = c >= 4 ? 0 : c * 2e-5 + 8.2e-5;
+            break;
+        case TA_Slow:
+            o = plus || c >= 4 ? 0 : c * 2e-5 + 8.2e-5;
+            break;
+        case TA_Continue:
+            o = 0;
+            break;
+        }
+    }
+    if (genre == TA_HightFast && entree[3]) {
+        d[2] = entree[2] ? 3.5e-7 : 0;
+        d[3] = 3.5e-7;
+    }
+    double mini = 0;
+    bool premier = true;
+    for (size_t p = 0; p < 10; ++p)
+        if (entree[p] && (premier || d[p] < mini)) {
+            mini = d[p];
+            premier = false;
+        }
+    for (size_t p = 0; p < 10; ++p)
+        if (entree[p]) d[p] -= mini;
+    return d;
+}
+
+void TAcquisition_Q7::VerifierTableaux() const {
+    const TOrdreVoie& ordre = OrdreVoie();
+    const int32_t n = FNombreDePoint;
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+        const int32_t c = ordre.Voie(p);
+        if (EstEntree(c)) {
+            TEntree* e = FCarteQ7->FEntrees->Item(c);
+            if (!e || !e->FDataX || !e->FDataY || e->FDataX->Length() < n || e->FDataY->Length() < n)
+                LeveErreurNiveau1(
+                    Remplace(Remplace(_("Les tableaux de l'entrée %s ne peuvent pas recevoir %d points"),
+                                      "%s", e ? e->FNom : std::to_string(c)),
+                             "%d", std::to_string(n)));
+        } else if (c == VOIE_SORTIE_0) {
+            TSortie* s = FCarteQ7->FSorties->Item(0);
+            if (!s || !s->FDataY || s->FDataY->Length() < n)
+                LeveErreurNiveau1(
+                    Remplace(Remplace(_("La courbe de la sortie %s n'a pas les %d points à émettre"), "%s",
+                                      s ? s->FNom : "SA1"),
+                             "%d", std::to_string(n)));
+        }
+    }
+}
+
+bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
+    TMoteurKaltoQ7& m = Moteur();
+    TQ7_Ex& q7 = *m.fQ7;
+    const TOrdreVoie& ordre = OrdreVoie();
+    const int32_t nbPoints = FNombreDePoint;
+    const TTypeAcquisition genre = m.fTypeAcquisition;
+    const bool rapide = genre == TA_HightFast || genre == TA_Fast || genre == TA_Medium;
+    const std::array<double, 10> decalage = DecalagesTemps(ordre, genre, EtatLiaisonQ7().TypeCarteQ7);
+
+    struct TPlace {
+        int32_t voie;
+        TEntree* entree;
+        double* x;
+        double* y;
+    };
+    std::vector<TPlace> places;
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES && static_cast<int32_t>(places.size()) < 9; ++p) {
+        const int32_t c = ordre.Voie(p);
+        if (c != -1)
+            places.push_back({c, EstEntree(c) ? FCarteQ7->FEntrees->Item(c) : nullptr, nullptr, nullptr});
+    }
+    TSortie* sortie = FCarteQ7->FSorties->Item(0);
+    const bool sortieEchantillonnee = indexsortie >= 0 && sortie;
+
+    // The arrays stay locked while samples are written into them (ListePointeurDataX/Y).
+    std::vector<std::unique_ptr<TSafeArrayLock>> verrous;
+    auto verrouiller = [&] {
+        VerifierTableaux();
+        for (TPlace& pl : places) {
+            PSafeArray x = nullptr, y = nullptr;
+            if (pl.entree) {
+                x = pl.entree->FDataX;
+                y = pl.entree->FDataY;
+            } else if (pl.voie == VOIE_SORTIE_0 && sortie) {
+                x = sortie->FDataX;
+                y = sortie->FDataY;
+            }
+            verrous.push_back(std::make_unique<TSafeArrayLock>(x));
+            verrous.push_back(std::make_unique<TSafeArrayLock>(y));
+            pl.x = x ? x->Data() : nullptr;
+            pl.y = y ? y->Data() : nullptr;
+        }
+    };
+    auto liberer = [&] { verrous.clear(); };
+    auto sortieAZero = [&] {
+        if (sortieEchantillonnee) OleCheck(sortie->Set_ValeurReel(0));
+    };
+
+    verrouiller();
+    if (sortieEchantillonnee && !m.ChargeDac(sortie->FDataY->Data(), nbPoints))
+        LeveErreurNiveau1(_("Le boîtier n'a pas accepté la courbe de la sortie"));
+
+    int32_t i = 0;
+    bool complete = false;
+    std::exception_ptr erreur;
+    enum class TGenreErreur { Arret, Ole, Autre } genreErreur = TGenreErreur::Autre;
+    try {
+        for (auto& c : FCarteQ7->fCapteurQ7)
+            OleCheck(c->EnvoieModeAcq());
+        HorlogeQ7().AttendreMs(1);
+        bool ok = false;
+        std::string reponse;
+        q7.SynchoAvecReponse(ok, "L000000000", reponse, Q7_ATTENTE, -1);
+        q7.Vider();
+        const bool aOK = m.Start();
+        OleCheck(FParent->AcquisitionStartEvent());
+        if (n > 1) {
+            // The caller may hand new arrays for the new block.
+            liberer();
+            OleCheck(FParent->BoucleAcquisitionEvent(n));
+            verrouiller();
+        }
+        if (genre == TA_HightFast)
+            q7.EcritureAvecSynchronisation("C", Q7_ATTENTE);
+        else if (genre == TA_Fast || genre == TA_Medium)
+            q7.EcritureAvecSynchronisation("D", Q7_ATTENTE);
+        q7.Synchronisation(":", Q7_ATTENTE);
+        TestArretAcquisition(true, true, true);
+        const double avance =
+            static_cast<double>(static_cast<int64_t>(FDeclanchement.PreTrigger) * nbPoints) / 100.0;
+        for (i = 0; i < nbPoints;) {
+            const double t = (i - avance) * FDureeEchantillion * 1e-6;
+            for (size_t p = 0; p < places.size(); ++p) {
+                TPlace& pl = places[p];
+                const uint16_t brut = LireEchantillon(aOK);
+                if (!pl.entree) continue;
+                const double y = FAcquisitionNumerique
+                                     ? brut
+                                     : pl.entree->VersGrandeur(m.CAN_NumeriqueToAnalogique(brut, pl.voie));
+                pl.x[i] = t + decalage[p];
+                pl.y[i] = y;
+            }
+            if ((genre == TA_Slow || genre == TA_Continue) && events)
+                OleCheck(FParent->NouveauPointAcquisEvent(i));
+            ++i;
+        }
+        TestArretAcquisition(true, false, true);
+        complete = true;
+        m.SynchronisationFinAcquisition();
+        sortieAZero();
+        liberer();
+        if (events) OleCheck(FParent->AcquisitionTermineEvent(i));
+    } catch (const EArretUtilisateur&) {
+        erreur = std::current_exception();
+        genreErreur = TGenreErreur::Arret;
+    } catch (const EOleSysError& e) {
+        erreur = std::current_exception();
+        genreErreur = e.ErrorCode == CODE_ARRET ? TGenreErreur::Arret : TGenreErreur::Ole;
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    liberer();
+    if (erreur) {
+        complete = false;
+        if (genreErreur == TGenreErreur::Arret) {
+            if (rapide && i > 0) --i;
+            const int32_t fin = n >= 2 && i == 0 ? nbPoints : i;
+            // The box is stopped first: a failing sink must not leave it running.
+            const HRESULT hr = Stop();
+            arretuser = true;
+            try {
+                sortieAZero();
+            } catch (...) {
+            }
+            if (events) OleCheck(FParent->AcquisitionTermineEvent(fin));
+            OleCheck(hr);
+        } else {
+            // Any other error ends the run: the box is stopped and the caller hears of it.
+            if (events && genreErreur == TGenreErreur::Autre) FParent->ErreurAcquisitionEvent(i);
+            Stop();
+            try {
+                sortieAZero();
+            } catch (...) {
+            }
+            std::rethrow_exception(erreur);
+        }
+    }
+    count = n >= 2 && i == 0 ? nbPoints : i;
+    return complete;
+}
+
+int32_t TAcquisition_Q7::StartInterne() {
+    TMoteurKaltoQ7& m = Moteur();
+    int32_t count = 0;
+    VerifierTableaux();
+    m.fQ7->Vider();
+    AttendreRelachement(PiroxEscapeEnfonce);
+    try {
+        for (int k = 4; k < 8; ++k) {
+            const size_t s = static_cast<size_t>(k - 4);
+            Cpt_GLAv[s] = -1;
+            HorlogeQ7().AttendreMs(1);
+            EtatPrec_GLAv[s] = m.ValeurVoie(k) / 600 == 0 ? 1 : 0;
+        }
+        int32_t n = 0;
+        bool complet = false;
+        do {
+            ++n;
+            complet = AcquerirBloc(count, n, true);
+        } while (complet && FModePermanant);
+    } catch (...) {
+        Stop();
+        throw;
+    }
+    OleCheck(Stop());
+    return count;
+}
+
+HRESULT TAcquisition_Q7::Start(int32_t* out) noexcept {
+    return SafeCall([&] {
+        *out = 0;
+        *out = StartInterne();
+    });
+}
+
+HRESULT TAcquisition_Q7::Stop() noexcept {
+    return SafeCall([&] { Moteur().StopperAcquisition(); });
+}
+
+// ---------------------------------------------------------------- single readings
+
+double TAcquisition_Q7::ValeurPlaceBrute(int32_t entree, int32_t brut, bool& conductimetre) {
+    TMoteurKaltoQ7& m = Moteur();
+    conductimetre = false;
+    if (entree >= 4 && entree <= 7 && m.IDFCapteur(entree) == 806) {
+        // Drop counter: one count per change of level.
+        const size_t s = static_cast<size_t>(entree - 4);
+        const int32_t niveau = brut / 600;
+        if (niveau != EtatPrec_GLAv[s]) {
+            ++Cpt_GLAv[s];
+            EtatPrec_GLAv[s] = niveau;
+        }
+        return Cpt_GLAv[s];
+    }
+    if (m.fIndexKRZ > 0 && entree == m.fIndexKRZ) {
+        conductimetre = true;
+        const auto& segment = m.fSegmentC_Capteur[static_cast<size_t>(m.fIndexKRZ - 4)];
+        if (NBpoint_Fast % 2 != 0)
+            II = brut * static_cast<double>(SingleSegment(segment, 16)) + SingleSegment(segment, 33);
+        else
+            UU = brut * static_cast<double>(SingleSegment(segment, 12)) + SingleSegment(segment, 29);
+        if (UU == 0) return 1e30;
+        double v = II / UU;
+        if (m.ModeKRZConductance == 1) v *= fk_KRZ[0];
+        return std::isfinite(v) ? v : 1e30;
+    }
+    return brut;
+}
+
+HRESULT TAcquisition_Q7::Acquerir1PointFast(TTab8Double* valeurs, int32_t* nbEntrees) noexcept {
+    return SafeCall([&] {
+        const uint64_t t = TickQ7();
+        if (t - fDernierePompe >= 200) {
+            PiroxTraiterMessages();
+            fDernierePompe = t;
+        }
+        TMoteurKaltoQ7& m = Moteur();
+        const TOrdreVoie& ordre = OrdreVoie_MemPourFast();
+        *nbEntrees = ordre.NombreEntreeAnalogique();
+        *valeurs = TTab8Double{};
+        size_t q = 0;
+        for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+            const int32_t c = ordre.Voie(p);
+            if (c == -1) continue;
+            const uint16_t brut = LireEchantillon(true);
+            // The output's word is in the stream too.
+            if (!EstEntree(c)) continue;
+            bool conductimetre = false;
+            double v = ValeurPlaceBrute(c, brut, conductimetre);
+            if (!conductimetre) v = m.CAN_NumeriqueToAnalogique(static_cast<int>(v), c);
+            if (TEntree* e = FCarteQ7->FEntrees->Item(c)) v = e->VersGrandeur(v);
+            if (q < 8) valeurs->Valeurs[q++] = v;
+        }
+        ++NBpoint_Fast;
+    });
+}
+
+int32_t TAcquisition_Q7::Acquerir1PointEntierBis(std::vector<double>& valeurs, std::vector<int32_t>& entrees,
+                                                 std::vector<bool>& conductimetres) {
+    const TOrdreVoie& ordre = OrdreVoie();
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+        const int32_t c = ordre.Voie(p);
+        if (!EstEntree(c)) continue;
+        bool conductimetre = false;
+        valeurs.push_back(ValeurPlaceBrute(c, LireEchantillon(true), conductimetre));
+        entrees.push_back(c);
+        conductimetres.push_back(conductimetre);
+    }
+    ++NBpoint_Fast;
+    return static_cast<int32_t>(valeurs.size());
+}
+
+HRESULT TAcquisition_Q7::Acquerir1PointEntier(std::string* out) noexcept {
+    return SafeCall([&] {
+        std::vector<double> v;
+        std::vector<int32_t> e;
+        std::vector<bool> k;
+        Acquerir1PointEntierBis(v, e, k);
+        std::string r;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i > 0) r += '\r';
+            r += std::to_string(static_cast<long long>(std::nearbyint(v[i])));
+        }
+        *out = r;
+    });
+}
+
+HRESULT TAcquisition_Q7::Acquerir1PointReel(std::string* out) noexcept {
+    return SafeCall([&] {
+        std::vector<double> v;
+        std::vector<int32_t> e;
+        std::vector<bool> k;
+        Acquerir1PointEntierBis(v, e, k);
+        std::string r;
+        for (size_t i = 0; i < v.size(); ++i) {
+            TEntree* entree = FCarteQ7->FEntrees->Item(e[i]);
+            double x = v[i];
+            if (entree) {
+                if (!k[i]) x = entree->VersAnalogique(static_cast<int32_t>(std::nearbyint(x)));
+                x = entree->VersGrandeur(x);
+            }
+            if (i > 0) r += '\r';
+            r += FloatToStr(x, PiroxSeparateurDecimal());
+        }
+        *out = r;
+    });
+}
+
+HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {
+    return SafeCall([&] {
+        TMoteurKaltoQ7& m = Moteur();
+        NBpoint_Fast = 0;
+        for (int k = 4; k < 8; ++k) {
+            const size_t s = static_cast<size_t>(k - 4);
+            Cpt_GLAv[s] = -1;
+            EtatPrec_GLAv[s] = m.ValeurVoie(k) / 600 == 0 ? 1 : 0;
+        }
+        HorlogeQ7().AttendreMs(1);
+        bool ok = false;
+        std::string r;
+        if (m.fIndexKRZ > 0) {
+            II = 1.0;
+            UU = 1.0;
+            m.fQ7->SynchoAvecReponse(ok, "L1" + m.ADR_Cpt(m.fIndexKRZ - 4), r, Q7_ATTENTE, -1);
+        } else {
+            m.fQ7->SynchoAvecReponse(ok, "L000000000", r, Q7_ATTENTE, -1);
+        }
+        m.StartPointApoint();
+        TTab8Double poubelle;
+        int32_t nb = 0;
+        for (int k = 0; k < 2; ++k)
+            OleCheck(Acquerir1PointFast(&poubelle, &nb));
+    });
+}
+
+HRESULT TAcquisition_Q7::StartModeFast() noexcept {
+    return StartPointAPoint();
+}
+
+HRESULT TAcquisition_Q7::Get_DureeEchantillonnageMin(double* out) noexcept {
+    return SafeCall([&] { *out = Moteur().LireDureeMinimale(RemplirOrdreVoie(OrdreVoie())); });
+}
+
+HRESULT TAcquisition_Q7::DureeTeMin(int32_t nbVoies, int32_t nbSorties, double* out) noexcept {
+    return SafeCall([&] { *out = Moteur().DureeTeMin(nbVoies, nbSorties); });
+}
+
+HRESULT TAcquisition_Q7::RAZ() noexcept {
+    return SafeCall([&] { Moteur().RAZ(); });
+}
+
+HRESULT TAcquisition_Q7::Set_k_KRZ(int32_t index, double valeur) noexcept {
+    return SafeCall([&] {
+        OleCheck(TAcquisition::Set_k_KRZ(index, valeur));
+        TMoteurKaltoQ7& m = Moteur();
+        // Without a conductimeter the value is only kept.
+        if (m.fIndexKRZ < 4 || m.fIndexKRZ > 7) return;
+        const int slot = m.fIndexKRZ - 4;
+        DefinirSingleSegment(m.fSegmentC_Capteur[static_cast<size_t>(slot)], 24, static_cast<float>(valeur));
+        m.WriteSegmentC(slot);
+    });
+}
+
+// ---------------------------------------------------------------- period and ranging
+
+double TAcquisition_Q7::ArrondirTe(double x) {
+    TMoteurKaltoQ7& m = Moteur();
+    const double minimal = m.LireDureeMinimale(RemplirOrdreVoie(OrdreVoie()));
+    if (!(x >= minimal)) return minimal;
+    const int32_t nb = std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
+    const bool plus = CommencePar(EtatLiaisonQ7().TypeCarteQ7, "Q7+");
+    double q = plus ? x : x / nb;
+    const bool fraction = q != std::floor(q);
+    if (q >= 10)
+        q = std::nearbyint(q / 10) * 10 + (fraction ? 10 : 0);
+    else
+        q = std::nearbyint(q / 2) * 2 + (fraction ? 2 : 0);
+    return plus ? std::max(q, minimal) : std::max(nb * q, minimal);
+}
+
+double TAcquisition_Q7::FrequenceMaxInterne() {
+    const std::string type = EtatLiaisonQ7().TypeCarteQ7;
+    std::vector<double> essais;
+    if (type == "Q7+500kHz")
+        essais = {2, 10, 40, 100, 400, 1000};
+    else if (type == "Q7+2MHz")
+        essais = {0.5, 1, 2, 10, 40, 100, 400, 1000};
+    else if (type == "Q7+6MHz")
+        essais = {0.1, 0.5, 1, 2, 10, 40, 100, 400, 1000};
+    else
+        essais = {10, 40, 100, 400, 1000};
+    constexpr int32_t kPoints = 100;
+
+    const bool permanent = FModePermanant;
+    FModePermanant = false;
+    arretuser = false;
+    struct TCourbeTemporaire {
+        TEntree* entree;
+        PSafeArray ancienX, ancienY;
+        std::unique_ptr<TSafeArrayDouble> x, y;
+    };
+    std::vector<TCourbeTemporaire> courbes;
+    const TOrdreVoie& ordre = OrdreVoie();
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+        const int32_t c = ordre.Voie(p);
+        TEntree* e = EstEntree(c) ? FCarteQ7->FEntrees->Item(c) : nullptr;
+        if (!e) continue;
+        courbes.push_back({e, e->FDataX, e->FDataY, std::make_unique<TSafeArrayDouble>(kPoints),
+                           std::make_unique<TSafeArrayDouble>(kPoints)});
+    }
+    // The caller's arrays come back whatever happens: the trial arrays die here.
+    struct TRestauration {
+        std::vector<TCourbeTemporaire>& c;
+        TAcquisition_Q7& a;
+        bool permanent;
+        ~TRestauration() {
+            for (auto& k : c) {
+                k.entree->FDataX = k.ancienX;
+                k.entree->FDataY = k.ancienY;
+            }
+            a.FModePermanant = permanent;
+        }
+    } restauration{courbes, *this, permanent};
+    for (auto& k : courbes) {
+        k.entree->FDataX = k.x.get();
+        k.entree->FDataY = k.y.get();
+    }
+    auto mesurer = [&] {
+        AttendreRelachement(PiroxEscapeEnfonce);
+        AttendreRelachement(PiroxMarqueurEnfonce);
+        PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
+        StartInterne();
+        if (arretuser) throw EArretUtilisateur(_("Arrêt par l'utilisateur"));
+        std::vector<TMesuresCourbe> r;
+        for (auto& k : courbes)
+            r.push_back(MesuresCourbe(k.x->Data(), k.y->Data(), kPoints));
+        return r;
+    };
+    const std::string horsLimite = _("Signal hors limite ou non périodique");
+    try {
+        for (double periode : essais) {
+            FNombreDePoint = kPoints;
+            const double minimal = Moteur().LireDureeMinimale(RemplirOrdreVoie(OrdreVoie()));
+            FDureeEchantillion = periode > minimal ? periode : minimal;
+            const double fBas = 2e6 / (kPoints * FDureeEchantillion), fHaut = 10 * fBas;
+            const std::vector<TMesuresCourbe> m1 = mesurer();
+            if (std::none_of(m1.begin(), m1.end(), [](const TMesuresCourbe& m) { return m.Frequence != 0; }))
+                continue;
+            const std::vector<TMesuresCourbe> m2 = mesurer();
+            double resultat = 0;
+            for (size_t k = 0; k < m1.size(); ++k) {
+                const double f1 = m1[k].Frequence, f2 = m2[k].Frequence;
+                const double a1 = std::fabs(m1[k].Minimum - m1[k].Maximum);
+                const double a2 = std::fabs(m2[k].Minimum - m2[k].Maximum);
+                const double tolerance = 0.05 * (a1 + a2) / 2;
+                const bool accepte = f2 != 0 && std::fabs(1 - f1 / f2) < 0.1 &&
+                                     m2[k].Maximum - m2[k].Minimum > 0.05 && std::fabs(1 - a1 / a2) < 0.1 &&
+                                     std::fabs(m1[k].Minimum - m2[k].Minimum) <= tolerance &&
+                                     std::fabs(m1[k].Maximum - m2[k].Maximum) <= tolerance;
+                if (accepte) resultat = std::max(resultat, (f1 + f2) / 2);
+            }
+            if (resultat != 0 && resultat >= fBas && resultat <= fHaut) return resultat;
+        }
+    } catch (const EArretUtilisateur&) {
+        throw;
+    } catch (const EOleSysError& e) {
+        if (e.ErrorCode == CODE_ARRET) throw;
+        LeveErreurNiveau3(horsLimite);
+    } catch (...) {
+        LeveErreurNiveau3(horsLimite);
+    }
+    LeveErreurNiveau3(horsLimite);
+}
+
+HRESULT TAcquisition_Q7::FrequenceMax(double* out) noexcept {
+    return SafeCall([&] { *out = FrequenceMaxInterne(); });
+}
+
+void TAcquisition_Q7::AutoSetInterne() {
+    const int32_t pointsAvant = FNombreDePoint;
+    const double teAvant = FDureeEchantillion;
+    try {
+        const double f = FrequenceMaxInterne();
+        double te = ArrondirTe(1e6 / (f * FAutoSetPrecision * 50));
+        const double parPeriode = 1e6 / (te * f);
+        const int32_t maximum = 16000 / std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
+        int32_t n = static_cast<int32_t>(std::nearbyint(FAutoSetNbPeriode * parPeriode));
+        if (n > maximum) {
+            const int32_t parBloc = std::max(maximum / std::max(FAutoSetNbPeriode, 1), 1);
+            te = ArrondirTe(1e6 / (parBloc * f));
+            n = maximum;
+        }
+        FNombreDePoint = n;
+        FDureeEchantillion = te;
+    } catch (...) {
+        FNombreDePoint = pointsAvant;
+        FDureeEchantillion = teAvant;
+        throw;
+    }
+}
+
+HRESULT TAcquisition_Q7::AutoSet() noexcept {
+    return SafeCall([&] { AutoSetInterne(); });
+}

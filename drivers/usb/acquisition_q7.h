@@ -1,0 +1,76 @@
+// The acquisition engine of the Q7 card: prepares the box, runs timed acquisitions block by block
+// while the samples stream in (permanent runs repeat the block), gives every sample its time, writes
+// it converted into the caller's arrays and fires the card's events; and the single readings, the
+// drop counter and conductimeter, the highest-frequency search and the automatic ranging.
+#pragma once
+
+#include "drivers/framework/acquisition.h"
+#include "drivers/usb/moteurkaltoq7.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TCarte_Q7;
+
+class TAcquisition_Q7 : public TAcquisition {
+public:
+    explicit TAcquisition_Q7(TCarte_Q7* aParent);
+
+    HRESULT Start(int32_t* out) noexcept override;
+    HRESULT Stop() noexcept override;
+    HRESULT Preparer() noexcept override;
+    HRESULT FrequenceMax(double* out) noexcept override;
+    HRESULT AutoSet() noexcept override;
+    HRESULT Acquerir1PointReel(std::string* out) noexcept override;
+    HRESULT Acquerir1PointEntier(std::string* out) noexcept override;
+    HRESULT StartPointAPoint() noexcept override;
+    HRESULT Get_DureeEchantillonnageMin(double* out) noexcept override;
+    HRESULT DureeTeMin(int32_t nbVoies, int32_t nbSorties, double* out) noexcept override;
+    HRESULT RAZ() noexcept override;
+    HRESULT Acquerir1PointFast(TTab8Double* valeurs, int32_t* nbEntrees) noexcept override;
+    HRESULT StartModeFast() noexcept override;
+    HRESULT PreparerModeFast() noexcept override;
+    HRESULT Set_k_KRZ(int32_t index, double valeur) noexcept override;
+
+    // Requested period x (µs) rounded to what the box can do with the current channel list.
+    double ArrondirTe(double x);
+    // Time offsets (s) of the places of the channel list for a kind of run and a model text.
+    static std::array<double, 10> DecalagesTemps(const TOrdreVoie& ordre, TTypeAcquisition genre,
+                                                 const std::string& typeCarte);
+
+    std::array<int32_t, 4> Cpt_GLAv{-1, -1, -1, -1};
+    std::array<int32_t, 4> EtatPrec_GLAv{};
+    int32_t indexsortie = -1;
+    bool arretuser = false;
+    double II = 1.0;
+    double UU = 1.0;
+    int32_t NBpoint_Fast = 0;
+
+private:
+    TMoteurKaltoQ7& Moteur() const;
+    TListeVoiesQ7 RemplirOrdreVoie(const TOrdreVoie& ordre) const;
+    void PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool permanent, const TDeclanchement& d,
+                         double te);
+    int32_t StartInterne();
+    bool AcquerirBloc(int32_t& count, int32_t n, bool events);
+    // Refuses a run whose arrays cannot take the points it will write.
+    void VerifierTableaux() const;
+    void TestArretAcquisition(bool force, bool sansTest, bool aOK);
+    uint16_t LireEchantillon(bool aOK);
+    // Waits until a key is released (the stop test still ends the wait).
+    void AttendreRelachement(bool (*enfonce)());
+    // Value of one input place from its raw word: drop counter, conductimeter or volts; without the
+    // sensor formula.
+    double ValeurPlaceBrute(int32_t entree, int32_t brut, bool& conductimetre);
+    int32_t Acquerir1PointEntierBis(std::vector<double>& valeurs, std::vector<int32_t>& entrees,
+                                    std::vector<bool>& conductimetres);
+    void SynchroniserReglages();
+    double FrequenceMaxInterne();
+    void AutoSetInterne();
+
+    TCarte_Q7* FCarteQ7;
+    uint64_t fDernierTest = 0;
+    bool fTestFait = false;
+    uint64_t fDernierePompe = 0;
+};

@@ -1,0 +1,54 @@
+// Entry of libKaltoQ7.so: Fct_Create builds the card. When nothing else chose where the box is
+// reached, a real box through libftdi1 is used when one is plugged, else the simulated box (the
+// program's default box), so that a machine without a box still runs whole acquisitions. Setting
+// PIROX_BOITIER_SIMULE=0 in the environment turns the simulated box off.
+#include "drivers/usb/carte_q7.h"
+#include "drivers/usb/liaisonftdi.h"
+#include "drivers/usb/peripheriquelibftdi.h"
+#include "shared/identifiants_materiel.h"
+#include "sim/boitierq7simule.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+bool BoitierSimuleAutorise() {
+    const char* v = std::getenv("PIROX_BOITIER_SIMULE");
+    return !(v && std::strcmp(v, "0") == 0);
+}
+
+std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
+    // Paced by the real clock, as the driver's own clock is outside the tests.
+    static THorlogeSimulee horloge(true);
+    static std::shared_ptr<TBoitierQ7Simule> boite =
+        std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
+    return boite;
+}
+
+std::shared_ptr<IPeripheriqueFTDI> PeripheriqueParDefaut() {
+    std::shared_ptr<IPeripheriqueFTDI> reel(TPeripheriqueLibFTDI::Charger());
+    if (reel) {
+        for (const char* d : {materiel::Q7_DESCRIPTION, materiel::Q7B_DESCRIPTION}) {
+            if (reel->OpenEx(d, FT_OPEN_BY_DESCRIPTION) == FT_OK) {
+                reel->Close();
+                return reel;
+            }
+        }
+    }
+    if (!BoitierSimuleAutorise()) return reel;
+    return BoitierSimuleParDefaut();
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void Fct_Create(IUnknown** out) {
+    if (!out) return;
+    *out = nullptr;
+    try {
+        if (!FabriqueFTDIDefinie()) DefinirFabriqueFTDI(PeripheriqueParDefaut);
+        ComPtr<TCarte_Q7> carte = TCarte::Creer<TCarte_Q7>();
+        *out = static_cast<ICarte_Q7*>(carte.Detach());
+    } catch (...) {
+        *out = nullptr;
+    }
+}
