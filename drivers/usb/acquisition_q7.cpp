@@ -492,7 +492,9 @@ HRESULT TAcquisition_Q7::Acquerir1PointEntier(std::string* out) noexcept {
         std::string r;
         for (size_t i = 0; i < v.size(); ++i) {
             if (i > 0) r += '\r';
-            r += std::to_string(static_cast<long long>(std::nearbyint(v[i])));
+            // A failed conductimeter reading (1e30) stays a number the text can hold.
+            const double arrondi = std::clamp(std::nearbyint(v[i]), -9.0e18, 9.0e18);
+            r += std::to_string(static_cast<long long>(arrondi));
         }
         *out = r;
     });
@@ -697,7 +699,8 @@ void TAcquisition_Q7::AutoSetInterne() {
         double te = ArrondirTe(1e6 / (f * FAutoSetPrecision * 50));
         const double parPeriode = 1e6 / (te * f);
         const int32_t maximum = 16000 / std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
-        int32_t n = static_cast<int32_t>(std::nearbyint(FAutoSetNbPeriode * parPeriode));
+        const double voulu = std::nearbyint(FAutoSetNbPeriode * parPeriode);
+        int32_t n = voulu > maximum ? maximum + 1 : static_cast<int32_t>(std::max(voulu, 1.0));
         if (n > maximum) {
             const int32_t parBloc = std::max(maximum / std::max(FAutoSetNbPeriode, 1), 1);
             te = ArrondirTe(1e6 / (parBloc * f));

@@ -349,52 +349,50 @@ HRESULT TCarte_Q7::StartCalib() noexcept {
 HRESULT TCarte_Q7::FTDIVierge(WordBool* out) noexcept {
     return SafeCall([&] {
         *out = WB_FALSE;
-        // These opens take the library's one handle: the box's link must be opened again afterwards.
-        EtatLiaisonQ7().LiaisonOuverte = false;
-        EtatMoteurQ7().ReinitNecessaire = true;
-        if (OuvrirPremierFTDI() != FT_OK) return;
-        FermerFTDI();
+        std::shared_ptr<IPeripheriqueFTDI> f = NouvelAccesFTDI();
+        if (!f || f->Open(0) != FT_OK) return;
+        f->Close();
         const char* autre = EtatLiaisonQ7().ModeQ7B ? materiel::Q7_DESCRIPTION : materiel::Q7B_DESCRIPTION;
-        *out = ToWordBool(OuvrirFTDIParDescription(autre) != FT_OK);
+        const bool ouvert = f->OpenEx(autre, FT_OPEN_BY_DESCRIPTION) == FT_OK;
+        if (ouvert) f->Close();
+        *out = ToWordBool(!ouvert);
     });
 }
 
 HRESULT TCarte_Q7::ProgFTDIVierge() noexcept {
     return SafeCall([&] {
-        TEtatLiaisonQ7& l = EtatLiaisonQ7();
-        l.LiaisonOuverte = false;
-        EtatMoteurQ7().ReinitNecessaire = true;
-        if (!l.BibliothequeFTDIChargee) l.BibliothequeFTDIChargee = ChargerFTDI(false);
+        // A handle of its own: the box's link stays as it is.
+        std::shared_ptr<IPeripheriqueFTDI> f = NouvelAccesFTDI();
+        if (!f || f->Open(0) != FT_OK) LeveErreurNiveau1(_("Impossible d'accéder à la carte"));
+        f->Close();
         // Only a chip that answers to neither of the box's descriptions counts as blank (a programmed
         // box is left alone), and nothing is written before the user confirms.
-        if (OuvrirPremierFTDI() != FT_OK) LeveErreurNiveau1(_("Impossible d'accéder à la carte"));
-        FermerFTDI();
-        bool vierge = OuvrirFTDIParDescription(materiel::Q7_DESCRIPTION) != FT_OK;
-        if (!vierge) FermerFTDI();
-        if (vierge) {
-            vierge = OuvrirFTDIParDescription(materiel::Q7B_DESCRIPTION) != FT_OK;
-            if (!vierge) FermerFTDI();
+        for (const char* d : {materiel::Q7_DESCRIPTION, materiel::Q7B_DESCRIPTION}) {
+            if (f->OpenEx(d, FT_OPEN_BY_DESCRIPTION) == FT_OK) {
+                f->Close();
+                LeveErreurNiveau1(_("La puce USB du boîtier est déjà programmée : rien n'a été changé"));
+            }
         }
-        if (!vierge) LeveErreurNiveau1(_("La puce USB du boîtier est déjà programmée : rien n'a été changé"));
         if (!Confirme(_("Programmer la puce USB vierge du boîtier ?"), "Kalto-Q7")) return;
-        if (OuvrirPremierFTDI() != FT_OK) LeveErreurNiveau1(_("Impossible d'accéder à la carte"));
-        TProgrammeEEPROMFTDI& p = l.ProgrammeEEPROM;
-        p = TProgrammeEEPROMFTDI{};
+        if (f->Open(0) != FT_OK) LeveErreurNiveau1(_("Impossible d'accéder à la carte"));
+        const bool q7b = EtatLiaisonQ7().ModeQ7B;
+        TProgrammeEEPROMFTDI p;
         p.Signature1 = 0;
         p.Signature2 = 0xFFFFFFFFu;
         p.Version = 0;
         p.VendorId = materiel::Q7_ID_VENDEUR;
-        p.ProductId = l.ModeQ7B ? materiel::Q7B_ID_PRODUIT : materiel::Q7_ID_PRODUIT;
+        p.ProductId = q7b ? materiel::Q7B_ID_PRODUIT : materiel::Q7_ID_PRODUIT;
         p.Manufacturer = "Tavomirel";
         p.ManufacturerId = "00";
-        p.Description = l.ModeQ7B ? materiel::Q7B_DESCRIPTION : materiel::Q7_DESCRIPTION;
+        p.Description = q7b ? materiel::Q7B_DESCRIPTION : materiel::Q7_DESCRIPTION;
         p.SerialNumber = "00000001";
-        if (ProgrammerEEPROMFTDI() != FT_OK) {
-            FermerFTDI();
+        EtatLiaisonQ7().ProgrammeEEPROM = p;
+        if (f->EE_Program(p) != FT_OK) {
+            f->Close();
             LeveErreurNiveau1(_("Impossible de programmer le FTDI"));
         }
-        CyclerPortFTDI();
-        if (FermerFTDI() != FT_OK) LeveErreurNiveau1(_("Impossible de fermer la carte"));
+        f->CyclePort();
+        if (f->Close() != FT_OK) LeveErreurNiveau1(_("Impossible de fermer la carte"));
     });
 }
 

@@ -24,6 +24,7 @@ TEtatLiaisonQ7& EtatLiaisonQ7() {
 
 void DefinirFabriqueFTDI(TFabriqueFTDI fabrique) { gFabrique = std::move(fabrique); }
 bool FabriqueFTDIDefinie() { return static_cast<bool>(gFabrique); }
+std::shared_ptr<IPeripheriqueFTDI> NouvelAccesFTDI() { return Fabriquer(); }
 
 bool ChargerFTDI(bool decharger) {
     TEtatLiaisonQ7& e = EtatLiaisonQ7();

@@ -34,6 +34,8 @@ TEtatLiaisonQ7& EtatLiaisonQ7();
 using TFabriqueFTDI = std::function<std::shared_ptr<IPeripheriqueFTDI>()>;
 void DefinirFabriqueFTDI(TFabriqueFTDI fabrique);
 bool FabriqueFTDIDefinie();
+// A second access to the chip, apart from the link's (service opens must not close the link).
+std::shared_ptr<IPeripheriqueFTDI> NouvelAccesFTDI();
 
 // Port settings of the box (fixed).
 inline constexpr uint32_t Q7_BAUD = 1250000;

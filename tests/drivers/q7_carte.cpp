@@ -317,3 +317,54 @@ TEST_F(CarteQ7, SansBoitierParLibFTDI) {
     EXPECT_EQ(erreur, "Le boîtier Kalto-Q7 ne répond pas");
     EXPECT_TRUE(puits->Journal.empty());
 }
+
+// Without a box and without any other choice, the library runs the program's default simulated box
+// (a "Q7+2MHz" with firmware 3.15: no update offer), paced by the real clock; the environment can
+// turn it off.
+TEST_F(CarteQ7, SansBoitierLaBibliothequePrendLeBoitierSimule) {
+    Liberer();
+    LibererFTDI();
+    DefinirFabriqueFTDI(nullptr);
+    DefinirHorlogeQ7(nullptr);
+    DefinirEcheanceAcquisition(TickQ7() + 60000);
+    static int dialogues;
+    dialogues = 0;
+    DefinirDialoguesQ7({[](const std::string&, const std::string&) { return ++dialogues, false; },
+                        [](const std::string&) { ++dialogues; }});
+    void* h = dlopen((std::string(PIROX_BUILD_DIR) + "/lib/pirox/ObjetCOM/libKaltoQ7.so").c_str(),
+                     RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << dlerror();
+    auto fct = reinterpret_cast<TFct_CreateCarte>(dlsym(h, "Fct_Create"));
+    ASSERT_NE(fct, nullptr);
+    auto creer = [fct] {
+        IUnknown* brut = nullptr;
+        fct(&brut);
+        return ComPtr<IUnknown>::Attach(brut).As<ICarte_Q7>();
+    };
+    {
+        ComPtr<ICarte_Q7> q7 = creer();
+        ASSERT_TRUE(q7);
+        WordBool present = WB_FALSE;
+        OleCheck(q7->Present(&present));
+        EXPECT_TRUE(present);
+        std::string type;
+        OleCheck(q7->DonneTypeCarte(&type));
+        EXPECT_EQ(type, "Q7+2MHz");
+        EXPECT_EQ(dialogues, 0);
+    }
+    LibererFTDI();
+    DefinirFabriqueFTDI(nullptr);
+    EtatCarteQ7() = TEtatCarteQ7{};
+    EtatMoteurQ7() = TEtatMoteurQ7{};
+    setenv("PIROX_BOITIER_SIMULE", "0", 1);
+    {
+        ComPtr<ICarte_Q7> q7 = creer();
+        ASSERT_TRUE(q7);
+        WordBool present = WB_TRUE;
+        OleCheck(q7->Present(&present));
+        EXPECT_FALSE(present);
+    }
+    unsetenv("PIROX_BOITIER_SIMULE");
+    LibererFTDI();
+    dlclose(h);
+}
