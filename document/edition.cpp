@@ -130,6 +130,8 @@ void TEdition::LibereGestionnaires() {
             x->CleanBeforeDestroy();
         else if (auto u = m.As<IUnites>())
             u->CleanBeforeDestroy();
+        else if (auto c = m.As<ICapteurs>())
+            c->CleanBeforeDestroy();
     }
 }
 

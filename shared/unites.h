@@ -31,6 +31,8 @@ struct IUnite : IElementBase {
     virtual HRESULT Set_Decriptif(const std::string& texte) noexcept = 0;
     virtual HRESULT Get_PrefixeAutorise(int32_t prefixe, WordBool* out) noexcept = 0;
     virtual HRESULT Set_PrefixeAutorise(int32_t prefixe, WordBool autorise) noexcept = 0;
+    // Back to the factory definition (its maker-user file deleted), then the catalogue is sorted.
+    virtual HRESULT RetablirUsine() noexcept = 0;
     virtual HRESULT Get_Info(WordBool avecNoms, std::string* out) noexcept = 0;
     virtual HRESULT IndexPrefixeAutorise(int32_t position, int32_t* out) noexcept = 0;
     virtual HRESULT RangPrefixeAutorise(int32_t prefixe, int32_t* out) noexcept = 0;
@@ -44,18 +46,31 @@ struct IUnite : IElementBase {
 
 // List 1: the maker's units as the user sees them; list 2: the user's own units. A combined index
 // counts list 1 first, then list 2.
+// Files: a folder D holds the factory list D/PUZ, the maker-user list D/MUZ and the user list D/PUU, one
+// UTF-16 XML file per unit. In read-only mode no file is written, deleted or renamed.
 struct IUnites : IUnknown {
     PIROX_IID("{8A92C4AE-7873-42E0-80D8-C7554E83B902}")
+    virtual HRESULT InfoFichier(const std::string& dossier) noexcept = 0;
     virtual HRESULT NouvelleUniteUser(IUnite** out) noexcept = 0;
+    virtual HRESULT SupprimeUniteUser(TGUID idf) noexcept = 0;
     virtual HRESULT Get_UniteListe(int32_t index, int32_t liste, IUnite** out) noexcept = 0;
     virtual HRESULT RetrouveUnite(TGUID idf, IUnite** out) noexcept = 0;
     virtual HRESULT Get_NbUniteListe(int32_t liste, int32_t* out) noexcept = 0;
+    virtual HRESULT EcrireUnite(TGUID idf) noexcept = 0;
+    // Reads and merges the three lists. An unreadable file is skipped; the others load, then a warning
+    // (code -2) names the skipped files.
+    virtual HRESULT Lire() noexcept = 0;
+    virtual HRESULT RetablirUniteUsine(TGUID idf) noexcept = 0;
     virtual HRESULT Trier() noexcept = 0;
     virtual HRESULT Get_ListeNoms(int32_t liste, std::string* out) noexcept = 0;
     virtual HRESULT IndexPrefixeAutoriseUnite(TGUID idf, int32_t position, int32_t* out) noexcept = 0;
     virtual HRESULT RangPrefixeAutoriseUnite(TGUID idf, int32_t prefixe, int32_t* out) noexcept = 0;
     virtual HRESULT Get_ListeSymboles(std::string* out) noexcept = 0;
     virtual HRESULT Get_InfoUnite(TGUID idf, WordBool avecNoms, std::string* out) noexcept = 0;
+    // Prefix symbol, or power-of-ten text when the unit does not allow the prefix.
+    virtual HRESULT TextePrefixe(TGUID idf, int32_t prefixe, std::string* out) noexcept = 0;
+    // guids: one braced GUID text a line.
+    virtual HRESULT PrefixeCommun(const std::string& guids, int32_t puissance, int32_t* out) noexcept = 0;
     virtual HRESULT IndexPrefixe(int32_t puissance, int32_t* out) noexcept = 0;
     virtual HRESULT Get_NomPrefixe(int32_t prefixe, std::string* out) noexcept = 0;
     virtual HRESULT Get_SymbolePrefixe(int32_t prefixe, std::string* out) noexcept = 0;
@@ -65,4 +80,21 @@ struct IUnites : IUnknown {
     virtual HRESULT RetrouveIndexUnite(TGUID idf, int32_t* out) noexcept = 0;
     virtual HRESULT CleanBeforeDestroy() noexcept = 0;
     virtual HRESULT Get_Liste(int32_t liste, std::string* out) noexcept = 0;
+    // Values with their unit as text; they need the processing root given to the document's Init.
+    virtual HRESULT FormatValeur(double valeur, const std::string& idfUnite, WordBool hybride,
+                                 std::string* out) noexcept = 0;
+    virtual HRESULT FormatValeurEx(double valeur, const std::string& idfUnite, int32_t precision, WordBool hybride,
+                                   WordBool avecZero, std::string* out) noexcept = 0;
+    virtual HRESULT FormatValeurIDF(double valeur, const std::string& idfUnite, std::string* texteValeur,
+                                    std::string* texteUnite, WordBool hybride, int32_t precision,
+                                    WordBool avecZero) noexcept = 0;
+    virtual HRESULT TexteUnitePuissance(TGUID idf, int32_t puissance, std::string* out) noexcept = 0;
+    virtual HRESULT TexteUniteValeur(const std::string& idfUnite, double valeur, std::string* texte,
+                                     int32_t* puissance) noexcept = 0;
+    virtual HRESULT SymbolePourIDF(TGUID idf, int32_t* puissance, std::string* out) noexcept = 0;
+    virtual HRESULT Set_LectureSeulement(WordBool v) noexcept = 0;
+    virtual HRESULT Get_LectureSeulement(WordBool* out) noexcept = 0;
+    // Imports the user units carried by a document file; appends them to one.
+    virtual HRESULT ChargeFichier(const std::string& nomFichier) noexcept = 0;
+    virtual HRESULT SauveFichierUser(const std::string& nomFichier) noexcept = 0;
 };

@@ -1,11 +1,12 @@
 #include "document/unites/minimanagerunites.h"
 
 #include "core/base/erreurs/erreurs.h"
+#include "document/base/proprietes.h"
 
 #include <algorithm>
 
-TMiniManagerUnites::TMiniManagerUnites(IUnites* unites, IEdition* edition)
-    : TManagerBase(edition), fUnites(unites), fEdition(edition) {}
+TMiniManagerUnites::TMiniManagerUnites(IUnites* unites, IEdition* edition, const WordBool* lectureSeule)
+    : TListeFichiers(edition, "UNITE", "UNT", lectureSeule), fUnites(unites), fEdition(edition) {}
 
 int32_t TMiniManagerUnites::AjouteElement() {
     FListe.push_back(ComPtr<TUnite>(new TUnite(fUnites, fEdition, this)));
@@ -46,4 +47,16 @@ void TMiniManagerUnites::DoCleanBeforeDestroy() {
     Oublie();
     for (auto& u : FListe)
         if (u) OleCheck(u->CleanBeforeDestroy());
+}
+
+const TClasseInfo& TMiniManagerUnites::StaticClassInfo() {
+    using P = TPropDoc<TMiniManagerUnites>;
+    using C = TMiniManagerUnites;
+    static const TClasseInfo info(
+        "TMiniManagerUnites", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
+        {
+            P::Texte("DataTexte", [](C& c) { return c.Get_DataTexte(); },
+                     [](C& c, const std::string& s) { c.Set_DataTexte(s); }, true),
+        });
+    return info;
 }

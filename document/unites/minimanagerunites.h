@@ -1,17 +1,19 @@
 // One list of units (the maker's factory units, the maker's units as the user changed them, or the
-// user's own units).
+// user's own units), one file per unit named after its identifier.
 #pragma once
 
-#include "document/base/managerbase.h"
+#include "document/base/listefichiers.h"
 #include "document/unites/unite.h"
 
 #include <functional>
 
-class TMiniManagerUnites : public TManagerBase<IManagerBase, TUnite> {
+class TMiniManagerUnites : public TListeFichiers<TUnite> {
 public:
     PIROX_COM_OBJECT(IManagerBase, IFichierXML, IDataXML)
+    PIROX_CLASSE_PERSISTANTE
 
-    TMiniManagerUnites(IUnites* unites, IEdition* edition);
+    // lectureSeule: the catalogue's read-only mode; null for a temporary list.
+    TMiniManagerUnites(IUnites* unites, IEdition* edition, const WordBool* lectureSeule = nullptr);
 
     int32_t AjouteElement() override;
     void SupprimeElement(int32_t index) override;
@@ -22,6 +24,8 @@ public:
     // Sort in place, ascending by the comparison (<0, 0, >0).
     void Trier(const std::function<int(const TUnite&, const TUnite&)>& comparaison);
     void Oublie();
+
+    std::string NomBase(const TUnite& u) const override { return u.GetIDFText(); }
 
 protected:
     void DoCleanBeforeDestroy() override;

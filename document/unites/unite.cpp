@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "document/base/listefichiers.h"
 #include "document/base/proprietes.h"
 #include "document/unites/minimanagerunites.h"
 #include "document/unites/prefixes.h"
@@ -95,6 +96,11 @@ void TUnite::SetPrefixeAutoriseText(const std::string& texte) {
     for (size_t i = 0; i < 21; ++i) FPrefixeAutorise[i] = i < texte.size() && texte[i] == '1';
 }
 
+void TUnite::LireFichier(const std::string& chemin, const std::string& tag) {
+    FNomFichier = chemin;
+    listefichiers::LitDefinition(*this, chemin, tag);
+}
+
 HRESULT TUnite::Get_Nom(std::string* out) noexcept {
     return SafeCall([&] { Sortie(out, Nom()); });
 }
@@ -124,6 +130,15 @@ HRESULT TUnite::Get_PrefixeAutorise(int32_t prefixe, WordBool* out) noexcept {
 }
 HRESULT TUnite::Set_PrefixeAutorise(int32_t prefixe, WordBool autorise) noexcept {
     return SafeCall([&] { SetPrefixeAutorise(prefixe, autorise != 0); });
+}
+HRESULT TUnite::RetablirUsine() noexcept {
+    return SafeCall([&] {
+        if (!FParentUnites) LeveErreurType<EDonneesInexistantes>();
+        const TGUID idf = FIDF;
+        ComPtr<IUnites> parent = FParentUnites;
+        OleCheck(parent->RetablirUniteUsine(idf));
+        OleCheck(parent->Trier());
+    });
 }
 HRESULT TUnite::Get_Info(WordBool avecNoms, std::string* out) noexcept {
     return SafeCall([&] { Sortie(out, Info(avecNoms != 0)); });

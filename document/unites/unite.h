@@ -26,6 +26,7 @@ public:
     HRESULT Set_Decriptif(const std::string& texte) noexcept override;
     HRESULT Get_PrefixeAutorise(int32_t prefixe, WordBool* out) noexcept override;
     HRESULT Set_PrefixeAutorise(int32_t prefixe, WordBool autorise) noexcept override;
+    HRESULT RetablirUsine() noexcept override;
     HRESULT Get_Info(WordBool avecNoms, std::string* out) noexcept override;
     HRESULT IndexPrefixeAutorise(int32_t position, int32_t* out) noexcept override;
     HRESULT RangPrefixeAutorise(int32_t prefixe, int32_t* out) noexcept override;
@@ -57,6 +58,10 @@ public:
     void SetPrefixeAutoriseText(const std::string& texte);
     void SetListe(TMiniManagerUnites* liste) { FParentObjectList = liste; }
     void SetParents(IUnites* unites, IEdition* edition);
+    // Reads a definition file: remembers its path; a file without the tag is refused.
+    void LireFichier(const std::string& chemin, const std::string& tag);
+    const std::string& NomFichierLu() const { return FNomFichier; }
+    void SetNomFichierLu(const std::string& chemin) { FNomFichier = chemin; }
     // Copies another unit through its XML (tag "Bidon").
     void Assign_Ex(TUnite& autre) { SetDataXML("Bidon", autre.GetDataXML("Bidon")); }
 

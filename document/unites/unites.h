@@ -10,7 +10,12 @@ public:
     explicit TUnites(IEdition* parent);
     ~TUnites() override;
 
+    HRESULT InfoFichier(const std::string& dossier) noexcept override;
     HRESULT NouvelleUniteUser(IUnite** out) noexcept override;
+    HRESULT SupprimeUniteUser(TGUID idf) noexcept override;
+    HRESULT EcrireUnite(TGUID idf) noexcept override;
+    HRESULT Lire() noexcept override;
+    HRESULT RetablirUniteUsine(TGUID idf) noexcept override;
     HRESULT Get_UniteListe(int32_t index, int32_t liste, IUnite** out) noexcept override;
     HRESULT RetrouveUnite(TGUID idf, IUnite** out) noexcept override;
     HRESULT Get_NbUniteListe(int32_t liste, int32_t* out) noexcept override;
@@ -29,6 +34,23 @@ public:
     HRESULT RetrouveIndexUnite(TGUID idf, int32_t* out) noexcept override;
     HRESULT CleanBeforeDestroy() noexcept override;
     HRESULT Get_Liste(int32_t liste, std::string* out) noexcept override;
+    HRESULT TextePrefixe(TGUID idf, int32_t prefixe, std::string* out) noexcept override;
+    HRESULT PrefixeCommun(const std::string& guids, int32_t puissance, int32_t* out) noexcept override;
+    HRESULT FormatValeur(double valeur, const std::string& idfUnite, WordBool hybride,
+                         std::string* out) noexcept override;
+    HRESULT FormatValeurEx(double valeur, const std::string& idfUnite, int32_t precision, WordBool hybride,
+                           WordBool avecZero, std::string* out) noexcept override;
+    HRESULT FormatValeurIDF(double valeur, const std::string& idfUnite, std::string* texteValeur,
+                            std::string* texteUnite, WordBool hybride, int32_t precision,
+                            WordBool avecZero) noexcept override;
+    HRESULT TexteUnitePuissance(TGUID idf, int32_t puissance, std::string* out) noexcept override;
+    HRESULT TexteUniteValeur(const std::string& idfUnite, double valeur, std::string* texte,
+                             int32_t* puissance) noexcept override;
+    HRESULT SymbolePourIDF(TGUID idf, int32_t* puissance, std::string* out) noexcept override;
+    HRESULT Set_LectureSeulement(WordBool v) noexcept override;
+    HRESULT Get_LectureSeulement(WordBool* out) noexcept override;
+    HRESULT ChargeFichier(const std::string& nomFichier) noexcept override;
+    HRESULT SauveFichierUser(const std::string& nomFichier) noexcept override;
 
     // Class operations.
     TMiniManagerUnites& ListeUsine() { return *FListeUniteTavomirelUsine; }
@@ -44,13 +66,20 @@ public:
     // A new unit appended to a list (user list by default).
     ComPtr<TUnite> NouvelleUnite(TMiniManagerUnites& liste);
 
+    // Prefix symbol of index a for unit U, or the power-of-ten text of b (65535: no prefix).
+    std::string TextePrefixePuissance(const TGUID& unite, int32_t a, int32_t b) const;
+    // Reads the lists; the texts name the files skipped.
+    std::vector<std::string> LireListes();
+    void Retablir(const TGUID& idf);
+
 private:
     TUnite& UniteTrouvee(const TGUID& idf) const;
 
+    // Before the lists, which keep its address.
+    WordBool fLectureSeulement = WB_FALSE;
     bool FTrieActif = true;
     ComPtr<TMiniManagerUnites> FListeUniteTavomirelUsine;
     ComPtr<TMiniManagerUnites> FListeUniteTavomirelUser;
     ComPtr<TMiniManagerUnites> FListeUniteUser;
-    WordBool fLectureSeulement = WB_FALSE;
     IEdition* FParent;
 };
