@@ -4,6 +4,10 @@
 #include "shared/elementbase.h"
 #include "shared/safearray.h"
 
+#include <vector>
+
+struct IAffichage;
+
 struct ICourbe1D : IElementBase {
     PIROX_IID("{237091B5-CDD3-4C52-AFBE-5C3561E46444}")
     virtual HRESULT Get_Nom(std::string* out) noexcept = 0;
@@ -69,6 +73,48 @@ struct ICourbe1D : IElementBase {
     virtual HRESULT Get_NomSimpleEnrichiAvecIndex(std::string* out) noexcept = 0;
 };
 
+// A profile of a surface: abscissas and ordinates.
+struct TMini_C2D {
+    std::vector<double> X, Y;
+};
+// An image of a surface: one array per column, values 0..1.
+using TImage2D = std::vector<std::vector<double>>;
+
+// A surface: Z values over an X axis and a Y axis (the first DecalageY values of Y are skipped by every
+// accessor by index). Indexes outside the arrays leave out values unchanged and set nothing.
+struct ICourbe3D : IElementBase {
+    PIROX_IID("{A9CFBEB7-BD83-4C82-AF81-E99F5CE434A8}")
+    virtual HRESULT Get_NbX(int32_t* out) noexcept = 0;
+    virtual HRESULT Get_NbY(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_NbData(int32_t n, int32_t m) noexcept = 0;
+    virtual HRESULT Get_ClassDeCourbe(TGUID* out) noexcept = 0;
+    virtual HRESULT Set_ClassDeCourbe(TGUID v) noexcept = 0;
+    virtual HRESULT Set_ValeurX(int32_t i, double v) noexcept = 0;
+    virtual HRESULT Set_ValeurY(int32_t j, double v) noexcept = 0;
+    virtual HRESULT Set_ValeurZ(int32_t i, int32_t j, double v) noexcept = 0;
+    virtual HRESULT Get_ValeurZ(int32_t i, int32_t j, double* out) noexcept = 0;
+    // Cut at a fixed Y (true) or X: the value snaps to the nearest axis value; the profile stays valid
+    // until the next cut of the same kind.
+    virtual HRESULT Coupe(WordBool aY, double* valeur, const TMini_C2D** out) noexcept = 0;
+    virtual HRESULT DefinirImage(int32_t hauteur, int32_t largeur) noexcept = 0;
+    virtual HRESULT ViderImage() noexcept = 0;
+    virtual HRESULT Get_Image2D(const TImage2D** out) noexcept = 0;
+    virtual HRESULT Get_ValeurX(int32_t i, double* out) noexcept = 0;
+    virtual HRESULT Get_ValeurY(int32_t j, double* out) noexcept = 0;
+    virtual HRESULT CalculerEchelles() noexcept = 0;
+    virtual HRESULT Get_ReadMode3D(WordBool* out) noexcept = 0;
+    virtual HRESULT Set_ReadMode3D(WordBool v) noexcept = 0;
+    virtual HRESULT CalculerEchelles3D(int32_t a, int32_t b, int32_t c, int32_t d, double* aY, double* bY, double* aZ,
+                                       double* bZ, double* aX, double* bX, double* aZ2, double* bZ2) noexcept = 0;
+    virtual HRESULT IndexX(double x, int32_t* out) noexcept = 0;
+    virtual HRESULT IndexY(double y, int32_t* out) noexcept = 0;
+    virtual HRESULT XPourIndex(int32_t colonne, double* out) noexcept = 0;
+    virtual HRESULT YPourIndex(int32_t ligne, double* out) noexcept = 0;
+    virtual HRESULT ZNormalise(double z, double* out) noexcept = 0;
+    virtual HRESULT ZReel(double z, double* out) noexcept = 0;
+    virtual HRESULT Set_DecalageY(int32_t v) noexcept = 0;
+};
+
 struct ICourbe2D : IElementBase {
     PIROX_IID("{A8279024-99BA-4536-8E97-CF58E50DF03A}")
     virtual HRESULT Get_X(ICourbe1D** out) noexcept = 0;
@@ -117,6 +163,13 @@ struct ICourbe2D : IElementBase {
     virtual HRESULT Set_Modelisation_ErreurX(double v) noexcept = 0;
     virtual HRESULT Get_Modelisation_ErreurY(double* out) noexcept = 0;
     virtual HRESULT Set_Modelisation_ErreurY(double v) noexcept = 0;
+    // The curve's surface: made by the manager when there is none, then sized n x m; none without one.
+    // (Objects that carry no surface keep these answers.)
+    virtual HRESULT CreationCourbe3D(int32_t, int32_t) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT Get_C3D(ICourbe3D** out) noexcept {
+        if (out) *out = nullptr;
+        return S_OK;
+    }
 };
 
 struct ICourbes2D : IManagerBase {
@@ -155,4 +208,28 @@ struct ICourbes2D : IManagerBase {
     virtual HRESULT MAJNomsComplexes() noexcept = 0;
     virtual HRESULT NomComplexToNomSimple_Enrichissment(const std::string& nomComplexe, const std::string& defaut,
                                                         std::string* out) noexcept = 0;
+    // Operations on variables named by reference lines: "X" or "Y" followed by a curve's braced
+    // identifier (its abscissa or ordinate); a line naming nothing is skipped. Detached curves are copies
+    // outside the document, without incomplete points. (Managers without them answer E_UNEXPECTED.)
+    virtual HRESULT CopierCourbes(const std::string&, int32_t, int32_t, WordBool, std::string*) noexcept {
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT CollerCourbes(std::string*, int32_t, int32_t, const std::string&, int32_t, WordBool) noexcept {
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT CouperCourbes(const std::string&, int32_t, int32_t, std::string*) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT InsererPointsCourbes(const std::string&, int32_t, int32_t) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT SupprimerPointsCourbes(const std::string&, int32_t, int32_t) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT EffacerCourbes(const std::string&, int32_t, int32_t) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT RechercherCourbeParIDFText(const std::string&, ICourbe2D**) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT RechercherCourbeParIDFXY(const std::string&, const std::string&, WordBool, WordBool,
+                                             ICourbe2D**) noexcept {
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT RechercherCourbeAffichage(IAffichage*, ICourbe2D**) noexcept { return E_UNEXPECTED; }
+    virtual HRESULT RechercherCourbeParIDFXYEx(const std::string&, const std::string&, WordBool, WordBool, WordBool,
+                                               ICourbe2D**) noexcept {
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT NouvelleCourbe3D(ICourbe3D**) noexcept { return E_UNEXPECTED; }
 };

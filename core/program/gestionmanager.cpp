@@ -164,10 +164,66 @@ void TGestionManager::ChargeLangue(int32_t CodeLangue) {
     if (fDefineCarte && FManagerAcquisition) OleCheck(FManagerAcquisition->ChargeLangue(CodeLangue));
 }
 
-void TGestionManager::Init(const std::string& /*RepertoireCapteur*/, const std::string& /*RepertoireUnite*/) {
-    if (fDefineCarte) Point();
+namespace {
+// A catalogue whose files were partly unreadable still loads the others; its warning is shown, the
+// start goes on.
+void LireCatalogue(const std::function<HRESULT()>& lire) {
+    try {
+        OleCheck(lire());
+    } catch (const EOleSysError& e) {
+        if (e.ErrorCode != CODE_AVERTISSEMENT) throw;
+        if (gHote) gHote->AfficheErreur(e.what());
+    }
+}
+
+// Hardware identifiers of the factory sensors each edition keeps or removes.
+std::string ListeIdentifiants(std::initializer_list<int32_t> ids) {
+    std::string r;
+    for (int32_t id : ids) {
+        if (!r.empty()) r += "\r\n";
+        r += std::to_string(id);
+    }
+    return r;
+}
+} // namespace
+
+void TGestionManager::Init(const std::string& RepertoireCapteur, const std::string& RepertoireUnite) {
+    TConfiguration_Fonction_Local* local = Configuration_Fonction_Local();
+    bool partage = false;
+    if (local) {
+        try {
+            partage = local->GetValueBoolean(FctL_FichiersPartages);
+        } catch (const EConvertError&) {
+            partage = false;
+        }
+    }
+    if (fDefineCarte) {
+        ComPtr<ICapteurs> capteurs = FManagerCapteur();
+        if (capteurs) {
+            OleCheck(capteurs->InfoFichier(RepertoireCapteur));
+            Point();
+            OleCheck(capteurs->Set_LectureSeulement(ToWordBool(partage)));
+            LireCatalogue([&] { return capteurs->Lire(); });
+            TConfiguration_Fonction_Reseau* r = Reseau();
+            if (r && r->FDEFINE_MOTEUR)
+                OleCheck(capteurs->FiltreCapteursMateriel(
+                    ListeIdentifiants({286, 542, 287, 543, 268, 524, 293, 549, 295, 551, 294, 550, 289, 545}), WB_TRUE));
+            else if (r && r->FDEFINE_VORSA)
+                OleCheck(capteurs->FiltreCapteursMateriel("", WB_TRUE));
+            else if (r && (r->FDEFINE_PRO || r->FDEFINE_BIO || r->FDEFINE_Junior))
+                OleCheck(capteurs->FiltreCapteursMateriel(ListeIdentifiants({510, 766}), WB_FALSE));
+        } else {
+            Point();
+        }
+    }
     Point();
+    ComPtr<IUnites> unites = FManagerUnite();
+    if (unites) OleCheck(unites->InfoFichier(RepertoireUnite));
     Point();
+    if (unites) {
+        OleCheck(unites->Set_LectureSeulement(ToWordBool(partage)));
+        LireCatalogue([&] { return unites->Lire(); });
+    }
     Point();
     Point();
     TConfiguration_Fonction_Reseau* r = Reseau();

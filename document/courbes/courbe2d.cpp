@@ -31,6 +31,49 @@ TCourbe2D::TCourbe2D(ICourbes2D* parent, IEdition* parentEdition, int32_t styleC
 
 TCourbe2D::~TCourbe2D() = default;
 
+namespace {
+std::string Crochets(std::string t, char a, char b, char c, char d) {
+    for (char& x : t) {
+        if (x == a)
+            x = b;
+        else if (x == c)
+            x = d;
+    }
+    return t;
+}
+} // namespace
+
+TCourbe3D* TCourbe2D::Surface() {
+    if (!fC3D && !fC3DTexte.empty()) {
+        fC3D = ComPtr<TCourbe3D>(new TCourbe3D);
+        fC3D->SetDataXML("C3D_Data", Crochets(fC3DTexte, '[', '<', ']', '>'));
+        fC3DTexte.clear();
+    }
+    return fC3D.Get();
+}
+
+std::string TCourbe2D::C3DTexte() {
+    if (!fC3D) return fC3DTexte;
+    return Crochets(fC3D->GetDataXML("C3D_Data"), '<', '[', '>', ']');
+}
+
+void TCourbe2D::SetC3DTexte(const std::string& texte) {
+    fC3D = nullptr;
+    fC3DTexte = texte;
+}
+
+HRESULT TCourbe2D::CreationCourbe3D(int32_t n, int32_t m) noexcept {
+    return SafeCall([&] {
+        if (!Surface()) fC3D = ComPtr<TCourbe3D>(new TCourbe3D);
+        fC3D->Redimensionne(n, m);
+    });
+}
+
+HRESULT TCourbe2D::Get_C3D(ICourbe3D** out) noexcept {
+    if (out) *out = nullptr;
+    return SafeCall([&] { ComOut(out, ComPtr<ICourbe3D>(Surface())); });
+}
+
 // The manager reference goes too: a curve that kept it would hold its manager alive for ever.
 void TCourbe2D::DoCleanBeforeDestroy() {
     FParentEdition = nullptr;
@@ -349,7 +392,7 @@ const TClasseInfo& TCourbe2D::StaticClassInfo() {
         "TCourbe2D", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
         {
             P::Texte("IDFText", [](C& c) { return c.GetIDFText(); }, [](C& c, const std::string& s) { c.SetIDFText(s); }),
-            P::Texte("C3D_Text", [](C& c) { return c.fC3DTexte; }, [](C& c, const std::string& s) { c.fC3DTexte = s; }),
+            P::Texte("C3D_Text", [](C& c) { return c.C3DTexte(); }, [](C& c, const std::string& s) { c.SetC3DTexte(s); }),
             P::Entier("TypeAbsisseCalcul", [](C& c) { return int64_t{c.FTypeAbsisseCalcul}; },
                       [](C& c, int64_t v) { c.FTypeAbsisseCalcul = static_cast<int32_t>(v); }),
             P::Texte("DataX", [](C& c) { return c.FX->GetDataXML("DonneesX"); },

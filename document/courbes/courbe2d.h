@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/courbes/courbe1d.h"
+#include "document/courbes/courbe3d.h"
 
 class TCourbe2D : public TElementBase<ICourbe2D> {
 public:
@@ -12,6 +13,8 @@ public:
     TCourbe2D(ICourbes2D* parent, IEdition* parentEdition, int32_t styleCourbe);
     ~TCourbe2D() override;
 
+    HRESULT CreationCourbe3D(int32_t n, int32_t m) noexcept override;
+    HRESULT Get_C3D(ICourbe3D** out) noexcept override;
     HRESULT Get_X(ICourbe1D** out) noexcept override;
     HRESULT Get_Y(ICourbe1D** out) noexcept override;
     HRESULT NbData(int32_t* out) noexcept override;
@@ -93,8 +96,13 @@ private:
     bool FAvecX = true;
     double FModelisation_ErreurX = 0, FModelisation_ErreurY = 0;
     ComPtr<TCourbe1D> FY, FX;
-    // Surface text as read, kept so that a document is written back whole.
+    // The surface, made from its saved text when first asked for; until then the text is written back
+    // as it was read.
+    TCourbe3D* Surface();
+    std::string C3DTexte();
+    void SetC3DTexte(const std::string& texte);
     std::string fC3DTexte;
+    ComPtr<TCourbe3D> fC3D;
     bool FAcquise = false;
     ComPtr<ICourbes2D> FParent;
     ComPtr<IEdition> FParentEdition;

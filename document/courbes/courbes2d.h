@@ -46,7 +46,28 @@ public:
     HRESULT NomComplexToNomSimple_Enrichissment(const std::string& nomComplexe, const std::string& defaut,
                                                 std::string* out) noexcept override;
 
+    HRESULT CopierCourbes(const std::string& liste, int32_t debut, int32_t fin, WordBool nanVide,
+                          std::string* out) noexcept override;
+    HRESULT CollerCourbes(std::string* liste, int32_t debut, int32_t fin, const std::string& texte, int32_t nbCible,
+                          WordBool remplir) noexcept override;
+    HRESULT CouperCourbes(const std::string& liste, int32_t debut, int32_t fin, std::string* out) noexcept override;
+    HRESULT InsererPointsCourbes(const std::string& liste, int32_t index, int32_t nombre) noexcept override;
+    HRESULT SupprimerPointsCourbes(const std::string& liste, int32_t index, int32_t nombre) noexcept override;
+    HRESULT EffacerCourbes(const std::string& liste, int32_t index, int32_t nombre) noexcept override;
+    HRESULT RechercherCourbeParIDFText(const std::string& idf, ICourbe2D** out) noexcept override;
+    HRESULT RechercherCourbeParIDFXY(const std::string& idfY, const std::string& idfX, WordBool yDepuisX,
+                                     WordBool xDepuisY, ICourbe2D** out) noexcept override;
+    HRESULT RechercherCourbeAffichage(IAffichage* affichage, ICourbe2D** out) noexcept override;
+    HRESULT RechercherCourbeParIDFXYEx(const std::string& idfY, const std::string& idfX, WordBool yDepuisX,
+                                       WordBool xDepuisY, WordBool trier, ICourbe2D** out) noexcept override;
+    HRESULT NouvelleCourbe3D(ICourbe3D** out) noexcept override;
+
     // Class operations (they raise instead of returning a status).
+    // The variable a reference line addresses (null when it addresses nothing).
+    ComPtr<ICourbe1D> VariableReference(const std::string& ligne) const;
+    // A free-standing curve of copies of a (abscissa) and b (ordinate), without incomplete points.
+    ComPtr<ICourbe2D> CourbeDetachee(ICourbe2D& cy, ICourbe2D& cx, ICourbe1D* a, ICourbe1D* b);
+    ComPtr<ICourbe2D> CourbeXY(const std::string& idfY, const std::string& idfX, bool yDepuisX, bool xDepuisY);
     ComPtr<TCourbe2D> CreerCourbe2D(const std::string& nom, int32_t nbData);
     ComPtr<TCourbe2D> CreerCourbe2DEx(const std::string& nomY, const std::string& nomX, const std::string& uniteY,
                                       const std::string& uniteX, int32_t nbData, bool acquise, bool avecX);

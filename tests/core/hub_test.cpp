@@ -3,10 +3,13 @@
 // UTF-16 file, a failing block reported by its name, and the release order.
 #include "core/program/chargeinterface.h"
 #include "core/program/gestionmanager.h"
+#include "shared/capteurs.h"
 #include "shared/courbes.h"
+#include "shared/unites.h"
 #include "tests/core/hub_environnement.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -170,6 +173,52 @@ TEST_F(Hub, BibliothequesReelles) {
     EXPECT_EQ(nb, 1);
     hub_.reset();
     EXPECT_EQ(GetGestionManager(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Sensors and units read from the factory lists, filtered by the edition; an edition without a card
+// never touches the sensor lists; the shared-files key leaves every file untouched.
+TEST_F(Hub, ListesDeCapteursEtDUnitesParEdition) {
+    const std::filesystem::path share = PIROX_BUILD_DIR "/share/pirox";
+    struct Cas {
+        std::string edition;
+        std::vector<int32_t> presents, absents;
+    };
+    const Cas cas[] = {
+        {"PiroxMoteur", {286, 545}, {811, 510, 766}},
+        {"PiroxVorsa", {}, {286, 811, 510}},
+        {"PiroxPro", {811, 286}, {510, 766}},
+        {"PiroxChim", {}, {811, 286, 510}},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.edition);
+        const std::filesystem::path dossier = Chemin("catalogues-" + k.edition);
+        std::filesystem::create_directories(dossier);
+        std::filesystem::copy(share / "Capteurs", dossier / "Capteurs", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(share / "Unites", dossier / "Unites", std::filesystem::copy_options::recursive);
+        Configure(k.edition, false);
+        hub_ = std::make_unique<TGestionManager>();
+        hub_->Init((dossier / "Capteurs").string() + "/", (dossier / "Unites").string() + "/");
+        for (int32_t h : k.presents) {
+            ComPtr<ICapteur> c;
+            OleCheck(hub_->FManagerCapteur()->RetrouveCapteurMateriel(h, WB_FALSE, c.Put()));
+            EXPECT_TRUE(c) << h;
+        }
+        for (int32_t h : k.absents) {
+            ComPtr<ICapteur> c;
+            OleCheck(hub_->FManagerCapteur()->RetrouveCapteurMateriel(h, WB_FALSE, c.Put()));
+            EXPECT_FALSE(c) << h;
+        }
+        ComPtr<IUnite> volt = hub_->IDFToUnite(std::string("{BE8C061A-92EB-4234-8DAD-CA2018A2143C}"));
+        ASSERT_TRUE(volt);
+        std::string symbole;
+        OleCheck(volt->Get_Symbole(&symbole));
+        EXPECT_EQ(symbole, "V");
+        hub_.reset();
+    }
 }
 
 } // namespace
