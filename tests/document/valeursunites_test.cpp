@@ -54,7 +54,11 @@ public:
         *out = &Arrondie;
         return S_OK;
     }
-    HRESULT CoMoteurCalcul(IMoteurCalcul**) noexcept override { return E_UNEXPECTED; }
+    // No engine: the calculation sheet made by Init then has none, as without a processing root.
+    HRESULT CoMoteurCalcul(IMoteurCalcul** out) noexcept override {
+        if (out) *out = nullptr;
+        return S_OK;
+    }
     HRESULT CoTraitementCourbe2D(ITraitementCourbe2D**) noexcept override { return E_UNEXPECTED; }
     HRESULT CoTraitementSpecifique(ITraitementSpecifique**) noexcept override { return E_UNEXPECTED; }
     HRESULT CoMesuresAutomatiques(IMesuresAutomatiques**) noexcept override { return E_UNEXPECTED; }
