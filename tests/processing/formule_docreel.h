@@ -2,6 +2,7 @@
 // that answers the document's questions from a script, for the assignment and special-call tests.
 #pragma once
 
+#include "tests/processing/bibliotheques_reelles.h"
 #include "shared/constantes.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <deque>
 #include <string>
@@ -46,18 +46,10 @@ public:
 class DocumentReel : public ::testing::Test {
 protected:
     void SetUp() override {
-        melvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
-        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_TRUE(melvane && dorvane) << dlerror();
-        IUnknown* brut = nullptr;
-        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        brut = nullptr;
-        reinterpret_cast<TFct_CreateTraitement>(dlsym(dorvane, "Fct_Create"))(&brut);
-        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
-        ASSERT_TRUE(edition && traitement);
-        OleCheck(edition->Init(traitement.Get(), reponses.Get()));
-        OleCheck(traitement->Init(edition.Get()));
+        bibliotheques.Charge(reponses.Get());
+        if (::testing::Test::HasFatalFailure()) return;
+        edition = bibliotheques.edition;
+        traitement = bibliotheques.traitement;
         OleCheck(edition->Courbes(courbes.Put()));
         OleCheck(edition->Constantes(constantes.Put()));
         OleCheck(traitement->CoMoteurCalcul(moteur.Put()));
@@ -67,12 +59,9 @@ protected:
         moteur = nullptr;
         courbes = nullptr;
         constantes = nullptr;
-        if (traitement) OleCheck(traitement->CleanBeforeNil());
-        if (edition) OleCheck(edition->CleanBeforeNil());
         traitement = nullptr;
         edition = nullptr;
-        if (dorvane) dlclose(dorvane);
-        if (melvane) dlclose(melvane);
+        bibliotheques.Libere();
     }
 
     // A curve of the document; with abscissas it has its own, otherwise its abscissa is the index.
@@ -132,8 +121,7 @@ protected:
         return texte;
     }
 
-    void* melvane = nullptr;
-    void* dorvane = nullptr;
+    TBibliothequesReelles bibliotheques;
     ComPtr<TReponses> reponses = TExceptionCOM::Create<TReponses>();
     ComPtr<IEdition> edition;
     ComPtr<ITraitement> traitement;

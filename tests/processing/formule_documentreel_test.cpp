@@ -1,3 +1,4 @@
+#include "tests/processing/bibliotheques_reelles.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/constantes.h"
 #include "shared/courbes.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <dlfcn.h>
 
 namespace {
 
@@ -16,18 +16,10 @@ namespace {
 class FormuleDocumentReel : public ::testing::Test {
 protected:
     void SetUp() override {
-        melvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
-        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_TRUE(melvane && dorvane) << dlerror();
-        IUnknown* brut = nullptr;
-        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        brut = nullptr;
-        reinterpret_cast<TFct_CreateTraitement>(dlsym(dorvane, "Fct_Create"))(&brut);
-        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
-        ASSERT_TRUE(edition && traitement);
-        OleCheck(edition->Init(traitement.Get(), nullptr));
-        OleCheck(traitement->Init(edition.Get()));
+        bibliotheques.Charge(nullptr);
+        if (::testing::Test::HasFatalFailure()) return;
+        edition = bibliotheques.edition;
+        traitement = bibliotheques.traitement;
         OleCheck(edition->Courbes(courbes.Put()));
         OleCheck(edition->Constantes(constantes.Put()));
         ASSERT_TRUE(courbes && constantes);
@@ -35,12 +27,9 @@ protected:
     void TearDown() override {
         courbes = nullptr;
         constantes = nullptr;
-        if (traitement) OleCheck(traitement->CleanBeforeNil());
-        if (edition) OleCheck(edition->CleanBeforeNil());
         traitement = nullptr;
         edition = nullptr;
-        if (dorvane) dlclose(dorvane);
-        if (melvane) dlclose(melvane);
+        bibliotheques.Libere();
     }
     ComPtr<ICourbe2D> Courbe(const std::string& nom, const std::vector<double>& y) {
         ComPtr<ICourbe2D> c;
@@ -55,8 +44,7 @@ protected:
         return c;
     }
 
-    void* melvane = nullptr;
-    void* dorvane = nullptr;
+    TBibliothequesReelles bibliotheques;
     ComPtr<IEdition> edition;
     ComPtr<ITraitement> traitement;
     ComPtr<ICourbes2D> courbes;

@@ -1,5 +1,6 @@
 // The modelling service and the flow-to-volume conversion on curves of a real document, both libraries
 // loaded and wired as the program wires them.
+#include "tests/processing/bibliotheques_reelles.h"
 #include "processing/modelisation/parametre.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
@@ -60,19 +60,11 @@ public:
 class ModelisationService : public ::testing::Test {
 protected:
     void SetUp() override {
-        melvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
-        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_TRUE(melvane && dorvane) << dlerror();
-        IUnknown* brut = nullptr;
-        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        brut = nullptr;
-        reinterpret_cast<TFct_CreateTraitement>(dlsym(dorvane, "Fct_Create"))(&brut);
-        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
-        ASSERT_TRUE(edition && traitement);
         callback = TExceptionCOM::Create<TCallBackTest>();
-        OleCheck(edition->Init(traitement.Get(), callback.Get()));
-        OleCheck(traitement->Init(edition.Get()));
+        bibliotheques.Charge(callback.Get());
+        if (::testing::Test::HasFatalFailure()) return;
+        edition = bibliotheques.edition;
+        traitement = bibliotheques.traitement;
         OleCheck(edition->Courbes(courbes.Put()));
         ASSERT_TRUE(courbes);
         OleCheck(traitement->CoModelisateur(m.Put()));
@@ -81,12 +73,9 @@ protected:
     void TearDown() override {
         m = nullptr;
         courbes = nullptr;
-        if (traitement) OleCheck(traitement->CleanBeforeNil());
-        if (edition) OleCheck(edition->CleanBeforeNil());
         traitement = nullptr;
         edition = nullptr;
-        if (dorvane) dlclose(dorvane);
-        if (melvane) dlclose(melvane);
+        bibliotheques.Libere();
     }
 
     // A curve "nomY" of abscissa "nomX" holding f at n points from x0 by dx.
@@ -148,8 +137,7 @@ protected:
         return s;
     }
 
-    void* melvane = nullptr;
-    void* dorvane = nullptr;
+    TBibliothequesReelles bibliotheques;
     ComPtr<IEdition> edition;
     ComPtr<ITraitement> traitement;
     ComPtr<TCallBackTest> callback;
