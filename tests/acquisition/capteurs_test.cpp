@@ -2,6 +2,9 @@
 // when something changed.
 #include "tests/acquisition/banc_acquisition.h"
 
+#include "core/base/texte/fctguid.h"
+#include "shared/capteurs.h"
+
 namespace {
 // Detection text of 8 inputs: flag words, "/", codes, each followed by CR.
 std::string Texte(const std::vector<int32_t>& flags, const std::vector<int32_t>& codes) {
@@ -76,4 +79,39 @@ TEST_F(BancAcquisition, PasDeDetectionSansAutorisationNiCarteVueNiPendantUneCour
     EXPECT_TRUE(DeType(8).empty());
     OleCheck(manager->ChercheCapteur());
     EXPECT_EQ(DeType(8).size(), 1u);
+}
+
+TEST_F(BancAcquisition, CapteurUtilisateurDonneSonNomSonUniteEtSaFormuleALEntree) {
+    BrancheCarte();
+    ComPtr<ICapteurs> catalogue;
+    OleCheck(edition->Capteurs(catalogue.Put()));
+    ASSERT_TRUE(catalogue);
+    ComPtr<ICapteur> capteur;
+    OleCheck(catalogue->NouveauCapteurUser(capteur.Put()));
+    const std::string celsius = "{696C1371-FC65-4F17-9DA3-A221BEF7EF85}";
+    OleCheck(capteur->Set_NomCourbe("Temp"));
+    OleCheck(capteur->Set_UniteCourbe(celsius));
+    OleCheck(capteur->Set_Formule("x*20"));
+    OleCheck(capteur->Set_EchelleMin(0));
+    OleCheck(capteur->Set_EchelleMax(100));
+    TGUID idf;
+    OleCheck(static_cast<IElementBase*>(capteur.Get())->Get_IDF(&idf));
+    OleCheck(manager->Set_CapteurUtilisateur(1, 0));
+    Parametre(0b10);
+    ComPtr<ICourbe2D> c = Courbe(IDF(1));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(Nom(c), "Temp");
+    EXPECT_EQ(Unite(c), celsius);
+    std::string s;
+    OleCheck(c->Get_IDFCapteur(&s));
+    EXPECT_EQ(s, GUIDToString(idf));
+    ComPtr<IEntrees> entree;
+    OleCheck(carte->Entrees(1, entree.Put()));
+    OleCheck(entree->Get_Formule(&s));
+    EXPECT_EQ(s, "x*20");
+    // The sensor leaves the user list: the input has no user sensor any more.
+    OleCheck(catalogue->SupprimeCapteurUser(idf));
+    int32_t k = 0;
+    OleCheck(manager->Get_CapteurUtilisateur(1, &k));
+    EXPECT_EQ(k, -1);
 }
