@@ -1,4 +1,5 @@
 // Operations of the curve manager on variables named by reference lines, and detached curves.
+#include "core/base/courbes/courbe2ddepuisvariables.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "document/base/routinesdocument.h"
@@ -17,21 +18,11 @@ template <class T> void Sortie(T* out, T v) {
     if (out) *out = std::move(v);
 }
 
-bool MemeObjet(IUnknown* a, IUnknown* b) {
-    if (!a || !b) return false;
-    ComPtr<IUnknown> ua, ub;
-    a->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(ua.Put()));
-    b->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(ub.Put()));
-    return ua.Get() == ub.Get();
-}
-
 ComPtr<ICourbe1D> Variable(ICourbe2D& c, bool abscisse) {
     ComPtr<ICourbe1D> v;
     OleCheck(abscisse ? c.Get_X(v.Put()) : c.Get_Y(v.Put()));
     return v;
 }
-
-bool CapteurDefini(const std::string& idf) { return !idf.empty() && !TFctGuid::StringToGuidSecurise(idf).IsNull(); }
 
 // Each referenced variable in list order.
 template <class F> void PourChaqueVariable(const TCourbes2D& courbes, const std::string& liste, F f) {
@@ -52,55 +43,7 @@ ComPtr<ICourbe1D> TCourbes2D::VariableReference(const std::string& ligne) const 
 ComPtr<ICourbe2D> TCourbes2D::CourbeDetachee(ICourbe2D& cy, ICourbe2D& cx, ICourbe1D* a, ICourbe1D* b) {
     if (!a || !b) return {};
     ComPtr<ICourbe2D> nouvelle(new TCourbe2D(this, FParent, 0));
-    ComPtr<ICourbe1D> nx = Variable(*nouvelle, true), ny = Variable(*nouvelle, false);
-    OleCheck(nx->Set_ActiveMessage(WB_FALSE));
-    OleCheck(nx->Assigner(a, WB_TRUE));
-    OleCheck(ny->Set_ActiveMessage(WB_FALSE));
-    OleCheck(ny->Assigner(b, WB_TRUE));
-
-    WordBool acquise = WB_FALSE;
-    OleCheck(cy.Get_Acquise(&acquise));
-    OleCheck(nouvelle->Set_Acquise(acquise));
-    const bool bOrdonneeDeCy = MemeObjet(b, Variable(cy, false).Get());
-    const bool aAbscisseDeCx = MemeObjet(a, Variable(cx, true).Get());
-    if (bOrdonneeDeCy && aAbscisseDeCx && MemeObjet(&cy, &cx)) {
-        double zero = NAN;
-        int32_t debut = -1, fin = -1;
-        OleCheck(cy.Get_PointZeroHisto(&zero));
-        OleCheck(cy.Get_DebutSelection(&debut));
-        OleCheck(cy.Get_FinSelection(&fin));
-        OleCheck(nouvelle->Set_PointZeroHisto(zero));
-        OleCheck(nouvelle->Set_DebutSelection(debut));
-        OleCheck(nouvelle->Set_FinSelection(fin));
-    } else {
-        OleCheck(nouvelle->Set_DebutSelection(-1));
-        OleCheck(nouvelle->Set_FinSelection(-1));
-        OleCheck(nouvelle->Set_PointZeroHisto(NaNPirox));
-    }
-    std::string capteur;
-    if (bOrdonneeDeCy) {
-        OleCheck(cy.Get_IDFCapteur(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteur(capteur));
-        TGUID classe{};
-        OleCheck(cy.Get_ClassDeCourbe(&classe));
-        OleCheck(nouvelle->Set_ClassDeCourbe(classe));
-    } else {
-        OleCheck(cy.Get_IDFCapteurX(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteur(capteur));
-        OleCheck(nouvelle->Set_ClassDeCourbe(TGUID{}));
-    }
-    if (aAbscisseDeCx) {
-        double mini = NAN, maxi = NAN;
-        OleCheck(nx->Get_MinPlageCapteur(&mini));
-        OleCheck(nx->Get_MaxPlageCapteur(&maxi));
-        OleCheck(cx.Get_IDFCapteurX(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteurX(capteur));
-        OleCheck(nx->Set_MinPlageCapteur(mini));
-        OleCheck(nx->Set_MaxPlageCapteur(maxi));
-    } else {
-        OleCheck(cx.Get_IDFCapteur(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteurX(capteur));
-    }
+    RemplitCourbe2DDepuisVariables(*nouvelle, cy, cx, *a, *b);
     OleCheck(nouvelle->SupprimerPointsNan());
     return nouvelle;
 }

@@ -1,6 +1,6 @@
 #include "core/program/routines/routinescourbes.h"
 
-#include "core/base/texte/fctguid.h"
+#include "core/base/courbes/courbe2ddepuisvariables.h"
 #include "shared/carte.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -44,22 +44,10 @@ TDeclanchement CreeDeclanchement(int32_t entree, int32_t sens, int32_t preTrigge
 
 namespace {
 
-bool MemeObjet(IUnknown* a, IUnknown* b) {
-    if (!a || !b) return false;
-    ComPtr<IUnknown> ua, ub;
-    a->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(ua.Put()));
-    b->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(ub.Put()));
-    return ua.Get() == ub.Get();
-}
-
 ComPtr<ICourbe1D> Variable(ICourbe2D& c, bool abscisse) {
     ComPtr<ICourbe1D> v;
     OleCheck(abscisse ? c.Get_X(v.Put()) : c.Get_Y(v.Put()));
     return v;
-}
-
-bool CapteurDefini(const std::string& idf) {
-    return !idf.empty() && TFctGuid::StringToGuidSecurise(idf) != TGUID{};
 }
 
 } // namespace
@@ -72,73 +60,26 @@ ComPtr<ICourbe2D> CreeCourbe2DDepuisCourbes1D(IEdition& edition, ICourbe2D& cy, 
     ComPtr<ICourbe2D> nouvelle;
     OleCheck(courbes->NouvelleCourbe2D(nouvelle.Put()));
 
-    ComPtr<ICourbe1D> nx = Variable(*nouvelle, true), ny = Variable(*nouvelle, false);
-    OleCheck(nx->Set_ActiveMessage(WB_FALSE));
-    OleCheck(nx->Assigner(a, WB_TRUE));
-
     std::string nom, nomComplexe;
     OleCheck(b->Get_Nom(&nom));
     OleCheck(b->Get_NomComplexe(&nomComplexe));
-    bool valide = false;
-    try {
-        WordBool ok = WB_FALSE;
-        OleCheck(courbes->ValideNom(nom, WB_FALSE, &ok));
-        valide = ok != 0;
-    } catch (const std::exception&) {
-        valide = false;
-    }
-    if (!valide) OleCheck(b->Set_Nom("C"));
-    OleCheck(ny->Set_ActiveMessage(WB_FALSE));
-    OleCheck(ny->Assigner(b, WB_TRUE));
-    OleCheck(b->Set_Nom(nom));
-    OleCheck(b->Set_NomComplexe(nomComplexe));
-
-    WordBool acquise = WB_FALSE;
-    OleCheck(cy.Get_Acquise(&acquise));
-    OleCheck(nouvelle->Set_Acquise(acquise));
-
-    const bool bOrdonneeDeCy = MemeObjet(b, Variable(cy, false).Get());
-    const bool aAbscisseDeCx = MemeObjet(a, Variable(cx, true).Get());
-    if (bOrdonneeDeCy && aAbscisseDeCx && MemeObjet(&cy, &cx)) {
-        double zero = NAN;
-        int32_t debut = -1, fin = -1;
-        OleCheck(cy.Get_PointZeroHisto(&zero));
-        OleCheck(cy.Get_DebutSelection(&debut));
-        OleCheck(cy.Get_FinSelection(&fin));
-        OleCheck(nouvelle->Set_PointZeroHisto(zero));
-        OleCheck(nouvelle->Set_DebutSelection(debut));
-        OleCheck(nouvelle->Set_FinSelection(fin));
-    } else {
-        OleCheck(nouvelle->Set_DebutSelection(-1));
-        OleCheck(nouvelle->Set_FinSelection(-1));
-        OleCheck(nouvelle->Set_PointZeroHisto(NAN));
-    }
-
-    std::string capteur;
-    if (bOrdonneeDeCy) {
-        OleCheck(cy.Get_IDFCapteur(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteur(capteur));
-        TGUID classe{};
-        OleCheck(cy.Get_ClassDeCourbe(&classe));
-        OleCheck(nouvelle->Set_ClassDeCourbe(classe));
-    } else {
-        OleCheck(cy.Get_IDFCapteurX(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteur(capteur));
-        OleCheck(nouvelle->Set_ClassDeCourbe(TGUID{}));
-    }
-
-    if (aAbscisseDeCx) {
-        double mini = NAN, maxi = NAN;
-        OleCheck(nx->Get_MinPlageCapteur(&mini));
-        OleCheck(nx->Get_MaxPlageCapteur(&maxi));
-        OleCheck(cx.Get_IDFCapteurX(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteurX(capteur));
-        OleCheck(nx->Set_MinPlageCapteur(mini));
-        OleCheck(nx->Set_MaxPlageCapteur(maxi));
-    } else {
-        OleCheck(cx.Get_IDFCapteur(&capteur));
-        if (CapteurDefini(capteur)) OleCheck(nouvelle->Set_IDFCapteurX(capteur));
-    }
+    // A name the document would refuse travels as "C" while it is copied.
+    auto avant = [&] {
+        bool valide = false;
+        try {
+            WordBool ok = WB_FALSE;
+            OleCheck(courbes->ValideNom(nom, WB_FALSE, &ok));
+            valide = ok != 0;
+        } catch (const std::exception&) {
+            valide = false;
+        }
+        if (!valide) OleCheck(b->Set_Nom("C"));
+    };
+    auto apres = [&] {
+        OleCheck(b->Set_Nom(nom));
+        OleCheck(b->Set_NomComplexe(nomComplexe));
+    };
+    RemplitCourbe2DDepuisVariables(*nouvelle, cy, cx, *a, *b, avant, apres);
     return nouvelle;
 }
 
