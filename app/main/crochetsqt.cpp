@@ -12,9 +12,28 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> gEchapEnfonce{false};
-// A press seen since the last poll, so that a short tap between two polls is not missed.
-std::atomic<bool> gEchapAppuye{false};
+// A key the libraries poll: held, and pressed since the last poll (so that a short tap between two
+// polls is not missed).
+struct TToucheSuivie {
+    std::atomic<bool> enfonce{false};
+    std::atomic<bool> appuye{false};
+    bool Lit() {
+        const bool tape = appuye.exchange(false);
+        return enfonce || tape;
+    }
+    void Oublie() {
+        enfonce = false;
+        appuye = false;
+    }
+};
+TToucheSuivie gEchap;    // stops runs and long computations
+TToucheSuivie gMarqueur; // F12: places an acquisition marker
+
+TToucheSuivie* Suivie(int touche) {
+    if (touche == Qt::Key_Escape) return &gEchap;
+    if (touche == Qt::Key_F12) return &gMarqueur;
+    return nullptr;
+}
 
 class TFiltreEchap : public QObject {
 public:
@@ -24,19 +43,20 @@ protected:
     bool eventFilter(QObject* objet, QEvent* e) override {
         switch (e->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                gEchapEnfonce = true;
-                gEchapAppuye = true;
+            if (TToucheSuivie* t = Suivie(static_cast<QKeyEvent*>(e)->key())) {
+                t->enfonce = true;
+                t->appuye = true;
             }
             break;
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Escape && !k->isAutoRepeat()) gEchapEnfonce = false;
+            if (TToucheSuivie* t = Suivie(k->key()); t && !k->isAutoRepeat()) t->enfonce = false;
             break;
         }
         case QEvent::ApplicationDeactivate:
-            // The release will not reach us any more.
-            gEchapEnfonce = false;
+            // The releases will not reach us any more.
+            gEchap.enfonce = false;
+            gMarqueur.enfonce = false;
             break;
         default:
             break;
@@ -47,10 +67,8 @@ protected:
 
 QPointer<TFiltreEchap> gFiltre;
 
-bool EchapEnfonce() {
-    const bool appuye = gEchapAppuye.exchange(false);
-    return gEchapEnfonce || appuye;
-}
+bool EchapEnfonce() { return gEchap.Lit(); }
+bool MarqueurEnfonce() { return gMarqueur.Lit(); }
 
 void TraiteEvenements() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -66,19 +84,21 @@ void InstalleCrochetsQt() {
         gFiltre = new TFiltreEchap(app);
         app->installEventFilter(gFiltre);
     }
-    gEchapEnfonce = false;
-    gEchapAppuye = false;
+    gEchap.Oublie();
+    gMarqueur.Oublie();
     PiroxSetEscapeHook(&EchapEnfonce);
+    PiroxSetMarqueurHook(&MarqueurEnfonce);
     PiroxSetPumpHook(&TraiteEvenements);
 }
 
 void RetireCrochetsQt() {
     PiroxSetEscapeHook(nullptr);
+    PiroxSetMarqueurHook(nullptr);
     PiroxSetPumpHook(nullptr);
     if (gFiltre) {
         if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(gFiltre);
         delete gFiltre;
     }
-    gEchapEnfonce = false;
-    gEchapAppuye = false;
+    gEchap.Oublie();
+    gMarqueur.Oublie();
 }

@@ -1,5 +1,6 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/graph/servicesgraphe.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "core/base/erreurs/erreurs.h"
@@ -66,6 +67,7 @@ TFicheMainBase::TFicheMainBase() {
     FHub = std::make_unique<TGestionManager>();
     const std::string donnees = NomsConfigurations().RepertoireData;
     FHub->Init(donnees + "Capteurs/", donnees + "Unites/");
+    ChargeReglagesGraphe();
 
     CreeMenus();
     FichiersRecents = Reglages().value("Fichiers").toStringList();

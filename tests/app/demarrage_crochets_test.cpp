@@ -56,6 +56,26 @@ TEST(DemarrageCrochets, EchapSuiviParLeFiltre) {
     EXPECT_FALSE(PiroxEscapeEnfonce());
 }
 
+// The marker key (F12) is followed the same way, apart from Escape.
+TEST(DemarrageCrochets, ToucheMarqueurSuivieAPart) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    QWidget w;
+    QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QKeyEvent relache(QEvent::KeyRelease, Qt::Key_F12, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &f12);
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+    EXPECT_TRUE(PiroxMarqueurEnfonce());
+    QCoreApplication::sendEvent(&w, &relache);
+    EXPECT_FALSE(PiroxMarqueurEnfonce());
+    Touche(w, QEvent::KeyPress);
+    EXPECT_FALSE(PiroxMarqueurEnfonce());
+    Touche(w, QEvent::KeyRelease);
+    RetireCrochetsQt();
+    QCoreApplication::sendEvent(&w, &f12);
+    EXPECT_FALSE(PiroxMarqueurEnfonce());
+}
+
 TEST(DemarrageCrochets, PompeDEvenements) {
     ASSERT_NE(Application(), nullptr);
     InstalleCrochetsQt();
