@@ -227,4 +227,27 @@ template <class L> void Importe(L& temporaire, L& user, const std::string& nomFi
     }
     temporaire.CleanBeforeDestroy();
 }
+
+// Reads a catalogue's lists with sorting held off meanwhile, sorts once, then raises one warning
+// naming every file that could not be read (the rest is loaded).
+template <class Lire, class Trier>
+void LitCatalogue(bool& trieActif, Lire lireListes, Trier trierListes, const std::string& entete) {
+    const bool trie = trieActif;
+    trieActif = false;
+    std::vector<std::string> echecs;
+    try {
+        echecs = lireListes();
+    } catch (...) {
+        trieActif = trie;
+        throw;
+    }
+    trieActif = trie;
+    trierListes();
+    if (!echecs.empty()) {
+        std::string m = entete;
+        for (const auto& e : echecs) m += "\n" + e;
+        LeveErreurNiveau2(m);
+    }
+}
+
 } // namespace listefichiers

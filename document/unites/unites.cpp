@@ -384,22 +384,9 @@ std::vector<std::string> TUnites::LireListes() {
 
 HRESULT TUnites::Lire() noexcept {
     return SafeCall([&] {
-        const bool trie = FTrieActif;
-        FTrieActif = false;
-        std::vector<std::string> echecs;
-        try {
-            echecs = LireListes();
-        } catch (...) {
-            FTrieActif = trie;
-            throw;
-        }
-        FTrieActif = trie;
-        TrierListes();
-        if (!echecs.empty()) {
-            std::string m = i18n::_("Ces fichiers d'unités sont illisibles et ont été ignorés :");
-            for (const auto& e : echecs) m += "\n" + e;
-            LeveErreurNiveau2(m);
-        }
+        listefichiers::LitCatalogue(
+            FTrieActif, [&] { return LireListes(); }, [&] { TrierListes(); },
+            i18n::_("Ces fichiers d'unités sont illisibles et ont été ignorés :"));
     });
 }
 
