@@ -1,0 +1,71 @@
+// The reference multimeter of the smart-sensor calibration, driven by its text commands over the
+// serial component: measuring function, sampling rate, range and range mode, and the reading.
+//
+// Use: TInterfaceHioki m; m.SetGenereExceptionOuverture(true); m.SetNumPort(1);
+//      m.SetTypeSignal(TS_TensionDC); double v = m.LireValeurHioki(); m.Ferme();
+// Errors are raised as EOleSysError with a French message (code -3); Escape stops silently (-4).
+#pragma once
+
+#include "drivers/usb/rs232_2004.h"
+
+#include <string>
+
+enum TTypeSignal {
+    TS_TensionDC,
+    TS_TensionAC,
+    TS_CourantDC,
+    TS_CourantAC,
+    TS_Resistance,
+    TS_LPResistance,
+    TS_FResistance,
+    TS_LPRFesistance,
+    TS_ClampDC,
+    TS_ClampAC,
+    TS_Frequency,
+    TS_Continuity,
+    TS_Diode
+};
+enum TTypeEchantillonage { TE_FAST, TE_MEDIUM, TE_SLOW };
+enum TModeCalibre { TMC_Auto, TMC_Manuel };
+
+// The meter's name of a function ("VOLTAGE:DC" ...); empty outside the enumeration.
+std::string NomFonctionHioki(TTypeSignal signal);
+
+class TInterfaceHioki {
+public:
+    TInterfaceHioki();
+    ~TInterfaceHioki();
+    TInterfaceHioki(const TInterfaceHioki&) = delete;
+    TInterfaceHioki& operator=(const TInterfaceHioki&) = delete;
+
+    // The reading in the meter's present function; raises when the meter gives no number.
+    double LireValeurHioki();
+    void Ferme();
+
+    bool GenereExceptionOuverture() const { return fGenereExceptionOuverture; }
+    void SetGenereExceptionOuverture(bool v) { fGenereExceptionOuverture = v; }
+    // Opens the port of that number (again when it differs or is closed). A failure raises with
+    // GenereExceptionOuverture, else shows a message; the port stays closed.
+    void SetNumPort(int port);
+
+    TTypeSignal TypeSignal();
+    void SetTypeSignal(TTypeSignal signal);
+    TTypeEchantillonage Echantillonage();
+    void SetEchantillonage(TTypeEchantillonage e);
+    double Calibre();
+    // Limited to -20..+20, sent with 3 significant digits.
+    void SetCalibre(double calibre);
+    TModeCalibre ModeCalibre();
+    void SetModeCalibre(TModeCalibre mode);
+
+    TRS232_2004& RS232() { return *fRS232; }
+    bool debug = false;
+
+private:
+    std::string LireReponse();
+    std::string Question(const std::string& commande);
+    void Envoie(const std::string& commande);
+
+    TRS232_2004* fRS232;
+    bool fGenereExceptionOuverture = false;
+};
