@@ -16,7 +16,8 @@
 namespace {
 
 std::string Majuscules(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -37,8 +38,9 @@ std::string SansGuillemets(const std::string& s) {
 
 const std::vector<std::string>& TMultimetreSimule::Fonctions() {
     static const std::vector<std::string> noms = {
-        "VOLTAGE:DC",    "VOLTAGE:AC", "CURRENT:DC", "CURRENT:AC", "RESISTANCE", "LPRESISTANCE", "FRESISTANCE",
-        "LPRFESISTANCE", "CLAMP:DC",   "CLAMP:AC",   "FREQUENCY",  "CONTINUITY", "DIODE"};
+        "VOLTAGE:DC",   "VOLTAGE:AC",  "CURRENT:DC",    "CURRENT:AC", "RESISTANCE",
+        "LPRESISTANCE", "FRESISTANCE", "LPRFESISTANCE", "CLAMP:DC",   "CLAMP:AC",
+        "FREQUENCY",    "CONTINUITY",  "DIODE"};
     return noms;
 }
 
@@ -80,7 +82,9 @@ TMultimetreSimule::TMultimetreSimule() {
     fFil = std::thread([this] { Boucle(); });
 }
 
-TMultimetreSimule::~TMultimetreSimule() { Ferme(); }
+TMultimetreSimule::~TMultimetreSimule() {
+    Ferme();
+}
 
 void TMultimetreSimule::Ferme() {
     fArret = true;
@@ -130,7 +134,8 @@ void TMultimetreSimule::Repond(const std::string& texte) {
         if (fMuet) return;
         delai = fDelaiMs;
     }
-    for (int t = 0; t < delai && !fArret; t += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int t = 0; t < delai && !fArret; t += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string ligne = texte + "\r\n";
     size_t ecrit = 0;
     for (int essais = 0; ecrit < ligne.size() && essais < 100 && !fArret; ++essais) {

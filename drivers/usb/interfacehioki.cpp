@@ -11,10 +11,9 @@
 
 namespace {
 
-const char* const kNomsFonctions[] = {"VOLTAGE:DC",    "VOLTAGE:AC",   "CURRENT:DC", "CURRENT:AC",
-                                      "RESISTANCE",    "LPRESISTANCE", "FRESISTANCE", "LPRFESISTANCE",
-                                      "CLAMP:DC",      "CLAMP:AC",     "FREQUENCY",  "CONTINUITY",
-                                      "DIODE"};
+const char* const kNomsFonctions[] = {
+    "VOLTAGE:DC",    "VOLTAGE:AC", "CURRENT:DC", "CURRENT:AC", "RESISTANCE", "LPRESISTANCE", "FRESISTANCE",
+    "LPRFESISTANCE", "CLAMP:DC",   "CLAMP:AC",   "FREQUENCY",  "CONTINUITY", "DIODE"};
 
 // A query the meter must answer is asked at most this many times (it would otherwise wait forever
 // for a meter that is off or unplugged).
@@ -39,7 +38,9 @@ double Nombre(const std::string& texte) {
     return v;
 }
 
-bool AvecCalibre(TTypeSignal s) { return (s >= TS_TensionDC && s <= TS_CourantAC) || (s >= TS_LPResistance && s <= TS_ClampAC); }
+bool AvecCalibre(TTypeSignal s) {
+    return (s >= TS_TensionDC && s <= TS_CourantAC) || (s >= TS_LPResistance && s <= TS_ClampAC);
+}
 bool AvecModeCalibre(TTypeSignal s) {
     return (s >= TS_TensionDC && s <= TS_CourantAC) || (s >= TS_LPResistance && s <= TS_LPRFesistance);
 }
@@ -62,9 +63,13 @@ TInterfaceHioki::TInterfaceHioki() : fRS232(new TRS232_2004) {
     fRS232->SetPauseEcritureActif(false);
 }
 
-TInterfaceHioki::~TInterfaceHioki() { delete fRS232; }
+TInterfaceHioki::~TInterfaceHioki() {
+    delete fRS232;
+}
 
-void TInterfaceHioki::Ferme() { fRS232->Ferme(); }
+void TInterfaceHioki::Ferme() {
+    fRS232->Ferme();
+}
 
 void TInterfaceHioki::SetNumPort(int port) {
     if (fRS232->PortSerieOuvert() && fRS232->Parametre().Port() == port) return;
@@ -76,7 +81,9 @@ void TInterfaceHioki::SetNumPort(int port) {
     AfficheMessageSerie(texte);
 }
 
-void TInterfaceHioki::Envoie(const std::string& commande) { fRS232->EcrireLigne(commande + "\r\n"); }
+void TInterfaceHioki::Envoie(const std::string& commande) {
+    fRS232->EcrireLigne(commande + "\r\n");
+}
 
 std::string TInterfaceHioki::LireReponse() {
     for (int i = 0; i < 5; ++i) {
@@ -161,7 +168,8 @@ TModeCalibre TInterfaceHioki::ModeCalibre() {
     if (!AvecModeCalibre(signal)) return TMC_Auto;
     Envoie("SENSE:" + NomFonctionHioki(signal) + ":RANGE:AUTO?");
     std::string reponse;
-    for (int i = 0; i < kQuestionsMax && reponse.empty(); ++i) reponse = LireReponse();
+    for (int i = 0; i < kQuestionsMax && reponse.empty(); ++i)
+        reponse = LireReponse();
     if (reponse.empty()) LevePasDeReponse();
     return reponse.find("ON") != std::string::npos ? TMC_Auto : TMC_Manuel;
 }

@@ -18,6 +18,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,11 +43,12 @@ template <class T> void Change(T& champ, T valeur) {
 
 bool VitesseSysteme(int vitesse, speed_t& out) {
     static const std::pair<int, speed_t> table[] = {
-        {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-        {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-        {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-        {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},
+        {150, B150},         {200, B200},         {300, B300},         {600, B600},
+        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
         {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
         {3500000, B3500000}, {4000000, B4000000}};
     for (const auto& [v, s] : table)
@@ -58,10 +61,23 @@ bool VitesseSysteme(int vitesse, speed_t& out) {
 
 constexpr int kAttenteEssaiMs = 10;
 
+// A pseudo-terminal carries bytes, not bits on a wire: the system forces its data size and parity,
+// and the C library reports that as a refusal of the whole setting. Everything else is applied.
+bool PseudoTerminal(int fd) {
+    struct stat s {};
+    if (::fstat(fd, &s) != 0 || !S_ISCHR(s.st_mode)) return false;
+    const unsigned m = major(s.st_rdev);
+    return m >= 136 && m <= 143;
+}
+
 } // namespace
 
-bool ParametreSerieModifie() { return gParametreModifie.load(); }
-void MarqueParametreSerieModifie(bool modifie) { gParametreModifie.store(modifie); }
+bool ParametreSerieModifie() {
+    return gParametreModifie.load();
+}
+void MarqueParametreSerieModifie(bool modifie) {
+    gParametreModifie.store(modifie);
+}
 
 std::string CheminPortSerie(int port) {
     std::lock_guard<std::mutex> verrou(gVerrouPorts);
@@ -98,14 +114,28 @@ void AfficheMessageSerie(const std::string& texte) {
 
 // ---- Parameters --------------------------------------------------------------------------------
 
-TEmission::TEmission() { MarqueParametreSerieModifie(); }
-void TEmission::SetDsr(TypeXonXoff v) { Change(fDsr, v); }
-void TEmission::SetCts(TypeXonXoff v) { Change(fCts, v); }
-void TEmission::SetXonXoff(TypeXonXoff v) { Change(fXonXoff, v); }
+TEmission::TEmission() {
+    MarqueParametreSerieModifie();
+}
+void TEmission::SetDsr(TypeXonXoff v) {
+    Change(fDsr, v);
+}
+void TEmission::SetCts(TypeXonXoff v) {
+    Change(fCts, v);
+}
+void TEmission::SetXonXoff(TypeXonXoff v) {
+    Change(fXonXoff, v);
+}
 
-void TReception::SetDtr(TypeDTR v) { Change(fDtr, v); }
-void TReception::SetRts(TypeDTR v) { Change(fRts, v); }
-void TReception::SetXonXoff(TypeXonXoff v) { Change(fXonXoff, v); }
+void TReception::SetDtr(TypeDTR v) {
+    Change(fDtr, v);
+}
+void TReception::SetRts(TypeDTR v) {
+    Change(fRts, v);
+}
+void TReception::SetXonXoff(TypeXonXoff v) {
+    Change(fXonXoff, v);
+}
 
 void TGestionDuFlux::SetTypeDeControle(TypeControleFlux v) {
     Change(fTypeDeControle, v);
@@ -140,13 +170,27 @@ void TGestionDuFlux::SetTypeDeControle(TypeControleFlux v) {
     }
 }
 
-void TParametre::SetPort(int v) { Change(fPort, v); }
-void TParametre::SetVitesse(int v) { Change(fVitesse, v); }
-void TParametre::SetParite(TypeParite v) { Change(fParite, v); }
-void TParametre::SetNbreBit(int v) { Change(fNbreBit, std::clamp(v, 4, 8)); }
-void TParametre::SetBitDeStop(TypeBitDeStop v) { Change(fBitDeStop, v); }
-void TParametre::SetGestionParite(bool v) { Change(fGestionParite, v); }
-void TParametre::SetRemplacementErreur(bool v) { Change(fRemplacementErreur, v); }
+void TParametre::SetPort(int v) {
+    Change(fPort, v);
+}
+void TParametre::SetVitesse(int v) {
+    Change(fVitesse, v);
+}
+void TParametre::SetParite(TypeParite v) {
+    Change(fParite, v);
+}
+void TParametre::SetNbreBit(int v) {
+    Change(fNbreBit, std::clamp(v, 4, 8));
+}
+void TParametre::SetBitDeStop(TypeBitDeStop v) {
+    Change(fBitDeStop, v);
+}
+void TParametre::SetGestionParite(bool v) {
+    Change(fGestionParite, v);
+}
+void TParametre::SetRemplacementErreur(bool v) {
+    Change(fRemplacementErreur, v);
+}
 
 // ---- Component ---------------------------------------------------------------------------------
 
@@ -159,9 +203,15 @@ TRS232_2004::~TRS232_2004() {
     }
 }
 
-void TRS232_2004::SetTimeOutLecture(int v) { FTimeOutLecture = std::clamp(v, 5, 10000); }
-void TRS232_2004::SetPauseLecture(int v) { FPauseLecture = std::clamp(v, 5, 10000); }
-void TRS232_2004::SetPauseEcriture(int v) { FPauseEcriture = std::clamp(v, 5, 10000); }
+void TRS232_2004::SetTimeOutLecture(int v) {
+    FTimeOutLecture = std::clamp(v, 5, 10000);
+}
+void TRS232_2004::SetPauseLecture(int v) {
+    FPauseLecture = std::clamp(v, 5, 10000);
+}
+void TRS232_2004::SetPauseEcriture(int v) {
+    FPauseEcriture = std::clamp(v, 5, 10000);
+}
 void TRS232_2004::SetBuffer(unsigned v) {
     if (FPortSerieOuvert) return;
     FBuffer = std::clamp(v, 100u, 30720u);
@@ -186,50 +236,76 @@ bool TRS232_2004::AttenteDonnee(int ms) {
     if (r > 0 && (p.revents & POLLIN)) return true;
     // A hung-up line answers at once: keep the pace of the attempts anyway.
     const auto ecoule = std::chrono::steady_clock::now() - debut;
-    if (ecoule < std::chrono::milliseconds(ms)) std::this_thread::sleep_for(std::chrono::milliseconds(ms) - ecoule);
+    if (ecoule < std::chrono::milliseconds(ms))
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms) - ecoule);
     return false;
 }
 
-bool TRS232_2004::Configure() {
-    termios t{};
-    if (::tcgetattr(HandlePortSerie, &t) != 0) return false;
+bool ReglagesSerie(const TParametre& p, termios& t) {
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    switch (FParametre.NbreBit()) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    case 8: t.c_cflag |= CS8; break;
-    default: return false; // no serial driver here takes 4 data bits
+    switch (p.NbreBit()) {
+    case 5:
+        t.c_cflag |= CS5;
+        break;
+    case 6:
+        t.c_cflag |= CS6;
+        break;
+    case 7:
+        t.c_cflag |= CS7;
+        break;
+    case 8:
+        t.c_cflag |= CS8;
+        break;
+    default:
+        return false; // no serial driver here takes 4 data bits
     }
-    switch (FParametre.Parite()) {
+    switch (p.Parite()) {
     case TypeParite::Odd:
-    case TypeParite::Impair: t.c_cflag |= PARENB | PARODD; break;
+    case TypeParite::Impair:
+        t.c_cflag |= PARENB | PARODD;
+        break;
     case TypeParite::Even:
-    case TypeParite::Pair: t.c_cflag |= PARENB; break;
-    case TypeParite::Mark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case TypeParite::Space: t.c_cflag |= PARENB | CMSPAR; break;
+    case TypeParite::Pair:
+        t.c_cflag |= PARENB;
+        break;
+    case TypeParite::Mark:
+        t.c_cflag |= PARENB | PARODD | CMSPAR;
+        break;
+    case TypeParite::Space:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
     case TypeParite::None:
-    case TypeParite::Sans: break;
+    case TypeParite::Sans:
+        break;
     }
     // One and a half stop bits: the UART gives them for 5 data bits when two are asked.
-    if (FParametre.BitDeStop() != TypeBitDeStop::Un) t.c_cflag |= CSTOPB;
-    const TGestionDuFlux& flux = FParametre.GestionDuFlux;
+    if (p.BitDeStop() != TypeBitDeStop::Un) t.c_cflag |= CSTOPB;
+    const TGestionDuFlux& flux = p.GestionDuFlux;
     if (flux.Emission.Cts() == TypeXonXoff::Gerer || flux.Reception.Rts() == TypeDTR::GereLeFlux)
         t.c_cflag |= CRTSCTS;
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK);
     if (flux.Emission.XonXoff() == TypeXonXoff::Gerer) t.c_iflag |= IXON;
     if (flux.Reception.XonXoff() == TypeXonXoff::Gerer) t.c_iflag |= IXOFF;
-    if (FParametre.GestionParite()) t.c_iflag |= INPCK;
+    if (p.GestionParite()) t.c_iflag |= INPCK;
     t.c_cc[VSTART] = 17;
     t.c_cc[VSTOP] = 19;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     speed_t vitesse{};
-    if (!VitesseSysteme(FParametre.Vitesse(), vitesse)) return false;
-    if (::cfsetispeed(&t, vitesse) != 0 || ::cfsetospeed(&t, vitesse) != 0) return false;
-    if (::tcsetattr(HandlePortSerie, TCSANOW, &t) != 0) return false;
+    if (!VitesseSysteme(p.Vitesse(), vitesse)) return false;
+    return ::cfsetispeed(&t, vitesse) == 0 && ::cfsetospeed(&t, vitesse) == 0;
+}
+
+bool TRS232_2004::Configure() {
+    termios t{};
+    if (::tcgetattr(HandlePortSerie, &t) != 0) return false;
+    if (!ReglagesSerie(FParametre, t)) return false;
+    if (::tcsetattr(HandlePortSerie, TCSANOW, &t) != 0 &&
+        !(errno == EINVAL && PseudoTerminal(HandlePortSerie)))
+        return false;
+    const TGestionDuFlux& flux = FParametre.GestionDuFlux;
 
     fLignesDemandees = 0;
     fLignesModemAbsentes = false;
@@ -275,7 +351,11 @@ bool TRS232_2004::Ouvre() {
 }
 
 void TRS232_2004::FermePort() {
-    if (HandlePortSerie >= 0) ::close(HandlePortSerie);
+    if (HandlePortSerie >= 0) {
+        // The exclusive mode outlives the descriptor while another holds the terminal.
+        ::ioctl(HandlePortSerie, TIOCNXCL);
+        ::close(HandlePortSerie);
+    }
     HandlePortSerie = -1;
     FPortSerieOuvert = false;
     Tampon.clear();
@@ -356,7 +436,8 @@ size_t TRS232_2004::Ajoute(size_t max) {
     while (total < max) {
         const size_t n = LirePort(bloc, std::min(max - total, sizeof bloc));
         if (n == 0) break;
-        for (size_t i = 0; i < n; ++i) Tampon[(IndiceTampon + fResteTampon + i) % capacite] = bloc[i];
+        for (size_t i = 0; i < n; ++i)
+            Tampon[(IndiceTampon + fResteTampon + i) % capacite] = bloc[i];
         fResteTampon += static_cast<unsigned>(n);
         total += n;
         if (n < sizeof bloc) break;
@@ -364,7 +445,9 @@ size_t TRS232_2004::Ajoute(size_t max) {
     return total;
 }
 
-uint8_t TRS232_2004::Octet(size_t decalage) const { return Tampon[(IndiceTampon + decalage) % Tampon.size()]; }
+uint8_t TRS232_2004::Octet(size_t decalage) const {
+    return Tampon[(IndiceTampon + decalage) % Tampon.size()];
+}
 
 uint8_t TRS232_2004::Prend() {
     const uint8_t c = Octet(0);
@@ -443,7 +526,8 @@ bool TRS232_2004::FinDeLigneSuivante(Fin fin) {
         if (n == 0 || fResteTampon < n) return false;
         for (size_t i = 0; i < n; ++i)
             if (Octet(i) != static_cast<uint8_t>(FFinDeLigne[i])) return false;
-        for (size_t i = 0; i < n; ++i) Prend();
+        for (size_t i = 0; i < n; ++i)
+            Prend();
         return true;
     }
     const uint8_t c = Octet(0);
@@ -459,10 +543,17 @@ std::string TRS232_2004::LectureLigne(Fin fin, int remplissage, unsigned taille)
     if (!FPortSerieOuvert) return {};
     auto remplir = [&](bool premier) {
         switch (remplissage) {
-        case 0: RemplirTampon(false, !premier); break;
-        case 1: RemplirTampon(true, !premier); break;
-        case 2: RemplirTamponCourt(taille); break;
-        default: break;
+        case 0:
+            RemplirTampon(false, !premier);
+            break;
+        case 1:
+            RemplirTampon(true, !premier);
+            break;
+        case 2:
+            RemplirTamponCourt(taille);
+            break;
+        default:
+            break;
         }
     };
     if (fResteTampon == 0) remplir(true);
@@ -493,7 +584,9 @@ std::string TRS232_2004::LireUneSeuleLigne(unsigned tailleMax) {
     return LectureLigne(Fin::Standard, 2, tailleMax);
 }
 
-std::string TRS232_2004::LireUneLigneSansRemplissage() { return LectureLigne(Fin::Standard, 3, 0); }
+std::string TRS232_2004::LireUneLigneSansRemplissage() {
+    return LectureLigne(Fin::Standard, 3, 0);
+}
 
 bool TRS232_2004::LireUnchar(uint8_t& c) {
     if (!FPortSerieOuvert) return false;
@@ -566,7 +659,8 @@ size_t EcritAvecDelai(int fd, const uint8_t* donnees, size_t n) {
             continue;
         }
         if (r < 0 && errno != EAGAIN && errno != EINTR) break;
-        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
         if (reste.count() <= 0) break;
         pollfd p{fd, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(std::min<long long>(reste.count(), 10)));
@@ -599,8 +693,12 @@ void TRS232_2004::ChangeLigne(int ligne, bool etat) {
     if (::ioctl(HandlePortSerie, etat ? TIOCMBIS : TIOCMBIC, &bit) != 0) fLignesModemAbsentes = true;
 }
 
-void TRS232_2004::EcrireDTR(bool etat) { ChangeLigne(TIOCM_DTR, etat); }
-void TRS232_2004::EcrireRTS(bool etat) { ChangeLigne(TIOCM_RTS, etat); }
+void TRS232_2004::EcrireDTR(bool etat) {
+    ChangeLigne(TIOCM_DTR, etat);
+}
+void TRS232_2004::EcrireRTS(bool etat) {
+    ChangeLigne(TIOCM_RTS, etat);
+}
 
 bool TRS232_2004::lireDSR() {
     if (!FPortSerieOuvert) return false;

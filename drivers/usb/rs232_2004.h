@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct termios;
+
 enum class TypeParite { None, Odd, Even, Mark, Space, Sans, Impair, Pair };
 enum class TypeBitDeStop { Un, UnEtDemi, Deux };
 enum class TypeControleFlux { Dtr_Dsr, Rts_Cts, Xon_Xoff, Tous, Aucun, Personnalise };
@@ -101,6 +103,10 @@ private:
     bool fGestionParite = false;
     bool fRemplacementErreur = false;
 };
+
+// The system settings of a parameter set, over the terminal's present ones (raw bytes, reads that
+// return at once). False for what no port here takes (4 data bits, a speed the system lacks).
+bool ReglagesSerie(const TParametre& p, struct termios& t);
 
 class TRS232_2004 {
 public:

@@ -1,0 +1,464 @@
+// The serial port component on a pseudo-terminal: the settings it gives the port, reads and writes
+// with their time-outs (nothing to read never hangs), the line-end rules of its line reads, its
+// integer reads, the DTR and RTS lines, exclusive opening and a missing port.
+#include "drivers/usb/rs232_2004.h"
+
+#include "shared/runtime.h"
+#include "shared/safecall.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPortEssai = 9;
+
+// The far end of the line: a pseudo-terminal whose other side the component opens as port kPortEssai.
+class Ligne {
+public:
+    Ligne() {
+        fMaitre = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(fMaitre, 0);
+        ::grantpt(fMaitre);
+        ::unlockpt(fMaitre);
+        char nom[128] = {};
+        ::ptsname_r(fMaitre, nom, sizeof nom);
+        fChemin = nom;
+        // Held open so that the component's closing does not hang the line up.
+        fEsclave = ::open(nom, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        DefinirCheminPortSerie(kPortEssai, fChemin);
+    }
+    ~Ligne() {
+        DefinirCheminPortSerie(kPortEssai, "");
+        ::close(fEsclave);
+        ::close(fMaitre);
+    }
+    void Envoie(const std::string& s) {
+        ASSERT_EQ(::write(fMaitre, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    }
+    // What the component wrote, gathered for up to `ms`.
+    std::string Recoit(int ms = 200, size_t attendu = SIZE_MAX) {
+        std::string r;
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (r.size() < attendu && std::chrono::steady_clock::now() < fin) {
+            pollfd p{fMaitre, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            char bloc[256];
+            const ssize_t n = ::read(fMaitre, bloc, sizeof bloc);
+            if (n > 0) r.append(bloc, static_cast<size_t>(n));
+        }
+        return r;
+    }
+    // The settings the component gave the terminal, as seen from this end.
+    termios Reglages() const {
+        termios t{};
+        ::tcgetattr(fMaitre, &t);
+        return t;
+    }
+    const std::string& Chemin() const { return fChemin; }
+
+private:
+    int fMaitre = -1;
+    int fEsclave = -1;
+    std::string fChemin;
+};
+
+class SerieRS232 : public ::testing::Test {
+protected:
+    void SetUp() override { rs.Parametre().SetPort(kPortEssai); }
+    void TearDown() override { PiroxSetEscapeHook(nullptr); }
+    Ligne ligne;
+    TRS232_2004 rs;
+};
+
+template <class F> long long DureeMs(F&& f) {
+    const auto debut = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut)
+        .count();
+}
+
+TEST(SerieParametres, ValeursDeCreationEtLimites) {
+    TRS232_2004 rs;
+    EXPECT_EQ(rs.TimeOutLecture(), 75);
+    EXPECT_EQ(rs.PauseLecture(), 32);
+    EXPECT_EQ(rs.PauseEcriture(), 32);
+    EXPECT_EQ(rs.Buffer(), 1000u);
+    EXPECT_TRUE(rs.PauseLectureActif());
+    EXPECT_EQ(rs.FinDeLigne(), "");
+    EXPECT_EQ(rs.Parametre().Port(), 1);
+    EXPECT_EQ(rs.Parametre().Vitesse(), 9600);
+    EXPECT_EQ(rs.Parametre().Parite(), TypeParite::Impair);
+    EXPECT_EQ(rs.Parametre().NbreBit(), 8);
+    EXPECT_EQ(rs.Parametre().BitDeStop(), TypeBitDeStop::Un);
+    EXPECT_EQ(rs.Parametre().GestionDuFlux.TypeDeControle(), TypeControleFlux::Personnalise);
+    EXPECT_EQ(rs.Parametre().GestionDuFlux.Emission.Dsr(), TypeXonXoff::Gerer);
+    EXPECT_EQ(rs.Parametre().GestionDuFlux.Reception.Dtr(), TypeDTR::GereLeFlux);
+    EXPECT_EQ(rs.Parametre().GestionDuFlux.Reception.Rts(), TypeDTR::Inactif);
+
+    rs.SetBuffer(50);
+    EXPECT_EQ(rs.Buffer(), 100u);
+    rs.SetBuffer(40000);
+    EXPECT_EQ(rs.Buffer(), 30720u);
+    rs.SetTimeOutLecture(1);
+    EXPECT_EQ(rs.TimeOutLecture(), 5);
+    rs.SetPauseEcriture(20000);
+    EXPECT_EQ(rs.PauseEcriture(), 10000);
+    rs.Parametre().SetNbreBit(2);
+    EXPECT_EQ(rs.Parametre().NbreBit(), 4);
+    rs.Parametre().SetNbreBit(9);
+    EXPECT_EQ(rs.Parametre().NbreBit(), 8);
+    // A missing port opens nothing and says so.
+    rs.Parametre().SetPort(0);
+    EXPECT_FALSE(rs.Ouvre());
+    EXPECT_FALSE(rs.PortSerieOuvert());
+}
+
+TEST(SerieParametres, PresetsDeControleDeFlux) {
+    using D = TypeDTR;
+    using X = TypeXonXoff;
+    struct Cas {
+        TypeControleFlux genre;
+        D dtr, rts;
+        X xr, dsr, cts, xe;
+    };
+    const Cas cas[] = {
+        {TypeControleFlux::Dtr_Dsr, D::GereLeFlux, D::Actif, X::NonGerer, X::Gerer, X::NonGerer, X::NonGerer},
+        {TypeControleFlux::Rts_Cts, D::Actif, D::GereLeFlux, X::NonGerer, X::NonGerer, X::Gerer, X::NonGerer},
+        {TypeControleFlux::Xon_Xoff, D::Actif, D::Actif, X::Gerer, X::NonGerer, X::NonGerer, X::Gerer},
+        {TypeControleFlux::Tous, D::GereLeFlux, D::GereLeFlux, X::Gerer, X::Gerer, X::Gerer, X::Gerer},
+        {TypeControleFlux::Aucun, D::Actif, D::Actif, X::NonGerer, X::NonGerer, X::NonGerer, X::NonGerer},
+    };
+    for (const Cas& c : cas) {
+        TGestionDuFlux f;
+        f.SetTypeDeControle(c.genre);
+        SCOPED_TRACE(static_cast<int>(c.genre));
+        EXPECT_EQ(f.Reception.Dtr(), c.dtr);
+        EXPECT_EQ(f.Reception.Rts(), c.rts);
+        EXPECT_EQ(f.Reception.XonXoff(), c.xr);
+        EXPECT_EQ(f.Emission.Dsr(), c.dsr);
+        EXPECT_EQ(f.Emission.Cts(), c.cts);
+        EXPECT_EQ(f.Emission.XonXoff(), c.xe);
+    }
+    // The custom kind keeps what was set.
+    TGestionDuFlux f;
+    f.SetTypeDeControle(TypeControleFlux::Tous);
+    f.SetTypeDeControle(TypeControleFlux::Personnalise);
+    EXPECT_EQ(f.Emission.Cts(), X::Gerer);
+}
+
+TEST_F(SerieRS232, OuvreLaLigneAuxReglagesDemandes) {
+    struct Cas {
+        int vitesse;
+        int bits;
+        TypeParite parite;
+        TypeBitDeStop stop;
+        TypeControleFlux flux;
+        speed_t vitesseSysteme;
+        tcflag_t taille;
+        tcflag_t pariteSysteme; // PARENB | PARODD | CMSPAR
+        bool deuxStops, rtsCts, xonSortie, xonEntree;
+    };
+    const Cas cas[] = {
+        {9600, 8, TypeParite::Impair, TypeBitDeStop::Un, TypeControleFlux::Personnalise, B9600, CS8,
+         PARENB | PARODD, false, false, false, false},
+        {19200, 7, TypeParite::Pair, TypeBitDeStop::Deux, TypeControleFlux::Rts_Cts, B19200, CS7, PARENB,
+         true, true, false, false},
+        {115200, 8, TypeParite::Sans, TypeBitDeStop::Un, TypeControleFlux::Xon_Xoff, B115200, CS8, 0, false,
+         false, true, true},
+        {4800, 6, TypeParite::Mark, TypeBitDeStop::UnEtDemi, TypeControleFlux::Aucun, B4800, CS6,
+         PARENB | PARODD | CMSPAR, true, false, false, false},
+        {1200, 5, TypeParite::Space, TypeBitDeStop::Un, TypeControleFlux::Tous, B1200, CS5, PARENB | CMSPAR,
+         false, true, true, true},
+        {9600, 8, TypeParite::None, TypeBitDeStop::Un, TypeControleFlux::Dtr_Dsr, B9600, CS8, 0, false, false,
+         false, false},
+        {9600, 8, TypeParite::Odd, TypeBitDeStop::Un, TypeControleFlux::Aucun, B9600, CS8, PARENB | PARODD,
+         false, false, false, false},
+        {9600, 8, TypeParite::Even, TypeBitDeStop::Un, TypeControleFlux::Aucun, B9600, CS8, PARENB, false,
+         false, false, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.vitesse);
+        SCOPED_TRACE(static_cast<int>(c.parite));
+        TParametre& p = rs.Parametre();
+        p.SetVitesse(c.vitesse);
+        p.SetNbreBit(c.bits);
+        p.SetParite(c.parite);
+        p.SetBitDeStop(c.stop);
+        p.GestionDuFlux.SetTypeDeControle(c.flux);
+        // What the port is given: every setting.
+        termios t{};
+        t.c_lflag = ICANON | ECHO;
+        t.c_iflag = ICRNL;
+        t.c_oflag = OPOST;
+        ASSERT_TRUE(ReglagesSerie(p, t));
+        EXPECT_EQ(cfgetospeed(&t), c.vitesseSysteme);
+        EXPECT_EQ(cfgetispeed(&t), c.vitesseSysteme);
+        EXPECT_EQ(t.c_cflag & CSIZE, c.taille);
+        EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.pariteSysteme);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.deuxStops);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.rtsCts);
+        EXPECT_EQ((t.c_iflag & IXON) != 0, c.xonSortie);
+        EXPECT_EQ((t.c_iflag & IXOFF) != 0, c.xonEntree);
+        EXPECT_NE(t.c_cflag & CREAD, 0u);
+        EXPECT_NE(t.c_cflag & CLOCAL, 0u);
+        // Raw bytes both ways: no echo, no line-end translation, reads that return at once.
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR), 0u);
+        EXPECT_EQ(t.c_oflag & OPOST, 0u);
+        EXPECT_EQ(t.c_cc[VMIN], 0);
+        EXPECT_EQ(t.c_cc[VTIME], 0);
+        EXPECT_EQ(t.c_cc[VSTART], 17);
+        EXPECT_EQ(t.c_cc[VSTOP], 19);
+
+        // The terminal holds them, but for the data bits and the parity enable that a
+        // pseudo-terminal always forces to 8 and off.
+        ASSERT_TRUE(rs.Ouvre());
+        const termios l = ligne.Reglages();
+        EXPECT_EQ(cfgetospeed(&l), c.vitesseSysteme);
+        EXPECT_EQ(l.c_cflag & (PARODD | CMSPAR), c.pariteSysteme & (PARODD | CMSPAR));
+        EXPECT_EQ((l.c_cflag & CSTOPB) != 0, c.deuxStops);
+        EXPECT_EQ((l.c_cflag & CRTSCTS) != 0, c.rtsCts);
+        EXPECT_EQ((l.c_iflag & IXON) != 0, c.xonSortie);
+        EXPECT_EQ((l.c_iflag & IXOFF) != 0, c.xonEntree);
+        EXPECT_EQ(l.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(l.c_oflag & OPOST, 0u);
+    }
+}
+
+TEST_F(SerieRS232, ReglagesRefusesLaissentLePortFerme) {
+    rs.Parametre().SetVitesse(12345); // no such speed here
+    EXPECT_FALSE(rs.Ouvre());
+    EXPECT_FALSE(rs.PortSerieOuvert());
+    rs.Parametre().SetVitesse(9600);
+    rs.Parametre().SetNbreBit(4);
+    EXPECT_FALSE(rs.Ouvre());
+    EXPECT_FALSE(rs.PortSerieOuvert());
+    rs.Parametre().SetNbreBit(8);
+    EXPECT_TRUE(rs.Ouvre());
+}
+
+TEST_F(SerieRS232, OuvertureRepeteeEtChangementDeParametre) {
+    EXPECT_TRUE(rs.Ouvre());
+    EXPECT_FALSE(rs.Ouvre()); // nothing changed: purged only
+    EXPECT_TRUE(rs.PortSerieOuvert());
+    // The purge of a second opening drops what was waiting.
+    ligne.Envoie("perdu\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(rs.Ouvre());
+    EXPECT_EQ(rs.LireUneLigneSansRemplissage(), "");
+    EXPECT_TRUE(rs.PortSerieVide());
+    // A changed parameter reopens with it.
+    rs.Parametre().SetVitesse(19200);
+    EXPECT_TRUE(rs.Ouvre());
+    const termios t = ligne.Reglages();
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_TRUE(rs.ReInit());
+    rs.Ferme();
+    EXPECT_FALSE(rs.PortSerieOuvert());
+    // Closed, the buffer size may change again; open, it may not.
+    rs.SetBuffer(200);
+    EXPECT_EQ(rs.Buffer(), 200u);
+    ASSERT_TRUE(rs.Ouvre());
+    rs.SetBuffer(500);
+    EXPECT_EQ(rs.Buffer(), 200u);
+}
+
+TEST_F(SerieRS232, PortAbsentOuDejaPris) {
+    DefinirCheminPortSerie(kPortEssai, "/dev/pirox-pas-de-port");
+    EXPECT_FALSE(rs.Ouvre());
+    EXPECT_FALSE(rs.PortSerieOuvert());
+    // Not a terminal.
+    DefinirCheminPortSerie(kPortEssai, "/dev/null");
+    EXPECT_FALSE(rs.Ouvre());
+    DefinirCheminPortSerie(kPortEssai, ligne.Chemin());
+    ASSERT_TRUE(rs.Ouvre());
+    TRS232_2004 autre;
+    autre.Parametre().SetPort(kPortEssai);
+    EXPECT_FALSE(autre.Ouvre());
+    EXPECT_FALSE(autre.PortSerieOuvert());
+    rs.Ferme();
+    EXPECT_TRUE(autre.Ouvre());
+}
+
+TEST_F(SerieRS232, PortFermeNeLitNiNEcritRien) {
+    uint8_t c = 7;
+    uint16_t w = 0;
+    EXPECT_EQ(rs.LireLigneStandart(), "");
+    EXPECT_EQ(rs.LireByte(), 0);
+    EXPECT_FALSE(rs.LireUnchar(c));
+    EXPECT_FALSE(rs.LireUnWordSP(w));
+    EXPECT_FALSE(rs.EcrireLigne("x"));
+    EXPECT_FALSE(rs.EcrireByte('x'));
+    EXPECT_TRUE(rs.PortSerieVide());
+    EXPECT_FALSE(rs.lireDSR());
+    rs.EcrireDTR(true);
+    EXPECT_EQ(rs.LignesModem(), 0);
+}
+
+TEST_F(SerieRS232, LectureSansRienRevientApresLeDelai) {
+    ASSERT_TRUE(rs.Ouvre());
+    rs.SetTimeOutLecture(100);
+    uint8_t c = 0;
+    // Bounds far above the time-outs: they only catch a read that waits for data forever.
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireLigneStandart(), ""); }), 2000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireUneSeuleLigne(50), ""); }), 2000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireLigne(), ""); }), 2000);
+    EXPECT_LT(DureeMs([&] { EXPECT_FALSE(rs.LireUnchar(c)); }), 2000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireByte(), 0); }), 2000);
+    // The empty attempts of a fill do take the read time-out.
+    EXPECT_GE(DureeMs([&] { rs.RemplirTampon(false, false); }), 90);
+}
+
+TEST_F(SerieRS232, FinsDeLigneStandard) {
+    ASSERT_TRUE(rs.Ouvre());
+    for (const char* fin : {"\r\n", "\r", "\n", "\n\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(fin)));
+        ligne.Envoie(std::string("mesure") + fin + "suite" + fin);
+        EXPECT_EQ(rs.LireLigneStandart(), "mesure");
+        EXPECT_EQ(rs.LireLigneStandart(), "suite");
+        EXPECT_EQ(rs.ResteTampon(), 0u);
+    }
+    // Bytes above 127 are characters like the others.
+    ligne.Envoie("\xB5V\xFF\r\n");
+    EXPECT_EQ(rs.LireUneSeuleLigne(50), "\xB5V\xFF");
+}
+
+TEST_F(SerieRS232, LigneTropLongueCoupeeACentCaracteres) {
+    ASSERT_TRUE(rs.Ouvre());
+    const std::string longue(150, 'a');
+    ligne.Envoie(longue.substr(0, 100) + std::string(50, 'b'));
+    EXPECT_EQ(rs.LireLigneStandart(), longue.substr(0, 100));
+    EXPECT_EQ(rs.ResteTampon(), 50u);
+    EXPECT_EQ(rs.LireUneLigneSansRemplissage(), std::string(50, 'b'));
+}
+
+TEST_F(SerieRS232, FinDeLigneDuComposantEtLectureSansRemplissage) {
+    ASSERT_TRUE(rs.Ouvre());
+    rs.SetFinDeLigne("@\n");
+    ligne.Envoie("12,5@\n7@x@\n");
+    EXPECT_EQ(rs.LireLigne(), "12,5");
+    EXPECT_EQ(rs.LireLigne(), "7@x");
+    // Never reads the port: what waits there stays there.
+    ligne.Envoie("plus tard\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rs.LireUneLigneSansRemplissage(), "");
+    EXPECT_EQ(rs.LireUneSeuleLigne(50), "plus tard");
+}
+
+TEST_F(SerieRS232, LignesArriveesEnPlusieursFois) {
+    ASSERT_TRUE(rs.Ouvre());
+    std::thread emetteur([&] {
+        for (const char* morceau : {"+1.23", "45E", "+00\r", "\n"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            ligne.Envoie(morceau);
+        }
+    });
+    const std::string lue = rs.LireUneSeuleLigne(50);
+    emetteur.join();
+    EXPECT_EQ(lue, "+1.2345E+00");
+}
+
+TEST_F(SerieRS232, LecturesDOctetsEtDEntiers) {
+    ASSERT_TRUE(rs.Ouvre());
+    uint16_t w = 0;
+    ligne.Envoie("\x34\x12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(rs.LireUnWordSP_LSBFirst(w));
+    EXPECT_EQ(w, 0x1234);
+    ligne.Envoie("\x34\x12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(rs.LireUnWordSP(w));
+    EXPECT_EQ(w, 0x3412);
+    ligne.Envoie("\xFF\xFE");
+    int16_t s = 0;
+    EXPECT_TRUE(rs.LireUnSmallInt(s));
+    EXPECT_EQ(s, -2);
+    ligne.Envoie(std::string("\x01\x02\x03\x04", 4));
+    uint32_t d = 0;
+    EXPECT_TRUE(rs.LireUnDWORD(d));
+    EXPECT_EQ(d, 0x01020304u);
+    // Three bytes only: the fourth fails, the three read are kept.
+    ligne.Envoie(std::string("\x0A\x0B\x0C", 3));
+    EXPECT_FALSE(rs.LireUnDWORD(d));
+    EXPECT_EQ(d, 0x0A0B0Cu);
+    // The word reads that do not wait fail on an empty line at once.
+    EXPECT_FALSE(rs.LireUnWordSP(w));
+    ligne.Envoie("Z");
+    EXPECT_EQ(rs.LireByte(), 'Z');
+    EXPECT_EQ(rs.LireChar(), 0);
+}
+
+TEST_F(SerieRS232, EcrituresOctetParOctet) {
+    ASSERT_TRUE(rs.Ouvre());
+    EXPECT_TRUE(rs.EcrireLigne("SENSE:FUNCTION?\r\n"));
+    EXPECT_EQ(ligne.Recoit(500, 17), "SENSE:FUNCTION?\r\n");
+    EXPECT_TRUE(rs.EcrireLigne("")); // nothing to send
+    EXPECT_TRUE(rs.EcrireByte(0xB5));
+    EXPECT_TRUE(rs.EcrireChar('\0'));
+    EXPECT_EQ(ligne.Recoit(300, 2), std::string("\xB5\0", 2));
+    // The write pause comes before the bytes.
+    rs.SetPauseEcriture(120);
+    EXPECT_GE(DureeMs([&] { rs.EcrireByte('x'); }), 110);
+    rs.SetPauseEcritureActif(false);
+    EXPECT_LT(DureeMs([&] { rs.EcrireByte('y'); }), 110);
+    EXPECT_EQ(ligne.Recoit(300, 2), "xy");
+}
+
+TEST_F(SerieRS232, LignesDTRetRTS) {
+    // Created values: DTR handled by the flow (on), RTS inactive (off).
+    ASSERT_TRUE(rs.Ouvre());
+    EXPECT_EQ(rs.LignesModem() & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR);
+    rs.EcrireRTS(true);
+    EXPECT_EQ(rs.LignesModem() & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
+    rs.EcrireDTR(false);
+    EXPECT_EQ(rs.LignesModem() & (TIOCM_DTR | TIOCM_RTS), TIOCM_RTS);
+    rs.EcrireRTS(false);
+    EXPECT_EQ(rs.LignesModem() & (TIOCM_DTR | TIOCM_RTS), 0);
+    // A pseudo-terminal has no DSR line.
+    EXPECT_FALSE(rs.lireDSR());
+    // Each opening sets the lines from the reception settings.
+    rs.Parametre().GestionDuFlux.Reception.SetDtr(TypeDTR::Inactif);
+    rs.Parametre().GestionDuFlux.Reception.SetRts(TypeDTR::Actif);
+    ASSERT_TRUE(rs.Ouvre());
+    EXPECT_EQ(rs.LignesModem() & (TIOCM_DTR | TIOCM_RTS), TIOCM_RTS);
+}
+
+TEST_F(SerieRS232, ViderEtViderMax) {
+    ASSERT_TRUE(rs.Ouvre());
+    ligne.Envoie("ancien\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(rs.PortSerieVide());
+    EXPECT_GT(rs.ResteTampon(), 0u);
+    rs.Vider();
+    EXPECT_EQ(rs.ResteTampon(), 0u);
+    ligne.Envoie("encore\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rs.ViderMax();
+    EXPECT_TRUE(rs.PortSerieVide());
+    ligne.Envoie("neuf\r\n");
+    EXPECT_EQ(rs.LireLigneStandart(), "neuf");
+}
+
+TEST_F(SerieRS232, EchapArreteUneAttenteSansMessage) {
+    ASSERT_TRUE(rs.Ouvre());
+    rs.SetTimeOutLecture(10000);
+    PiroxSetEscapeHook([] { return true; });
+    try {
+        rs.LireLigneStandart();
+        FAIL() << "Escape ignored";
+    } catch (const EOleSysError& e) {
+        EXPECT_EQ(e.ErrorCode, CODE_ARRET);
+    }
+}
+
+} // namespace
