@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -79,12 +80,39 @@ void MarqueParametreSerieModifie(bool modifie) {
     gParametreModifie.store(modifie);
 }
 
+std::vector<std::string> ListePortsSerie(const std::string& dossierClasseTty) {
+    static const char* const genres[] = {"ttyUSB", "ttyACM", "ttyS"};
+    std::vector<std::pair<std::pair<int, long>, std::string>> trouves;
+    std::error_code ec;
+    for (const auto& entree : std::filesystem::directory_iterator(dossierClasseTty, ec)) {
+        const std::string nom = entree.path().filename().string();
+        for (int g = 0; g < 3; ++g) {
+            const std::string genre = genres[g];
+            if (nom.size() <= genre.size() || nom.compare(0, genre.size(), genre) != 0) continue;
+            const std::string numero = nom.substr(genre.size());
+            if (numero.size() > 6 || numero.find_first_not_of("0123456789") != std::string::npos) continue;
+            // Virtual terminals and consoles have no device behind them.
+            std::error_code e2;
+            if (!std::filesystem::exists(entree.path() / "device", e2)) continue;
+            trouves.push_back({{g, std::stol(numero)}, "/dev/" + nom});
+        }
+    }
+    std::sort(trouves.begin(), trouves.end());
+    std::vector<std::string> chemins;
+    for (auto& t : trouves)
+        chemins.push_back(std::move(t.second));
+    return chemins;
+}
+
 std::string CheminPortSerie(int port) {
-    std::lock_guard<std::mutex> verrou(gVerrouPorts);
-    auto it = gCheminsPorts.find(port);
-    if (it != gCheminsPorts.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> verrou(gVerrouPorts);
+        auto it = gCheminsPorts.find(port);
+        if (it != gCheminsPorts.end()) return it->second;
+    }
     if (port < 1) return {};
-    return "/dev/ttyS" + std::to_string(port - 1);
+    const std::vector<std::string> ports = ListePortsSerie();
+    return static_cast<size_t>(port) <= ports.size() ? ports[static_cast<size_t>(port) - 1] : std::string();
 }
 
 void DefinirCheminPortSerie(int port, const std::string& chemin) {

@@ -23,8 +23,12 @@ enum class TypeXonXoff { Gerer, NonGerer };
 bool ParametreSerieModifie();
 void MarqueParametreSerieModifie(bool modifie = true);
 
-// Device of a port number. Unless set, port n is "/dev/ttyS<n-1>" (numbers below 1 name no device);
-// a path given here for a number replaces it (an empty path restores the default).
+// The serial devices of the machine, in port order: USB adapters ("ttyUSB", "ttyACM") first, then
+// the built-in ports ("ttyS"), each kind in number order; only entries of the tty class folder
+// that stand for a device. Paths are "/dev/<name>".
+std::vector<std::string> ListePortsSerie(const std::string& dossierClasseTty = "/sys/class/tty");
+// Device of a port number: the path set here for that number, else entry n of ListePortsSerie
+// (empty when there is none: the port does not open). An empty path restores the default.
 std::string CheminPortSerie(int port);
 void DefinirCheminPortSerie(int port, const std::string& chemin);
 

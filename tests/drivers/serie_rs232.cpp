@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -65,6 +67,17 @@ public:
         return t;
     }
     const std::string& Chemin() const { return fChemin; }
+    // Fills the line towards this end until the system takes no more: the component's next
+    // writes find no room.
+    void Engorge() {
+        const std::string bloc(4096, 'z');
+        for (int tour = 0; tour < 3; ++tour) {
+            for (int i = 0; i < 10000 && ::write(fEsclave, bloc.data(), bloc.size()) > 0; ++i) {
+            }
+            // The system moves bytes along a little later: fill what that freed too.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
 
 private:
     int fMaitre = -1;
@@ -412,6 +425,53 @@ TEST_F(SerieRS232, EcrituresOctetParOctet) {
     rs.SetPauseEcritureActif(false);
     EXPECT_LT(DureeMs([&] { rs.EcrireByte('y'); }), 110);
     EXPECT_EQ(ligne.Recoit(300, 2), "xy");
+}
+
+TEST_F(SerieRS232, EcritureSansPlaceEchoueApresSonDelai) {
+    ASSERT_TRUE(rs.Ouvre());
+    rs.SetPauseEcritureActif(false);
+    ligne.Engorge();
+    // 10 ms per byte plus 10 ms: a bound far above them only catches a write that never returns.
+    EXPECT_LT(DureeMs([&] { EXPECT_FALSE(rs.EcrireLigne("0123456789")); }), 2000);
+    EXPECT_GE(DureeMs([&] { EXPECT_FALSE(rs.EcrireByte('x')); }), 15);
+}
+
+TEST_F(SerieRS232, DelaiDeLectureTropCourtNeLitPasLePort) {
+    ASSERT_TRUE(rs.Ouvre());
+    ligne.Envoie("la\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rs.SetTimeOutLecture(9);
+    rs.RemplirTampon(false, false);
+    EXPECT_EQ(rs.ResteTampon(), 0u);
+    rs.SetTimeOutLecture(10);
+    rs.RemplirTampon(true, false);
+    EXPECT_EQ(rs.ResteTampon(), 4u);
+}
+
+TEST(SeriePorts, NumerosDesPortsDeLaMachine) {
+    namespace fs = std::filesystem;
+    const fs::path dossier = fs::temp_directory_path() / ("pirox-tty-" + std::to_string(::getpid()));
+    fs::remove_all(dossier);
+    // Each with a device behind it, but for the terminals and one unplugged adapter.
+    for (const char* nom : {"ttyS1", "ttyS0", "ttyS10", "ttyUSB0", "ttyACM0", "ttyUSB1", "tty1", "console",
+                            "ttySAC0", "ttyprintk"}) {
+        fs::create_directories(dossier / nom);
+        const std::string n = nom;
+        if (n != "tty1" && n != "console" && n != "ttyUSB1") fs::create_directories(dossier / nom / "device");
+    }
+    const std::vector<std::string> attendu = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyS1",
+                                              "/dev/ttyS10"};
+    EXPECT_EQ(ListePortsSerie(dossier.string()), attendu);
+    EXPECT_TRUE(ListePortsSerie((dossier / "absent").string()).empty());
+    fs::remove_all(dossier);
+
+    // A path set for a number wins; numbers below 1 name nothing.
+    DefinirCheminPortSerie(3, "/dev/ttyUSB7");
+    EXPECT_EQ(CheminPortSerie(3), "/dev/ttyUSB7");
+    DefinirCheminPortSerie(3, "");
+    EXPECT_EQ(CheminPortSerie(0), "");
+    const std::vector<std::string> machine = ListePortsSerie();
+    EXPECT_EQ(CheminPortSerie(1), machine.empty() ? "" : machine[0]);
 }
 
 TEST_F(SerieRS232, LignesDTRetRTS) {
