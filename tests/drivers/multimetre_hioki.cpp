@@ -280,6 +280,14 @@ TEST_F(MultimetreHioki, ModeDebugMontreLaCommandeDeCalibre) {
     EXPECT_EQ(montres, std::vector<std::string>{"SENSE:VOLTAGE:AC:RANGE 10"});
 }
 
+TEST_F(MultimetreHioki, EchapArreteLaLecture) {
+    PiroxSetEscapeHook([] { return true; });
+    const auto e = Erreur([&] { hioki->LireValeurHioki(); });
+    PiroxSetEscapeHook(nullptr);
+    EXPECT_EQ(e.second, CODE_ARRET);
+    EXPECT_EQ(sim.NombreLectures(), 0);
+}
+
 TEST_F(MultimetreHioki, LeMultimetreArreteSansAttendre) {
     // The meter is closed while the driver still holds its port: both end without waiting.
     sim.Ferme();

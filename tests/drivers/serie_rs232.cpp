@@ -276,6 +276,13 @@ TEST_F(SerieRS232, OuvertureRepeteeEtChangementDeParametre) {
     const termios t = ligne.Reglages();
     EXPECT_EQ(cfgetospeed(&t), B19200);
     EXPECT_TRUE(rs.ReInit());
+    // The changed flag is one for every component: another one's change reopens this one too.
+    EXPECT_FALSE(rs.Ouvre());
+    TRS232_2004 autre;
+    autre.SetTimeOutLecture(20);
+    EXPECT_TRUE(ParametreSerieModifie()); // creating one sets it
+    EXPECT_TRUE(rs.Ouvre());
+    EXPECT_FALSE(ParametreSerieModifie());
     rs.Ferme();
     EXPECT_FALSE(rs.PortSerieOuvert());
     // Closed, the buffer size may change again; open, it may not.
