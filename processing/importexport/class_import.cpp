@@ -141,12 +141,19 @@ void TClass_Import::Import(const std::string& aNomFichier, std::string& /*aListe
     // Every curve exists before any value is read; each is sized to its points at the end.
     const size_t paires = indices.size() / 2;
     std::vector<ComPtr<ICourbe2D>> nouvelles;
-    for (size_t q = 0; q < paires; ++q) {
-        const size_t a = static_cast<size_t>(indices[2 * q]), o = static_cast<size_t>(indices[2 * q + 1]);
-        ComPtr<ICourbe2D> courbe;
-        OleCheck(courbes->CreationCourbe2DEx(NomValide(noms[o]), NomValide(noms[a]), "", "",
-                                             static_cast<int32_t>(lignes), WB_FALSE, WB_TRUE, courbe.Put()));
-        nouvelles.push_back(courbe);
+    try {
+        for (size_t q = 0; q < paires; ++q) {
+            const size_t a = static_cast<size_t>(indices[2 * q]), o = static_cast<size_t>(indices[2 * q + 1]);
+            ComPtr<ICourbe2D> courbe;
+            OleCheck(courbes->CreationCourbe2DEx(NomValide(noms[o]), NomValide(noms[a]), "", "",
+                                                 static_cast<int32_t>(lignes), WB_FALSE, WB_TRUE, courbe.Put()));
+            nouvelles.push_back(courbe);
+        }
+    } catch (...) {
+        // A name the document refuses: the curves of the earlier pairs would only hold NaN.
+        for (auto& courbe : nouvelles)
+            courbes->SupprimerCourbe(courbe.Get());
+        throw;
     }
     // Entry e: the abscissa (even) or ordinate (odd) array of curve e / 2, written in place.
     std::vector<double*> tableaux(indices.size(), nullptr);

@@ -298,7 +298,7 @@ TEST_F(ImportExport, FichiersEndommages) {
     EXPECT_EQ(EnTete(w).first, "Intensité\r\nµV\r\n");
     EXPECT_EQ(NombreCourbes(), avant + 2);
     // Lists that cannot be followed: nothing is made.
-    const std::string bon = Fichier("bon.txt", "a;b\n1;2\n");
+    const std::string bon = Fichier("bon.txt", "a;b;\n1;2;3\n");
     const std::string absent = Chemin("absent.txt");
     struct Cas {
         std::string fichier, indices, message;
@@ -312,6 +312,8 @@ TEST_F(ImportExport, FichiersEndommages) {
     };
     for (const auto& c : cas)
         EXPECT_EQ(Importer(c.fichier, "a\nb\n", c.indices, false, false), c.message) << c.indices;
+    // A column name the document refuses: the curves of the earlier pairs go too.
+    EXPECT_EQ(Importer(bon, "a\nb\n\n", "0\n1\n0\n2\n", false, false), "Nom invalide");
     EXPECT_EQ(NombreCourbes(), avant + 2);
 }
 
