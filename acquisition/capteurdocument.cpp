@@ -38,6 +38,8 @@ std::optional<TCapteurDocument> Instantane(ICapteur* c) {
     d.ListeCoeffInverse = Texte(c, &ICapteur::Get_ListeCoeffInverse);
     OleCheck(c->Get_EchelleMin(&d.EchelleMin));
     OleCheck(c->Get_EchelleMax(&d.EchelleMax));
+    OleCheck(c->Get_ErreurLSB(&d.ErreurLSB));
+    d.CoeefFiltre = Texte(c, &ICapteur::Get_CoeefFiltre);
     return d;
 }
 } // namespace

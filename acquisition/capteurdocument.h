@@ -18,6 +18,9 @@ struct TCapteurDocument {
     std::string UniteCourbe;
     std::string Formule, ListeCoeff, FormuleInverse, ListeCoeffInverse;
     double EchelleMin = 0, EchelleMax = 0;
+    // Tolerance of the point-by-point runs, in converter steps, and the smoothing filter's text.
+    double ErreurLSB = 0;
+    std::string CoeefFiltre;
 };
 
 namespace capteurdocument {

@@ -59,6 +59,18 @@ public:
     HRESULT IDFCourbe(int32_t index, std::string* out) noexcept override;
     HRESULT FournirNomEntreeActive(std::string* out) noexcept override;
     HRESULT Clear() noexcept override;
+    HRESULT PreparePasAPas(int32_t nbClavier, const std::string& nomAbscisse, const std::string& uniteAbscisse,
+                           int32_t indexAbscisseInstrumente) noexcept override;
+    HRESULT SuivantPasAPas(const std::string& valeursClavier, const std::string& abscisse, WordBool trieAuto,
+                           int32_t* out) noexcept override;
+    HRESULT PrecedantPasAPas(const std::string& valeursClavier, const std::string& abscisse, WordBool trieAuto,
+                             int32_t prec) noexcept override;
+    HRESULT TerminePasApas() noexcept override;
+    HRESULT ValeurEntreePasAPas(WordBool trms, std::string* out) noexcept override;
+    HRESULT ValeurPrecedantPasAPas(std::string* clavier, std::string* abscisse, int32_t offset) noexcept override;
+    HRESULT NbDataActuPasAPas(int32_t* out) noexcept override;
+    HRESULT StartMoindrePoint(double qualite, double tempsMax, int32_t voieDeclenchement, double niveauDeclenchement,
+                              int32_t typeDeclenchement) noexcept override;
     HRESULT FournirNomClavierPreparation(std::string* out) noexcept override;
     HRESULT Get_DetectionCapteurActive(WordBool* out) noexcept override;
     HRESULT Set_DetectionCapteurActive(WordBool actif) noexcept override;
@@ -85,6 +97,8 @@ public:
     HRESULT SartOnlySA() noexcept override;
     HRESULT FournirIDFCourbeLieeEntree(std::string* out) noexcept override;
     HRESULT FournirIDFCourbeLieeEntreeEx(bool avecSup, std::string* out) noexcept override;
+    HRESULT StartTRMS(double qualite, double tempsMax, int32_t voieDeclenchement, double niveauDeclenchement,
+                      int32_t typeDeclenchement) noexcept override;
     HRESULT Get_Wattmetre(WordBool* out) noexcept override;
     HRESULT Set_Wattmetre(WordBool valeur) noexcept override;
     HRESULT Get_Joulemetre(WordBool* out) noexcept override;
@@ -102,6 +116,7 @@ public:
     HRESULT Get_ModeFrequence(WordBool* out) noexcept override;
     HRESULT Set_ModeFrequence(WordBool valeur) noexcept override;
     HRESULT IDF_CourbeSortie(int32_t index, TGUID* out) noexcept override;
+    HRESULT RefreshCourbe_PAP_TRMS() noexcept override;
 
     // Events of the card, forwarded by the sink.
     void EvenementStart();
@@ -110,6 +125,9 @@ public:
     void EvenementErreur(int32_t code);
     void EvenementMarqueur();
     void EvenementBoucle(int32_t numeroBoucle);
+
+    // F12 during a long run: a marker at that abscissa.
+    void SMP_VerifieMarqueur(double aValeurAbscisse);
 
     // Saved-object hooks.
     void BeforeSet() override;
@@ -139,6 +157,10 @@ public:
     void SetListeGUIDCapteur(const std::string& texte);
 
 private:
+    friend class TCourseLongue;
+    friend class TAcquisitionMoindrePoint;
+    friend class TAcquisitionTRMS;
+
     struct TinfoPourAffichage {
         TGUID idfCourbe;
         std::string idfCourbePrec;
@@ -201,6 +223,12 @@ private:
     // Names
     std::string FournirNomEntree_Ex(bool aUniquementActive, bool aAvecIndex) const;
     static std::string AjusteNomDifferentiel(const std::string& nom, bool differentiel);
+
+    // Step by step
+    // The values of one step, in list order, and the number of analog places.
+    int32_t ValeursPasAPas(bool trms, TTab8Double& valeurs);
+    int32_t AcquerirPasAPasPrec(bool trms, const std::string& valeursClavier, const std::string& abscisse,
+                                bool trieAuto, int32_t prec);
 
     // Runs
     int32_t Start_Ex(bool calibreAutoEnX, bool aOnlySA);

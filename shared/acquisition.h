@@ -2,8 +2,7 @@
 // settings to the card and to the document's curves, runs the acquisitions and turns the card's
 // events into document notifications.
 //
-// Slots follow the interface in order. The operations of the step-by-step, point-by-point and
-// true-RMS runs are not declared yet; they take their places when those runs are built.
+// Slots follow the interface in order.
 #pragma once
 
 #include "shared/elementbase.h"
@@ -43,10 +42,23 @@ struct IManagerAcquisition : IFichierXML {
     virtual HRESULT AutoSet() noexcept = 0;
     // The curve emitted by an output, found or made, sized and handed to the card.
     virtual HRESULT PrepareSortie(int32_t index, int32_t nombreDePoint, ICourbe2D** out) noexcept = 0;
+    // Step-by-step mode: keyboard ordinates, abscissa name and unit (identifier text), measured
+    // abscissa input (-1: typed); then one step at a time (keyboard values one per line, abscissa
+    // as text; the index of the new point, -1 when nothing was written), an earlier step rewritten
+    // (offset from the end, -1 the last), and the end of the mode.
+    virtual HRESULT PreparePasAPas(int32_t nbClavier, const std::string& nomAbscisse, const std::string& uniteAbscisse,
+                                   int32_t indexAbscisseInstrumente) noexcept = 0;
+    virtual HRESULT SuivantPasAPas(const std::string& valeursClavier, const std::string& abscisse, WordBool trieAuto,
+                                   int32_t* out) noexcept = 0;
+    virtual HRESULT PrecedantPasAPas(const std::string& valeursClavier, const std::string& abscisse,
+                                     WordBool trieAuto, int32_t prec) noexcept = 0;
+    virtual HRESULT TerminePasApas() noexcept = 0;
     // XY run paced by a reference input (ranks among the active inputs); stops on Escape.
     virtual HRESULT StartEvenementiel(int32_t abscisse, int32_t reference, double delta) noexcept = 0;
     // Texts of one line per input or keyboard ordinate, each followed by CR.
     virtual HRESULT FournirNomEntree(std::string* out) noexcept = 0;
+    // Live value of every input of the list, one line each ("---" for none), each followed by CR.
+    virtual HRESULT ValeurEntreePasAPas(WordBool trms, std::string* out) noexcept = 0;
     virtual HRESULT FournirNomClavier(std::string* out) noexcept = 0;
     virtual HRESULT Get_CapteurUtilisateur(int32_t entree, int32_t* out) noexcept = 0;
     virtual HRESULT Set_CapteurUtilisateur(int32_t entree, int32_t index) noexcept = 0;
@@ -64,6 +76,10 @@ struct IManagerAcquisition : IFichierXML {
     virtual HRESULT FournirNomEntreeActive(std::string* out) noexcept = 0;
     // Clears the links between acquisition channels and document curves.
     virtual HRESULT Clear() noexcept = 0;
+    // Point-by-point run (quality factor, duration in s, trigger input, level and type); the whole run
+    // before it returns.
+    virtual HRESULT StartMoindrePoint(double qualite, double tempsMax, int32_t voieDeclenchement,
+                                      double niveauDeclenchement, int32_t typeDeclenchement) noexcept = 0;
     virtual HRESULT FournirNomClavierPreparation(std::string* out) noexcept = 0;
     virtual HRESULT Get_DetectionCapteurActive(WordBool* out) noexcept = 0;
     virtual HRESULT Set_DetectionCapteurActive(WordBool actif) noexcept = 0;
@@ -78,6 +94,10 @@ struct IManagerAcquisition : IFichierXML {
     virtual HRESULT Set_Decalage_CO2(int32_t canal, double valeur) noexcept = 0;
     virtual HRESULT FournirNomCourbeLieeEntree(std::string* out) noexcept = 0;
     virtual HRESULT FournirNomCourbeLieeEntreeActive(WordBool avecIndex, std::string* out) noexcept = 0;
+    // Keyboard values (each followed by CR LF) and abscissa of an earlier step (-1: the last).
+    virtual HRESULT ValeurPrecedantPasAPas(std::string* clavier, std::string* abscisse, int32_t offset) noexcept = 0;
+    // Steps recorded: the fewest points among the step curves (1000000 without any).
+    virtual HRESULT NbDataActuPasAPas(int32_t* out) noexcept = 0;
     // Name and unit (identifier text) given to input 0 to 15 when it serves as abscissa.
     virtual HRESULT Get_NomPourXY(int32_t entree, std::string* out) noexcept = 0;
     virtual HRESULT Set_NomPourXY(int32_t entree, const std::string& nom) noexcept = 0;
@@ -95,6 +115,10 @@ struct IManagerAcquisition : IFichierXML {
     virtual HRESULT SartOnlySA() noexcept = 0;
     virtual HRESULT FournirIDFCourbeLieeEntree(std::string* out) noexcept = 0;
     virtual HRESULT FournirIDFCourbeLieeEntreeEx(bool avecSup, std::string* out) noexcept = 0;
+    // True-RMS run (trigger types 0 none, 1 rising, 2 falling on the RMS value); the whole run before
+    // it returns.
+    virtual HRESULT StartTRMS(double qualite, double tempsMax, int32_t voieDeclenchement, double niveauDeclenchement,
+                              int32_t typeDeclenchement) noexcept = 0;
     virtual HRESULT Get_Wattmetre(WordBool* out) noexcept = 0;
     virtual HRESULT Set_Wattmetre(WordBool valeur) noexcept = 0;
     virtual HRESULT Get_Joulemetre(WordBool* out) noexcept = 0;
@@ -117,6 +141,8 @@ struct IManagerAcquisition : IFichierXML {
     virtual HRESULT Set_ModeFrequence(WordBool valeur) noexcept = 0;
     // Identifier of the curve of output n.
     virtual HRESULT IDF_CourbeSortie(int32_t index, TGUID* out) noexcept = 0;
+    // Sound-level curves switched between V and dB after the step-by-step true-RMS option.
+    virtual HRESULT RefreshCourbe_PAP_TRMS() noexcept = 0;
 };
 
 extern "C" {

@@ -4,6 +4,7 @@
 #include "shared/safecall.h"
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <langinfo.h>
 #include <locale.h>
@@ -14,6 +15,8 @@ thread_local std::optional<TErrorInfo> tErrorInfo;
 std::atomic<TPiroxEscapeHook> gEscape{nullptr};
 std::atomic<TPiroxPumpHook> gPump{nullptr};
 std::atomic<TPiroxMarqueurHook> gMarqueur{nullptr};
+std::atomic<TPiroxAllongementHook> gAllongement{nullptr};
+std::atomic<TPiroxHorlogeHook> gHorloge{nullptr};
 std::atomic<char> gSeparateur{0};
 
 char SeparateurDeLaLocale() {
@@ -54,6 +57,17 @@ void PiroxSetMarqueurHook(TPiroxMarqueurHook hook) { gMarqueur = hook; }
 bool PiroxMarqueurEnfonce() {
     TPiroxMarqueurHook h = gMarqueur;
     return h ? h() : false;
+}
+void PiroxSetAllongementHook(TPiroxAllongementHook hook) { gAllongement = hook; }
+bool PiroxAllongementEnfonce() {
+    TPiroxAllongementHook h = gAllongement;
+    return h ? h() : false;
+}
+void PiroxSetHorlogeHook(TPiroxHorlogeHook hook) { gHorloge = hook; }
+unsigned long long PiroxMicroSecondes() {
+    if (TPiroxHorlogeHook h = gHorloge) return h();
+    using namespace std::chrono;
+    return static_cast<unsigned long long>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 void PiroxTraiterMessages() {
     if (TPiroxPumpHook h = gPump) h();

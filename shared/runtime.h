@@ -10,10 +10,18 @@ typedef void (*TPiroxPumpHook)();
 
 // Is the marker key (F12) down? Defaults to "no".
 typedef bool (*TPiroxMarqueurHook)();
+// Is the key that lengthens a long run (F10) down? Defaults to "no".
+typedef bool (*TPiroxAllongementHook)();
+// Microseconds of a steady clock. Defaults to std::chrono::steady_clock.
+typedef unsigned long long (*TPiroxHorlogeHook)();
 
 void PiroxSetEscapeHook(TPiroxEscapeHook hook);
 void PiroxSetMarqueurHook(TPiroxMarqueurHook hook);
 bool PiroxMarqueurEnfonce();
+void PiroxSetAllongementHook(TPiroxAllongementHook hook);
+bool PiroxAllongementEnfonce();
+void PiroxSetHorlogeHook(TPiroxHorlogeHook hook);
+unsigned long long PiroxMicroSecondes();
 void PiroxSetPumpHook(TPiroxPumpHook hook);
 bool PiroxEscapeEnfonce();
 void PiroxTraiterMessages();

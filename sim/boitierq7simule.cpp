@@ -246,7 +246,12 @@ FT_STATUS TBoitierQ7Simule::EE_Program(const TProgrammeEEPROMFTDI& programme) {
 
 uint32_t TBoitierQ7Simule::Disponibles() const {
     uint64_t t = fHorloge.MicroSecondes();
-    auto it = std::upper_bound(fSortie.begin(), fSortie.end(), t,
+    // Few bytes are usually due while many are queued ahead: gallop from the front first.
+    size_t fin = 1;
+    while (fin < fSortie.size() && fSortie[fin - 1].Instant <= t) fin *= 2;
+    fin = std::min(fin, fSortie.size());
+    auto it = std::upper_bound(fSortie.begin() + static_cast<std::ptrdiff_t>(fin / 2),
+                               fSortie.begin() + static_cast<std::ptrdiff_t>(fin), t,
                                [](uint64_t v, const TOctet& o) { return v < o.Instant; });
     return static_cast<uint32_t>(it - fSortie.begin());
 }
@@ -281,14 +286,17 @@ FT_STATUS TBoitierQ7Simule::Read(uint8_t* buffer, uint32_t n, uint32_t* lus) {
     uint64_t t = fHorloge.MicroSecondes();
     uint64_t limite = t + static_cast<uint64_t>(fDelaiLectureMs) * 1000;
     Produire(limite);
-    if (Disponibles() < n) {
+    // Instants never decrease along the queue: the n-th byte tells whether n bytes have arrived.
+    const bool arrives = n > 0 && fSortie.size() >= n && fSortie[n - 1].Instant <= t;
+    if (!arrives) {
         // The read waits for the n-th byte, at most its time-out.
         if (fSortie.size() >= n && fSortie[n - 1].Instant <= limite)
             fHorloge.AvancerJusqua(fSortie[n - 1].Instant);
         else
             fHorloge.AvancerJusqua(limite);
     }
-    uint32_t k = std::min(n, Disponibles());
+    const bool tous = n > 0 && fSortie.size() >= n && fSortie[n - 1].Instant <= fHorloge.MicroSecondes();
+    uint32_t k = tous ? n : std::min(n, Disponibles());
     for (uint32_t i = 0; i < k; ++i) {
         buffer[i] = fSortie.front().Valeur;
         fSortie.pop_front();
@@ -794,8 +802,9 @@ int TBoitierQ7Simule::BrutEntree(int entree, double volts) const {
     double g = c.AmpliCan[entree], o = c.OffsetCan[entree];
     // A "Q7+" box from firmware 3.0 on may keep a record made for the +-25 V scale; its converter
     // works on the +-10 V scale all the same.
-    double version = std::atof(fModele.VersionFirmware.c_str());
-    if (CommencePar(fModele.Modele, "Q7+") && version >= 3.0 && entree < 3 && o >= -30 && o <= -20) {
+    // The version text is read only where it matters (this runs for every sample).
+    if (entree < 3 && o >= -30 && o <= -20 && CommencePar(fModele.Modele, "Q7+") &&
+        std::atof(fModele.VersionFirmware.c_str()) >= 3.0) {
         g /= 2.5;
         o /= 2.5;
     }

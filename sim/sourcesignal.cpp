@@ -31,11 +31,21 @@ TSourceSignal TSourceSignal::FaitCarre(double a, double f, double d) { return Fa
 TSourceSignal TSourceSignal::FaitRampe(double a, double f, double d) { return Fait(Rampe, a, f, d); }
 TSourceSignal TSourceSignal::FaitBruit(double a, uint32_t graine, double d) { return Fait(Bruit, a, 0, d, graine); }
 TSourceSignal TSourceSignal::FaitSortie(double facteur) { return Fait(Sortie, facteur, 0, 0); }
+TSourceSignal TSourceSignal::FaitEchelon(double avant, double apres, double instant) {
+    TSourceSignal s = Fait(Echelon, apres, 0, avant);
+    s.Instant = instant;
+    return s;
+}
+TSourceSignal TSourceSignal::FaitSinusPhase(double a, double f, double phase, double d) {
+    TSourceSignal s = Fait(Sinus, a, f, d);
+    s.Phase = phase;
+    return s;
+}
 
 double TSourceSignal::Valeur(double t, double sortie) const {
     switch (Genre) {
     case Continu: return Decalage;
-    case Sinus: return Decalage + Amplitude * std::sin(2 * std::numbers::pi * Frequence * t);
+    case Sinus: return Decalage + Amplitude * std::sin(2 * std::numbers::pi * Frequence * t + Phase);
     case Carre: {
         double phase = Frequence * t - std::floor(Frequence * t);
         return Decalage + (phase < 0.5 ? Amplitude : -Amplitude);
@@ -46,6 +56,7 @@ double TSourceSignal::Valeur(double t, double sortie) const {
     }
     case Bruit: return Decalage + Amplitude * (2 * Alea(Graine, t) - 1);
     case Sortie: return Amplitude * sortie;
+    case Echelon: return t < Instant ? Decalage : Amplitude;
     }
     return 0;
 }

@@ -89,6 +89,23 @@ public:
     HRESULT AutoSet() noexcept override { return S_OK; }
     HRESULT PrepareSortie(int32_t, int32_t, ICourbe2D** out) noexcept override { return Rien(out); }
     HRESULT StartEvenementiel(int32_t, int32_t, double) noexcept override { return S_OK; }
+    HRESULT StartMoindrePoint(double, double, int32_t, double, int32_t) noexcept override { return S_OK; }
+    HRESULT PreparePasAPas(int32_t, const std::string&, const std::string&, int32_t) noexcept override { return S_OK; }
+    HRESULT SuivantPasAPas(const std::string&, const std::string&, WordBool, int32_t* out) noexcept override {
+        return Rien(out);
+    }
+    HRESULT PrecedantPasAPas(const std::string&, const std::string&, WordBool, int32_t) noexcept override {
+        return S_OK;
+    }
+    HRESULT TerminePasApas() noexcept override { return S_OK; }
+    HRESULT ValeurEntreePasAPas(WordBool, std::string* out) noexcept override { return Rien(out); }
+    HRESULT ValeurPrecedantPasAPas(std::string* clavier, std::string* abscisse, int32_t) noexcept override {
+        Rien(clavier);
+        return Rien(abscisse);
+    }
+    HRESULT NbDataActuPasAPas(int32_t* out) noexcept override { return Rien(out); }
+    HRESULT StartTRMS(double, double, int32_t, double, int32_t) noexcept override { return S_OK; }
+    HRESULT RefreshCourbe_PAP_TRMS() noexcept override { return S_OK; }
     HRESULT FournirNomEntree(std::string* out) noexcept override { return Rien(out); }
     HRESULT FournirNomClavier(std::string* out) noexcept override { return Rien(out); }
     HRESULT Get_CapteurUtilisateur(int32_t, int32_t* out) noexcept override { return Rien(out); }

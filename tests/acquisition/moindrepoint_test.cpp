@@ -1,0 +1,219 @@
+// Point-by-point runs on the Q7 card over the simulated box: sparse points on a constant signal, a
+// step stored on every input at once, F10 lengthening the run, Escape ending it (also during the
+// warm-up), the refusal without inputs, and the largest number of samples a line absorbs.
+#include "acquisition/acquisitionmoindrepoint.h"
+#include "tests/acquisition/banc_q7reel.h"
+
+#include <cmath>
+
+namespace {
+// Keys pressed over windows of the box's clock (s).
+struct TFenetre {
+    double debut, fin;
+};
+std::vector<TFenetre> gFenetresF10, gFenetresEchap;
+bool Dans(const std::vector<TFenetre>& f) {
+    const double t = static_cast<double>(HorlogeQ7Test()) * 1e-6;
+    for (const TFenetre& w : f)
+        if (t >= w.debut && t < w.fin) return true;
+    return false;
+}
+bool F10Scripte() {
+    return Dans(gFenetresF10);
+}
+// Escape also once the box has been sampling for that long (s); negative: never.
+TBoitierQ7Simule* gBoite = nullptr;
+double gEchapApresDebut = -1;
+bool EchapScripte() {
+    if (gEchapApresDebut >= 0 && gBoite && gBoite->AcquisitionEnCours() &&
+        static_cast<double>(HorlogeQ7Test()) >=
+            static_cast<double>(gBoite->DebutAcquisition()) + gEchapApresDebut * 1e6)
+        return true;
+    return Dans(gFenetresEchap);
+}
+} // namespace
+
+class MoindrePoint : public BancQ7Reel {
+public:
+    void SetUp() override {
+        BancQ7Reel::SetUp();
+        gFenetresF10.clear();
+        gFenetresEchap.clear();
+        gBoite = boite.get();
+        gEchapApresDebut = -1;
+        PiroxSetAllongementHook(&F10Scripte);
+        PiroxSetEscapeHook(&EchapScripte);
+        boite->Sources = {TSourceSignal::FaitContinu(1.0), TSourceSignal::FaitContinu(-2.0),
+                          TSourceSignal::FaitContinu(0.5), TSourceSignal::FaitContinu(0.0)};
+    }
+    void Lance(int32_t voies, double duree) {
+        Parametre(voies);
+        rappel->Notifications.clear();
+        OleCheck(manager->StartMoindrePoint(1.0, duree, -1, 0.0, 0));
+    }
+};
+
+TEST(MoindrePointMesures, NombreMaximalDeMesuresParDroite) {
+    struct Cas {
+        double duree;
+        int32_t attendu;
+    };
+    // The duration x 100, rounded half to even, between 500 and 5000.
+    for (const Cas& c : {Cas{1, 500}, Cas{5, 500}, Cas{5.125, 512}, Cas{5.375, 538}, Cas{7.5, 750},
+                         Cas{49.99, 4999}, Cas{50, 5000}, Cas{3600, 5000}}) {
+        EXPECT_EQ(TAcquisitionMoindrePoint::ValeurMaxNbMesurePour(c.duree), c.attendu) << c.duree;
+    }
+}
+
+TEST_F(MoindrePoint, SignalConstantDonneDesPointsEspacesDeLaDroitePleine) {
+    OleCheck(acquisition->Set_DureeEchantillonnage(250.0));
+    Lance(0b11, 5.0);
+    const std::vector<int32_t> types = Types();
+    ASSERT_GE(types.size(), 4u);
+    EXPECT_EQ(types.front(), 53);
+    EXPECT_EQ(std::vector<int32_t>(types.end() - 2, types.end()), (std::vector<int32_t>{55, 4}));
+    EXPECT_EQ(DeType(55)[0].P1, 0);
+    for (int32_t e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e);
+        ComPtr<ICourbe2D> c = Courbe(IDF(e));
+        ASSERT_TRUE(c);
+        // The first point, one every 501 samples, then the last one at the end.
+        const std::vector<double> x = Colonne(c, true);
+        ASSERT_EQ(x.size(), 11u);
+        EXPECT_EQ(x[0], 0.0);
+        for (size_t k = 1; k < 10; ++k)
+            EXPECT_NEAR(x[k], 0.501 * static_cast<double>(k), 1e-6);
+        EXPECT_NEAR(x[10], 5.0, 1.5e-3);
+        const double attendu = e == 0 ? 1.0 : -2.0;
+        for (double y : Colonne(c, false))
+            EXPECT_NEAR(y, attendu, PasConvertisseur(e));
+    }
+    // One message per stored point and channel, the flag 1 on the last channel's first point.
+    const auto points = DeType(17);
+    ASSERT_EQ(points.size(), 22u);
+    EXPECT_EQ(points[0].P3, IDF(0));
+    EXPECT_EQ(points[1].P3, IDF(1));
+    EXPECT_EQ(points[1].P2 & 1, 1);
+    EXPECT_EQ(points[0].P2 & 1, 0);
+    EXPECT_EQ(points.back().P1, 10);
+    // The card's period is given back and the run's state is over.
+    double te = 0;
+    OleCheck(acquisition->Get_DureeEchantillonnage(&te));
+    EXPECT_EQ(te, 250.0);
+    EXPECT_FALSE(boite->AcquisitionEnCours());
+}
+
+TEST_F(MoindrePoint, UnEchelonSurUneEntreeStockeUnPointSurChaqueEntree) {
+    boite->Sources[1] = TSourceSignal::FaitEchelon(-2.0, 2.0, Maintenant() + 2.0);
+    Lance(0b111, 4.0);
+    ComPtr<ICourbe2D> c0 = Courbe(IDF(0)), c1 = Courbe(IDF(1)), c2 = Courbe(IDF(2));
+    ASSERT_TRUE(c0 && c1 && c2);
+    const std::vector<double> x1 = Colonne(c1, true);
+    EXPECT_GT(x1.size(), 11u);
+    EXPECT_EQ(Colonne(c0, true), x1);
+    EXPECT_EQ(Colonne(c2, true), x1);
+    // The step is followed: points before it near -2, the last one near 2.
+    const std::vector<double> y1 = Colonne(c1, false);
+    EXPECT_NEAR(y1.front(), -2.0, 0.01);
+    EXPECT_NEAR(y1.back(), 2.0, 0.01);
+    // The constant inputs keep their value at the extra points.
+    for (double y : Colonne(c0, false))
+        EXPECT_NEAR(y, 1.0, 0.01);
+}
+
+TEST_F(MoindrePoint, F10AllongeLaCourseEtEchapLaTermine) {
+    const double t0 = Maintenant();
+    gFenetresF10 = {{t0 + 0.5, t0 + 0.55}, {t0 + 1.0, t0 + 1.05}};
+    Lance(0b1, 1.0);
+    const auto allonge = DeType(51);
+    ASSERT_EQ(allonge.size(), 2u);
+    EXPECT_EQ(allonge[0].P3, "2");
+    EXPECT_EQ(allonge[1].P3, "3");
+    ComPtr<ICourbe2D> c = Courbe(IDF(0));
+    EXPECT_NEAR(Colonne(c, true).back(), 3.0, 1.5e-3);
+
+    // Escape in the recording loop: the curve keeps what was stored, the run ends without error
+    // and with one more 4.
+    gFenetresF10.clear();
+    gFenetresEchap = {{Maintenant() + 1.3, 1e9}};
+    Lance(0b1, 10.0);
+    const std::vector<int32_t> types = Types();
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(types.end() - 3, types.end()), (std::vector<int32_t>{55, 4, 4}));
+    c = Courbe(IDF(0));
+    const std::vector<double> x = Colonne(c, true);
+    ASSERT_GE(x.size(), 2u);
+    EXPECT_LT(x.back(), 1.3);
+    EXPECT_NEAR(x[1], 1.001, 1e-6);
+    EXPECT_FALSE(boite->AcquisitionEnCours());
+
+    // Escape during the warm-up (the box sampling for 20 ms): no point, the same end, success.
+    gFenetresEchap.clear();
+    gEchapApresDebut = 0.02;
+    Lance(0b1, 10.0);
+    EXPECT_EQ(Types(), (std::vector<int32_t>{55, 4, 4}));
+    EXPECT_EQ(Points(Courbe(IDF(0))), 0);
+    // Nothing is left running: a new run goes.
+    gEchapApresDebut = -1;
+    Lance(0b1, 1.0);
+    EXPECT_EQ(Points(Courbe(IDF(0))), 3);
+}
+
+TEST_F(MoindrePoint, RefusSansEntreeEtSecondDemarrageIgnore) {
+    HRESULT code = 0;
+    EXPECT_EQ(Echec(manager->StartMoindrePoint(1.0, 5.0, -1, 0, 0), &code), "Aucune voie active");
+    EXPECT_EQ(code, CODE_INFORMATION);
+    EXPECT_EQ(NbCourbes(), 0);
+    Parametre(0b1);
+    int nichees = 0;
+    rappel->Reaction = [&](int32_t type) {
+        if (type != 53) return;
+        ++nichees;
+        OleCheck(manager->StartMoindrePoint(1.0, 5.0, -1, 0, 0));
+        int32_t n = -1;
+        OleCheck(manager->Start(&n));
+        EXPECT_EQ(n, 0);
+    };
+    OleCheck(manager->StartMoindrePoint(1.0, 0.6, -1, 0, 0));
+    rappel->Reaction = nullptr;
+    EXPECT_EQ(nichees, 1);
+    EXPECT_EQ(Points(Courbe(IDF(0))), 3);
+}
+
+// Software trigger: the recording starts once the smoothed input has risen through the level, or
+// crossed it either way; the card's own external trigger direction overrides the type asked.
+TEST_F(MoindrePoint, DeclenchementLogicielSurLEntree) {
+    struct Cas {
+        const char* quoi;
+        double avant, apres;
+        int32_t type;
+    };
+    for (const Cas& c :
+         {Cas{"montant", -1.0, 1.0, 1}, Cas{"descendant", 1.0, -1.0, -1}, Cas{"les deux", 1.0, -1.0, 3}}) {
+        SCOPED_TRACE(c.quoi);
+        const double front = Maintenant() + 1.0;
+        boite->Sources[0] = TSourceSignal::FaitEchelon(c.avant, c.apres, front);
+        Parametre(0b1);
+        double debut = 0;
+        rappel->Reaction = [&](int32_t type) {
+            if (type == 53) debut = Maintenant();
+        };
+        OleCheck(manager->StartMoindrePoint(1.0, 0.6, 0, 0.0, c.type));
+        rappel->Reaction = nullptr;
+        EXPECT_GE(debut, front);
+        EXPECT_LT(debut, front + 0.2);
+        ComPtr<ICourbe2D> c0 = Courbe(IDF(0));
+        ASSERT_TRUE(c0);
+        EXPECT_NEAR(Colonne(c0, false).back(), c.apres, 0.01);
+    }
+    // A card set for its external falling trigger runs with it whatever the type asked.
+    TDeclanchement d;
+    d.Entree = -1;
+    d.Sens = -2;
+    OleCheck(acquisition->Set_Declanchement(d));
+    boite->Sources[0] = TSourceSignal::FaitContinu(0.5);
+    Parametre(0b1);
+    OleCheck(manager->StartMoindrePoint(1.0, 0.6, 0, 0.0, 1));
+    OleCheck(acquisition->Get_Declanchement(&d));
+    EXPECT_EQ(d.Sens, -2);
+}

@@ -1,0 +1,165 @@
+// Step-by-step mode on the Q7 card over the simulated box: points at typed or measured abscissas on
+// every input and keyboard curve, an earlier step rewritten in place, the smoothing filter with
+// averaging on and off, true-RMS steps, live values ("---" for none) and the refusal without
+// anything to record.
+#include "tests/acquisition/banc_q7reel.h"
+
+#include "shared/capteurs.h"
+
+#include <cmath>
+
+class PasAPas : public BancQ7Reel {
+public:
+    void SetUp() override {
+        BancQ7Reel::SetUp();
+        boite->Sources = {TSourceSignal::FaitContinu(1.0), TSourceSignal::FaitContinu(-2.0),
+                          TSourceSignal::FaitContinu(0.5), TSourceSignal::FaitContinu(0.0)};
+    }
+    void Prepare(int32_t voies, int32_t clavier, int32_t abscisseInstrumentee = -1) {
+        OleCheck(manager->ParametreAcquisition(voies, TC_PasAPas, clavier, -1, -1, WB_FALSE, "Volume", "",
+                                               abscisseInstrumentee, false, 0));
+        OleCheck(manager->PreparePasAPas(clavier, "Volume", "", abscisseInstrumentee));
+    }
+    int32_t Suivant(const std::string& clavier, const std::string& x) {
+        int32_t n = -2;
+        OleCheck(manager->SuivantPasAPas(clavier, x, WB_FALSE, &n));
+        return n;
+    }
+    ComPtr<ICourbe2D> Clavier(int32_t k) {
+        std::string xml;
+        OleCheck(manager->Get_DataXML("BLOC-ACQUISTION", &xml));
+        const size_t d = xml.find("<LISTEIDFCLAVIER>"), f = xml.find("</LISTEIDFCLAVIER>");
+        if (d == std::string::npos || f == std::string::npos) return nullptr;
+        const std::vector<std::string> l = Lignes(xml.substr(d + 17, f - d - 17));
+        return static_cast<size_t>(k) < l.size() ? Courbe(l[static_cast<size_t>(k)]) : nullptr;
+    }
+    static double Nombre(std::string s) {
+        for (char& c : s)
+            if (c == ',') c = '.';
+        return std::stod(s);
+    }
+};
+
+TEST_F(PasAPas, PointsAuxAbscissesTapeesSurEntreesEtClavierPuisReecriture) {
+    Prepare(0b11, 2);
+    ComPtr<ICourbe2D> e0 = Courbe(IDF(0)), e1 = Courbe(IDF(1)), k0 = Clavier(0), k1 = Clavier(1);
+    ASSERT_TRUE(e0 && e1 && k0 && k1);
+    EXPECT_EQ(Suivant("10\r\n20\r\n", "1.5"), 0);
+    // A missing keyboard line and a decimal comma.
+    EXPECT_EQ(Suivant("11\r\n", "2,5"), 1);
+    EXPECT_EQ(Colonne(e0, true), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(Colonne(k0, true), (std::vector<double>{1.5, 2.5}));
+    EXPECT_NEAR(Valeur(e0, false, 1), 1.0, PasConvertisseur(0));
+    EXPECT_NEAR(Valeur(e1, false, 0), -2.0, PasConvertisseur(1));
+    EXPECT_EQ(Valeur(k0, false, 0), 10.0);
+    EXPECT_EQ(Valeur(k0, false, 1), 11.0);
+    EXPECT_EQ(Valeur(k1, false, 0), 20.0);
+    EXPECT_TRUE(std::isnan(Valeur(k1, false, 1)));
+    int32_t n = 0;
+    OleCheck(manager->NbDataActuPasAPas(&n));
+    EXPECT_EQ(n, 2);
+
+    // The last step rewritten in place.
+    OleCheck(manager->PrecedantPasAPas("12\r\n21\r\n", "3", WB_FALSE, -1));
+    EXPECT_EQ(Points(e0), 2);
+    EXPECT_EQ(Colonne(e1, true), (std::vector<double>{1.5, 3.0}));
+    EXPECT_EQ(Colonne(k1, false), (std::vector<double>{20.0, 21.0}));
+    std::string clavier, abscisse;
+    OleCheck(manager->ValeurPrecedantPasAPas(&clavier, &abscisse, -1));
+    EXPECT_EQ(Nombre(abscisse), 3.0);
+    EXPECT_EQ(Lignes(clavier), (std::vector<std::string>{"12", "21"}));
+    OleCheck(manager->ValeurPrecedantPasAPas(&clavier, &abscisse, -2));
+    EXPECT_EQ(Nombre(abscisse), 1.5);
+
+    // A typed abscissa that is not a number is a missing value, not an error.
+    EXPECT_EQ(Suivant("1\r\n2\r\n", "abc"), 2);
+    EXPECT_TRUE(std::isnan(Valeur(e0, true, 2)));
+    OleCheck(manager->TerminePasApas());
+    // The mode is over: a timed run may start.
+    Parametre(0b1);
+    Regle(10, 1000);
+    OleCheck(manager->Start(&n));
+    EXPECT_EQ(n, 10);
+}
+
+TEST_F(PasAPas, AbscisseMesureeSurUneEntree) {
+    Prepare(0b11, 0, 1);
+    EXPECT_EQ(Suivant("", "99"), 0);
+    ComPtr<ICourbe2D> e0 = Courbe(IDF(0));
+    ASSERT_TRUE(e0);
+    EXPECT_NEAR(Valeur(e0, true, 0), -2.0, PasConvertisseur(1));
+    EXPECT_NEAR(Valeur(e0, false, 0), 1.0, PasConvertisseur(0));
+    OleCheck(manager->TerminePasApas());
+}
+
+TEST_F(PasAPas, FiltreMoyenneEtValeurEfficace) {
+    struct Cas {
+        const char* quoi;
+        bool moyenne, trms;
+    };
+    boite->Sources[0] = TSourceSignal::FaitSinus(2.0, 50.0);
+    boite->Sources[1] = TSourceSignal::FaitContinu(1.0);
+    for (const Cas& c :
+         {Cas{"brut", false, false}, Cas{"moyenne", true, false}, Cas{"efficace", false, true}}) {
+        SCOPED_TRACE(c.quoi);
+        OleCheck(manager->Set_PasApas_Moyenne(ToWordBool(c.moyenne)));
+        OleCheck(manager->Set_PasApas_TRMS(ToWordBool(c.trms)));
+        Prepare(0b11, 0);
+        Suivant("", "0");
+        ComPtr<ICourbe2D> e1 = Courbe(IDF(1)), e0 = Courbe(IDF(0));
+        ASSERT_TRUE(e0 && e1);
+        const double y1 = Valeur(e1, false, Points(e1) - 1);
+        if (c.trms) {
+            // The sine's RMS value; a constant has no period.
+            EXPECT_NEAR(Valeur(e0, false, Points(e0) - 1), std::sqrt(2.0), 0.005 * std::sqrt(2.0));
+            EXPECT_TRUE(std::isnan(y1));
+        } else if (c.moyenne) {
+            // The smoothing filter starts from rest: its first output is well below the input.
+            EXPECT_GT(y1, 0.0);
+            EXPECT_LT(y1, 0.9);
+        } else {
+            EXPECT_NEAR(y1, 1.0, PasConvertisseur(1));
+        }
+        OleCheck(manager->TerminePasApas());
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+    }
+}
+
+TEST_F(PasAPas, ValeursDirectesEtTiretsPourUneValeurAbsente) {
+    // A user sensor whose formula has no value for the input's voltage.
+    ComPtr<ICapteurs> catalogue;
+    OleCheck(edition->Capteurs(catalogue.Put()));
+    ASSERT_TRUE(catalogue);
+    ComPtr<ICapteur> capteur;
+    OleCheck(catalogue->NouveauCapteurUser(capteur.Put()));
+    OleCheck(capteur->Set_NomCourbe("Racine"));
+    OleCheck(capteur->Set_Formule("sqrt(x-100)"));
+    OleCheck(manager->Set_CapteurUtilisateur(1, 0));
+    Prepare(0b11, 0);
+    std::string s;
+    OleCheck(manager->ValeurEntreePasAPas(WB_FALSE, &s));
+    const std::vector<std::string> l = Lignes(s);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_NEAR(Nombre(l[0]), 1.0, PasConvertisseur(0));
+    EXPECT_EQ(l[1], "---");
+    EXPECT_EQ(s.back(), '\r');
+    OleCheck(manager->TerminePasApas());
+}
+
+TEST_F(PasAPas, RienAEnregistrer) {
+    HRESULT code = 0;
+    EXPECT_EQ(Echec(manager->PreparePasAPas(0, "Volume", "", -1), &code), "Aucune voie active");
+    EXPECT_EQ(code, CODE_INFORMATION);
+    // Nothing stays busy: a timed run goes.
+    Parametre(0b1);
+    Regle(5, 1000);
+    int32_t n = 0;
+    OleCheck(manager->Start(&n));
+    EXPECT_EQ(n, 5);
+    // Without any step curve there is no earlier step to read.
+    OleCheck(manager->Clear());
+    OleCheck(courbes->Vider());
+    std::string a, b;
+    EXPECT_NE(Echec(manager->ValeurPrecedantPasAPas(&a, &b, -1)), "");
+}
