@@ -310,7 +310,8 @@ void TAcquisitionMoindrePoint::DeciderPoints() {
         } else {
             double a = 0, b = 0, r = 0;
             LMR[c].Calcul(a, b, t, y, r);
-            if (k < 2) {
+            // A line of fewer than 2 samples (just after a missing value) is no model yet.
+            if (k < 2 || LMR[c].NbPoint() < 2) {
                 a = 0;
                 b = y;
             } else if (k < ValeurMaxNbMesure) {

@@ -217,3 +217,45 @@ TEST_F(MoindrePoint, DeclenchementLogicielSurLEntree) {
     OleCheck(acquisition->Get_Declanchement(&d));
     EXPECT_EQ(d.Sens, -2);
 }
+
+// Missing samples, on a scripted card without smoothing: a missing value never causes a point by
+// itself, nor does the sample that follows it; when another input forces a point, the missing one
+// is stored as missing at the same abscissa.
+TEST_F(BancAcquisition, MoindrePointValeursManquantes) {
+    BrancheCarte();
+    Parametre(0b11);
+    auto lecture = [](double a, double b) {
+        TTab8Double t;
+        t.Valeurs[0] = a;
+        t.Valeurs[1] = b;
+        return t;
+    };
+    // Reads 0-99 warm the run up, read 100 gives the first point, read r then lies at (r - 100) ms.
+    for (int32_t r = 0; r < 2200; ++r) {
+        TTab8Double t = lecture(1.0, 2.0);
+        if (r >= 300 && r < 310) t = lecture(1.0, NaNPirox);
+        if (r >= 500 && r < 503) t = lecture(1.5, NaNPirox);
+        if (r >= 503) t = lecture(1.5, 2.0);
+        OleCheck(factice->AjouteLecture(t));
+    }
+    OleCheck(manager->StartMoindrePoint(1.0, 1.0, -1, 0.0, 0));
+    ComPtr<ICourbe2D> c0 = Courbe(IDF(0)), c1 = Courbe(IDF(1));
+    ASSERT_TRUE(c0 && c1);
+    std::vector<double> x0, x1, y1;
+    for (int32_t i = 0; i < Points(c0); ++i)
+        x0.push_back(Valeur(c0, true, i));
+    for (int32_t i = 0; i < Points(c1); ++i) {
+        x1.push_back(Valeur(c1, true, i));
+        y1.push_back(Valeur(c1, false, i));
+    }
+    EXPECT_EQ(x0, x1);
+    ASSERT_GE(x1.size(), 3u);
+    EXPECT_EQ(x1[0], 0.0);
+    EXPECT_EQ(y1[0], 2.0);
+    // Nothing between the first point and the step of input 0 at 400 ms, which input 1 (missing
+    // then) stores as missing.
+    EXPECT_NEAR(x1[1], 0.4, 1e-9);
+    EXPECT_TRUE(std::isnan(y1[1]));
+    EXPECT_NEAR(x1.back(), 1.0, 1.5e-3);
+    EXPECT_EQ(y1.back(), 2.0);
+}

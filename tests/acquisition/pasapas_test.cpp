@@ -163,3 +163,32 @@ TEST_F(PasAPas, RienAEnregistrer) {
     std::string a, b;
     EXPECT_NE(Echec(manager->ValeurPrecedantPasAPas(&a, &b, -1)), "");
 }
+
+// A single true-RMS measurement of the sound-level sensor is given in dB on the Q7 box; the input
+// with a sine gives its RMS value.
+TEST_F(PasAPas, MesureEfficaceUniqueDuSonometreEnDecibels) {
+    TCapteurSimule son = TCapteurSimule::Fait(0x4321, 43, 0.001f, -0.512f);
+    son.Script = [](double t) {
+        return static_cast<int>(std::lround(512 + 300 * std::sin(2 * 3.141592653589793 * 50 * t)));
+    };
+    boite->Capteur(0) = son;
+    boite->Sources[0] = TSourceSignal::FaitSinusPhase(2.0, 50.0, 0.7);
+    ComPtr<IEntrees> e0;
+    OleCheck(carte->Entrees(0, e0.Put()));
+    int32_t id = 0;
+    OleCheck(e0->Get_idFCapteur(&id));
+    Prepare(0b10001, 0);
+    std::string s;
+    OleCheck(manager->ValeurEntreePasAPas(WB_TRUE, &s));
+    const std::vector<std::string> l = Lignes(s);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_NEAR(Nombre(l[0]), std::sqrt(2.0), 0.005 * std::sqrt(2.0));
+    EXPECT_NEAR(Nombre(l[1]), 20 * std::log10(0.3 / std::sqrt(2.0) / 2E-5), 0.2);
+    // The card is left without the measurement's arrays.
+    ComPtr<IEntrees> e4;
+    OleCheck(carte->Entrees(4, e4.Put()));
+    PSafeArray a = reinterpret_cast<PSafeArray>(1);
+    OleCheck(e4->Get_DataY(&a));
+    EXPECT_EQ(a, nullptr);
+    OleCheck(manager->TerminePasApas());
+}
