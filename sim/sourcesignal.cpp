@@ -36,6 +36,11 @@ TSourceSignal TSourceSignal::FaitEchelon(double avant, double apres, double inst
     s.Instant = instant;
     return s;
 }
+TSourceSignal TSourceSignal::FaitSinusEchelon(double avant, double apres, double f, double instant) {
+    TSourceSignal s = Fait(SinusEchelon, apres, f, avant);
+    s.Instant = instant;
+    return s;
+}
 TSourceSignal TSourceSignal::FaitSinusPhase(double a, double f, double phase, double d) {
     TSourceSignal s = Fait(Sinus, a, f, d);
     s.Phase = phase;
@@ -57,6 +62,7 @@ double TSourceSignal::Valeur(double t, double sortie) const {
     case Bruit: return Decalage + Amplitude * (2 * Alea(Graine, t) - 1);
     case Sortie: return Amplitude * sortie;
     case Echelon: return t < Instant ? Decalage : Amplitude;
+    case SinusEchelon: return (t < Instant ? Decalage : Amplitude) * std::sin(2 * std::numbers::pi * Frequence * t);
     }
     return 0;
 }

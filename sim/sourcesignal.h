@@ -6,7 +6,7 @@
 
 class TSourceSignal {
 public:
-    enum TGenre { Continu, Sinus, Carre, Rampe, Bruit, Sortie, Echelon };
+    enum TGenre { Continu, Sinus, Carre, Rampe, Bruit, Sortie, Echelon, SinusEchelon };
 
     static TSourceSignal FaitContinu(double valeur);
     static TSourceSignal FaitSinus(double amplitude, double frequence, double decalage = 0);
@@ -18,6 +18,8 @@ public:
     static TSourceSignal FaitSortie(double facteur = 1.0);
     // avant until the instant (s of the box's clock), apres from then on.
     static TSourceSignal FaitEchelon(double avant, double apres, double instant);
+    // A sine whose amplitude changes from avant to apres at the instant (s of the box's clock).
+    static TSourceSignal FaitSinusEchelon(double avant, double apres, double frequence, double instant);
     // A sine whose phase at t = 0 is given in radians.
     static TSourceSignal FaitSinusPhase(double amplitude, double frequence, double phase, double decalage = 0);
 

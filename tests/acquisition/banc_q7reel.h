@@ -19,7 +19,7 @@
 inline bool gQ7Echap = false;
 inline bool gQ7F10 = false;
 inline bool gQ7F12 = false;
-inline int gQ7Pompages = 0;
+inline long long gQ7Pompages = 0;
 // The library's clock follows the simulated one.
 inline THorlogeSimulee* gQ7Horloge = nullptr;
 inline unsigned long long HorlogeQ7Test() {

@@ -4,6 +4,8 @@
 #include "acquisition/acquisitionmoindrepoint.h"
 #include "tests/acquisition/banc_q7reel.h"
 
+#include "shared/marqueurs.h"
+
 #include <cmath>
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 struct TFenetre {
     double debut, fin;
 };
-std::vector<TFenetre> gFenetresF10, gFenetresEchap;
+std::vector<TFenetre> gFenetresF10, gFenetresEchap, gFenetresF12;
 bool Dans(const std::vector<TFenetre>& f) {
     const double t = static_cast<double>(HorlogeQ7Test()) * 1e-6;
     for (const TFenetre& w : f)
@@ -20,6 +22,13 @@ bool Dans(const std::vector<TFenetre>& f) {
 }
 bool F10Scripte() {
     return Dans(gFenetresF10);
+}
+// F12 is pressed once in its window, then released (the library waits for the release).
+bool gF12Presse = false;
+bool F12Scripte() {
+    if (gF12Presse || !Dans(gFenetresF12)) return false;
+    gF12Presse = true;
+    return true;
 }
 // Escape also once the box has been sampling for that long (s); negative: never.
 TBoitierQ7Simule* gBoite = nullptr;
@@ -39,6 +48,8 @@ public:
         BancQ7Reel::SetUp();
         gFenetresF10.clear();
         gFenetresEchap.clear();
+        gFenetresF12.clear();
+        gF12Presse = false;
         gBoite = boite.get();
         gEchapApresDebut = -1;
         PiroxSetAllongementHook(&F10Scripte);
@@ -258,4 +269,24 @@ TEST_F(BancAcquisition, MoindrePointValeursManquantes) {
     EXPECT_TRUE(std::isnan(y1[1]));
     EXPECT_NEAR(x1.back(), 1.0, 1.5e-3);
     EXPECT_EQ(y1.back(), 2.0);
+}
+
+// F12 during the recording: a marker of the document at the abscissa reached, and notification 38.
+TEST_F(MoindrePoint, F12PlaceUnMarqueur) {
+    PiroxSetMarqueurHook(&F12Scripte);
+    const double t0 = Maintenant();
+    gFenetresF12 = {{t0 + 0.6, t0 + 0.65}};
+    Lance(0b1, 1.0);
+    PiroxSetMarqueurHook(nullptr);
+    ASSERT_EQ(DeType(38).size(), 1u);
+    ComPtr<IMarqueurs> marqueurs;
+    OleCheck(edition->Marqueurs(marqueurs.Put()));
+    ComPtr<IMarqueur> m;
+    OleCheck(marqueurs->Get_Marqueur(0, m.Put()));
+    ASSERT_TRUE(m);
+    double t = NaNPirox;
+    OleCheck(m->Get_Temps(&t));
+    // The recording started after about 100 ms of warm-up.
+    EXPECT_GT(t, 0.3);
+    EXPECT_LT(t, 0.6);
 }

@@ -130,7 +130,8 @@ TEST_F(TRMS, WattmetreEtJoulemetre) {
     // Power: RMS voltage x RMS current (input 3 reads the current in amperes); energy: the power
     // times the time since time zero, block after block.
     EXPECT_NEAR(u[1], std::sqrt(2.0), 0.01);
-    for (size_t k = 0; k < p.size(); ++k) EXPECT_NEAR(p[k], u[k] * i[k], 1e-9) << k;
+    for (size_t k = 0; k < p.size(); ++k)
+        EXPECT_NEAR(p[k], u[k] * i[k], 1e-9) << k;
     EXPECT_EQ(w[0], 0.0);
     double e = 0;
     for (size_t k = 1; k < w.size(); ++k) {
@@ -202,4 +203,31 @@ TEST_F(TRMS, RefusSansEntree) {
     HRESULT code = 0;
     EXPECT_EQ(Echec(manager->StartTRMS(1.0, 1.0, -1, 0, 0), &code), "Aucune voie active");
     EXPECT_EQ(code, CODE_INFORMATION);
+}
+
+// Trigger on the RMS value: rising waits for a value below the level (less the band), then above
+// it; falling for a value above the level plus the band, then below it.
+TEST_F(TRMS, DeclenchementSurLaValeurEfficace) {
+    struct Cas {
+        const char* quoi;
+        double avant, apres;
+        int32_t type;
+    };
+    for (const Cas& c : {Cas{"montant", 0.5, 2.0, 1}, Cas{"descendant", 2.0, 0.5, 2}}) {
+        SCOPED_TRACE(c.quoi);
+        const double front = Maintenant() + 0.5;
+        boite->Sources[0] = TSourceSignal::FaitSinusEchelon(c.avant, c.apres, 50.0, front);
+        Parametre(0b1, TC_TRMS);
+        double debut = 0;
+        rappel->Reaction = [&](int32_t type) {
+            if (type == 53) debut = Maintenant();
+        };
+        OleCheck(manager->StartTRMS(1.0, 0.3, 0, 1.0, c.type));
+        rappel->Reaction = nullptr;
+        EXPECT_GE(debut, front);
+        EXPECT_LT(debut, front + 0.5);
+        const std::vector<double> y = Colonne(Courbe(IDF(0)), false);
+        ASSERT_GE(y.size(), 2u);
+        EXPECT_NEAR(y.back(), c.apres / std::sqrt(2.0), 0.01);
+    }
 }
