@@ -290,3 +290,35 @@ TEST_F(MoindrePoint, F12PlaceUnMarqueur) {
     EXPECT_GT(t, 0.3);
     EXPECT_LT(t, 0.6);
 }
+
+// With a CO2 sensor, the light input stores a point only when it moves by 500 or more from its
+// last stored value (once it holds two points), or when another input forces one; the CO2
+// curve's resolution follows the range of its stored values.
+TEST_F(BancAcquisition, MoindrePointLumiereAvecCapteurCO2) {
+    BrancheCarte();
+    OleCheck(factice->SetIdCapteur(0, 305));
+    OleCheck(factice->SetIdCapteur(1, 258));
+    Parametre(0b11);
+    for (int32_t r = 0; r < 1200; ++r) {
+        TTab8Double t;
+        t.Valeurs[0] = 4.0;
+        // Read r lies at (r - 100) ms: 1200 lux from 600 ms, 1600 lux from 800 ms.
+        t.Valeurs[1] = r < 700 ? 1000.0 : (r < 900 ? 1200.0 : 1600.0);
+        OleCheck(factice->AjouteLecture(t));
+    }
+    OleCheck(manager->StartMoindrePoint(1.0, 1.0, -1, 0.0, 0));
+    ComPtr<ICourbe2D> lux = Courbe(IDF(1)), co2 = Courbe(IDF(0));
+    ASSERT_TRUE(lux && co2);
+    std::vector<double> x;
+    for (int32_t i = 0; i < Points(lux); ++i) x.push_back(Valeur(lux, true, i));
+    ASSERT_EQ(x.size(), 4u);
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_NEAR(x[1], 0.501, 1e-9);
+    EXPECT_NEAR(x[2], 0.8, 1e-9);
+    EXPECT_NEAR(x[3], 1.0, 1.5e-3);
+    EXPECT_EQ(Points(co2), 4);
+    double lsb = 0;
+    OleCheck(Var(co2, false)->Get_LSB(&lsb));
+    // One stored value: no range, the smallest resolution.
+    EXPECT_DOUBLE_EQ(lsb, 0.0035);
+}
