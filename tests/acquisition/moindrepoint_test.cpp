@@ -322,3 +322,28 @@ TEST_F(BancAcquisition, MoindrePointLumiereAvecCapteurCO2) {
     // One stored value: no range, the smallest resolution.
     EXPECT_DOUBLE_EQ(lsb, 0.0035);
 }
+
+// Wattmeter and joulemeter on: the power (voltage x current) and the energy (its sum over the
+// 1 ms reads) are two more channels, stored at the same abscissas as the inputs.
+TEST_F(MoindrePoint, PuissanceEtEnergie) {
+    boite->Sources[2] = TSourceSignal::FaitContinu(2.0);
+    boite->Sources[3] = TSourceSignal::FaitContinu(1.0);
+    OleCheck(manager->Set_Wattmetre(WB_TRUE));
+    OleCheck(manager->Set_Joulemetre(WB_TRUE));
+    Lance(0b1100, 2.0);
+    std::string s;
+    OleCheck(manager->FournirIDFCourbeLieeEntreeEx(true, &s));
+    const std::vector<std::string> l = Lignes(s);
+    ASSERT_GE(l.size(), 10u);
+    ComPtr<ICourbe2D> p = Courbe(l[8]), e = Courbe(l[9]), u = Courbe(IDF(2)), i = Courbe(IDF(3));
+    ASSERT_TRUE(p && e && u && i);
+    EXPECT_EQ(Colonne(p, true), Colonne(u, true));
+    EXPECT_EQ(Colonne(e, true), Colonne(u, true));
+    const double puissance = Valeur(u, false, 0) * Valeur(i, false, 0);
+    for (double v : Colonne(p, false)) EXPECT_NEAR(v, puissance, 1e-9);
+    // The energy counts the read just before the first point too.
+    const std::vector<double> x = Colonne(e, true), w = Colonne(e, false);
+    for (size_t k = 0; k < w.size(); ++k) EXPECT_NEAR(w[k], puissance * (x[k] + 0.001), 1e-6) << k;
+    // Points spread by the line's largest number of samples only: the energy is a straight line.
+    EXPECT_EQ(w.size(), 5u);
+}
