@@ -347,3 +347,30 @@ TEST_F(MoindrePoint, PuissanceEtEnergie) {
     // Points spread by the line's largest number of samples only: the energy is a straight line.
     EXPECT_EQ(w.size(), 5u);
 }
+
+namespace {
+// A clock that moves 10 µs each time it is read.
+unsigned long long gHorlogeZELK = 1'000'000;
+unsigned long long HorlogeZELK() { return gHorlogeZELK += 10; }
+} // namespace
+
+// On a ZELK card each read is 21 single-channel reads, and the abscissa grows by the measured time
+// of a read, not by 1 ms.
+TEST_F(BancAcquisition, MoindrePointCarteZELKAbscisseParTempsMesure) {
+    BrancheCarte("KALTO-ZELK", 8);
+    Parametre(0b1);
+    TTab8Double t;
+    t.Valeurs[0] = 1.0;
+    OleCheck(factice->AjouteLecture(t));
+    PiroxSetHorlogeHook(&HorlogeZELK);
+    OleCheck(manager->StartMoindrePoint(1.0, 0.05, -1, 0.0, 0));
+    PiroxSetHorlogeHook(nullptr);
+    int32_t lectures = 0;
+    OleCheck(factice->NombreLectures(&lectures));
+    // At 1 ms a read, 0.05 s would take about 150 reads of 21; the measured time is far shorter.
+    EXPECT_GT(lectures, 21 * 1000);
+    ComPtr<ICourbe2D> c = Courbe(IDF(0));
+    ASSERT_TRUE(c);
+    ASSERT_GE(Points(c), 2);
+    EXPECT_NEAR(Valeur(c, true, Points(c) - 1), 0.05, 0.001);
+}
