@@ -346,6 +346,26 @@ struct ICapteur_Q7 : IUnknown {
     virtual HRESULT EnvoieModeAcq() noexcept = 0;
     // Reference value 0 to 7 of the calibration formulas (other indexes ignored).
     virtual HRESULT PasseValeur(int32_t index, double valeur) noexcept = 0;
+    // Runs one step of the loaded calibration script.
+    virtual HRESULT ValideEtape(int32_t index) noexcept = 0;
+    // Sends the working user record to the sensor.
+    virtual HRESULT Etalonne() noexcept = 0;
+    // Loads a calibration script from a file (then the working user record from the sensor's), or
+    // from XML text; a script that cannot be read whole is refused and the previous one kept.
+    virtual HRESULT ChargeFichierEtalonnage(const std::string& nomFichier) noexcept = 0;
+    // Value measured in a mode with the factory coefficients; the mode in use is sent back after.
+    virtual HRESULT ValeurAnalogiqueEtalonnage(int32_t mode, double* out) noexcept = 0;
+    virtual HRESULT ChargeDataEtalonnage(const std::string& xml) noexcept = 0;
+    // Factory programming: initial settings (mask of the potentiometers to centre), then the
+    // factory record with its flags.
+    virtual HRESULT InitReglageUsine(int32_t masquePotentiometres) noexcept = 0;
+    virtual HRESULT ProgrammeSegmentB(int32_t numeroSerie, WordBool f1, WordBool f2, WordBool f3, WordBool f4,
+                                      WordBool f5, WordBool f6) noexcept = 0;
+    // Reference value 0 to 7 (other indexes leave *out as it was).
+    virtual HRESULT RecupereValeur(int32_t index, double* out) noexcept = 0;
+    // Named constants of the calibration formulas (names in upper case).
+    virtual HRESULT InitConstante() noexcept = 0;
+    virtual HRESULT PasseConstante(const std::string& nom, double valeur) noexcept = 0;
 };
 
 // The box's 128-byte calibration record (layout in drivers/usb/calibrageq7.h).

@@ -772,7 +772,7 @@ void TBoitierQ7Simule::ExecuterBus(uint64_t instant) {
             if (fBrut.size() == 2) cap.Potentiometres[fBrut[0]] = fBrut[1];
             break;
         case 9: {
-            int val = std::clamp(cap.Valeur(t), 0, 0xFFFF);
+            int val = std::clamp(cap.ValeurBus(t), 0, 0xFFFF);
             d = {static_cast<uint8_t>(val >> 8), static_cast<uint8_t>(val & 0xFF)};
             break;
         }

@@ -114,6 +114,7 @@ public:
     const std::vector<std::string>& Commandes() const { return fCommandes; }
     void EffacerCommandes() { fCommandes.clear(); }
     const std::vector<std::vector<uint8_t>>& TramesCapteur() const { return fTrames; }
+    void EffacerTramesCapteur() { fTrames.clear(); }
     const std::vector<std::string>& Violations() const { return fViolations; }
     // Last value of an order letter ("N", "V", "P", "R", "E", "O").
     std::string Ordre(char lettre) const;

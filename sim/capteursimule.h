@@ -2,7 +2,9 @@
 // user segment C, acquisition mode, potentiometers, PWM output and a scriptable raw value.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -20,8 +22,49 @@ struct TCapteurSimule {
     // Raw value (10 bits) at t seconds; ValeurFixe when no script is given.
     std::function<int(double t)> Script;
     int ValeurFixe = 0;
+    // The quantity the sensor is plunged in (pH of its buffer solution, sound level...), read by the
+    // models below.
+    double Grandeur = 0;
+    // 10-bit value computed from the sensor's own settings (potentiometers, PWM, mode) at t seconds;
+    // takes precedence over Script. The bus reading (command 9) of a modelled sensor is four times
+    // that value, as the driver's means expect; its stream samples are the 10-bit value.
+    std::function<double(const TCapteurSimule&, double t)> Modele;
 
-    int Valeur(double t) const { return Script ? Script(t) : ValeurFixe; }
+    int Valeur(double t) const {
+        if (Modele) return static_cast<int>(std::lround(std::clamp(Modele(*this, t), 0.0, 1023.0)));
+        return Script ? Script(t) : ValeurFixe;
+    }
+    int ValeurBus(double t) const { return Modele ? 4 * Valeur(t) : Valeur(t); }
+
+    // Models of the sensor kinds that calibration scripts adjust.
+    using TModele = std::function<double(const TCapteurSimule&, double)>;
+    // An amplifier whose output rises with one potentiometer's code (0..63).
+    static TModele ModelePotentiometre(int potentiometre, double base, double pente) {
+        return [=](const TCapteurSimule& c, double) {
+            return base + pente * c.Potentiometres[static_cast<size_t>(potentiometre)];
+        };
+    }
+    // An offset set by the PWM output: PWM / 64 plus a fixed offset.
+    static TModele ModelePWM(double decalage) {
+        return [=](const TCapteurSimule& c, double) { return decalage + c.PWM / 64.0; };
+    }
+    // A pH probe behind an amplifier: the PWM sets the reading at pH 7 (PWM / 64), potentiometer 7 the
+    // gain (0.5 + 0.02 code, in steps per mV), the probe gives 59.16 mV per pH unit (Grandeur: the
+    // solution's pH).
+    static double GainPH(int code) { return 0.5 + 0.02 * code; }
+    static TModele ModelePH() {
+        return [](const TCapteurSimule& c, double) {
+            return c.PWM / 64.0 + GainPH(c.Potentiometres[7]) * 59.16 * (c.Grandeur - 7.0);
+        };
+    }
+    // A microphone behind an amplifier of gain 0.05 per code of potentiometer 0 (plus 0.2): a 1 kHz
+    // tone of Grandeur dB (amplitude 10^(dB/20) / 100 steps before the amplifier) around 512.
+    static double AmplitudeSon(double dB, int code) { return (0.2 + 0.05 * code) * std::pow(10.0, dB / 20) / 100; }
+    static TModele ModeleSon() {
+        return [](const TCapteurSimule& c, double t) {
+            return 512 + AmplitudeSon(c.Grandeur, c.Potentiometres[0]) * std::sin(2 * M_PI * 1000 * t);
+        };
+    }
 
     static void EcrireSingle(std::array<uint8_t, 64>& segment, int offset, float valeur) {
         if (offset >= 0 && offset + 4 <= 64) std::memcpy(segment.data() + offset, &valeur, 4);

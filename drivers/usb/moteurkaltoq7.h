@@ -128,7 +128,8 @@ public:
     void CPT_ModeAcq(int slot, int code);
     void CPT_ControlePWM(int slot, int valeur);
     void CPT_POTARControle(int slot, int potentiometre, int valeur);
-    double CPT_NumToAnaEx(int raw, int slot, bool factory, int mode);
+    // raw may be a mean of readings, hence a Double.
+    double CPT_NumToAnaEx(double raw, int slot, bool factory, int mode);
     double CPT_NumToAna(int slot, bool factory, int raw);
     int CPT_AnaToNum(int slot, double valeur);
     bool AmpliNegatif(int aIndex);

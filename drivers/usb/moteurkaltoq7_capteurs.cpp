@@ -229,7 +229,7 @@ int TMoteurKaltoQ7::IndexCoefficient(int slot, int mode) const {
     return m;
 }
 
-double TMoteurKaltoQ7::CPT_NumToAnaEx(int raw, int slot, bool factory, int mode) {
+double TMoteurKaltoQ7::CPT_NumToAnaEx(double raw, int slot, bool factory, int mode) {
     if (!SlotValide(slot)) return kNaN;
     int m = IndexCoefficient(slot, mode);
     size_t s = static_cast<size_t>(slot);
