@@ -387,6 +387,10 @@ void TCapteurQ7::ReglageSAR(const TEtape_EtalonnageCapteurQ7& etape, int modeEta
         ReglageGainKIVO(etape);
         return;
     }
+    if (etape.PotentiometreARegler == PR_AUCUN)
+        LeveErreurNiveau1(_("Fichier d'étalonnage refusé : ") +
+                          _("réglage par approximations successives sans potentiomètre ni PWM"));
+    if (etape.TypeReglage == TR_Dumi) VerifieNiveauSonorePossible();
     std::unique_ptr<IMultimetreEtalonnageQ7> multimetre;
     if (etape.TypeReglage == TR_HIOKI) {
         TFabriqueMultimetre fabrique;

@@ -125,6 +125,7 @@ public:
     double EvalueFormuleEtape(const TEtape_EtalonnageCapteurQ7& etape);
     // RMS value around 1 kHz of the sensor's input (sound-level sensors).
     double MesureNiveauSonore(int modeEtape);
+    void VerifieNiveauSonorePossible() const;
 
 private:
     class TSlot final : public ICapteurSlotQ7 {

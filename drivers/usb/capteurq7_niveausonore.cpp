@@ -41,12 +41,16 @@ double Valeur(ICourbe1D* c, int32_t i) {
 }
 } // namespace
 
-double TCapteurQ7::MesureNiveauSonore(int modeEtape) {
-    ITraitement* traitement = FParent->FTraitement.Get();
-    IEdition* edition = FParent->FEdition.Get();
-    if (!traitement || !edition)
+void TCapteurQ7::VerifieNiveauSonorePossible() const {
+    if (!FParent->FTraitement || !FParent->FEdition)
         LeveErreurNiveau1(_("Mesure du niveau sonore impossible : le document ou la bibliothèque de traitement "
                             "n'est pas chargé"));
+}
+
+double TCapteurQ7::MesureNiveauSonore(int modeEtape) {
+    VerifieNiveauSonorePossible();
+    ITraitement* traitement = FParent->FTraitement.Get();
+    IEdition* edition = FParent->FEdition.Get();
     ComPtr<ICalculFiltre> calcul;
     OleCheck(traitement->CoCalculFiltre(calcul.Put()));
     std::string coefficients;

@@ -156,8 +156,7 @@ bool LitEntier(std::string_view texte, int64_t min, int64_t max, int64_t& valeur
     return valeur >= min && valeur <= max;
 }
 
-// Every acq_pwm(...) of a formula must name a PWM value of 0 to 65535 (decimal, or hexadecimal after
-// "$").
+// Every acq_pwm(...) of a formula must name a PWM value of 0 to 65535.
 void VerifieFormule(const std::string& formule, const std::string& contexte) {
     if (formule.size() > TEtalonnageCapteurQ7::MaxLongueurFormule)
         Refuse(contexte + _("formule trop longue"));
@@ -171,14 +170,15 @@ void VerifieFormule(const std::string& formule, const std::string& contexte) {
         bool hexa = !arg.empty() && arg[0] == '$';
         std::string chiffres = hexa ? arg.substr(1) : arg;
         bool ok = f != std::string::npos && chiffres.size() <= 8;
+        // Decimal digits, read as hexadecimal after "$", as the step's evaluation reads them.
+        if (chiffres.empty()) ok = false;
         int64_t v = 0;
         for (char c : chiffres) {
-            int h = c >= '0' && c <= '9' ? c - '0' : (hexa && c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-            if (h < 0) {
+            if (c < '0' || c > '9') {
                 ok = false;
                 break;
             }
-            v = v * (hexa ? 16 : 10) + h;
+            v = v * (hexa ? 16 : 10) + (c - '0');
         }
         if (!ok || v > 65535) Refuse(contexte + _("valeur de acq_pwm hors limites (0 à 65535) : ") + arg);
         p = f;

@@ -5,6 +5,7 @@
 #include "q7_banc_carte.h"
 
 #include "drivers/usb/capteurq7.h"
+#include "shared/edition.h"
 #include "shared/safearray.h"
 #include "shared/traitement.h"
 
@@ -453,6 +454,44 @@ TEST_F(EtalonnageQ7, ProgrammationUsine) {
               "Erreur d'écriture du segment B");
 }
 
+// Direct settings computed by a formula, and an acquisition converted with the factory coefficients
+// of the step's mode.
+TEST_F(EtalonnageQ7, ReglageDirectEtAcquisitionAnalogique) {
+    auto direct = [](TPotentiometreARegler p, const std::string& formule) {
+        return [=](TEtape_EtalonnageCapteurQ7& e) {
+            e.TypeEtape = TE_ControleDirect;
+            e.PotentiometreARegler = p;
+            e.FormuleMath = formule;
+        };
+    };
+    auto analogique = [](TEtape_EtalonnageCapteurQ7& e) {
+        e.TypeEtape = TE_Acquisition;
+        e.TypeReglage = TR_Analogique;
+        e.CibleResultat = CR_Ech2;
+        e.ModeAcq = MA_1;
+    };
+    TCapteurSimule::EcrireSingle(Sim().SegmentB, 19 + 4, 0.25f);
+    TCapteurSimule::EcrireSingle(Sim().SegmentB, 36 + 4, 2.0f);
+    carte->Moteur().ChargeSegment(kSlot);
+    objet->fSegmentC_Temporaire.Potar_User[2] = 10;
+    Charger(Script({direct(PR_Pot2, "POT2*2+0,6"), direct(PR_PWM, "-5"), direct(PR_AUCUN, "1/0"), analogique}));
+    EffacerTrames();
+    OleCheck(capteur->ValideEtape(0));
+    EXPECT_EQ(Sim().Potentiometres[2], 21);
+    EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Potar_User[2]), 21);
+    OleCheck(capteur->ValideEtape(1));
+    EXPECT_EQ(Sim().PWM, 0);
+    EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Timmer_User), 0);
+    EffacerTrames();
+    OleCheck(capteur->ValideEtape(2)); // nothing to set: the formula is not even computed
+    EXPECT_EQ(TramesCapteur(), 0u);
+    OleCheck(capteur->ValideEtape(3));
+    // Five readings of 100, mode 1 (coefficient set 1): 100 * 0.25 + 2.
+    EXPECT_DOUBLE_EQ(objet->fTabValeurAcquise[2], 27.0);
+    EXPECT_EQ(Trames(9).size(), 5u);
+    EXPECT_EQ(Charges(17), (std::vector<std::vector<uint8_t>>{{1}, {0}}));
+}
+
 TEST_F(EtalonnageQ7, ValeurAnalogiqueDansUnMode) {
     // Factory coefficients of set 2 (mode 2): gain 0.5, offset -10.
     TCapteurSimule::EcrireSingle(Sim().SegmentB, 19 + 8, 0.5f);
@@ -464,4 +503,83 @@ TEST_F(EtalonnageQ7, ValeurAnalogiqueDansUnMode) {
     EXPECT_DOUBLE_EQ(v, 100 * 0.5 - 10);
     EXPECT_EQ(Charges(17), (std::vector<std::vector<uint8_t>>{{2}, {0}}));
     EXPECT_EQ(Trames(9).size(), 5u);
+}
+
+namespace {
+// The document library loaded beside the processing library: the sound-level measurement makes its
+// working curves through it.
+class TRappelDocument : public TExceptionCOM, public ICallBackEdition {
+public:
+    PIROX_COM_OBJECT(ICallBackEdition)
+    HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t) noexcept override { return S_OK; }
+    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t* reponse, WordBool*,
+                              std::string*, int32_t*) noexcept override {
+        if (reponse) *reponse = 0;
+        return S_OK;
+    }
+    HRESULT Test() noexcept override { return S_OK; }
+};
+
+class NiveauSonoreQ7 : public EtalonnageQ7 {
+protected:
+    void SetUp() override {
+        EtalonnageQ7::SetUp();
+        if (HasFatalFailure()) return;
+        static void* const garde = BibliothequeGardee(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so");
+        ASSERT_NE(garde, nullptr);
+        IUnknown* brut = nullptr;
+        reinterpret_cast<TFct_CreateTraitement>(dlsym(garde, "Fct_Create"))(&brut);
+        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
+        ASSERT_TRUE(edition);
+        rappel = TExceptionCOM::Create<TRappelDocument>();
+        OleCheck(edition->Init(nullptr, rappel.Get()));
+        OleCheck(carte->InitG(edition.Get(), traitement.Get(), 0));
+        Sim().Modele = TCapteurSimule::ModeleSon();
+        Sim().Grandeur = 80;
+    }
+    void TearDown() override {
+        if (carte) OleCheck(carte->CleanBeforeNil());
+        if (edition) OleCheck(edition->CleanBeforeNil());
+        edition = nullptr;
+        rappel = nullptr;
+        EtalonnageQ7::TearDown();
+    }
+    ComPtr<IEdition> edition;
+    ComPtr<TRappelDocument> rappel;
+};
+} // namespace
+
+// The gain of a sound-level sensor set by successive approximation on the RMS value of its 1 kHz
+// tone; the final level is kept as the constant DUMI, and the card's settings come back.
+TEST_F(NiveauSonoreQ7, ReglageSurLeNiveauEfficace) {
+    const double efficace = objet->MesureNiveauSonore(0);
+    EXPECT_NEAR(efficace, TCapteurSimule::AmplitudeSon(80, 0) / std::sqrt(2.0), 1.0);
+    EXPECT_EQ(Sim().Mode, 0);
+
+    Charger(Script({SAR(PR_Pot0, "100", TS_PlusPres, TR_Dumi)}));
+    EffacerTrames();
+    OleCheck(capteur->ValideEtape(0));
+    const int code = Sim().Potentiometres[0];
+    EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Potar_User[0]), code);
+    const double niveau = TCapteurSimule::AmplitudeSon(80, code) / std::sqrt(2.0);
+    // One code moves the level by 3.5: the nearest code is within half of that, give or take the filter.
+    EXPECT_NEAR(niveau, 100, 2.5);
+    ASSERT_EQ(objet->fTabConstanteCalcul.size(), 1u);
+    EXPECT_EQ(objet->fTabConstanteCalcul[0].Nom, "DUMI");
+    EXPECT_NEAR(objet->fTabConstanteCalcul[0].Valeur, niveau, 1.0);
+    EXPECT_GE(Trames(5).size(), 7u);
+    EXPECT_LE(Trames(5).size(), 8u);
+    // Raw values off again, the sensor's mode unchanged.
+    WordBool numerique = WB_TRUE;
+    OleCheck(acq->Get_AcquisitionNumerique(&numerique));
+    EXPECT_EQ(numerique, WB_FALSE);
+    EXPECT_EQ(objet->FModeAcq, 0);
+}
+
+// Without the document library the measurement is refused with a message.
+TEST_F(EtalonnageQ7, NiveauSonoreSansDocument) {
+    Charger(Script({SAR(PR_Pot0, "100", TS_PlusPres, TR_Dumi)}));
+    EffacerTrames();
+    EXPECT_NE(Erreur(capteur->ValideEtape(0)).find("Mesure du niveau sonore impossible"), std::string::npos);
+    EXPECT_EQ(TramesCapteur(), 0u);
 }
