@@ -561,12 +561,14 @@ TEST_F(NiveauSonoreQ7, ReglageSurLeNiveauEfficace) {
     OleCheck(capteur->ValideEtape(0));
     const int code = Sim().Potentiometres[0];
     EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Potar_User[0]), code);
-    const double niveau = TCapteurSimule::AmplitudeSon(80, code) / std::sqrt(2.0);
-    // One code moves the level by 3.5: the nearest code is within half of that, give or take the filter.
-    EXPECT_NEAR(niveau, 100, 2.5);
     ASSERT_EQ(objet->fTabConstanteCalcul.size(), 1u);
     EXPECT_EQ(objet->fTabConstanteCalcul[0].Nom, "DUMI");
-    EXPECT_NEAR(objet->fTabConstanteCalcul[0].Valeur, niveau, 1.0);
+    const double mesure = objet->fTabConstanteCalcul[0].Valeur;
+    // One code moves the level by about 3.5: the nearest code measures within half of that.
+    EXPECT_NEAR(mesure, 100, 1.75);
+    // The measure is the tone's RMS value, less what the band-pass filter takes at 1 kHz.
+    const double niveau = TCapteurSimule::AmplitudeSon(80, code) / std::sqrt(2.0);
+    EXPECT_NEAR(mesure / niveau, 1.0, 0.03);
     EXPECT_GE(Trames(5).size(), 7u);
     EXPECT_LE(Trames(5).size(), 8u);
     // Raw values off again, the sensor's mode unchanged.

@@ -230,10 +230,10 @@ TEST_F(FichierEtalonnage, ScriptsRefusesSansRienChanger) {
          "temps d'établissement hors limites"},
         {"PWM trop grand", remplace("acq_pwm($8000)", "acq_pwm(70000)"),
          "étape 2 : valeur de acq_pwm hors limites (0 à 65535) : 70000"},
-        {"PWM illisible", remplace("acq_pwm($8000)", "acq_pwm(x)"), "valeur de acq_pwm hors limites : x"},
+        {"PWM illisible", remplace("acq_pwm($8000)", "acq_pwm(x)"), "valeur de acq_pwm hors limites (0 à 65535) : x"},
         {"PWM sans valeur", remplace("acq_pwm($8000)", "acq_pwm()"), "valeur de acq_pwm hors limites"},
         // After "$" the digits are decimal ones, read as hexadecimal.
-        {"PWM en lettres", remplace("acq_pwm($8000)", "acq_pwm($FF)"), "valeur de acq_pwm hors limites : $ff"},
+        {"PWM en lettres", remplace("acq_pwm($8000)", "acq_pwm($FF)"), "valeur de acq_pwm hors limites (0 à 65535) : $ff"},
         {"identifiant", remplace(kIdEtape, "{1234}"), "étape 1 : identifiant incorrect « {1234} »"},
         {"adresse", remplace("<ADRESSECAPTEUR>305419896<", "<ADRESSECAPTEUR>99999999999<"),
          "adresse de capteur incorrecte"},
