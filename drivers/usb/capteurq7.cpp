@@ -4,6 +4,7 @@
 #include "core/base/langue/i18n.h"
 #include "drivers/usb/carte_q7.h"
 #include "drivers/usb/horlogeq7.h"
+#include "drivers/usb/interfacehioki.h"
 #include "shared/fonctioncalcul.h"
 #include "shared/traitement.h"
 
@@ -69,6 +70,25 @@ bool TrouveAcqPWM(const std::string& texte, size_t& position, size_t& longueur, 
     return false;
 }
 } // namespace
+
+namespace {
+class TMultimetreHiokiQ7 final : public IMultimetreEtalonnageQ7 {
+public:
+    void Ouvrir(int numeroPort) override {
+        fHioki.SetGenereExceptionOuverture(true);
+        fHioki.SetNumPort(numeroPort);
+    }
+    double LireValeur() override { return fHioki.LireValeurHioki(); }
+    void Fermer() override { fHioki.Ferme(); }
+
+private:
+    TInterfaceHioki fHioki;
+};
+} // namespace
+
+std::unique_ptr<IMultimetreEtalonnageQ7> MultimetreHiokiQ7() {
+    return std::make_unique<TMultimetreHiokiQ7>();
+}
 
 void TCapteurQ7::DefinirFabriqueMultimetre(TFabriqueMultimetre fabrique) {
     std::lock_guard<std::mutex> l(VerrouFabrique());
@@ -398,7 +418,7 @@ void TCapteurQ7::ReglageSAR(const TEtape_EtalonnageCapteurQ7& etape, int modeEta
             std::lock_guard<std::mutex> l(VerrouFabrique());
             fabrique = Fabrique();
         }
-        if (fabrique) multimetre = fabrique();
+        multimetre = fabrique ? fabrique() : MultimetreHiokiQ7();
         if (!multimetre)
             LeveErreurNiveau1(_("Impossible d'initialiser la communication avec le Hioki sur ce port"));
         multimetre->Ouvrir(1);

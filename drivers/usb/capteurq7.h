@@ -63,6 +63,9 @@ public:
     virtual void Fermer() = 0;
 };
 
+// The reference meter on its serial port (the default of the sensors' steps).
+std::unique_ptr<IMultimetreEtalonnageQ7> MultimetreHiokiQ7();
+
 class TCapteurQ7 : public TInterface_Object_SansCompteur2, public ICapteur_Q7 {
 public:
     PIROX_OBJET_SANS_COMPTEUR(ICapteur_Q7)
@@ -98,7 +101,8 @@ public:
     HRESULT InitConstante() noexcept override;
     HRESULT PasseConstante(const std::string& nom, double valeur) noexcept override;
 
-    // Where the reference meter comes from (the serial meter unless a test gives another).
+    // Where the reference meter comes from (MultimetreHiokiQ7 unless another is given; empty:
+    // back to it).
     using TFabriqueMultimetre = std::function<std::unique_ptr<IMultimetreEtalonnageQ7>()>;
     static void DefinirFabriqueMultimetre(TFabriqueMultimetre fabrique);
 

@@ -5,9 +5,11 @@
 #include "q7_banc_carte.h"
 
 #include "drivers/usb/capteurq7.h"
+#include "drivers/usb/rs232_2004.h"
 #include "shared/edition.h"
 #include "shared/safearray.h"
 #include "shared/traitement.h"
+#include "sim/multimetresimule.h"
 
 #include <cmath>
 #include <cstring>
@@ -250,7 +252,10 @@ TEST_F(EtalonnageQ7, FormulesDesEtapes) {
     objet->fSegmentC_Temporaire.Timmer_User = 500;
     Charger(Script({Calcul("acq_pwm(100) - ACQ_PWM($10) + 2,5", CR_Temp0)}));
     EffacerTrames();
+    const uint64_t debut = horloge.MicroSecondes();
     OleCheck(capteur->ValideEtape(0));
+    // Each measurement waits twice 4 s for the PWM output to settle.
+    EXPECT_GE(horloge.MicroSecondes() - debut, 2 * 8000000u);
     double r = 0;
     OleCheck(capteur->RecupereValeur(0, &r));
     EXPECT_DOUBLE_EQ(r, 100 - 16 + 2.5);
@@ -583,5 +588,76 @@ TEST_F(EtalonnageQ7, NiveauSonoreSansDocument) {
     Charger(Script({SAR(PR_Pot0, "100", TS_PlusPres, TR_Dumi)}));
     EffacerTrames();
     EXPECT_NE(Erreur(capteur->ValideEtape(0)).find("Mesure du niveau sonore impossible"), std::string::npos);
+    EXPECT_EQ(TramesCapteur(), 0u);
+}
+
+namespace {
+// The real meter path on the simulated meter of a pseudo-terminal; before each reading the meter is
+// given what the adjusted sensor now produces (0.1 V + 0.05 V per code of potentiometer 0).
+class TMultimetreSuivi final : public IMultimetreEtalonnageQ7 {
+public:
+    TMultimetreSuivi(TMultimetreSimule& sim, TCapteurSimule& capteur, std::vector<std::string>& journal)
+        : fReel(MultimetreHiokiQ7()), fSim(sim), fCapteur(capteur), fJournal(journal) {}
+    void Ouvrir(int port) override {
+        fJournal.push_back("Ouvrir " + std::to_string(port));
+        fReel->Ouvrir(port);
+    }
+    double LireValeur() override {
+        fSim.DefinitLecture(0.1 + 0.05 * fCapteur.Potentiometres[0]);
+        fJournal.push_back("Lire");
+        return fReel->LireValeur();
+    }
+    void Fermer() override {
+        fJournal.push_back("Fermer");
+        fReel->Fermer();
+    }
+
+private:
+    std::unique_ptr<IMultimetreEtalonnageQ7> fReel;
+    TMultimetreSimule& fSim;
+    TCapteurSimule& fCapteur;
+    std::vector<std::string>& fJournal;
+};
+
+class MultimetreEtalonnageQ7 : public EtalonnageQ7 {
+protected:
+    void SetUp() override {
+        EtalonnageQ7::SetUp();
+        DefinirCheminPortSerie(1, sim.Chemin());
+    }
+    void TearDown() override {
+        DefinirCheminPortSerie(1, "");
+        EtalonnageQ7::TearDown();
+    }
+    TMultimetreSimule sim;
+};
+} // namespace
+
+// A potentiometer adjusted on the reference meter's reading: the meter opened on port 1, read once
+// per measurement of the approximation, and closed.
+TEST_F(MultimetreEtalonnageQ7, ApproximationSurLeMultimetre) {
+    std::vector<std::string> journal;
+    TCapteurQ7::DefinirFabriqueMultimetre(
+        [&] { return std::make_unique<TMultimetreSuivi>(sim, Sim(), journal); });
+    Charger(Script({SAR(PR_Pot0, "1,52", TS_PlusPres, TR_HIOKI)}));
+    OleCheck(capteur->ValideEtape(0));
+    EXPECT_EQ(Sim().Potentiometres[0], 28); // 1.50 V, nearer than 1.55 V
+    EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Potar_User[0]), 28);
+    std::vector<std::string> attendu{"Ouvrir 1"};
+    attendu.insert(attendu.end(), 7, "Lire");
+    attendu.push_back("Fermer");
+    EXPECT_EQ(journal, attendu);
+    size_t lectures = 0;
+    for (const std::string& c : sim.Commandes())
+        if (c == "FETCh?") ++lectures;
+    EXPECT_EQ(lectures, 7u);
+}
+
+// No meter on port 1: the step fails with the meter's message before any setting reaches the sensor.
+TEST_F(MultimetreEtalonnageQ7, PortAbsent) {
+    DefinirCheminPortSerie(1, "/nonexistent/pirox-port");
+    Charger(Script({SAR(PR_Pot0, "1.5", TS_PlusPres, TR_HIOKI)}));
+    EffacerTrames();
+    EXPECT_EQ(Erreur(capteur->ValideEtape(0)), "Impossible d'initialiser la communication avec le Hioki sur ce port");
     EXPECT_EQ(TramesCapteur(), 0u);
 }
