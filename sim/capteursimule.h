@@ -48,13 +48,13 @@ struct TCapteurSimule {
     static TModele ModelePWM(double decalage) {
         return [=](const TCapteurSimule& c, double) { return decalage + c.PWM / 64.0; };
     }
-    // A pH probe behind an amplifier: the PWM sets the reading at pH 7 (PWM / 64), potentiometer 7 the
-    // gain (0.5 + 0.02 code, in steps per mV), the probe gives 59.16 mV per pH unit (Grandeur: the
-    // solution's pH).
+    // A pH probe behind an amplifier of gain 0.5 + 0.02 × the code of potentiometer 7 (steps per mV)
+    // around 512: the probe gives 59.16 mV per pH unit away from 7 (Grandeur: the solution's pH), and
+    // the PWM output adds its test voltage, (PWM - 32768) / 256 mV.
     static double GainPH(int code) { return 0.5 + 0.02 * code; }
     static TModele ModelePH() {
         return [](const TCapteurSimule& c, double) {
-            return c.PWM / 64.0 + GainPH(c.Potentiometres[7]) * 59.16 * (c.Grandeur - 7.0);
+            return 512 + GainPH(c.Potentiometres[7]) * (59.16 * (c.Grandeur - 7.0) + (c.PWM - 32768) / 256.0);
         };
     }
     // A microphone behind an amplifier of gain 0.05 per code of potentiometer 0 (plus 0.2): a 1 kHz

@@ -222,7 +222,8 @@ void VerifieEtape(const TElement& etape, int n) {
         }
     }
     // A successive approximation needs something to adjust (the KIVO gain adjusts potentiometer 7).
-    if (typeEtape == "TE_ControleSAR" && potentiometre == "PR_AUCUN" && reglage != "TR_KIVO")
+    if ((typeEtape == "TE_ControleSAR" || typeEtape == "TE_ZeroKIVO") && potentiometre == "PR_AUCUN" &&
+        reglage != "TR_KIVO")
         Refuse(contexte + _("réglage par approximations successives sans potentiomètre ni PWM"));
 }
 

@@ -394,7 +394,7 @@ TEST_F(EtalonnageQ7, SondePH) {
     Sim().Grandeur = 7;
     EffacerTrames();
     OleCheck(capteur->ValideEtape(0));
-    EXPECT_NEAR(Sim().PWM / 64.0, 512, 1);
+    EXPECT_NEAR(Sim().PWM, 32768, 256);
     EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Timmer_User), Sim().PWM);
     // 17 measurements of the zero, then 10 readings for each of the 64 codes.
     EXPECT_EQ(Trames(9).size(), 17u * 50 + 64u * 10);
@@ -423,6 +423,27 @@ TEST_F(EtalonnageQ7, SondePH) {
     double v = 0;
     OleCheck(capteur->Get_ValeurReel(&v));
     EXPECT_NEAR(v, 4.0, 0.05);
+}
+
+// The KIVO gain set on potentiometer 7 (codes 35 to 38) from the span that the PWM test voltage
+// makes, by the final choice of the step.
+TEST_F(EtalonnageQ7, GainKIVOParLaTensionDeTest) {
+    Sim().Modele = TCapteurSimule::ModelePH();
+    Sim().Grandeur = 7;
+    // Spans -G(code) x 128: -153.6, -156.2, -158.7, -161.3 for codes 35 to 38.
+    const std::pair<TTypeSAR, int> cas[] = {{TS_PlusPres, 36}, {TS_Inferieure, 37}, {TS_Superieur, 36}};
+    for (const auto& [choix, code] : cas) {
+        SCOPED_TRACE(static_cast<int>(choix));
+        Charger(Script({SAR(PR_AUCUN, "-157", choix, TR_KIVO)}));
+        Sim().PWM = 32768;
+        EffacerTrames();
+        OleCheck(capteur->ValideEtape(0));
+        EXPECT_EQ(static_cast<int>(objet->fSegmentC_Temporaire.Potar_User[7]), code);
+        EXPECT_EQ(Sim().Potentiometres[7], code);
+        // Two readings of 50 for each code; the PWM stays at 65534.
+        EXPECT_EQ(Trames(9).size(), 8u * 50);
+        EXPECT_EQ(Sim().PWM, 0xFFFE);
+    }
 }
 
 // Factory programming: potentiometers centred, the factory record built from the working values,

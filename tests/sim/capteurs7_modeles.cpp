@@ -79,7 +79,8 @@ TEST_F(CapteursModeles, LesReglagesChangentLaLecture) {
         {"potentiomètre", TCapteurSimule::ModelePotentiometre(3, 100, 12), 0, {{5, {3, 20}}}, 100 + 12 * 20},
         {"potentiomètre au-delà de 1023", TCapteurSimule::ModelePotentiometre(3, 100, 20), 0, {{5, {3, 63}}}, 1023},
         {"PWM", TCapteurSimule::ModelePWM(10), 0, {{10, {0x80, 0x00}}}, 10 + 512},
-        {"pH 7 : le zéro seul", TCapteurSimule::ModelePH(), 7, {{10, {0x40, 0x00}}, {5, {7, 50}}}, 256},
+        {"pH 7 : la tension de test seule", TCapteurSimule::ModelePH(), 7, {{10, {0x40, 0x00}}, {5, {7, 50}}},
+         512 - 96},
         {"pH 4", TCapteurSimule::ModelePH(), 4, {{10, {0x80, 0x00}}, {5, {7, 25}}},
          static_cast<int>(std::lround(512 - TCapteurSimule::GainPH(25) * 59.16 * 3))},
     };
