@@ -338,7 +338,10 @@ void TEtalonnageCapteurQ7::EnregistrerFichier(const std::string& aNomFichier) {
     std::string octets("\xFF\xFE", 2);
     fichierblocs::AjouteUtf16LE(octets, texte);
     std::string temporaire = aNomFichier + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new file of our own: a leftover of an earlier failed write goes first, and nothing that was
+    // put at that name is followed.
+    ::unlink(temporaire.c_str());
+    int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) ErreurEcriture(aNomFichier);
     std::string_view reste(octets);
     bool ok = true;

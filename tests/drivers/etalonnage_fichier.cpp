@@ -283,6 +283,17 @@ TEST_F(FichierEtalonnage, EcritureRateeGardeLAncienFichier) {
     EXPECT_EQ(Octets(f), avant);
     fs::remove(f.string() + ".tmp" + std::to_string(::getpid()));
     EXPECT_EQ(std::distance(fs::directory_iterator(dossier), fs::directory_iterator()), 1);
+    // A link put at the temporary name is not followed: the file it names is left alone.
+    fs::path autre = dossier / "autre.txt";
+    std::ofstream(autre) << "intact";
+    fs::create_symlink(autre, f.string() + ".tmp" + std::to_string(::getpid()));
+    Remplir(nouveau);
+    nouveau.EnregistrerFichier(f.string());
+    EXPECT_EQ(Octets(autre), "intact");
+    EXPECT_FALSE(fs::is_symlink(f));
+    TEtalonnageCapteurQ7 relu;
+    relu.LireFichier(f.string());
+    EXPECT_EQ(relu.NombreEtapes(), 3);
     // In a folder that does not exist.
     EXPECT_NE(Message([&] { nouveau.EnregistrerFichier((dossier / "absent" / "x.ec7").string()); }),
               "(aucune erreur)");
