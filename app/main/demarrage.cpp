@@ -1,4 +1,5 @@
 #include "app/main/demarrage.h"
+#include "app/main/managerplandetravail.h"
 
 #include "app/main/fichemainbase.h"
 #include "core/base/langue/i18n.h"
@@ -164,6 +165,7 @@ void TFicheChoixProfil::Valide() {
 void FinDemarrage(TFicheMainBase& principale) {
     QApplication::setApplicationDisplayName(QString::fromStdString(NomApplication()));
     principale.showMaximized();
+    if (TManagerPlanDeTravail* plan = principale.ManagerPlanDeTravail()) plan->MosaiqueAuto();
     principale.repaint();
     principale.fSauvegardeOk = true;
     if (auto* s = FicheSplachScreen()) s->hide();

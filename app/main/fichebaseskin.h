@@ -75,6 +75,9 @@ public:
     virtual void Lire(const std::string& aTexte, const std::string& aTag) = 0;
     virtual void SetVisible(bool aValeur);
     bool GetVisible() const { return FVisible; }
+    // The window's own part of the work plan's block (the spreadsheet's curves, the displays' XML...).
+    virtual std::string DonneesPlan() { return {}; }
+    virtual void SetDonneesPlan(const std::string& /*aData*/) {}
 
     int FInitWidth = 0, FInitHeight = 0, FInitTop = 0, FInitLeft = 0;
     bool StopEventSize = false;

@@ -1,7 +1,11 @@
 #include "app/main/fichemainbase.h"
 
 #include "app/graph/servicesgraphe.h"
+#include "app/main/demarrage.h"
+#include "app/main/framelistecourbes.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/listedetailcourbe.h"
+#include "app/main/managerplandetravail.h"
 #include "app/main/questionneur.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
@@ -24,6 +28,8 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -56,9 +62,40 @@ TFicheMainBase* TFicheMainBase::Instance() { return gFiche; }
 TFicheMainBase::TFicheMainBase() {
     gFiche = this;
     setWindowTitle(QString::fromStdString(NomApplication()));
-    FZoneTravail = new QMdiArea(this);
-    setCentralWidget(FZoneTravail);
+    auto* centre = new QWidget(this);
+    auto* horizontal = new QHBoxLayout(centre);
+    horizontal->setContentsMargins(0, 0, 0, 0);
+    horizontal->setSpacing(2);
+    PanneauParametre = new QWidget(centre);
+    PanneauParametre->setFixedWidth(250);
+    auto* parametres = new QVBoxLayout(PanneauParametre);
+    parametres->setContentsMargins(0, 0, 0, 0);
+    FrameListeCourbes1 = new TFrameListeCourbes(PanneauParametre);
+    TFrameListeCourbes::SetPrincipale(FrameListeCourbes1);
+    parametres->addWidget(FrameListeCourbes1);
+    horizontal->addWidget(PanneauParametre);
+    auto* travail = new QVBoxLayout;
+    travail->setContentsMargins(0, 0, 0, 0);
+    travail->setSpacing(0);
+    ClasseurFenetre = new QTabBar(centre);
+    ClasseurFenetre->setExpanding(false);
+    travail->addWidget(ClasseurFenetre);
+    FZoneTravail = new QMdiArea(centre);
+    FZoneTravail->setFrameShape(QFrame::NoFrame);
+    FZoneTravail->viewport()->installEventFilter(this);
+    travail->addWidget(FZoneTravail, 1);
+    horizontal->addLayout(travail, 1);
+    setCentralWidget(centre);
     statusBar();
+    connect(ClasseurFenetre, &QTabBar::currentChanged, this, [this](int) {
+        if (FManagerPlanDeTravail && !fFermetureEnCours) FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();
+    });
+    TEnvironnementFenetres::Notifie = [this](int32_t code, const std::string& texte) {
+        Execute([&] { Distribue(0, 0, texte, code); });
+    };
+    TEnvironnementFenetres::DocumentModifie = [this] {
+        if (!fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;
+    };
 
     TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
     FDispatcheur = std::make_unique<TDispatcheurNotifications>(
@@ -82,6 +119,10 @@ TFicheMainBase::TFicheMainBase() {
 TFicheMainBase::~TFicheMainBase() {
     FInactif.reset();
     LibereGestionFiche();
+    FManagerPlanDeTravail.reset();
+    TEnvironnementFenetres::Notifie = {};
+    TEnvironnementFenetres::DocumentModifie = {};
+    if (TFrameListeCourbes::Principale() == FrameListeCourbes1) TFrameListeCourbes::SetPrincipale(nullptr);
     FHub.reset();
     SetHoteCallBack(nullptr);
     if (gFiche == this) gFiche = nullptr;
@@ -154,6 +195,7 @@ std::string TFicheMainBase::CheminDeTravail() const {
 
 void TFicheMainBase::EcritDocument(const std::string& fichier) {
     FHub->Ecrire(fichier);
+    if (FManagerPlanDeTravail) FManagerPlanDeTravail->Ecrire(fichier, TManagerPlanDeTravail::Tag, false);
     GestionFiche().Ecrire(fichier);
     FParametreDiversPirox.Ecrire(fichier, TParametreDiversPirox::Tag, false);
 }
@@ -263,6 +305,23 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     }
     fLectureEnCours = true;
     std::string erreurs = FHub->Lire(texte);
+    if (FManagerPlanDeTravail) {
+        if (texte.find(std::string("<") + TManagerPlanDeTravail::Tag + " ") == std::string::npos) {
+            // A document without a window layout shows one graph, as a new document does.
+            try {
+                FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
+                FManagerPlanDeTravail->MosaiqueAuto();
+            } catch (const std::exception&) {
+            }
+        } else {
+            try {
+                FManagerPlanDeTravail->SetDataXML(TManagerPlanDeTravail::Tag, texte);
+                if (FManagerPlanDeTravail->ElementsIgnores() > 0) erreurs += MsgLesFenetres() + "\r\n";
+            } catch (const std::exception&) {
+                erreurs += MsgLesFenetres() + "\r\n";
+            }
+        }
+    }
     erreurs += GestionFiche().Lire(texte);
     FParametreDiversPirox.VersionDuDernierFichierLu.clear();
     try {
@@ -295,6 +354,20 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
         } catch (const std::exception&) {
         }
     };
+    garde([this] {
+        if (!FManagerPlanDeTravail) return;
+        FManagerPlanDeTravail->Clear();
+        ClasseurFenetre->blockSignals(true);
+        while (ClasseurFenetre->count() > 0) ClasseurFenetre->removeTab(0);
+        ClasseurFenetre->blockSignals(false);
+        fLiaisonClasseurFenetre.Clear();
+    });
+    if (aTotalite)
+        garde([this] {
+            if (!FManagerPlanDeTravail) return;
+            FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
+            FManagerPlanDeTravail->MosaiqueAuto();
+        });
     garde([] { GestionFiche().Init(); });
     garde([this] { FHub->Clear(); });
     garde([this] { FParametreDiversPirox.VersionDuDernierFichierLu.clear(); });
@@ -325,6 +398,7 @@ void TFicheMainBase::closeEvent(QCloseEvent* e) {
     fLectureEnCours = true;
     fFermetureEnCours = true;
     LibereGestionFiche();
+    FManagerPlanDeTravail.reset();
     e->accept();
 }
 
@@ -394,4 +468,44 @@ bool TFicheMainBase::AvecCarte() {
 
 bool TFicheMainBase::ApplicationActive() {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void TFicheMainBase::CreationPlanDeTravail() {
+    auto splash = [](const std::string& t, bool point) {
+        if (TFicheSplachScreenPirox* s = FicheSplachScreen()) point ? s->Point() : s->MAJCommentaire(t);
+    };
+    splash(i18n::_("Création du plan de travail"), false);
+    TManagerPlanDeTravail::TEnvironnement env;
+    env.Fond = FZoneTravail;
+    env.ClasseurFenetre = ClasseurFenetre;
+    env.Liaison = &fLiaisonClasseurFenetre;
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    env.AvecAvance = r && r->Capture_Video();
+    env.FenetreGraphiqueMouvante = r && r->GetValueBoolean(Fct_FenetreGraphiqueMouvante);
+    env.Avancement = [splash] { splash(std::string(), true); };
+    env.LectureEnCours = [this] { return fLectureEnCours; };
+    env.BoiteParametreFermee = [this] { return !PanneauParametre->isVisible() && isVisible(); };
+    env.SetBoiteParametreFermee = [this](bool ferme) { PanneauParametre->setVisible(!ferme); };
+    env.GeometriePrincipale = [this] { return geometry(); };
+    FManagerPlanDeTravail = std::make_unique<TManagerPlanDeTravail>(env);
+    FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
+    splash(std::string(), true);
+    FrameListeCourbes1->fListeDetailCourbe->Resize();
+}
+
+IPlanDeTravailNotifie* TFicheMainBase::PlanDeTravail() { return FManagerPlanDeTravail.get(); }
+
+void TFicheMainBase::LanceMosaiqueAuto() {
+    if (FManagerPlanDeTravail && !fLectureEnCours) FManagerPlanDeTravail->MosaiqueAutoSiUtile();
+}
+
+void TFicheMainBase::RafraichirListeCourbes() {
+    if (FrameListeCourbes1 && !fFermetureEnCours) FrameListeCourbes1->fListeDetailCourbe->Rafraichir();
+}
+
+bool TFicheMainBase::eventFilter(QObject* o, QEvent* e) {
+    if (FZoneTravail && o == FZoneTravail->viewport() && e->type() == QEvent::Resize && FManagerPlanDeTravail &&
+        !fFermetureEnCours)
+        FManagerPlanDeTravail->AppliquerRatioAuxFenetres();
+    return QMainWindow::eventFilter(o, e);
 }

@@ -7,6 +7,7 @@
 #include "core/program/gestionmanager.h"
 #include "core/program/hotecallback.h"
 #include "core/program/parametrediverspirox.h"
+#include "core/program/plandetravail/liaisonclasseurfenetre.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -17,6 +18,9 @@
 
 class QMdiArea;
 class QMenu;
+class QTabBar;
+class TFrameListeCourbes;
+class TManagerPlanDeTravail;
 
 // File dialogs of the main window (tests install their own answers).
 struct TDialoguesFichier {
@@ -46,6 +50,15 @@ public:
     void Execute(const std::function<void()>& action);
 
     void Activer(bool Etat);
+    // Before the first show: the work plan with one graph window.
+    void CreationPlanDeTravail();
+    TManagerPlanDeTravail* ManagerPlanDeTravail() const { return FManagerPlanDeTravail.get(); }
+    QMdiArea* ZoneTravail() const { return FZoneTravail; }
+    QTabBar* ClasseurFenetre = nullptr;
+    // The parameter panel "Paramètres": the curve list, then the edition's frames.
+    QWidget* PanneauParametre = nullptr;
+    TFrameListeCourbes* FrameListeCourbes1 = nullptr;
+    TLiaisonClasseurFenetre fLiaisonClasseurFenetre;
     TGestionManager* GestionManager() const { return FHub.get(); }
     TDispatcheurNotifications& Dispatcheur() { return *FDispatcheur; }
 
@@ -74,7 +87,7 @@ public:
     void AfficheMessage(const std::string& texte) override;
 
     // IProgrammeNotifie
-    IPlanDeTravailNotifie* PlanDeTravail() override { return nullptr; }
+    IPlanDeTravailNotifie* PlanDeTravail() override;
     IAffichages* Affichages() override;
     void TraiteMessagesEnAttente() override;
     double DureeEchantillonnage() override { return 0; }
@@ -94,7 +107,7 @@ public:
     void AfficheJauge(int32_t, bool, bool) override {}
     bool DetectionAutorisee() override { return FDetectionAutoriser; }
     bool FermetureEnCours() override { return fFermetureEnCours; }
-    void LanceMosaiqueAuto() override {}
+    void LanceMosaiqueAuto() override;
     void DemarreMiniChronometre() override {}
     bool TableauDeBordExiste() override { return false; }
     void DemandeMAJTableauDeBord() override {}
@@ -110,7 +123,7 @@ public:
     void ExecuterCalcul() override {}
     void AfficheResultatLigne(int32_t, const std::string&) override {}
     void CalculAutomatiqueFFT() override {}
-    void RafraichirListeCourbes() override {}
+    void RafraichirListeCourbes() override;
     void CourbeModifier(const std::string& courbe) override;
     void VerifCourbe(const std::string& courbe) override;
     void VerifieNomCourbe() override;
@@ -134,6 +147,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void CreeMenus();
@@ -147,6 +161,7 @@ private:
     std::unique_ptr<TDispatcheurNotifications> FDispatcheur;
     std::unique_ptr<TTravailInactif> FInactif;
     std::unique_ptr<TRefusVeille> FRefusVeille;
+    std::unique_ptr<TManagerPlanDeTravail> FManagerPlanDeTravail;
     QMdiArea* FZoneTravail = nullptr;
     QMenu* FMenuRecents = nullptr;
 };

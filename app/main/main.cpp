@@ -17,9 +17,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -112,6 +115,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         CoChargeInterface::SetHandleApplication(static_cast<intptr_t>(principale->winId()));
+        try {
+            principale->CreationPlanDeTravail();
+        } catch (const std::exception& e) {
+            AfficheMessage(e.what(), true);
+        }
 
         // Documents handed over by later starts.
         std::unique_ptr<TCanalInstanceQt> canal;
@@ -141,10 +149,28 @@ int main(int argc, char** argv) {
             AfficheMessage(e.what(), false);
         }
 
-        TFicheChoixProfil profil(principale.get());
+        // A child of the main window: freed before it, never by it.
+        auto profil = std::make_unique<TFicheChoixProfil>(principale.get());
+        // For the tests under a virtual display: the about box is dismissed as a key would, the
+        // main window is grabbed into the PNG file named, then closed as the user would close it.
+        const char* capture = std::getenv("PIROX_CAPTURE");
+        const std::string fichierCapture = capture ? capture : "";
+        if (!fichierCapture.empty())
+            QTimer::singleShot(1500, [] {
+                if (TFicheSplachScreenPirox* s = FicheSplachScreen(); s && s->isVisible()) {
+                    QKeyEvent touche(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+                    QApplication::sendEvent(s, &touche);
+                }
+            });
         FinDemarrage(*principale);
+        if (!fichierCapture.empty())
+            QTimer::singleShot(1500, principale.get(), [f = principale.get(), fichierCapture] {
+                if (!f->grab().save(QString::fromStdString(fichierCapture), "PNG"))
+                    AfficheMessage("Capture d'écran impossible : " + fichierCapture, false);
+                f->close();
+            });
         TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
-        if (profil.NombreProfils() > 1 && reseau && !reseau->ChargementOPT_Prof) profil.exec();
+        if (profil->NombreProfils() > 1 && reseau && !reseau->ChargementOPT_Prof) profil->exec();
 
         resultat = QApplication::exec();
         // The others hear of the closing as soon as the loop ends.
@@ -152,6 +178,7 @@ int main(int argc, char** argv) {
         broadcast.SetVisible(false);
         canal.reset();
         AfficheSplashScreen();
+        profil.reset();
         principale.reset();
     }
     SetInfoDemarrage({});

@@ -1,0 +1,576 @@
+#include "app/main/managerplandetravail.h"
+
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/servicesgraphe.h"
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/messages.h"
+#include "core/base/texte/fctguid.h"
+#include "core/program/dispatch/dispatcheurnotifications.h"
+#include "shared/affichages.h"
+
+#include <QMdiArea>
+#include <QPointer>
+#include <QRectF>
+#include <QTabBar>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::array<TManagerPlanDeTravail::TFabrique, NombreTypesFenetre>& Fabriques() {
+    static std::array<TManagerPlanDeTravail::TFabrique, NombreTypesFenetre> f;
+    return f;
+}
+
+// Zones (left, top, width, height as fractions of the background) of the tiling layouts the work
+// plan chooses by itself.
+std::vector<QRectF> Zones(int disposition, int n) {
+    std::vector<QRectF> z;
+    auto ligne = [&](double y, double h, int nombre, double x0 = 0, double w = 1) {
+        for (int k = 0; k < nombre; ++k) z.emplace_back(x0 + k * w / nombre, y, w / nombre, h);
+    };
+    auto colonne = [&](double x, double w, int nombre, double y0 = 0, double h = 1) {
+        for (int k = 0; k < nombre; ++k) z.emplace_back(x, y0 + k * h / nombre, w, h / nombre);
+    };
+    if (disposition == 1) {
+        switch (n) {
+        case 1: z.emplace_back(0, 0, 1, 1); break;
+        case 2: ligne(0, 1, 2); break;
+        case 3: colonne(0, 0.5, 2); z.emplace_back(0.5, 0, 0.5, 1); break;
+        case 4: z.emplace_back(0, 0, 0.5, 1); colonne(0.5, 0.5, 3); break;
+        case 5: z.emplace_back(0, 0, 1, 0.5); ligne(0.5, 0.5, 4); break;
+        case 6: z.emplace_back(0, 0, 1, 0.5); ligne(0.5, 0.5, 5); break;
+        case 7:
+            ligne(0, 0.5, 3);
+            ligne(0.5, 0.5, 4);
+            std::rotate(z.begin() + 2, z.begin() + 3, z.end());
+            break;
+        case 8:
+            ligne(0, 0.5, 4);
+            ligne(0.5, 0.5, 4);
+            std::rotate(z.begin() + 2, z.begin() + 4, z.begin() + 8);
+            break;
+        default: break;
+        }
+    } else if (disposition == 2 && n == 2) {
+        colonne(0, 1, 2);
+    } else if (disposition == 4 && n == 5) {
+        ligne(0, 0.5, 2);
+        ligne(0.5, 0.5, 3);
+    } else if (disposition == 5 && n == 4) {
+        ligne(0, 0.5, 2);
+        ligne(0.5, 0.5, 2);
+    } else if (disposition == 6 && n == 6) {
+        for (int r = 0; r < 3; ++r) ligne(r / 3.0, 1 / 3.0, 2);
+    }
+    return z;
+}
+
+int Arrondi(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+} // namespace
+
+void TManagerPlanDeTravail::EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique) {
+    if (aType >= 0 && aType < NombreTypesFenetre) Fabriques()[static_cast<size_t>(aType)] = std::move(fabrique);
+}
+
+TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement) : FEnv(environnement) {
+    FChargement = true;
+    const QSize fond = TailleFond();
+    FAncienHauteurFond = fond.height();
+    FAncienLargeurFond = fond.width();
+    TFrameGraphique2D::ModifierPrecision(TailleBord());
+    auto ajoute = [this](TFicheBaseSkinPlanDeTravail* f, TTypeFenetre t) {
+        if (!f) return;
+        if (FEnv.Fond) FEnv.Fond->addSubWindow(f);
+        f->show();
+        f->SetVisible(false);
+        FlisteFiche.push_back(f);
+        FTypes.push_back(t);
+        if (FEnv.Avancement) FEnv.Avancement();
+    };
+    for (int i = 1; i <= 4; ++i) {
+        auto* g = new TFicheGraphique;
+        g->setWindowTitle(QString::fromStdString(MsgFenetreNumero() + std::to_string(i)));
+        g->FrameGraphique2D1->SetFenetreMouvante(FEnv.FenetreGraphiqueMouvante);
+        g->OnFerme = [this] { CommuniqueListeIDFGraphique(); };
+        ajoute(g, TF_Graphique);
+    }
+    for (TTypeFenetre t : {TF_Calcul, TF_Tableur, TF_Afficheur, TF_Avance}) {
+        if (t == TF_Avance && !FEnv.AvecAvance) continue;
+        if (const TFabrique& fabrique = Fabriques()[static_cast<size_t>(t)]) ajoute(fabrique(), t);
+    }
+    TEnvironnementFenetres::RetireOnglet = [this](QWidget* w) { ActualiserClasseur(w); };
+    TEnvironnementFenetres::SelectionneOnglet = [this](QWidget* w) { SelectionnerFenetre(w); };
+    CommuniqueListeIDFGraphique();
+    FLeftMain = FWidthMain = FTopMain = FHeightMain = 0;
+    FChargement = false;
+    GereOption();
+}
+
+TManagerPlanDeTravail::~TManagerPlanDeTravail() {
+    TEnvironnementFenetres::RetireOnglet = {};
+    TEnvironnementFenetres::SelectionneOnglet = {};
+    FParametres.Clear();
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche) delete f;
+    FlisteFiche.clear();
+}
+
+QSize TManagerPlanDeTravail::TailleFond() const {
+    if (!FEnv.Fond) return {};
+    return FEnv.Fond->viewport() ? FEnv.Fond->viewport()->size() : FEnv.Fond->size();
+}
+
+int TManagerPlanDeTravail::IndexDe(const QWidget* f) const {
+    for (size_t i = 0; i < FlisteFiche.size(); ++i)
+        if (FlisteFiche[i] == f) return static_cast<int>(i);
+    return -1;
+}
+
+TTypeFenetre TManagerPlanDeTravail::TypeDe(const TFicheBaseSkinPlanDeTravail* f) const {
+    const int i = IndexDe(f);
+    return i < 0 ? TF_Graphique : FTypes[static_cast<size_t>(i)];
+}
+
+TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::FournirFiche(TTypeFenetre aTypeFenetre, int Index) const {
+    int vu = 0;
+    for (size_t i = 0; i < FlisteFiche.size(); ++i)
+        if (FTypes[i] == aTypeFenetre && vu++ == Index) return FlisteFiche[i];
+    return nullptr;
+}
+
+TFicheGraphique* TManagerPlanDeTravail::FournirGraphique(int aIndex) const {
+    return static_cast<TFicheGraphique*>(FournirFiche(TF_Graphique, aIndex));
+}
+
+int TManagerPlanDeTravail::NombreFicheVisible() const {
+    int n = 0;
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        if (f->GetVisible()) ++n;
+    return n;
+}
+
+int TManagerPlanDeTravail::NombreFicheVisible(TTypeFenetre aTypeFenetre) const {
+    int n = 0;
+    for (size_t i = 0; i < FlisteFiche.size(); ++i)
+        if (FTypes[i] == aTypeFenetre && FlisteFiche[i]->GetVisible()) ++n;
+    return n;
+}
+
+TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::FicheVisible(int aIndex) const {
+    int vu = 0;
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        if (f->GetVisible() && vu++ == aIndex) return f;
+    return nullptr;
+}
+
+TFicheGraphique* TManagerPlanDeTravail::FicheGraphiqueVisible(int aIndex) const {
+    int vu = 0;
+    for (size_t i = 0; i < FlisteFiche.size(); ++i)
+        if (FTypes[i] == TF_Graphique && FlisteFiche[i]->GetVisible() && vu++ == aIndex)
+            return static_cast<TFicheGraphique*>(FlisteFiche[i]);
+    return nullptr;
+}
+
+int TManagerPlanDeTravail::IndiceMinFicheGraphiqueInvisible() const {
+    for (int i = 0; i < 3; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i); g && !g->GetVisible()) return i;
+    return 3;
+}
+
+TFrameGraphique2D* TManagerPlanDeTravail::RechercheGraphique2D(const std::string& aIDF) const {
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i); g && g->FrameGraphique2D1->Get_IDF() == aIDF)
+            return g->FrameGraphique2D1;
+    return nullptr;
+}
+
+bool TManagerPlanDeTravail::FenetreDispo() const { return FChargement || NombreFicheGraphiqueVisible() < 4; }
+
+TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::AjouterFenetre(TTypeFenetre aTypeFenetre, bool aVisible) {
+    FMosaiqueAutoSiUtile = true;
+    if (aTypeFenetre < 0 || aTypeFenetre >= NombreTypesFenetre) return nullptr;
+    if (NombreFicheVisible(aTypeFenetre) < NombreMaxFenetres(aTypeFenetre)) {
+        TFicheBaseSkinPlanDeTravail* f = aTypeFenetre == TF_Graphique
+                                             ? FournirGraphique(IndiceMinFicheGraphiqueInvisible())
+                                             : FournirFiche(aTypeFenetre, 0);
+        if (!f) return nullptr;
+        TFicheBaseSkinPlanDeTravail* premiere = FicheVisible(0);
+        const bool maximise = premiere && premiere->isMaximized();
+        f->SetVisible(aVisible);
+        if (maximise) {
+            f->StopEventSize = true;
+            f->showMaximized();
+            f->StopEventSize = false;
+        }
+        if (aVisible) {
+            f->raise();
+            if (FEnv.ClasseurFenetre && FEnv.Liaison) {
+                const int tab = FEnv.ClasseurFenetre->count();
+                FEnv.Liaison->Ajoute(tab, IndexDe(f));
+                FEnv.ClasseurFenetre->addTab(f->windowTitle());
+                FEnv.ClasseurFenetre->setCurrentIndex(tab);
+                fMemFenetreSelectionnee = tab;
+            }
+            if (FEnv.Fond) FEnv.Fond->setActiveSubWindow(f);
+        }
+        return f;
+    }
+    if (aTypeFenetre == TF_Graphique) LeveErreurNiveau3(MsgNombreFenetresLimite() + "4");
+    TFicheBaseSkinPlanDeTravail* f = FournirFiche(aTypeFenetre, 0);
+    if (f) f->raise();
+    return aTypeFenetre == TF_Calcul ? nullptr : f;
+}
+
+void TManagerPlanDeTravail::Ferme(TFicheBaseSkinPlanDeTravail* f) {
+    ActualiserClasseur(f);
+    if (f->isMaximized()) {
+        f->StopEventSize = true;
+        f->showNormal();
+        f->StopEventSize = false;
+    }
+    f->SetVisible(false);
+    if (TypeDe(f) == TF_Graphique) static_cast<TFicheGraphique*>(f)->FrameGraphique2D1->Clear();
+}
+
+void TManagerPlanDeTravail::MasqueToutesLesFenetres() {
+    FMosaiqueAutoSiUtile = false;
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        if (f->GetVisible()) {
+            ActualiserClasseur(f);
+            f->SetVisible(false);
+        }
+}
+
+void TManagerPlanDeTravail::MaximiserToutesLesFenetres() {
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        if (f->GetVisible() && !f->isMaximized()) {
+            f->StopEventSize = true;
+            f->showMaximized();
+            f->StopEventSize = false;
+        }
+}
+
+void TManagerPlanDeTravail::RestorerToutesLesFenetres() {
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        if (f->GetVisible() && f->isMaximized()) {
+            f->StopEventSize = true;
+            f->showNormal();
+            f->StopEventSize = false;
+        }
+}
+
+void TManagerPlanDeTravail::AppliquerRatioAuxFenetres() {
+    const QSize fond = TailleFond();
+    // A background not laid out yet (zero size) would collapse every window: nothing is scaled then.
+    if (FAncienHauteurFond != 0 && FAncienLargeurFond != 0 && fond.width() > 0 && fond.height() > 0) {
+        for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche) {
+            if (!f->GetVisible() || f->isMaximized()) continue;
+            const QRect r = f->geometry();
+            f->setGeometry(Echelle(r.left(), fond.width(), FAncienLargeurFond),
+                           Echelle(r.top(), fond.height(), FAncienHauteurFond),
+                           Echelle(r.width(), fond.width(), FAncienLargeurFond),
+                           Echelle(r.height(), fond.height(), FAncienHauteurFond));
+        }
+    }
+    if (fond.width() > 0 && fond.height() > 0) {
+        FAncienHauteurFond = fond.height();
+        FAncienLargeurFond = fond.width();
+    }
+}
+
+int TManagerPlanDeTravail::DispositionAuto(int n) const {
+    switch (n) {
+    case 1:
+    case 3:
+    case 7: return 1;
+    case 2: return const_cast<TManagerPlanDeTravail*>(this)->CaptureVideoOuverte() ? 1 : 2;
+    case 4: return 5;
+    case 5: return 4;
+    case 6: return 6;
+    case 8: return 1;
+    default: return 0;
+    }
+}
+
+void TManagerPlanDeTravail::AppliqueDisposition(int disposition) {
+    const int n = NombreFicheVisible();
+    const std::vector<QRectF> zones = Zones(disposition, n);
+    if (zones.empty()) return;
+    RestorerToutesLesFenetres();
+    const QSize fond = TailleFond();
+    for (int k = 0; k < n && k < static_cast<int>(zones.size()); ++k) {
+        TFicheBaseSkinPlanDeTravail* f = FicheVisible(k);
+        const QRectF& z = zones[static_cast<size_t>(k)];
+        const int nx = std::max(1, Arrondi(1 / z.width())), ny = std::max(1, Arrondi(1 / z.height()));
+        f->setGeometry(Arrondi(z.left() * fond.width()), Arrondi(z.top() * fond.height()), fond.width() / nx,
+                       fond.height() / ny);
+    }
+}
+
+void TManagerPlanDeTravail::MosaiqueAuto() {
+    FMosaiqueAutoSiUtile = false;
+    const int disposition = DispositionAuto(NombreFicheVisible());
+    if (disposition > 0) AppliqueDisposition(disposition);
+}
+
+void TManagerPlanDeTravail::MosaiqueAutoSiUtile() {
+    if (FMosaiqueAutoSiUtile) MosaiqueAuto();
+}
+
+bool TManagerPlanDeTravail::FermerFenetreVideResultat() {
+    FMosaiqueAutoSiUtile = true;
+    if (NombreFicheVisible() <= 1) return true;
+    // The windows to close are collected first, so that closing one does not move the walk.
+    std::vector<TFicheGraphique*> vides;
+    ComPtr<IAffichages> a = ManagerAffichages();
+    for (int k = 0; TFicheBaseSkinPlanDeTravail* f = FicheVisible(k); ++k) {
+        if (TypeDe(f) != TF_Graphique) continue;
+        auto* g = static_cast<TFicheGraphique*>(f);
+        int32_t n = 0;
+        if (a) OleCheck(a->NbAffichage(g->IDFGraphique(), &n));
+        if (n == 0) vides.push_back(g);
+    }
+    for (TFicheGraphique* g : vides) Ferme(g);
+    if (!vides.empty()) CommuniqueListeIDFGraphique();
+    return !vides.empty();
+}
+
+void TManagerPlanDeTravail::SelectionnerFenetre(QWidget* aFenetre) {
+    if (!FEnv.ClasseurFenetre || !FEnv.Liaison) return;
+    const int tab = FEnv.Liaison->Fen2Tab(IndexDe(aFenetre));
+    if (tab < 0) return;
+    FEnv.ClasseurFenetre->setCurrentIndex(tab);
+    fMemFenetreSelectionnee = tab;
+}
+
+void TManagerPlanDeTravail::MettreEnAvantFenetreSelectionnee() {
+    if (!FEnv.ClasseurFenetre || !FEnv.Liaison || !FEnv.Fond) return;
+    const int tab = FEnv.ClasseurFenetre->currentIndex();
+    if (tab < 0) return;
+    const int i = FEnv.Liaison->Tab2Fen(tab);
+    if (i < 0 || i >= static_cast<int>(FlisteFiche.size())) return;
+    FlisteFiche[static_cast<size_t>(i)]->raise();
+    FEnv.Fond->setActiveSubWindow(FlisteFiche[static_cast<size_t>(i)]);
+    fMemFenetreSelectionnee = tab;
+}
+
+void TManagerPlanDeTravail::MettreEnAvantFenetreMem() {
+    if (!FEnv.ClasseurFenetre || fMemFenetreSelectionnee < 0) return;
+    if (fMemFenetreSelectionnee >= FEnv.ClasseurFenetre->count()) return;
+    FEnv.ClasseurFenetre->setCurrentIndex(fMemFenetreSelectionnee);
+    MettreEnAvantFenetreSelectionnee();
+}
+
+void TManagerPlanDeTravail::ActualiserClasseur(QWidget* aFenetre) {
+    if (!FEnv.ClasseurFenetre || !FEnv.Liaison) return;
+    const int i = IndexDe(aFenetre);
+    const int tab = FEnv.Liaison->Fen2Tab(i);
+    FEnv.Liaison->Supprime(i);
+    if (tab >= 0 && tab < FEnv.ClasseurFenetre->count()) FEnv.ClasseurFenetre->removeTab(tab);
+}
+
+void TManagerPlanDeTravail::PrepareAvantSkin() {
+    TFicheBaseSkinPlanDeTravail* t = FournirTableur();
+    if (!t) return;
+    FPosTabMemL = t->x();
+    FPosTabMemT = t->y();
+    const QSize ecran = TEnvironnementFenetres::Ecran();
+    t->move(t->x() + ecran.width(), t->y() + ecran.height());
+}
+
+void TManagerPlanDeTravail::FinaliseApresSkin() {
+    if (TFicheBaseSkinPlanDeTravail* t = FournirTableur()) t->move(FPosTabMemL, FPosTabMemT);
+}
+
+void TManagerPlanDeTravail::GereOption() {
+    TFrameGraphique2D::ModifierPrecision(TailleBord());
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i)) g->FrameGraphique2D1->Resize();
+}
+
+void TManagerPlanDeTravail::ModifierDeplacementGraphique(bool aPermis) {
+    FEnv.FenetreGraphiqueMouvante = aPermis;
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i)) g->FrameGraphique2D1->SetFenetreMouvante(aPermis);
+}
+
+void TManagerPlanDeTravail::CalibrageGlobal() {
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i)) g->FrameGraphique2D1->FeuilleGraphique->CalibrageGlobal(true, false, false, false);
+}
+
+void TManagerPlanDeTravail::Abscisse(double min, double max) {
+    if (FEnv.LectureEnCours && FEnv.LectureEnCours()) return;
+    for (int i = 0; i < 4; ++i) {
+        TFicheGraphique* g = FournirGraphique(i);
+        if (!g || !g->FrameGraphique2D1->FeuilleGraphique->CalibrageAutoAbscisse()) continue;
+        double xmin, xmax, y1min, y1max, y2min, y2max;
+        bool y2 = false;
+        g->FrameGraphique2D1->RecuperePlage(xmin, xmax, y1min, y1max, y2min, y2max, y2);
+        g->FrameGraphique2D1->AffectePlage(min, max, y1min, y1max, y2min, y2max, y2, false);
+    }
+}
+
+void TManagerPlanDeTravail::ModifierCalibrage_X(double aValeur) {
+    if (!std::isnan(aValeur)) Abscisse(0, aValeur);
+}
+
+void TManagerPlanDeTravail::ModifierCalibrageAuto_Chim(double valeur) { ModifierCalibrage_X(valeur); }
+
+void TManagerPlanDeTravail::ModifierCalibrageAuto_Scope(const std::string& valeur) {
+    if (valeur.size() < 3) return;
+    const std::string reste = valeur.substr(3);
+    const auto nombre = [](const std::string& t) { return TDispatcheurNotifications::LitNombre(t); };
+    if (valeur[0] == 'T') {
+        const double v = nombre(reste);
+        if (!std::isnan(v)) Abscisse(0, v);
+    } else if (valeur[0] == 'X' || valeur[0] == 'Y') {
+        const size_t barre = reste.find('/');
+        if (barre == std::string::npos) return;
+        const double mn = nombre(reste.substr(0, barre)), mx = nombre(reste.substr(barre + 1));
+        if (std::isnan(mn) || std::isnan(mx)) return;
+        if (valeur[0] == 'X') {
+            Abscisse(mn, mx);
+            return;
+        }
+        if (FEnv.LectureEnCours && FEnv.LectureEnCours()) return;
+        for (int i = 0; i < 4; ++i) {
+            TFicheGraphique* g = FournirGraphique(i);
+            if (!g || !g->FrameGraphique2D1->FeuilleGraphique->CalibrageAutoAbscisse()) continue;
+            double xmin, xmax, y1min, y1max, y2min, y2max;
+            bool y2 = false;
+            g->FrameGraphique2D1->RecuperePlage(xmin, xmax, y1min, y1max, y2min, y2max, y2);
+            g->FrameGraphique2D1->AffectePlage(xmin, xmax, mn, mx, y2min, y2max, y2, false);
+        }
+    }
+}
+
+void TManagerPlanDeTravail::ModifierCalibrageAuto_Spec(const std::string& valeur) {
+    const std::string s = "¤";
+    const size_t k = valeur.find(s);
+    if (k == std::string::npos) return;
+    const size_t k2 = valeur.find(s, k + s.size());
+    const double mn = TDispatcheurNotifications::LitNombre(valeur.substr(0, k));
+    const double mx = TDispatcheurNotifications::LitNombre(
+        valeur.substr(k + s.size(), k2 == std::string::npos ? std::string::npos : k2 - k - s.size()));
+    if (!std::isnan(mn) && !std::isnan(mx)) Abscisse(mn, mx);
+}
+
+void TManagerPlanDeTravail::CommuniqueListeIDFGraphique() {
+    std::string liste;
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i)) liste += g->FrameGraphique2D1->Get_IDF() + "\r\n";
+    if (ComPtr<IAffichages> a = ManagerAffichages()) OleCheck(a->Set_ListeGraphiques(liste));
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i)) g->SetVisible(g->GetVisible());
+}
+
+void TManagerPlanDeTravail::FicheToParametre() {
+    FParametres.Clear();
+    auto ajoute = [this](TTypeFenetre t, TFicheBaseSkinPlanDeTravail* f, bool visible) {
+        TCollectionItemPDT* item = FParametres.Ajoute();
+        item->FTypeFen = t;
+        item->fVisible = visible;
+        if (!f) return;
+        const QRect r = f->geometry();
+        item->FWitdth = r.width();
+        item->FHeight = r.height();
+        item->FTop = r.top();
+        item->FLeft = r.left();
+        item->FCaption = f->windowTitle().toStdString();
+        item->FData = t == TF_Graphique ? static_cast<TFicheGraphique*>(f)->FrameGraphique2D1->Get_DataXML()
+                                        : f->DonneesPlan();
+    };
+    for (size_t i = 0; i < FlisteFiche.size(); ++i) {
+        const TTypeFenetre t = FTypes[i];
+        if (t == TF_Tableur || t == TF_Afficheur || !FlisteFiche[i]->GetVisible()) continue;
+        ajoute(t, FlisteFiche[i], true);
+    }
+    // The spreadsheet and the displays always close the list, shown or not (absent: not shown).
+    for (TTypeFenetre t : {TF_Tableur, TF_Afficheur}) {
+        TFicheBaseSkinPlanDeTravail* f = FournirFiche(t, 0);
+        ajoute(t, f, f && f->GetVisible());
+    }
+    if (FEnv.BoiteParametreFermee) FBoiteParametreFerme = FEnv.BoiteParametreFermee();
+    FMaximiser = true;
+    const QRect g = FEnv.GeometriePrincipale ? FEnv.GeometriePrincipale() : QRect();
+    FTopMain = g.top();
+    FLeftMain = g.left();
+    FWidthMain = g.width();
+    FHeightMain = g.height();
+}
+
+void TManagerPlanDeTravail::ParametreToFiche() {
+    FElementsIgnores = 0;
+    for (size_t i = FlisteFiche.size(); i-- > 0;)
+        if (FlisteFiche[i]->GetVisible()) Ferme(FlisteFiche[i]);
+    const int memoire = fMemFenetreSelectionnee;
+    for (int k = 0; k < FParametres.Count(); ++k) {
+        const TCollectionItemPDT& item = *FParametres.Item(k);
+        TFicheBaseSkinPlanDeTravail* f = FournirFiche(item.FTypeFen, 0) ? AjouterFenetre(item.FTypeFen, item.fVisible)
+                                                                         : nullptr;
+        if (!f) {
+            // A window this program does not have (or a second calculation sheet): skipped, reported once.
+            if (item.fVisible) ++FElementsIgnores;
+            continue;
+        }
+        f->FInitLeft = item.FLeft;
+        f->FInitTop = item.FTop;
+        f->FInitWidth = item.FWitdth;
+        f->FInitHeight = item.FHeight;
+        f->setGeometry(item.FLeft, item.FTop, item.FWitdth, item.FHeight);
+        f->SetVisible(item.fVisible);
+        if (item.FTypeFen == TF_Graphique) {
+            TFrameGraphique2D* g = static_cast<TFicheGraphique*>(f)->FrameGraphique2D1;
+            g->Set_DataXML(item.FData);
+            g->Redim();
+        } else if (item.FTypeFen != TF_Calcul) {
+            f->SetDonneesPlan(item.FData);
+        }
+    }
+    fMemFenetreSelectionnee = memoire;
+}
+
+void TManagerPlanDeTravail::MAJApresLecture() {
+    ParametreToFiche();
+    CommuniqueListeIDFGraphique();
+    if (FEnv.SetBoiteParametreFermee) FEnv.SetBoiteParametreFermee(FBoiteParametreFerme);
+    AppliquerRatioAuxFenetres();
+    MettreEnAvantFenetreMem();
+}
+
+void TManagerPlanDeTravail::Clear() {
+    fMemFenetreSelectionnee = -1;
+    RestorerToutesLesFenetres();
+    MasqueToutesLesFenetres();
+    FBoiteParametreFerme = false;
+    for (size_t i = 0; i < FlisteFiche.size(); ++i) {
+        if (FTypes[i] == TF_Graphique)
+            static_cast<TFicheGraphique*>(FlisteFiche[i])->FrameGraphique2D1->Clear();
+        else
+            FlisteFiche[i]->Clear();
+    }
+    CommuniqueListeIDFGraphique();
+}
+
+std::vector<TFenetreVisible> TManagerPlanDeTravail::FenetresVisibles() {
+    std::vector<TFenetreVisible> r;
+    for (size_t i = 0; i < FlisteFiche.size(); ++i) {
+        if (!FlisteFiche[i]->GetVisible()) continue;
+        TFenetreVisible v;
+        if (FTypes[i] == TF_Graphique) v.Graphe = static_cast<TFicheGraphique*>(FlisteFiche[i]);
+        r.push_back(v);
+    }
+    return r;
+}
+
+IGrapheNotifie* TManagerPlanDeTravail::Graphique(int numero) { return FournirGraphique(numero - 1); }
+
+IGrapheNotifie* TManagerPlanDeTravail::AjouteFenetreGraphique() {
+    if (NombreFicheGraphiqueVisible() >= NombreMaxFenetres(TF_Graphique)) return nullptr;
+    return static_cast<TFicheGraphique*>(AjouterFenetre(TF_Graphique, true));
+}

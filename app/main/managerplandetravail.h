@@ -1,0 +1,135 @@
+// The work plan: the document windows inside the main window's client area (four graph windows, the
+// calculation sheet, the spreadsheet, the displays and, with video capture, the advanced window).
+// They are made once, shown and hidden, one tab each in the main window's tab strip, tiled, scaled
+// with the background, and saved with the document as the block "BLOC-FENETRES".
+#pragma once
+
+#include "app/main/fichebaseskin.h"
+#include "app/main/fichegraphique.h"
+#include "core/program/dispatch/fenetresnotifiees.h"
+#include "core/program/plandetravail/donneesplandetravail.h"
+#include "core/program/plandetravail/liaisonclasseurfenetre.h"
+
+#include <QRect>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMdiArea;
+class QTabBar;
+class TFrameGraphique2D;
+
+class TManagerPlanDeTravail : public TDonneesPlanDeTravail, public IPlanDeTravailNotifie {
+public:
+    using TFabrique = std::function<TFicheBaseSkinPlanDeTravail*()>;
+    // The window class of a kind other than the graphs (the window issues register theirs); a kind
+    // without class has no window in the plan.
+    static void EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique);
+
+    struct TEnvironnement {
+        QMdiArea* Fond = nullptr;           // the client area (its viewport is the background)
+        QTabBar* ClasseurFenetre = nullptr; // one tab per visible window
+        TLiaisonClasseurFenetre* Liaison = nullptr;
+        bool AvecAvance = false;            // video capture configured
+        bool FenetreGraphiqueMouvante = false;
+        // One step of the splash screen after each window.
+        std::function<void()> Avancement;
+        // The main window is reading a document (range changes wait).
+        std::function<bool()> LectureEnCours;
+        // The parameter panel rolled up (read at save, applied after read).
+        std::function<bool()> BoiteParametreFermee;
+        std::function<void(bool)> SetBoiteParametreFermee;
+        // The main window's geometry, stored at save time.
+        std::function<QRect()> GeometriePrincipale;
+    };
+
+    explicit TManagerPlanDeTravail(const TEnvironnement& environnement);
+    ~TManagerPlanDeTravail() override;
+
+    void Clear();
+    static constexpr int TailleBord() { return 5; }
+
+    // Access (nullptr when the window does not exist).
+    TFicheBaseSkinPlanDeTravail* FournirFiche(TTypeFenetre aTypeFenetre, int Index) const;
+    TFicheGraphique* FournirGraphique(int aIndex) const;
+    TFicheBaseSkinPlanDeTravail* FournirFicheCalcul() const { return FournirFiche(TF_Calcul, 0); }
+    TFicheBaseSkinPlanDeTravail* FournirTableur() const { return FournirFiche(TF_Tableur, 0); }
+    TFicheBaseSkinPlanDeTravail* FournirAfficheur() const { return FournirFiche(TF_Afficheur, 0); }
+    TFicheBaseSkinPlanDeTravail* FournirFicheAvance() const { return FournirFiche(TF_Avance, 0); }
+    int NombreFicheVisible() const;
+    int NombreFicheVisible(TTypeFenetre aTypeFenetre) const;
+    int NombreFicheGraphiqueVisible() const { return NombreFicheVisible(TF_Graphique); }
+    TFicheBaseSkinPlanDeTravail* FicheVisible(int aIndex) const;
+    TFicheGraphique* FicheGraphiqueVisible(int aIndex) const;
+    int IndiceMinFicheGraphiqueInvisible() const;
+    TFrameGraphique2D* RechercheGraphique2D(const std::string& aIDF) const;
+    bool FenetreDispo() const;
+    const std::vector<TFicheBaseSkinPlanDeTravail*>& ListeFiche() const { return FlisteFiche; }
+    TTypeFenetre TypeDe(const TFicheBaseSkinPlanDeTravail* f) const;
+
+    // Arrangement.
+    TFicheBaseSkinPlanDeTravail* AjouterFenetre(TTypeFenetre aTypeFenetre, bool aVisible);
+    void MasqueToutesLesFenetres();
+    void AppliquerRatioAuxFenetres();
+    // Closes the visible graphs without display; true when one closed (or at most one is visible).
+    bool FermerFenetreVideResultat();
+    void SelectionnerFenetre(QWidget* aFenetre);
+    void MettreEnAvantFenetreSelectionnee();
+    void MettreEnAvantFenetreMem();
+    void ActualiserClasseur(QWidget* aFenetre);
+    void PrepareAvantSkin();
+    void FinaliseApresSkin();
+    // The tiling layout chosen for n visible windows.
+    int DispositionAuto(int n) const;
+    void AppliqueDisposition(int disposition);
+    bool MosaiqueAutoEnAttente() const { return FMosaiqueAutoSiUtile; }
+
+    // Graph settings.
+    void GereOption();
+    void ModifierDeplacementGraphique(bool aPermis);
+    void CalibrageGlobal();
+    void ModifierCalibrage_X(double aValeur);
+    void CommuniqueListeIDFGraphique();
+
+    void ParametreToFiche();
+    void FicheToParametre();
+    void MAJApresLecture();
+    void BeforeGet() override { FicheToParametre(); }
+    void AfterSet() override { MAJApresLecture(); }
+    // Items skipped by the last read (their window does not exist here).
+    int ElementsIgnores() const { return FElementsIgnores; }
+
+    // IPlanDeTravailNotifie
+    std::vector<TFenetreVisible> FenetresVisibles() override;
+    IGrapheNotifie* Graphique(int numero) override;
+    IGrapheNotifie* AjouteFenetreGraphique() override;
+    IAfficheurNotifie* FenetreAfficheur() override { return nullptr; }
+    bool AFenetreTableur() override { return FournirTableur() != nullptr; }
+    void RafraichirTableur() override {}
+    void ModifierCalibrageAuto(int32_t) override {}
+    void ModifierCalibrageAuto_Scope(const std::string& valeur) override;
+    void ModifierCalibrageAuto_Chim(double valeur) override;
+    void ModifierCalibrageAuto_Spec(const std::string& valeur) override;
+    void FermerFenetreVide() override { FermerFenetreVideResultat(); }
+    void MaximiserToutesLesFenetres() override;
+    void RestorerToutesLesFenetres() override;
+    void MosaiqueAuto() override;
+    void MosaiqueAutoSiUtile() override;
+    bool CaptureVideoOuverte() override { return false; }
+    void ActionCaptureVideo(bool) override {}
+
+private:
+    int IndexDe(const QWidget* f) const;
+    QSize TailleFond() const;
+    void Ferme(TFicheBaseSkinPlanDeTravail* f);
+    void Abscisse(double min, double max);
+
+    TEnvironnement FEnv;
+    std::vector<TFicheBaseSkinPlanDeTravail*> FlisteFiche;
+    std::vector<TTypeFenetre> FTypes;
+    int FPosTabMemL = 0, FPosTabMemT = 0;
+    bool FMosaiqueAutoSiUtile = false;
+    bool FChargement = false;
+    int FElementsIgnores = 0;
+};

@@ -1,0 +1,217 @@
+// The curve list of the main window over the real document library: zones laid out by the height,
+// pages and their arrows, what lies under a point (curve, abscissa line, constant, arrow, nothing),
+// the Shift block and its deletion, what a drag carries and the name of what is dragged.
+#include "app/graph/imageflicker.h"
+#include "app/main/framelistecourbes.h"
+#include "app/main/listedetailcourbe.h"
+#include "app/main/questionneur.h"
+#include "shared/constantes.h"
+#include "tests/app/graph_environnement.h"
+
+namespace {
+
+class ListeCourbes : public EnvironnementGraphe {
+protected:
+    void SetUp() override {
+        EnvironnementGraphe::SetUp();
+        frame = std::make_unique<TFrameListeCourbes>();
+        TFrameListeCourbes::SetPrincipale(frame.get());
+        liste = frame->fListeDetailCourbe.get();
+        TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
+            Questions.push_back(texte);
+            return reponse::Oui;
+        });
+    }
+    void TearDown() override {
+        TQuestionneur::InstalleRepondeur({});
+        TFrameListeCourbes::SetPrincipale(nullptr);
+        frame.reset();
+        EnvironnementGraphe::TearDown();
+    }
+    void Taille(int h) {
+        frame->resize(250, h);
+        frame->show();
+        frame->ImageFlicker1->resize(250, h);
+        liste->Resize();
+    }
+    // A point on row r (from the top of the zone's page) of a zone, on the item's name.
+    QPoint Ligne(TTypeGestion t, int r) const {
+        const TInfoGestion& g = liste->InfoGestion(t);
+        return {20, g.PositionY + g.HauteurTitre + r * g.HauteurLigne + 1};
+    }
+    std::pair<int, TOnClickSur> Sous(QPoint p) {
+        int index = -1;
+        TOnClickSur kind = OCS_Rien;
+        liste->TrouveElement(p.x(), p.y(), index, kind);
+        return {index, kind};
+    }
+    ComPtr<IConstantes> Constantes() {
+        ComPtr<IConstantes> c;
+        OleCheck(edition->Constantes(c.Put()));
+        return c;
+    }
+
+    std::unique_ptr<TFrameListeCourbes> frame;
+    TListeDetailCourbe* liste = nullptr;
+    std::vector<std::string> Questions;
+};
+
+TEST_F(ListeCourbes, ZonesSelonLaHauteur) {
+    struct Cas {
+        int h, zoneBasse;
+    } cas[] = {{200, 50}, {400, 80}, {1000, 150}};
+    for (const Cas& c : cas) {
+        Taille(c.h);
+        EXPECT_EQ(liste->InfoGestion(TG_Constante).Hauteur, c.zoneBasse) << c.h;
+        EXPECT_EQ(liste->InfoGestion(TG_Representation).Hauteur, c.zoneBasse) << c.h;
+        EXPECT_EQ(liste->InfoGestion(TG_Constante).PositionY, c.h - c.zoneBasse);
+        EXPECT_EQ(liste->InfoGestion(TG_Courbe).Hauteur, c.h - 2 * c.zoneBasse);
+    }
+}
+
+TEST_F(ListeCourbes, PagesEtFleches) {
+    for (int i = 0; i < 25; ++i) Courbe("C" + std::to_string(i), {0, 1}, {1, 2});
+    Taille(400);
+    const TInfoGestion& g = liste->InfoGestion(TG_Courbe);
+    const int parPage = g.NbLigneParPage;
+    ASSERT_GT(parPage, 1);
+    ASSERT_LT(parPage, 25);
+    EXPECT_EQ(g.NbPage, (25 + parPage - 1) / parPage);
+    const QPoint suivant = g.RectSuivant.center(), precedent = g.RectPrecedent.center();
+    EXPECT_EQ(Sous(suivant).second, OCS_PageNextCourbe);
+    EXPECT_NE(Sous(precedent).second, OCS_PagePrevCourbe);
+    EXPECT_EQ(Sous(Ligne(TG_Courbe, 0)), std::make_pair(0, OCS_Courbe));
+
+    liste->Flicker_Click(suivant.x(), suivant.y());
+    EXPECT_EQ(g.PageCourante, 1);
+    EXPECT_EQ(Sous(Ligne(TG_Courbe, 0)).first, parPage);
+    EXPECT_EQ(Sous(precedent).second, OCS_PagePrevCourbe);
+    while (g.PageCourante < g.NbPage - 1) liste->Flicker_Click(suivant.x(), suivant.y());
+    // On the last page the next arrow is gone: a click at its place does nothing.
+    EXPECT_NE(Sous(suivant).second, OCS_PageNextCourbe);
+    const int derniere = g.PageCourante;
+    liste->Flicker_Click(suivant.x(), suivant.y());
+    EXPECT_EQ(g.PageCourante, derniere);
+    // Rows past the last curve designate nothing.
+    const int surLaPage = 25 - derniere * parPage;
+    if (surLaPage < parPage) {
+        EXPECT_EQ(Sous(Ligne(TG_Courbe, surLaPage)).second, OCS_Rien);
+    }
+}
+
+TEST_F(ListeCourbes, LigneDAbscisseSeulementPourUneCourbeAvecX) {
+    Courbe("U", {0, 1}, {1, 2});
+    ComPtr<ICourbe2D> sansX;
+    OleCheck(courbes->CreationCourbe2DEx("V", "tV", "", "", 2, WB_FALSE, WB_FALSE, sansX.Put()));
+    Taille(500);
+    const int e = TListeDetailCourbe::HauteurTexteNom + 2;
+    QPoint p = Ligne(TG_Courbe, 0);
+    EXPECT_EQ(Sous({20, p.y() - 1 + e}), std::make_pair(0, OCS_Abscisse));
+    p = Ligne(TG_Courbe, 1);
+    EXPECT_EQ(Sous({20, p.y() - 1 + e}), std::make_pair(1, OCS_Courbe));
+}
+
+TEST_F(ListeCourbes, BlocShiftSupprimeDuDernierAuPremier) {
+    for (int i = 0; i < 6; ++i) Courbe("C" + std::to_string(i), {0, 1}, {1, 2});
+    Taille(600);
+    std::vector<std::string> supprimees;
+    liste->OnAvantSuppressionCourbe = [&](const std::string& idf) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->RechercherCourbeParIDF(TFctGuid::StringToGuidSecurise(idf), c.Put()));
+        std::string nom;
+        OleCheck(Variable(c, false)->Get_Nom(&nom));
+        supprimees.push_back(nom);
+    };
+    QPoint p = Ligne(TG_Courbe, 2);
+    liste->Flicker_MouseMove(p.x(), p.y(), Qt::ShiftModifier);
+    p = Ligne(TG_Courbe, 5);
+    liste->Flicker_MouseMove(p.x(), p.y(), Qt::ShiftModifier);
+    EXPECT_EQ(liste->IndexFocused(), 5);
+    EXPECT_EQ(liste->NbFocused(), -4);
+    liste->Flicker_KeyDown(Qt::Key_Delete);
+    EXPECT_EQ(Questions, (std::vector<std::string>{"Voulez vous supprimer ces courbes ?"}));
+    EXPECT_EQ(supprimees, (std::vector<std::string>{"C5", "C4", "C3", "C2"}));
+    int32_t n = 0;
+    OleCheck(courbes->Get_NbElement(&n));
+    EXPECT_EQ(n, 2);
+
+    // One constant, without Shift.
+    OleCheck(Constantes()->AjouteConstante("k", 2.5));
+    liste->Rafraichir();
+    p = Ligne(TG_Constante, 0);
+    liste->Flicker_MouseMove(p.x(), p.y(), Qt::NoModifier);
+    liste->Flicker_KeyDown(Qt::Key_Delete);
+    EXPECT_EQ(Questions.back(), "Voulez vous supprimer le scalaire : k");
+    int32_t k = 0;
+    OleCheck(Constantes()->Get_NbConstante(&k));
+    EXPECT_EQ(k, 0);
+}
+
+TEST_F(ListeCourbes, CeQueTransporteUnGlisser) {
+    const auto u = Courbe("U", {0, 1}, {1, 2});
+    OleCheck(Constantes()->AjouteConstante("k", 2.5));
+    Taille(500);
+    TInfoDragDrop info;
+    QPoint p = Ligne(TG_Courbe, 0);
+    liste->DetermineIDFDrag(p.x(), p.y(), info);
+    EXPECT_EQ(info.OnClickSur, OCS_Courbe);
+    EXPECT_EQ(info.IDF1, Idf(u));
+    EXPECT_EQ(info.IDF2, Idf(u));
+    EXPECT_FALSE(info.IDF1_IsX);
+
+    const int e = TListeDetailCourbe::HauteurTexteNom + 2;
+    liste->DetermineIDFDrag(20, p.y() - 1 + e, info);
+    EXPECT_EQ(info.OnClickSur, OCS_Abscisse);
+    EXPECT_TRUE(info.IDF1_IsX);
+    EXPECT_TRUE(info.IDF2_IsY);
+
+    p = Ligne(TG_Constante, 0);
+    liste->DetermineIDFDrag(p.x(), p.y(), info);
+    EXPECT_EQ(info.OnClickSur, OCS_Constante);
+    std::string idf;
+    OleCheck(Constantes()->Get_IDF(0, &idf));
+    EXPECT_EQ(GUIDToString(info.IDF1), idf);
+    EXPECT_TRUE(info.IDF2.IsNull());
+
+    liste->DetermineIDFDrag(200, 2, info);
+    EXPECT_EQ(info.OnClickSur, OCS_Rien);
+    EXPECT_TRUE(info.IDF1.IsNull());
+
+    // The names a target reads: the ordinate's, "X.Y" for the abscissa line, the constant's.
+    TMonDragControlObjectEx objet(frame->ImageFlicker1);
+    std::string nom;
+    objet.Depart = frame->ImageFlicker1->mapToGlobal(QPoint(20, Ligne(TG_Courbe, 0).y() - 1 + e));
+    NomObjetDrag(&objet, nom);
+    EXPECT_EQ(nom, "tU.U");
+    objet.Depart = frame->ImageFlicker1->mapToGlobal(Ligne(TG_Courbe, 0));
+    NomObjetDrag(&objet, nom);
+    EXPECT_EQ(nom, "U");
+    ComPtr<ICourbe2D> c;
+    CourbeDragDrop(&objet, c);
+    EXPECT_EQ(Idf(c), Idf(u));
+    objet.Depart = frame->ImageFlicker1->mapToGlobal(Ligne(TG_Constante, 0));
+    NomObjetDrag(&objet, nom);
+    EXPECT_EQ(nom, "k");
+    CourbeDragDrop(&objet, c);
+    EXPECT_FALSE(c);
+}
+
+TEST_F(ListeCourbes, SansRepresentationNiConstanteLesZonesRestentVides) {
+    Courbe("U", {0, 1}, {1, 2});
+    Taille(500);
+    EXPECT_EQ(liste->InfoGestion(TG_Representation).NbElement, 0);
+    EXPECT_EQ(liste->InfoGestion(TG_Constante).NbElement, 0);
+    const QImage& calque = *frame->ImageFlicker1->GetCalque(0);
+    const int haut = liste->InfoGestion(TG_Representation).PositionY;
+    int dessines = 0;
+    for (int y = haut; y < calque.height(); ++y)
+        for (int x = 0; x < calque.width(); ++x) dessines += Brut(calque, x, y) != TImageFlicker::Transparent;
+    EXPECT_EQ(dessines, 0);
+    // The curve itself is drawn, with its name.
+    int courbe = 0;
+    for (int y = 0; y < haut; ++y)
+        for (int x = 0; x < calque.width(); ++x) courbe += Brut(calque, x, y) != TImageFlicker::Transparent;
+    EXPECT_GT(courbe, 50);
+}
+
+} // namespace

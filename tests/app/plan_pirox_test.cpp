@@ -1,0 +1,51 @@
+// The real program on a virtual display (xvfb-run): it starts on the simulated box, shows its main
+// window with the work plan, grabs it into a PNG file and closes as the user would close it.
+#include "tests/core/demarrage_processus.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+using namespace std::chrono_literals;
+
+const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+
+std::string XvfbRun() {
+    for (const char* c : {"/usr/bin/xvfb-run", "/usr/local/bin/xvfb-run"})
+        if (access(c, X_OK) == 0) return c;
+    return {};
+}
+
+TEST(PlanPirox, FenetrePrincipaleCaptureeSousXvfbPuisFermee) {
+    const std::string xvfb = XvfbRun();
+    if (xvfb.empty()) GTEST_SKIP() << "xvfb-run n'est pas installé : la capture sous affichage virtuel est sautée";
+    TDossierTemporaire tmp;
+    ASSERT_FALSE(tmp.Chemin().empty());
+    ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
+    const std::string png = tmp / "capture.png";
+    std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"},
+                                              {"XDG_RUNTIME_DIR", tmp / "run"},
+                                              {"XDG_CONFIG_HOME", tmp / "config"},
+                                              {"XDG_DATA_HOME", tmp / "data"},
+                                              {"HOME", tmp.Chemin()},
+                                              {"PIROX_CAPTURE", png}};
+    TProcessusTest pirox(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", kPirox}, env, tmp.Chemin());
+    ASSERT_TRUE(pirox.Lance());
+    EXPECT_EQ(pirox.Attend(120s), 0) << pirox.Sortie();
+
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(png))) << pirox.Sortie();
+    EXPECT_GE(image.width(), 400);
+    EXPECT_GE(image.height(), 300);
+    // Not blank: the menu, the curve list, the tab and the graph window's axes give many colours.
+    QSet<QRgb> couleurs;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) couleurs.insert(image.pixel(x, y));
+    EXPECT_GT(couleurs.size(), 8) << "capture uniforme";
+}
+
+} // namespace
