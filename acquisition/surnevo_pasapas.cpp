@@ -100,7 +100,33 @@ int32_t TSurnevo::ValeursPasAPas(bool trms, TTab8Double& valeurs) {
                 OleCheck(e->Get_ValeurReel(&valeurs.Valeurs[p]));
     }
     const bool krz = std::any_of(FModeKRZ.begin(), FModeKRZ.end(), [](bool b) { return b; });
-    if (!EstQ7() && krz) {
+    if (EstQ7()) {
+        // Conductimeter on a smart sensor: the ratio of its two factory measurements.
+        ComPtr<ICarte_Q7> q7 = FCarte.As<ICarte_Q7>();
+        for (int32_t p = 0; q7 && p < nb; ++p) {
+            const int32_t n = voies[static_cast<size_t>(p)];
+            if (n <= 3 || n > 7) continue;
+            const int32_t s = n - 4;
+            WordBool modeKRZ = WB_FALSE;
+            OleCheck(a->Get_ModeKRZ(s, &modeKRZ));
+            if (!modeKRZ) continue;
+            ComPtr<ICapteur_Q7> capteur;
+            OleCheck(q7->Capteurs(s, capteur.Put()));
+            if (!capteur) continue;
+            double v1 = NaNPirox, v0 = NaNPirox;
+            OleCheck(capteur->ValeurAnalogiqueEtalonnage(1, &v1));
+            OleCheck(capteur->ValeurAnalogiqueEtalonnage(0, &v0));
+            double v = v1 / v0;
+            int32_t mode = 0;
+            OleCheck(capteur->Get_ModeAcq(&mode));
+            if (mode == 1) {
+                double k = 0;
+                OleCheck(a->Get_k_KRZ(0, &k));
+                v *= k;
+            }
+            valeurs.Valeurs[p] = v;
+        }
+    } else if (krz) {
         // Conductimeter: the ratio of the second input of a sensor channel to its first.
         std::map<int32_t, double> premiere, seconde;
         for (int32_t p = 0; p < nb; ++p) {

@@ -192,3 +192,24 @@ TEST_F(PasAPas, MesureEfficaceUniqueDuSonometreEnDecibels) {
     EXPECT_EQ(a, nullptr);
     OleCheck(manager->TerminePasApas());
 }
+
+// A conductimeter smart sensor in conductimeter mode: the step's value of its input is the ratio
+// of the sensor's factory measurements in modes 1 and 0.
+TEST_F(PasAPas, ConductimetreIntelligentRapportDesDeuxMesures) {
+    boite->Capteur(0) = TCapteurSimule::Fait(0x5678, 33, 0.01f, 0.0f);
+    TCapteurSimule* capteur = &boite->Capteur(0);
+    capteur->Script = [capteur](double) { return capteur->Mode == 1 ? 600 : 300; };
+    ComPtr<IEntrees> e0;
+    OleCheck(carte->Entrees(0, e0.Put()));
+    int32_t id = 0;
+    OleCheck(e0->Get_idFCapteur(&id));
+    Prepare(0b10001, 0);
+    OleCheck(acquisition->Set_ModeKRZ(0, WB_TRUE));
+    EXPECT_EQ(Suivant("", "1"), 0);
+    ComPtr<ICourbe2D> c = Courbe(IDF(4));
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(Valeur(c, false, 0), 2.0, 1e-9);
+    // Input 0 keeps its own reading.
+    EXPECT_NEAR(Valeur(Courbe(IDF(0)), false, 0), 1.0, PasConvertisseur(0));
+    OleCheck(manager->TerminePasApas());
+}
