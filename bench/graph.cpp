@@ -1,6 +1,7 @@
 // Graph drawing speed: a full offscreen redraw of 4 curves of 1 million points at 1600 x 1000
 // (goal: under 100 ms), and a live acquisition of 100 000 points a second on 4 channels (goal: one
-// second of points drawn in under a second, with the repaints coalesced).
+// second of points drawn in well under a second, so that the event queue never grows, with the
+// repaints coalesced to about 50 a second: counter "charge" below 1, "peintures/s" at most ~50).
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
@@ -15,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,7 +135,10 @@ void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
     f->show();
     int peintures = 0;
+    double secondes = 0, mur = 0;
     for (auto _ : state) {
+        const std::clock_t debut = std::clock();
+        const auto debutMur = std::chrono::steady_clock::now();
         const int avant = f->ImageFlickerCentre->NombrePeintures();
         for (int i = 0; i < n; ++i) {
             for (int c = 0; c < 4; ++c) f->TraiterMessage(17, i, i == 0 ? 1 : 0, noms[static_cast<size_t>(c)]);
@@ -141,8 +147,14 @@ void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {
         }
         QCoreApplication::processEvents();
         peintures = f->ImageFlickerCentre->NombrePeintures() - avant;
+        secondes = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
+        mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debutMur).count();
     }
     state.counters["peintures"] = peintures;
+    // Processor time (all threads) per second of acquisition: below 1, the drawing keeps up with
+    // the box. Processor rather than wall time, as benchmarks run on shared machines.
+    state.counters["charge"] = secondes;
+    state.counters["peintures/s"] = mur > 0 ? peintures / mur : 0;
     state.counters["notifications"] = 4.0 * n;
 }
 BENCHMARK(BM_Acquisition100kParSeconde4Voies)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -11,7 +11,9 @@
 #include "shared/unites.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 const char* const TexteUniteTemps = "{69405710-DA29-48F9-BF51-15267642CEF1}";
@@ -108,6 +110,7 @@ void TGestionCourbes::TraceLesCourbes(bool UniquementNom, const std::string& Lis
     fParametreAffichage.PowerX = grille->fDeltapowerX;
     fParametreAffichage.ListeCourbeUniquementRafraichitNom = Liste;
     fParametreAffichage.RafraichitQueLesNom = UniquementNom;
+    OublieDerniersPoints();
     Tab_AffichageSimple.assign(static_cast<size_t>(n), TAffichageSimple());
     for (int32_t i = 0; i < n; ++i) {
         ComPtr<IAffichage> a;
@@ -122,27 +125,52 @@ void TGestionCourbes::TraceLesCourbes(bool UniquementNom, const std::string& Lis
     t->TraceNomAbscisse(fParametreAffichage.NomX);
 }
 
+void TGestionCourbes::OublieDerniersPoints() {
+    FDerniersPoints.clear();
+}
+
 void TGestionCourbes::TraceLesDernierPoint(const std::string& aIDF, int N) {
-    ComPtr<IAffichage> a = AffichageDe(TFctGuid::StringToGuidSecurise(aIDF));
-    if (!a) return;
-    TParametreAffichage p;
-    TTraceurCourbe* t = FFeuilleGraphique->TraceurCourbe();
-    // The record of the last full redraw serves while the display is the same: a new point then
-    // costs no conversion (hundreds of thousands of points a second during an acquisition).
-    TGUID ida{};
-    OleCheck(a->Get_IDF(&ida));
-    const TAffichageSimple* r = nullptr;
-    for (const TAffichageSimple& e : Tab_AffichageSimple)
-        if (e.IDF == ida && e.Cy && e.Cx) r = &e;
-    TAffichageSimple nouveau;
-    if (!r) {
-        t->Conversion(a.Get(), p, nouveau);
-        r = &nouveau;
-        // Names are not drawn here: the stored names keep their index marks as they are. With the
-        // stored record, the analysis of the last full redraw still holds.
-        AnalyseAbscisses(Tab_AffichageSimple, p, false);
+    // Hundreds of thousands of points a second arrive during an acquisition: the display and the
+    // record of a curve are looked up at its first point only, until the next full redraw or a
+    // change in the number of the graph's displays (one placed or removed meanwhile).
+    ComPtr<IAffichages> aff = ManagerAffichages();
+    if (!aff) return;
+    int32_t nombre = 0;
+    OleCheck(aff->NbAffichage(FFeuilleGraphique->IDF(), &nombre));
+    if (FDerniersPointsGraphe != FFeuilleGraphique->IDF() || nombre != FDerniersPointsNombre) {
+        FDerniersPoints.clear();
+        FDerniersPointsGraphe = FFeuilleGraphique->IDF();
+        FDerniersPointsNombre = nombre;
     }
-    t->TraceDernierPointCourbe(*r, p, N, true);
+    auto it = std::find_if(FDerniersPoints.begin(), FDerniersPoints.end(),
+                           [&](const TDernierPoint& d) { return d.Courbe == aIDF; });
+    if (it == FDerniersPoints.end()) {
+        TDernierPoint d;
+        d.Courbe = aIDF;
+        if (ComPtr<IAffichage> a = AffichageDe(TFctGuid::StringToGuidSecurise(aIDF))) {
+            TGUID ida{};
+            OleCheck(a->Get_IDF(&ida));
+            for (size_t i = 0; i < Tab_AffichageSimple.size(); ++i) {
+                const TAffichageSimple& e = Tab_AffichageSimple[i];
+                if (e.IDF == ida && e.Cy && e.Cx) d.Index = static_cast<int>(i);
+            }
+            if (d.Index < 0) {
+                // A display newer than the last full redraw. Names are not drawn here: the stored
+                // names keep their index marks as they are, and the analysis of the abscissas is
+                // that of the stored records.
+                TParametreAffichage p;
+                FFeuilleGraphique->TraceurCourbe()->Conversion(a.Get(), p, d.Propre);
+                AnalyseAbscisses(Tab_AffichageSimple, p, false);
+                d.Index = -2;
+            }
+        }
+        FDerniersPoints.push_back(std::move(d));
+        it = std::prev(FDerniersPoints.end());
+    }
+    if (it->Index == -1) return;
+    const TAffichageSimple& r =
+        it->Index >= 0 ? Tab_AffichageSimple[static_cast<size_t>(it->Index)] : it->Propre;
+    FFeuilleGraphique->TraceurCourbe()->TraceDernierPointCourbe(r, TParametreAffichage(), N, true);
 }
 
 void TGestionCourbes::TraceNomAbscisse(const std::string& aTexte) {
@@ -369,6 +397,7 @@ bool TGestionCourbes::CourbeSurOrdonnePrincipale(const std::string& aIDF) {
 }
 
 void TGestionCourbes::RetireCourbe(const std::string& aIDFCourbe2D) {
+    OublieDerniersPoints();
     ComPtr<IAffichages> aff = ManagerAffichages();
     if (!aff) return;
     TGUID id{};
@@ -384,16 +413,19 @@ void TGestionCourbes::RetireCourbeSelectionne() {
 }
 
 void TGestionCourbes::ViderLesCourbes() {
+    OublieDerniersPoints();
     if (ComPtr<IAffichages> aff = ManagerAffichages()) OleCheck(aff->RetirerGraphique(FFeuilleGraphique->IDF()));
 }
 
 void TGestionCourbes::AbscisseDifferente(const std::string& aIDFAbscisse, bool aIDF_ISx) {
+    OublieDerniersPoints();
     if (ComPtr<IAffichages> aff = ManagerAffichages())
         OleCheck(aff->AbscisseDifferente(FFeuilleGraphique->IDF(), TFctGuid::StringToGuidSecurise(aIDFAbscisse),
                                          ToWordBool(aIDF_ISx)));
 }
 
 void TGestionCourbes::RetireAbscisseDifferente() {
+    OublieDerniersPoints();
     if (ComPtr<IAffichages> aff = ManagerAffichages()) OleCheck(aff->RetireAbscisseDifferente(FFeuilleGraphique->IDF()));
 }
 

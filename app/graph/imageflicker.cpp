@@ -13,13 +13,32 @@ TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
     for (QImage& i : FImages) i = NouvelleImage();
     FDirect = NouvelleImage();
     Remplit(FDirect, Transparent);
+    FEcran = QImage(FDirect.size(), QImage::Format_RGB32);
     FMinuterie = new QTimer(this);
     FMinuterie->setSingleShot(true);
     FMinuterie->setInterval(20);
-    connect(FMinuterie, &QTimer::timeout, this, [this] { update(); });
+    connect(FMinuterie, &QTimer::timeout, this, [this] {
+        const QRect zone = FZoneDemandee;
+        FZoneDemandee = QRect();
+        if (!zone.isEmpty()) update(zone);
+    });
 }
 
-TImageFlicker::~TImageFlicker() = default;
+TImageFlicker::~TImageFlicker() {
+    FinPeintreDirect();
+}
+
+void TImageFlicker::FinPeintreDirect() {
+    FPeintreDirect.reset();
+}
+
+void TImageFlicker::VideDirect() {
+    FinPeintreDirect();
+    if (!FDirectVide) {
+        Remplit(FDirect, Transparent);
+        FDirectVide = true;
+    }
+}
 
 QImage TImageFlicker::NouvelleImage() const {
     QImage i(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
@@ -105,10 +124,7 @@ void TImageFlicker::FusionDesCalques() {
 void TImageFlicker::Trace(bool aAvecFusion) {
     if (aAvecFusion) FusionDesCalques();
     Copie(FImages[1], FImages[0]);
-    if (!FDirectVide) {
-        Remplit(FDirect, Transparent);
-        FDirectVide = true;
-    }
+    VideDirect();
     DemandeAffichage();
     EffaceCalqueDefaut();
 }
@@ -119,10 +135,7 @@ void TImageFlicker::TraceSansPerte() {
 }
 
 void TImageFlicker::ReTrace() {
-    if (!FDirectVide) {
-        Remplit(FDirect, Transparent);
-        FDirectVide = true;
-    }
+    VideDirect();
     DemandeAffichage();
 }
 
@@ -146,11 +159,31 @@ void TImageFlicker::TraceCalqueDefaut() {
 }
 
 QImage& TImageFlicker::CanvasDirect() {
+    FinPeintreDirect();
     FDirectVide = false;
+    FDirectSansZone = true;
     return FDirect;
 }
 
+QPainter& TImageFlicker::PeintreDirect() {
+    FDirectVide = false;
+    if (!FPeintreDirect) FPeintreDirect = std::make_unique<QPainter>(&FDirect);
+    return *FPeintreDirect;
+}
+
 void TImageFlicker::DemandeAffichage() {
+    DemandeAffichage(rect());
+}
+
+void TImageFlicker::DemandeAffichage(const QRect& zone) {
+    // A direct drawing done without a zone may lie anywhere: the whole screen is repainted for it.
+    if (FDirectSansZone) {
+        FDirectSansZone = false;
+        FZoneDemandee = rect();
+    } else {
+        if ((zone & rect()).isEmpty()) return;
+        FZoneDemandee |= zone & rect();
+    }
     // During an acquisition every new point asks: about 50 repaints a second at most.
     if (!FMinuterie->isActive()) FMinuterie->start();
 }
@@ -175,17 +208,36 @@ void TImageFlicker::Dimensionne() {
         Remplit(c, Transparent);
     }
     EffaceCalqueDefaut();
+    FinPeintreDirect();
     FDirect = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     Remplit(FDirect, Transparent);
     FDirectVide = true;
+    FEcran = QImage(w, h, QImage::Format_RGB32);
+}
+
+void TImageFlicker::Compose(const QRect& zone) {
+    const QRect z = zone & FEcran.rect() & FImages[0].rect() & FDirect.rect();
+    for (int y = z.top(); y <= z.bottom(); ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(FImages[0].constScanLine(y));
+        const auto* d = reinterpret_cast<const uint32_t*>(FDirect.constScanLine(y));
+        auto* e = reinterpret_cast<uint32_t*>(FEcran.scanLine(y));
+        // Layers hold raw 32-bit values: shown without their top byte.
+        if (FDirectVide) {
+            for (int x = z.left(); x <= z.right(); ++x) e[x] = 0xFF000000u | s[x];
+        } else {
+            for (int x = z.left(); x <= z.right(); ++x) e[x] = 0xFF000000u | (d[x] != Transparent ? d[x] : s[x]);
+        }
+    }
 }
 
 void TImageFlicker::paintEvent(QPaintEvent* e) {
     ++FNombrePeintures;
+    // Composed into an image kept from one paint to the next: a repaint during an acquisition
+    // allocates nothing and touches only the part that changed.
+    const QRect zone = e->rect();
+    Compose(zone);
     QPainter p(this);
-    const QImage& vue = FDirectVide ? FImages[0] : ImageAffichee();
-    // Layers hold raw 32-bit values: shown without their top byte.
-    p.drawImage(e->rect().topLeft(), vue.convertToFormat(QImage::Format_RGB32), e->rect());
+    p.drawImage(zone.topLeft(), FEcran, zone);
 }
 
 void TImageFlicker::resizeEvent(QResizeEvent* e) {

@@ -53,8 +53,14 @@ public:
     // The screen: what is drawn here shows at the next paint and goes at the next trace or repaint
     // of the whole surface (ReTrace); repaints of the screen are coalesced.
     QImage& CanvasDirect();
+    // A painter on the screen kept open from one call to the next (new points of an acquisition
+    // come by the hundred thousand a second); its caller asks the repaint of the zone it drew in.
+    // It is closed before anything else draws there or clears it.
+    QPainter& PeintreDirect();
     // Asks for one repaint of the screen (several requests before it runs make one).
     void DemandeAffichage();
+    // Asks for a repaint of that part of the screen only, joined with the other requests.
+    void DemandeAffichage(const QRect& zone);
     // What the screen shows now: the last trace with the direct drawing over it.
     QImage ImageAffichee() const;
     bool DirectVide() const { return FDirectVide; }
@@ -84,10 +90,21 @@ protected:
 
 private:
     QImage NouvelleImage() const;
+    // Puts that part of the last trace, the direct drawing over it, into the screen image.
+    void Compose(const QRect& zone);
+    void FinPeintreDirect();
+    void VideDirect();
     std::array<QImage, 5> FImages;
     std::vector<QImage> FCalques;
     std::array<bool, NombreCalqueMax> FAffiche{};
     QImage FDirect;
+    std::unique_ptr<QPainter> FPeintreDirect;
+    // What the screen shows, opaque: composed again only where a paint asks.
+    QImage FEcran;
+    // Part of the screen to repaint at the next paint request's turn.
+    QRect FZoneDemandee;
+    // The direct drawing was done without a zone: its next repaint covers everything.
+    bool FDirectSansZone = false;
     bool FDirectVide = true;
     bool FFocused = false;
     int FNombreFusions = 0;

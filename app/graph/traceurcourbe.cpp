@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 bool Fini(double v) {
@@ -116,7 +117,7 @@ TManagerPointeurData::~TManagerPointeurData() {
 }
 
 void TManagerPointeurData::OuvrirPXetPY(const TAffichageSimple& a, bool aFerme) {
-    const std::string idf = GUIDToString(a.IDF);
+    const TGUID& idf = a.IDF;
     auto it = std::find_if(FEntrees.begin(), FEntrees.end(), [&](const TEntree& e) { return e.Idf == idf; });
     if (!aFerme && it == FEntrees.end()) {
         TEntree e;
@@ -134,7 +135,7 @@ void TManagerPointeurData::OuvrirPXetPY(const TAffichageSimple& a, bool aFerme) 
 }
 
 void TManagerPointeurData::FournirPXetPY(const TAffichageSimple& a, PtrTab2& PX, PtrTab2& PY) const {
-    const std::string idf = GUIDToString(a.IDF);
+    const TGUID& idf = a.IDF;
     PX = PY = nullptr;
     for (const TEntree& e : FEntrees)
         if (e.Idf == idf) {
@@ -397,6 +398,8 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
     }
     if (!Fini(X[P]) || !Fini(Y[P]) || !Fini(X[N]) || !Fini(Y[N])) return;
     const int x1 = e.X(X[P]), y1 = e.Y(Y[P]), x2 = e.X(X[N]), y2 = e.Y(Y[N]);
+    Zone(x1, y1);
+    Zone(x2, y2);
     FPosition = QPoint(x1, y1);
     if ((style == 0 || style == 1 || style == 2) && !prolonge) LigneDecoupee(c, x2, y2);
     TImageFlicker* centre = Flicker()->Centre;
@@ -409,12 +412,16 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
     OleCheck(a.Cy->Get_Modelisation_ErreurY(&ey));
     if (ex > 0) {
         const int xa = e.X(X[N] + ex), xb = e.X(X[N] - ex);
+        Zone(xa, y2);
+        Zone(xb, y2);
         c.drawLine(xa, y2, xb, y2);
         c.drawLine(xa, y2 - 5, xa, y2 + 5);
         c.drawLine(xb, y2 - 5, xb, y2 + 5);
     }
     if (ey > 0) {
         const int ya = e.Y(Y[N] + ey), yb = e.Y(Y[N] - ey);
+        Zone(x2, ya);
+        Zone(x2, yb);
         c.drawLine(x2, ya, x2, yb);
         c.drawLine(x2 - 5, ya, x2 + 5, ya);
         c.drawLine(x2 - 5, yb, x2 + 5, yb);
@@ -443,6 +450,10 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
         }
         int xl = e.X(X[N] - L), xr = e.X(X[N] + R);
         int y = e.Y(Y[N]);
+        Zone(xl, y);
+        Zone(xr, y);
+        Zone(xl, e.Y(Y[P]));
+        Zone(xl, e.Y(0));
         if (style == 6) {
             const int y0 = e.Y(0);
             if (y == y0) y = y0 + 1;
@@ -458,6 +469,7 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
             if (P != N) c.drawLine(xl, y, xl, e.Y(Y[P]));
         }
     } else if (style == 8) {
+        Zone(x2, e.Y(0));
         c.drawLine(x2, e.Y(0), x2, y2);
     }
 }
@@ -586,9 +598,14 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
                                              bool direct) {
     TImageFlicker* centre = Flicker()->Centre;
     if (!centre || !a.Cy || !a.Cx) return;
-    QImage* cible = direct ? &centre->CanvasDirect() : centre->GetCalque(0);
-    if (!cible) return;
-    QPainter c(cible);
+    std::optional<QPainter> propre;
+    if (!direct) {
+        QImage* calque = centre->GetCalque(0);
+        if (!calque) return;
+        propre.emplace(calque);
+    }
+    QPainter& c = direct ? centre->PeintreDirect() : *propre;
+    FZoneDessin = QRect();
     TFctGraphique::PrepareStylo(c, CouleurQt(a.Couleur), 1);
     FManagerPointeurData.OuvrirPXetPY(a, false);
     try {
@@ -602,8 +619,9 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
             TraceCourbePointN(c, a, PointN, std::max(PointN - 1, 0), PointN, PX, PY, n, false);
     } catch (...) {
         FManagerPointeurData.FermerPXetPY(a);
+        if (direct) centre->DemandeAffichage(FZoneDessin);
         throw;
     }
     FManagerPointeurData.FermerPXetPY(a);
-    if (direct) centre->DemandeAffichage();
+    if (direct) centre->DemandeAffichage(FZoneDessin);
 }

@@ -7,6 +7,7 @@
 #include "shared/courbes.h"
 
 #include <QColor>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
 
 private:
     struct TEntree {
-        std::string Idf;
+        TGUID Idf{};
         PSafeArray X = nullptr, Y = nullptr;
     };
     std::vector<TEntree> FEntrees;
@@ -83,7 +84,10 @@ private:
     void TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n, bool prolonge);
     bool TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n);
     void LigneDecoupee(QPainter& c, int x, int y);
+    // Joins the surroundings of a drawn point (markers and pen included) to the zone drawn in.
+    void Zone(int x, int y) { FZoneDessin |= QRect(x - 8, y - 8, 17, 17); }
     QPoint FPosition;
+    QRect FZoneDessin;
     TListeEmplacementCourbe FListeEmplacementCourbe;
     TManagerPointeurData FManagerPointeurData;
 };

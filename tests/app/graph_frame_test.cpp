@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <cmath>
 
 namespace {
@@ -119,6 +121,112 @@ TEST_F(Frame2D, SidePaneWidthFromTheFont) {
     EXPECT_EQ(f->ImageFlickerCentre->x(), attendu);
     TFrameGraphique2D::LargeurCoteInitiale();
     f->Resize();
+}
+
+// The new points of a curve are drawn with what the graph found of its display at its first point,
+// kept while the graph's displays stay the same: a curve not shown draws nothing, and a display
+// placed or removed since is followed, even when the graph was not told.
+TEST_F(Frame2D, NewPointsFollowTheDisplays) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    const std::vector<double> x{0, 1, 2, 3}, y{1, 2, 3, 4};
+    ComPtr<ICourbe2D> a = Courbe("A", x, y, "", "", 0, 0x000000FF);
+    ComPtr<ICourbe2D> b = Courbe("B", x, y, "", "", 0, 0x0000FF00);
+    ComPtr<ICourbe2D> c = Courbe("C", x, y, "", "", 0, 0x00FF0000);
+    Affiche(f, a);
+    f->AffectePlage(-1, 5, 0, 5, 0, 5, false, false);
+    f->TraceTotal();
+    TFeuilleGraphique& s = *f->FeuilleGraphique;
+    TImageFlicker& ecran = *f->ImageFlickerCentre;
+    // Point 2 of a curve, notified; the colour then on the screen where it lies.
+    auto Point = [&](const ComPtr<ICourbe2D>& k) {
+        f->TraiterMessage(17, 2, 0, Texte(k));
+        return Pixel(ecran.ImageAffichee(), s.FAdaptation->AbscisseReelToPixel(2),
+                     s.FAdaptation->OrdonneeReelToPixel(3, true));
+    };
+    EXPECT_EQ(Point(a), 0xFF0000u);
+    ecran.ReTrace();
+    Point(b); // not shown on this graph
+    EXPECT_TRUE(ecran.DirectVide());
+    Affiche(f, b);
+    EXPECT_EQ(Point(b), 0x00FF00u);
+    Affiche(f, c); // never notified before: looked up at its first point
+    EXPECT_EQ(Point(c), 0x0000FFu);
+    EXPECT_EQ(Point(a), 0xFF0000u);
+
+    TGUID id{};
+    OleCheck(affichages->RechercherAffichage(s.IDF(), Idf(a), &id));
+    int32_t i = -1;
+    OleCheck(affichages->IndexIDF(id, &i));
+    OleCheck(affichages->Supprime(i)); // removed: its points are no longer drawn
+    ecran.ReTrace();
+    Point(a);
+    EXPECT_TRUE(ecran.DirectVide());
+    // After a full redraw the records of the redraw serve.
+    f->TraceCourbe();
+    EXPECT_EQ(Point(b), 0x00FF00u);
+    ecran.ReTrace();
+    Point(a);
+    EXPECT_TRUE(ecran.DirectVide());
+}
+
+// A new point repaints the screen around what it drew, in every style (markers, histograms, bars
+// down to zero, uncertainty bars), and only there.
+TEST_F(Frame2D, NewPointRepaintsAroundWhatItDrew) {
+    struct Peintures : QObject {
+        QRegion Zone;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) Zone |= static_cast<QPaintEvent*>(e)->rect();
+            return false;
+        }
+    } espion;
+    TFrameGraphique2D* f = Frame(400, 300);
+    f->show();
+    TImageFlicker& ecran = *f->ImageFlickerCentre;
+    ecran.installEventFilter(&espion);
+    auto Attend = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    struct Cas {
+        int style;
+        double erreurX, erreurY;
+    };
+    for (const Cas& k : {Cas{0, 0, 0}, Cas{1, 0, 0}, Cas{2, 0, 0}, Cas{3, 0, 0}, Cas{5, 0, 0}, Cas{6, 0, 0},
+                         Cas{7, 0, 0}, Cas{8, 0, 0}, Cas{9, 0, 0}, Cas{0, 0.4, 0.8}}) {
+        SCOPED_TRACE(k.style);
+        f->ViderLesCourbes();
+        ComPtr<ICourbe2D> c = Courbe("K", {0, 1, 2, 3, 4}, {1, 4, 2, 3.5, 1}, "", "", k.style, 0x00008000);
+        OleCheck(c->Set_Modelisation_ErreurX(k.erreurX));
+        OleCheck(c->Set_Modelisation_ErreurY(k.erreurY));
+        Affiche(f, c);
+        f->AffectePlage(-1, 5, -1, 5, -1, 5, false, false);
+        // The full redraw knows the first three points only, as during an acquisition.
+        for (bool x : {true, false}) OleCheck(Variable(c, x)->Set_NbData(3));
+        f->TraceTotal();
+        Attend();
+        for (bool x : {true, false}) {
+            OleCheck(Variable(c, x)->Set_NbData(4));
+            OleCheck(Variable(c, x)->Set_Valeur(x ? 3 : 3.5, 3));
+        }
+        const QImage avant = ecran.ImageAffichee();
+        espion.Zone = QRegion();
+        f->TraiterMessage(17, 3, 0, Texte(c));
+        const QImage apres = ecran.ImageAffichee();
+        Attend();
+        int changes = 0, dehors = 0;
+        for (int y = 0; y < apres.height(); ++y)
+            for (int x = 0; x < apres.width(); ++x)
+                if (Brut(apres, x, y) != Brut(avant, x, y)) {
+                    ++changes;
+                    if (!espion.Zone.contains(QPoint(x, y))) ++dehors;
+                }
+        EXPECT_GT(changes, 0);
+        EXPECT_EQ(dehors, 0) << changes << " pixels changed";
+        EXPECT_LT(espion.Zone.boundingRect().width() * espion.Zone.boundingRect().height(),
+                  ecran.width() * ecran.height() / 2);
+    }
+    ecran.removeEventFilter(&espion);
 }
 
 // Drives a graph as an acquisition on four channels does: points written into the curves, then

@@ -3,7 +3,9 @@
 #include "app/graph/imageflicker.h"
 #include "tests/app/application_test.h"
 
+#include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,78 @@ TEST_F(Surface, DirectDrawingLastsUntilTheNextTrace) {
     EXPECT_EQ(Px(s->BitmapDernierTrace(), 5, 5), TImageFlicker::Blanc); // the layers are untouched
     s->Trace(false);
     EXPECT_EQ(Px(s->ImageAffichee(), 5, 5), TImageFlicker::Blanc);
+}
+
+// New points of an acquisition: drawn by the kept painter, repainted only around them, the
+// screen showing them opaque over the last trace; a drawing without a zone repaints everything.
+TEST_F(Surface, DirectDrawingRepaintsOnlyItsZone) {
+    struct Peintures : QObject {
+        std::vector<QRect> Zones;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) Zones.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } espion;
+    s->resize(200, 100);
+    s->Dimensionne();
+    s->EffaceFond();
+    s->show();
+    s->installEventFilter(&espion);
+    // Runs the events until the repaints asked for are done (the first, then a quiet while).
+    auto Attend = [&] {
+        espion.Zones.clear();
+        QElapsedTimer t;
+        t.start();
+        while (espion.Zones.empty() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        t.restart();
+        while (t.elapsed() < 80) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    s->Trace(true);
+    Attend();
+    ASSERT_FALSE(espion.Zones.empty());
+    EXPECT_EQ(espion.Zones.back(), s->rect());
+
+    // Two points before the repaint runs: one repaint, covering both zones and not the rest.
+    const int avant = s->NombrePeintures();
+    for (QPoint p : {QPoint(10, 10), QPoint(40, 30)}) {
+        QPainter& c = s->PeintreDirect();
+        c.setPen(Qt::magenta);
+        c.drawPoint(p);
+        s->DemandeAffichage(QRect(p - QPoint(2, 2), QSize(5, 5)));
+    }
+    Attend();
+    EXPECT_EQ(s->NombrePeintures() - avant, 1);
+    ASSERT_EQ(espion.Zones.size(), 1u);
+    EXPECT_TRUE(espion.Zones[0].contains(QRect(8, 8, 35, 25)));
+    EXPECT_FALSE(espion.Zones[0].contains(QPoint(150, 80)));
+    const QImage ecran = s->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Px(ecran, 10, 10), 0xFFFF00FFu);
+    EXPECT_EQ(Px(ecran, 40, 30), 0xFFFF00FFu);
+    EXPECT_EQ(Px(ecran, 100, 50), 0xFFFFFFFFu); // the background shows opaque white
+
+    // Another drawer takes the screen: the kept painter gives way, and as its drawing may lie
+    // anywhere, the next repaint covers everything.
+    QPainter(&s->CanvasDirect()).fillRect(150, 80, 3, 3, Qt::blue);
+    s->DemandeAffichage(QRect(0, 0, 2, 2));
+    Attend();
+    ASSERT_FALSE(espion.Zones.empty());
+    EXPECT_EQ(espion.Zones.back(), s->rect());
+    EXPECT_EQ(Px(s->ImageAffichee(), 151, 81) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Px(s->ImageAffichee(), 10, 10) & 0xFFFFFF, 0xFF00FFu);
+
+    // A trace and a resize empty the screen's drawing; the kept painter starts again on it.
+    s->PeintreDirect().drawPoint(5, 5);
+    s->Trace(false);
+    EXPECT_EQ(Px(s->ImageAffichee(), 10, 10), TImageFlicker::Blanc);
+    s->PeintreDirect().drawPoint(5, 5);
+    s->resize(300, 120);
+    s->Dimensionne();
+    QPainter& c = s->PeintreDirect();
+    c.setPen(Qt::red);
+    c.drawPoint(250, 110);
+    EXPECT_EQ(Px(s->ImageAffichee(), 250, 110) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Px(s->ImageAffichee(), 5, 5), Px(s->BitmapDernierTrace(), 5, 5));
+    s->removeEventFilter(&espion);
 }
 
 TEST_F(Surface, ResizingEmptiesLayersButNotBackgroundOrMemory) {
