@@ -5,6 +5,7 @@
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/traceurcourbe.h"
+#include "tests/app/graph_attente.h"
 #include "tests/app/graph_environnement.h"
 
 #include <QElapsedTimer>
@@ -183,11 +184,7 @@ TEST_F(Frame2D, NewPointRepaintsAroundWhatItDrew) {
     f->show();
     TImageFlicker& ecran = *f->ImageFlickerCentre;
     ecran.installEventFilter(&espion);
-    auto Attend = [&] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
+    auto Attend = [&] { AttendAffichage(ecran); };
     struct Cas {
         int style;
         double erreurX, erreurY;

@@ -1,9 +1,9 @@
 // Layered drawing surface: layers and their visibility, the transparent value, the default layer
 // for transient drawing, the memory, and resizing.
 #include "app/graph/imageflicker.h"
+#include "tests/app/graph_attente.h"
 #include "tests/app/application_test.h"
 
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -121,14 +121,9 @@ TEST_F(Surface, DirectDrawingRepaintsOnlyItsZone) {
     s->EffaceFond();
     s->show();
     s->installEventFilter(&espion);
-    // Runs the events until the repaints asked for are done (the first, then a quiet while).
     auto Attend = [&] {
         espion.Zones.clear();
-        QElapsedTimer t;
-        t.start();
-        while (espion.Zones.empty() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        t.restart();
-        while (t.elapsed() < 80) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        AttendAffichage(*s);
     };
     s->Trace(true);
     Attend();
