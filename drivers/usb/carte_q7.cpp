@@ -6,11 +6,13 @@
 #include "drivers/usb/entree_q7.h"
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/q7_ex.h"
+#include "drivers/usb/rs232_2004.h"
 #include "drivers/usb/sortie_q7.h"
 #include "drivers/usb/versionfirmware.h"
 #include "shared/edition.h"
 #include "shared/identifiants_materiel.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -79,7 +81,32 @@ HRESULT TCarte_Q7::QueryInterface(const TGUID& iid, void** out) noexcept {
     return QueryInterfaceImpl<ICarte_Q7>(this, iid, out);
 }
 
+namespace {
+// The card whose document shows the serial meter's messages.
+std::atomic<TCarte_Q7*> gCarteMessagesSerie{nullptr};
+
+void LibereMessagesSerie(TCarte_Q7* carte) {
+    TCarte_Q7* attendue = carte;
+    if (gCarteMessagesSerie.compare_exchange_strong(attendue, nullptr)) DefinirAfficheurMessagesSerie(nullptr);
+}
+} // namespace
+
+HRESULT TCarte_Q7::InitG(IEdition* edition, IUnknown* traitement, int32_t reserve) noexcept {
+    const HRESULT hr = TCarte::InitG(edition, traitement, reserve);
+    if (Succeeded(hr) && edition) {
+        gCarteMessagesSerie = this;
+        DefinirAfficheurMessagesSerie([this](const std::string& texte) { Avertit(texte); });
+    }
+    return hr;
+}
+
+HRESULT TCarte_Q7::CleanBeforeNil() noexcept {
+    LibereMessagesSerie(this);
+    return TCarte::CleanBeforeNil();
+}
+
 TCarte_Q7::~TCarte_Q7() {
+    LibereMessagesSerie(this);
     // The engine's run state and the sensors go before the inputs that point at them.
     fAcquisition.reset();
     MoteurKaltoQ7.reset();

@@ -81,10 +81,9 @@ public:
         return TCarte::Set_ValeurReelHorsCapteur(valeur);
     }
     HRESULT Set_Events(IAcquisitionEvents* events) noexcept override { return TCarte::Set_Events(events); }
-    HRESULT InitG(IEdition* edition, IUnknown* traitement, int32_t reserve) noexcept override {
-        return TCarte::InitG(edition, traitement, reserve);
-    }
-    HRESULT CleanBeforeNil() noexcept override { return TCarte::CleanBeforeNil(); }
+    // The serial meter's messages are shown through the document while the card has one.
+    HRESULT InitG(IEdition* edition, IUnknown* traitement, int32_t reserve) noexcept override;
+    HRESULT CleanBeforeNil() noexcept override;
 
     // ICarte_Q7
     HRESULT Set_TimeOutAcquisition(int32_t secondes) noexcept override;

@@ -538,12 +538,14 @@ class TRappelDocument : public TExceptionCOM, public ICallBackEdition {
 public:
     PIROX_COM_OBJECT(ICallBackEdition)
     HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t) noexcept override { return S_OK; }
-    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t* reponse, WordBool*,
+    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string& texte, int32_t* reponse, WordBool*,
                               std::string*, int32_t*) noexcept override {
+        Questions.push_back(texte);
         if (reponse) *reponse = 0;
         return S_OK;
     }
     HRESULT Test() noexcept override { return S_OK; }
+    std::vector<std::string> Questions;
 };
 
 class NiveauSonoreQ7 : public EtalonnageQ7 {
@@ -602,6 +604,17 @@ TEST_F(NiveauSonoreQ7, ReglageSurLeNiveauEfficace) {
     OleCheck(acq->Get_AcquisitionNumerique(&numerique));
     EXPECT_EQ(numerique, WB_FALSE);
     EXPECT_EQ(objet->FModeAcq, 0);
+}
+
+// The serial meter's messages reach the user through the card's document, and no longer once the
+// card has let it go.
+TEST_F(NiveauSonoreQ7, MessagesDuMultimetreMontresParLeDocument) {
+    AfficheMessageSerie("Le port de communication 3 n'existe pas");
+    ASSERT_EQ(rappel->Questions.size(), 1u);
+    EXPECT_NE(rappel->Questions[0].find("Le port de communication 3 n'existe pas"), std::string::npos);
+    OleCheck(carte->CleanBeforeNil());
+    AfficheMessageSerie("Après la libération");
+    EXPECT_EQ(rappel->Questions.size(), 1u);
 }
 
 // Without the document library the measurement is refused with a message.
