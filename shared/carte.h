@@ -416,4 +416,13 @@ struct ICarte_Q7 : ICarte {
 // The only export of a driver library: puts the card's ICarte in *out (one reference), or null.
 extern "C" {
 typedef void (*TFct_CreateCarte)(IUnknown** out);
+
+// Optional export of a driver library that falls back on a simulated box ("Fct_BoitierSimule"):
+// BS_Etat answers 1 plugged, 0 unplugged, -1 when the library does not use its simulated box;
+// BS_Debrancher and BS_Rebrancher act on the box, then answer as BS_Etat; BS_Rappel registers the
+// function told of every plug change (branche 1 or 0), with its context; BS_ValeurDAC answers the raw
+// value the box's output converter holds now.
+typedef void (*TRappelBranchementSimule)(int32_t branche, void* contexte);
+typedef int32_t (*TFct_BoitierSimule)(int32_t action, TRappelBranchementSimule rappel, void* contexte);
+enum : int32_t { BS_Etat = 0, BS_Debrancher = 1, BS_Rebrancher = 2, BS_Rappel = 3, BS_ValeurDAC = 4 };
 }

@@ -91,6 +91,8 @@ void InstalleCrochetsQt() {
     PiroxSetPumpHook(&TraiteEvenements);
 }
 
+void DemandeArretProgramme() { gEchap.appuye = true; }
+
 void RetireCrochetsQt() {
     PiroxSetEscapeHook(nullptr);
     PiroxSetMarqueurHook(nullptr);

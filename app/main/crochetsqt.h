@@ -6,3 +6,6 @@
 void InstalleCrochetsQt();
 // Puts the default hooks back and removes the filter.
 void RetireCrochetsQt();
+// The program's own stop request (a window asks the run to stop as Escape would): read by the
+// libraries' next poll of the Escape hook.
+void DemandeArretProgramme();

@@ -1,5 +1,7 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/acquisition/frameacquisition.h"
+#include "app/acquisition/frameemission.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/demarrage.h"
 #include "app/main/framelistecourbes.h"
@@ -107,6 +109,7 @@ TFicheMainBase::TFicheMainBase() {
     ChargeReglagesGraphe();
 
     CreeMenus();
+    if (reseau && reseau->FDEFINE_Carte) FControleAcquisition = std::make_unique<TControleAcquisition>(*this);
     FichiersRecents = Reglages().value("Fichiers").toStringList();
     MAJMenuRecents();
 
@@ -123,6 +126,7 @@ TFicheMainBase::~TFicheMainBase() {
     TEnvironnementFenetres::Notifie = {};
     TEnvironnementFenetres::DocumentModifie = {};
     if (TFrameListeCourbes::Principale() == FrameListeCourbes1) TFrameListeCourbes::SetPrincipale(nullptr);
+    FControleAcquisition.reset();
     FHub.reset();
     SetHoteCallBack(nullptr);
     if (gFiche == this) gFiche = nullptr;
@@ -197,6 +201,7 @@ void TFicheMainBase::EcritDocument(const std::string& fichier) {
     FHub->Ecrire(fichier);
     if (FManagerPlanDeTravail) FManagerPlanDeTravail->Ecrire(fichier, TManagerPlanDeTravail::Tag, false);
     GestionFiche().Ecrire(fichier);
+    if (FControleAcquisition) FControleAcquisition->Ecrire(fichier);
     FParametreDiversPirox.Ecrire(fichier, TParametreDiversPirox::Tag, false);
 }
 
@@ -323,6 +328,7 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         }
     }
     erreurs += GestionFiche().Lire(texte);
+    if (FControleAcquisition) erreurs += FControleAcquisition->Lire(texte);
     FParametreDiversPirox.VersionDuDernierFichierLu.clear();
     try {
         FParametreDiversPirox.SetDataXML(TParametreDiversPirox::Tag, texte);
@@ -369,6 +375,7 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
             FManagerPlanDeTravail->MosaiqueAuto();
         });
     garde([] { GestionFiche().Init(); });
+    if (FControleAcquisition) garde([this] { FControleAcquisition->Nouveau(); });
     garde([this] { FHub->Clear(); });
     garde([this] { FParametreDiversPirox.VersionDuDernierFichierLu.clear(); });
     if (aTotalite) garde([this] { Distribue(0, 0, std::string(), 0); });
@@ -508,4 +515,35 @@ bool TFicheMainBase::eventFilter(QObject* o, QEvent* e) {
         !fFermetureEnCours)
         FManagerPlanDeTravail->AppliquerRatioAuxFenetres();
     return QMainWindow::eventFilter(o, e);
+}
+
+// The acquisition panel's answers to the dispatcher (nothing without the panel).
+double TFicheMainBase::DureeEchantillonnage() {
+    return FControleAcquisition ? FControleAcquisition->DureeEchantillonnage() : 0;
+}
+int32_t TFicheMainBase::TypeCadencementActuel() {
+    TFrameAcquisition* f = FControleAcquisition ? FControleAcquisition->FrameAcquisition() : nullptr;
+    return f ? f->TypeCadencementActuel(false) : 0;
+}
+bool TFicheMainBase::ModeXYActif() {
+    TFrameAcquisition* f = FControleAcquisition ? FControleAcquisition->FrameAcquisition() : nullptr;
+    return f && f->ModeXYActif();
+}
+bool TFicheMainBase::IsModeXYSelectionne() {
+    TFrameAcquisition* f = FControleAcquisition ? FControleAcquisition->FrameAcquisition() : nullptr;
+    return f && f->IsModeXYSelectionne();
+}
+void TFicheMainBase::LireParametreAcquisition() {
+    if (TFrameAcquisition* f = FControleAcquisition ? FControleAcquisition->FrameAcquisition() : nullptr)
+        f->LireParametreAcquisition();
+}
+void TFicheMainBase::Selectunite() {
+    if (TFrameAcquisition* f = FControleAcquisition ? FControleAcquisition->FrameAcquisition() : nullptr) f->Selectunite();
+}
+void TFicheMainBase::MAJ_CourbeEmise() {
+    if (TFrameEmission* f = FControleAcquisition ? FControleAcquisition->FrameEmission() : nullptr) f->MAJ_CourbeEmise();
+}
+void TFicheMainBase::RafraichirPopupSortie() {
+    if (TFrameEmission* f = FControleAcquisition ? FControleAcquisition->FrameEmission() : nullptr)
+        f->RafraichirPopupSortie();
 }

@@ -2,6 +2,7 @@
 // dispatch of document notifications to the windows, the close query, idle work and error reports.
 #pragma once
 
+#include "app/main/controleacquisition.h"
 #include "app/main/erreursapplication.h"
 #include "core/program/dispatch/dispatcheurnotifications.h"
 #include "core/program/gestionmanager.h"
@@ -61,6 +62,8 @@ public:
     TLiaisonClasseurFenetre fLiaisonClasseurFenetre;
     TGestionManager* GestionManager() const { return FHub.get(); }
     TDispatcheurNotifications& Dispatcheur() { return *FDispatcheur; }
+    // The acquisition side (null in an edition without card).
+    TControleAcquisition* ControleAcquisition() const { return FControleAcquisition.get(); }
 
     std::string NomFichier;
     bool fSauvegardeOk = true;
@@ -90,17 +93,17 @@ public:
     IPlanDeTravailNotifie* PlanDeTravail() override;
     IAffichages* Affichages() override;
     void TraiteMessagesEnAttente() override;
-    double DureeEchantillonnage() override { return 0; }
+    double DureeEchantillonnage() override;
     uint64_t TickCount() override;
-    bool AFrameAcquisition() override { return false; }
-    bool AFrameEmission() override { return false; }
-    int32_t TypeCadencementActuel() override { return 0; }
-    bool ModeXYActif() override { return false; }
-    bool IsModeXYSelectionne() override { return false; }
-    void LireParametreAcquisition() override {}
-    void Selectunite() override {}
-    void MAJ_CourbeEmise() override {}
-    void RafraichirPopupSortie() override {}
+    bool AFrameAcquisition() override { return FControleAcquisition && FControleAcquisition->FrameAcquisition(); }
+    bool AFrameEmission() override { return FControleAcquisition && FControleAcquisition->FrameEmission(); }
+    int32_t TypeCadencementActuel() override;
+    bool ModeXYActif() override;
+    bool IsModeXYSelectionne() override;
+    void LireParametreAcquisition() override;
+    void Selectunite() override;
+    void MAJ_CourbeEmise() override;
+    void RafraichirPopupSortie() override;
     void TraiterAction(const std::string& action) override;
     void MAJ_Selection() override {}
     void AfficheStatut(const std::string& texte) override;
@@ -138,8 +141,10 @@ public:
     bool AvecCarte() override;
     bool ApplicationActive() override;
     void AfficheTexteRepos() override {}
-    void VerifieCarte() override {}
-    bool CartePresente() override { return false; }
+    void VerifieCarte() override {
+        if (FControleAcquisition) FControleAcquisition->SurveilleEtatCarte();
+    }
+    bool CartePresente() override { return FControleAcquisition && FControleAcquisition->CartePresente(); }
     bool DetectionPermise() override { return FDetectionAutoriser; }
     void ChercheCapteur() override {}
     void LitEtatModuleMoteur() override {}
@@ -158,6 +163,7 @@ private:
     void EcritDocument(const std::string& fichier);
 
     std::unique_ptr<TGestionManager> FHub;
+    std::unique_ptr<TControleAcquisition> FControleAcquisition;
     std::unique_ptr<TDispatcheurNotifications> FDispatcheur;
     std::unique_ptr<TTravailInactif> FInactif;
     std::unique_ptr<TRefusVeille> FRefusVeille;

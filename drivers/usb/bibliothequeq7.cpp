@@ -8,11 +8,17 @@
 #include "shared/identifiants_materiel.h"
 #include "sim/boitierq7simule.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 namespace {
+// Whether the library reaches the simulated box (no real box was found).
+std::atomic<bool> gSimuleUtilise{false};
+TRappelBranchementSimule gRappel = nullptr;
+void* gContexte = nullptr;
+
 bool BoitierSimuleAutorise() {
     const char* v = std::getenv("PIROX_BOITIER_SIMULE");
     return !(v && std::strcmp(v, "0") == 0);
@@ -21,8 +27,14 @@ bool BoitierSimuleAutorise() {
 std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
     // Paced by the real clock, as the driver's own clock is outside the tests.
     static THorlogeSimulee horloge(true);
-    static std::shared_ptr<TBoitierQ7Simule> boite =
-        std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
+    static std::shared_ptr<TBoitierQ7Simule> boite = [] {
+        auto b = std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
+        // A simulated unplug or replug is told to the program as a USB event would be.
+        b->SurBranchement = [](bool branche) {
+            if (gRappel) gRappel(branche ? 1 : 0, gContexte);
+        };
+        return b;
+    }();
     return boite;
 }
 
@@ -37,9 +49,26 @@ std::shared_ptr<IPeripheriqueFTDI> PeripheriqueParDefaut() {
         }
     }
     if (!BoitierSimuleAutorise()) return reel;
+    gSimuleUtilise = true;
     return BoitierSimuleParDefaut();
 }
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int32_t action,
+                                                                              TRappelBranchementSimule rappel,
+                                                                              void* contexte) {
+    if (action == BS_Rappel) {
+        gRappel = rappel;
+        gContexte = contexte;
+        return 0;
+    }
+    if (!gSimuleUtilise) return -1;
+    auto boite = std::static_pointer_cast<TBoitierQ7Simule>(BoitierSimuleParDefaut());
+    if (action == BS_Debrancher) boite->Debrancher();
+    if (action == BS_Rebrancher) boite->Rebrancher();
+    if (action == BS_ValeurDAC) return boite->ValeurDAC();
+    return boite->Branche() ? 1 : 0;
+}
 
 extern "C" __attribute__((visibility("default"))) void Fct_Create(IUnknown** out) {
     if (!out) return;

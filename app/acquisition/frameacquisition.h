@@ -1,0 +1,192 @@
+// The acquisition panel docked beside the main window's work plan: active inputs, differential
+// pairs, timing pages (time, step by step, XY), trigger, and the wattmeter, joulemeter and titration
+// options. Every change goes at once to the acquisition library so that the curves follow.
+#pragma once
+
+#include "app/acquisition/typesacquisition.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class TbsSkinTempsEdit;
+class TbsSkinUniteEdit;
+class TParametreAcquisition;
+
+class TFrameAcquisition : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameAcquisition(QWidget* parent = nullptr);
+    ~TFrameAcquisition() override;
+
+    void Clear();
+    void InitialisationAffichage();
+    void InitCarte();
+
+    // Inputs.
+    QPushButton* NumeroToBouton(int32_t Numero) const;
+    int32_t BoutonToNumero(const QObject* Bouton) const;
+    bool BoutonDown(int32_t i) const;
+    int32_t NbVoieActive() const;
+    uint8_t ByteVoieActive() const;
+    std::string NomDesEntreeActive(bool AvecNumeroVoie) const;
+    int32_t IndexToNumeroVoie(int32_t aIndex) const;
+    int32_t NumeroVoieToIndex(int32_t aNumeroVoie) const;
+    void ModifierBlocageVoie(int32_t Numero, bool Etat);
+    void ModifierActiviteVoie(int32_t Numero, bool Etat, bool aModificationEtat);
+    void ModifierEtatVoie(int32_t Numero, bool EtatBlocage, bool a, bool Etat);
+    QCheckBox* CaseDiff(int32_t i) const;
+    void GEstionSiCaseDiffOuPas();
+    // A click on input button n, as the mouse would give it.
+    void CliqueEntree(int32_t n);
+
+    // Curves.
+    void ActualiseLesCourbes(bool aForce);
+    void ActualiserHint();
+    void LireParametreAcquisition();
+
+    // Timing.
+    void GereTrioPourCalculTe(QObject* Sender);
+    void GereTrioPourCalculTempsTotal(QObject* Sender);
+    void GereTrioPourCalculTeOuTempsTotal(QObject* Sender);
+    int32_t TypeCadencementActuel(bool aForceTRMS) const;
+    int32_t PremierCadencementPossible() const;
+    bool IsModeTemporelAvanceSelectionne() const;
+    bool IsModeTemporelLentSelectionne() const;
+    bool IsModeTemporelTRMSSelectionne() const;
+    bool IsModeTemporelWattJouleSelectionne() const;
+    bool IsModePAPSelectionne() const;
+    bool IsModeXYSelectionne() const;
+    bool IsModePeriodiqueSimpleSelectionne() const;
+    bool ModeXYActif() const;
+    // Shows a timing page (as the user would click its tab); false when the change is refused.
+    bool ChoisirPage(QWidget* page);
+    void PageControl_CadencementChange();
+    void GESTION_IHM_OngletTemporelle();
+    void GereCasePermanent();
+    void DetermineEtatCasePermanant();
+    void ModeTemporelleRefresh();
+
+    // Trigger, XY, step by step, special modes.
+    TTypeDeclanchement DeclanchemantSelectionne() const;
+    void SetDeclanchemantSelectionne(TTypeDeclanchement t);
+    void RemplirTypeDeclanchement();
+    int32_t VoieToIndexSynchro(int32_t n) const;
+    int32_t IndexSynchroToVoie(int32_t i) const;
+    int32_t NbSourcesFixes() const;
+    void ComboBoxSynchroChange(QObject* Sender);
+    void ComboBoxSynchroChangeEx(QObject* Sender, bool ModifTag);
+    void ModifPanelSynchroVisible();
+    void Selectunite();
+    void RemplirListeAbscissePasApas();
+    int32_t GetIndexAbscisseInstrumente() const;
+    void Gestion_IHM(QObject* Sender);
+    void ChargeUnite();
+    int32_t NbEntreesClavierActives() const;
+    void GestionWattmetreJoulMetre(QObject* Sender);
+    void CaseTitrageClick();
+    std::string IDFUniteAbscisse() const;
+
+    // Outputs.
+    int32_t NbSortieActive() const;
+    int32_t ByteSAActive() const;
+    bool SortieDispo() const;
+    bool SortieDispoUniquementGBF() const;
+
+    // The record the panel reads into (the main window's; may stay null in tests of the panel).
+    TParametreAcquisition* Parametre = nullptr;
+
+    bool GestionIHMActive = true;
+    bool Chargement = true;
+    bool FrameActive = true;
+    bool GestionTroisParametre_ModeTe = true;
+    double TeTemporelle = 5e-5;
+    double MemTotal = 0;
+    int32_t prec = 0;
+    std::array<bool, 4> Ena{true, true, true, true};
+    // Channel combos keep an input number (-1 none); the trigger source -1 external, -2 none.
+    int32_t TagSynchro = -2;
+    int32_t TagAbscisse = -1;
+    int32_t TagReference = -1;
+    int32_t TagAbscisseInstrumente = -1;
+    int32_t TagCasePermanant = 0;
+
+    QGroupBox* PanelAcquisition = nullptr;
+    QGroupBox* PanelEntree = nullptr;
+    QGroupBox* PanelCadencement = nullptr;
+    QGroupBox* PanelSynchro = nullptr;
+    std::array<QPushButton*, 8> PanelEA{};
+    QLabel* LabelDiff = nullptr;
+    std::array<QCheckBox*, 4> CaseDiffs{};
+    QCheckBox* CaseAjout = nullptr;
+    QMenu* bsSkinPopupMenu_Entree = nullptr;
+
+    QTabWidget* PageControl_Cadencement = nullptr;
+    QWidget* TS_Temporelle = nullptr;
+    QWidget* TS_PasAPas = nullptr;
+    QWidget* TS_XY = nullptr;
+    TbsSkinTempsEdit* EditDureeTotal = nullptr;
+    QLineEdit* EditNbPoint = nullptr;
+    TbsSkinTempsEdit* bsSkinTempsEditTe = nullptr;
+    QSpinBox* SpinEditNbPeriode = nullptr;
+    QLabel* LabelPoints = nullptr;
+    QLabel* LabelTe = nullptr;
+    QLabel* LabelTotal = nullptr;
+    QLabel* LabelNbPeriode = nullptr;
+    QCheckBox* CasePeriodique = nullptr;
+    QCheckBox* CasePermanant = nullptr;
+    QCheckBox* CaseWattmetre = nullptr;
+    QCheckBox* CaseJouleMetre = nullptr;
+
+    QComboBox* ComboBoxSynchro = nullptr;
+    QComboBox* ComboBoxSens = nullptr;
+    QLabel* LabelSens = nullptr;
+    TbsSkinUniteEdit* bsSkinEditSeuilSynchro = nullptr;
+    QLabel* LabelSeuil = nullptr;
+    QComboBox* bsSkinComboBoxPreTrig = nullptr;
+    QLabel* LabelPreTrig = nullptr;
+
+    QComboBox* bsSkinComboBoxAbscisse = nullptr;
+    QComboBox* bsSkinComboBoxReference = nullptr;
+    TbsSkinUniteEdit* bsSkinEditVariation = nullptr;
+
+    QCheckBox* CaseAbscisseClavier = nullptr;
+    QCheckBox* CaseAbscisseInstrumente = nullptr;
+    QLineEdit* EditNomAbscisse = nullptr;
+    QComboBox* EditUniteAbscisse = nullptr;
+    QComboBox* ComboBoxAbscisseInstrumente = nullptr;
+    QCheckBox* bsSkinCheckRadioBoxEntreeClavier = nullptr;
+    QSpinBox* bsSkinTrackEditNbClavier = nullptr;
+    QPushButton* bsSkinButtonRenommerClavier = nullptr;
+    QCheckBox* CaseTitrage = nullptr;
+
+private:
+    void Construit();
+    void GestionBoutonEntree();
+    void PanelVoieclik(int32_t n);
+    void GestionIHM_CaseDiff(int32_t p);
+    void SignaleChangementDuree();
+    void RemplirComboVoies(QComboBox* combo, int32_t& tag, const std::string& liste, bool auMoinsPremier);
+    void bsSkinComboBoxAbscisseChange();
+    void bsSkinComboBoxReferenceChange();
+    void ComboBoxAbscisseInstrumenteChange();
+    void Modifie();
+    bool EvenementsActifs() const;
+    double DureeSaisie(bool& valide) const;
+
+    int32_t fNbSourcesFixes = 2;
+    std::string fNomAbscisseTitrage;
+    int32_t fIndexUniteTitrage = 0;
+    bool fTrioEnCours = false;
+};

@@ -1,0 +1,55 @@
+// What the acquisition record and panels ask of the main window. The main window installs its own
+// host; without one (tests of a panel alone) every question gets the answer of an idle window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TParametreAcquisition;
+
+class THoteAcquisition {
+public:
+    virtual ~THoteAcquisition() = default;
+
+    // Window state.
+    virtual bool LectureEnCours() const { return false; }
+    virtual bool InitEnCours() const { return false; }
+    virtual bool FermetureEnCours() const { return false; }
+    virtual bool AcquisitionEnCours() const { return false; }
+    // Clears the document-saved flag.
+    virtual void DocumentModifie() {}
+
+    // Menu items of the modes ("Mode fréquencemètre", "Acquisition TRMS", "Watt / Joule"): ticked
+    // and visible.
+    virtual bool ModeFrequencemetre() const { return false; }
+    virtual void SetModeFrequencemetre(bool) {}
+    virtual bool AcquisitionTRMSActif() const { return false; }
+    virtual bool WattJouleActif() const { return false; }
+    virtual bool EtudeDesNerfActif() const { return false; }
+    // Automatic sensor detection allowed now (the program's rule and the window's permission).
+    virtual bool DetectionAutorisee() const { return false; }
+
+    // Outputs.
+    virtual bool AvecFrameEmission() const { return false; }
+    virtual bool OngletSortieDisponnible() const { return true; }
+    virtual void VerifSiSortieDispo() {}
+    virtual bool SortieActiveEtOk(const TParametreAcquisition& parametre, int32_t index) const;
+    virtual void MAJGBF() {}
+    // An output was switched on or off: trigger panel, hints and curves of the acquisition panel.
+    virtual void SortieActiveChange() {}
+    // "Emettre": the outputs alone.
+    virtual void EmettreSorties() {}
+
+    // Work plan and dashboard.
+    virtual void ModifierCalibrageAuto() {}
+    virtual void CalibrageGlobal() {}
+    virtual void ModifierCalibrage_X(double) {}
+    virtual void MAJTableauDeBord() {}
+
+    // A document notification, as the library's callback would send it.
+    virtual void Avertir(int32_t type, int32_t parametre1, int32_t parametre2, const std::string& texte);
+};
+
+// The host in force (never null: an idle host when none is installed).
+THoteAcquisition& HoteAcquisition();
+void SetHoteAcquisition(THoteAcquisition* hote);

@@ -1,0 +1,637 @@
+#include "app/main/controleacquisition.h"
+
+#include "app/acquisition/frameacquisition.h"
+#include "app/acquisition/frameemission.h"
+#include "app/acquisition/frameemissionparam.h"
+#include "app/acquisition/outilscarte.h"
+#include "app/acquisition/parametreacquisition.h"
+#include "app/graph/tempsedit.h"
+#include "app/main/changementcarte.h"
+#include "app/main/crochetsqt.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/questionneur.h"
+#include "app/main/scriptpanneau.h"
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
+#include "core/base/xml/fichierblocs.h"
+#include "core/program/cartes.h"
+#include "core/program/configurationfonctionreseau.h"
+#include "core/program/configurations.h"
+#include "core/program/gestionmanager.h"
+#include "shared/runtime.h"
+#include "shared/safecall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+using R = TConfiguration_Fonction_Reseau;
+
+QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
+
+IManagerAcquisition& Manager() {
+    IManagerAcquisition* m = outilscarte::Manager();
+    if (!m) LeveErreurNiveau1(i18n::_("La bibliothèque d'acquisition n'est pas chargée"));
+    return *m;
+}
+
+// A message that only says the user stopped, never shown nor replaced.
+bool EstArret(const EOleSysError& e) {
+    return e.ErrorCode == -4 || e.what() == std::string("Arrêt") || e.what() == std::string("Arrêt par l'utilisateur");
+}
+} // namespace
+
+// ----- runs -----
+
+void TLancementAcquisition::AutoSet() { OleCheck(Manager().AutoSet()); }
+
+int32_t TLancementAcquisition::Start() {
+    int32_t n = 0;
+    OleCheck(Manager().Start(&n));
+    return n;
+}
+
+void TLancementAcquisition::StartEvenementiel(int32_t abscisse, int32_t reference, double variation) {
+    OleCheck(Manager().StartEvenementiel(abscisse, reference, variation));
+}
+
+namespace {
+// The point-by-point and true-RMS runs of the library in use; a library built without them refuses.
+[[noreturn]] void RunAbsent() {
+    LeverInformation(i18n::_("Ce mode d'acquisition n'est pas offert par la bibliothèque d'acquisition."));
+}
+template <class M> void LanceMoindrePoint(M& m, double tolerance, double duree, int32_t entree, double niveau,
+                                          int32_t sens) {
+    if constexpr (requires { m.StartMoindrePoint(tolerance, duree, entree, niveau, sens); })
+        OleCheck(m.StartMoindrePoint(tolerance, duree, entree, niveau, sens));
+    else
+        RunAbsent();
+}
+template <class M> void LanceTRMS(M& m, double tolerance, double duree, int32_t entree, double niveau, int32_t type) {
+    if constexpr (requires { m.StartTRMS(tolerance, duree, entree, niveau, type); })
+        OleCheck(m.StartTRMS(tolerance, duree, entree, niveau, type));
+    else
+        RunAbsent();
+}
+} // namespace
+
+void TLancementAcquisition::StartMoindrePoint(double tolerance, double duree, int32_t entree, double niveau,
+                                              int32_t sens) {
+    LanceMoindrePoint(Manager(), tolerance, duree, entree, niveau, sens);
+}
+
+void TLancementAcquisition::StartTRMS(double tolerance, double duree, int32_t entree, double niveau, int32_t type) {
+    LanceTRMS(Manager(), tolerance, duree, entree, niveau, type);
+}
+
+void TLancementAcquisition::PasAPas(int32_t, const std::string&, int32_t, bool, const std::string&,
+                                    const std::string&) {
+    // The step-by-step window records the points itself; without it there is nothing to run.
+    LeverInformation(i18n::_("La fenêtre d'acquisition pas à pas n'est pas disponible."));
+}
+
+void DemandeArretAcquisition() { DemandeArretProgramme(); }
+
+// ----- the controller -----
+
+TControleAcquisition::TControleAcquisition(TFicheMainBase& fiche)
+    : fFiche(fiche), fLancement(std::make_unique<TLancementAcquisition>()) {
+    SetHoteAcquisition(this);
+    const bool carte = outilscarte::Drapeau(&R::FDEFINE_Carte);
+    if (carte && outilscarte::Drapeau(&R::FDEFINE_FrameAcquisition)) fFrameAcquisition = new TFrameAcquisition;
+    if (carte && outilscarte::Drapeau(&R::FDEFINE_FrameEmmission)) fFrameEmission = new TFrameEmission;
+    fParametre = std::make_unique<TParametreAcquisition>(fFrameAcquisition, fFrameEmission);
+    if (fFrameAcquisition) fFrameAcquisition->Parametre = fParametre.get();
+    fPreparation.FrameEmission = fFrameEmission;
+    fCarte = std::make_unique<TChangementCarte>(*this);
+    CreeMenus();
+    CreePanneau();
+    if (fFrameAcquisition) {
+        fFrameAcquisition->InitialisationAffichage();
+        fFrameAcquisition->ChargeUnite();
+        fFrameAcquisition->DetermineEtatCasePermanant();
+    }
+    if (fFrameEmission) fFrameEmission->InitialisationAffichage();
+    fFiche.installEventFilter(this);
+}
+
+bool TControleAcquisition::eventFilter(QObject* objet, QEvent* e) {
+    // The card is loaded at the window's first show, once the show itself is over.
+    if (objet == &fFiche && e->type() == QEvent::Show && fPremierAffichage)
+        QTimer::singleShot(0, this, [this] { PremierAffichage(); });
+    return QObject::eventFilter(objet, e);
+}
+
+double TControleAcquisition::DureeEchantillonnage() const {
+    double te = 0;
+    if (ComPtr<IAcquisition> a = outilscarte::Acquisition())
+        if (Failed(a->Get_DureeEchantillonnage(&te))) te = 0;
+    return te;
+}
+
+TControleAcquisition::~TControleAcquisition() {
+    fFiche.removeEventFilter(this);
+    if (&HoteAcquisition() == this) SetHoteAcquisition(nullptr);
+    fCarte.reset();
+    // The card goes before the libraries it was handed to.
+    try {
+        LibereCarte();
+    } catch (const std::exception&) {
+    }
+    if (fFrameAcquisition) fFrameAcquisition->Parametre = nullptr;
+    fParametre.reset();
+}
+
+void TControleAcquisition::CreeMenus() {
+    if (!outilscarte::Drapeau(&R::FDEFINE_Carte)) return;
+    QMenu* menu = fFiche.menuBar()->addMenu(Tr("E&xécuter"));
+    ActionAcquisitionEntrees = menu->addAction(Tr("Acquisition des entrées"));
+    ActionAcquisitionEntrees->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(ActionAcquisitionEntrees, &QAction::triggered, this,
+            [this] { fFiche.Execute([this] { ActionAcquisition(false); }); });
+    Modefrquencemtre1 = menu->addAction(Tr("Mode fréquencemètre"));
+    Modefrquencemtre1->setCheckable(true);
+    connect(Modefrquencemtre1, &QAction::triggered, this, [this] { fFiche.Execute([this] { Modefrquencemtre1Click(); }); });
+    AcquisitionTRMS1 = menu->addAction(Tr("Acquisition TRMS"));
+    AcquisitionTRMS1->setCheckable(true);
+    connect(AcquisitionTRMS1, &QAction::triggered, this, [this] { fFiche.Execute([this] { AcquisitionTRMS1Click(); }); });
+    WattJoule1 = menu->addAction(Tr("Watt / Joule"));
+    WattJoule1->setCheckable(true);
+    connect(WattJoule1, &QAction::triggered, this, [this] { fFiche.Execute([this] { AcquisitionTRMS1Click(); }); });
+    Logique1 = menu->addAction(Tr("Logique"));
+    Logique1->setVisible(false);
+    MenusModes(false);
+}
+
+void TControleAcquisition::CreePanneau() {
+    if (!fFrameAcquisition && !fFrameEmission) return;
+    Panneau = new QDockWidget(&fFiche);
+    Panneau->setObjectName("PanneauAcquisition");
+    Panneau->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    auto* racine = new QWidget(Panneau);
+    auto* v = new QVBoxLayout(racine);
+    auto* boutons = new QHBoxLayout;
+    auto* bAcq = new QPushButton(Tr("Paramétrage de l'Acquisition"), racine);
+    auto* bEmi = new QPushButton(Tr("Paramétrage de l'émission"), racine);
+    boutons->addWidget(bAcq);
+    boutons->addWidget(bEmi);
+    v->addLayout(boutons);
+    fPages = new QStackedWidget(racine);
+    if (fFrameAcquisition) fPages->addWidget(fFrameAcquisition);
+    if (fFrameEmission) fPages->addWidget(fFrameEmission);
+    v->addWidget(fPages);
+    Panneau->setWidget(racine);
+    fFiche.addDockWidget(Qt::LeftDockWidgetArea, Panneau);
+    connect(bAcq, &QPushButton::clicked, this, [this] {
+        if (fFrameAcquisition) fPages->setCurrentWidget(fFrameAcquisition);
+        DocumentModifie();
+    });
+    connect(bEmi, &QPushButton::clicked, this, [this] {
+        if (fFrameAcquisition) fFrameAcquisition->EditNbPoint->editingFinished();
+        if (fFrameEmission) fPages->setCurrentWidget(fFrameEmission);
+        DocumentModifie();
+    });
+    bEmi->setVisible(fFrameEmission != nullptr);
+}
+
+// ----- host -----
+
+bool TControleAcquisition::LectureEnCours() const { return fFiche.fLectureEnCours; }
+bool TControleAcquisition::InitEnCours() const { return fFiche.fInitEnCours; }
+bool TControleAcquisition::FermetureEnCours() const { return fFiche.fFermetureEnCours; }
+bool TControleAcquisition::AcquisitionEnCours() const { return fFiche.AcqusitionEnCours; }
+void TControleAcquisition::DocumentModifie() {
+    if (!fFiche.fLectureEnCours && !fFiche.fInitEnCours) fFiche.fSauvegardeOk = false;
+}
+bool TControleAcquisition::ModeFrequencemetre() const {
+    return Modefrquencemtre1 && Modefrquencemtre1->isVisible() && Modefrquencemtre1->isChecked() &&
+           outilscarte::Drapeau(&R::FAcq_Frequencemetre);
+}
+void TControleAcquisition::SetModeFrequencemetre(bool v) {
+    if (!Modefrquencemtre1 || Modefrquencemtre1->isChecked() == v) return;
+    Modefrquencemtre1->setChecked(v);
+    Modefrquencemtre1Click();
+}
+bool TControleAcquisition::AcquisitionTRMSActif() const {
+    return AcquisitionTRMS1 && AcquisitionTRMS1->isVisible() && AcquisitionTRMS1->isChecked() &&
+           outilscarte::Drapeau(&R::FAcq_Temporel_TRMS);
+}
+bool TControleAcquisition::WattJouleActif() const {
+    return WattJoule1 && WattJoule1->isVisible() && WattJoule1->isChecked() &&
+           outilscarte::Drapeau(&R::FAcq_Wattmetre);
+}
+bool TControleAcquisition::DetectionAutorisee() const {
+    return DetectionCapteurAutorisee() && fFiche.FDetectionAutoriser;
+}
+bool TControleAcquisition::OngletSortieDisponnible() const {
+    using RR = R;
+    if (outilscarte::Drapeau(&RR::FDEFINE_GKORDAVI) || outilscarte::Drapeau(&RR::FDEFINE_SPEC) ||
+        outilscarte::Drapeau(&RR::FDEFINE_CHIM) || outilscarte::Drapeau(&RR::FDEFINE_SCOPE))
+        return false;
+    if (outilscarte::Drapeau(&RR::FDEFINE_MOTEUR)) return true;
+    return fFrameAcquisition && (fFrameAcquisition->SortieDispo() || fFrameAcquisition->SortieDispoUniquementGBF());
+}
+
+void TControleAcquisition::VerifSiSortieDispo() {
+    if (!fFrameAcquisition || !fFrameEmission) return;
+    QCheckBox* gbf = fFrameEmission->CaseModeGBF;
+    if (fFrameAcquisition->SortieDispoUniquementGBF()) {
+        if (gbf->isEnabled()) gbf->setProperty("tag", gbf->isChecked() ? -1 : -2);
+        gbf->setChecked(true);
+        gbf->setEnabled(false);
+    } else {
+        gbf->setEnabled(true);
+        const int tag = gbf->property("tag").toInt();
+        if ((tag == -1 && !gbf->isChecked()) || (tag == -2 && gbf->isChecked())) {
+            gbf->setChecked(tag == -1);
+            fFrameAcquisition->ModifPanelSynchroVisible();
+        }
+    }
+}
+
+void TControleAcquisition::MAJGBF() {
+    if (fStopMAJGBF || !fFrameEmission || !fParametre || fParametre->ChargementSA1EnCours || fParametre->ChargementSA2EnCours) return;
+    ICarte* carte = GetInstanceCarte();
+    auto infos = outilscarte::Infos();
+    if (!carte || !infos || infos->NombreSortie < 1) return;
+    fParametre->IHMToParametreAcquisition(!fFiche.fInitEnCours, false);
+    fPreparation.MAJGBF(carte, *fParametre, fFrameEmission->CaseModeGBF->isChecked());
+}
+
+void TControleAcquisition::SortieActiveChange() {
+    if (!fFrameAcquisition || !fParametre) return;
+    fParametre->IHMToParametreAcquisition(false, false);
+    fFrameAcquisition->ModifPanelSynchroVisible();
+    fFrameAcquisition->ActualiserHint();
+    fFrameAcquisition->ActualiseLesCourbes(false);
+}
+
+void TControleAcquisition::Avertir(int32_t type, int32_t p1, int32_t p2, const std::string& texte) {
+    fFiche.Distribue(p1, p2, texte, type);
+}
+
+void TControleAcquisition::EmettreSorties() {
+    ICarte* carte = GetInstanceCarte();
+    const QString texte = fFiche.statusBar()->currentMessage();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fFiche.AfficheStatut(MsgEmissionEnCours());
+    QCoreApplication::processEvents();
+    struct Fin {
+        TControleAcquisition& c;
+        ICarte* carte;
+        QString texte;
+        ~Fin() {
+            try {
+                TPreparationCarte::SortiesAZero(carte, *c.fParametre);
+            } catch (const std::exception&) {
+            }
+            QApplication::restoreOverrideCursor();
+            c.fFiche.AfficheStatut(texte.toStdString());
+            c.fFiche.Activer(true);
+        }
+    } fin{*this, carte, texte};
+    fParametre->IHMToParametreAcquisition(true, false);
+    PreparationAcquisition(true);
+    fFiche.Activer(false);
+    OleCheck(Manager().SartOnlySA());
+}
+
+// ----- starting -----
+
+void TControleAcquisition::PreparationAcquisition(bool SortieSeul) {
+    bool valide = false;
+    fPreparation.DureeTotale = fParametre->TempsTotalCadencementTemporelle;
+    if (fFrameAcquisition && fFrameAcquisition->EditDureeTotal->Valide()) {
+        fPreparation.DureeTotale = fFrameAcquisition->EditDureeTotal->Value();
+        valide = true;
+    }
+    (void)valide;
+    fPreparation.PreparationAcquisition(GetInstanceCarte(), *fParametre, SortieSeul);
+}
+
+void TControleAcquisition::ActionAcquisition(bool aForceTRMS) { ActionAcquisition_Ex(aForceTRMS); }
+
+void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
+    if (fFiche.AcqusitionEnCours) return;
+    while (PiroxEscapeEnfonce()) PiroxTraiterMessages();
+    fFiche.AcqusitionEnCours = true;
+    fDebrancheEnCours = false;
+    const QString texte = fFiche.statusBar()->currentMessage();
+    bool fini = false;
+    struct Fin {
+        TControleAcquisition& c;
+        QString texte;
+        bool& fini;
+        ~Fin() {
+            if (!fini) {
+                try {
+                    c.PostActionAcquisition();
+                } catch (const std::exception&) {
+                }
+            }
+            QApplication::restoreOverrideCursor();
+            c.fFiche.fFlag_Acquisition = false;
+            c.AfficheTexteRepos();
+            if (!texte.isEmpty()) c.fFiche.AfficheStatut(texte.toStdString());
+            QCoreApplication::processEvents();
+            c.fFiche.Activer(true);
+            c.fFiche.AcqusitionEnCours = false;
+            try {
+                c.fCarte->TraiteEvenementsEnAttente();
+            } catch (const std::exception&) {
+            }
+        }
+    } fin{*this, texte, fini};
+    try {
+        if (IManagerAcquisition* m = outilscarte::Manager())
+            OleCheck(m->Set_DetectionCapteurActive(ToWordBool(DetectionCapteurAutorisee())));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::string statut = i18n::_("Acquisition en cours...");
+        if (fFrameAcquisition) {
+            const int32_t t = fFrameAcquisition->TypeCadencementActuel(aForceTRMS);
+            if (t == 5 || t == 6) statut += i18n::_(" (F10 pour prolonger)");
+        }
+        fFiche.fFlag_Acquisition = true;
+        fFiche.AfficheStatut(statut);
+        QCoreApplication::processEvents();
+        fFiche.Activer(false);
+        PreActionAcquisition(aForceTRMS);
+        InActionAcquisition(aForceTRMS);
+        fFiche.Distribue(0, 0, std::string(), 4);
+        PostActionAcquisition();
+        fini = true;
+    } catch (const std::exception&) {
+        // A box pulled out during the run (the run may have been stopped for it): the points already
+        // recorded stay, the message says why. Its plug event may still wait in the queue.
+        QCoreApplication::processEvents();
+        if (fDebrancheEnCours)
+            LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points "
+                                      "déjà mesurés sont conservés."));
+        throw;
+    }
+}
+
+void TControleAcquisition::PreActionAcquisition(bool aForceTRMS) {
+    if (outilscarte::Drapeau(&R::FDEFINE_VORSA) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) return;
+    fParametre->IHMToParametreAcquisition(true, aForceTRMS);
+    PreparationAcquisition(false);
+}
+
+void TControleAcquisition::VerifieCapteurs(int32_t type) {
+    if (!GetInstanceCarte()) return;
+    bool glav = false, krz = false;
+    if (TIndexCarteEstQ7OuQ7B()) {
+        for (int32_t e = 4; e <= 7; ++e) {
+            const int32_t id = outilscarte::IDFCapteur(e);
+            if (id == 801 || id == 1057) krz = true;
+            if (id == 806 && fParametre->VoieActive(e)) glav = true;
+        }
+    } else if (TIndexCarteEstPCI() || TIndexCarteEstRX4()) {
+        for (int32_t e = 0; e <= 7; ++e)
+            if (outilscarte::IDFCapteur(e) == 265 && fParametre->VoieActive(e)) glav = true;
+    }
+    if (glav && type != 4)
+        LeverAvertissement(i18n::_("Le capteur GLAV ne peut être utilisé qu'en ") + "\"" + i18n::_("Acquisition XY") +
+                           "\"");
+    if (krz && (type < 3 || type > 5))
+        LeverAvertissement(i18n::_("Le capteur KRZ-Q7 ne peut être utilisé qu'en ") + "\"" +
+                           i18n::_("Acquisition XY") + "\", \"" + i18n::_("temporelle auto") + "\" " +
+                           i18n::_("et") + " \"" + i18n::_("Pas à pas") + "\"");
+}
+
+void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
+    if (outilscarte::Drapeau(&R::FDEFINE_SCOPE) || outilscarte::Drapeau(&R::FDEFINE_SPEC) ||
+        outilscarte::Drapeau(&R::FDEFINE_CHIM) || !outilscarte::Drapeau(&R::FDEFINE_Carte))
+        return;
+    TParametreAcquisition& p = *fParametre;
+    VerifieCapteurs(p.TypeCadencement());
+    PreActionAcquisition(aForceTRMS);
+    ComPtr<IAcquisition> acq = outilscarte::Acquisition();
+    // The trigger the card was given, for the runs that pass it on.
+    auto declenchement = [&] {
+        TDeclanchement d;
+        d.Entree = -1;
+        if (acq) OleCheck(acq->Get_Declanchement(&d));
+        return d;
+    };
+    switch (p.TypeCadencement()) {
+    case 0:
+        if (fFrameAcquisition) fFrameAcquisition->GestionTroisParametre_ModeTe = false;
+        fLancement->AutoSet();
+        break;
+    case 2:
+        try {
+            fLancement->Start();
+        } catch (const EOleSysError& e) {
+            if (outilscarte::Drapeau(&R::FDEFINE_PRO) && e.ErrorCode == -3 && !EstArret(e) && !fDebrancheEnCours &&
+                e.what() != std::string("Aucune voie active"))
+                LeverInformation(i18n::_("Veuillez diminuer le nombre de points \r\nou augmenter la durée totale de "
+                                         "l'acquisition \r\nou bien la valeur du Te."));
+            throw;
+        }
+        break;
+    case 3: {
+        std::string unites;
+        if (IManagerAcquisition* m = outilscarte::Manager()) OleCheck(m->FournirUniteEntreeClavier(&unites));
+        fLancement->PasAPas(p.NbEntreeClavierCadencementPasAPas, unites, p.IndexAbscisseInstrumentePasas, p.Titrage,
+                            p.UniteAbscisseCadencementPasAPas, p.NomAbscisseCadencementPasAPas);
+        break;
+    }
+    case 4: {
+        const int32_t abscisse = fFrameAcquisition ? fFrameAcquisition->NumeroVoieToIndex(p.NumeroVoieAbscisse) : 0;
+        const int32_t reference = fFrameAcquisition ? fFrameAcquisition->NumeroVoieToIndex(p.NumeroVoieReference) : 0;
+        fLancement->StartEvenementiel(abscisse, reference, p.VariationCadencementXY);
+        break;
+    }
+    case 5: {
+        const TDeclanchement d = declenchement();
+        int32_t entree = p.NumeroVoieDeclanchement, sens = d.Sens;
+        if (d.Sens == 2 || d.Sens == -2)
+            entree = -1;
+        else if (d.Entree == -1) {
+            entree = -1;
+            sens = 0;
+        }
+        fLancement->StartMoindrePoint(1.0, p.TempsTotalCadencementTemporelle, entree, d.Niveau, sens);
+        break;
+    }
+    case 6: {
+        const TDeclanchement d = declenchement();
+        int32_t entree = -1, type = 0;
+        if (d.Entree != -1) {
+            entree = p.NumeroVoieDeclanchement;
+            type = d.Sens == 1 ? 1 : 2;
+        }
+        fLancement->StartTRMS(1.0, p.TempsTotalCadencementTemporelle, entree, d.Niveau, type);
+        break;
+    }
+    default: break;
+    }
+    TPreparationCarte::SortiesAZero(GetInstanceCarte(), p);
+}
+
+void TControleAcquisition::PostActionAcquisition() {}
+
+// ----- document -----
+
+void TControleAcquisition::Ecrire(const std::string& aNomFichier) {
+    if (!outilscarte::Drapeau(&R::FDEFINE_Carte) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) return;
+    fParametre->Ecrire(aNomFichier, TParametreAcquisition::Tag, false);
+}
+
+std::string TControleAcquisition::Lire(const std::string& texte) {
+    if (!outilscarte::Drapeau(&R::FDEFINE_Carte) || outilscarte::Drapeau(&R::FDEFINE_CHIM) ||
+        outilscarte::Drapeau(&R::FDEFINE_SCOPE) || outilscarte::Drapeau(&R::FDEFINE_SPEC) ||
+        outilscarte::Drapeau(&R::FDEFINE_GKORDAVI))
+        return {};
+    if (texte.find(std::string("<") + TParametreAcquisition::Tag) == std::string::npos) return {};
+    try {
+        fParametre->NomEntreeEnAbscisseFichier.clear();
+        fParametre->inhibeEntree = false;
+        if (IManagerAcquisition* m = outilscarte::Manager())
+            for (int32_t i = 0; i < 8; ++i)
+                OleCheck(m->Get_CapteurUtilisateur(i, &fParametre->TableauCptUser[static_cast<size_t>(i)]));
+        fParametre->SetDataXML(TParametreAcquisition::Tag, texte);
+    } catch (const std::exception&) {
+        return i18n::_("Le réglage des acquistions") + "\r\n";
+    }
+    if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();
+    return {};
+}
+
+void TControleAcquisition::Nouveau() {
+    if (outilscarte::Drapeau(&R::FDEFINE_CHIM) || outilscarte::Drapeau(&R::FDEFINE_SCOPE) ||
+        outilscarte::Drapeau(&R::FDEFINE_SPEC) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI))
+        return;
+    if (fFrameAcquisition) fFrameAcquisition->Clear();
+    if (fFrameEmission) fFrameEmission->InitialisationAffichage();
+    fParametre->Init();
+    if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();
+}
+
+// ----- card -----
+
+void TControleAcquisition::PremierAffichage() {
+    if (!fPremierAffichage) return;
+    fPremierAffichage = false;
+    fFiche.Execute([this] { fCarte->ChangementCarte(); });
+    if (fFrameAcquisition) {
+        fFrameAcquisition->Chargement = false;
+        fFrameAcquisition->ChargeUnite();
+        fFiche.Execute([this] {
+            fParametre->Init();
+            fFrameAcquisition->ActualiseLesCourbes(false);
+        });
+    }
+    fFiche.Execute([this] { fCarte->Detection_Tavomirel_Event(false, 0, false); });
+    TScriptPanneau::LanceSiDemande(fFiche, *this);
+}
+
+void TControleAcquisition::SurveilleEtatCarte() {
+    if (fFiche.AcqusitionEnCours) return;
+    fCarte->SurveilleEtatCarte();
+}
+
+bool TControleAcquisition::CartePresente() const { return !fCarte->PasDeCarte(); }
+
+std::string TControleAcquisition::TexteStatusBarre() const {
+    if (!outilscarte::Drapeau(&R::FDEFINE_Carte)) return {};
+    std::string t;
+    if (IManagerAcquisition* m = outilscarte::Manager()) {
+        if (Failed(m->Get_InfoCarte(&t))) t.clear();
+    }
+    return t;
+}
+
+void TControleAcquisition::AfficheTexteRepos() { fFiche.AfficheStatut(TexteStatusBarre()); }
+
+void TControleAcquisition::MenuLogique(bool visible) {
+    if (Logique1) Logique1->setVisible(visible);
+}
+
+void TControleAcquisition::MenusModes(bool carte) {
+    if (Modefrquencemtre1) Modefrquencemtre1->setVisible(carte && outilscarte::Drapeau(&R::FAcq_Frequencemetre));
+    if (WattJoule1) WattJoule1->setVisible(carte && outilscarte::Drapeau(&R::FAcq_Wattmetre));
+    if (AcquisitionTRMS1) AcquisitionTRMS1->setVisible(carte && outilscarte::Drapeau(&R::FAcq_Temporel_TRMS));
+}
+
+bool TControleAcquisition::ModePASAPASSansCarte() const { return fFiche.ModePASAPASSansCarte; }
+void TControleAcquisition::SetModePASAPASSansCarte(bool v) { fFiche.ModePASAPASSansCarte = v; }
+void TControleAcquisition::AppliqueOptions() {}
+
+void TControleAcquisition::SurBranchement(int32_t type, bool branche) {
+    if (!branche && fFiche.AcqusitionEnCours && type == IndexCarteCourante()) {
+        fDebrancheEnCours = true;
+        DemandeArretAcquisition();
+    }
+}
+
+// ----- menu modes -----
+
+void TControleAcquisition::Modefrquencemtre1Click() {
+    const bool mode = ModeFrequencemetre();
+    if (TIndexCarteEstRX4())
+        if (ComPtr<IAcquisition> a = outilscarte::Acquisition()) OleCheck(a->Set_ModeFrequencemetre(ToWordBool(mode)));
+    if (IManagerAcquisition* m = outilscarte::Manager()) OleCheck(m->Set_ModeFrequence(ToWordBool(mode)));
+    if (TFrameAcquisition* f = fFrameAcquisition) {
+        f->PanelEA[3]->setVisible(!mode);
+        const bool huit = outilscarte::NombreEntree() > 4;
+        f->PanelEA[7]->setVisible(!mode && huit);
+        if (mode && huit) f->PanelEA[7]->setChecked(false);
+        f->CaseDiffs[3]->setVisible(!mode && !f->CaseDiffs[2]->isHidden());
+        if (mode) {
+            f->CaseDiffs[3]->setChecked(false);
+            f->CaseDiffs[3]->setEnabled(false);
+        }
+        f->PanelEA[3]->setChecked(mode);
+        f->ActualiseLesCourbes(false);
+        if (mode) ModifierCalibrageAuto();
+    }
+}
+
+void TControleAcquisition::AcquisitionTRMS1Click() {
+    if (IManagerAcquisition* m = outilscarte::Manager())
+        OleCheck(m->Set_PasApas_TRMS(ToWordBool(AcquisitionTRMSActif())));
+    const bool actif = WattJouleActif() || AcquisitionTRMSActif();
+    const bool precedent = fWattPrecedent || fTRMSPrecedent;
+    fWattPrecedent = WattJouleActif();
+    fTRMSPrecedent = AcquisitionTRMSActif();
+    TFrameAcquisition* f = fFrameAcquisition;
+    if (f && actif != precedent) {
+        if (actif) {
+            fTextePoints = f->EditNbPoint->text();
+            fTexteTe = f->bsSkinTempsEditTe->text();
+            f->EditNbPoint->clear();
+            f->bsSkinTempsEditTe->clear();
+            f->CasePermanant->setChecked(false);
+            f->CasePeriodique->setChecked(false);
+            f->CasePermanant->setEnabled(false);
+            f->CasePeriodique->setEnabled(false);
+        } else {
+            f->EditNbPoint->setText(fTextePoints);
+            f->bsSkinTempsEditTe->setText(fTexteTe);
+            f->bsSkinTempsEditTe->SeparationValeurUnite(fTexteTe);
+            f->CasePermanant->setEnabled(true);
+            f->CasePeriodique->setEnabled(true);
+            f->GereTrioPourCalculTempsTotal(nullptr);
+            VerifSiSortieDispo();
+        }
+        f->GereCasePermanent();
+        f->ModeTemporelleRefresh();
+        f->GESTION_IHM_OngletTemporelle();
+    }
+    if (f) f->DetermineEtatCasePermanant();
+}

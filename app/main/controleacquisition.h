@@ -1,0 +1,137 @@
+// The acquisition side of the main window: the settings record, the acquisition panel and the
+// output frame docked beside the work plan, the card preparation, the start of every timing type
+// with the window disabled meanwhile, the program's own stop path, and the card changes.
+#pragma once
+
+#include "app/acquisition/hoteacquisition.h"
+#include "app/main/preparationcarte.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QAction;
+class QDockWidget;
+class QStackedWidget;
+class TChangementCarte;
+class TFicheMainBase;
+class TFrameAcquisition;
+class TFrameEmission;
+class TParametreAcquisition;
+
+// The runs of the acquisition library, one per timing type (tests put their own).
+class TLancementAcquisition {
+public:
+    virtual ~TLancementAcquisition() = default;
+    virtual void AutoSet();
+    virtual int32_t Start();
+    virtual void StartEvenementiel(int32_t abscisse, int32_t reference, double variation);
+    virtual void StartMoindrePoint(double tolerance, double duree, int32_t entree, double niveau, int32_t sens);
+    virtual void StartTRMS(double tolerance, double duree, int32_t entree, double niveau, int32_t type);
+    virtual void PasAPas(int32_t nbClavier, const std::string& unites, int32_t abscisseInstrumentee, bool titrage,
+                         const std::string& uniteAbscisse, const std::string& nomAbscisse);
+};
+
+// Asks the run in progress to stop, as Escape does; any window may call it.
+void DemandeArretAcquisition();
+
+class TControleAcquisition : public QObject, public THoteAcquisition {
+    Q_OBJECT
+public:
+    explicit TControleAcquisition(TFicheMainBase& fiche);
+    ~TControleAcquisition() override;
+
+    TParametreAcquisition& Parametre() { return *fParametre; }
+    TFrameAcquisition* FrameAcquisition() const { return fFrameAcquisition; }
+    TFrameEmission* FrameEmission() const { return fFrameEmission; }
+    TChangementCarte& Carte() { return *fCarte; }
+    TPreparationCarte& Preparation() { return fPreparation; }
+    void SetLancement(std::unique_ptr<TLancementAcquisition> l) { fLancement = std::move(l); }
+
+    // Starting.
+    void ActionAcquisition(bool aForceTRMS);
+    void ActionAcquisition_Ex(bool aForceTRMS);
+    void PreActionAcquisition(bool aForceTRMS);
+    void InActionAcquisition(bool aForceTRMS);
+    void PostActionAcquisition();
+    // The card programmed from the panel (outputs only for an emission).
+    void PreparationAcquisition(bool SortieSeul);
+
+    // Document.
+    void Ecrire(const std::string& aNomFichier);
+    // Reads the settings block (absent: nothing); the text of a failure, empty when read.
+    std::string Lire(const std::string& texte);
+    void Nouveau();
+
+    // First show and idle.
+    void PremierAffichage();
+    // The card engine's sampling period, µs (0 without card).
+    double DureeEchantillonnage() const;
+    void SurveilleEtatCarte();
+    bool CartePresente() const;
+    // Status text between runs.
+    std::string TexteStatusBarre() const;
+    void AfficheTexteRepos();
+
+    // Window parts the card change touches.
+    void MenuLogique(bool visible);
+    void MenusModes(bool carte);
+    bool ModePASAPASSansCarte() const;
+    void SetModePASAPASSansCarte(bool v);
+    void AppliqueOptions();
+    void SurBranchement(int32_t type, bool branche);
+
+    // THoteAcquisition
+    bool LectureEnCours() const override;
+    bool InitEnCours() const override;
+    bool FermetureEnCours() const override;
+    bool AcquisitionEnCours() const override;
+    void DocumentModifie() override;
+    bool ModeFrequencemetre() const override;
+    void SetModeFrequencemetre(bool v) override;
+    bool AcquisitionTRMSActif() const override;
+    bool WattJouleActif() const override;
+    bool DetectionAutorisee() const override;
+    bool AvecFrameEmission() const override { return fFrameEmission != nullptr; }
+    bool OngletSortieDisponnible() const override;
+    void VerifSiSortieDispo() override;
+    void MAJGBF() override;
+    void EmettreSorties() override;
+    void SortieActiveChange() override;
+    void Avertir(int32_t type, int32_t parametre1, int32_t parametre2, const std::string& texte) override;
+
+    // Actions of the menu "Exécuter".
+    QAction* ActionAcquisitionEntrees = nullptr;
+    QAction* Modefrquencemtre1 = nullptr;
+    QAction* AcquisitionTRMS1 = nullptr;
+    QAction* WattJoule1 = nullptr;
+    QAction* Logique1 = nullptr;
+    QDockWidget* Panneau = nullptr;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override;
+
+private:
+    void CreeMenus();
+    void CreePanneau();
+    void AcquisitionTRMS1Click();
+    void Modefrquencemtre1Click();
+    void VerifieCapteurs(int32_t type);
+
+    TFicheMainBase& fFiche;
+    std::unique_ptr<TParametreAcquisition> fParametre;
+    TFrameAcquisition* fFrameAcquisition = nullptr;
+    TFrameEmission* fFrameEmission = nullptr;
+    QStackedWidget* fPages = nullptr;
+    TPreparationCarte fPreparation;
+    std::unique_ptr<TLancementAcquisition> fLancement;
+    std::unique_ptr<TChangementCarte> fCarte;
+    bool fPremierAffichage = true;
+    bool fTRMSPrecedent = false;
+    bool fWattPrecedent = false;
+    QString fTextePoints, fTexteTe;
+    bool fDebrancheEnCours = false;
+    bool fStopMAJGBF = false;
+};

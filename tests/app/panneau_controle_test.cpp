@@ -1,0 +1,196 @@
+// Starting acquisitions from the main window over the simulated Q7 box: each timing type starts its
+// run with the panel's values, the trigger, pre-trigger and XY settings reach the card, a timed run
+// fills the inputs' curves, and "Emettre" leaves the outputs at 0 V.
+#include "tests/app/panneau_environnement.h"
+
+#include "core/base/langue/messages.h"
+
+#include <QDoubleSpinBox>
+#include <QMenuBar>
+#include <QSpinBox>
+
+namespace {
+
+// Records the run asked for instead of running it.
+struct TLancementNote : TLancementAcquisition {
+    std::vector<std::string>& journal;
+    explicit TLancementNote(std::vector<std::string>& j) : journal(j) {}
+    void AutoSet() override { journal.push_back("AutoSet"); }
+    int32_t Start() override {
+        journal.push_back("Start");
+        return 0;
+    }
+    void StartEvenementiel(int32_t a, int32_t r, double v) override {
+        journal.push_back("StartEvenementiel " + std::to_string(a) + " " + std::to_string(r) + " " +
+                          std::to_string(v));
+    }
+    void StartMoindrePoint(double t, double d, int32_t e, double, int32_t s) override {
+        journal.push_back("StartMoindrePoint " + std::to_string(t) + " " + std::to_string(d) + " " +
+                          std::to_string(e) + " " + std::to_string(s));
+    }
+    void StartTRMS(double t, double d, int32_t e, double, int32_t type) override {
+        journal.push_back("StartTRMS " + std::to_string(t) + " " + std::to_string(d) + " " + std::to_string(e) +
+                          " " + std::to_string(type));
+    }
+    void PasAPas(int32_t n, const std::string&, int32_t a, bool t, const std::string&, const std::string& nom) override {
+        journal.push_back("PasAPas " + std::to_string(n) + " " + std::to_string(a) + " " + (t ? "1" : "0") + " " + nom);
+    }
+};
+
+TDeclanchement DeclenchementCarte() {
+    ComPtr<IAcquisition> a;
+    OleCheck(GetInstanceCarte()->Acquisition(a.Put()));
+    TDeclanchement d;
+    OleCheck(a->Get_Declanchement(&d));
+    return d;
+}
+
+std::vector<int32_t> OrdreVoies() {
+    ComPtr<IAcquisition> a;
+    OleCheck(GetInstanceCarte()->Acquisition(a.Put()));
+    int32_t n = 0;
+    OleCheck(a->Get_OrdreVoie_NombreTotal(&n));
+    std::vector<int32_t> r;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t v = 0;
+        OleCheck(a->Get_OrdreVoie_Liste(i, &v));
+        r.push_back(v);
+    }
+    return r;
+}
+
+class PanneauControle : public PanneauFenetre {};
+
+TEST_F(PanneauControle, ChaqueCadencementLanceSaMesure) {
+    std::vector<std::string> journal;
+    controle->SetLancement(std::make_unique<TLancementNote>(journal));
+    Entrees({0, 1});
+    struct Cas {
+        const char* nom;
+        std::function<void()> prepare;
+        bool trms;
+        std::string attendu;
+    };
+    const Cas cas[] = {
+        {"temporelle", [&] { Page(f->TS_Temporelle); PointsEtTe("100", "1 ms"); }, false, "Start"},
+        {"périodique", [&] { f->CasePeriodique->click(); }, false, "AutoSet"},
+        {"temporelle auto",
+         [&] {
+             f->CasePeriodique->click();
+             f->EditNbPoint->clear();
+             f->EditDureeTotal->SetValue(3);
+         },
+         false, "StartMoindrePoint 1.000000 3.000000 -1 0"},
+        {"valeurs efficaces", [&] {}, true, "StartTRMS 1.000000 3.000000 -1 0"},
+        {"XY",
+         [&] {
+             Page(f->TS_XY);
+             f->bsSkinComboBoxAbscisse->setCurrentIndex(1);
+             emit f->bsSkinComboBoxAbscisse->activated(1);
+             f->bsSkinComboBoxReference->setCurrentIndex(0);
+             emit f->bsSkinComboBoxReference->activated(0);
+             f->bsSkinEditVariation->SetValue(0.5);
+         },
+         false, "StartEvenementiel 1 0 0.500000"},
+        {"pas à pas",
+         [&] {
+             Page(f->TS_PasAPas);
+             f->EditNomAbscisse->setText("Volume");
+         },
+         false, "PasAPas 0 -1 0 Volume"},
+    };
+    for (const Cas& k : cas) {
+        journal.clear();
+        k.prepare();
+        fiche->Execute([&] { controle->ActionAcquisition(k.trms); });
+        ASSERT_EQ(journal.size(), 1u) << k.nom;
+        EXPECT_EQ(journal[0], k.attendu) << k.nom;
+        EXPECT_FALSE(fiche->AcqusitionEnCours) << k.nom;
+        EXPECT_TRUE(fiche->menuBar()->isEnabled()) << k.nom;
+    }
+}
+
+TEST_F(PanneauControle, MesureTemporelleRemplitLesCourbesDesEntrees) {
+    Entrees({0, 1});
+    PointsEtTe("200", "1 ms");
+    EXPECT_EQ(f->TypeCadencementActuel(false), 2);
+    EXPECT_NEAR(f->EditDureeTotal->Value(), 0.2, 1e-9);
+    controle->ActionAcquisition(false);
+    EXPECT_EQ(NbPoints(IDFCourbe(0)), 200);
+    EXPECT_EQ(NbPoints(IDFCourbe(1)), 200);
+    EXPECT_FALSE(fiche->AcqusitionEnCours);
+}
+
+TEST_F(PanneauControle, DeclenchementPreTrigEtXYVersLaCarte) {
+    Entrees({0, 2});
+    PointsEtTe("100", "1 ms");
+    ASSERT_FALSE(f->PanelSynchro->isHidden());
+    // Source: the second active input (items "Aucune", "Externe", EA0, EA2).
+    ASSERT_EQ(f->ComboBoxSynchro->count(), 4);
+    f->ComboBoxSynchro->setCurrentIndex(3);
+    emit f->ComboBoxSynchro->activated(3);
+    EXPECT_EQ(f->TagSynchro, 2);
+    f->ComboBoxSens->setCurrentIndex(1);
+    f->bsSkinEditSeuilSynchro->SetValue(0.5);
+    ASSERT_FALSE(f->bsSkinComboBoxPreTrig->isHidden());
+    f->bsSkinComboBoxPreTrig->setCurrentIndex(2);
+    controle->Parametre().IHMToParametreAcquisition(true, false);
+    controle->PreparationAcquisition(false);
+    TDeclanchement d = DeclenchementCarte();
+    EXPECT_EQ(d.Entree, 2);
+    EXPECT_EQ(d.Sens, -1);
+    EXPECT_DOUBLE_EQ(d.Niveau, 0.5);
+    EXPECT_EQ(d.PreTrigger, 50);
+    EXPECT_EQ(OrdreVoies(), (std::vector<int32_t>{0, 2}));
+
+    // External, rising: no input, direction 2.
+    f->ComboBoxSynchro->setCurrentIndex(1);
+    emit f->ComboBoxSynchro->activated(1);
+    f->ComboBoxSens->setCurrentIndex(0);
+    EXPECT_EQ(f->DeclanchemantSelectionne(), TD_Externe_Rising);
+    EXPECT_TRUE(f->bsSkinEditSeuilSynchro->isHidden());
+    controle->Parametre().IHMToParametreAcquisition(true, false);
+    controle->PreparationAcquisition(false);
+    d = DeclenchementCarte();
+    EXPECT_EQ(d.Entree, -1);
+    EXPECT_EQ(d.Sens, 2);
+
+    // The XY page keeps input numbers; the run receives ranks among the active inputs.
+    Page(f->TS_XY);
+    ASSERT_EQ(f->bsSkinComboBoxAbscisse->count(), 2);
+    f->bsSkinComboBoxAbscisse->setCurrentIndex(1);
+    emit f->bsSkinComboBoxAbscisse->activated(1);
+    EXPECT_EQ(f->TagAbscisse, 2);
+    controle->Parametre().IHMToParametreAcquisition(true, false);
+    EXPECT_EQ(controle->Parametre().NumeroVoieAbscisse, 2);
+    EXPECT_EQ(controle->Parametre().TypeCadencement(), 4);
+    // No external source and no pre-trigger in XY.
+    f->RemplirTypeDeclanchement();
+    EXPECT_EQ(f->ComboBoxSynchro->findText(QString::fromStdString(MsgExterne())), -1);
+    EXPECT_EQ(f->NbSourcesFixes(), 1);
+}
+
+TEST_F(PanneauControle, EmettreLaisseLesSortiesAZero) {
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    TFrameEmissionParam* s1 = e->Panneau(0);
+    s1->CaseSortieActive->click();
+    EXPECT_FALSE(s1->bsSkinPanelSortie->isHidden());
+    s1->BoutonsortieCarre->click();
+    EXPECT_FALSE(s1->bsSkinSpinEditRapportCyclique->isHidden());
+    s1->TrackBarMaximumSortie->setValue(4);
+    ASSERT_TRUE(controle->SortieActiveEtOk(controle->Parametre(), 0));
+    e->bsSkinButtonEmettreSortie->click();
+    ComPtr<ISorties> sortie;
+    OleCheck(GetInstanceCarte()->Sorties(0, sortie.Put()));
+    int32_t zero = 0;
+    OleCheck(sortie->AnalogiqueToNumerique(0.0, &zero));
+    EXPECT_EQ(controle->Carte().Detection().BoitierSimule(BS_ValeurDAC), zero);
+    EXPECT_TRUE(fiche->menuBar()->isEnabled());
+    // The output's curve holds the emitted square wave.
+    TGUID idf{};
+    OleCheck(fiche->GestionManager()->FManagerAcquisition->IDF_CourbeSortie(0, &idf));
+    EXPECT_EQ(NbPoints(GUIDToString(idf)), 100);
+}
+
+} // namespace

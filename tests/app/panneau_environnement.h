@@ -1,0 +1,135 @@
+// The main window over the real libraries and the simulated Q7 box, with its acquisition panel,
+// output frame and card loaded as at the first show; prompts are answered and recorded.
+#pragma once
+
+#include "app/acquisition/frameacquisition.h"
+#include "app/acquisition/frameemission.h"
+#include "app/acquisition/frameemissionparam.h"
+#include "app/acquisition/parametreacquisition.h"
+#include "app/graph/tempsedit.h"
+#include "app/graph/uniteedit.h"
+#include "app/main/changementcarte.h"
+#include "app/main/controleacquisition.h"
+#include "app/main/crochetsqt.h"
+#include "app/main/detectionusb.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/questionneur.h"
+#include "core/base/texte/fctguid.h"
+#include "core/program/cartes.h"
+#include "core/program/configurations.h"
+#include "core/program/document/fichierdocument.h"
+#include "app/graph/servicesgraphe.h"
+#include "shared/affichages.h"
+#include "shared/courbes.h"
+#include "tests/app/application_test.h"
+#include "tests/core/config_environnement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+class PanneauFenetre : public EnvironnementConfig {
+protected:
+    void SetUp() override {
+        EnvironnementConfig::SetUp();
+        AssureApplication();
+        const TNomsProcessus n = Noms();
+        std::filesystem::create_directories(n.RepertoireOptions);
+        InitialiseConfigurations(n);
+        TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
+            Vus.push_back(std::to_string(static_cast<int>(t)) + ":" + texte);
+            if (Reponses.empty()) return reponse::Oui;
+            const int32_t r = Reponses.front();
+            Reponses.pop_front();
+            return r;
+        });
+        // Events pumped and Escape followed during runs, as in the program.
+        InstalleCrochetsQt();
+        fiche = std::make_unique<TFicheMainBase>();
+        ActiveGraphe();
+        controle = fiche->ControleAcquisition();
+        ASSERT_NE(controle, nullptr);
+        controle->PremierAffichage();
+        ASSERT_NE(GetInstanceCarte(), nullptr);
+        f = controle->FrameAcquisition();
+        e = controle->FrameEmission();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(e, nullptr);
+        // The simulated box may have been left unplugged by an earlier failure.
+        if (controle->Carte().Detection().BoitierSimule(BS_Etat) == 0) {
+            controle->Carte().Detection().BoitierSimule(BS_Rebrancher);
+            Attends([] { return false; }, 50);
+            controle->Carte().ChangementCarte();
+        }
+    }
+    void TearDown() override {
+        fiche.reset();
+        RetireCrochetsQt();
+        TQuestionneur::InstalleRepondeur({});
+        EnvironnementConfig::TearDown();
+    }
+
+    // Pumps events until the condition holds (at most ms milliseconds).
+    static bool Attends(const std::function<bool()>& condition, int ms = 3000) {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    // A graph shown, as the work plan's graph window registers it: the inputs' curves go there.
+    void ActiveGraphe() {
+        OleCheck(fiche->Affichages()->ActiveGraphique(TFctGuid::StringToGuidSecurise(kGraphe)));
+    }
+    static constexpr const char* kGraphe = "{5D0C8D7E-0F7B-4E4A-9C43-2B1F6A5E9D31}";
+
+    // The user's actions on the panel.
+    void Entrees(std::initializer_list<int> entrees) {
+        for (int i = 0; i < 8; ++i) {
+            const bool voulu = std::find(entrees.begin(), entrees.end(), i) != entrees.end();
+            if (f->PanelEA[static_cast<size_t>(i)]->isChecked() != voulu && f->PanelEA[static_cast<size_t>(i)]->isEnabled())
+                f->PanelEA[static_cast<size_t>(i)]->click();
+        }
+    }
+    void PointsEtTe(const QString& points, const QString& te) {
+        f->EditNbPoint->setText(points);
+        emit f->EditNbPoint->editingFinished();
+        f->bsSkinTempsEditTe->setText(te);
+        f->bsSkinTempsEditTe->SeparationValeurUnite(te);
+        f->bsSkinTempsEditTe->DoExit();
+    }
+    void Page(QWidget* page) { f->PageControl_Cadencement->setCurrentWidget(page); }
+    int32_t NbPoints(const std::string& idf) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbeParIDF(
+            TFctGuid::StringToGuidSecurise(idf), c.Put()));
+        if (!c) return -1;
+        ComPtr<ICourbe1D> y;
+        OleCheck(c->Get_Y(y.Put()));
+        int32_t n = 0;
+        OleCheck(y->NbDataSansNan(&n));
+        return n;
+    }
+    std::string IDFCourbe(int32_t entree) {
+        std::string idf;
+        OleCheck(fiche->GestionManager()->FManagerAcquisition->IDFCourbe(entree, &idf));
+        return idf;
+    }
+
+    std::unique_ptr<TFicheMainBase> fiche;
+    TControleAcquisition* controle = nullptr;
+    TFrameAcquisition* f = nullptr;
+    TFrameEmission* e = nullptr;
+    std::vector<std::string> Vus;
+    std::deque<int32_t> Reponses;
+};

@@ -1,0 +1,140 @@
+// What the user does on the acquisition panel and the output panels: inputs and their ranks,
+// differential pairs, the duration/points/period trio within the card's limits, the trigger sources
+// and the output panels' layout by waveform.
+#include "tests/app/panneau_environnement.h"
+
+#include "app/graph/uniteedit.h"
+#include "core/base/langue/messages.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+
+namespace {
+
+class PanneauSaisie : public PanneauFenetre {};
+
+TEST_F(PanneauSaisie, RangsDesEntreesActivesEtPaireDifferentielle) {
+    Entrees({0, 3});
+    EXPECT_EQ(f->NbVoieActive(), 2);
+    EXPECT_EQ(f->ByteVoieActive(), 0x09);
+    EXPECT_EQ(f->IndexToNumeroVoie(1), 3);
+    EXPECT_EQ(f->IndexToNumeroVoie(2), -1);
+    EXPECT_EQ(f->NumeroVoieToIndex(3), 1);
+    EXPECT_EQ(f->NumeroVoieToIndex(2), -1);
+    EXPECT_EQ(f->NumeroVoieToIndex(9), -1);
+
+    // Pair 1 differential: pressing input 1 presses input 5, which never counts on its own.
+    Entrees({});
+    f->CaseDiffs[1]->setChecked(true);
+    f->CaseDiffs[1]->show();
+    f->PanelEA[1]->click();
+    EXPECT_TRUE(f->PanelEA[5]->isChecked());
+    EXPECT_TRUE(f->BoutonDown(1));
+    EXPECT_FALSE(f->BoutonDown(5));
+    EXPECT_EQ(f->NbVoieActive(), 1);
+}
+
+TEST_F(PanneauSaisie, TrioDureePointsPeriodeDansLesLimitesDeLaCarte) {
+    Entrees({0, 1});
+    // Period given: the duration follows.
+    PointsEtTe("1000", "1 ms");
+    EXPECT_NEAR(f->EditDureeTotal->Value(), 1.0, 1e-9);
+    EXPECT_EQ(f->TypeCadencementActuel(false), 2);
+    // Duration given: the period follows.
+    f->EditDureeTotal->SetValue(2);
+    f->EditDureeTotal->DoExit();
+    EXPECT_TRUE(f->GestionTroisParametre_ModeTe);
+    EXPECT_NEAR(f->bsSkinTempsEditTe->Value(), 2e-3, 1e-9);
+    // Too few points: no period, and the run becomes the automatic timed one.
+    f->EditNbPoint->setText("5");
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_TRUE(f->bsSkinTempsEditTe->text().isEmpty());
+    EXPECT_TRUE(std::isnan(f->TeTemporelle));
+    EXPECT_EQ(f->TypeCadencementActuel(false), 5);
+    // A zero duration in this mode becomes 0.1 s.
+    f->EditNbPoint->setText("100");
+    f->EditDureeTotal->SetValue(0);
+    f->EditDureeTotal->DoExit();
+    EXPECT_NEAR(f->EditDureeTotal->Value(), 0.1, 1e-12);
+    EXPECT_NEAR(f->bsSkinTempsEditTe->Value(), 1e-3, 1e-12);
+    // A period below the card's shortest is raised to it.
+    PointsEtTe("100", "1 µs");
+    EXPECT_GE(f->bsSkinTempsEditTe->Value(), 1e-6);
+    double mini = 0;
+    ComPtr<IAcquisition> a;
+    OleCheck(GetInstanceCarte()->Acquisition(a.Put()));
+    OleCheck(a->Get_DureeEchantillonnageMin(&mini));
+    EXPECT_GE(f->bsSkinTempsEditTe->Value() * 1e6, mini - 1e-9);
+}
+
+TEST_F(PanneauSaisie, SourcesDeDeclenchement) {
+    Entrees({0, 2});
+    ASSERT_EQ(f->ComboBoxSynchro->count(), 4);
+    EXPECT_EQ(f->ComboBoxSynchro->itemText(0).toStdString(), MsgAucune());
+    EXPECT_EQ(f->ComboBoxSynchro->itemText(1).toStdString(), MsgExterne());
+    struct Cas {
+        int item;
+        int tag;
+    };
+    for (const Cas& k : {Cas{0, -2}, Cas{1, -1}, Cas{2, 0}, Cas{3, 2}}) {
+        f->ComboBoxSynchro->setCurrentIndex(k.item);
+        emit f->ComboBoxSynchro->activated(k.item);
+        EXPECT_EQ(f->TagSynchro, k.tag) << "élément " << k.item;
+        EXPECT_EQ(f->VoieToIndexSynchro(k.tag), k.item);
+    }
+    // Either edge on an input: the record's input and the third direction.
+    controle->Parametre().NumeroVoieDeclanchement = 2;
+    f->SetDeclanchemantSelectionne(TD_FrontIndifferent);
+    EXPECT_EQ(f->TagSynchro, 2);
+    EXPECT_EQ(f->ComboBoxSens->currentIndex(), 2);
+    EXPECT_EQ(f->DeclanchemantSelectionne(), TD_FrontIndifferent);
+    // External falling: no level.
+    f->SetDeclanchemantSelectionne(TD_Externe_Falling);
+    f->ComboBoxSynchroChangeEx(nullptr, false);
+    EXPECT_EQ(f->DeclanchemantSelectionne(), TD_Externe_Falling);
+    EXPECT_TRUE(f->bsSkinEditSeuilSynchro->isHidden());
+    // An output that emits during the run hides the trigger panel.
+    e->Panneau(0)->CaseSortieActive->click();
+    EXPECT_TRUE(f->PanelSynchro->isHidden());
+    e->Panneau(0)->CaseSortieActive->click();
+    EXPECT_FALSE(f->PanelSynchro->isHidden());
+}
+
+TEST_F(PanneauSaisie, PanneauDeSortieSelonLaForme) {
+    TFrameEmissionParam* p = e->Panneau(0);
+    p->CaseSortieActive->click();
+    struct Cas {
+        QPushButton* bouton;
+        bool permanent;
+        bool maximum, periodes, frequence, rapport;
+        const char* libelle;
+    };
+    const Cas cas[] = {
+        {p->BoutonsortieSinus, false, true, true, false, false, "Minimum"},
+        {p->BoutonsortieCarre, false, true, true, false, true, "Minimum"},
+        {p->BoutonsortieConstante, false, false, false, false, false, "Valeur"},
+        {p->BoutonsortieConstante, true, false, false, false, false, "Valeur"},
+        {p->BoutonsortieTriangle, true, true, false, true, false, "Minimum"},
+    };
+    for (const Cas& k : cas) {
+        p->CaseSortiePermanent->setChecked(k.permanent);
+        k.bouton->click();
+        EXPECT_EQ(p->TrackBarMaximumSortie->isHidden(), !k.maximum) << k.bouton->text().toStdString();
+        EXPECT_EQ(p->TrackEditNbPeriodeSortie->isHidden(), !k.periodes) << k.bouton->text().toStdString();
+        EXPECT_EQ(p->bsSkinSpinEditFrequence->isHidden(), !k.frequence) << k.bouton->text().toStdString();
+        EXPECT_EQ(p->bsSkinSpinEditRapportCyclique->isHidden(), !k.rapport) << k.bouton->text().toStdString();
+        EXPECT_EQ(p->LabelMinimumSortie->text().toStdString(), k.libelle);
+    }
+    p->CaseSortiePermanent->setChecked(true);
+    p->BoutonsortieSinus->click();
+    EXPECT_EQ(p->LabelNbPeriodeSortie->text().toStdString(), "Fréquence");
+    // One output on the card: no second tab; its range replaces the design range.
+    double maxi = 0;
+    ComPtr<ISorties> s;
+    OleCheck(GetInstanceCarte()->Sorties(0, s.Put()));
+    OleCheck(s->Get_MaxAnalogique(&maxi));
+    EXPECT_DOUBLE_EQ(p->TrackBarMaximumSortie->maximum(), maxi);
+}
+
+} // namespace
