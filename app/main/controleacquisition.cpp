@@ -68,33 +68,13 @@ void TLancementAcquisition::StartEvenementiel(int32_t abscisse, int32_t referenc
     OleCheck(Manager().StartEvenementiel(abscisse, reference, variation));
 }
 
-namespace {
-// The point-by-point and true-RMS runs of the library in use; a library built without them refuses.
-[[noreturn]] void RunAbsent() {
-    LeverInformation(i18n::_("Ce mode d'acquisition n'est pas offert par la bibliothèque d'acquisition."));
-}
-template <class M> void LanceMoindrePoint(M& m, double tolerance, double duree, int32_t entree, double niveau,
-                                          int32_t sens) {
-    if constexpr (requires { m.StartMoindrePoint(tolerance, duree, entree, niveau, sens); })
-        OleCheck(m.StartMoindrePoint(tolerance, duree, entree, niveau, sens));
-    else
-        RunAbsent();
-}
-template <class M> void LanceTRMS(M& m, double tolerance, double duree, int32_t entree, double niveau, int32_t type) {
-    if constexpr (requires { m.StartTRMS(tolerance, duree, entree, niveau, type); })
-        OleCheck(m.StartTRMS(tolerance, duree, entree, niveau, type));
-    else
-        RunAbsent();
-}
-} // namespace
-
 void TLancementAcquisition::StartMoindrePoint(double tolerance, double duree, int32_t entree, double niveau,
                                               int32_t sens) {
-    LanceMoindrePoint(Manager(), tolerance, duree, entree, niveau, sens);
+    OleCheck(Manager().StartMoindrePoint(tolerance, duree, entree, niveau, sens));
 }
 
 void TLancementAcquisition::StartTRMS(double tolerance, double duree, int32_t entree, double niveau, int32_t type) {
-    LanceTRMS(Manager(), tolerance, duree, entree, niveau, type);
+    OleCheck(Manager().StartTRMS(tolerance, duree, entree, niveau, type));
 }
 
 void TLancementAcquisition::PasAPas(int32_t, const std::string&, int32_t, bool, const std::string&,
