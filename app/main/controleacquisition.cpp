@@ -9,6 +9,7 @@
 #include "app/main/changementcarte.h"
 #include "app/main/crochetsqt.h"
 #include "app/main/fichemainbase.h"
+#include "app/main/framelistecourbes.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptpanneau.h"
 #include "core/base/erreurs/erreurs.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,33 +160,61 @@ void TControleAcquisition::CreeMenus() {
 
 void TControleAcquisition::CreePanneau() {
     if (!fFrameAcquisition && !fFrameEmission) return;
-    Panneau = new QDockWidget(&fFiche);
-    Panneau->setObjectName("PanneauAcquisition");
-    Panneau->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    auto* racine = new QWidget(Panneau);
+    // The parameter panel of the main window: the curve list, the acquisition page or the output page,
+    // one at a time, chosen by three buttons.
+    QWidget* parametres = fFiche.PanneauParametre;
+    auto* racine = new QWidget(parametres ? parametres : static_cast<QWidget*>(&fFiche));
     auto* v = new QVBoxLayout(racine);
+    v->setContentsMargins(0, 0, 0, 0);
     auto* boutons = new QHBoxLayout;
+    auto* bCourbes = new QPushButton(Tr("Liste des Courbes"), racine);
     auto* bAcq = new QPushButton(Tr("Paramétrage de l'Acquisition"), racine);
     auto* bEmi = new QPushButton(Tr("Paramétrage de l'émission"), racine);
-    boutons->addWidget(bAcq);
-    boutons->addWidget(bEmi);
+    for (QPushButton* b : {bCourbes, bAcq, bEmi}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        boutons->addWidget(b);
+    }
     v->addLayout(boutons);
     fPages = new QStackedWidget(racine);
     if (fFrameAcquisition) fPages->addWidget(fFrameAcquisition);
     if (fFrameEmission) fPages->addWidget(fFrameEmission);
-    v->addWidget(fPages);
-    Panneau->setWidget(racine);
-    fFiche.addDockWidget(Qt::LeftDockWidgetArea, Panneau);
-    connect(bAcq, &QPushButton::clicked, this, [this] {
-        if (fFrameAcquisition) fPages->setCurrentWidget(fFrameAcquisition);
+    v->addWidget(fPages, 1);
+    QWidget* liste = fFiche.FrameListeCourbes1;
+    if (parametres && parametres->layout()) {
+        auto* l = static_cast<QVBoxLayout*>(parametres->layout());
+        l->insertWidget(0, racine, fFrameAcquisition ? 1 : 0);
+        parametres->setFixedWidth(std::max(parametres->width(), racine->sizeHint().width()));
+    } else {
+        Panneau = new QDockWidget(&fFiche);
+        Panneau->setObjectName("PanneauAcquisition");
+        Panneau->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        Panneau->setWidget(racine);
+        fFiche.addDockWidget(Qt::LeftDockWidgetArea, Panneau);
+        bCourbes->hide();
+    }
+    auto montre = [this, liste](QWidget* page) {
+        if (liste) liste->setVisible(page == nullptr);
+        fPages->setVisible(page != nullptr);
+        if (page) fPages->setCurrentWidget(page);
+    };
+    connect(bCourbes, &QPushButton::clicked, this, [this, montre] {
+        montre(nullptr);
         DocumentModifie();
     });
-    connect(bEmi, &QPushButton::clicked, this, [this] {
-        if (fFrameAcquisition) fFrameAcquisition->EditNbPoint->editingFinished();
-        if (fFrameEmission) fPages->setCurrentWidget(fFrameEmission);
+    connect(bAcq, &QPushButton::clicked, this, [this, montre] {
+        if (fFrameAcquisition) montre(fFrameAcquisition);
+        DocumentModifie();
+    });
+    connect(bEmi, &QPushButton::clicked, this, [this, montre] {
+        if (fFrameAcquisition) emit fFrameAcquisition->EditNbPoint->editingFinished();
+        if (fFrameEmission) montre(fFrameEmission);
         DocumentModifie();
     });
     bEmi->setVisible(fFrameEmission != nullptr);
+    // The acquisition settings first, as a new user needs them.
+    bAcq->setChecked(true);
+    if (fFrameAcquisition) montre(fFrameAcquisition);
 }
 
 // ----- host -----
@@ -507,6 +537,12 @@ void TControleAcquisition::Nouveau() {
 void TControleAcquisition::PremierAffichage() {
     if (!fPremierAffichage) return;
     fPremierAffichage = false;
+    // Setting the panel up for the card is no change of the document.
+    struct Garde {
+        TFicheMainBase& f;
+        bool sauve;
+        ~Garde() { f.fSauvegardeOk = sauve; }
+    } garde{fFiche, fFiche.fSauvegardeOk};
     fFiche.Execute([this] { fCarte->ChangementCarte(); });
     if (fFrameAcquisition) {
         fFrameAcquisition->Chargement = false;
@@ -517,7 +553,7 @@ void TControleAcquisition::PremierAffichage() {
         });
     }
     fFiche.Execute([this] { fCarte->Detection_Tavomirel_Event(false, 0, false); });
-    TScriptPanneau::LanceSiDemande(fFiche, *this);
+    QTimer::singleShot(0, this, [this] { TScriptPanneau::LanceSiDemande(fFiche, *this); });
 }
 
 void TControleAcquisition::SurveilleEtatCarte() {

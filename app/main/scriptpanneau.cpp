@@ -91,8 +91,9 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         sortie << Rapport(fiche, controle);
     } else if (action == "quitte") {
         fiche.fSauvegardeOk = true;
-        fiche.close();
-        QApplication::quit();
+        // Every window, the splash screen too, so that the program ends with its last window.
+        QApplication::closeAllWindows();
+        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
     }
     sortie.flush();
 }

@@ -1,0 +1,77 @@
+// The real program under Xvfb with no box plugged: it finds the simulated Q7 box, two inputs and
+// 1000 points at 1 ms are set on the panel, the acquisition fills both curves in the graph and the
+// document; the document is saved, the program closed, started again, and the same curves and panel
+// settings come back. The panel is driven by the program's test script hook.
+#include "tests/core/demarrage_processus.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+using namespace std::chrono_literals;
+
+const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+
+std::string Lit(const std::string& chemin) {
+    std::ifstream f(chemin);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class PanneauBoutEnBout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run absent";
+        ASSERT_EQ(access(kPirox.c_str(), X_OK), 0) << kPirox;
+        ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
+    }
+    // Runs the program once with that script; its report.
+    std::string Lance(const std::string& script) {
+        std::ofstream(tmp / "script.txt") << script;
+        std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
+                                               {"XDG_CONFIG_HOME", tmp / "config"},
+                                               {"XDG_DATA_HOME", tmp / "data"},
+                                               {"HOME", tmp.Chemin()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
+                                               {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
+                                               {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
+        TProcessusTest p("/usr/bin/xvfb-run", {"-a", kPirox}, env, tmp.Chemin());
+        const int code = p.Attend(90s);
+        EXPECT_EQ(code, 0) << p.Sortie();
+        return Lit(tmp / "rapport.txt");
+    }
+    TDossierTemporaire tmp;
+};
+
+TEST_F(PanneauBoutEnBout, AcquisitionEnregistreeRelueIdentique) {
+    const std::string doc = tmp / "mesure.pirox";
+    const std::string avant = Lance("entrees 0 1\npoints 1000\nte 1 ms\nacquisition\nrapport\nenregistre " + doc +
+                                    "\nquitte\n");
+    EXPECT_NE(avant.find("entrees 0 1\n"), std::string::npos) << avant;
+    EXPECT_NE(avant.find("points 1000\n"), std::string::npos) << avant;
+    EXPECT_NE(avant.find("te 1 ms\n"), std::string::npos) << avant;
+    EXPECT_NE(avant.find("cadencement 2\n"), std::string::npos) << avant;
+    EXPECT_NE(avant.find("courbe 0 1000 "), std::string::npos) << avant;
+    EXPECT_NE(avant.find("courbe 1 1000 "), std::string::npos) << avant;
+    // Both curves are shown in the graph.
+    const size_t a = avant.find("affichages ");
+    ASSERT_NE(a, std::string::npos) << avant;
+    EXPECT_GE(std::stoi(avant.substr(a + 11)), 2) << avant;
+    EXPECT_EQ(avant.find("message Impossible"), std::string::npos) << avant;
+
+    const std::string apres = Lance("ouvre " + doc + "\nrapport\nquitte\n");
+    // The message lines (the save confirmation) belong to one run only.
+    auto sans = [](const std::string& t) {
+        std::istringstream in(t);
+        std::string r;
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("message ", 0) != 0) r += l + "\n";
+        return r;
+    };
+    EXPECT_EQ(sans(apres), sans(avant)) << apres;
+}
+
+} // namespace
