@@ -1,5 +1,6 @@
 // Real processes for the start-up tests: launched with their own environment, their output read
-// line by line, waited for or killed.
+// line by line, waited for or killed. Each one leads its own process group so that killing it also
+// ends what it started (xvfb-run leaves the program and Xvfb behind otherwise).
 #pragma once
 
 #include <cerrno>
@@ -53,12 +54,18 @@ public:
         if (pipe2(tube, O_CLOEXEC) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            setpgid(0, 0);
+            // Outside the terminal's foreground group a read from it would stop the program.
+            const int rien = open("/dev/null", O_RDONLY);
+            if (rien >= 0) dup2(rien, 0);
             dup2(tube[1], 1);
             dup2(tube[1], 2);
             if (!dossier.empty() && chdir(dossier.c_str()) != 0) _exit(126);
             execve(programme.c_str(), argv.data(), envp.data());
             _exit(127);
         }
+        // Set on both sides: whichever runs first, the group exists before any kill.
+        if (pid_ > 0) setpgid(pid_, pid_);
         close(tube[1]);
         sortie_ = tube[0];
         fcntl(sortie_, F_SETFL, O_NONBLOCK);
@@ -66,10 +73,7 @@ public:
     TProcessusTest(const TProcessusTest&) = delete;
     TProcessusTest& operator=(const TProcessusTest&) = delete;
     ~TProcessusTest() {
-        if (pid_ > 0 && !fini_) {
-            kill(pid_, SIGKILL);
-            Attend(Duree(10000));
-        }
+        Tue();
         if (sortie_ >= 0) close(sortie_);
     }
 
@@ -94,12 +98,17 @@ public:
         }
     }
 
+    // Kills the whole group, including what is left of it once the program itself has ended.
     void Tue() {
-        if (pid_ > 0 && !fini_) {
-            kill(pid_, SIGKILL);
-            Attend(Duree(10000));
+        if (pid_ <= 0) return;
+        if (!groupeTue_) {
+            kill(-pid_, SIGKILL);
+            groupeTue_ = true;
         }
+        if (!fini_) Attend(Duree(10000));
     }
+
+    pid_t Pid() const { return pid_; }
 
     // Waits for a line of output beginning with this text; returns it (empty when none came).
     std::string AttendLigne(const std::string& debut, Duree delai) {
@@ -145,6 +154,7 @@ private:
     pid_t pid_ = -1;
     int sortie_ = -1;
     bool fini_ = false;
+    bool groupeTue_ = false;
     int code_ = -1;
     std::string texte_;
     std::map<size_t, bool> lues_;
