@@ -54,13 +54,7 @@ void TAcquisitionMoindrePoint::Execute(TSurnevo& parent, double aQualite, double
                                        int32_t aTypeDeclanchemant) {
     TAcquisitionMoindrePoint course(parent, aQualite, aTempsMax, aVoieDeclenchement, aNiveauDeclanchemant,
                                     aTypeDeclanchemant);
-    std::exception_ptr erreur;
-    try {
-        course.Deroule();
-    } catch (...) {
-        erreur = std::current_exception();
-    }
-    course.Terminer(erreur);
+    course.DerouleEtTermine();
 }
 
 void TAcquisitionMoindrePoint::Deroule() {

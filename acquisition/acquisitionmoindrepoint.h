@@ -19,7 +19,7 @@ public:
 private:
     TAcquisitionMoindrePoint(TSurnevo& parent, double aQualite, double aTempsMax, int32_t aVoieDeclenchement,
                              double aNiveauDeclanchemant, int32_t aTypeDeclanchemant);
-    void Deroule();
+    void Deroule() override;
     void PrepareCapteurs();
     void RegleCarte();
     void PrepareFiltres();

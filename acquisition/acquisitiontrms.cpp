@@ -95,13 +95,7 @@ void TAcquisitionTRMS::Execute(TSurnevo& parent, double aQualite, double aTempsM
                                int32_t aTypeDeclanchemant) {
     TAcquisitionTRMS course(parent, aQualite, aTempsMax, aVoieDeclenchement, aNiveauDeclanchemant,
                             aTypeDeclanchemant);
-    std::exception_ptr erreur;
-    try {
-        course.Deroule();
-    } catch (...) {
-        erreur = std::current_exception();
-    }
-    course.Terminer(erreur);
+    course.DerouleEtTermine();
 }
 
 void TAcquisitionTRMS::RegleCarte(double periode) {

@@ -27,7 +27,7 @@ public:
 private:
     TAcquisitionTRMS(TSurnevo& parent, double aQualite, double aTempsMax, int32_t aVoieDeclenchement,
                      double aNiveauDeclanchemant, int32_t aTypeDeclanchemant);
-    void Deroule();
+    void Deroule() override;
     void RegleCarte(double periode);
     void PrepareSon();
     void PrepareDeclenchement();

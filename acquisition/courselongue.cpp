@@ -202,6 +202,16 @@ bool TCourseLongue::Fini() const {
     return plus >= NB_POINT_MAX || ValeurAbscisse >= fTempsMax;
 }
 
+void TCourseLongue::DerouleEtTermine() {
+    std::exception_ptr erreur;
+    try {
+        Deroule();
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    Terminer(erreur);
+}
+
 void TCourseLongue::Terminer(std::exception_ptr erreur) {
     auto garde = [&](auto&& etape) {
         try {

@@ -55,6 +55,9 @@ protected:
     // given back. A user stop ends normally; any other error goes on to the caller.
     void Terminer(std::exception_ptr erreur);
     virtual void FinSpecifique() {}
+    // The run itself, then its end whatever happened.
+    virtual void Deroule() = 0;
+    void DerouleEtTermine();
 
     void Avertir(int32_t p1, int32_t p2, const std::string& p3, int32_t type);
     ComPtr<IEntrees> Entree(int32_t canal) const;

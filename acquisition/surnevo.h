@@ -11,6 +11,7 @@
 #include "shared/filtres.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <string>
@@ -187,6 +188,10 @@ private:
     int32_t NumeroVoieToIndex(int32_t numeroVoie) const;
     void AppliqueModesCapteurs();
     void DetacheTableauxEntrees();
+    // Start of a point-by-point or true-RMS run: refused without an active input or with a duration
+    // that would never end; the curves bound, then `execute` runs with sensor searches held off.
+    void LanceCourseLongue(double tempsMax, int32_t typeCadencement,
+                           const std::function<void(IAcquisition&)>& execute);
 
     // Document
     ComPtr<ICourbes2D> Courbes() const;
@@ -227,6 +232,8 @@ private:
     // Step by step
     // The values of one step, in list order, and the number of analog places.
     int32_t ValeursPasAPas(bool trms, TTab8Double& valeurs);
+    // A step-by-step reading of place p through its smoothing filter (not in true RMS).
+    double FiltrePasAPas(int32_t place, double valeur);
     int32_t AcquerirPasAPasPrec(bool trms, const std::string& valeursClavier, const std::string& abscisse,
                                 bool trieAuto, int32_t prec);
 

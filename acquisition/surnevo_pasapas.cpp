@@ -153,6 +153,16 @@ int32_t TSurnevo::ValeursPasAPas(bool trms, TTab8Double& valeurs) {
     return nb;
 }
 
+double TSurnevo::FiltrePasAPas(int32_t place, double valeur) {
+    if (fPasAPas_TRMS) return valeur;
+    const ComPtr<IFiltreTempsReel>& f = Tab_FiltrePasAPas[static_cast<size_t>(place)];
+    if (!f) return valeur;
+    // The filter follows every reading; its result is kept only with averaging on.
+    double filtree = valeur;
+    OleCheck(f->FiltrePointAcquis(valeur, &filtree));
+    return fPasAPas_Moyenne ? filtree : valeur;
+}
+
 int32_t TSurnevo::AcquerirPasAPasPrec(bool trms, const std::string& valeursClavier,
                                       const std::string& abscisse, bool trieAuto, int32_t prec) {
     const std::vector<std::string> clavier = LignesDe(valeursClavier);
@@ -187,15 +197,7 @@ int32_t TSurnevo::AcquerirPasAPasPrec(bool trms, const std::string& valeursClavi
     for (int32_t p = 0; p < nb; ++p) {
         const int32_t v = voies[static_cast<size_t>(p)];
         if (v < 0 || v >= NB_VOIES || !Tab_C[static_cast<size_t>(v)]) continue;
-        double valeur = valeurs.Valeurs[p];
-        if (!fPasAPas_TRMS) {
-            if (const ComPtr<IFiltreTempsReel>& f = Tab_FiltrePasAPas[static_cast<size_t>(p)]) {
-                double filtree = valeur;
-                OleCheck(f->FiltrePointAcquis(valeur, &filtree));
-                if (fPasAPas_Moyenne) valeur = filtree;
-            }
-        }
-        ecrire(Tab_C[static_cast<size_t>(v)].Get(), valeur);
+        ecrire(Tab_C[static_cast<size_t>(v)].Get(), FiltrePasAPas(p, valeurs.Valeurs[p]));
     }
     for (int32_t k = 0; k < FNbClavier; ++k) {
         const ComPtr<ICourbe2D>& c = Tab_CourbeClavier[static_cast<size_t>(k)];
@@ -239,15 +241,7 @@ HRESULT TSurnevo::ValeurEntreePasAPas(WordBool trms, std::string* out) noexcept 
         for (int32_t p = 0; p < nb; ++p) {
             int32_t v = -1;
             OleCheck(a->Get_OrdreVoie_Liste(p, &v));
-            double valeur = valeurs.Valeurs[p];
-            if (!fPasAPas_TRMS) {
-                if (const ComPtr<IFiltreTempsReel>& f = Tab_FiltrePasAPas[static_cast<size_t>(p)]) {
-                    double filtree = valeur;
-                    OleCheck(f->FiltrePointAcquis(valeur, &filtree));
-                    if (fPasAPas_Moyenne) valeur = filtree;
-                }
-            }
-            parEntree[v] = valeur;
+            parEntree[v] = FiltrePasAPas(p, valeurs.Valeurs[p]);
         }
         std::string t;
         for (const auto& [entree, valeur] : parEntree)

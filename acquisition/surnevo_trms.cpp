@@ -11,27 +11,10 @@ using namespace textesacquisition;
 HRESULT TSurnevo::StartTRMS(double qualite, double tempsMax, int32_t voieDeclenchement,
                             double niveauDeclenchement, int32_t typeDeclenchement) noexcept {
     return SafeCall([&] {
-        if (FEnAcquisition) return;
-        FEnAcquisition = true;
-        FEmpecheDetectionCapteur = true;
-        struct TFin {
-            TSurnevo& s;
-            ~TFin() {
-                s.FEnAcquisition = false;
-                s.FEmpecheDetectionCapteur = false;
-            }
-        } fin{*this};
-        ComPtr<IAcquisition> a = Acq();
-        int32_t nb = 0;
-        if (a) OleCheck(a->Get_OrdreVoie_NombreEntreeAnalogique(&nb));
-        if (nb <= 0) throw EOleSysError(_("Aucune voie active"), CODE_INFORMATION);
-        // A duration that is not a number would never end the run.
-        if (!(tempsMax > 0) || !std::isfinite(tempsMax))
-            throw EOleSysError(_("Durée d'acquisition incorrecte"), CODE_INFORMATION);
-        ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_TRMS, 0, -1, -1, FAjouteCourbe, "", "", true, true,
-                               -1, false);
-        TAcquisitionTRMS::Execute(*this, qualite, tempsMax, voieDeclenchement, niveauDeclenchement,
-                                  typeDeclenchement);
+        LanceCourseLongue(tempsMax, TC_TRMS, [&](IAcquisition&) {
+            TAcquisitionTRMS::Execute(*this, qualite, tempsMax, voieDeclenchement, niveauDeclenchement,
+                                      typeDeclenchement);
+        });
     });
 }
 
