@@ -28,10 +28,12 @@ struct TToucheSuivie {
 };
 TToucheSuivie gEchap;    // stops runs and long computations
 TToucheSuivie gMarqueur; // F12: places an acquisition marker
+TToucheSuivie gAllonge;  // F10: lengthens a point-by-point or true-RMS run
 
 TToucheSuivie* Suivie(int touche) {
     if (touche == Qt::Key_Escape) return &gEchap;
     if (touche == Qt::Key_F12) return &gMarqueur;
+    if (touche == Qt::Key_F10) return &gAllonge;
     return nullptr;
 }
 
@@ -57,6 +59,7 @@ protected:
             // The releases will not reach us any more.
             gEchap.enfonce = false;
             gMarqueur.enfonce = false;
+            gAllonge.enfonce = false;
             break;
         default:
             break;
@@ -69,6 +72,7 @@ QPointer<TFiltreEchap> gFiltre;
 
 bool EchapEnfonce() { return gEchap.Lit(); }
 bool MarqueurEnfonce() { return gMarqueur.Lit(); }
+bool AllongementEnfonce() { return gAllonge.Lit(); }
 
 void TraiteEvenements() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -86,8 +90,10 @@ void InstalleCrochetsQt() {
     }
     gEchap.Oublie();
     gMarqueur.Oublie();
+    gAllonge.Oublie();
     PiroxSetEscapeHook(&EchapEnfonce);
     PiroxSetMarqueurHook(&MarqueurEnfonce);
+    PiroxSetAllongementHook(&AllongementEnfonce);
     PiroxSetPumpHook(&TraiteEvenements);
 }
 
@@ -96,6 +102,7 @@ void DemandeArretProgramme() { gEchap.appuye = true; }
 void RetireCrochetsQt() {
     PiroxSetEscapeHook(nullptr);
     PiroxSetMarqueurHook(nullptr);
+    PiroxSetAllongementHook(nullptr);
     PiroxSetPumpHook(nullptr);
     if (gFiltre) {
         if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(gFiltre);
@@ -103,4 +110,5 @@ void RetireCrochetsQt() {
     }
     gEchap.Oublie();
     gMarqueur.Oublie();
+    gAllonge.Oublie();
 }

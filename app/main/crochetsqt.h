@@ -1,4 +1,4 @@
-// The libraries' Escape and event-pump hooks (shared/runtime.h), served by the Qt event loop.
+// The libraries' key hooks (Escape, F10, F12) and event-pump hook (shared/runtime.h), served by the Qt event loop.
 #pragma once
 
 // Installs an application event filter that follows the Escape key, and both hooks. Needs the

@@ -1,17 +1,23 @@
 #include "app/main/fichegraphique.h"
 
 #include "app/graph/framegraphique2d.h"
+#include "app/graph/feuillegraphique.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/outilsdebase.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/framelistecourbes.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <exception>
@@ -67,6 +73,10 @@ TFicheGraphique::TFicheGraphique(QWidget* parent) : TFicheBaseSkinPlanDeTravail(
         f->setAcceptDrops(true);
         f->installEventFilter(this);
     }
+    // A popup on the top band brings the window to the front as well.
+    FrameGraphique2D1->ImageFlickerHaut->installEventFilter(this);
+    Capturedecran1 = FrameGraphique2D1->PopupMenuGeneral->addAction(QString::fromStdString(i18n::_("Copie graphique de la fenêtre")));
+    connect(Capturedecran1, &QAction::triggered, this, [this] { Capturedecran1Click(); });
 }
 
 TFicheGraphique::~TFicheGraphique() = default;
@@ -95,7 +105,27 @@ TFicheGraphique::TZoneDepot TFicheGraphique::ZoneDepot(const QObject* pane, int 
     return TZoneDepot::OrdonneePrincipale;
 }
 
+void TFicheGraphique::Capturedecran1Click() {
+    if (FrameGraphique2D1->FeuilleGraphique)
+        if (TCopieGraphique* c = FrameGraphique2D1->FeuilleGraphique->CopieGraphique()) c->CopierLaFenetreEntiere();
+}
+
+void TFicheGraphique::wheelEvent(QWheelEvent* e) {
+    // The wheel anywhere on the window zooms the graph, as it does over the plot area.
+    if (FrameGraphique2D1->FeuilleGraphique) {
+        bool traite = false;
+        FrameGraphique2D1->FeuilleGraphique->GestionWheel(e->angleDelta().y(), traite);
+    }
+    e->accept();
+}
+
 bool TFicheGraphique::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::ContextMenu &&
+        (o == FrameGraphique2D1->ImageFlickerCentre || o == FrameGraphique2D1->ImageFlickerHaut)) {
+        raise();
+        // The frame opens its own popup next.
+        return false;
+    }
     if (!EstPanneauDepot(o)) return TFicheBaseSkinPlanDeTravail::eventFilter(o, e);
     switch (e->type()) {
     case QEvent::DragEnter:

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class QAction;
 class QLineEdit;
 class QMimeData;
 class TFrameGraphique2D;
@@ -50,14 +51,20 @@ public:
     void AjouteAffichage(const TGUID& courbe, const TGUID& abscisse, bool secondaire, bool calibrerApresAjout) override;
     void TraceCourbe() override;
 
+    // Copies the graph's picture to the clipboard.
+    void Capturedecran1Click();
+
     QLineEdit* Edit1;
     TFrameGraphique2D* FrameGraphique2D1;
+    // "Copie graphique de la fenêtre", in the plot area's popup menu.
+    QAction* Capturedecran1;
     // After a close (the window is hidden): the work plan sends its list of graphs again.
     std::function<void()> OnFerme;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     bool EstPanneauDepot(const QObject* o) const;

@@ -17,6 +17,7 @@
 #include "core/program/lignecommande.h"
 #include "core/program/nomsprocessus.h"
 #include "core/program/repertoireprive.h"
+#include "shared/acquisition.h"
 #include "shared/affichages.h"
 #include "shared/safecall.h"
 
@@ -494,6 +495,17 @@ void TFicheMainBase::CreationPlanDeTravail() {
     env.BoiteParametreFermee = [this] { return !PanneauParametre->isVisible() && isVisible(); };
     env.SetBoiteParametreFermee = [this](bool ferme) { PanneauParametre->setVisible(!ferme); };
     env.GeometriePrincipale = [this] { return geometry(); };
+    env.AvecCarte = [this] { return AvecCarte(); };
+    env.CourbesLieesAuxEntrees = [this] {
+        std::string t;
+        if (FHub && FHub->FManagerAcquisition) OleCheck(FHub->FManagerAcquisition->FournirIDFCourbeLieeEntreeEx(true, &t));
+        return t;
+    };
+    env.NomsEntreesActives = [this] {
+        std::string t;
+        if (FHub && FHub->FManagerAcquisition) OleCheck(FHub->FManagerAcquisition->FournirNomEntreeActive(&t));
+        return t;
+    };
     FManagerPlanDeTravail = std::make_unique<TManagerPlanDeTravail>(env);
     FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
     splash(std::string(), true);

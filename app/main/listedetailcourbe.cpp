@@ -3,6 +3,7 @@
 #include "app/graph/imageflicker.h"
 #include "app/graph/monhint.h"
 #include "app/graph/servicesgraphe.h"
+#include "app/main/couleurslumiere.h"
 #include "app/main/questionneur.h"
 #include "app/main/routinesdessin.h"
 #include "core/base/langue/i18n.h"
@@ -283,6 +284,20 @@ std::string TListeDetailCourbe::TronqueTexte(const std::string& texte) {
     return (t + "...").toStdString();
 }
 
+namespace {
+// A curve carrying a spectrum or a spectral kinetics.
+bool EstSpectre(ICourbe2D* c) {
+    if (!c) return false;
+    ComPtr<ICourbe3D> c3d;
+    OleCheck(c->Get_C3D(c3d.Put()));
+    if (!c3d) return false;
+    TGUID classe{};
+    OleCheck(c3d->Get_ClassDeCourbe(&classe));
+    const std::string t = GUIDToString(classe);
+    return t == "{721C7D97-7A54-4D7D-A7C6-760507D25BA5}" || t == "{66AB1DAC-F7D2-4453-84D9-86C7DB397170}";
+}
+} // namespace
+
 void TListeDetailCourbe::TraceCourbes(QPainter& p) {
     TInfoGestion& g = FTabInfoGestion[TG_Courbe];
     int32_t n = 0;
@@ -313,6 +328,13 @@ void TListeDetailCourbe::TraceCourbes(QPainter& p) {
         p.setBrush(CouleurQt(couleur));
         p.drawRect(QRect(QPoint(3, yc - 4), QPoint(10, yc + 3)));
         p.setBrush(Qt::NoBrush);
+        if (ReglagesGraphe().DefineSpec && EstSpectre(c.Get())) {
+            // Spectral band under the name: 380 to 780 nm, one wavelength every 2 nm.
+            for (int j = 0; j <= 200; ++j) {
+                p.setPen(QPen(LongueurOndeVersCouleur((380 + 2 * j) * 1e-9), 1));
+                p.drawLine(15 + j, y + HauteurTexteNom - 1, 15 + j, y + HauteurTexteNom);
+            }
+        }
         p.setFont(PolicePetite());
         p.setPen(QColor(111, 111, 111));
         const QString a = Q(Remplace(i18n::_("fct(%s)"), Texte(vx.Get(), &ICourbe1D::Get_Nom)));

@@ -5,6 +5,9 @@
 #include "app/main/crochetsqt.h"
 #include "app/main/demarrage.h"
 #include "app/main/erreursapplication.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/imageflicker.h"
+#include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -165,7 +169,18 @@ int main(int argc, char** argv) {
         FinDemarrage(*principale);
         if (!fichierCapture.empty())
             QTimer::singleShot(1500, principale.get(), [f = principale.get(), fichierCapture] {
-                if (!f->grab().save(QString::fromStdString(fichierCapture), "PNG"))
+                QImage image = f->grab().toImage();
+                // Where the shown graph's plot area lies in the picture, for the test to probe it.
+                for (const TFicheGraphique* g : f->findChildren<TFicheGraphique*>()) {
+                    const QWidget* centre = g->FrameGraphique2D1->ImageFlickerCentre;
+                    if (!centre->isVisible()) continue;
+                    const QRect r(centre->mapTo(f, QPoint(0, 0)), centre->size());
+                    // The windows put aside lie off the main window.
+                    if (r.isEmpty() || !f->rect().contains(r)) continue;
+                    image.setText("graphe", QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+                    break;
+                }
+                if (!image.save(QString::fromStdString(fichierCapture), "PNG"))
                     AfficheMessage("Capture d'écran impossible : " + fichierCapture, false);
                 f->close();
             });

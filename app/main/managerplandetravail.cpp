@@ -1,5 +1,6 @@
 #include "app/main/managerplandetravail.h"
 
+#include "app/graph/feuillegraphique.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
 #include "core/base/erreurs/erreurs.h"
@@ -7,6 +8,7 @@
 #include "core/base/texte/fctguid.h"
 #include "core/program/dispatch/dispatcheurnotifications.h"
 #include "shared/affichages.h"
+#include "shared/courbes.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -458,6 +460,93 @@ void TManagerPlanDeTravail::ModifierCalibrageAuto_Spec(const std::string& valeur
     const double mx = TDispatcheurNotifications::LitNombre(
         valeur.substr(k + s.size(), k2 == std::string::npos ? std::string::npos : k2 - k - s.size()));
     if (!std::isnan(mn) && !std::isnan(mx)) Abscisse(mn, mx);
+}
+
+namespace {
+std::vector<std::string> Lignes(const std::string& t) {
+    std::vector<std::string> r;
+    std::string l;
+    for (char c : t) {
+        if (c == '\r' || c == '\n') {
+            if (!l.empty()) r.push_back(l);
+            l.clear();
+        } else {
+            l += c;
+        }
+    }
+    if (!l.empty()) r.push_back(l);
+    return r;
+}
+} // namespace
+
+void TManagerPlanDeTravail::ModifierCalibrageAuto(int32_t aNombre) {
+    if (!FEnv.AvecCarte || !FEnv.AvecCarte()) return;
+    if (FEnv.LectureEnCours && FEnv.LectureEnCours()) return;
+    IPanneauAcquisitionPlan* panneau = FEnv.PanneauAcquisition ? FEnv.PanneauAcquisition() : nullptr;
+    const std::string liees = FEnv.CourbesLieesAuxEntrees ? FEnv.CourbesLieesAuxEntrees() : std::string();
+    const std::vector<std::string> entrees = Lignes(FEnv.NomsEntreesActives ? FEnv.NomsEntreesActives() : std::string());
+    ComPtr<IAffichages> affichages = ManagerAffichages();
+    ComPtr<ICourbes2D> courbes = ManagerCourbes();
+    for (int i = 0; i < 4; ++i) {
+        TFicheGraphique* g = FournirGraphique(i);
+        if (!g) continue;
+        TFeuilleGraphique& f = *g->FrameGraphique2D1->FeuilleGraphique;
+        const TGUID idf = g->IDFGraphique();
+        std::vector<ComPtr<IAffichage>> ds;
+        if (affichages) {
+            int32_t n = 0;
+            OleCheck(affichages->NbAffichage(idf, &n));
+            for (int32_t k = 0; k < n; ++k) {
+                ComPtr<IAffichage> d;
+                OleCheck(affichages->Get_AffichageGraphique(idf, k, d.Put()));
+                if (d) ds.push_back(d);
+            }
+        }
+        bool acquise = ds.empty();
+        for (const ComPtr<IAffichage>& d : ds) {
+            TGUID c{};
+            OleCheck(d->Get_IDFCourbe2D(&c));
+            if (!c.IsNull() && liees.find(GUIDToString(c)) != std::string::npos) acquise = true;
+        }
+        bool xy = false;
+        if (panneau && panneau->ModeXY() && ds.size() == 1 && courbes) {
+            const int index = panneau->IndexAbscisseXY();
+            if (index >= 1 && index <= static_cast<int>(entrees.size())) {
+                TGUID c{};
+                OleCheck(ds[0]->Get_IDFCourbe2D(&c));
+                ComPtr<ICourbe2D> courbe;
+                OleCheck(courbes->RechercherCourbeParIDF(c, courbe.Put()));
+                ComPtr<ICourbe1D> x;
+                if (courbe) OleCheck(courbe->Get_X(x.Put()));
+                std::string nom;
+                if (x) OleCheck(x->Get_Nom(&nom));
+                xy = x && nom == entrees[static_cast<size_t>(index - 1)];
+            }
+        }
+        f.SetCalibrageAutoAbscisse(acquise && (xy || f.FAbscisseTemporel));
+        if (!f.CalibrageAutoAbscisse() || !panneau) continue;
+        bool propre = true;
+        if (!ds.empty()) {
+            TGUID a{}, c{};
+            OleCheck(ds[0]->Get_IDFAbscisee(&a));
+            OleCheck(ds[0]->Get_IDFCourbe2D(&c));
+            propre = a == c;
+        }
+        if (!propre) continue;
+        const double max = panneau->DureeTotale() * aNombre;
+        double min = 0;
+        try {
+            if (panneau->PreTriggerVisible() && panneau->SourceDeclenchement() >= 1)
+                min = max * (-panneau->IndexPreTrigger() * 0.25);
+        } catch (...) {
+            min = 0;
+        }
+        if (!std::isfinite(max) || !std::isfinite(min)) continue;
+        double xmin, xmax, y1min, y1max, y2min, y2max;
+        bool y2 = false;
+        g->FrameGraphique2D1->RecuperePlage(xmin, xmax, y1min, y1max, y2min, y2max, y2);
+        g->FrameGraphique2D1->AffectePlage(min, max + min, y1min, y1max, y2min, y2max, y2, false);
+    }
 }
 
 void TManagerPlanDeTravail::CommuniqueListeIDFGraphique() {

@@ -20,6 +20,22 @@ class QMdiArea;
 class QTabBar;
 class TFrameGraphique2D;
 
+// What the automatic abscissa reads of the main window's acquisition panel.
+class IPanneauAcquisitionPlan {
+public:
+    virtual ~IPanneauAcquisitionPlan() = default;
+    virtual bool ModeXY() = 0;
+    // Rank of the XY abscissa among the active inputs, 1 for the first (0: none chosen).
+    virtual int IndexAbscisseXY() = 0;
+    // Total duration of a run, in seconds.
+    virtual double DureeTotale() = 0;
+    // The trigger panel and its pre-trigger choice are shown.
+    virtual bool PreTriggerVisible() = 0;
+    // Trigger source (0: none) and pre-trigger choice (quarters of the run before the trigger).
+    virtual int SourceDeclenchement() = 0;
+    virtual int IndexPreTrigger() = 0;
+};
+
 class TManagerPlanDeTravail : public TDonneesPlanDeTravail, public IPlanDeTravailNotifie {
 public:
     using TFabrique = std::function<TFicheBaseSkinPlanDeTravail*()>;
@@ -42,6 +58,13 @@ public:
         std::function<void(bool)> SetBoiteParametreFermee;
         // The main window's geometry, stored at save time.
         std::function<QRect()> GeometriePrincipale;
+        // The edition drives a card; the acquisition service's identifiers of the curves linked to
+        // inputs, and the names of the active inputs (one a line); the acquisition panel (nullptr
+        // when the main window has none).
+        std::function<bool()> AvecCarte;
+        std::function<std::string()> CourbesLieesAuxEntrees;
+        std::function<std::string()> NomsEntreesActives;
+        std::function<IPanneauAcquisitionPlan*()> PanneauAcquisition;
     };
 
     explicit TManagerPlanDeTravail(const TEnvironnement& environnement);
@@ -107,7 +130,9 @@ public:
     IAfficheurNotifie* FenetreAfficheur() override { return nullptr; }
     bool AFenetreTableur() override { return FournirTableur() != nullptr; }
     void RafraichirTableur() override {}
-    void ModifierCalibrageAuto(int32_t) override {}
+    // Sets which graphs follow the acquisition's abscissa, then gives them the run's time range
+    // (aNombre durations run so far).
+    void ModifierCalibrageAuto(int32_t aNombre) override;
     void ModifierCalibrageAuto_Scope(const std::string& valeur) override;
     void ModifierCalibrageAuto_Chim(double valeur) override;
     void ModifierCalibrageAuto_Spec(const std::string& valeur) override;

@@ -76,6 +76,45 @@ TEST(DemarrageCrochets, ToucheMarqueurSuivieAPart) {
     EXPECT_FALSE(PiroxMarqueurEnfonce());
 }
 
+// The key that lengthens a run (F10): held while down, a tap seen once, apart from Escape and F12, and
+// forgotten when the application loses the focus (its release would not reach the filter).
+TEST(DemarrageCrochets, ToucheAllongementSuivieAPart) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    QWidget w;
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QKeyEvent relache(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
+    QKeyEvent repetition(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier, QString(), true);
+    EXPECT_FALSE(PiroxAllongementEnfonce());
+    QCoreApplication::sendEvent(&w, &f10);
+    EXPECT_TRUE(PiroxAllongementEnfonce());
+    EXPECT_FALSE(PiroxEscapeEnfonce());
+    EXPECT_FALSE(PiroxMarqueurEnfonce());
+    // An auto-repeat release is no release.
+    QCoreApplication::sendEvent(&w, &repetition);
+    EXPECT_TRUE(PiroxAllongementEnfonce());
+    QCoreApplication::sendEvent(&w, &relache);
+    EXPECT_FALSE(PiroxAllongementEnfonce());
+
+    QCoreApplication::sendEvent(&w, &f10);
+    QCoreApplication::sendEvent(&w, &relache);
+    EXPECT_TRUE(PiroxAllongementEnfonce());
+    EXPECT_FALSE(PiroxAllongementEnfonce());
+
+    QCoreApplication::sendEvent(&w, &f10);
+    EXPECT_TRUE(PiroxAllongementEnfonce());
+    QEvent desactive(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &desactive);
+    EXPECT_FALSE(PiroxAllongementEnfonce());
+
+    Touche(w, QEvent::KeyPress);
+    EXPECT_FALSE(PiroxAllongementEnfonce());
+    Touche(w, QEvent::KeyRelease);
+    RetireCrochetsQt();
+    QCoreApplication::sendEvent(&w, &f10);
+    EXPECT_FALSE(PiroxAllongementEnfonce());
+}
+
 TEST(DemarrageCrochets, PompeDEvenements) {
     ASSERT_NE(Application(), nullptr);
     InstalleCrochetsQt();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QStringList>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -46,6 +49,26 @@ TEST(PlanPirox, FenetrePrincipaleCaptureeSousXvfbPuisFermee) {
     for (int y = 0; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3) couleurs.insert(image.pixel(x, y));
     EXPECT_GT(couleurs.size(), 8) << "capture uniforme";
+
+    // The shown graph's plot area (its place written beside the picture by the program) has the
+    // graph's white background and grid, not the black of a surface never drawn.
+    const QStringList zone = image.text("graphe").split(',');
+    ASSERT_EQ(zone.size(), 4) << "zone du graphe absente de la capture";
+    const QRect r(zone[0].toInt(), zone[1].toInt(), zone[2].toInt(), zone[3].toInt());
+    ASSERT_GT(r.width(), 50);
+    ASSERT_GT(r.height(), 50);
+    ASSERT_TRUE(image.rect().contains(r));
+    // Probes between the grid's lines mostly; a line may be under a few of them.
+    int blancs = 0, noirs = 0, sondes = 0;
+    for (int i = 1; i < 12; ++i)
+        for (int j = 1; j < 12; ++j) {
+            const QColor c = image.pixelColor(r.x() + r.width() * i / 12 + 1, r.y() + r.height() * j / 12 + 1);
+            ++sondes;
+            if (c == QColor(Qt::white)) ++blancs;
+            if (c == QColor(Qt::black)) ++noirs;
+        }
+    EXPECT_GT(blancs, sondes / 2) << "fond du graphe : " << blancs << " blancs, " << noirs << " noirs sur " << sondes;
+    EXPECT_LT(noirs, sondes / 4) << "fond du graphe noir";
 }
 
 } // namespace
