@@ -18,7 +18,9 @@
 
 #include "app/main/questionneur.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -139,6 +141,33 @@ void TFrameAcquisition::Construit() {
         if (EvenementsActifs()) Modifie();
     });
     bsSkinPopupMenu_Entree = new QMenu(this);
+    ENTREE1 = bsSkinPopupMenu_Entree->addAction(Tr("ENTREE"));
+    ENTREE1->setEnabled(false);
+    SeparateurCalibre = bsSkinPopupMenu_Entree->addSeparator();
+    auto* groupeCalibre = new QActionGroup(bsSkinPopupMenu_Entree);
+    const char* calibres[] = {"-10/+10", "-5/+5", "-1 / +1", "-0.2 / +0.2"};
+    for (size_t k = 0; k < ItemsCalibre.size(); ++k) {
+        QAction* a = bsSkinPopupMenu_Entree->addAction(QString::fromUtf8(calibres[k]));
+        a->setCheckable(true);
+        groupeCalibre->addAction(a);
+        ItemsCalibre[k] = a;
+        connect(a, &QAction::triggered, this, [this] { SelectionCalibreEntree(); });
+    }
+    bsSkinPopupMenu_Entree->addSeparator();
+    Propritdelacourbe1 = bsSkinPopupMenu_Entree->addAction(Tr("Propriétés de la courbe"));
+    SeparateurCapteur = bsSkinPopupMenu_Entree->addSeparator();
+    CapteurUtilisateur1 = bsSkinPopupMenu_Entree->addMenu(Tr("Capteur Utilisateur"));
+    Aucun1 = CapteurUtilisateur1->addAction(Tr("Aucun"));
+    Aucun1->setCheckable(true);
+    connect(Aucun1, &QAction::triggered, this, [this] { ChoixCapteurUser(Aucun1); });
+    CrerCapteurutilisateur1 = CapteurUtilisateur1->addAction(Tr("Créer Capteur utilisateur"));
+    connect(bsSkinPopupMenu_Entree, &QMenu::aboutToShow, this, [this] { bsSkinPopupMenu_EntreePopup(); });
+    for (int i = 0; i < 8; ++i)
+        connect(PanelEA[static_cast<size_t>(i)], &QWidget::customContextMenuRequested, this, [this, i](const QPoint& pos) {
+            if (!outilscarte::Carte() || i >= outilscarte::NombreEntree()) return;
+            GestionPopupEntree(i);
+            bsSkinPopupMenu_Entree->popup(PanelEA[static_cast<size_t>(i)]->mapToGlobal(pos));
+        });
     v->addWidget(PanelEntree);
 
     PanelCadencement = new QGroupBox(Tr("Acquisition"), PanelAcquisition);
@@ -274,6 +303,16 @@ void TFrameAcquisition::Construit() {
     });
     connect(EditNomAbscisse, &QLineEdit::textEdited, this, [this] {
         if (EvenementsActifs()) Modifie();
+    });
+    EditUniteAbscisse->setEditable(true);
+    EditUniteAbscisse->setInsertPolicy(QComboBox::NoInsert);
+    EditUniteAbscisse->setCompleter(nullptr);
+    connect(EditUniteAbscisse->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& t) { EditUniteAbscisseChange(t); });
+    // Typed text that names no unit gives way to the unit in force.
+    connect(EditUniteAbscisse->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (EditUniteAbscisse->currentIndex() >= 0)
+            EditUniteAbscisse->lineEdit()->setText(EditUniteAbscisse->currentText());
     });
     connect(EditUniteAbscisse, &QComboBox::activated, this, [this] {
         if (!EvenementsActifs()) return;
@@ -1288,4 +1327,115 @@ bool TFrameAcquisition::SortieDispo() const {
 
 bool TFrameAcquisition::SortieDispoUniquementGBF() const {
     return outilscarte::Drapeau(&R::FModuleSortie) && !Chargement && TIndexCarteEstRX4() && !SortieDispo();
+}
+
+void TFrameAcquisition::GestionPopupEntree(int32_t n) {
+    if (!outilscarte::Carte() || n < 0 || n >= outilscarte::NombreEntree()) return;
+    TagMenuEntree = n;
+    int32_t calibre = -1;
+    if (ComPtr<IEntrees> e = outilscarte::Entree(n)) OleCheck(e->Get_IndexCalibreActif(&calibre));
+    for (size_t k = 0; k < ItemsCalibre.size(); ++k) ItemsCalibre[k]->setChecked(static_cast<int32_t>(k) == calibre);
+    bool courbe = false;
+    if (IManagerAcquisition* m = outilscarte::Manager()) {
+        std::string idf;
+        if (!Failed(m->IDFCourbe(n, &idf))) courbe = !idf.empty() && idf != GUIDToString(GUID_NULL);
+    }
+    const bool abscisseXY = IsModeXYSelectionne() && TagAbscisse == n;
+    const bool abscisseInstrumentee = IsModePAPSelectionne() && CaseAbscisseInstrumente->isChecked() &&
+                                      TagAbscisseInstrumente == n;
+    Propritdelacourbe1->setEnabled(abscisseXY || abscisseInstrumentee || courbe);
+    const int32_t capteur = outilscarte::IDFCapteur(n);
+    CapteurUtilisateur1->setEnabled(capteur == 0 || capteur == 830);
+    // The user sensors are listed afresh after "Créer Capteur utilisateur".
+    const QList<QAction*> items = CapteurUtilisateur1->actions();
+    for (int k = items.indexOf(CrerCapteurutilisateur1) + 1; k < items.size(); ++k) {
+        CapteurUtilisateur1->removeAction(items[k]);
+        items[k]->deleteLater();
+    }
+    CapteurUtilisateur1->addSeparator();
+    std::string noms;
+    if (TGestionManager* hub = GetGestionManager())
+        if (ComPtr<ICapteurs> capteurs = hub->FManagerCapteur()) OleCheck(capteurs->Get_ListeNoms(2, -1, &noms));
+    for (const std::string& nom : Lignes(noms)) {
+        QAction* a = CapteurUtilisateur1->addAction(QString::fromStdString(nom));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { ChoixCapteurUser(a); });
+    }
+}
+
+void TFrameAcquisition::bsSkinPopupMenu_EntreePopup() {
+    if (!outilscarte::Carte() || TagMenuEntree < 0) return;
+    const int32_t numero = TagMenuEntree + (TIndexCarteEstQ7() || TIndexCarteEstQ7B() ? 1 : 0);
+    ENTREE1->setText(Tr("ENTREE n°") + QString::number(numero));
+    const bool rx4 = TIndexCarteEstRX4();
+    const bool calibres = TIndexCarteEstPCI() || rx4;
+    SeparateurCalibre->setVisible(calibres);
+    for (QAction* a : ItemsCalibre) a->setVisible(calibres);
+    ItemsCalibre[2]->setText(rx4 ? "-1 / +1" : "-2.5 / +2.5");
+    ItemsCalibre[3]->setText(rx4 ? "-0.2 / +0.2" : "-1 / +1");
+    TConfiguration_Fonction_Reseau* r = outilscarte::Config();
+    const bool avecCapteurUser = r && r->GetValueBoolean(Fct_CapteurUser);
+    CapteurUtilisateur1->menuAction()->setVisible(avecCapteurUser);
+    SeparateurCapteur->setVisible(avecCapteurUser);
+    if (!avecCapteurUser) return;
+    int32_t index = -1;
+    if (IManagerAcquisition* m = outilscarte::Manager()) OleCheck(m->Get_CapteurUtilisateur(TagMenuEntree, &index));
+    const QList<QAction*> items = CapteurUtilisateur1->actions();
+    for (QAction* a : items) a->setChecked(false);
+    if (index < 0)
+        Aucun1->setChecked(true);
+    else if (index + 3 < items.size())
+        items[index + 3]->setChecked(true);
+}
+
+void TFrameAcquisition::SelectionCalibreEntree() {
+    if (TagMenuEntree < 0) return;
+    ComPtr<IEntrees> e = outilscarte::Entree(TagMenuEntree);
+    if (!e) return;
+    for (size_t k = 0; k < ItemsCalibre.size(); ++k)
+        if (ItemsCalibre[k]->isChecked()) OleCheck(e->Set_IndexCalibreActif(static_cast<int32_t>(k)));
+    Selectunite();
+}
+
+void TFrameAcquisition::ChoixCapteurUser(QAction* item) {
+    IManagerAcquisition* m = outilscarte::Manager();
+    if (!m || TagMenuEntree < 0) return;
+    const int32_t index = std::max<int32_t>(static_cast<int32_t>(CapteurUtilisateur1->actions().indexOf(item)) - 3, -1);
+    // Only the chosen item stays ticked.
+    for (QAction* a : CapteurUtilisateur1->actions()) a->setChecked(a == item);
+    OleCheck(m->Set_CapteurUtilisateur(TagMenuEntree, index));
+    const int32_t paire = TagMenuEntree % 4;
+    if (CaseDiffs[static_cast<size_t>(paire)]->isChecked()) {
+        const int32_t partenaire = TagMenuEntree < 4 ? TagMenuEntree + 4 : TagMenuEntree - 4;
+        OleCheck(m->Set_CapteurUtilisateur(partenaire, index));
+        if (index < 0) PanelEA[static_cast<size_t>(partenaire)]->setChecked(false);
+    }
+    ActualiseLesCourbes(false);
+}
+
+void TFrameAcquisition::EditUniteAbscisseChange(const QString& tape) {
+    if (!ModifOk || !isVisible()) return;
+    ModifOk = false;
+    const QString cherche = tape.toUpper();
+    int trouve = -1;
+    for (int k = 0; k < EditUniteAbscisse->count() && trouve < 0 && !cherche.isEmpty(); ++k)
+        if (EditUniteAbscisse->itemText(k).toUpper().startsWith(cherche)) trouve = k;
+    if (trouve >= 0 && EditUniteAbscisse->itemText(trouve).toUpper() != cherche) {
+        {
+            const QSignalBlocker b(EditUniteAbscisse);
+            EditUniteAbscisse->setCurrentIndex(trouve);
+        }
+        // The typed beginning stays as typed; the rest of the name is selected.
+        EditUniteAbscisse->lineEdit()->setText(EditUniteAbscisse->itemText(trouve));
+        EditUniteAbscisse->lineEdit()->setSelection(static_cast<int>(tape.size()),
+                                                    static_cast<int>(EditUniteAbscisse->itemText(trouve).size()));
+        EditUniteAbscisse->showPopup();
+    } else {
+        if (trouve >= 0) {
+            const QSignalBlocker b(EditUniteAbscisse);
+            EditUniteAbscisse->setCurrentIndex(trouve);
+        }
+        EditUniteAbscisse->hidePopup();
+    }
+    ModifOk = true;
 }

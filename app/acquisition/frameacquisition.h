@@ -50,6 +50,13 @@ public:
     void GEstionSiCaseDiffOuPas();
     // A click on input button n, as the mouse would give it.
     void CliqueEntree(int32_t n);
+    // Input pop-up menu: prepared for input n, then shown.
+    void GestionPopupEntree(int32_t n);
+    void bsSkinPopupMenu_EntreePopup();
+    void SelectionCalibreEntree();
+    void ChoixCapteurUser(QAction* item);
+    // Unit combo typing: the typed text picks the first unit beginning with it.
+    void EditUniteAbscisseChange(const QString& tape);
 
     // Curves.
     void ActualiseLesCourbes(bool aForce);
@@ -131,6 +138,18 @@ public:
     std::array<QCheckBox*, 4> CaseDiffs{};
     QCheckBox* CaseAjout = nullptr;
     QMenu* bsSkinPopupMenu_Entree = nullptr;
+    QAction* ENTREE1 = nullptr;
+    QAction* SeparateurCalibre = nullptr;
+    std::array<QAction*, 4> ItemsCalibre{};  // N10101, N551, N25251, N111
+    QAction* Propritdelacourbe1 = nullptr;
+    QAction* SeparateurCapteur = nullptr;
+    QMenu* CapteurUtilisateur1 = nullptr;
+    QAction* Aucun1 = nullptr;
+    QAction* CrerCapteurutilisateur1 = nullptr;
+    // Input the menu was opened on (-1 none).
+    int32_t TagMenuEntree = -1;
+    // Re-entry guard of the unit combo's type-ahead.
+    bool ModifOk = true;
 
     QTabWidget* PageControl_Cadencement = nullptr;
     QWidget* TS_Temporelle = nullptr;

@@ -1,0 +1,109 @@
+// The input pop-up menu of the acquisition panel (ranges, user sensors) and the unit combo's typing.
+#include "tests/app/panneau_environnement.h"
+
+#include "app/acquisition/outilscarte.h"
+#include "core/base/langue/i18n.h"
+
+#include <QAbstractItemView>
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+class PanneauMenu : public PanneauFenetre {};
+
+TEST_F(PanneauMenu, CalibreChoisiArriveALaCarteEtResteCoche) {
+    ComPtr<IEntrees> entree = outilscarte::Entree(2);
+    ASSERT_TRUE(entree);
+    f->GestionPopupEntree(2);
+    f->bsSkinPopupMenu_EntreePopup();
+    EXPECT_EQ(f->ENTREE1->text(), QString::fromStdString(i18n::_("ENTREE n°")) + "3");
+    EXPECT_TRUE(f->ItemsCalibre[0]->isChecked());
+    // The Q7 box has no range to offer.
+    EXPECT_FALSE(f->ItemsCalibre[0]->isVisible());
+    EXPECT_FALSE(f->SeparateurCalibre->isVisible());
+
+    f->ItemsCalibre[2]->trigger();
+    int32_t calibre = -1;
+    OleCheck(entree->Get_IndexCalibreActif(&calibre));
+    EXPECT_EQ(calibre, 2);
+    // Reopened on another input, then on this one: each shows its own range.
+    f->GestionPopupEntree(1);
+    EXPECT_TRUE(f->ItemsCalibre[0]->isChecked());
+    f->GestionPopupEntree(2);
+    EXPECT_TRUE(f->ItemsCalibre[2]->isChecked());
+    EXPECT_FALSE(f->ItemsCalibre[0]->isChecked());
+    OleCheck(entree->Set_IndexCalibreActif(0));
+
+    // Beyond the card's inputs the menu keeps its input.
+    f->GestionPopupEntree(99);
+    EXPECT_EQ(f->TagMenuEntree, 2);
+}
+
+TEST_F(PanneauMenu, AucunCapteurUtilisateurSurUnePaireDifferentielle) {
+    IManagerAcquisition* m = outilscarte::Manager();
+    ASSERT_NE(m, nullptr);
+    Entrees({});
+    f->CaseDiffs[1]->setChecked(true);
+    f->CaseDiffs[1]->show();
+    f->PanelEA[1]->click();
+    ASSERT_TRUE(f->PanelEA[5]->isChecked());
+
+    f->GestionPopupEntree(1);
+    // The list is rebuilt at each opening, never piling up.
+    const qsizetype items = f->CapteurUtilisateur1->actions().size();
+    f->GestionPopupEntree(1);
+    EXPECT_EQ(f->CapteurUtilisateur1->actions().size(), items);
+
+    f->Aucun1->trigger();
+    int32_t capteur = 0;
+    OleCheck(m->Get_CapteurUtilisateur(1, &capteur));
+    EXPECT_EQ(capteur, -1);
+    OleCheck(m->Get_CapteurUtilisateur(5, &capteur));
+    EXPECT_EQ(capteur, -1);
+    EXPECT_FALSE(f->PanelEA[5]->isChecked());
+    EXPECT_TRUE(f->Aucun1->isChecked());
+}
+
+TEST_F(PanneauMenu, FrappeDansLaListeDesUnites) {
+    fiche->show();
+    f->show();
+    ASSERT_TRUE(f->isVisible());
+    f->ChargeUnite();
+    QComboBox* c = f->EditUniteAbscisse;
+    ASSERT_GT(c->count(), 1);
+    const QString nom = c->itemText(c->count() - 1);
+    ASSERT_FALSE(nom.isEmpty());
+    // The first unit, from the top, whose name begins with the typed text, whatever the case.
+    const auto premier = [c](const QString& tape) {
+        for (int k = 0; k < c->count(); ++k)
+            if (c->itemText(k).toUpper().startsWith(tape.toUpper())) return k;
+        return -1;
+    };
+    struct Cas {
+        QString tape;
+        int index;      // expected item, -1 unchanged
+        bool deroulee;  // list dropped down
+    };
+    const int avant = c->currentIndex();
+    const QString initiale = nom.left(1).toLower();
+    const QString exact = nom.toLower();
+    const Cas cas[] = {
+        {initiale, premier(initiale), c->itemText(premier(initiale)).toUpper() != initiale.toUpper()},
+        {"§§ aucune unité", -1, false},
+        {exact, premier(exact), c->itemText(premier(exact)).toUpper() != exact.toUpper()},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.tape.toStdString());
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(avant);
+        f->EditUniteAbscisseChange(k.tape);
+        EXPECT_EQ(c->currentIndex(), k.index < 0 ? avant : k.index);
+        EXPECT_EQ(c->view()->isVisible(), k.deroulee);
+        c->hidePopup();
+    }
+    EXPECT_TRUE(f->ModifOk);
+}
+
+} // namespace
