@@ -1,0 +1,70 @@
+// The modes of the menu "Exécuter": the frequency meter takes input 4 for itself, true RMS and the
+// wattmeter set the timing aside and give it back unchanged.
+#include "tests/app/panneau_environnement.h"
+
+#include "app/acquisition/outilscarte.h"
+
+#include <QAction>
+
+namespace {
+
+class PanneauModes : public PanneauFenetre {};
+
+TEST_F(PanneauModes, FrequencemetreReserveLEntree4) {
+    QAction* mode = controle->Modefrquencemtre1;
+    ASSERT_NE(mode, nullptr);
+    if (!mode->isVisible()) GTEST_SKIP() << "fréquencemètre absent de cette édition";
+    IManagerAcquisition* m = outilscarte::Manager();
+    ASSERT_NE(m, nullptr);
+    const bool huit = outilscarte::NombreEntree() > 4;
+    Entrees({0, 7});
+    mode->trigger();
+    ASSERT_TRUE(controle->ModeFrequencemetre());
+    WordBool frequence = WB_FALSE;
+    OleCheck(m->Get_ModeFrequence(&frequence));
+    EXPECT_TRUE(frequence);
+    EXPECT_TRUE(f->PanelEA[3]->isChecked());
+    EXPECT_TRUE(f->PanelEA[3]->isHidden());
+    if (huit) {
+        EXPECT_TRUE(f->PanelEA[7]->isHidden());
+        EXPECT_FALSE(f->PanelEA[7]->isChecked());
+    }
+    EXPECT_TRUE(f->PanelEA[0]->isChecked());
+
+    mode->trigger();
+    EXPECT_FALSE(controle->ModeFrequencemetre());
+    OleCheck(m->Get_ModeFrequence(&frequence));
+    EXPECT_FALSE(frequence);
+    EXPECT_FALSE(f->PanelEA[3]->isHidden());
+    EXPECT_FALSE(f->PanelEA[3]->isChecked());
+    EXPECT_EQ(f->PanelEA[7]->isHidden(), !huit);
+}
+
+TEST_F(PanneauModes, TRMSEtWattmetreRendentLaCadence) {
+    int essayes = 0;
+    for (QAction* mode : {controle->AcquisitionTRMS1, controle->WattJoule1}) {
+        ASSERT_NE(mode, nullptr);
+        SCOPED_TRACE(mode->text().toStdString());
+        if (!mode->isVisible()) continue;
+        ++essayes;
+        Entrees({0});
+        PointsEtTe("200", "2 ms");
+        const QString points = f->EditNbPoint->text();
+        const QString te = f->bsSkinTempsEditTe->text();
+        mode->trigger();
+        EXPECT_TRUE(f->EditNbPoint->text().isEmpty());
+        EXPECT_FALSE(f->CasePeriodique->isEnabled());
+        if (mode == controle->AcquisitionTRMS1) {
+            WordBool trms = WB_FALSE;
+            OleCheck(outilscarte::Manager()->Get_PasApas_TRMS(&trms));
+            EXPECT_TRUE(trms);
+        }
+        mode->trigger();
+        EXPECT_EQ(f->EditNbPoint->text(), points);
+        EXPECT_EQ(f->bsSkinTempsEditTe->text(), te);
+        EXPECT_TRUE(f->CasePeriodique->isEnabled());
+    }
+    if (essayes == 0) GTEST_SKIP() << "ni TRMS ni wattmètre dans cette édition";
+}
+
+} // namespace
