@@ -29,6 +29,8 @@ function(pirox_add_test name)
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIROX_TEST_DIR})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # The test framework's header is parsed once per test program, not once per file.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
     target_compile_definitions(${name} PRIVATE
         PIROX_BUILD_DIR="${CMAKE_BINARY_DIR}"
         PIROX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
