@@ -259,35 +259,31 @@ HRESULT TSurnevo::Get_UnitePourXY(int32_t entree, std::string* out) noexcept {
     return SafeCall([&] { *out = FUnitePourXY[EntreeXY(entree)]; });
 }
 
+void TSurnevo::PourLesAbscissesXY(const std::function<void(ICourbe1D&)>& action) {
+    if (!FCarte || FIndexPourXY < 0 || FNomPourXY[static_cast<size_t>(FIndexPourXY)].empty()) return;
+    const int32_t nb = std::min<int32_t>(NombreEntree(), static_cast<int32_t>(FlisteIDFEntree.size()));
+    for (int32_t j = 0; j < nb; ++j) {
+        if (j == FIndexPourXY) continue;
+        if (ComPtr<ICourbe2D> c = CourbeParTexte(FlisteIDFEntree[static_cast<size_t>(j)])) {
+            ComPtr<ICourbe1D> x;
+            OleCheck(c->Get_X(x.Put()));
+            action(*x.Get());
+        }
+    }
+}
+
 HRESULT TSurnevo::Set_NomPourXY(int32_t entree, const std::string& nom) noexcept {
     return SafeCall([&] {
         FNomPourXY[EntreeXY(entree)] = nom;
-        if (!FCarte || FIndexPourXY < 0 || FNomPourXY[static_cast<size_t>(FIndexPourXY)].empty()) return;
-        const int32_t nb = std::min<int32_t>(NombreEntree(), static_cast<int32_t>(FlisteIDFEntree.size()));
-        for (int32_t j = 0; j < nb; ++j) {
-            if (j == FIndexPourXY) continue;
-            if (ComPtr<ICourbe2D> c = CourbeParTexte(FlisteIDFEntree[static_cast<size_t>(j)])) {
-                ComPtr<ICourbe1D> x;
-                OleCheck(c->Get_X(x.Put()));
-                OleCheck(x->Set_Nom(FNomPourXY[static_cast<size_t>(FIndexPourXY)]));
-            }
-        }
+        PourLesAbscissesXY([&](ICourbe1D& x) { OleCheck(x.Set_Nom(FNomPourXY[static_cast<size_t>(FIndexPourXY)])); });
     });
 }
 
 HRESULT TSurnevo::Set_UnitePourXY(int32_t entree, const std::string& unite) noexcept {
     return SafeCall([&] {
         FUnitePourXY[EntreeXY(entree)] = unite;
-        if (!FCarte || FIndexPourXY < 0 || FNomPourXY[static_cast<size_t>(FIndexPourXY)].empty()) return;
-        const int32_t nb = std::min<int32_t>(NombreEntree(), static_cast<int32_t>(FlisteIDFEntree.size()));
-        for (int32_t j = 0; j < nb; ++j) {
-            if (j == FIndexPourXY) continue;
-            if (ComPtr<ICourbe2D> c = CourbeParTexte(FlisteIDFEntree[static_cast<size_t>(j)])) {
-                ComPtr<ICourbe1D> x;
-                OleCheck(c->Get_X(x.Put()));
-                OleCheck(x->Set_Unite(FUnitePourXY[static_cast<size_t>(FIndexPourXY)]));
-            }
-        }
+        PourLesAbscissesXY(
+            [&](ICourbe1D& x) { OleCheck(x.Set_Unite(FUnitePourXY[static_cast<size_t>(FIndexPourXY)])); });
     });
 }
 

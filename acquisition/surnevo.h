@@ -190,6 +190,8 @@ private:
     void DetacheTableauxEntrees();
     // Start of a point-by-point or true-RMS run: refused without an active input or with a duration
     // that would never end; the curves bound, then `execute` runs with sensor searches held off.
+    // The abscissas of the other inputs' curves while an XY abscissa with a name is chosen.
+    void PourLesAbscissesXY(const std::function<void(ICourbe1D&)>& action);
     void LanceCourseLongue(double tempsMax, int32_t typeCadencement,
                            const std::function<void(IAcquisition&)>& execute);
 
