@@ -651,3 +651,7 @@ void TControleAcquisition::AcquisitionTRMS1Click() {
     }
     if (f) f->DetermineEtatCasePermanant();
 }
+
+void TControleAcquisition::ModifierCalibrageAuto() {
+    if (IPlanDeTravailNotifie* plan = fFiche.PlanDeTravail()) plan->ModifierCalibrageAuto(1);
+}

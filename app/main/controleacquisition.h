@@ -58,6 +58,8 @@ public:
     void PostActionAcquisition();
     // The card programmed from the panel (outputs only for an emission).
     void PreparationAcquisition(bool SortieSeul);
+    // The graphs following the acquisition take the panel's duration.
+    void ModifierCalibrageAuto() override;
 
     // Document.
     void Ecrire(const std::string& aNomFichier);

@@ -1,6 +1,7 @@
 #include "app/main/fichemainbase.h"
 
 #include "app/acquisition/frameacquisition.h"
+#include "app/graph/tempsedit.h"
 #include "app/acquisition/frameemission.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/demarrage.h"
@@ -24,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -478,6 +481,25 @@ bool TFicheMainBase::ApplicationActive() {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
+namespace {
+// What the work plan reads of the acquisition panel to give the graphs the run's range.
+class TPanneauPourPlan final : public IPanneauAcquisitionPlan {
+public:
+    TFrameAcquisition* Frame = nullptr;
+    bool ModeXY() override { return Frame->IsModeXYSelectionne(); }
+    int IndexAbscisseXY() override { return Frame->bsSkinComboBoxAbscisse->currentIndex() + 1; }
+    double DureeTotale() override {
+        TbsSkinTempsEdit* e = Frame->EditDureeTotal;
+        return e->Valide() && !e->text().trimmed().isEmpty() ? e->Value() : NaNPirox;
+    }
+    bool PreTriggerVisible() override {
+        return !Frame->PanelSynchro->isHidden() && !Frame->bsSkinComboBoxPreTrig->isHidden();
+    }
+    int SourceDeclenchement() override { return Frame->ComboBoxSynchro->currentIndex(); }
+    int IndexPreTrigger() override { return Frame->bsSkinComboBoxPreTrig->currentIndex(); }
+};
+} // namespace
+
 void TFicheMainBase::CreationPlanDeTravail() {
     auto splash = [](const std::string& t, bool point) {
         if (TFicheSplachScreenPirox* s = FicheSplachScreen()) point ? s->Point() : s->MAJCommentaire(t);
@@ -505,6 +527,11 @@ void TFicheMainBase::CreationPlanDeTravail() {
         std::string t;
         if (FHub && FHub->FManagerAcquisition) OleCheck(FHub->FManagerAcquisition->FournirNomEntreeActive(&t));
         return t;
+    };
+    auto panneau = std::make_shared<TPanneauPourPlan>();
+    env.PanneauAcquisition = [this, panneau]() -> IPanneauAcquisitionPlan* {
+        panneau->Frame = FControleAcquisition ? FControleAcquisition->FrameAcquisition() : nullptr;
+        return panneau->Frame ? panneau.get() : nullptr;
     };
     FManagerPlanDeTravail = std::make_unique<TManagerPlanDeTravail>(env);
     FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
