@@ -465,24 +465,28 @@ HRESULT TModelisateur::CalculerPremiereModelisation(WordBool* valide) noexcept {
     });
 }
 
+void TModelisateur::RelitSource(ICourbe2D* courbe) {
+    if (courbe) PrendSource(courbe);
+    Requise(FCourbeSource.Get());
+    Requise(FCourbeCible.Get());
+    const int n = NbPoints(FCourbeSource.Get());
+    FSource.X = Lire(Abscisse(FCourbeSource.Get()).Get(), n);
+    FSource.Y = Lire(Ordonnee(FCourbeSource.Get()).Get(), n);
+    if (courbe) {
+        FNumPointTotal = n;
+        FNumPointFin = std::min(FNumPointFin, n - 1);
+    }
+    // As for the first modelling, a range 0 .. 0 is the whole curve.
+    if (FNumPointDebut == 0 && FNumPointFin == 0) FNumPointFin = n - 1;
+    if (FNumPointTotal <= 0) FNumPointTotal = n;
+    FFormule = FormuleEx(false, 6);
+    OleCheck(FCourbeCible->Set_EquationY(""));
+}
+
 HRESULT TModelisateur::RecalculerModele(ICourbe2D* courbe, WordBool* valide) noexcept {
     return SafeCall([&] {
         if (valide) *valide = WB_FALSE;
-        if (courbe) PrendSource(courbe);
-        Requise(FCourbeSource.Get());
-        Requise(FCourbeCible.Get());
-        const int n = NbPoints(FCourbeSource.Get());
-        FSource.X = Lire(Abscisse(FCourbeSource.Get()).Get(), n);
-        FSource.Y = Lire(Ordonnee(FCourbeSource.Get()).Get(), n);
-        if (courbe) {
-            FNumPointTotal = n;
-            FNumPointFin = std::min(FNumPointFin, n - 1);
-        }
-        // As for the first modelling, a range 0 .. 0 is the whole curve.
-        if (FNumPointDebut == 0 && FNumPointFin == 0) FNumPointFin = n - 1;
-        if (FNumPointTotal <= 0) FNumPointTotal = n;
-        FFormule = FormuleEx(false, 6);
-        OleCheck(FCourbeCible->Set_EquationY(""));
+        RelitSource(courbe);
         const bool v = ExecuteNonLineaire();
         Termine(v, true);
         if (valide) *valide = ToWordBool(v);
@@ -492,20 +496,7 @@ HRESULT TModelisateur::RecalculerModele(ICourbe2D* courbe, WordBool* valide) noe
 HRESULT TModelisateur::CalculSansOptimisation(ICourbe2D* courbe, WordBool* valide) noexcept {
     return SafeCall([&] {
         if (valide) *valide = WB_FALSE;
-        if (courbe) PrendSource(courbe);
-        Requise(FCourbeSource.Get());
-        Requise(FCourbeCible.Get());
-        const int n = NbPoints(FCourbeSource.Get());
-        FSource.X = Lire(Abscisse(FCourbeSource.Get()).Get(), n);
-        FSource.Y = Lire(Ordonnee(FCourbeSource.Get()).Get(), n);
-        if (courbe) {
-            FNumPointTotal = n;
-            FNumPointFin = std::min(FNumPointFin, n - 1);
-        }
-        if (FNumPointDebut == 0 && FNumPointFin == 0) FNumPointFin = n - 1;
-        if (FNumPointTotal <= 0) FNumPointTotal = n;
-        FFormule = FormuleEx(false, 6);
-        OleCheck(FCourbeCible->Set_EquationY(""));
+        RelitSource(courbe);
         TCourbeFit cible;
         const TResultatFit r = TModeleNL::CalculSansOptimisation(
             FSource, cible, fDeltaX, fDeltaY, FCollectionParametre, FFormule, FGenreFit,

@@ -57,6 +57,9 @@ private:
     void PrendSource(ICourbe2D* courbe);
     void PreparePlage(int nSource);
     bool PremiereModelisation();
+    // The source curve read again (a new one when given), its range kept within it, the model's
+    // formula rebuilt and the target's equation cleared.
+    void RelitSource(ICourbe2D* courbe);
     // Fit stages: each reads the source, writes the model into the target and keeps the statistics.
     bool ExecuteLineaire();
     bool ExecuteNonLineaire();
