@@ -321,11 +321,7 @@ void TFrameAcquisition::Construit() {
     });
     connect(bsSkinCheckRadioBoxEntreeClavier, &QCheckBox::clicked, this, [this] {
         if (!EvenementsActifs()) return;
-        const bool coche = bsSkinCheckRadioBoxEntreeClavier->isChecked();
-        bsSkinTrackEditNbClavier->setEnabled(coche);
-        bsSkinButtonRenommerClavier->setEnabled(coche);
-        bsSkinTrackEditNbClavier->setMinimum(coche ? 1 : 0);
-        if (!coche) bsSkinTrackEditNbClavier->setValue(0);
+        OrdonneesClavierIHM();
         Modifie();
     });
     connect(bsSkinTrackEditNbClavier, &QSpinBox::valueChanged, this, [this] {
@@ -646,12 +642,7 @@ void TFrameAcquisition::GestionIHM_CaseDiff(int32_t p) {
 void TFrameAcquisition::ActualiseLesCourbes(bool aForce) {
     THoteAcquisition& hote = HoteAcquisition();
     if (!GestionIHMActive || hote.FermetureEnCours() || (hote.LectureEnCours() && !aForce)) return;
-    if (!Chargement && !hote.InitEnCours()) {
-        const std::string noms = NomDesEntreeActive(true);
-        RemplirComboVoies(bsSkinComboBoxAbscisse, TagAbscisse, noms, true);
-        RemplirComboVoies(bsSkinComboBoxReference, TagReference, noms, true);
-        RemplirListeAbscissePasApas();
-    }
+    if (!Chargement && !hote.InitEnCours()) RemplirCombosVoies();
     IManagerAcquisition* m = outilscarte::Manager();
     if (m) {
         const bool ajout = CaseAjout->isChecked() || (outilscarte::Carte() && !outilscarte::Presente());
@@ -893,8 +884,9 @@ void TFrameAcquisition::PageControl_CadencementChange() {
     THoteAcquisition& hote = HoteAcquisition();
     ActualiseLesCourbes(false);
     hote.VerifSiSortieDispo();
-    DetermineEtatCasePermanant();
     QWidget* page = PageControl_Cadencement->currentWidget();
+    hote.PageXYChoisie(page == TS_XY);
+    DetermineEtatCasePermanant();
     if (page == TS_Temporelle && !CasePeriodique->isChecked()) {
         hote.ModifierCalibrageAuto();
         hote.Avertir(0, 0, 0, std::string());
@@ -903,11 +895,17 @@ void TFrameAcquisition::PageControl_CadencementChange() {
         bsSkinButtonRenommerClavier->setEnabled(false);
         bsSkinCheckRadioBoxEntreeClavier->setChecked(false);
     } else {
-        const bool coche = bsSkinCheckRadioBoxEntreeClavier->isChecked();
-        bsSkinTrackEditNbClavier->setEnabled(coche);
-        bsSkinButtonRenommerClavier->setEnabled(coche);
+        OrdonneesClavierIHM();
     }
     ModifPanelSynchroVisible();
+}
+
+void TFrameAcquisition::OrdonneesClavierIHM() {
+    const bool coche = bsSkinCheckRadioBoxEntreeClavier->isChecked();
+    bsSkinTrackEditNbClavier->setEnabled(coche);
+    bsSkinButtonRenommerClavier->setEnabled(coche);
+    bsSkinTrackEditNbClavier->setMinimum(coche ? 1 : 0);
+    if (!coche) bsSkinTrackEditNbClavier->setValue(0);
 }
 
 void TFrameAcquisition::GESTION_IHM_OngletTemporelle() {
@@ -1148,6 +1146,13 @@ void TFrameAcquisition::bsSkinComboBoxReferenceChange() {
     TagReference = IndexToNumeroVoie(bsSkinComboBoxReference->currentIndex());
     Selectunite();
     Modifie();
+}
+
+void TFrameAcquisition::RemplirCombosVoies() {
+    const std::string noms = NomDesEntreeActive(true);
+    RemplirComboVoies(bsSkinComboBoxAbscisse, TagAbscisse, noms, true);
+    RemplirComboVoies(bsSkinComboBoxReference, TagReference, noms, true);
+    RemplirListeAbscissePasApas();
 }
 
 void TFrameAcquisition::RemplirListeAbscissePasApas() {

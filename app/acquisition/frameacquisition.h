@@ -97,6 +97,8 @@ public:
     void ModifPanelSynchroVisible();
     void Selectunite();
     void RemplirListeAbscissePasApas();
+    // The XY and instrumented-abscissa lists refilled from the active inputs, each on its tag's input.
+    void RemplirCombosVoies();
     int32_t GetIndexAbscisseInstrumente() const;
     void Gestion_IHM(QObject* Sender);
     void ChargeUnite();
@@ -200,6 +202,8 @@ private:
     void bsSkinComboBoxAbscisseChange();
     void bsSkinComboBoxReferenceChange();
     void ComboBoxAbscisseInstrumenteChange();
+    // The keyboard-ordinate count and button follow the box "Ordonnée Clavier".
+    void OrdonneesClavierIHM();
     void Modifie();
     bool EvenementsActifs() const;
     double DureeSaisie(bool& valide) const;

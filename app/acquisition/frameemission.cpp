@@ -157,6 +157,7 @@ void TFrameEmission::CaseModeGBFClick() {
     THoteAcquisition& h = HoteAcquisition();
     h.SortieActiveChange();
     h.MAJGBF();
+    h.TrioRecalcule();
 }
 
 void TFrameEmission::bsSkinButtonEmettreSortieClick() {

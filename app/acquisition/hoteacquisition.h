@@ -26,6 +26,8 @@ public:
     virtual bool AcquisitionTRMSActif() const { return false; }
     virtual bool WattJouleActif() const { return false; }
     virtual bool EtudeDesNerfActif() const { return false; }
+    // The XY page was chosen (true) or left: "Acquisition TRMS" is not offered there.
+    virtual void PageXYChoisie(bool) {}
     // Automatic sensor detection allowed now (the program's rule and the window's permission).
     virtual bool DetectionAutorisee() const { return false; }
 
@@ -37,6 +39,8 @@ public:
     virtual void MAJGBF() {}
     // An output was switched on or off: trigger panel, hints and curves of the acquisition panel.
     virtual void SortieActiveChange() {}
+    // The acquisition panel's duration/points/period trio computed again.
+    virtual void TrioRecalcule() {}
     // "Emettre": the outputs alone.
     virtual void EmettreSorties() {}
 

@@ -207,6 +207,7 @@ void TParametreAcquisition::Init() {
     NomAbscisseCadencementPasAPas.clear();
     UniteAbscisseCadencementPasAPas.clear();
 
+    if (FrameAcquisition) FrameAcquisition->ItemsCalibre[0]->setChecked(true);
     if (ICarte* carte = outilscarte::Carte()) {
         const int32_t n = outilscarte::NombreEntree();
         for (int32_t i = 0; i < n; ++i) {
@@ -232,7 +233,9 @@ void TParametreAcquisition::IHMToParametreAcquisition(bool AvecErreur, bool aFor
     using R = TConfiguration_Fonction_Reseau;
     THoteAcquisition& hote = HoteAcquisition();
     if (hote.LectureEnCours()) return;
-    if (TFrameAcquisition* f = FrameAcquisition) {
+    // While the record is being shown in the panel, the panel cannot answer (its inputs read as
+    // inactive): the record keeps what it holds.
+    if (TFrameAcquisition* f = FrameAcquisition; f && f->GestionIHMActive) {
         ModeFrequencemetre = hote.ModeFrequencemetre();
         Wattmetre = f->CaseWattmetre->isChecked();
         JouleMetre = f->CaseJouleMetre->isChecked();
@@ -462,13 +465,12 @@ void TParametreAcquisition::AfterSet() {
         f->TagAbscisse = NumeroVoieAbscisse;
         f->TagReference = NumeroVoieReference;
         f->ActualiseLesCourbes(false);
-        if (f->PageControl_Cadencement->currentWidget() == f->TS_PasAPas) {
-            const int32_t idx = f->NumeroVoieToIndex(IndexAbscisseInstrumentePasas);
-            if (idx < f->ComboBoxAbscisseInstrumente->count()) f->ComboBoxAbscisseInstrumente->setCurrentIndex(idx);
-        }
         f->TagAbscisseInstrumente = IndexAbscisseInstrumentePasas;
         f->TagAbscisse = NumeroVoieAbscisse;
         f->TagReference = NumeroVoieReference;
+        // The lists were filled while the panel could not name its inputs: each goes back on the
+        // input it was saved for (the tag is an input number, not a rank among the active inputs).
+        if (!f->Chargement) f->RemplirCombosVoies();
     }
     if (m && outilscarte::Carte())
         for (int32_t i = 0; i < 8; ++i) {
@@ -476,10 +478,50 @@ void TParametreAcquisition::AfterSet() {
             OleCheck(m->Get_CapteurUtilisateur(i, &u));
             if (u == -1) OleCheck(m->Set_CapteurUtilisateur(i, TableauCptUser[static_cast<size_t>(i)]));
         }
+    if (f && m && (f->ModeXYActif() || (FTypeCadencement == 3 && IndexAbscisseInstrumentePasas >= 0)))
+        NomAbscisseXYDesCourbes(*m);
     if (f) {
         f->Gestion_IHM(f->CaseAbscisseClavier);
         f->ComboBoxSynchroChange(nullptr);
     }
+}
+
+void TParametreAcquisition::NomAbscisseXYDesCourbes(IManagerAcquisition& m) {
+    TFrameAcquisition* f = FrameAcquisition;
+    TGestionManager* hub = GetGestionManager();
+    if (!f || !hub) return;
+    std::string texte;
+    OleCheck(m.FournirNomEntreeActive(&texte));
+    std::vector<std::string> lignes;
+    std::istringstream in(texte);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lignes.push_back(l);
+    }
+    const int32_t choisie = f->ModeXYActif() ? f->bsSkinComboBoxAbscisse->currentIndex()
+                                             : f->ComboBoxAbscisseInstrumente->currentIndex();
+    if (choisie < 0 || choisie >= static_cast<int32_t>(lignes.size())) return;
+    const std::string& abscisse = lignes[static_cast<size_t>(choisie)];
+    std::string nom;
+    bool trouve = false;
+    for (const std::string& ligne : lignes) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(hub->FManagerCourbe2D()->RechercherCourbe(ligne, c.Put()));
+        if (!c) continue;
+        ComPtr<ICourbe1D> x, y;
+        OleCheck(c->Get_X(x.Put()));
+        OleCheck(c->Get_Y(y.Put()));
+        std::string nomX, nomY;
+        if (x) OleCheck(x->Get_Nom(&nomX));
+        if (y) OleCheck(y->Get_Nom(&nomY));
+        // The last curve drawn against another abscissa name gives it.
+        if (nomY != abscisse && nomX != abscisse) {
+            nom = nomX;
+            trouve = true;
+        }
+    }
+    const int32_t entree = f->IndexToNumeroVoie(choisie);
+    if (trouve && entree >= 0) OleCheck(m.Set_NomPourXY(entree, nom));
 }
 
 double TParametreAcquisition::TeEnMicroSeconde() {

@@ -12,6 +12,7 @@
 #include <string>
 
 class TFrameAcquisition;
+struct IManagerAcquisition;
 class TFrameEmission;
 
 // What the record reads of the acquisition library's own block "BLOC-ACQUISTION".
@@ -131,5 +132,8 @@ public:
     std::string NomEntreeEnAbscisseFichier;
 
 private:
+    // After a document is read: the XY abscissa keeps the name the document's curves give it.
+    void NomAbscisseXYDesCourbes(IManagerAcquisition& m);
+
     std::unique_ptr<TClass_ManagerAcquisition> fClassManager;
 };

@@ -118,8 +118,14 @@ void TChangementCarte::DesactiveSiPasDeCarte() {
         if (fControle.ModePASAPASSansCarte()) {
             f->setEnabled(true);
             if (sans && f->PanelEntree->isEnabled()) {
-                if (f->PageControl_Cadencement->isTabVisible(f->PageControl_Cadencement->indexOf(f->TS_PasAPas))) {
-                    f->ChoisirPage(f->TS_PasAPas);
+                const int pap = f->PageControl_Cadencement->indexOf(f->TS_PasAPas);
+                if (f->PageControl_Cadencement->isTabVisible(pap)) {
+                    // Chosen by the program: the user's change of page, refused without a card, does not apply.
+                    {
+                        const QSignalBlocker b(f->PageControl_Cadencement);
+                        f->PageControl_Cadencement->setCurrentIndex(pap);
+                    }
+                    f->prec = pap;
                     f->ActualiseLesCourbes(false);
                 }
                 f->PanelEntree->setEnabled(false);
@@ -161,27 +167,27 @@ void TChangementCarte::ChangementEtatCarte(bool aPasDeCarte) {
     DesactiveSiPasDeCarte();
 }
 
-int32_t TChangementCarte::PremierTypeVu() const {
-    for (int32_t type : {IC_KaltoRX4, IC_KaltoQ7, IC_KaltoQ7B, IC_KaltoZELK, IC_KaltoPCI})
-        if (Autorisee(type) && fDetection->Vu(type)) return type;
-    return 0;
+int32_t TChangementCarte::TypeApresEvenement(bool avecSender, int32_t type, bool branche, int32_t courant,
+                                              const std::set<int32_t>& vus,
+                                              const std::function<bool(int32_t)>& autorisee) {
+    auto premierVu = [&] {
+        for (int32_t t : {IC_KaltoRX4, IC_KaltoQ7, IC_KaltoQ7B, IC_KaltoZELK, IC_KaltoPCI})
+            if (autorisee(t) && vus.count(t)) return static_cast<int32_t>(t);
+        return 0;
+    };
+    if (!avecSender) return vus.count(courant) ? courant : premierVu();
+    if (branche) {
+        if (autorisee(type)) return type;
+        return type == courant ? premierVu() : courant;
+    }
+    return type == courant ? premierVu() : courant;
 }
 
 void TChangementCarte::Detection_Tavomirel_Event(bool avecSender, int32_t type, bool branche) {
     if (!SuiviUSB() || !AvecCarte()) return;
     TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
     const int32_t courant = l ? l->TypeCarte() : 0;
-    int32_t nouveau = courant;
-    if (!avecSender) {
-        if (!fDetection->Vu(courant)) nouveau = PremierTypeVu();
-    } else if (branche) {
-        if (Autorisee(type))
-            nouveau = type;
-        else if (type == courant)
-            nouveau = PremierTypeVu();
-    } else if (type == courant) {
-        nouveau = PremierTypeVu();
-    }
+    const int32_t nouveau = TypeApresEvenement(avecSender, type, branche, courant, fDetection->TypesVus(), Autorisee);
     if (nouveau != 0 && nouveau != courant) {
         l->SetValue(FctL_TypeCarte, nouveau);
         ChangementCarte();

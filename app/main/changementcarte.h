@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -33,8 +35,13 @@ public:
     // Plug events that came during a run, handled once it is over.
     void TraiteEvenementsEnAttente();
 
+    // The card kind after a plug event (the start-up check without sender), from the kinds seen
+    // plugged and the allowed ones; the current kind when nothing calls for a change, 0 when the
+    // change finds no kind.
+    static int32_t TypeApresEvenement(bool avecSender, int32_t type, bool branche, int32_t courant,
+                                      const std::set<int32_t>& vus, const std::function<bool(int32_t)>& autorisee);
+
 private:
-    int32_t PremierTypeVu() const;
     void Branche(int32_t type, bool branche);
 
     TControleAcquisition& fControle;

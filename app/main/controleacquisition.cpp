@@ -20,8 +20,12 @@
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/configurations.h"
 #include "core/program/gestionmanager.h"
+#include "core/program/instances/receptioninstance.h"
+#include "shared/marqueurs.h"
+#include "shared/moteurcalcul.h"
 #include "shared/runtime.h"
 #include "shared/safecall.h"
+#include "shared/traitement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,6 +216,14 @@ void TControleAcquisition::CreePanneau() {
         DocumentModifie();
     });
     bEmi->setVisible(fFrameEmission != nullptr);
+    BoutonEmission = fFrameEmission ? bEmi : nullptr;
+    // The output page given up for the curve list (or, docked without one, the acquisition page).
+    fQuitteEmission = [bCourbes, bAcq, liste] {
+        if (liste && !bCourbes->isHidden())
+            bCourbes->click();
+        else
+            bAcq->click();
+    };
     // The acquisition settings first, as a new user needs them.
     bAcq->setChecked(true);
     if (fFrameAcquisition) montre(fFrameAcquisition);
@@ -256,6 +268,13 @@ bool TControleAcquisition::OngletSortieDisponnible() const {
 }
 
 void TControleAcquisition::VerifSiSortieDispo() {
+    if (BoutonEmission) {
+        const bool dispo = OngletSortieDisponnible();
+        if (!dispo && !BoutonEmission->isHidden() && fPages && !fPages->isHidden() &&
+            fPages->currentWidget() == fFrameEmission && fQuitteEmission)
+            fQuitteEmission();
+        BoutonEmission->setVisible(dispo);
+    }
     if (!fFrameAcquisition || !fFrameEmission) return;
     QCheckBox* gbf = fFrameEmission->CaseModeGBF;
     if (fFrameAcquisition->SortieDispoUniquementGBF()) {
@@ -287,6 +306,10 @@ void TControleAcquisition::SortieActiveChange() {
     fFrameAcquisition->ModifPanelSynchroVisible();
     fFrameAcquisition->ActualiserHint();
     fFrameAcquisition->ActualiseLesCourbes(false);
+}
+
+void TControleAcquisition::TrioRecalcule() {
+    if (fFrameAcquisition) fFrameAcquisition->GereTrioPourCalculTeOuTempsTotal(nullptr);
 }
 
 void TControleAcquisition::Avertir(int32_t type, int32_t p1, int32_t p2, const std::string& texte) {
@@ -429,6 +452,7 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
     TParametreAcquisition& p = *fParametre;
     VerifieCapteurs(p.TypeCadencement());
     PreActionAcquisition(aForceTRMS);
+    MarqueursEnDebutDAcquisition();
     ComPtr<IAcquisition> acq = outilscarte::Acquisition();
     // The trigger the card was given, for the runs that pass it on.
     auto declenchement = [&] {
@@ -444,7 +468,13 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
         break;
     case 2:
         try {
-            fLancement->Start();
+            const int32_t n = fLancement->Start();
+            // Formulas without a point count of their own take the run's.
+            if (TGestionManager* hub = GetGestionManager(); hub && hub->FTraitement) {
+                ComPtr<IMoteurCalcul> moteur;
+                OleCheck(hub->FTraitement->CoMoteurCalcul(moteur.Put()));
+                if (moteur) OleCheck(moteur->Set_NbPointDefaut(n));
+            }
         } catch (const EOleSysError& e) {
             if (outilscarte::Drapeau(&R::FDEFINE_PRO) && e.ErrorCode == -3 && !EstArret(e) && !fDebrancheEnCours &&
                 e.what() != std::string("Aucune voie active"))
@@ -494,6 +524,16 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
 }
 
 void TControleAcquisition::PostActionAcquisition() {}
+
+void TControleAcquisition::MarqueursEnDebutDAcquisition() {
+    if (!outilscarte::Drapeau(&R::FMarqueur_Acquisition)) return;
+    TGestionManager* hub = GetGestionManager();
+    ComPtr<IMarqueurs> marqueurs = hub ? hub->FManagerMarqueurAcquisition() : ComPtr<IMarqueurs>();
+    if (!marqueurs) return;
+    // Curves added to the old ones keep the old runs' markers: they lose only their last-run flag.
+    if (fParametre->AjouterLesCourbes) OleCheck(marqueurs->InitDerniereAcquisition());
+    OleCheck(marqueurs->EffacerDerniereAcquisition());
+}
 
 // ----- document -----
 
@@ -565,7 +605,8 @@ bool TControleAcquisition::CartePresente() const { return !fCarte->PasDeCarte();
 
 std::string TControleAcquisition::TexteStatusBarre() const {
     if (!outilscarte::Drapeau(&R::FDEFINE_Carte)) return {};
-    std::string t;
+    std::string t = TexteCartePretee();
+    if (!t.empty()) return t;
     if (IManagerAcquisition* m = outilscarte::Manager()) {
         if (Failed(m->Get_InfoCarte(&t))) t.clear();
     }
@@ -630,6 +671,8 @@ void TControleAcquisition::AcquisitionTRMS1Click() {
         if (actif) {
             fTextePoints = f->EditNbPoint->text();
             fTexteTe = f->bsSkinTempsEditTe->text();
+            fPermanentActif = f->CasePermanant->isEnabled();
+            fPeriodiqueActif = f->CasePeriodique->isEnabled();
             f->EditNbPoint->clear();
             f->bsSkinTempsEditTe->clear();
             f->CasePermanant->setChecked(false);
@@ -640,8 +683,8 @@ void TControleAcquisition::AcquisitionTRMS1Click() {
             f->EditNbPoint->setText(fTextePoints);
             f->bsSkinTempsEditTe->setText(fTexteTe);
             f->bsSkinTempsEditTe->SeparationValeurUnite(fTexteTe);
-            f->CasePermanant->setEnabled(true);
-            f->CasePeriodique->setEnabled(true);
+            f->CasePermanant->setEnabled(fPermanentActif);
+            f->CasePeriodique->setEnabled(fPeriodiqueActif);
             f->GereTrioPourCalculTempsTotal(nullptr);
             VerifSiSortieDispo();
         }
@@ -650,6 +693,21 @@ void TControleAcquisition::AcquisitionTRMS1Click() {
         f->GESTION_IHM_OngletTemporelle();
     }
     if (f) f->DetermineEtatCasePermanant();
+}
+
+void TControleAcquisition::PageXYChoisie(bool xy) {
+    if (!AcquisitionTRMS1) return;
+    if (!xy) {
+        AcquisitionTRMS1->setEnabled(outilscarte::Drapeau(&R::FAcq_Temporel_TRMS));
+        return;
+    }
+    if (AcquisitionTRMS1->isChecked()) {
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("Le mode TRMS est désactivé en acquisition XY."));
+        AcquisitionTRMS1->setChecked(false);
+        // The library's flag and the kept timing follow the item.
+        AcquisitionTRMS1Click();
+    }
+    AcquisitionTRMS1->setEnabled(false);
 }
 
 void TControleAcquisition::ModifierCalibrageAuto() {

@@ -9,10 +9,12 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class QAction;
+class QPushButton;
 class QDockWidget;
 class QStackedWidget;
 class TChangementCarte;
@@ -102,6 +104,8 @@ public:
     void MAJGBF() override;
     void EmettreSorties() override;
     void SortieActiveChange() override;
+    void PageXYChoisie(bool xy) override;
+    void TrioRecalcule() override;
     void Avertir(int32_t type, int32_t parametre1, int32_t parametre2, const std::string& texte) override;
 
     // Actions of the menu "Exécuter".
@@ -111,6 +115,8 @@ public:
     QAction* WattJoule1 = nullptr;
     QAction* Logique1 = nullptr;
     QDockWidget* Panneau = nullptr;
+    // "Paramétrage de l'émission": shown while the outputs can be used in the current timing.
+    QPushButton* BoutonEmission = nullptr;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
@@ -121,6 +127,8 @@ private:
     void AcquisitionTRMS1Click();
     void Modefrquencemtre1Click();
     void VerifieCapteurs(int32_t type);
+    // The document's acquisition markers at the start of a run.
+    void MarqueursEnDebutDAcquisition();
 
     TFicheMainBase& fFiche;
     std::unique_ptr<TParametreAcquisition> fParametre;
@@ -134,6 +142,8 @@ private:
     bool fTRMSPrecedent = false;
     bool fWattPrecedent = false;
     QString fTextePoints, fTexteTe;
+    bool fPermanentActif = true, fPeriodiqueActif = true;
     bool fDebrancheEnCours = false;
     bool fStopMAJGBF = false;
+    std::function<void()> fQuitteEmission;
 };

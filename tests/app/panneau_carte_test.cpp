@@ -1,6 +1,6 @@
 // The card and its box: the simulated Q7 box seen as a plugged box, an unplug during a run that ends
-// it with a clear message and keeps the points, a replug that makes it usable again, and the kinds
-// of the maker's USB devices.
+// it with a clear message and keeps the points, a replug that makes it usable again, the kinds of
+// the maker's USB devices, the kind a plug event leads to, and the panel without a card.
 #include "tests/app/panneau_environnement.h"
 
 #include <QTimer>
@@ -20,6 +20,45 @@ TEST(PanneauDetection, TypesDesBoitiersUSB) {
     };
     for (const Cas& k : cas)
         EXPECT_EQ(TDetectionUSB::TypeDepuisUSB(k.vendeur, k.produit, k.description), k.type) << k.description;
+}
+
+// Which kind a plug event leads to, from the kinds seen and allowed (the order of preference is
+// RX4, Q7, Q7B, ZELK, PCI).
+TEST(PanneauDetection, TypeDeCarteApresUnEvenement) {
+    const auto sauf = [](std::set<int32_t> refusees) {
+        return [refusees](int32_t t) { return refusees.count(t) == 0; };
+    };
+    struct Cas {
+        const char* nom;
+        bool avecSender;
+        int32_t type;
+        bool branche;
+        int32_t courant;
+        std::set<int32_t> vus;
+        std::set<int32_t> refusees;
+        int32_t attendu;
+    };
+    const Cas cas[] = {
+        {"démarrage, la carte configurée est là", false, 0, false, IC_KaltoQ7, {IC_KaltoQ7, IC_KaltoRX4}, {}, IC_KaltoQ7},
+        {"démarrage, la première vue prend sa place", false, 0, false, IC_KaltoQ7, {IC_KaltoQ7B, IC_KaltoRX4}, {},
+         IC_KaltoRX4},
+        {"démarrage, une vue mais refusée", false, 0, false, IC_KaltoQ7, {IC_KaltoRX4}, {IC_KaltoRX4}, 0},
+        {"démarrage, rien de branché", false, 0, false, IC_KaltoQ7, {}, {}, 0},
+        {"branchement d'une sorte autorisée", true, IC_KaltoRX4, true, IC_KaltoQ7, {IC_KaltoQ7, IC_KaltoRX4}, {},
+         IC_KaltoRX4},
+        {"branchement d'une sorte refusée", true, IC_KaltoRX4, true, IC_KaltoQ7, {IC_KaltoQ7, IC_KaltoRX4},
+         {IC_KaltoRX4}, IC_KaltoQ7},
+        {"branchement de la carte configurée mais refusée", true, IC_KaltoQ7, true, IC_KaltoQ7,
+         {IC_KaltoQ7, IC_KaltoQ7B}, {IC_KaltoQ7}, IC_KaltoQ7B},
+        {"Q7 configuré débranché, RX4 branché", true, IC_KaltoQ7, false, IC_KaltoQ7, {IC_KaltoRX4}, {}, IC_KaltoRX4},
+        {"débranchement d'une autre sorte", true, IC_KaltoRX4, false, IC_KaltoQ7, {IC_KaltoQ7}, {}, IC_KaltoQ7},
+        {"carte configurée débranchée, plus rien", true, IC_KaltoQ7, false, IC_KaltoQ7, {}, {}, 0},
+    };
+    for (const Cas& k : cas)
+        EXPECT_EQ(TChangementCarte::TypeApresEvenement(k.avecSender, k.type, k.branche, k.courant, k.vus,
+                                                       sauf(k.refusees)),
+                  k.attendu)
+            << k.nom;
 }
 
 class PanneauCarte : public PanneauFenetre {};
@@ -68,6 +107,40 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     f->CaseAjout->click();
     controle->ActionAcquisition(false);
     EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
+}
+
+} // namespace
+
+namespace {
+
+// Without a card, in the step-by-step mode without card: the panel stays usable on the page "Pas à
+// pas" with the keyboard abscissa, inputs and trigger disabled; the card back, they are enabled again.
+TEST_F(PanneauCarte, SansCarteLePanneauPasseAuPasAPasClavier) {
+    TDetectionUSB& d = controle->Carte().Detection();
+    Entrees({0, 1});
+    ASSERT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_Temporelle);
+    f->CaseAbscisseClavier->setChecked(false);
+    f->CaseAbscisseInstrumente->setChecked(true);
+    controle->SetModePASAPASSansCarte(true);
+    d.BoitierSimule(BS_Debrancher);
+    ASSERT_TRUE(Attends([&] { return !controle->CartePresente(); }));
+    controle->SurveilleEtatCarte();
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_PasAPas);
+    EXPECT_EQ(f->TypeCadencementActuel(false), 3);
+    EXPECT_FALSE(f->PanelEntree->isEnabled());
+    EXPECT_FALSE(f->PanelSynchro->isEnabled());
+    EXPECT_FALSE(f->CaseAbscisseInstrumente->isEnabled());
+    EXPECT_FALSE(f->CaseAbscisseInstrumente->isChecked());
+    EXPECT_TRUE(f->CaseAbscisseClavier->isChecked());
+
+    d.BoitierSimule(BS_Rebrancher);
+    ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
+    controle->SurveilleEtatCarte();
+    EXPECT_FALSE(controle->ModePASAPASSansCarte());
+    EXPECT_TRUE(f->PanelEntree->isEnabled());
+    EXPECT_TRUE(f->PanelSynchro->isEnabled());
+    EXPECT_TRUE(f->CaseAbscisseInstrumente->isEnabled());
 }
 
 } // namespace

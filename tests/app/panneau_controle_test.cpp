@@ -1,9 +1,17 @@
 // Starting acquisitions from the main window over the simulated Q7 box: each timing type starts its
 // run with the panel's values, the trigger, pre-trigger and XY settings reach the card, a timed run
-// fills the inputs' curves, and "Emettre" leaves the outputs at 0 V.
+// fills the inputs' curves, and "Emettre" leaves the outputs at 0 V; the start of a timed run sets the
+// formulas' point count and the markers; the status text between runs.
 #include "tests/app/panneau_environnement.h"
 
+#include "app/acquisition/outilscarte.h"
 #include "core/base/langue/messages.h"
+#include "core/program/configurationfonctionreseau.h"
+#include "core/program/gestionmanager.h"
+#include "core/program/instances/receptioninstance.h"
+#include "shared/marqueurs.h"
+#include "shared/moteurcalcul.h"
+#include "shared/traitement.h"
 
 #include <QDoubleSpinBox>
 #include <QMenuBar>
@@ -18,8 +26,9 @@ struct TLancementNote : TLancementAcquisition {
     void AutoSet() override { journal.push_back("AutoSet"); }
     int32_t Start() override {
         journal.push_back("Start");
-        return 0;
+        return points;
     }
+    int32_t points = 0;
     void StartEvenementiel(int32_t a, int32_t r, double v) override {
         journal.push_back("StartEvenementiel " + std::to_string(a) + " " + std::to_string(r) + " " +
                           std::to_string(v));
@@ -191,6 +200,69 @@ TEST_F(PanneauControle, EmettreLaisseLesSortiesAZero) {
     TGUID idf{};
     OleCheck(fiche->GestionManager()->FManagerAcquisition->IDF_CourbeSortie(0, &idf));
     EXPECT_EQ(NbPoints(GUIDToString(idf)), 100);
+}
+
+} // namespace
+
+namespace {
+
+// A timed run hands its point count to the formulas; the markers of the last run are freed unless
+// the new curves are added to the old ones.
+TEST_F(PanneauControle, DebutDUneMesureTemporellePointsDesFormulesEtMarqueurs) {
+    std::vector<std::string> journal;
+    auto lancement = std::make_unique<TLancementNote>(journal);
+    lancement->points = 321;
+    controle->SetLancement(std::move(lancement));
+    TConfiguration_Fonction_Reseau* r = outilscarte::Config();
+    ASSERT_NE(r, nullptr);
+    const bool avecMarqueurs = r->FMarqueur_Acquisition;
+    r->FMarqueur_Acquisition = true;
+    ComPtr<IMoteurCalcul> moteur;
+    OleCheck(fiche->GestionManager()->FTraitement->CoMoteurCalcul(moteur.Put()));
+    int32_t defautAvant = 0;
+    OleCheck(moteur->Get_NbPointDefaut(&defautAvant));
+    ComPtr<IMarqueurs> marqueurs = fiche->GestionManager()->FManagerMarqueurAcquisition();
+    ASSERT_NE(marqueurs, nullptr);
+    auto marque = [&](double t) {
+        ComPtr<IMarqueur> m;
+        OleCheck(marqueurs->MarqueurLibre(m.Put()));
+        OleCheck(m->Set_Temps(t));
+        return m;
+    };
+    auto temps = [](IMarqueur* m) {
+        double t = 0;
+        OleCheck(m->Get_Temps(&t));
+        return t;
+    };
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+
+    ComPtr<IMarqueur> ancien = marque(0.25);
+    fiche->Execute([&] { controle->ActionAcquisition(false); });
+    ASSERT_EQ(journal, std::vector<std::string>{"Start"});
+    int32_t defaut = 0;
+    OleCheck(moteur->Get_NbPointDefaut(&defaut));
+    EXPECT_EQ(defaut, 321);
+    EXPECT_TRUE(std::isnan(temps(ancien.Get())));
+
+    f->CaseAjout->click();
+    ComPtr<IMarqueur> garde = marque(0.5);
+    fiche->Execute([&] { controle->ActionAcquisition(false); });
+    EXPECT_DOUBLE_EQ(temps(garde.Get()), 0.5);
+
+    r->FMarqueur_Acquisition = avecMarqueurs;
+    OleCheck(moteur->Set_NbPointDefaut(defautAvant));
+}
+
+// Between runs the status bar names the card, or the instance that holds it.
+TEST_F(PanneauControle, TexteDeReposCarteOuInstanceQuiLaTient) {
+    std::string info;
+    OleCheck(outilscarte::Manager()->Get_InfoCarte(&info));
+    EXPECT_EQ(controle->TexteStatusBarre(), info);
+    PretCarte().Pretee = true;
+    PretCarte().NomEmprunteur = "Capture";
+    EXPECT_EQ(controle->TexteStatusBarre(), "Carte bloquée par Capture");
+    PretCarte() = TPretCarte{};
 }
 
 } // namespace

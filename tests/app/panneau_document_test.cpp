@@ -1,6 +1,9 @@
 // The panel's settings saved with the document under "BLOC-REGLAGE ACQUISITON" and shown again when
-// the document is read.
+// the document is read: the instrumented abscissa on its input, the inputs whose saved sensor is gone
+// left inactive.
 #include "tests/app/panneau_environnement.h"
+
+#include "app/acquisition/outilscarte.h"
 
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -54,6 +57,59 @@ TEST_F(PanneauDocument, ReglagesDuPanneauAllerRetour) {
     EXPECT_DOUBLE_EQ(s1->TrackBarMaximumSortie->value(), 3);
     EXPECT_EQ(s1->TrackEditNbPeriodeSortie->value(), 4);
     EXPECT_EQ(f->TypeCadencementActuel(false), 2);
+}
+
+// The instrumented abscissa of the step-by-step page comes back on the input it was saved for, also
+// when an input below it is inactive (its rank then differs from its number).
+TEST_F(PanneauDocument, AbscisseInstrumenteeRevientSurSonEntree) {
+    Entrees({0, 2});
+    Page(f->TS_PasAPas);
+    ASSERT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_PasAPas);
+    f->CaseAbscisseInstrumente->click();
+    ASSERT_EQ(f->ComboBoxAbscisseInstrumente->count(), 2);
+    f->ComboBoxAbscisseInstrumente->setCurrentIndex(1);
+    emit f->ComboBoxAbscisseInstrumente->activated(1);
+    ASSERT_EQ(f->TagAbscisseInstrumente, 2);
+
+    const std::string doc = Chemin("pasapas" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+    fiche->Init(true, false);
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_PasAPas);
+    EXPECT_TRUE(f->CaseAbscisseInstrumente->isChecked());
+    EXPECT_FALSE(f->CaseAbscisseClavier->isChecked());
+    EXPECT_EQ(f->TagAbscisseInstrumente, 2);
+    EXPECT_EQ(f->ComboBoxAbscisseInstrumente->currentIndex(), 1);
+    EXPECT_EQ(f->GetIndexAbscisseInstrumente(), 2);
+    controle->Parametre().IHMToParametreAcquisition(false, false);
+    EXPECT_EQ(controle->Parametre().IndexAbscisseInstrumentePasas, 2);
+}
+
+// Sensors saved by the library's block against those the box reports: an input whose saved sensor
+// is not the one connected (and is a real identifier, 1 to 65535) is not restored active.
+TEST_F(PanneauDocument, EntreesDontLeCapteurSauveNEstPlusLa) {
+    // The box's inputs 1 to 4 carry no sensor (identifier 0).
+    for (int32_t i = 0; i < 4; ++i) ASSERT_EQ(outilscarte::IDFCapteur(i), 0);
+    TClass_ManagerAcquisition bloc;
+    bloc.SetListeIDFCapteur("811\r\n-3\r\n65536\r\n0\r\n");
+    TParametreAcquisition sauve;
+    sauve.VoiesActivesByte = 0x0F;
+    const std::string texte = bloc.GetDataXML(TParametreAcquisition::TagManager) +
+                              sauve.GetDataXML(TParametreAcquisition::Tag);
+    controle->Parametre().SetDataXML(TParametreAcquisition::Tag, texte);
+    EXPECT_EQ(controle->Parametre().VoiesActivesByte, 0x0E);
+    EXPECT_FALSE(f->PanelEA[0]->isChecked());
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(f->PanelEA[static_cast<size_t>(i)]->isChecked()) << "entrée " << i;
+
+    // On the Q7 box the two identifiers of one sensor in two modes correspond.
+    TParametreAcquisition& p = controle->Parametre();
+    struct Cas {
+        int32_t detecte, sauve;
+        bool correspond;
+    };
+    for (const Cas& k : {Cas{1067, 811, true}, Cas{811, 1067, true}, Cas{1592, 811, false}, Cas{1833, 1321, true},
+                         Cas{0, 0, true}, Cas{824, 1592, true}})
+        EXPECT_EQ(p.CapteurCorrespondant(0, k.detecte, k.sauve), k.correspond) << k.detecte << " / " << k.sauve;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The modes of the menu "Exécuter": the frequency meter takes input 4 for itself, true RMS and the
-// wattmeter set the timing aside and give it back unchanged.
+// wattmeter set the timing aside and give it back unchanged; the XY page turns true RMS off.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -65,6 +65,42 @@ TEST_F(PanneauModes, TRMSEtWattmetreRendentLaCadence) {
         EXPECT_TRUE(f->CasePeriodique->isEnabled());
     }
     if (essayes == 0) GTEST_SKIP() << "ni TRMS ni wattmètre dans cette édition";
+}
+
+// The XY page offers no true RMS: a ticked "Acquisition TRMS" is unticked with a warning, the
+// timing it had set aside comes back, and the item returns with the other pages.
+TEST_F(PanneauModes, TRMSQuitteAvecLaPageXY) {
+    QAction* trms = controle->AcquisitionTRMS1;
+    ASSERT_NE(trms, nullptr);
+    if (!trms->isVisible()) GTEST_SKIP() << "TRMS absent de cette édition";
+    Entrees({0, 1});
+    PointsEtTe("200", "2 ms");
+    const QString points = f->EditNbPoint->text();
+    ASSERT_NEAR(f->EditDureeTotal->Value(), 0.4, 1e-9);
+    trms->trigger();
+    ASSERT_TRUE(controle->AcquisitionTRMSActif());
+    // True RMS needs at least 5 s.
+    EXPECT_NEAR(f->EditDureeTotal->Value(), 5, 1e-9);
+    EXPECT_EQ(f->TypeCadencementActuel(false), 6);
+    Vus.clear();
+    Page(f->TS_XY);
+    ASSERT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_XY);
+    EXPECT_NE(std::find(Vus.begin(), Vus.end(),
+                        std::to_string(static_cast<int>(TTypeDialogue::Avertissement)) +
+                            ":Le mode TRMS est désactivé en acquisition XY."),
+              Vus.end());
+    EXPECT_FALSE(trms->isChecked());
+    EXPECT_FALSE(trms->isEnabled());
+    WordBool pasAPasTRMS = WB_TRUE;
+    OleCheck(outilscarte::Manager()->Get_PasApas_TRMS(&pasAPasTRMS));
+    EXPECT_FALSE(pasAPasTRMS);
+    EXPECT_EQ(f->EditNbPoint->text(), points);
+    EXPECT_NEAR(f->EditDureeTotal->Value(), 0.4, 1e-9);
+
+    Page(f->TS_Temporelle);
+    EXPECT_TRUE(trms->isEnabled());
+    EXPECT_FALSE(trms->isChecked());
+    EXPECT_EQ(f->TypeCadencementActuel(false), 2);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // What the user does on the acquisition panel and the output panels: inputs and their ranks,
 // differential pairs, the duration/points/period trio within the card's limits, the trigger sources
-// and the output panels' layout by waveform.
+// and the output panels' layout by waveform and in the generator mode.
 #include "tests/app/panneau_environnement.h"
 
+#include "app/acquisition/outilscarte.h"
 #include "app/graph/uniteedit.h"
 #include "core/base/langue/messages.h"
+#include "core/program/gestionmanager.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -135,6 +137,63 @@ TEST_F(PanneauSaisie, PanneauDeSortieSelonLaForme) {
     OleCheck(GetInstanceCarte()->Sorties(0, s.Put()));
     OleCheck(s->Get_MaxAnalogique(&maxi));
     EXPECT_DOUBLE_EQ(p->TrackBarMaximumSortie->maximum(), maxi);
+}
+
+// The output frame on a card with one output: no tab "Sortie 2", " Mode GBF" offered when output 0
+// can run permanently. The generator mode keeps each output's own waveform, whichever of the two
+// has the curve, and a curve with its own abscissa shows neither periods nor frequency.
+TEST_F(PanneauSaisie, ModeGBFGardeLaFormeDeChaqueSortie) {
+    ASSERT_EQ(outilscarte::Infos()->NombreSortie, 1);
+    EXPECT_TRUE(e->bsSkinPageControl1->isTabVisible(0));
+    EXPECT_FALSE(e->bsSkinPageControl1->isTabVisible(1));
+    WordBool permanent = WB_FALSE;
+    OleCheck(outilscarte::Sortie(0)->Get_ModePermanentDispo(&permanent));
+    EXPECT_EQ(e->CaseModeGBF->isHidden(), !permanent);
+
+    ComPtr<ICourbe2D> c;
+    OleCheck(fiche->GestionManager()->FManagerCourbe2D()->CreationCourbe2DEx("U", "tU", "", "", 3, WB_FALSE, WB_TRUE,
+                                                                              c.Put()));
+    TGUID idf{};
+    OleCheck(c->Get_IDF(&idf));
+    for (int32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "courbe sur la sortie 1" : "courbe sur la sortie 2");
+        TFrameEmissionParam* courbe = e->Panneau(k);
+        TFrameEmissionParam* sinus = e->Panneau(1 - k);
+        sinus->BoutonsortieSinus->click();
+        courbe->ChoisirCourbe(GUIDToString(idf), "U", 0);
+        e->CaseModeGBF->setChecked(true);
+        e->CaseModeGBFClick();
+        EXPECT_EQ(courbe->TypeSelectionne(), TS_Utilisateur);
+        EXPECT_EQ(sinus->TypeSelectionne(), TS_Sinus);
+        EXPECT_TRUE(courbe->CaseSortiePermanent->isChecked());
+        EXPECT_TRUE(sinus->CaseSortiePermanent->isChecked());
+        EXPECT_TRUE(courbe->LabelNbPeriodeSortie->isHidden());
+        EXPECT_TRUE(courbe->TrackEditNbPeriodeSortie->isHidden());
+        EXPECT_TRUE(courbe->bsSkinSpinEditFrequence->isHidden());
+        EXPECT_FALSE(sinus->bsSkinSpinEditFrequence->isHidden());
+        EXPECT_TRUE(e->bsSkinButtonEmettreSortie->isHidden());
+        e->CaseModeGBF->setChecked(false);
+        e->CaseModeGBFClick();
+        EXPECT_EQ(courbe->TypeSelectionne(), TS_Utilisateur);
+        EXPECT_FALSE(e->bsSkinButtonEmettreSortie->isHidden());
+    }
+}
+
+// "Paramétrage de l'émission" is offered only while the timing lets the outputs run (the Time page
+// with points and period); leaving such a timing while the output page is shown gives it up.
+TEST_F(PanneauSaisie, BoutonEmissionSelonLeCadencement) {
+    ASSERT_NE(controle->BoutonEmission, nullptr);
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    EXPECT_FALSE(controle->BoutonEmission->isHidden());
+    controle->BoutonEmission->click();
+    EXPECT_TRUE(e->isVisibleTo(fiche.get()));
+    Page(f->TS_XY);
+    ASSERT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_XY);
+    EXPECT_TRUE(controle->BoutonEmission->isHidden());
+    EXPECT_FALSE(e->isVisibleTo(fiche.get()));
+    Page(f->TS_Temporelle);
+    EXPECT_FALSE(controle->BoutonEmission->isHidden());
 }
 
 } // namespace
