@@ -492,21 +492,28 @@ void TParametreAcquisition::NomAbscisseXYDesCourbes(IManagerAcquisition& m) {
     if (!f || !hub) return;
     std::string texte;
     OleCheck(m.FournirNomEntreeActive(&texte));
+    // Lines end with CR, LF or CR LF.
     std::vector<std::string> lignes;
-    std::istringstream in(texte);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lignes.push_back(l);
+    std::string ligne;
+    for (size_t i = 0; i < texte.size(); ++i) {
+        if (texte[i] != '\r' && texte[i] != '\n') {
+            ligne += texte[i];
+            continue;
+        }
+        lignes.push_back(ligne);
+        ligne.clear();
+        if (texte[i] == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n') ++i;
     }
+    if (!ligne.empty()) lignes.push_back(ligne);
     const int32_t choisie = f->ModeXYActif() ? f->bsSkinComboBoxAbscisse->currentIndex()
                                              : f->ComboBoxAbscisseInstrumente->currentIndex();
     if (choisie < 0 || choisie >= static_cast<int32_t>(lignes.size())) return;
     const std::string& abscisse = lignes[static_cast<size_t>(choisie)];
     std::string nom;
     bool trouve = false;
-    for (const std::string& ligne : lignes) {
+    for (const std::string& l : lignes) {
         ComPtr<ICourbe2D> c;
-        OleCheck(hub->FManagerCourbe2D()->RechercherCourbe(ligne, c.Put()));
+        OleCheck(hub->FManagerCourbe2D()->RechercherCourbe(l, c.Put()));
         if (!c) continue;
         ComPtr<ICourbe1D> x, y;
         OleCheck(c->Get_X(x.Put()));

@@ -1,7 +1,7 @@
 // Starting acquisitions from the main window over the simulated Q7 box: each timing type starts its
 // run with the panel's values, the trigger, pre-trigger and XY settings reach the card, a timed run
 // fills the inputs' curves, and "Emettre" leaves the outputs at 0 V; the start of a timed run sets the
-// formulas' point count and the markers; the status text between runs.
+// formulas' point count and the markers; the status text during and between runs.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -15,6 +15,7 @@
 
 #include <QDoubleSpinBox>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QSpinBox>
 
 namespace {
@@ -263,6 +264,35 @@ TEST_F(PanneauControle, TexteDeReposCarteOuInstanceQuiLaTient) {
     PretCarte().NomEmprunteur = "Capture";
     EXPECT_EQ(controle->TexteStatusBarre(), "Carte bloquée par Capture");
     PretCarte() = TPretCarte{};
+}
+
+// During a run the status bar says so; the runs that F10 lengthens say that too.
+TEST_F(PanneauControle, StatutPendantLaMesure) {
+    struct TLancementStatut : TLancementAcquisition {
+        TFicheMainBase& fiche;
+        std::string vu;
+        explicit TLancementStatut(TFicheMainBase& f) : fiche(f) {}
+        int32_t Start() override {
+            vu = fiche.statusBar()->currentMessage().toStdString();
+            return 0;
+        }
+        void StartMoindrePoint(double, double, int32_t, double, int32_t) override {
+            vu = fiche.statusBar()->currentMessage().toStdString();
+        }
+    };
+    auto lancement = std::make_unique<TLancementStatut>(*fiche);
+    TLancementStatut* l = lancement.get();
+    controle->SetLancement(std::move(lancement));
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    fiche->Execute([&] { controle->ActionAcquisition(false); });
+    EXPECT_EQ(l->vu, "Acquisition en cours...");
+    f->EditNbPoint->clear();
+    emit f->EditNbPoint->editingFinished();
+    ASSERT_EQ(f->TypeCadencementActuel(false), 5);
+    fiche->Execute([&] { controle->ActionAcquisition(false); });
+    EXPECT_EQ(l->vu, "Acquisition en cours... (F10 pour prolonger)");
+    EXPECT_EQ(fiche->statusBar()->currentMessage().toStdString(), controle->TexteStatusBarre());
 }
 
 } // namespace

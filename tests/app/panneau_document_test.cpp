@@ -113,3 +113,32 @@ TEST_F(PanneauDocument, EntreesDontLeCapteurSauveNEstPlusLa) {
 }
 
 } // namespace
+
+namespace {
+
+// After a document is read on the XY page, the abscissa keeps the name its curves were drawn
+// against, even when the library's own block did not give it back.
+TEST_F(PanneauDocument, NomDeLAbscisseXYRepris) {
+    Entrees({0, 1});
+    Page(f->TS_XY);
+    ASSERT_EQ(f->bsSkinComboBoxAbscisse->count(), 2);
+    f->bsSkinComboBoxAbscisse->setCurrentIndex(1);
+    emit f->bsSkinComboBoxAbscisse->activated(1);
+    ASSERT_EQ(f->TagAbscisse, 1);
+    IManagerAcquisition* m = outilscarte::Manager();
+    OleCheck(m->Set_NomPourXY(1, "Pression"));
+    // The name is lost by the library, not by the curve drawn against it.
+    OleCheck(m->Set_NomPourXY(1, ""));
+    TParametreAcquisition& p = controle->Parametre();
+    const std::string texte = p.GetDataXML(TParametreAcquisition::Tag);
+    // Read as the main window reads a document.
+    fiche->fLectureEnCours = true;
+    p.SetDataXML(TParametreAcquisition::Tag, texte);
+    fiche->fLectureEnCours = false;
+    EXPECT_EQ(f->bsSkinComboBoxAbscisse->currentIndex(), 1);
+    std::string nom;
+    OleCheck(m->Get_NomPourXY(1, &nom));
+    EXPECT_EQ(nom, "Pression");
+}
+
+} // namespace

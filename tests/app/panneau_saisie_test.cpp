@@ -1,6 +1,7 @@
 // What the user does on the acquisition panel and the output panels: inputs and their ranks,
 // differential pairs, the duration/points/period trio within the card's limits, the trigger sources
-// and the output panels' layout by waveform and in the generator mode.
+// and the output panels' layout by waveform and in the generator mode; points out of range as the
+// record reads them; the question before a change of timing page loses curves.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -194,6 +195,53 @@ TEST_F(PanneauSaisie, BoutonEmissionSelonLeCadencement) {
     EXPECT_FALSE(e->isVisibleTo(fiche.get()));
     Page(f->TS_Temporelle);
     EXPECT_FALSE(controle->BoutonEmission->isHidden());
+}
+
+// Points outside 10 to the card's maximum: the record stores 0 points when read without error
+// reporting; with it, the points edit shows the maximum and the record keeps the typed number (the
+// timing calculation brings it back into range).
+TEST_F(PanneauSaisie, PointsHorsLimitesLusParLeReglage) {
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    const int32_t max = outilscarte::NombrePointsMax(f->NbVoieActive(), f->NbSortieActive());
+    TParametreAcquisition& p = controle->Parametre();
+    for (const QString& points : {QString("5"), QString::number(max + 1)}) {
+        SCOPED_TRACE(points.toStdString());
+        f->EditNbPoint->setText(points);
+        ASSERT_EQ(f->TypeCadencementActuel(false), 2);
+        p.IHMToParametreAcquisition(false, false);
+        EXPECT_EQ(p.NbPointsCadencementTemporelle, 0);
+        p.IHMToParametreAcquisition(true, false);
+        EXPECT_EQ(p.NbPointsCadencementTemporelle, points.toInt());
+        EXPECT_EQ(f->EditNbPoint->text(), QString::number(max));
+    }
+}
+
+// Changing the timing page while the active inputs' curves hold points asks before they are lost;
+// No keeps the page. With "Ajouter les courbes" ticked nothing is asked.
+TEST_F(PanneauSaisie, ChangementDeProtocoleDemandeAvantDePerdreLesCourbes) {
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    controle->ActionAcquisition(false);
+    ASSERT_EQ(NbPoints(IDFCourbe(0)), 100);
+    const std::string question =
+        "Attention : le changement de protocole d'acquisition entraîne la destruction\r\n"
+        "des courbes liées aux entrées analogiques actives. Pour éviter cela, il est\r\n"
+        "nécessaire de valider l'option \"Ajouter les courbes\" avant de changer de protocole.\r\n"
+        "Continuer et perdre les précédentes données acquises ?";
+    Vus.clear();
+    Reponses.push_back(reponse::Non);
+    Page(f->TS_XY);
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_NE(Vus[0].find(question), std::string::npos) << Vus[0];
+    EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_Temporelle);
+    EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
+
+    Vus.clear();
+    f->CaseAjout->click();
+    Page(f->TS_XY);
+    EXPECT_TRUE(Vus.empty());
+    EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_XY);
 }
 
 } // namespace
