@@ -75,6 +75,9 @@ QString Remplit(std::string texte, const std::string& marque, std::initializer_l
     return QString::fromStdString(texte);
 }
 
+// The factory unit "Litre" (L), the abscissa of a titration.
+constexpr const char* kIDFUniteLitre = "{CD467925-0F2C-4E8E-8DA1-41236D6D1DCA}";
+
 // Shared by every panel: no trio computation runs inside another.
 bool gTrioEnCours = false;
 
@@ -1291,8 +1294,13 @@ void TFrameAcquisition::CaseTitrageClick() {
         fNomAbscisseTitrage = EditNomAbscisse->text().toStdString();
         fIndexUniteTitrage = EditUniteAbscisse->currentIndex();
         EditNomAbscisse->setText(Tr("Volume"));
-        const int l = EditUniteAbscisse->findText("L");
-        if (l >= 0) EditUniteAbscisse->setCurrentIndex(l);
+        // The combo lists unit names: the litre is found by its identifier.
+        int l = EditUniteAbscisse->findText("L");
+        if (TGestionManager* hub = GetGestionManager(); hub && l < 0) {
+            int32_t index = -1;
+            if (!Failed(hub->FManagerUnite()->RetrouveIndexUniteText(kIDFUniteLitre, &index))) l = index;
+        }
+        if (l >= 0 && l < EditUniteAbscisse->count()) EditUniteAbscisse->setCurrentIndex(l);
         EditUniteAbscisse->setEnabled(false);
         HoteAcquisition().ModifierCalibrage_X(0.02);
     } else {

@@ -1,5 +1,6 @@
 // The modes of the menu "Exécuter": the frequency meter takes input 4 for itself, true RMS and the
-// wattmeter set the timing aside and give it back unchanged; the XY page turns true RMS off.
+// wattmeter set the timing aside and give it back unchanged; the XY page turns true RMS off; the
+// wattmeter takes its two inputs; the titration measures against a volume in litres.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -101,6 +102,64 @@ TEST_F(PanneauModes, TRMSQuitteAvecLaPageXY) {
     EXPECT_TRUE(trms->isEnabled());
     EXPECT_FALSE(trms->isChecked());
     EXPECT_EQ(f->TypeCadencementActuel(false), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The wattmeter on the Q7 box takes input 3 (the voltage) and input 4 (the current, without a
+// current sensor on inputs 5 to 8): both active and locked; switched off, released and inactive.
+TEST_F(PanneauModes, WattmetrePrendLesEntreesTensionEtCourant) {
+    QAction* watt = controle->WattJoule1;
+    ASSERT_NE(watt, nullptr);
+    if (!watt->isVisible()) GTEST_SKIP() << "wattmètre absent de cette édition";
+    Entrees({0});
+    watt->trigger();
+    ASSERT_FALSE(f->CaseWattmetre->isHidden());
+    f->CaseWattmetre->click();
+    EXPECT_TRUE(controle->Parametre().Wattmetre);
+    for (int i : {2, 3}) {
+        EXPECT_TRUE(f->PanelEA[static_cast<size_t>(i)]->isChecked()) << "entrée " << i;
+        EXPECT_FALSE(f->PanelEA[static_cast<size_t>(i)]->isEnabled()) << "entrée " << i;
+    }
+    WordBool w = WB_FALSE;
+    OleCheck(outilscarte::Manager()->Get_Wattmetre(&w));
+    EXPECT_TRUE(w);
+
+    f->CaseWattmetre->click();
+    EXPECT_FALSE(controle->Parametre().Wattmetre);
+    for (int i : {2, 3}) {
+        EXPECT_FALSE(f->PanelEA[static_cast<size_t>(i)]->isChecked()) << "entrée " << i;
+        EXPECT_TRUE(f->PanelEA[static_cast<size_t>(i)]->isEnabled()) << "entrée " << i;
+    }
+    EXPECT_TRUE(f->PanelEA[0]->isChecked());
+}
+
+// "Titrage" without a pH meter or conductimeter warns, and still measures against a volume in
+// litres (the unit "Litre" of the list); unticked, the abscissa typed before comes back.
+TEST_F(PanneauModes, TitrageSansPHMetreAvertitEtPasseAuVolume) {
+    Entrees({0});
+    Page(f->TS_PasAPas);
+    ASSERT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_PasAPas);
+    f->EditNomAbscisse->setText("Temps");
+    if (!f->CaseTitrage->isEnabled()) GTEST_SKIP() << "titrage absent de cette édition";
+    const int unite = f->EditUniteAbscisse->currentIndex();
+    Vus.clear();
+    f->CaseTitrage->click();
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_NE(Vus[0].find("Attention, le mode Titrage est prévu pour fonctionner avec un pH-mètre ou un "
+                          "conductimètre. \r\nSans ce type d'appareil , l'utilisation de ce mode peut retourner "
+                          "des résultats incohérents."),
+              std::string::npos)
+        << Vus[0];
+    EXPECT_EQ(f->EditNomAbscisse->text(), "Volume");
+    EXPECT_EQ(f->IDFUniteAbscisse(), "{CD467925-0F2C-4E8E-8DA1-41236D6D1DCA}");
+    EXPECT_FALSE(f->EditUniteAbscisse->isEnabled());
+    f->CaseTitrage->click();
+    EXPECT_EQ(f->EditNomAbscisse->text(), "Temps");
+    EXPECT_EQ(f->EditUniteAbscisse->currentIndex(), unite);
+    EXPECT_TRUE(f->EditUniteAbscisse->isEnabled());
 }
 
 } // namespace
