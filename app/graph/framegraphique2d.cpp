@@ -9,7 +9,9 @@
 #include "core/base/texte/fctguid.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
+#include "shared/marqueurs.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
@@ -37,6 +39,37 @@ int HauteurBas() {
     return std::max(gSpectro ? 30 : 20, HauteurTexte(7) + (gSpectro ? 18 : 8));
 }
 enum { AxeBas, AxeGauche, AxeDroite };
+
+QString Tr(const char* t) {
+    return QString::fromStdString(i18n::_(t));
+}
+
+QAction* Separateur(QMenu* m, const char* nom) {
+    QAction* a = m->addSeparator();
+    a->setObjectName(nom);
+    return a;
+}
+
+QAction* Item(QMenu* m, const char* nom, const char* texte) {
+    QAction* a = m->addAction(Tr(texte));
+    a->setObjectName(nom);
+    return a;
+}
+
+QMenu* SousMenu(QMenu* m, const char* nom, const char* texte) {
+    QMenu* s = m->addMenu(Tr(texte));
+    s->setObjectName(nom);
+    s->menuAction()->setObjectName(QString(nom) + "Item");
+    return s;
+}
+
+ComPtr<IMarqueurs> ManagerMarqueurs() {
+    ComPtr<IMarqueurs> m;
+    // A document library without markers leaves the submenu empty.
+    if (IEdition* e = EditionGraphe())
+        if (e->Marqueurs(m.Put()) != S_OK) m = nullptr;
+    return m;
+}
 } // namespace
 
 void TFrameGraphique2D::ModifierPrecision(int aValeurPrecision) {
@@ -64,6 +97,8 @@ TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
     PopupMenuGeneral = new QMenu(this);
     PopupMenuCourbe = new QMenu(this);
     PopupMenuOrdPlus = new QMenu(this);
+    PopupMenuGeneral->setSeparatorsCollapsible(true);
+    CreeMenus();
     for (TImageFlicker* f : {ImageFlickerGauche, ImageFlickerDroite, ImageFlickerBas, ImageFlickerHaut, ImageFlickerCentre}) {
         f->installEventFilter(this);
         f->setMouseTracking(true);
@@ -89,6 +124,7 @@ void TFrameGraphique2D::init() {
     FeuilleGraphique->FAdaptation->ModifPlage(0, 0.001, -10, 10, -10, 10, PO_OrdonneePrincipale);
     FeuilleGraphique->FGestionCurseur = std::make_unique<TGestionCurseur>(0);
     FeuilleGraphique->OnChangementAxeDroite = [this] { Resize(); };
+    GereFonctionDispo(true);
     Resize();
 }
 
@@ -125,11 +161,7 @@ void TFrameGraphique2D::TraiterMessage(int Type, int P1, int P2, const std::stri
     case 2:
     case 4: TraceCourbe(); break;
     case 3:
-        if (f.FOrdonneeSecondaireActive) {
-            int32_t n = 0;
-            if (ComPtr<IAffichages> aff = ManagerAffichages()) OleCheck(aff->NbAffichageOrdonneeSecondaire(f.IDF(), &n));
-            if (n == 0) f.SetOrdonneeSecondaireActive(false);
-        }
+        VerifieOrdonneeSecondaire();
         TraceCourbe();
         f.TraceGrille(false);
         Resize();
@@ -308,6 +340,16 @@ void TFrameGraphique2D::HautMouseDown(int X) {
     PopupCourbeAuto = false;
     if (c) {
         ImageFlickerHaut->PopupMenu = PopupMenuCourbe;
+        std::string nom, capteur;
+        ComPtr<ICourbe1D> y;
+        OleCheck(c->Get_Y(y.Put()));
+        if (y) OleCheck(y->Get_Nom(&nom));
+        NomCourbe->setText(QString::fromStdString(nom));
+        OleCheck(c->Get_IDFCapteur(&capteur));
+        const bool parPlage = CalibrageParPlage1->isVisible();
+        const bool avecCapteur = !capteur.empty() && !TFctGuid::StringToGuidSecurise(capteur).IsNull();
+        CalibrersurlaplageCapteur->setVisible(avecCapteur && parPlage);
+        Calibrersurlaplagedelacarte1->setVisible(!CalibrersurlaplageCapteur->isVisible() && parPlage);
         PopupCourbeAuto = true;
         TGUID idc{};
         OleCheck(c->Get_IDF(&idc));
@@ -317,7 +359,273 @@ void TFrameGraphique2D::HautMouseDown(int X) {
     ListePlus = l.RetrouvePlusSecondaire(X);
     if (ListePlus.empty()) ListePlus = l.RetrouvePlusPrincipale(X);
     PopupOrdPlusAuto = !ListePlus.empty();
-    if (PopupOrdPlusAuto) ImageFlickerHaut->PopupMenu = PopupMenuOrdPlus;
+    if (PopupOrdPlusAuto) {
+        RemplitPopupPlus();
+        ImageFlickerHaut->PopupMenu = PopupMenuOrdPlus;
+    }
+}
+
+void TFrameGraphique2D::CreeMenus() {
+    QMenu* g = PopupMenuGeneral;
+    CalibrageGlobal1 = Item(g, "CalibrageGlobal1", "Calibrage");
+    CalibrerOrdonneprincipale1 = Item(g, "CalibrerOrdonneprincipale1", "Calibrer ordonnée principale");
+    CalibrerOrdonneSecondaire1 = Item(g, "CalibrerOrdonneSecondaire1", "Calibrer ordonnée secondaire");
+    caliberlesordonnes1 = Item(g, "caliberlesordonnes1", "Calibrer les ordonnées (1 && 2)");
+    Clibrerabscisse1 = Item(g, "Clibrerabscisse1", "Calibrer abscisse");
+    CalibrageParPlage1 = Item(g, "CalibrageParPlage1", "Calibrage par plage");
+    AnnulerCalibrage1 = Item(g, "AnnulerCalibrage1", "Annuler calibrage");
+    N7 = Separateur(g, "N7");
+    N16 = Separateur(g, "N16");
+    Repreothonom1 = Item(g, "Repreothonom1", "Repère orthonormé");
+    Repreothonom1->setCheckable(true);
+    N8 = Separateur(g, "N8");
+    CG_CopieGraphique = SousMenu(g, "CG_CopieGraphique", "Copie Graphique");
+    CG_CopierLaFenetre = Item(CG_CopieGraphique, "CG_CopierLaFenetre", "Copier la fenêtre");
+    CG_CopierUneSelection = Item(CG_CopieGraphique, "CG_CopierUneSelection", "Copier Une Sélection");
+    N9 = Separateur(g, "N9");
+    N2 = Separateur(g, "N2");
+    Vider1 = Item(g, "Vider1", "Retirer toutes les courbes");
+    Afficherlescourbeavecleursabscisses1 =
+        Item(g, "Afficherlescourbeavecleursabscisses1", "Afficher les courbes avec leurs abscisses");
+    N15 = Separateur(g, "N15");
+    NouvelleFentre1 = Item(g, "NouvelleFentre1", "Nouvelle Fenêtre");
+    MosaqueUtilisateur1 = Item(g, "MosaqueUtilisateur1", "Mosaïque");
+    N19 = Separateur(g, "N19");
+    Marqueurdacquisition1 = SousMenu(g, "Marqueurdacquisition1", "Marqueurs d'acquisition");
+
+    auto F = [this] { return FeuilleGraphique.get(); };
+    connect(CalibrageGlobal1, &QAction::triggered, this, [this] { CalibrageGlobal(false); });
+    connect(CalibrerOrdonneprincipale1, &QAction::triggered, this,
+            [F] { F()->CalibrageOrdonneePrincipale(); });
+    connect(CalibrerOrdonneSecondaire1, &QAction::triggered, this,
+            [F] { F()->CalibrageOrdonneeSecondaire(); });
+    connect(caliberlesordonnes1, &QAction::triggered, this, [F] { F()->CalibrageOrdonnee(); });
+    connect(Clibrerabscisse1, &QAction::triggered, this,
+            [F] { F()->CalibrageAbscisse(false, false, false, false); });
+    connect(CalibrageParPlage1, &QAction::triggered, this,
+            [F] { F()->CalibragePlageCapteur(std::string(), true, true, false, true); });
+    connect(AnnulerCalibrage1, &QAction::triggered, this, [F] { F()->AnnulerCalibrage(); });
+    connect(Repreothonom1, &QAction::triggered, this, [this] { Repreothonom1Click(); });
+    connect(CG_CopierLaFenetre, &QAction::triggered, this, [this] { CG_CopierLaFenetreClick(); });
+    connect(CG_CopierUneSelection, &QAction::triggered, this, [F] {
+        if (TCopieGraphique* c = F()->CopieGraphique()) c->Execute(true);
+    });
+    connect(Vider1, &QAction::triggered, this, [this] { Vider1Click(); });
+    connect(Afficherlescourbeavecleursabscisses1, &QAction::triggered, this,
+            [this] { Afficherlescourbeavecleursabscisses1Click(); });
+    connect(NouvelleFentre1, &QAction::triggered, this, [] { AvertirGraphe(0, 0, std::string(), 35); });
+    connect(MosaqueUtilisateur1, &QAction::triggered, this, [] { AvertirGraphe(0, 0, std::string(), 36); });
+    connect(PopupMenuGeneral, &QMenu::aboutToShow, this, [this] { PopupMenuGeneralPopup(); });
+
+    QMenu* c = PopupMenuCourbe;
+    NomCourbe = c->addAction(QString());
+    NomCourbe->setObjectName("NomCourbe");
+    QFont gras = NomCourbe->font();
+    gras.setBold(true);
+    NomCourbe->setFont(gras);
+    N4 = Separateur(c, "N4");
+    Retirer1 = Item(c, "Retirer1", "Retirer");
+    Calibrer1 = Item(c, "Calibrer1", "Calibrer");
+    CalibrersurlaplageCapteur = Item(c, "CalibrersurlaplageCapteur", "Calibrer sur la plage capteur");
+    Calibrersurlaplagedelacarte1 =
+        Item(c, "Calibrersurlaplagedelacarte1", "Calibrer sur la plage de la carte");
+    Proprits2 = Item(c, "Proprits2", "Propriétés");
+    Proprits2->setVisible(false);
+    Passersurlautreordonne1 = Item(c, "Passersurlautreordonne1", "Passer sur l'autre ordonnée");
+    connect(Retirer1, &QAction::triggered, this, [this] { Retirer1Click(); });
+    connect(Calibrer1, &QAction::triggered, this, [F] { F()->CalibreCourbeSelectionne(); });
+    connect(CalibrersurlaplageCapteur, &QAction::triggered, this,
+            [F] { F()->CalibrePlageCapteurCourbeSelectionne(); });
+    connect(Calibrersurlaplagedelacarte1, &QAction::triggered, this, [F] { F()->CalibrePlageCarte(); });
+    connect(Passersurlautreordonne1, &QAction::triggered, this, [this] { Passersurlautreordonne1Click(); });
+
+    QMenu* p = PopupMenuOrdPlus;
+    Retirer2 = SousMenu(p, "Retirer2", "Retirer");
+    Calibrer2 = SousMenu(p, "Calibrer2", "Calibrer");
+    Prop2 = SousMenu(p, "Prop2", "Propriétés");
+    // Like the curve menu's properties item, out of sight while there is no properties window.
+    Prop2->menuAction()->setVisible(false);
+    Passersurlautreordonnee2 = SousMenu(p, "Passersurlautreordonnee2", "Passer sur l'autre ordonnée");
+}
+
+void TFrameGraphique2D::RemplitPopupPlus() {
+    ComPtr<ICourbes2D> m = ManagerCourbes();
+    std::vector<QString> noms;
+    for (const std::string& idf : ListePlus) {
+        std::string nom;
+        ComPtr<ICourbe2D> c;
+        if (m && m->RechercherCourbeParIDF(TFctGuid::StringToGuidSecurise(idf), c.Put()) == S_OK && c) {
+            ComPtr<ICourbe1D> y;
+            OleCheck(c->Get_Y(y.Put()));
+            if (y) OleCheck(y->Get_NomAvecIndex(&nom));
+        }
+        noms.push_back(QString::fromStdString(nom));
+    }
+    for (QMenu* s : {Retirer2, Calibrer2, Prop2, Passersurlautreordonnee2}) {
+        s->clear();
+        for (size_t i = 0; i < noms.size(); ++i) {
+            QAction* a = s->addAction(noms[i]);
+            a->setData(static_cast<int>(i));
+            connect(a, &QAction::triggered, this, [this, a] { GererPopupPlus(a); });
+        }
+    }
+}
+
+void TFrameGraphique2D::GererPopupPlus(QAction* item) {
+    const int i = item->data().toInt();
+    if (i < 0 || static_cast<size_t>(i) >= ListePlus.size()) return;
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    TGestionCourbes& g = *f.GestionCourbes();
+    const TGUID idf = TFctGuid::StringToGuidSecurise(ListePlus[static_cast<size_t>(i)]);
+    ComPtr<ICourbe2D> c;
+    if (ComPtr<ICourbes2D> m = ManagerCourbes())
+        if (m->RechercherCourbeParIDF(idf, c.Put()) != S_OK) c = nullptr;
+    g.SetCourbeSelectionne(c.Get());
+    // The commands act on the display of the chosen curve, not on one selected before.
+    g.SetAffichageSelectionne(c ? g.AffichageDe(idf).Get() : nullptr);
+    QMenu* s = qobject_cast<QMenu*>(item->parent());
+    if (s == Retirer2)
+        Retirer1Click();
+    else if (s == Calibrer2)
+        f.CalibreCourbeSelectionne();
+    else if (s == Passersurlautreordonnee2)
+        Passersurlautreordonne1Click();
+    else if (s == Prop2)
+        Proprits2->trigger();
+}
+
+void TFrameGraphique2D::Retirer1Click() {
+    FeuilleGraphique->RetireCourbeSelectionne();
+    Resize();
+}
+
+void TFrameGraphique2D::VerifieOrdonneeSecondaire() {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    if (!f.FOrdonneeSecondaireActive) return;
+    int32_t n = 0;
+    if (ComPtr<IAffichages> aff = ManagerAffichages())
+        OleCheck(aff->NbAffichageOrdonneeSecondaire(f.IDF(), &n));
+    if (n == 0) f.SetOrdonneeSecondaireActive(false);
+}
+
+void TFrameGraphique2D::Vider1Click() {
+    ViderLesCourbes();
+    if (FeuilleGraphique->FOrdonneeSecondaireActive) {
+        VerifieOrdonneeSecondaire();
+        if (!FeuilleGraphique->FOrdonneeSecondaireActive) {
+            FeuilleGraphique->TraceGrille(false);
+            Resize();
+        }
+    }
+}
+
+void TFrameGraphique2D::Repreothonom1Click() {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    f.SetRepereOrthonorme(!f.GetRepereOrthonorme());
+    const double y = std::abs(f.MaxOrdonneePrincipale() - f.MinOrdonneePrincipale());
+    const double x = std::abs(f.MaxAbscisse() - f.MinAbscisse());
+    f.Resize(y > x ? PO_OrdonneePrincipale : PO_Abscisse, true);
+}
+
+void TFrameGraphique2D::CG_CopierLaFenetreClick() {
+    if (TCopieGraphique* c = FeuilleGraphique->CopieGraphique()) c->CopierLaFenetreEntiere();
+}
+
+void TFrameGraphique2D::ActiveFormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
+    (void)Key;
+    (void)Shift;
+    ++FNombreTouches;
+}
+
+void TFrameGraphique2D::GereFonctionDispo(bool aActif) {
+    const TReglagesGraphe& r = ReglagesGraphe();
+    Marqueurdacquisition1->menuAction()->setVisible(aActif && r.FctMarqueurAcquisition);
+    FTangenteDispo = aActif && r.FctTangente;
+    FDroiteDispo = aActif && r.FctCalculDroiteGraphique;
+    FMethodeTangenteDispo = aActif && r.FctMethodedestangentes;
+    N2->setVisible(FTangenteDispo || FMethodeTangenteDispo);
+}
+
+bool TFrameGraphique2D::CalibragePossibleEnX() const {
+    return Clibrerabscisse1->isVisible();
+}
+bool TFrameGraphique2D::CalibragePossibleEnY1() const {
+    return CalibrerOrdonneprincipale1->isVisible();
+}
+bool TFrameGraphique2D::CalibragePossibleEnY2() const {
+    return CalibrerOrdonneSecondaire1->isVisible();
+}
+bool TFrameGraphique2D::CalibragePossibleEnY1Y2() const {
+    return caliberlesordonnes1->isVisible();
+}
+bool TFrameGraphique2D::CalibragePossibleParPlage() const {
+    return CalibrageParPlage1->isVisible();
+}
+void TFrameGraphique2D::SetCalibragePossibleEnX(bool v) {
+    Clibrerabscisse1->setVisible(v);
+}
+void TFrameGraphique2D::SetCalibragePossibleEnY1(bool v) {
+    CalibrerOrdonneprincipale1->setVisible(v);
+}
+void TFrameGraphique2D::SetCalibragePossibleEnY2(bool v) {
+    CalibrerOrdonneSecondaire1->setVisible(v);
+}
+void TFrameGraphique2D::SetCalibragePossibleEnY1Y2(bool v) {
+    caliberlesordonnes1->setVisible(v);
+}
+void TFrameGraphique2D::SetCalibragePossibleParPlage(bool v) {
+    CalibrageParPlage1->setVisible(v);
+}
+
+void TFrameGraphique2D::PopupMenuGeneralPopup() {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    Repreothonom1->setChecked(f.GetRepereOrthonorme());
+    bool propres = true;
+    if (ComPtr<IAffichages> aff = ManagerAffichages()) {
+        ComPtr<IAffichage> d;
+        OleCheck(aff->Get_AffichageGraphique(f.IDF(), 0, d.Put()));
+        if (d) {
+            TGUID abscisse{}, courbe{};
+            OleCheck(d->Get_IDFAbscisee(&abscisse));
+            OleCheck(d->Get_IDFCourbe2D(&courbe));
+            propres = abscisse == courbe;
+        }
+    }
+    Afficherlescourbeavecleursabscisses1->setEnabled(!propres);
+    AnnulerCalibrage1->setEnabled(f.CalibrageAnnulable());
+    if (!ReglagesGraphe().MarqueurAcquisition) return;
+    Marqueurdacquisition1->clear();
+    int32_t n = 0;
+    ComPtr<IMarqueurs> m = ManagerMarqueurs();
+    if (m) OleCheck(m->Get_NbElement(&n));
+    Marqueurdacquisition1->setEnabled(n > 0);
+    const std::string graphe = Get_IDF();
+    for (int32_t i = 0; i < n; ++i) {
+        ComPtr<IMarqueur> mq;
+        OleCheck(m->Get_Marqueur(i, mq.Put()));
+        if (!mq) continue;
+        std::string nom;
+        WordBool affiche = WB_FALSE;
+        OleCheck(mq->Get_Nom(&nom));
+        OleCheck(mq->AfficheSurGraphique(graphe, &affiche));
+        QAction* a = Marqueurdacquisition1->addAction(QString::fromStdString(nom));
+        a->setCheckable(true);
+        a->setChecked(affiche != WB_FALSE);
+        a->setData(static_cast<int>(i));
+        connect(a, &QAction::triggered, this, [this, a] { Marqueurdacquisition1Click(a); });
+    }
+}
+
+void TFrameGraphique2D::Marqueurdacquisition1Click(QAction* item) {
+    ComPtr<IMarqueurs> m = ManagerMarqueurs();
+    if (!m) return;
+    ComPtr<IMarqueur> mq;
+    OleCheck(m->Get_Marqueur(item->data().toInt(), mq.Put()));
+    if (!mq) return;
+    OleCheck(mq->Set_AfficheSurGraphique(Get_IDF(), ToWordBool(item->isChecked())));
+    FeuilleGraphique->TraceLesMarqueurAcquisition();
+    FeuilleGraphique->TraceMarquerPasAPas();
+    ImageFlickerCentre->Trace(true);
 }
 
 void TFrameGraphique2D::AxeMouseMove(int kind, Qt::MouseButtons boutons, int coord) {
@@ -379,6 +687,13 @@ bool TFrameGraphique2D::eventFilter(QObject* o, QEvent* e) {
         default: break;
         }
     } else if (o == ImageFlickerHaut) {
+        if (e->type() == QEvent::ContextMenu) {
+            QMenu* m = ImageFlickerHaut->PopupMenu;
+            if (m &&
+                ((m == PopupMenuCourbe && PopupCourbeAuto) || (m == PopupMenuOrdPlus && PopupOrdPlusAuto)))
+                m->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
         if (e->type() == QEvent::MouseButtonPress) {
             HautMouseDown(souris()->position().toPoint().x());
             return false;

@@ -1,6 +1,6 @@
 // The visual frame of one 2-D graph: five panes around and inside the plotting area, the graph
 // sheet, the reactions to the document's notifications (live drawing of new points during an
-// acquisition included) and the pointer gestures on the panes.
+// acquisition included), the pointer gestures on the panes and the graph's popup menus.
 #pragma once
 
 #include "app/graph/feuillegraphique.h"
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QTimer;
 class TImageFlicker;
@@ -85,6 +86,39 @@ public:
     bool FenetreMouvante() const { return FeuilleGraphique->FenetreMouvante; }
     void SetFenetreMouvante(bool v);
 
+    // Shows the optional items of the menus as the graph settings' function keys allow (aActif false
+    // hides them).
+    void GereFonctionDispo(bool aActif);
+    // Visibility of the calibration items of the general menu.
+    bool CalibragePossibleEnX() const;
+    bool CalibragePossibleEnY1() const;
+    bool CalibragePossibleEnY2() const;
+    bool CalibragePossibleEnY1Y2() const;
+    bool CalibragePossibleParPlage() const;
+    void SetCalibragePossibleEnX(bool v);
+    void SetCalibragePossibleEnY1(bool v);
+    void SetCalibragePossibleEnY2(bool v);
+    void SetCalibragePossibleEnY1Y2(bool v);
+    void SetCalibragePossibleParPlage(bool v);
+    // What the configuration allowed at the last GereFonctionDispo, for the tools' items.
+    bool TangenteDispo() const { return FTangenteDispo; }
+    bool DroiteDispo() const { return FDroiteDispo; }
+    bool MethodeTangenteDispo() const { return FMethodeTangenteDispo; }
+
+    // Run before the general menu shows: check marks, enabled items, the acquisition markers.
+    void PopupMenuGeneralPopup();
+    void Marqueurdacquisition1Click(QAction* item);
+    // An item of an overflow submenu: its curve becomes the selection, then the submenu's command.
+    void GererPopupPlus(QAction* item);
+    // Handlers the graph window forwards its items to.
+    void Afficherlescourbeavecleursabscisses1Click() { RetireAbscisseDifferente(); }
+    void Passersurlautreordonne1Click() { FeuilleGraphique->ModifierOrdonneeCourbeSelectionnee(); }
+    void CG_CopierLaFenetreClick();
+    // Key handler of the graph window: a key has no action on a graph.
+    void ActiveFormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // Keys received (for the tests).
+    int NombreTouches() const { return FNombreTouches; }
+
     TImageFlicker* ImageFlickerGauche;
     TImageFlicker* ImageFlickerDroite;
     TImageFlicker* ImageFlickerBas;
@@ -93,6 +127,46 @@ public:
     QMenu* PopupMenuGeneral;
     QMenu* PopupMenuCourbe;
     QMenu* PopupMenuOrdPlus;
+    // General menu.
+    QAction* CalibrageGlobal1;
+    QAction* CalibrerOrdonneprincipale1;
+    QAction* CalibrerOrdonneSecondaire1;
+    QAction* caliberlesordonnes1;
+    QAction* Clibrerabscisse1;
+    QAction* CalibrageParPlage1;
+    QAction* AnnulerCalibrage1;
+    QAction* N7;
+    QAction* N16;
+    QAction* Repreothonom1;
+    QAction* N8;
+    QMenu* CG_CopieGraphique;
+    QAction* CG_CopierLaFenetre;
+    QAction* CG_CopierUneSelection;
+    QAction* N9;
+    QAction* N2;
+    QAction* Vider1;
+    QAction* Afficherlescourbeavecleursabscisses1;
+    QAction* N15;
+    QAction* NouvelleFentre1;
+    QAction* MosaqueUtilisateur1;
+    QAction* N19;
+    QMenu* Marqueurdacquisition1;
+    // Curve menu of the name band.
+    QAction* NomCourbe;
+    QAction* N4;
+    QAction* Retirer1;
+    QAction* Calibrer1;
+    QAction* CalibrersurlaplageCapteur;
+    QAction* Calibrersurlaplagedelacarte1;
+    // Opens the curve properties window; out of sight while the program has none. The graph window
+    // enables it.
+    QAction* Proprits2;
+    QAction* Passersurlautreordonne1;
+    // Overflow menu: one item per curve of ListePlus in each submenu.
+    QMenu* Retirer2;
+    QMenu* Calibrer2;
+    QMenu* Prop2;
+    QMenu* Passersurlautreordonnee2;
     std::unique_ptr<TFeuilleGraphique> FeuilleGraphique;
     std::vector<std::string> ListePlus;
     // Which popup of the top pane opens by itself after a press there.
@@ -104,6 +178,13 @@ protected:
 
 private:
     void init();
+    void CreeMenus();
+    void RemplitPopupPlus();
+    void Vider1Click();
+    void Repreothonom1Click();
+    void Retirer1Click();
+    // Turns the secondary ordinate off when the document shows nothing on it any more.
+    void VerifieOrdonneeSecondaire();
     void HautMouseDown(int X);
     void AxeMouseMove(int kind, Qt::MouseButtons boutons, int coord);
     struct TGlisseAxe {
@@ -112,4 +193,6 @@ private:
         bool Cote = false;
     };
     TGlisseAxe FGlisse[3];
+    bool FTangenteDispo = true, FDroiteDispo = true, FMethodeTangenteDispo = true;
+    int FNombreTouches = 0;
 };

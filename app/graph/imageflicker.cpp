@@ -216,11 +216,15 @@ void TImageFlicker::Dimensionne() {
 }
 
 void TImageFlicker::Compose(const QRect& zone) {
-    const QRect z = zone & FEcran.rect() & FImages[0].rect() & FDirect.rect();
+    ComposeDans(zone, FEcran);
+}
+
+void TImageFlicker::ComposeDans(const QRect& zone, QImage& ecran) const {
+    const QRect z = zone & ecran.rect() & FImages[0].rect() & FDirect.rect();
     for (int y = z.top(); y <= z.bottom(); ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(FImages[0].constScanLine(y));
         const auto* d = reinterpret_cast<const uint32_t*>(FDirect.constScanLine(y));
-        auto* e = reinterpret_cast<uint32_t*>(FEcran.scanLine(y));
+        auto* e = reinterpret_cast<uint32_t*>(ecran.scanLine(y));
         // Layers hold raw 32-bit values: shown without their top byte.
         if (FDirectVide) {
             for (int x = z.left(); x <= z.right(); ++x) e[x] = 0xFF000000u | s[x];
@@ -228,6 +232,13 @@ void TImageFlicker::Compose(const QRect& zone) {
             for (int x = z.left(); x <= z.right(); ++x) e[x] = 0xFF000000u | (d[x] != Transparent ? d[x] : s[x]);
         }
     }
+}
+
+QImage TImageFlicker::ImageEcran() const {
+    QImage i(FImages[0].size(), QImage::Format_RGB32);
+    i.fill(Qt::white);
+    ComposeDans(i.rect(), i);
+    return i;
 }
 
 void TImageFlicker::paintEvent(QPaintEvent* e) {

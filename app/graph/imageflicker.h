@@ -63,6 +63,8 @@ public:
     void DemandeAffichage(const QRect& zone);
     // What the screen shows now: the last trace with the direct drawing over it.
     QImage ImageAffichee() const;
+    // The same as the screen shows it: opaque colours (the layers' top byte is not alpha).
+    QImage ImageEcran() const;
     bool DirectVide() const { return FDirectVide; }
 
     bool Focused() const { return FFocused; }
@@ -90,6 +92,8 @@ protected:
 
 private:
     QImage NouvelleImage() const;
+    // Puts that part of the last trace, the direct drawing over it, into an opaque image.
+    void ComposeDans(const QRect& zone, QImage& ecran) const;
     // Puts that part of the last trace, the direct drawing over it, into the screen image.
     void Compose(const QRect& zone);
     void FinPeintreDirect();

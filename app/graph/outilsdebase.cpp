@@ -200,8 +200,7 @@ QImage TCopieGraphique::GetImageFiche(QPoint P1, QPoint P2, bool Totalite) {
     {
         QPainter p(&tout);
         auto Pose = [&](TImageFlicker* f, int x, int y) {
-            if (f->width() > 0 && f->height() > 0)
-                p.drawImage(x, y, f->ImageAffichee().convertToFormat(QImage::Format_RGB32));
+            if (f->width() > 0 && f->height() > 0) p.drawImage(x, y, f->ImageEcran());
         };
         Pose(e.Gauche, 0, 0);
         Pose(e.Haut, gw, 0);

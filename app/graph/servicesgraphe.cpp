@@ -36,6 +36,17 @@ void ChargeReglagesGraphe() {
     r.DefineSpec = c->FDEFINE_SPEC;
     r.DefineMoteur = c->FDEFINE_MOTEUR;
     r.DefineGkordavi = c->FDEFINE_GKORDAVI;
+    ChargeFonctionsGraphe();
+}
+
+void ChargeFonctionsGraphe() {
+    TConfiguration_Fonction_Reseau* c = Configuration_Fonction_Reseau();
+    if (!c) return;
+    TReglagesGraphe& r = ReglagesGraphe();
+    r.FctMarqueurAcquisition = c->GetValueBoolean(Fct_MarqueurAcquisition);
+    r.FctTangente = c->GetValueBoolean(Fct_Tangente);
+    r.FctCalculDroiteGraphique = c->GetValueBoolean(Fct_CalculDroiteGraphique);
+    r.FctMethodedestangentes = c->GetValueBoolean(Fct_Methodedestangentes);
 }
 
 void DefinitServicesGraphe(IEdition* edition, ITraitement* traitement) {

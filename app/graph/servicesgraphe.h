@@ -33,10 +33,17 @@ struct TReglagesGraphe {
     bool AcquisitionEnCours = false;
     double PlageCapteurMinDefaut = -10;
     double PlageCapteurMaxDefaut = 10;
+    // Optional items of the graph menus, from the configuration's function keys.
+    bool FctMarqueurAcquisition = false;
+    bool FctTangente = true;
+    bool FctCalculDroiteGraphique = true;
+    bool FctMethodedestangentes = true;
 };
 TReglagesGraphe& ReglagesGraphe();
 // Copies the configuration's values into the settings (nothing without a configuration).
 void ChargeReglagesGraphe();
+// Reads again the function keys of the optional menu items (nothing without a configuration).
+void ChargeFonctionsGraphe();
 
 // The roots the graphs use; by default those of the program's hub.
 void DefinitServicesGraphe(IEdition* edition, ITraitement* traitement);

@@ -3,7 +3,6 @@
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/imageflicker.h"
-#include "app/graph/outilsdebase.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/framelistecourbes.h"
 #include "core/base/langue/i18n.h"
@@ -12,6 +11,7 @@
 #include "shared/courbes.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDropEvent>
 #include <QAction>
 #include <QLineEdit>
@@ -76,7 +76,10 @@ TFicheGraphique::TFicheGraphique(QWidget* parent) : TFicheBaseSkinPlanDeTravail(
     // A popup on the top band brings the window to the front as well.
     FrameGraphique2D1->ImageFlickerHaut->installEventFilter(this);
     Capturedecran1 = FrameGraphique2D1->PopupMenuGeneral->addAction(QString::fromStdString(i18n::_("Copie graphique de la fenêtre")));
+    Capturedecran1->setObjectName("Capturedecran1");
     connect(Capturedecran1, &QAction::triggered, this, [this] { Capturedecran1Click(); });
+    connect(FrameGraphique2D1->PopupMenuCourbe, &QMenu::aboutToShow, this,
+            [this] { PopupMenuCourbePopup(); });
 }
 
 TFicheGraphique::~TFicheGraphique() = default;
@@ -106,8 +109,17 @@ TFicheGraphique::TZoneDepot TFicheGraphique::ZoneDepot(const QObject* pane, int 
 }
 
 void TFicheGraphique::Capturedecran1Click() {
-    if (FrameGraphique2D1->FeuilleGraphique)
-        if (TCopieGraphique* c = FrameGraphique2D1->FeuilleGraphique->CopieGraphique()) c->CopierLaFenetreEntiere();
+    if (FrameGraphique2D1->FeuilleGraphique) FrameGraphique2D1->CG_CopierLaFenetreClick();
+}
+
+void TFicheGraphique::PopupMenuCourbePopup() {
+    const bool acquisition = AcquisitionEnCours ? AcquisitionEnCours() : ReglagesGraphe().AcquisitionEnCours;
+    FrameGraphique2D1->Proprits2->setEnabled(!acquisition);
+}
+
+void TFicheGraphique::keyPressEvent(QKeyEvent* e) {
+    FrameGraphique2D1->ActiveFormKeyDown(e->key(), e->modifiers());
+    TFicheBaseSkinPlanDeTravail::keyPressEvent(e);
 }
 
 void TFicheGraphique::wheelEvent(QWheelEvent* e) {

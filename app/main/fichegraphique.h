@@ -1,6 +1,6 @@
 // One of the four graph windows of the work plan: it hosts a graph frame, registers its graph as
 // active while shown, takes the curves dragged from the curve list onto its panes and chooses their
-// abscissa.
+// abscissa, and hooks into the frame's keys and popup menus.
 #pragma once
 
 #include "app/main/fichebaseskin.h"
@@ -53,6 +53,8 @@ public:
 
     // Copies the graph's picture to the clipboard.
     void Capturedecran1Click();
+    // Before the curve menu opens: its properties item only while no acquisition runs.
+    void PopupMenuCourbePopup();
 
     QLineEdit* Edit1;
     TFrameGraphique2D* FrameGraphique2D1;
@@ -60,10 +62,13 @@ public:
     QAction* Capturedecran1;
     // After a close (the window is hidden): the work plan sends its list of graphs again.
     std::function<void()> OnFerme;
+    // The main window runs an acquisition (the graph settings' flag when not given).
+    std::function<bool()> AcquisitionEnCours;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:

@@ -518,6 +518,7 @@ void TFicheMainBase::CreationPlanDeTravail() {
     env.SetBoiteParametreFermee = [this](bool ferme) { PanneauParametre->setVisible(!ferme); };
     env.GeometriePrincipale = [this] { return geometry(); };
     env.AvecCarte = [this] { return AvecCarte(); };
+    env.AcquisitionEnCours = [this] { return AcquisitionEnCours(); };
     env.CourbesLieesAuxEntrees = [this] {
         std::string t;
         if (FHub && FHub->FManagerAcquisition) OleCheck(FHub->FManagerAcquisition->FournirIDFCourbeLieeEntreeEx(true, &t));

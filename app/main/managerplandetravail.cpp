@@ -99,6 +99,7 @@ TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement
         g->setWindowTitle(QString::fromStdString(MsgFenetreNumero() + std::to_string(i)));
         g->FrameGraphique2D1->SetFenetreMouvante(FEnv.FenetreGraphiqueMouvante);
         g->OnFerme = [this] { CommuniqueListeIDFGraphique(); };
+        if (FEnv.AcquisitionEnCours) g->AcquisitionEnCours = FEnv.AcquisitionEnCours;
         ajoute(g, TF_Graphique);
     }
     for (TTypeFenetre t : {TF_Calcul, TF_Tableur, TF_Afficheur, TF_Avance}) {
@@ -390,8 +391,24 @@ void TManagerPlanDeTravail::FinaliseApresSkin() {
 
 void TManagerPlanDeTravail::GereOption() {
     TFrameGraphique2D::ModifierPrecision(TailleBord());
+    ChargeFonctionsGraphe();
     for (int i = 0; i < 4; ++i)
-        if (TFicheGraphique* g = FournirGraphique(i)) g->FrameGraphique2D1->Resize();
+        if (TFicheGraphique* g = FournirGraphique(i)) {
+            g->FrameGraphique2D1->Resize();
+            g->FrameGraphique2D1->GereFonctionDispo(true);
+        }
+}
+
+void TManagerPlanDeTravail::ModifierCalibragePossible() {
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = FournirGraphique(i)) {
+            TFrameGraphique2D* f = g->FrameGraphique2D1;
+            f->SetCalibragePossibleEnX(false);
+            f->SetCalibragePossibleEnY1(false);
+            f->SetCalibragePossibleEnY2(false);
+            f->SetCalibragePossibleEnY1Y2(false);
+            f->SetCalibragePossibleParPlage(false);
+        }
 }
 
 void TManagerPlanDeTravail::ModifierDeplacementGraphique(bool aPermis) {

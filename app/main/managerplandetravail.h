@@ -65,6 +65,8 @@ public:
         std::function<std::string()> CourbesLieesAuxEntrees;
         std::function<std::string()> NomsEntreesActives;
         std::function<IPanneauAcquisitionPlan*()> PanneauAcquisition;
+        // An acquisition runs (the graphs' curve menus follow it).
+        std::function<bool()> AcquisitionEnCours;
     };
 
     explicit TManagerPlanDeTravail(const TEnvironnement& environnement);
@@ -109,9 +111,12 @@ public:
     bool MosaiqueAutoEnAttente() const { return FMosaiqueAutoSiUtile; }
 
     // Graph settings.
+    // The options changed: side panes and optional menu items of every graph.
     void GereOption();
     void ModifierDeplacementGraphique(bool aPermis);
     void CalibrageGlobal();
+    // Hides the five calibration items of every graph's general menu.
+    void ModifierCalibragePossible();
     void ModifierCalibrage_X(double aValeur);
     void CommuniqueListeIDFGraphique();
 

@@ -1,7 +1,12 @@
 // What a graph window of the work plan adds around its frame: the graph's picture copied to the
-// clipboard from the plot area's popup, the wheel anywhere on the window zooming the graph, and a
-// popup on the plot area or the top band bringing the window to the front.
+// clipboard from the plot area's popup, the wheel anywhere on the window zooming the graph, a popup
+// on the plot area or the top band bringing the window to the front, the keys handed to the frame
+// and the curve menu's properties item following the acquisition.
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/listeemplacementcourbe.h"
+#include "app/graph/traceurcourbe.h"
 #include "app/main/fichegraphique.h"
 #include "core/base/langue/i18n.h"
 #include "tests/app/graph_attente.h"
@@ -12,6 +17,8 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QSet>
@@ -124,6 +131,123 @@ TEST_F(MenuGraphique, PopupAuPremierPlan) {
         for (QMenu* m : {f1->FrameGraphique2D1->PopupMenuGeneral, f1->FrameGraphique2D1->PopupMenuCourbe}) m->hide();
     }
     mdi.reset();
+}
+
+// The copied picture is what the window shows: white plot area, the grid and the curve in their
+// colours, axes and bands included; from either item that copies the window.
+TEST_F(MenuGraphique, LaCopieMontreCeQueMontreLaFenetre) {
+    Affiche(frame, Courbe("U", {0, 5, 10}, {-4, 4, -4}));
+    frame->AffectePlage(0, 10, -5, 5, -5, 5, false, false);
+    frame->TraceTotal();
+    AttendAffichage(*frame->ImageFlickerCentre);
+    TFeuilleGraphique& s = *frame->FeuilleGraphique;
+    const int gw = frame->ImageFlickerGauche->width(), hh = frame->ImageFlickerHaut->height();
+    const int y0 = s.FAdaptation->OrdonneeReelToPixel(0, true);
+    const int xc = s.FAdaptation->AbscisseReelToPixel(5), yc = s.FAdaptation->OrdonneeReelToPixel(4, true);
+    const QImage ecran = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QClipboard* cb = QGuiApplication::clipboard();
+    for (QAction* item : {fiche->Capturedecran1, frame->CG_CopierLaFenetre}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        cb->clear();
+        item->trigger();
+        const QImage image = cb->image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), frame->size());
+        // Plot background white; the zero line of the grid black; the curve's top in red.
+        EXPECT_EQ(Pixel(image, gw + 3, hh + 3), 0xFFFFFFu);
+        EXPECT_EQ(Pixel(image, gw + 1, hh + y0), 0x000000u);
+        bool rouge = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                rouge = rouge || Pixel(image, gw + xc + dx, hh + yc + dy) == 0xFF0000u;
+        EXPECT_TRUE(rouge);
+        int differents = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differents += Pixel(image, x, y) != Pixel(ecran, x, y);
+        EXPECT_EQ(differents, 0);
+    }
+}
+
+// Keys typed on the window reach the frame's key handler, which leaves the graph as it was.
+TEST_F(MenuGraphique, ToucheVersLeGrapheSansEffet) {
+    Affiche(frame, Courbe("U", {0, 1, 2}, {1, 5, 2}));
+    frame->AffectePlage(0, 10, -5, 5, -1, 1, false, false);
+    frame->setFocus();
+    const TPlage avant = Plage();
+    const size_t avis = callback->Recus.size();
+    int32_t nAvant = 0;
+    OleCheck(affichages->NbAffichage(fiche->IDFGraphique(), &nAvant));
+    const int touches[] = {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Plus, Qt::Key_A, Qt::Key_Escape, Qt::Key_F1};
+    int attendu = frame->NombreTouches();
+    for (QWidget* cible : {static_cast<QWidget*>(frame), static_cast<QWidget*>(fiche.get())})
+        for (int t : touches) {
+            SCOPED_TRACE(t);
+            QKeyEvent e(QEvent::KeyPress, t, Qt::ShiftModifier);
+            QCoreApplication::sendEvent(cible, &e);
+            EXPECT_EQ(frame->NombreTouches(), ++attendu);
+        }
+    const TPlage apres = Plage();
+    EXPECT_EQ(apres.XMin, avant.XMin);
+    EXPECT_EQ(apres.XMax, avant.XMax);
+    EXPECT_EQ(apres.Y1Min, avant.Y1Min);
+    EXPECT_EQ(apres.Y1Max, avant.Y1Max);
+    EXPECT_EQ(callback->Recus.size(), avis);
+    int32_t nApres = 0;
+    OleCheck(affichages->NbAffichage(fiche->IDFGraphique(), &nApres));
+    EXPECT_EQ(nApres, nAvant);
+    EXPECT_FALSE(frame->FeuilleGraphique->UnOutilsActif());
+}
+
+// The curve menu's properties item is enabled only while no acquisition runs.
+TEST_F(MenuGraphique, ProprietesDeLaCourbeHorsAcquisition) {
+    struct Cas {
+        bool parLaFenetre, acquisition, active;
+    } cas[] = {{true, false, true}, {true, true, false}, {false, false, true}, {false, true, false}};
+    // Shown as it will be once the properties window exists (a hidden action reads as disabled).
+    frame->Proprits2->setVisible(true);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::to_string(c.parLaFenetre) + std::to_string(c.acquisition));
+        fiche->AcquisitionEnCours = nullptr;
+        ReglagesGraphe().AcquisitionEnCours = false;
+        if (c.parLaFenetre)
+            fiche->AcquisitionEnCours = [&c] { return c.acquisition; };
+        else
+            ReglagesGraphe().AcquisitionEnCours = c.acquisition;
+        frame->Proprits2->setEnabled(!c.active);
+        emit frame->PopupMenuCourbe->aboutToShow();
+        EXPECT_EQ(frame->Proprits2->isEnabled(), c.active);
+    }
+    ReglagesGraphe().AcquisitionEnCours = false;
+}
+
+// The window's curve menu moves the curve under the name to the other ordinate, once per click.
+TEST_F(MenuGraphique, PasserSurLAutreOrdonneeDepuisLaFenetre) {
+    ComPtr<ICourbe2D> a = Courbe("A", {0, 1}, {0, 1});
+    ComPtr<ICourbe2D> b = Courbe("B", {0, 1}, {0, 2});
+    Affiche(frame, a);
+    Affiche(frame, b);
+    frame->TraceCourbe();
+    const TListeEmplacementCourbe& l = frame->FeuilleGraphique->TraceurCourbe()->ListeEmplacementCourbe();
+    ASSERT_EQ(l.Liste().size(), 2u);
+    const int x = (l.Liste()[1]->Xdebut + l.Liste()[1]->XFin) / 2;
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(x, 5),
+                      frame->ImageFlickerHaut->mapToGlobal(QPointF(x, 5)), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->ImageFlickerHaut, &appui);
+    EXPECT_EQ(frame->NomCourbe->text().toStdString(), "B");
+    for (bool principale : {false, true}) {
+        frame->Passersurlautreordonne1->trigger();
+        int32_t n1 = 0, n2 = 0;
+        OleCheck(affichages->NbAffichageOrdonneePrincipale(fiche->IDFGraphique(), &n1));
+        OleCheck(affichages->NbAffichageOrdonneeSecondaire(fiche->IDFGraphique(), &n2));
+        EXPECT_EQ(n1, principale ? 2 : 1);
+        EXPECT_EQ(n2, principale ? 0 : 1);
+        const ComPtr<IAffichage> d = frame->FeuilleGraphique->GestionCourbes()->AffichageDe(Idf(b));
+        ASSERT_TRUE(d);
+        WordBool p = WB_FALSE;
+        OleCheck(d->Get_OrdonneePrincipale(&p));
+        EXPECT_EQ(p != WB_FALSE, principale);
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "app/main/managerplandetravail.h"
 #include "tests/app/graph_environnement.h"
 
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabBar>
 
 #include <stdexcept>
@@ -168,6 +170,37 @@ TEST_F(CalibrageAutoPlan, ModeXY) {
     panneau.IndexXY = 2;
     plan->ModifierCalibrageAuto(1);
     EXPECT_FALSE(Suit(0));
+}
+
+// Hiding the calibration items reaches the five items of each of the four graphs, and only them.
+TEST_F(CalibrageAutoPlan, ItemsDeCalibrageMasques) {
+    plan->ModifierCalibragePossible();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        TFrameGraphique2D* f = F(i);
+        EXPECT_FALSE(f->CalibragePossibleEnX());
+        EXPECT_FALSE(f->CalibragePossibleEnY1());
+        EXPECT_FALSE(f->CalibragePossibleEnY2());
+        EXPECT_FALSE(f->CalibragePossibleEnY1Y2());
+        EXPECT_FALSE(f->CalibragePossibleParPlage());
+        EXPECT_TRUE(f->CalibrageGlobal1->isVisible());
+        EXPECT_TRUE(f->AnnulerCalibrage1->isVisible());
+    }
+}
+
+// The options applied again: every graph shows its optional items as the settings say.
+TEST_F(CalibrageAutoPlan, OptionsAppliqueesAuxGraphes) {
+    for (bool dispo : {false, true}) {
+        ReglagesGraphe().FctMarqueurAcquisition = dispo;
+        ReglagesGraphe().FctTangente = dispo;
+        ReglagesGraphe().FctMethodedestangentes = dispo;
+        plan->GereOption();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(F(i)->Marqueurdacquisition1->menuAction()->isVisible(), dispo) << i;
+            EXPECT_EQ(F(i)->TangenteDispo(), dispo) << i;
+            EXPECT_EQ(F(i)->N2->isVisible(), dispo) << i;
+        }
+    }
 }
 
 } // namespace

@@ -1,17 +1,21 @@
 // The work plan inside the main window and its document: the layout saved between the display
 // manager's block and the program's own, read back in the same arrangement, a damaged layout listed
 // once while the curves load, and the new document with its one graph window.
+#include "app/graph/framegraphique2d.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/questionneur.h"
 #include "core/base/xml/fichierblocs.h"
+#include "core/program/configurationfonctionreseau.h"
 #include "core/program/configurations.h"
 #include "core/program/document/fichierdocument.h"
 #include "shared/courbes.h"
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
 
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabBar>
 
 namespace {
@@ -107,6 +111,33 @@ TEST_F(PlanDocument, DispositionEndommageeSignaleeUneFois) {
     ComPtr<ICourbe2D> lue;
     OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbe("U", lue.Put()));
     EXPECT_TRUE(lue);
+}
+
+// The graphs follow the main window: the options' function keys show their optional items, and
+// the curve menu's properties item is disabled while the main window runs an acquisition.
+TEST_F(PlanDocument, GraphesSuiventLaFenetrePrincipale) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    ASSERT_NE(r, nullptr);
+    for (bool dispo : {false, true}) {
+        r->SetValue(Fct_MarqueurAcquisition, dispo);
+        r->SetValue(Fct_Tangente, dispo);
+        r->SetValue(Fct_Methodedestangentes, false);
+        Plan().GereOption();
+        for (int i = 0; i < 4; ++i) {
+            TFrameGraphique2D* f = Plan().FournirGraphique(i)->FrameGraphique2D1;
+            EXPECT_EQ(f->Marqueurdacquisition1->menuAction()->isVisible(), dispo) << i;
+            EXPECT_EQ(f->TangenteDispo(), dispo) << i;
+            EXPECT_FALSE(f->MethodeTangenteDispo()) << i;
+        }
+    }
+    TFrameGraphique2D* f = Plan().FournirGraphique(0)->FrameGraphique2D1;
+    // Shown as it will be once the properties window exists (a hidden action reads as disabled).
+    f->Proprits2->setVisible(true);
+    for (bool acquisition : {true, false}) {
+        fiche->AcqusitionEnCours = acquisition;
+        emit f->PopupMenuCourbe->aboutToShow();
+        EXPECT_EQ(f->Proprits2->isEnabled(), !acquisition);
+    }
 }
 
 } // namespace
