@@ -209,6 +209,55 @@ TEST_F(MenusGraphe, ItemsDeCalibrageMasques) {
     }
 }
 
+// The curve menu acts on the curve whose name was pressed: calibrated on its values, on its sensor's
+// range, on the card's range, or removed, the other curve left as it was.
+TEST_F(MenusGraphe, MenuDeLaCourbe) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> a = Courbe("A", {0, 1, 2}, {100, 150, 200});
+    ComPtr<ICourbe2D> b = Courbe("B", {0, 1, 2}, {-3, 1, 3});
+    OleCheck(b->Set_IDFCapteur("{6B1C2A9E-3F4D-4E5A-8B7C-9D0E1F2A3B4C}"));
+    OleCheck(Variable(b, false)->Set_MinPlageCapteur(-5));
+    OleCheck(Variable(b, false)->Set_MaxPlageCapteur(5));
+    Affiche(f, a);
+    Affiche(f, b);
+    struct Cas {
+        QAction* TFrameGraphique2D::*item;
+        double min, max; // NaN: only contains the curve
+    } cas[] = {
+        {&TFrameGraphique2D::Calibrer1, NAN, NAN},
+        {&TFrameGraphique2D::CalibrersurlaplageCapteur, -5, 5},
+        {&TFrameGraphique2D::Calibrersurlaplagedelacarte1, -10, 10},
+    };
+    const auto AppuiSurB = [&] {
+        f->TraceCourbe();
+        const TEmplacementCourbe& e =
+            *f->FeuilleGraphique->TraceurCourbe()->ListeEmplacementCourbe().Liste().at(1);
+        Appui(f->ImageFlickerHaut, (e.Xdebut + e.XFin) / 2, 5);
+        ASSERT_EQ(f->NomCourbe->text().toStdString(), "B");
+    };
+    for (const Cas& c : cas) {
+        QAction* item = f->*(c.item);
+        SCOPED_TRACE(item->objectName().toStdString());
+        f->AffectePlage(0, 2, 1000, 2000, -1, 1, false, false);
+        AppuiSurB();
+        item->trigger();
+        const TPlage p = Plage(f);
+        if (std::isnan(c.min)) {
+            EXPECT_LE(p.Y1Min, -3);
+            EXPECT_GE(p.Y1Max, 3);
+            EXPECT_LT(p.Y1Max, 100);
+        } else {
+            EXPECT_DOUBLE_EQ(p.Y1Min, c.min);
+            EXPECT_DOUBLE_EQ(p.Y1Max, c.max);
+        }
+    }
+    AppuiSurB();
+    f->Retirer1->trigger();
+    TGestionCourbes* g = f->FeuilleGraphique->GestionCourbes();
+    EXPECT_FALSE(g->AffichageDe(Idf(b)));
+    EXPECT_TRUE(g->AffichageDe(Idf(a)));
+}
+
 // The configuration's keys show or hide the optional items; the tools' flags are kept for their
 // items to come, the separator before "Retirer toutes les courbes" goes with both tangent tools.
 TEST_F(MenusGraphe, FonctionsDisponibles) {
