@@ -542,7 +542,7 @@ void TControleAcquisition::Ecrire(const std::string& aNomFichier) {
     fParametre->Ecrire(aNomFichier, TParametreAcquisition::Tag, false);
 }
 
-std::string TControleAcquisition::Lire(const std::string& texte) {
+std::string TControleAcquisition::Lire(const std::string& texte, bool inhibeEntrees) {
     if (!outilscarte::Drapeau(&R::FDEFINE_Carte) || outilscarte::Drapeau(&R::FDEFINE_CHIM) ||
         outilscarte::Drapeau(&R::FDEFINE_SCOPE) || outilscarte::Drapeau(&R::FDEFINE_SPEC) ||
         outilscarte::Drapeau(&R::FDEFINE_GKORDAVI))
@@ -550,12 +550,14 @@ std::string TControleAcquisition::Lire(const std::string& texte) {
     if (texte.find(std::string("<") + TParametreAcquisition::Tag) == std::string::npos) return {};
     try {
         fParametre->NomEntreeEnAbscisseFichier.clear();
-        fParametre->inhibeEntree = false;
+        fParametre->inhibeEntree = inhibeEntrees;
         if (IManagerAcquisition* m = outilscarte::Manager())
             for (int32_t i = 0; i < 8; ++i)
                 OleCheck(m->Get_CapteurUtilisateur(i, &fParametre->TableauCptUser[static_cast<size_t>(i)]));
         fParametre->SetDataXML(TParametreAcquisition::Tag, texte);
+        fParametre->inhibeEntree = false;
     } catch (const std::exception&) {
+        fParametre->inhibeEntree = false;
         return i18n::_("Le réglage des acquistions") + "\r\n";
     }
     if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();

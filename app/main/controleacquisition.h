@@ -65,8 +65,9 @@ public:
 
     // Document.
     void Ecrire(const std::string& aNomFichier);
-    // Reads the settings block (absent: nothing); the text of a failure, empty when read.
-    std::string Lire(const std::string& texte);
+    // Reads the settings block (absent: nothing); the text of a failure, empty when read. With
+    // inhibeEntrees (a document of another card) no input is made active.
+    std::string Lire(const std::string& texte, bool inhibeEntrees = false);
     void Nouveau();
 
     // First show and idle.

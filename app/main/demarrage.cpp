@@ -151,26 +151,38 @@ TFicheChoixProfil::TFicheChoixProfil(TFicheMainBase* principale)
     }
 }
 
+bool TFicheChoixProfil::AProposer() const {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    return NombreProfils() > 1 && r && !r->ChargementOPT_Prof;
+}
+
 void TFicheChoixProfil::Valide() {
     if (TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau()) {
         if (FListe->currentIndex() >= 0) {
             r->SelectionneUnCompte(FListe->currentIndex());
             r->SaveListeCompte();
             r->MAJ();
+            // The chosen profile may wear another skin.
+            if (FPrincipale && r->FNomSkin != Ancien_CheminEtNomSkin) {
+                FPrincipale->ChargerSkin();
+                Ancien_CheminEtNomSkin = r->FNomSkin;
+            }
         }
     }
     accept();
 }
 
-void FinDemarrage(TFicheMainBase& principale) {
+void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     QApplication::setApplicationDisplayName(QString::fromStdString(NomApplication()));
     principale.showMaximized();
+    // The card is loaded and the panel set up at the first show, before any document is read:
+    // otherwise that set-up would replace the document's acquisition settings.
+    if (TControleAcquisition* c = principale.ControleAcquisition()) c->PremierAffichage();
     if (TManagerPlanDeTravail* plan = principale.ManagerPlanDeTravail()) plan->MosaiqueAuto();
     principale.repaint();
     principale.fSauvegardeOk = true;
     if (auto* s = FicheSplachScreen()) s->hide();
     if (!ModeDebug() && QGuiApplication::platformName() != QLatin1String("offscreen")) FicheSplachScreen()->APropos();
     principale.FDetectionAutoriser = DetectionCapteurAutorisee();
-    const std::string document = FichierLigneDeCommande();
     if (!document.empty()) principale.Execute([&] { principale.Open(document); });
 }

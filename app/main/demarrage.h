@@ -2,6 +2,8 @@
 // post-start step once the main window exists.
 #pragma once
 
+#include "core/program/lignecommande.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -50,6 +52,8 @@ public:
     TFicheChoixProfil(TFicheMainBase* principale);
     QComboBox* ListeProfil() const { return FListe; }
     int NombreProfils() const { return FListe->count(); }
+    // Shown at start only with several profiles whose options are not the teacher's copy.
+    bool AProposer() const;
     // "Valider": selects the chosen profile, writes the list, reads its options, applies them.
     void Valide();
 
@@ -61,4 +65,4 @@ private:
 
 // The post-start step: title, main window shown maximised and marked saved, about box, detection
 // allowed as configured, command-line document opened.
-void FinDemarrage(TFicheMainBase& principale);
+void FinDemarrage(TFicheMainBase& principale, const std::string& document = FichierLigneDeCommande());

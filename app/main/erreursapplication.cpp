@@ -37,7 +37,8 @@ TRapportErreur AnalyseErreur(const std::exception& e) {
         r.Texte = i18n::_((prefixe.empty() ? std::string() : i18n::_(prefixe)) + i18n::_(message));
         return r;
     }
-    r.Afficher = !dynamic_cast<const EAbort*>(&e);
+    // A user stop raised inside the program is as silent as code -4.
+    r.Afficher = !dynamic_cast<const EAbort*>(&e) && !dynamic_cast<const EArretUtilisateur*>(&e);
     r.Type = dynamic_cast<const ExceptionTropDeMesuresAutos*>(&e) ? TTypeDialogue::Information : TTypeDialogue::Erreur;
     r.Texte = i18n::_(message);
     return r;

@@ -1,8 +1,11 @@
 #include "app/main/fichemainbase.h"
 
 #include "app/acquisition/frameacquisition.h"
+#include "app/acquisition/outilscarte.h"
+#include "app/acquisition/parametreacquisition.h"
 #include "app/graph/tempsedit.h"
 #include "app/acquisition/frameemission.h"
+#include "app/graph/fichelettregrecque.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/demarrage.h"
 #include "app/main/framelistecourbes.h"
@@ -10,9 +13,11 @@
 #include "app/main/listedetailcourbe.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/questionneur.h"
+#include "app/main/skin.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
+#include "core/program/cartes.h"
 #include "core/program/configurations.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/program/lignecommande.h"
@@ -20,6 +25,8 @@
 #include "core/program/repertoireprive.h"
 #include "shared/acquisition.h"
 #include "shared/affichages.h"
+#include "shared/capteurs.h"
+#include "shared/unites.h"
 #include "shared/safecall.h"
 
 #include <QAction>
@@ -37,7 +44,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +111,9 @@ TFicheMainBase::TFicheMainBase() {
     TEnvironnementFenetres::DocumentModifie = [this] {
         if (!fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;
     };
+    // One style sheet serves the dialog and the tool windows.
+    TEnvironnementFenetres::FeuilleDialogue = [this] { return FFeuilleSkin; };
+    TEnvironnementFenetres::FeuilleOutils = [this] { return FFeuilleSkin; };
 
     TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
     FDispatcheur = std::make_unique<TDispatcheurNotifications>(
@@ -127,8 +139,11 @@ TFicheMainBase::~TFicheMainBase() {
     FInactif.reset();
     LibereGestionFiche();
     FManagerPlanDeTravail.reset();
+    FicheLettreGrecque(true);
     TEnvironnementFenetres::Notifie = {};
     TEnvironnementFenetres::DocumentModifie = {};
+    TEnvironnementFenetres::FeuilleDialogue = {};
+    TEnvironnementFenetres::FeuilleOutils = {};
     if (TFrameListeCourbes::Principale() == FrameListeCourbes1) TFrameListeCourbes::SetPrincipale(nullptr);
     FControleAcquisition.reset();
     FHub.reset();
@@ -144,10 +159,10 @@ void TFicheMainBase::CreeMenus() {
         connect(a, &QAction::triggered, this, [this, f] { Execute(f); });
         return a;
     };
-    ajoute("Nouveau", QKeySequence::New, [this] { Init(true, false); });
+    ajoute("Nouveau", QKeySequence::New, [this] { Nouveau(); });
     ajoute("Ouvrir...", QKeySequence::Open, [this] { Open(std::string()); });
     ajoute("Enregistrer", QKeySequence::Save, [this] { Save(NomFichier, fEcrasementOk); });
-    ajoute("Enregistrer sous...", QKeySequence::SaveAs, [this] { Save(NomFichier, false); });
+    ajoute("Enregistrer sous...", QKeySequence::SaveAs, [this] { Save(std::string(), false); });
     FMenuRecents = fichier->addMenu(QString::fromStdString(i18n::_("Fichiers récents")));
     fichier->addSeparator();
     ajoute("Quitter", QKeySequence::Quit, [this] { close(); });
@@ -206,6 +221,9 @@ void TFicheMainBase::EcritDocument(const std::string& fichier) {
     if (FManagerPlanDeTravail) FManagerPlanDeTravail->Ecrire(fichier, TManagerPlanDeTravail::Tag, false);
     GestionFiche().Ecrire(fichier);
     if (FControleAcquisition) FControleAcquisition->Ecrire(fichier);
+    // The user's own sensors and units travel with the document, so that another computer reads it.
+    if (ComPtr<ICapteurs> capteurs = FHub->FManagerCapteur()) OleCheck(capteurs->SauveFichierUser(fichier));
+    if (ComPtr<IUnites> unites = FHub->FManagerUnite()) OleCheck(unites->SauveFichierUser(fichier));
     FParametreDiversPirox.Ecrire(fichier, TParametreDiversPirox::Tag, false);
 }
 
@@ -229,9 +247,11 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
     }
     if (!EstNatif(NomFichier)) LeveErreurNiveau1(MsgExtensionFichierPasCorrecte());
     std::error_code ec;
-    if (aNomFichier.empty() && fs::exists(NomFichier, ec) &&
-        TQuestionneur::Demande(TTypeDialogue::Confirmation, MsgFichierExisteEcraser(), boutons::Oui | boutons::Non) !=
-            reponse::Oui)
+    // Another existing file chosen in the dialog is never replaced without asking.
+    if ((aNomFichier.empty() || (!aEcrasementOk && NomFichier != aNomFichier)) &&
+        fs::exists(NomFichier, ec) &&
+        TQuestionneur::Demande(TTypeDialogue::Confirmation, MsgFichierExisteEcraser(),
+                               boutons::Oui | boutons::Non) != reponse::Oui)
         return false;
     try {
         fichierdocument::Enregistre(NomFichier, [this](const std::string& t) { EcritDocument(t); });
@@ -286,16 +306,22 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         if (nom.empty()) return false;
     }
     NomFichier = nom;
-    const bool detection = FDetectionAutoriser;
-    FDetectionAutoriser = false;
+    // No sensor look-up while the document is read: the window's permission and the configuration's
+    // detection are off until the end, whatever happens.
+    TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
     struct Restaure {
         TFicheMainBase& f;
+        TConfiguration_Fonction_Reseau* r;
         bool detection;
+        bool detectionCapteur;
         ~Restaure() {
             f.FDetectionAutoriser = detection;
+            if (r) r->FDetectionCapteur = detectionCapteur;
             f.fLectureEnCours = false;
         }
-    } restaure{*this, detection};
+    } restaure{*this, reseau, FDetectionAutoriser, reseau && reseau->FDetectionCapteur};
+    FDetectionAutoriser = false;
+    if (reseau) reseau->FDetectionCapteur = false;
 
     Init(false, false);
     AjouteFichierRecent(NomFichier);
@@ -308,11 +334,18 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     fEcrasementOk = EstNatif(NomFichier);
     std::string texte;
     bool ansi = false;
-    if (!fichierdocument::Lit(NomFichier, texte, ansi)) {
+    if (!fichierdocument::Lit(NomFichier, texte, ansi, ConvertitLettresGrecques)) {
         TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), NomFichier));
         return false;
     }
+    const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;
+    // The user sensors and units of the document join the user's own; a failure loses nothing.
+    try {
+        if (ComPtr<ICapteurs> capteurs = FHub->FManagerCapteur())
+            OleCheck(capteurs->ChargeFichier(NomFichier));
+    } catch (const std::exception&) {
+    }
     std::string erreurs = FHub->Lire(texte);
     if (FManagerPlanDeTravail) {
         if (texte.find(std::string("<") + TManagerPlanDeTravail::Tag + " ") == std::string::npos) {
@@ -332,10 +365,21 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         }
     }
     erreurs += GestionFiche().Lire(texte);
-    if (FControleAcquisition) erreurs += FControleAcquisition->Lire(texte);
+    if (inhibeEntrees && FHub->FManagerAcquisition) {
+        // Recorded with another card: the document's curves are not tied to this card's inputs.
+        try {
+            OleCheck(FHub->FManagerAcquisition->Clear());
+        } catch (const std::exception&) {
+        }
+    }
+    if (FControleAcquisition) erreurs += FControleAcquisition->Lire(texte, inhibeEntrees);
     FParametreDiversPirox.VersionDuDernierFichierLu.clear();
     try {
         FParametreDiversPirox.SetDataXML(TParametreDiversPirox::Tag, texte);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (ComPtr<IUnites> unites = FHub->FManagerUnite()) OleCheck(unites->ChargeFichier(NomFichier));
     } catch (const std::exception&) {
     }
     if (!erreurs.empty())
@@ -346,12 +390,106 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     return true;
 }
 
+bool TFicheMainBase::VerificationCarteDuDocument(const std::string& texte) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    if (!FControleAcquisition || !r || !r->FDEFINE_Carte || r->FDEFINE_GKORDAVI) return false;
+    // Only the card's name and the recorded sensors are read from the acquisition library's block.
+    TClass_ManagerAcquisition bloc;
+    try {
+        bloc.SetDataXML(TParametreAcquisition::TagManager, texte);
+    } catch (const std::exception&) {
+    }
+    fichierdocument::TCarteChargee carte;
+    carte.Chargee = outilscarte::Carte() != nullptr;
+    if (carte.Chargee) {
+        carte.Presente = outilscarte::Presente();
+        if (const std::optional<TInfos> infos = outilscarte::Infos()) {
+            carte.Nom = infos->Nom;
+            carte.NombreEntrees = std::min<int32_t>(infos->NombreEntree, 16);
+        }
+        const TIndexCarte type = IndexCarteCourante();
+        carte.NumeroteDepuisUn = type == IC_KaltoQ7 || type == IC_KaltoQ7B || type == IC_KaltoZELK;
+        if (type == IC_KaltoQ7 || type == IC_KaltoQ7B)
+            carte.PositionsCapteurs = {4, 5, 6, 7};
+        else if (type == IC_KaltoRX4)
+            carte.PositionsCapteurs = {0, 5, 2, 7};
+        const int32_t famille = type == IC_KaltoRX4 ? IC_KaltoPCI : type == IC_KaltoQ7BT ? IC_KaltoQ7 : type;
+        ComPtr<ICapteurs> capteurs = FHub->FManagerCapteur();
+        carte.CapteurMateriel = [capteurs](int32_t materiel, std::string& nom, std::string& reference) {
+            ComPtr<ICapteur> c;
+            if (capteurs) OleCheck(capteurs->RetrouveCapteurMateriel(materiel, WB_TRUE, c.Put()));
+            if (!c) return false;
+            OleCheck(c->Get_Nom(&nom));
+            OleCheck(c->Get_Reference(&reference));
+            return true;
+        };
+        carte.CapteurUtilisateur = [capteurs, famille](int32_t numero, std::string& nom) {
+            int32_t n = 0;
+            if (capteurs) OleCheck(capteurs->Get_NbCapteurListe(2, &n));
+            if (!capteurs || numero < 0 || numero >= n) return false;
+            ComPtr<ICapteur> c;
+            OleCheck(capteurs->Get_CapteurListe(numero, 2, famille, c.Put()));
+            if (!c) return false;
+            OleCheck(c->Get_Nom(&nom));
+            return true;
+        };
+    }
+    fichierdocument::TVerificationCarte v;
+    try {
+        v = fichierdocument::VerifieCarte(
+            carte, bloc.NomCarte, fichierdocument::TCapteursFichier::Depuis(bloc.ListeIDFCapteurTexte()));
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (carte.Chargee) {
+        TParametreAcquisition& p = FControleAcquisition->Parametre();
+        for (size_t i = 0; i < p.TableauCptUser.size(); ++i)
+            p.TableauCptUser[i] = i < v.TableauCptUser.size() ? v.TableauCptUser[i] : -1;
+        p.NomEntreeEnAbscisseFichier.clear();
+    }
+    if (!v.Message.empty()) TQuestionneur::Informe(TTypeDialogue::Information, v.Message);
+    return v.InhibeEntrees;
+}
+
+void TFicheMainBase::Nouveau() {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    IManagerAcquisition* m = r && r->FDEFINE_Carte && FHub ? FHub->FManagerAcquisition.Get() : nullptr;
+    WordBool detectionService = WB_FALSE;
+    const bool detectionCapteur = r && r->FDetectionCapteur;
+    FDetectionAutoriser = false;
+    if (m) {
+        OleCheck(m->Get_DetectionCapteurActive(&detectionService));
+        OleCheck(m->Set_DetectionCapteurActive(WB_FALSE));
+        r->FDetectionCapteur = false;
+    }
+    struct Fin {
+        TFicheMainBase& f;
+        TConfiguration_Fonction_Reseau* r;
+        IManagerAcquisition* m;
+        WordBool service;
+        bool capteur;
+        ~Fin() {
+            if (m) {
+                m->Set_DetectionCapteurActive(service);
+                r->FDetectionCapteur = capteur;
+            }
+            f.FDetectionAutoriser = DetectionCapteurAutorisee();
+        }
+    } fin{*this, r, m, detectionService, detectionCapteur};
+    Init(true, false);
+}
+
 void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
     fInitEnCours = true;
     struct Fin {
         TFicheMainBase& f;
-        ~Fin() { f.fInitEnCours = false; }
-    } fin{*this};
+        bool detection;
+        ~Fin() {
+            f.fInitEnCours = false;
+            f.FDetectionAutoriser = detection;
+        }
+    } fin{*this, FDetectionAutoriser};
+    FDetectionAutoriser = false;
     if (aTotalite) {
         if (!fSauvegardeOk && !VerificationEnregistrement()) return;
         NomFichier.clear();
@@ -381,6 +519,8 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
     garde([] { GestionFiche().Init(); });
     if (FControleAcquisition) garde([this] { FControleAcquisition->Nouveau(); });
     garde([this] { FHub->Clear(); });
+    // A document read with the parameter panel rolled up must not leave the new one without it.
+    garde([this] { PanneauParametre->setVisible(true); });
     garde([this] { FParametreDiversPirox.VersionDuDernierFichierLu.clear(); });
     if (aTotalite) garde([this] { Distribue(0, 0, std::string(), 0); });
     fSauvegardeOk = true;
@@ -410,6 +550,7 @@ void TFicheMainBase::closeEvent(QCloseEvent* e) {
     fFermetureEnCours = true;
     LibereGestionFiche();
     FManagerPlanDeTravail.reset();
+    FicheLettreGrecque(true);
     e->accept();
 }
 
@@ -460,7 +601,9 @@ uint64_t TFicheMainBase::TickCount() {
 void TFicheMainBase::TraiterAction(const std::string&) {}
 
 void TFicheMainBase::AfficheStatut(const std::string& texte) {
-    statusBar()->showMessage(QString::fromStdString(texte));
+    // The idle work writes the same text at every pass: an unchanged text must not wake the loop.
+    const QString t = QString::fromStdString(texte);
+    if (statusBar()->currentMessage() != t) statusBar()->showMessage(t);
 }
 
 void TFicheMainBase::CourbeModifier(const std::string& courbe) { GestionFiche().CourbeModifier(courbe); }
@@ -475,6 +618,20 @@ void TFicheMainBase::RejoueMessagesDifferes() {
 bool TFicheMainBase::AvecCarte() {
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     return r && r->FDEFINE_Carte;
+}
+
+void TFicheMainBase::AfficheTexteRepos() {
+    if (FControleAcquisition) FControleAcquisition->AfficheTexteRepos();
+}
+
+bool TFicheMainBase::DetectionPermise() {
+    return FDetectionAutoriser && DetectionCapteurAutorisee();
+}
+
+void TFicheMainBase::ChercheCapteur() {
+    Execute([this] {
+        if (FHub && FHub->FManagerAcquisition) OleCheck(FHub->FManagerAcquisition->ChercheCapteur());
+    });
 }
 
 bool TFicheMainBase::ApplicationActive() {
@@ -537,7 +694,32 @@ void TFicheMainBase::CreationPlanDeTravail() {
     FManagerPlanDeTravail = std::make_unique<TManagerPlanDeTravail>(env);
     FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
     splash(std::string(), true);
+    splash(i18n::_("Chargement du skin"), false);
+    ChargerSkin();
     FrameListeCourbes1->fListeDetailCourbe->Resize();
+}
+
+void TFicheMainBase::ChargerSkin() {
+    const TNomsProcessus& noms = NomsConfigurations();
+    TConfiguration_Fonction_Local* local = Configuration_Fonction_Local();
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    TContexteSkin c;
+    c.RepertoireSkin =
+        local && !local->Repertoire_Skin().empty() ? local->Repertoire_Skin() : noms.RepertoireSkin;
+    c.RepertoireExe = noms.RepertoireExe;
+    c.NomSkin = r ? r->FNomSkin : std::string();
+    c.ListeSkinsValides = SkinsValides();
+    c.PremierSkinDeListe = c.ListeSkinsValides.substr(0, c.ListeSkinsValides.find_first_of("\r\n"));
+    c.ModeSkin = ModeSkin();
+    c.EnregistreNomSkin = [r](const std::string& nom) {
+        if (r) r->SetNomSkin(nom);
+    };
+    FFeuilleSkin = FeuilleSkin(c);
+    AppliqueSkin(*this, FFeuilleSkin);
+    // The work-plan windows are children of this window and follow it; the tool windows that exist
+    // take the new skin now.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFicheBaseSkin*>(w)) AppliqueSkin(*f, FFeuilleSkin);
 }
 
 IPlanDeTravailNotifie* TFicheMainBase::PlanDeTravail() { return FManagerPlanDeTravail.get(); }

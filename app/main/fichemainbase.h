@@ -45,14 +45,19 @@ public:
     bool Save(const std::string& aNomFichier, bool aEcrasementOk);
     bool Open(const std::string& aNomFichier);
     void Init(bool aTotalite, bool Msg);
+    // The menu "Nouveau": the reset with every sensor look-up held off meanwhile.
+    void Nouveau();
     bool VerificationEnregistrement();
     std::string CheminDeTravail() const;
     // Runs a user action: an error is reported by the application handler.
     void Execute(const std::function<void()>& action);
 
     void Activer(bool Etat);
-    // Before the first show: the work plan with one graph window.
+    // Before the first show: the work plan with one graph window, then the configured skin.
     void CreationPlanDeTravail();
+    // Dresses the program's windows in the configured skin (the first valid one when it is gone).
+    void ChargerSkin();
+    const QString& FeuilleSkinCourante() const { return FFeuilleSkin; }
     TManagerPlanDeTravail* ManagerPlanDeTravail() const { return FManagerPlanDeTravail.get(); }
     QMdiArea* ZoneTravail() const { return FZoneTravail; }
     QTabBar* ClasseurFenetre = nullptr;
@@ -140,13 +145,13 @@ public:
     void RejoueMessagesDifferes() override;
     bool AvecCarte() override;
     bool ApplicationActive() override;
-    void AfficheTexteRepos() override {}
+    void AfficheTexteRepos() override;
     void VerifieCarte() override {
         if (FControleAcquisition) FControleAcquisition->SurveilleEtatCarte();
     }
     bool CartePresente() override { return FControleAcquisition && FControleAcquisition->CartePresente(); }
-    bool DetectionPermise() override { return FDetectionAutoriser; }
-    void ChercheCapteur() override {}
+    bool DetectionPermise() override;
+    void ChercheCapteur() override;
     void LitEtatModuleMoteur() override {}
     bool ModuleMoteur() override { return false; }
 
@@ -161,6 +166,9 @@ private:
     void MAJTitre();
     bool EstNatif(const std::string& nom) const;
     void EcritDocument(const std::string& fichier);
+    // The open's check of the card and sensors the document was recorded with: the message shown,
+    // true when the inputs are to be inhibited (another card).
+    bool VerificationCarteDuDocument(const std::string& texte);
 
     std::unique_ptr<TGestionManager> FHub;
     std::unique_ptr<TControleAcquisition> FControleAcquisition;
@@ -170,4 +178,5 @@ private:
     std::unique_ptr<TManagerPlanDeTravail> FManagerPlanDeTravail;
     QMdiArea* FZoneTravail = nullptr;
     QMenu* FMenuRecents = nullptr;
+    QString FFeuilleSkin;
 };

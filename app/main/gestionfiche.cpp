@@ -1,5 +1,6 @@
 #include "app/main/gestionfiche.h"
 
+#include "app/graph/fichelettregrecque.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/xml/fichierblocs.h"
 
@@ -110,6 +111,7 @@ TFicheBaseSkin* TGestionFiche::FicheParIndex(int n) {
         if (f) {
             f->CacherALaFermeture = true;
             FBlocsConserves.erase(n);
+            AffecteMenuLettresGrecques(f);
         }
     }
     return f;

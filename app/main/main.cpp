@@ -184,8 +184,7 @@ int main(int argc, char** argv) {
                     AfficheMessage("Capture d'écran impossible : " + fichierCapture, false);
                 f->close();
             });
-        TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
-        if (profil->NombreProfils() > 1 && reseau && !reseau->ChargementOPT_Prof) profil->exec();
+        if (profil->AProposer()) profil->exec();
 
         resultat = QApplication::exec();
         // The others hear of the closing as soon as the loop ends.

@@ -58,3 +58,30 @@ TEST_F(Profils, ChoiceSelectsTheProfile) {
     choix.Valide();
     EXPECT_EQ(r->CompteActu(), "TERMINALE");
 }
+
+TEST_F(Profils, OfferedOnlyWithSeveralProfilesNotFromTheTeacher) {
+    AssureApplication();
+    const TNomsProcessus n = Noms();
+    std::filesystem::create_directories(n.RepertoireOptions);
+    InitialiseConfigurations(n);
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    ASSERT_NE(r, nullptr);
+    {
+        TFicheChoixProfil seul(nullptr);
+        ASSERT_EQ(seul.NombreProfils(), 1);
+        EXPECT_FALSE(seul.AProposer());
+    }
+    r->AjouteUnCompte("Seconde");
+    r->SaveListeCompte();
+    struct Cas {
+        bool prof;
+        bool propose;
+    };
+    for (const Cas c : {Cas{false, true}, Cas{true, false}}) {
+        r->ChargementOPT_Prof = c.prof;
+        TFicheChoixProfil choix(nullptr);
+        ASSERT_EQ(choix.NombreProfils(), 2);
+        EXPECT_EQ(choix.AProposer(), c.propose) << c.prof;
+    }
+    r->ChargementOPT_Prof = false;
+}

@@ -39,15 +39,18 @@ TEST(ErreursApplication, EachErrorShownByItsCode) {
         {std::make_exception_ptr(Ole("Info", -1)), true, TTypeDialogue::Information, "Info"},
         {std::make_exception_ptr(Ole("Attention", -2)), true, TTypeDialogue::Avertissement, "Attention"},
         {std::make_exception_ptr(Ole("Grave", -3, "source")), true, TTypeDialogue::Erreur, "Grave"},
-        {std::make_exception_ptr(Ole("Autre", -5, "libDorvane")), true, TTypeDialogue::Erreur, "libDorvane\r\nAutre"},
+        {std::make_exception_ptr(Ole("Autre", -5, "libDorvane")), true, TTypeDialogue::Erreur,
+         "libDorvane\r\nAutre"},
         {std::make_exception_ptr(Ole("Silence", -4)), false, TTypeDialogue::Erreur, "Silence"},
         {std::make_exception_ptr(Ole("Arrêt", -3)), false, TTypeDialogue::Erreur, "Arrêt"},
         {std::make_exception_ptr(Ole("Arrêt par l'utilisateur", -1)), false, TTypeDialogue::Information,
          "Arrêt par l'utilisateur"},
-        {std::make_exception_ptr(ExceptionTropDeMesuresAutos("Trop de mesures")), true, TTypeDialogue::Information,
-         "Trop de mesures"},
+        {std::make_exception_ptr(ExceptionTropDeMesuresAutos("Trop de mesures")), true,
+         TTypeDialogue::Information, "Trop de mesures"},
         {std::make_exception_ptr(std::runtime_error("Panne")), true, TTypeDialogue::Erreur, "Panne"},
         {std::make_exception_ptr(EAbort()), false, TTypeDialogue::Erreur, ""},
+        {std::make_exception_ptr(EArretUtilisateur()), false, TTypeDialogue::Erreur, ""},
+        {std::make_exception_ptr(EArretUtilisateur("Arret Utilisateur")), false, TTypeDialogue::Erreur, ""},
     };
     for (const Cas& c : cas) {
         try {

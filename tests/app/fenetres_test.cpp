@@ -1,12 +1,15 @@
 // Window bases and the registry of single-instance windows: saved positions restored within the
 // screen, blocks read and written by the windows that exist (kept untouched for the others), read
 // failures reported by name, work-plan windows hidden out of sight and reporting their state.
+#include "app/graph/fichelettregrecque.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/gestionfiche.h"
 #include "core/base/xml/fichierblocs.h"
 #include "tests/app/application_test.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -94,8 +97,40 @@ protected:
         LibereGestionFiche();
         TGestionFiche::EnregistreClasse(32, {});
         TGestionFiche::EnregistreClasse(6, {});
+        // Made when a window of the registry got its Greek-letter menu.
+        FicheLettreGrecque(true);
     }
 };
+
+TEST(FicheBaseSkin, CentredAndShowMoveCloseMarkTheDocumentModified) {
+    AssureApplication();
+    Ecran e(1000, 800);
+    int modifs = 0;
+    TEnvironnementFenetres::DocumentModifie = [&] { ++modifs; };
+    QPointer<TFicheBaseSkin> f = new TFicheBaseSkin;
+    f->resize(200, 100);
+    f->Clear();
+    EXPECT_EQ(f->pos(), QPoint(400, 350));
+    f->show();
+    EXPECT_GE(modifs, 1);
+    int avant = modifs;
+    f->move(10, 20);
+    EXPECT_GT(modifs, avant);
+    // A window kept by the registry is hidden by its close, any other is freed.
+    avant = modifs;
+    f->CacherALaFermeture = true;
+    f->close();
+    EXPECT_GT(modifs, avant);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->isVisible());
+    f->CacherALaFermeture = false;
+    f->show();
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f);
+    TEnvironnementFenetres::DocumentModifie = {};
+}
 
 TEST_F(Registre, TableOfWindows) {
     const auto& t = TGestionFiche::Table();
@@ -135,6 +170,22 @@ TEST_F(Registre, BlocksOfWindowsWithoutAClassAreKept) {
     EXPECT_NE(texte.find(modelisation), std::string::npos);
     EXPECT_NE(texte.find("<BLOC-FFT FICHE "), std::string::npos);
     fs::remove(f);
+}
+
+TEST_F(Registre, AWindowMadeByTheRegistryGetsTheGreekLetterMenu) {
+    TGestionFiche::EnregistreClasse(23, [] {
+        auto* f = new TFicheTest("Logique");
+        f->setProperty("tag", 1);
+        new QLineEdit(f);
+        return f;
+    });
+    TFicheBaseSkin* f = GestionFiche().FicheParIndex(23);
+    ASSERT_NE(f, nullptr);
+    auto* saisie = f->findChild<QLineEdit*>();
+    ASSERT_NE(saisie, nullptr);
+    EXPECT_TRUE(saisie->property("menuLettresGrecques").toBool());
+    EXPECT_EQ(saisie->contextMenuPolicy(), Qt::CustomContextMenu);
+    TGestionFiche::EnregistreClasse(23, {});
 }
 
 namespace {

@@ -1,17 +1,23 @@
 // The main window over the real document and processing libraries: a document saved, reset and
 // opened again identical, blocks in order in a UTF-16 file, read failures listed once, failed saves
 // that keep the document unsaved, and the close query.
+#include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/questionneur.h"
 #include "core/program/configurations.h"
 #include "core/program/document/fichierdocument.h"
+#include "core/base/xml/fichierblocs.h"
+#include "shared/capteurs.h"
 #include "shared/courbes.h"
+#include "shared/unites.h"
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
 
 #include <QCloseEvent>
+#include <QString>
 
 #include <deque>
+#include <fstream>
 
 namespace {
 
@@ -25,6 +31,7 @@ protected:
         {
             TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
             l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
+            l.SetValue(FctL_Repertoire_Skin, PIROX_BUILD_DIR "/share/pirox/Skin/");
         }
         InitialiseConfigurations(n);
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
@@ -185,4 +192,122 @@ TEST_F(FicheMain, CloseWithoutSaving) {
     Reponses = {reponse::Non};
     EXPECT_TRUE(FermetureAcceptee());
     EXPECT_FALSE(std::filesystem::exists(doc));
+}
+
+TEST_F(FicheMain, UserSensorsAndUnitsTravelWithTheDocument) {
+    ComPtr<ICapteurs> capteurs = fiche->GestionManager()->FManagerCapteur();
+    ComPtr<IUnites> unites = fiche->GestionManager()->FManagerUnite();
+    ASSERT_TRUE(capteurs && unites);
+    ComPtr<ICapteur> capteur;
+    OleCheck(capteurs->NouveauCapteurUser(capteur.Put()));
+    OleCheck(capteur->Set_Nom("Sonde du banc"));
+    ComPtr<IUnite> unite;
+    OleCheck(unites->NouvelleUniteUser(unite.Put()));
+    OleCheck(unite->Set_Symbole("bq"));
+    TGUID idCapteur{}, idUnite{};
+    OleCheck(capteur->Get_IDF(&idCapteur));
+    OleCheck(unite->Get_IDF(&idUnite));
+    CreeCourbe("U", {1});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    EXPECT_NE(texte.find("<CapteurUser_Fichier"), std::string::npos);
+    EXPECT_NE(texte.find("<UniteUser_Fichier"), std::string::npos);
+
+    // Another computer: neither the sensor nor the unit is known there.
+    capteur = nullptr;
+    unite = nullptr;
+    OleCheck(capteurs->SupprimeCapteurUser(idCapteur));
+    OleCheck(unites->SupprimeUniteUser(idUnite));
+    fiche->Init(true, false);
+    ASSERT_TRUE(fiche->Open(doc));
+    ComPtr<ICapteur> lu;
+    OleCheck(capteurs->RetrouveCapteurEx(idCapteur, lu.Put()));
+    ASSERT_TRUE(lu);
+    std::string nom;
+    OleCheck(lu->Get_Nom(&nom));
+    EXPECT_EQ(nom, "Sonde du banc");
+    ComPtr<IUnite> lue;
+    OleCheck(unites->RetrouveUnite(idUnite, lue.Put()));
+    ASSERT_TRUE(lue);
+    EXPECT_EQ(Valeurs("U"), (std::vector<double>{1}));
+    // Read twice, nothing is doubled.
+    int32_t avant = 0, apres = 0;
+    OleCheck(unites->Get_NbUniteListe(2, &avant));
+    fiche->Init(true, false);
+    ASSERT_TRUE(fiche->Open(doc));
+    OleCheck(unites->Get_NbUniteListe(2, &apres));
+    EXPECT_EQ(apres, avant);
+}
+
+TEST_F(FicheMain, OlderAnsiDocumentGetsItsGreekLetters) {
+    CreeCourbe("U", {2, 4});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    // An older document: 8-bit text, the curve named with the older Greek font's "\xE5" (alpha).
+    size_t remplaces = 0;
+    for (size_t p = texte.find(">U<"); p != std::string::npos; p = texte.find(">U<", p)) {
+        texte.replace(p, 3, ">\u00E5<");
+        ++remplaces;
+    }
+    ASSERT_GT(remplaces, 0u);
+    const QByteArray octets = QString::fromStdString(texte).toLatin1();
+    {
+        std::ofstream f(doc, std::ios::binary | std::ios::trunc);
+        f.write(octets.constData(), octets.size());
+    }
+    fiche->Init(true, false);
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(Valeurs("\u03B1"), (std::vector<double>{2, 4}));
+}
+
+TEST_F(FicheMain, AnotherExistingFileChosenInTheDialogIsNotReplacedSilently) {
+    const std::string autre = Chemin("autre" + SuffixeDocument());
+    fichierblocs::EcritFichier(autre, {"<BLOC-PIROX TYPE=\"x\"></BLOC-PIROX>"}, true);
+    const std::string contenu = Octets(autre);
+    CreeCourbe("U", {1});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    struct Cas {
+        const char* quoi;
+        std::string nom; // given to Save
+        bool ecrasement;
+        std::string dialogue; // chosen in the dialog
+        bool question;        // the overwrite question is asked
+    };
+    const Cas cas[] = {
+        {"save as, existing file", "", false, autre, true},
+        {"prompt's save, another existing file", doc, false, autre, true},
+        {"prompt's save, its own name", doc, false, doc, false},
+        {"plain save", doc, true, "", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        NomDialogue = c.dialogue;
+        Vus.clear();
+        // No: nothing is written.
+        Reponses = {reponse::Non};
+        const bool ecrit = fiche->Save(c.nom, c.ecrasement);
+        const bool demande = !Vus.empty() && Vus.front() == "3:Le fichier existe déjà, voulez vous l'écraser";
+        EXPECT_EQ(demande, c.question);
+        EXPECT_EQ(ecrit, !c.question);
+        EXPECT_EQ(Octets(autre), contenu);
+    }
+}
+
+TEST_F(FicheMain, TheConfiguredSkinDressesTheWindows) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    ASSERT_NE(r, nullptr);
+    // A skin whose file is gone: the first valid skin is loaded and becomes the stored one.
+    r->SetNomSkin("Disparu");
+    fiche->ChargerSkin();
+    EXPECT_FALSE(fiche->FeuilleSkinCourante().isEmpty());
+    EXPECT_EQ(fiche->styleSheet(), fiche->FeuilleSkinCourante());
+    EXPECT_EQ(r->FNomSkin, "XP Bleu");
+    // A tool window takes it when it first shows.
+    TFicheBaseSkin outil;
+    outil.show();
+    EXPECT_EQ(outil.styleSheet(), fiche->FeuilleSkinCourante());
 }
