@@ -35,6 +35,14 @@ ComPtr<IAcquisition> Acquisition() {
     return a;
 }
 
+ComPtr<ICapteur_Q7> CapteurQ7Entree(int32_t entree) {
+    ComPtr<ICapteur_Q7> capteur;
+    if (entree < 4 || entree > 7 || !(TIndexCarteEstQ7OuQ7B() || TIndexCarteEstQ7BT())) return capteur;
+    ComPtr<ICarte_Q7> q7 = ComPtr<ICarte>(Carte()).As<ICarte_Q7>();
+    if (q7 && Failed(q7->Capteurs(entree - 4, capteur.Put()))) capteur = nullptr;
+    return capteur;
+}
+
 bool Presente() {
     ICarte* c = Carte();
     if (!c) return false;

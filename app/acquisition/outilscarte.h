@@ -26,6 +26,8 @@ std::unique_ptr<TCadencementCarte> Cadencement();
 int32_t NombrePointsMax(int32_t entrees, int32_t sorties);
 int32_t NombreEntree();
 int32_t IDFCapteur(int32_t entree);
+// The smart sensor of input 4 to 7 on the Q7 kinds (Q7, Q7B, Q7BT); null otherwise.
+ComPtr<ICapteur_Q7> CapteurQ7Entree(int32_t entree);
 
 IManagerAcquisition* Manager();
 TConfiguration_Fonction_Reseau* Config();

@@ -1,5 +1,6 @@
 #include "app/main/controleacquisition.h"
 
+#include "app/acquisition/ficheacquisitionpasapas.h"
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/frameemission.h"
 #include "app/acquisition/frameemissionparam.h"
@@ -83,10 +84,12 @@ void TLancementAcquisition::StartTRMS(double tolerance, double duree, int32_t en
     OleCheck(Manager().StartTRMS(tolerance, duree, entree, niveau, type));
 }
 
-void TLancementAcquisition::PasAPas(int32_t, const std::string&, int32_t, bool, const std::string&,
-                                    const std::string&) {
-    // The step-by-step window records the points itself; without it there is nothing to run.
-    LeverInformation(i18n::_("La fenêtre d'acquisition pas à pas n'est pas disponible."));
+void TLancementAcquisition::PasAPas(int32_t nbClavier, const std::string& unites, int32_t abscisseInstrumentee,
+                                    bool titrage, const std::string& uniteAbscisse, const std::string& nomAbscisse) {
+    TFicheMainBase* fiche = TFicheMainBase::Instance();
+    TControleAcquisition* controle = fiche ? fiche->ControleAcquisition() : nullptr;
+    TFicheAcquisitionPasAPas::Execute(controle ? controle->FrameAcquisition() : nullptr, nbClavier, unites,
+                                      nomAbscisse, uniteAbscisse, titrage, abscisseInstrumentee);
 }
 
 void DemandeArretAcquisition() { DemandeArretProgramme(); }
