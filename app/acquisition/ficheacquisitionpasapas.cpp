@@ -354,6 +354,8 @@ void TFicheAcquisitionPasAPas::RaffraichirApercu() {
     IManagerAcquisition* m = Manager();
     if (!m) return;
     QCoreApplication::processEvents();
+    // The window may have been closed meanwhile, ending the mode.
+    if (fTermine) return;
     std::string valeurs;
     OleCheck(m->ValeurEntreePasAPas(ToWordBool(bsSkinCheckRadioBoxTRMS->isChecked()), &valeurs));
     AfficheApercu(valeurs);

@@ -200,8 +200,9 @@ void TFrameEntreePasAPas::ComboBoxUniteChange() {
         bsSkinEditValeur->clear();
         return;
     }
+    // Every digit kept: the display's rounding would change the quantity typed.
     bsSkinEditValeur->setText(
-        QString::fromStdString(TexteValeur(v * std::pow(10.0, ancienExposant - nouvelExposant), true)));
+        QString::fromStdString(TexteValeur(v * std::pow(10.0, ancienExposant - nouvelExposant), false)));
 }
 
 void TFrameEntreePasAPas::BasculeCalibreDUMI() {

@@ -137,7 +137,8 @@ TEST_F(AssistantTitrage, VolumeApresLePrecedent) {
     // Before the first point every volume goes.
     EXPECT_TRUE(assistant.ValidePointSuivantPasAPas(0));
     EXPECT_TRUE(assistant.ValidePointSuivantPasAPas(-1));
-    assistant.InitAcquisitionPasAPas(3, 0.1);
+    // Three points recorded: the window initialises with 2, then asks for the next volume.
+    assistant.InitAcquisitionPasAPas(2, 0.1);
     assistant.PointSuivantPasAPas(0);
     ASSERT_EQ(assistant.NumeroPointPasApas(), 2);
     struct Cas {
