@@ -529,6 +529,7 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
 void TFicheMainBase::Activer(bool Etat) {
     menuBar()->setEnabled(Etat);
     FZoneTravail->setEnabled(Etat);
+    PanneauParametre->setEnabled(Etat);
     statusBar()->setFocus();
     EtatPourCanClose = Etat;
 }

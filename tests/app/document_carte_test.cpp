@@ -62,6 +62,18 @@ TEST_F(DocumentCarte, RecordedCardComparedWithTheLoadedOne) {
         EXPECT_EQ(!lien.empty() && lien != "{00000000-0000-0000-0000-000000000000}", c.liaison) << lien;
         EXPECT_FALSE(controle->Parametre().inhibeEntree);
     }
+
+    // Saved in an edition without card: no acquisition block, read without a failure line.
+    std::string sansCarte = original;
+    const size_t debut = sansCarte.find("<BLOC-ACQUISTION ");
+    const std::string finBloc = "</BLOC-ACQUISTION>";
+    ASSERT_NE(debut, std::string::npos);
+    sansCarte.erase(debut, sansCarte.find(finBloc, debut) + finBloc.size() - debut);
+    fichierblocs::EcritFichier(doc, {sansCarte}, true);
+    fiche->Init(true, false);
+    Vus.clear();
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
 }
 
 TEST_F(DocumentCarte, ADocumentGivenAtStartKeepsItsAcquisitionSettings) {

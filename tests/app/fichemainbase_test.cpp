@@ -14,6 +14,8 @@
 #include "tests/core/config_environnement.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QString>
 
 #include <deque>
@@ -187,6 +189,18 @@ TEST_F(FicheMain, CloseQuery) {
     EXPECT_FALSE(FermetureAcceptee());
 }
 
+TEST_F(FicheMain, DisabledInterfaceRefusesTheClose) {
+    fiche->Activer(false);
+    EXPECT_FALSE(fiche->menuBar()->isEnabled());
+    EXPECT_FALSE(fiche->ZoneTravail()->isEnabled());
+    EXPECT_FALSE(fiche->PanneauParametre->isEnabled());
+    EXPECT_FALSE(FermetureAcceptee());
+    fiche->Activer(true);
+    EXPECT_TRUE(fiche->menuBar()->isEnabled());
+    EXPECT_TRUE(fiche->PanneauParametre->isEnabled());
+    EXPECT_TRUE(FermetureAcceptee());
+}
+
 TEST_F(FicheMain, CloseWithoutSaving) {
     CreeCourbe("U", {1});
     Reponses = {reponse::Non};
@@ -310,4 +324,66 @@ TEST_F(FicheMain, TheConfiguredSkinDressesTheWindows) {
     TFicheBaseSkin outil;
     outil.show();
     EXPECT_EQ(outil.styleSheet(), fiche->FeuilleSkinCourante());
+}
+
+TEST_F(FicheMain, OpenRefusalsAndAReadOnlyName) {
+    CreeCourbe("U", {1, 2});
+    ASSERT_TRUE(fiche->Save(doc, true));
+
+    // A missing file: a warning, nothing else changes.
+    const std::string absent = Chemin("absent" + SuffixeDocument());
+    EXPECT_FALSE(fiche->Open(absent));
+    EXPECT_EQ(Vus.back(), "0:Le fichier " + absent + " n'existe pas");
+    EXPECT_EQ(fiche->NomFichier, doc);
+
+    // Unsaved work and Cancel: the document stays, the name goes to the recent files.
+    CreeCourbe("I", {3});
+    const std::string autre = Chemin("autre" + SuffixeDocument());
+    std::filesystem::copy_file(doc, autre);
+    Reponses = {reponse::Annuler};
+    EXPECT_FALSE(fiche->Open(autre));
+    EXPECT_EQ(NombreCourbes(), 2);
+    EXPECT_EQ(fiche->NomFichier, doc);
+    ASSERT_FALSE(fiche->FichiersRecents.isEmpty());
+    EXPECT_EQ(fiche->FichiersRecents.front().toStdString(), autre);
+
+    // An extension that differs only in case is read, but saving it asks for a name.
+    std::string suffixe = SuffixeDocument();
+    for (char& c : suffixe) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(suffixe, SuffixeDocument());
+    const std::string majuscules = Chemin("MESURES" + suffixe);
+    std::filesystem::copy_file(doc, majuscules);
+    Reponses = {reponse::Non};
+    ASSERT_TRUE(fiche->Open(majuscules));
+    EXPECT_EQ(Valeurs("U"), (std::vector<double>{1, 2}));
+    EXPECT_FALSE(fiche->fEcrasementOk);
+    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication() + " - " + majuscules + " (Lecture seule)");
+    const std::string avant = Octets(majuscules);
+    NomDialogue.clear(); // the dialog is cancelled
+    EXPECT_FALSE(fiche->Save(fiche->NomFichier, fiche->fEcrasementOk));
+    EXPECT_EQ(Octets(majuscules), avant);
+}
+
+TEST_F(FicheMain, SensorLookUpPermissionsComeBackAfterResetAndOpen) {
+    ASSERT_TRUE(fiche->Save(doc, true));
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    ASSERT_NE(r, nullptr);
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"reset", [&] { fiche->Init(false, false); }},
+        {"open", [&] { ASSERT_TRUE(fiche->Open(doc)); }},
+        {"new document", [&] { fiche->Nouveau(); }},
+    };
+    for (const auto& [quoi, action] : actions) {
+        for (bool configure : {false, true}) {
+            SCOPED_TRACE(std::string(quoi) + (configure ? " with" : " without") + " detection");
+            r->FDetectionCapteur = configure;
+            fiche->FDetectionAutoriser = true;
+            action();
+            EXPECT_EQ(r->FDetectionCapteur, configure);
+            // "Nouveau" leaves the permission to the configuration's rule.
+            const bool attendu = std::string(quoi) == "new document" ? DetectionCapteurAutorisee() : true;
+            EXPECT_EQ(fiche->FDetectionAutoriser, attendu);
+        }
+    }
+    r->FDetectionCapteur = false;
 }
