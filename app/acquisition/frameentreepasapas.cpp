@@ -223,8 +223,8 @@ void TFrameEntreePasAPas::AjusteLargeur() {
 bool TFrameEntreePasAPas::eventFilter(QObject* o, QEvent* e) {
     if (o == bsSkinEditValeur && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Comma || k->key() == Qt::Key_Period ||
-            (k->key() == Qt::Key_Period && (k->modifiers() & Qt::KeypadModifier))) {
+        // The numeric pad's decimal key comes as one of these two, with the keypad modifier.
+        if (k->key() == Qt::Key_Comma || k->key() == Qt::Key_Period) {
             if (!bsSkinEditValeur->isReadOnly()) bsSkinEditValeur->insert(QString(QChar(PiroxSeparateurDecimal())));
             return true;
         }

@@ -11,6 +11,7 @@
 #include "core/base/texte/flottant.h"
 #include "shared/runtime.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTimer>
@@ -271,6 +272,46 @@ TEST_F(PanneauPasAPas, PointsClavierPrefixeEtReprise) {
     EXPECT_TRUE(Vu("La valeur")) << ::testing::PrintToString(Vus);
     EXPECT_EQ(Colonne(k0, false).size(), 3u);
     EXPECT_EQ(clavier->Texte(), "abc");
+    w.Termine();
+}
+
+TEST_F(PanneauPasAPas, ToucheDesLignes) {
+    PagePasAPas({3}, 1);
+    TFicheAcquisitionPasAPas w;
+    w.Prepare(1, "", "Volume", "", false, -1);
+    ASSERT_EQ(w.Lignes().size(), 3u);
+    TFrameEntreePasAPas* clavier = w.Lignes()[1];
+    TFrameEntreePasAPas* x = Abscisse(w);
+    auto touche = [](TFrameEntreePasAPas* l, Qt::Key k, const QString& texte,
+                     Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent appui(QEvent::KeyPress, k, m, texte);
+        QCoreApplication::sendEvent(l->bsSkinEditValeur, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, k, m, texte);
+        QCoreApplication::sendEvent(l->bsSkinEditValeur, &relache);
+    };
+    // "." and "," (the numeric pad's key too) give the current decimal separator.
+    const QString sep = QString(QChar(PiroxSeparateurDecimal()));
+    touche(clavier, Qt::Key_1, "1");
+    touche(clavier, Qt::Key_Period, ".");
+    touche(clavier, Qt::Key_5, "5");
+    EXPECT_EQ(clavier->Texte(), "1" + sep + "5");
+    clavier->SetTexte(QString());
+    touche(clavier, Qt::Key_2, "2");
+    touche(clavier, Qt::Key_Comma, ",", Qt::KeypadModifier);
+    touche(clavier, Qt::Key_5, "5");
+    EXPECT_EQ(clavier->Texte(), "2" + sep + "5");
+    // Keys re-validate "Acquérir"; Enter from the last row posts the request only when enabled.
+    EXPECT_FALSE(w.bsSkinButtonAcquerir->isEnabled());
+    touche(x, Qt::Key_Return, "\r");
+    EXPECT_FALSE(w.Demande_Acq);
+    touche(x, Qt::Key_7, "7");
+    EXPECT_TRUE(w.bsSkinButtonAcquerir->isEnabled());
+    touche(x, Qt::Key_Return, "\r");
+    EXPECT_TRUE(w.Demande_Acq);
+    w.Tick();
+    EXPECT_EQ(w.IPrecAbscisse, 1);
+    EXPECT_EQ(Colonne(IDFClavier(0), true), (std::vector<double>{7}));
+    EXPECT_EQ(Colonne(IDFClavier(0), false), (std::vector<double>{2.5}));
     w.Termine();
 }
 
