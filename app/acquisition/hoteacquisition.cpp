@@ -2,6 +2,8 @@
 
 #include "app/acquisition/parametreacquisition.h"
 #include "core/program/cartes.h"
+#include "core/program/configurationfonctionreseau.h"
+#include "core/program/configurations.h"
 #include "core/program/gestionmanager.h"
 #include "shared/safecall.h"
 
@@ -18,7 +20,10 @@ bool THoteAcquisition::SortieActiveEtOk(const TParametreAcquisition& parametre, 
     if (!carte) return false;
     TInfos infos;
     if (Failed(carte->Infos(&infos))) return false;
-    if (index >= infos.NombreSortie || !parametre.SortieActiveN(index)) return false;
+    // The motor set-point edition drives every output the card has.
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    if (r && r->FDEFINE_MOTEUR) return index >= 0 && index < infos.NombreSortie;
+    if (index < 0 || index >= infos.NombreSortie || !parametre.SortieActiveN(index)) return false;
     if (parametre.TypeCadencement() == 2) return true;
     return TIndexCarteEstRX4();
 }

@@ -295,4 +295,34 @@ TEST_F(PanneauControle, StatutPendantLaMesure) {
     EXPECT_EQ(fiche->statusBar()->currentMessage().toStdString(), controle->TexteStatusBarre());
 }
 
+// Which outputs a run may use on the Q7 box (one output): an active output in the timed
+// acquisition only; in the motor set-point edition every output the card has.
+TEST_F(PanneauControle, SortiesUtilisablesSelonCadencementEtEdition) {
+    TConfiguration_Fonction_Reseau* r = outilscarte::Config();
+    ASSERT_NE(r, nullptr);
+    const bool moteur = r->FDEFINE_MOTEUR;
+    TParametreAcquisition p;
+    struct Cas {
+        bool moteur;
+        bool active;
+        int32_t cadencement;
+        int32_t sortie;
+        bool utilisable;
+    };
+    const Cas cas[] = {
+        {false, true, 2, 0, true},   {false, false, 2, 0, false}, {false, true, 5, 0, false},
+        {false, true, 4, 0, false},  {false, true, 2, 1, false},  {true, false, 5, 0, true},
+        {true, false, 2, 1, false},
+    };
+    for (const Cas& k : cas) {
+        r->FDEFINE_MOTEUR = k.moteur;
+        p.SortieActive = p.SortieActive2 = k.active;
+        p.SetTypeCadencement(k.cadencement);
+        EXPECT_EQ(controle->SortieActiveEtOk(p, k.sortie), k.utilisable)
+            << "moteur " << k.moteur << " active " << k.active << " type " << k.cadencement << " sortie "
+            << k.sortie;
+    }
+    r->FDEFINE_MOTEUR = moteur;
+}
+
 } // namespace
