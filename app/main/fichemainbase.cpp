@@ -331,13 +331,29 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
                                i18n::_("Les fichiers de courbes de ce type ne sont pas lus par cette version."));
         return false;
     }
-    fEcrasementOk = EstNatif(NomFichier);
     std::string texte;
     bool ansi = false;
-    if (!fichierdocument::Lit(NomFichier, texte, ansi, ConvertitLettresGrecques)) {
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), NomFichier));
+    bool lu = false;
+    // A file that cannot be read leaves the new empty document without its name, so that
+    // "Enregistrer" can never write that empty document over it.
+    auto sansNom = [this] {
+        NomFichier.clear();
+        fEcrasementOk = false;
+        MAJTitre();
+    };
+    try {
+        lu = fichierdocument::Lit(NomFichier, texte, ansi, ConvertitLettresGrecques);
+    } catch (...) {
+        sansNom();
+        throw;
+    }
+    if (!lu) {
+        const std::string nomLu = NomFichier;
+        sansNom();
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), nomLu));
         return false;
     }
+    fEcrasementOk = EstNatif(NomFichier);
     const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;
     // The user sensors and units of the document join the user's own; a failure loses nothing.

@@ -387,3 +387,22 @@ TEST_F(FicheMain, SensorLookUpPermissionsComeBackAfterResetAndOpen) {
     }
     r->FDetectionCapteur = false;
 }
+
+TEST_F(FicheMain, AnUnreadableFileIsNeverOverwrittenByTheEmptyDocument) {
+    CreeCourbe("U", {1});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    // A name with the document's extension that cannot be read (here a folder).
+    const std::string illisible = Chemin("illisible" + SuffixeDocument());
+    std::filesystem::create_directory(illisible);
+    Vus.clear();
+    fiche->Execute([&] { fiche->Open(illisible); });
+    ASSERT_FALSE(Vus.empty());
+    EXPECT_EQ(Vus.back().substr(0, 2), "1:") << Vus.back();
+    EXPECT_TRUE(fiche->NomFichier.empty());
+    EXPECT_FALSE(fiche->fEcrasementOk);
+    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication());
+    // "Enregistrer" asks for a name (cancelled here) instead of writing over it.
+    NomDialogue.clear();
+    EXPECT_FALSE(fiche->Save(fiche->NomFichier, fiche->fEcrasementOk));
+    EXPECT_TRUE(std::filesystem::is_directory(illisible));
+}
