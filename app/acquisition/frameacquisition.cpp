@@ -241,6 +241,16 @@ void TFrameAcquisition::Construit() {
         GereCasePermanent();
         GESTION_IHM_OngletTemporelle();
     });
+    // Typing in the duration or the period: the permanent box (and, for the period, the Time page's
+    // controls) follow at once.
+    connect(EditDureeTotal, &QLineEdit::textEdited, this, [this] {
+        if (EvenementsActifs()) GereCasePermanent();
+    });
+    connect(bsSkinTempsEditTe, &QLineEdit::textEdited, this, [this] {
+        if (!EvenementsActifs()) return;
+        GereCasePermanent();
+        GESTION_IHM_OngletTemporelle();
+    });
     connect(SpinEditNbPeriode, &QSpinBox::valueChanged, this, [this] {
         if (EvenementsActifs()) Modifie();
     });

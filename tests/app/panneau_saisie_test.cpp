@@ -1,7 +1,8 @@
 // What the user does on the acquisition panel and the output panels: inputs and their ranks,
 // differential pairs, the duration/points/period trio within the card's limits, the trigger sources
 // and the output panels' layout by waveform and in the generator mode; points out of range as the
-// record reads them; the question before a change of timing page loses curves.
+// record reads them; the question before a change of timing page loses curves; the permanent box
+// following what is typed.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -242,6 +243,26 @@ TEST_F(PanneauSaisie, ChangementDeProtocoleDemandeAvantDePerdreLesCourbes) {
     Page(f->TS_XY);
     EXPECT_TRUE(Vus.empty());
     EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_XY);
+}
+
+// " Mode permanent" needs both the points and the period (or " Périodique"): emptying the period
+// as the user types disables it and remembers its state, typing one again gives it back.
+TEST_F(PanneauSaisie, ModePermanentSuitLaSaisieDeLaPeriode) {
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    ASSERT_TRUE(f->CasePermanant->isEnabled());
+    f->CasePermanant->click();
+    ASSERT_TRUE(f->CasePermanant->isChecked());
+    f->bsSkinTempsEditTe->setText("");
+    emit f->bsSkinTempsEditTe->textEdited("");
+    EXPECT_FALSE(f->CasePermanant->isEnabled());
+    EXPECT_FALSE(f->CasePermanant->isChecked());
+    EXPECT_FALSE(f->LabelTe->isEnabled());
+    f->bsSkinTempsEditTe->setText("2 ms");
+    emit f->bsSkinTempsEditTe->textEdited("2 ms");
+    EXPECT_TRUE(f->CasePermanant->isEnabled());
+    EXPECT_TRUE(f->CasePermanant->isChecked());
+    EXPECT_TRUE(f->LabelTe->isEnabled());
 }
 
 } // namespace
