@@ -421,8 +421,17 @@ typedef void (*TFct_CreateCarte)(IUnknown** out);
 // BS_Etat answers 1 plugged, 0 unplugged, -1 when the library does not use its simulated box;
 // BS_Debrancher and BS_Rebrancher act on the box, then answer as BS_Etat; BS_Rappel registers the
 // function told of every plug change (branche 1 or 0), with its context; BS_ValeurDAC answers the raw
-// value the box's output converter holds now.
+// value the box's output converter holds now; BS_Capteur plugs a ready-made smart sensor into a slot
+// of the box, or empties the slot (contexte points to a TDemandeCapteurSimule), then answers as BS_Etat.
 typedef void (*TRappelBranchementSimule)(int32_t branche, void* contexte);
 typedef int32_t (*TFct_BoitierSimule)(int32_t action, TRappelBranchementSimule rappel, void* contexte);
-enum : int32_t { BS_Etat = 0, BS_Debrancher = 1, BS_Rebrancher = 2, BS_Rappel = 3, BS_ValeurDAC = 4 };
+enum : int32_t { BS_Etat = 0, BS_Debrancher = 1, BS_Rebrancher = 2, BS_Rappel = 3, BS_ValeurDAC = 4, BS_Capteur = 5 };
+// Sensor kinds of BS_Capteur: none, drop counter (Grandeur: drops a second), conductimeter reporting
+// the conductance or the conductivity (Grandeur: the solution's conductance in siemens).
+enum : int32_t { CS_Aucun = 0, CS_CompteGouttes = 1, CS_Conductance = 2, CS_Conductivite = 3 };
+struct TDemandeCapteurSimule {
+    int32_t Slot;  // 0 to 3: inputs 4 to 7
+    int32_t Genre; // CS_...
+    double Grandeur;
+};
 }

@@ -127,6 +127,7 @@ void TBoitierQ7Simule::Reinitialiser() {
     fValeurDac = 2048;
     fReponseEnAttente = 0;
     fEchoPerdu = 0;
+    fAdresseAlternee = 0;
 }
 
 // ---------------------------------------------------------------- plugging and D2XX calls
@@ -653,7 +654,13 @@ void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
         Envoyer(":@\n\r", instant, c);
         fixe = true;
         break;
-    case 'L': Envoyer(":@\n\r", instant, c); break;
+    case 'L':
+        // "L1" + the sensor's bus address: its current and voltage in turn on the points of the next
+        // streams, voltage first; "L0...": plain readings.
+        fAdresseAlternee = 0;
+        if (champ.size() == 9 && champ[0] == '1' && LireHex(champ.substr(1), v)) fAdresseAlternee = v;
+        Envoyer(":@\n\r", instant, c);
+        break;
     case 'F':
     case 'Q':
         fArme = c;
@@ -824,7 +831,7 @@ double TBoitierQ7Simule::SortieVolts(double t) const {
     return (brut - static_cast<double>(c.OffsetDac)) / c.AmpliDac;
 }
 
-int TBoitierQ7Simule::ValeurCode(int code, double t) {
+int TBoitierQ7Simule::ValeurCode(int code, double t, int point) {
     // Channel codes as "A" reads them: even 0-6 are inputs 0-3, 8 the output read-back, odd 1, 3, 5,
     // 7 the sensor slots 0-3 (the trigger gives the sensors these digits too).
     if (code >= 0 && code <= 6 && code % 2 == 0) {
@@ -837,7 +844,10 @@ int TBoitierQ7Simule::ValeurCode(int code, double t) {
     }
     if (code >= 1 && code <= 7 && code % 2 == 1) {
         const TCapteurSimule& s = fCapteurs[static_cast<size_t>(code / 2)];
-        return s.Present ? std::clamp(s.Valeur(t), 0, 1023) : 0;
+        if (!s.Present) return 0;
+        if (point >= 0 && s.ModeleAlterne && fAdresseAlternee != 0 && fAdresseAlternee == s.NumeroSerie)
+            return s.ValeurAlternee(point % 2 == 1, t);
+        return std::clamp(s.Valeur(t), 0, 1023);
     }
     return 0;
 }
@@ -940,7 +950,7 @@ void TBoitierQ7Simule::Produire(uint64_t horizon) {
         if (tp > static_cast<double>(horizon) || fLienLibre > horizon) return;
         uint64_t instant = static_cast<uint64_t>(tp);
         for (int code : a.Mots) {
-            int brut = ValeurCode(code, tp * 1e-6);
+            int brut = ValeurCode(code, tp * 1e-6, a.Suivant);
             Pousser(static_cast<uint8_t>(brut & 0xFF), instant, 0);
             Pousser(static_cast<uint8_t>((brut >> 8) & 0xFF), instant, 0);
         }

@@ -128,8 +128,11 @@ public:
     double PeriodeAcquisition() const { return fAcq.Periode; }
 
     // Raw value of a converter channel code at t seconds (even 0-6 inputs, 8 the output, odd 1-7
-    // the sensor slots 0-3).
-    int ValeurCode(int code, double t);
+    // the sensor slots 0-3); point: the index of the stream point it is sent in (-1 outside a stream),
+    // whose parity chooses the quantity of an alternating sensor.
+    int ValeurCode(int code, double t, int point = -1);
+    // Bus address of the sensor measured alternately ("L1" order), 0 for none.
+    uint64_t AdresseAlternee() const { return fAdresseAlternee; }
     // The box's output in volts at t seconds.
     double SortieVolts(double t) const;
     // Raw value of input i (0-3) for a voltage, with the box's own calibration.
@@ -208,6 +211,7 @@ private:
     int fValeurDac = 2048;
     bool fEndormi = false;
     char fArme = 0; // 'F' or 'Q' armed, waiting for "D"
+    uint64_t fAdresseAlternee = 0;
     TAcquisition fAcq;
 
     std::vector<TFauteQ7> fFautes;

@@ -1,5 +1,6 @@
 // A smart sensor in one slot of the simulated Q7 box: bus serial number, type, factory segment B,
-// user segment C, acquisition mode, potentiometers, PWM output and a scriptable raw value.
+// user segment C, acquisition mode, potentiometers, PWM output and a scriptable raw value; and the
+// ready-made drop counter and conductimeter.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +30,15 @@ struct TCapteurSimule {
     // takes precedence over Script. The bus reading (command 9) of a modelled sensor is four times
     // that value, as the driver's means expect; its stream samples are the 10-bit value.
     std::function<double(const TCapteurSimule&, double t)> Modele;
+
+    // A sensor measuring two quantities in turn (the conductimeter's current and voltage): raw value of
+    // one or the other at t seconds. The box alternates them on the points of a stream once its "L1"
+    // order names the sensor.
+    std::function<double(const TCapteurSimule&, bool courant, double t)> ModeleAlterne;
+
+    int ValeurAlternee(bool courant, double t) const {
+        return static_cast<int>(std::lround(std::clamp(ModeleAlterne(*this, courant, t), 0.0, 1023.0)));
+    }
 
     int Valeur(double t) const {
         if (Modele) return static_cast<int>(std::lround(std::clamp(Modele(*this, t), 0.0, 1023.0)));
@@ -64,6 +74,51 @@ struct TCapteurSimule {
         return [](const TCapteurSimule& c, double t) {
             return 512 + AmplitudeSon(c.Grandeur, c.Potentiometres[0]) * std::sin(2 * M_PI * 1000 * t);
         };
+    }
+
+    // A drop counter's light gate: its output toggles at each drop, Grandeur drops a second falling
+    // from t = debut (seconds), so it reads kGouttesHaut after an odd number of drops and kGouttesBas
+    // after an even one (the driver counts the changes of raw div 600).
+    static constexpr int kTypeCompteGouttes = 38;
+    static constexpr int kGouttesBas = 100;
+    static constexpr int kGouttesHaut = 900;
+    static double NombreGouttes(double gouttesParSeconde, double debut, double t) {
+        return t < debut ? 0.0 : std::floor(gouttesParSeconde * (t - debut));
+    }
+    static TModele ModeleGouttes(double debut = 0.0) {
+        return [debut](const TCapteurSimule& c, double t) {
+            return std::fmod(NombreGouttes(c.Grandeur, debut, t), 2.0) != 0 ? kGouttesHaut : kGouttesBas;
+        };
+    }
+    static TCapteurSimule CompteGouttes(uint32_t numeroSerie, double gouttesParSeconde, double debut = 0.0) {
+        TCapteurSimule c = Fait(numeroSerie, kTypeCompteGouttes, 1.0f, 0.0f);
+        c.Grandeur = gouttesParSeconde;
+        c.Modele = ModeleGouttes(debut);
+        return c;
+    }
+
+    // A conductivity cell of constant k (cm-1, single at 24 of segment C): the sensor applies
+    // kTensionKRZ volts across the solution (Grandeur: its conductance in siemens) and measures the
+    // current. Voltage steps of kGainTensionKRZ volts (coefficient set 0: gain at 12, offset at 29 of
+    // segment C), current steps of kGainCourantKRZ amperes (gain at 16, offset at 33). Mode 0 reports
+    // the conductance (identifier 801), mode 1 the conductivity (1057). Outside the alternating
+    // measurement it reads the voltage.
+    static constexpr int kTypeConductimetre = 33;
+    static constexpr double kTensionKRZ = 0.5;
+    static constexpr float kGainTensionKRZ = 1e-3f;
+    static constexpr float kGainCourantKRZ = 1e-6f;
+    static TCapteurSimule Conductimetre(uint32_t numeroSerie, double conductance, int mode,
+                                        float constanteCellule) {
+        TCapteurSimule c = Fait(numeroSerie, kTypeConductimetre, kGainTensionKRZ, 0.0f, mode);
+        EcrireSingle(c.SegmentC, 16, kGainCourantKRZ);
+        EcrireSingle(c.SegmentC, 33, 0.0f);
+        EcrireSingle(c.SegmentC, 24, constanteCellule);
+        c.Grandeur = conductance;
+        c.ModeleAlterne = [](const TCapteurSimule& s, bool courant, double) {
+            return courant ? s.Grandeur * kTensionKRZ / kGainCourantKRZ : kTensionKRZ / kGainTensionKRZ;
+        };
+        c.Modele = [](const TCapteurSimule& s, double t) { return s.ModeleAlterne(s, false, t); };
+        return c;
     }
 
     static void EcrireSingle(std::array<uint8_t, 64>& segment, int offset, float valeur) {

@@ -657,6 +657,9 @@ void TControleAcquisition::Modefrquencemtre1Click() {
         if (mode) {
             f->CaseDiffs[3]->setChecked(false);
             f->CaseDiffs[3]->setEnabled(false);
+        } else {
+            // Pair 3 is usable again once input 3 is given back.
+            f->CaseDiffs[3]->setEnabled(f->Ena[3]);
         }
         f->PanelEA[3]->setChecked(mode);
         f->ActualiseLesCourbes(false);

@@ -67,6 +67,18 @@ extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int3
     if (action == BS_Debrancher) boite->Debrancher();
     if (action == BS_Rebrancher) boite->Rebrancher();
     if (action == BS_ValeurDAC) return boite->ValeurDAC();
+    if (action == BS_Capteur && contexte) {
+        const auto& d = *static_cast<const TDemandeCapteurSimule*>(contexte);
+        if (d.Slot < 0 || d.Slot > 3) return -1;
+        const uint32_t serie = 0x00C0FFE0u + static_cast<uint32_t>(d.Slot);
+        TCapteurSimule& c = boite->Capteur(d.Slot);
+        switch (d.Genre) {
+        case CS_CompteGouttes: c = TCapteurSimule::CompteGouttes(serie, d.Grandeur); break;
+        case CS_Conductance: c = TCapteurSimule::Conductimetre(serie, d.Grandeur, 0, 1.0f); break;
+        case CS_Conductivite: c = TCapteurSimule::Conductimetre(serie, d.Grandeur, 1, 1.0f); break;
+        default: c = TCapteurSimule{}; break;
+        }
+    }
     return boite->Branche() ? 1 : 0;
 }
 

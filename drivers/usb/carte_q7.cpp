@@ -119,6 +119,11 @@ TMoteurKaltoQ7& TCarte_Q7::Moteur() const {
     return *MoteurKaltoQ7;
 }
 
+void TCarte_Q7::RecoitCoefficientKRZ(double k) {
+    // The settings only: the sensor already holds the value.
+    if (fAcquisition) fAcquisition->fk_KRZ[0] = k;
+}
+
 void TCarte_Q7::RegleCalibre(int i, bool plus) {
     TEntree* e = FEntrees ? FEntrees->Item(i) : nullptr;
     TCalibre* c = e && e->LesCalibres() ? e->LesCalibres()->Item(0) : nullptr;
@@ -144,6 +149,7 @@ void TCarte_Q7::Initialize() {
     MoteurKaltoQ7 = std::make_unique<TMoteurKaltoQ7>(this);
     for (int s = 0; s < 4; ++s)
         MoteurKaltoQ7->DefinirCapteur(s, &fCapteurQ7[static_cast<size_t>(s)]->Slot());
+    MoteurKaltoQ7->CoefficientKRZ = [this](double k) { RecoitCoefficientKRZ(k); };
 
     static const char* const kNoms[8] = {"EA1", "EA2", "EA3", "I", "CPT1", "CPT2", "CPT3", "CPT4"};
     FEntrees = std::make_unique<TEntrees>();
@@ -263,6 +269,7 @@ bool TCarte_Q7::VerifieFirmware() {
                     MoteurKaltoQ7 = std::make_unique<TMoteurKaltoQ7>(this);
                     for (int s = 0; s < 4; ++s)
                         MoteurKaltoQ7->DefinirCapteur(s, &fCapteurQ7[static_cast<size_t>(s)]->Slot());
+                    MoteurKaltoQ7->CoefficientKRZ = [this](double k) { RecoitCoefficientKRZ(k); };
                 } catch (...) {
                     etat.MiseAJourEnCours = false;
                     throw;

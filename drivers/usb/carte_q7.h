@@ -116,6 +116,8 @@ public:
 private:
     // Range of input i for the model ("Q7+" or not).
     void RegleCalibre(int i, bool plus);
+    // The conductimeter cell coefficient the identification read from the sensor.
+    void RecoitCoefficientKRZ(double k);
     // The firmware offer of the presence test; false: the box counts as absent.
     bool VerifieFirmware();
     bool Confirme(const std::string& texte, const std::string& titre);

@@ -143,6 +143,9 @@ public:
     ICapteurSlotQ7& CapteurSlot(int slot) const { return *fCapteurs[static_cast<size_t>(slot)]; }
     // Labels of the service console's four sensor lines, when a console is open.
     std::function<void(int slot, const std::string& libelle)> LibelleConsole;
+    // Told the cell coefficient of a conductimeter found by the identification: the card's
+    // acquisition settings take it as their k_KRZ[0].
+    std::function<void(double k)> CoefficientKRZ;
 
     void* FParent;
     TRegistreQ7 fRegistreQ7;

@@ -319,6 +319,7 @@ int TMoteurKaltoQ7::IDFCapteur(int aNumeroVoie) {
             fIndexKRZ = 4 + static_cast<int>(s);
             ModeKRZConductance = entree == 801 ? 0 : 1;
             Reglages.k_KRZ = SingleSegment(fSegmentC_Capteur[s], 24);
+            if (CoefficientKRZ) CoefficientKRZ(Reglages.k_KRZ);
         }
     }
     if (LibelleConsole) {
