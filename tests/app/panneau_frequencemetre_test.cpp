@@ -1,7 +1,7 @@
 // The frequency-meter mode of the main window: its menu item follows the configuration key, the mode
-// reaches the card's engine (from the menu on the RX4 kind, from restored settings on any card), and in
-// that mode a rising or falling trigger on input 3 of a timed run is reversed. The RX4 kind is played by
-// the acquisition tests' card library.
+// reaches the card's engine (from the menu on the RX4 kind, from restored settings and documents on
+// any card), and in that mode a rising or falling trigger on input 3 of a timed run is reversed. The
+// RX4 kind is played by the acquisition tests' card library.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -105,6 +105,30 @@ TEST_F(PanneauFrequencemetre, LesReglagesRestaurentLeModeJusquALaCarte) {
         p.IHMToParametreAcquisition(false, false);
         EXPECT_EQ(p.ModeFrequencemetre, mode);
     }
+}
+
+TEST_F(PanneauFrequencemetre, LeDocumentGardeLeMode) {
+    Autorise(true);
+    Entrees({0});
+    controle->Modefrquencemtre1->trigger();
+    ASSERT_TRUE(controle->ModeFrequencemetre());
+    const std::string doc = Chemin("frequencemetre" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    EXPECT_NE(texte.find("<MODEFREQUENCEMETRE>True</MODEFREQUENCEMETRE>"), std::string::npos);
+
+    // A new document ends the mode; reading the saved one brings it back, down to the card.
+    fiche->Init(true, false);
+    EXPECT_FALSE(controle->ModeFrequencemetre());
+    EXPECT_FALSE(ModeCarte());
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_TRUE(controle->Modefrquencemtre1->isChecked());
+    EXPECT_TRUE(controle->ModeFrequencemetre());
+    EXPECT_TRUE(ModeCarte());
+    EXPECT_TRUE(ModeService());
+    EXPECT_TRUE(f->PanelEA[3]->isHidden());
 }
 
 TEST_F(PanneauFrequencemetre, FrontSurLEntree3InverseEnMesureTemporelle) {
