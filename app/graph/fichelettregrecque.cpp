@@ -183,6 +183,8 @@ TFicheLettreGrecque* FicheLettreGrecque(bool aLibere) {
     return gFiche;
 }
 
+TFicheLettreGrecque* FicheLettreGrecqueCreee() { return gFiche; }
+
 void AffecteMenuLettresGrecques(QWidget* aComposant) {
     if (!aComposant) return;
     TFicheLettreGrecque* fiche = FicheLettreGrecque();

@@ -37,6 +37,8 @@ private:
 
 // The single window, created on first use; with aLibere it is freed instead.
 TFicheLettreGrecque* FicheLettreGrecque(bool aLibere = false);
+// The window when it was created, without creating it.
+TFicheLettreGrecque* FicheLettreGrecqueCreee();
 // Gives the edit popup to the text fields of a window or frame (the "tag" property decides).
 void AffecteMenuLettresGrecques(QWidget* aComposant);
 // Characters of the older Greek font replaced by their Greek letters.

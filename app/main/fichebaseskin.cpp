@@ -68,30 +68,40 @@ void TFicheBaseSkin::changeEvent(QEvent* e) {
     }
 }
 
+void EcrirePositionFiche(const QWidget& fiche, TParametreFenetre& p, const std::string& aNomfichier,
+                         const std::string& aTag, bool aRewrite) {
+    p.Top = fiche.y();
+    p.Left = fiche.x();
+    p.Height = fiche.height();
+    p.Width = fiche.width();
+    p.Visible = fiche.isVisible();
+    p.Ecrire(aNomfichier, aTag + " FICHE", aRewrite);
+}
+
+void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& aTexte, const std::string& aTag,
+                       bool garderTaille) {
+    p.SetDataXML(aTag + " FICHE", aTexte);
+    if (p.Valide()) {
+        const QSize ecran = TEnvironnementFenetres::Ecran();
+        int h = garderTaille ? fiche.height() : p.Height;
+        int w = garderTaille ? fiche.width() : p.Width;
+        h = std::min(h, ecran.height());
+        w = std::min(w, ecran.width());
+        const int top = std::min(p.Top, ecran.height() - h);
+        const int left = std::min(p.Left, ecran.width() - w);
+        fiche.move(left, top);
+        fiche.resize(w, h);
+    }
+    fiche.setVisible(p.Visible);
+    if (p.Visible) fiche.raise();
+}
+
 void TFicheBaseSkin::Ecrire(const std::string& aNomfichier, const std::string& aTag, bool aRewrite) {
-    ParametreFenetre.Top = y();
-    ParametreFenetre.Left = x();
-    ParametreFenetre.Height = height();
-    ParametreFenetre.Width = width();
-    ParametreFenetre.Visible = isVisible();
-    ParametreFenetre.Ecrire(aNomfichier, aTag + " FICHE", aRewrite);
+    EcrirePositionFiche(*this, ParametreFenetre, aNomfichier, aTag, aRewrite);
 }
 
 void TFicheBaseSkin::Lire(const std::string& aTexte, const std::string& aTag) {
-    ParametreFenetre.SetDataXML(aTag + " FICHE", aTexte);
-    if (ParametreFenetre.Valide()) {
-        const QSize ecran = TEnvironnementFenetres::Ecran();
-        int h = SkinOutils ? height() : ParametreFenetre.Height;
-        int w = SkinOutils ? width() : ParametreFenetre.Width;
-        h = std::min(h, ecran.height());
-        w = std::min(w, ecran.width());
-        const int top = std::min(ParametreFenetre.Top, ecran.height() - h);
-        const int left = std::min(ParametreFenetre.Left, ecran.width() - w);
-        move(left, top);
-        resize(w, h);
-    }
-    setVisible(ParametreFenetre.Visible);
-    if (ParametreFenetre.Visible) raise();
+    LirePositionFiche(*this, ParametreFenetre, aTexte, aTag, SkinOutils);
 }
 
 TFicheBaseSkinPlanDeTravail::TFicheBaseSkinPlanDeTravail(QWidget* parent) : QMdiSubWindow(parent) {

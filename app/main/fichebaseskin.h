@@ -31,6 +31,13 @@ struct TEnvironnementFenetres {
     static QSize Ecran();
 };
 
+// A window's position and visibility saved under aTag + " FICHE" and restored within the screen;
+// with garderTaille the window keeps its own size.
+void EcrirePositionFiche(const QWidget& fiche, TParametreFenetre& p, const std::string& aNomfichier,
+                         const std::string& aTag, bool aRewrite);
+void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& aTexte, const std::string& aTag,
+                       bool garderTaille);
+
 class TFicheBaseSkin : public QDialog {
     Q_OBJECT
 public:

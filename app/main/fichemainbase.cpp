@@ -6,6 +6,7 @@
 #include "app/graph/tempsedit.h"
 #include "app/acquisition/frameemission.h"
 #include "app/graph/fichelettregrecque.h"
+#include "app/main/fichebaseskin.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/demarrage.h"
 #include "app/main/framelistecourbes.h"
@@ -219,6 +220,12 @@ std::string TFicheMainBase::CheminDeTravail() const {
 void TFicheMainBase::EcritDocument(const std::string& fichier) {
     FHub->Ecrire(fichier);
     if (FManagerPlanDeTravail) FManagerPlanDeTravail->Ecrire(fichier, TManagerPlanDeTravail::Tag, false);
+    if (TFicheLettreGrecque* grec = FicheLettreGrecqueCreee())
+        EcrirePositionFiche(*grec, FParametreFicheGrecque, fichier, TagFicheGrecque, false);
+    else {
+        FParametreFicheGrecque.Init();
+        FParametreFicheGrecque.Ecrire(fichier, std::string(TagFicheGrecque) + " FICHE", false);
+    }
     GestionFiche().Ecrire(fichier);
     if (FControleAcquisition) FControleAcquisition->Ecrire(fichier);
     // The user's own sensors and units travel with the document, so that another computer reads it.
@@ -363,6 +370,17 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     } catch (const std::exception&) {
     }
     std::string erreurs = FHub->Lire(texte);
+    if (texte.find(std::string("<") + TagFicheGrecque + " FICHE ") != std::string::npos) {
+        try {
+            // The window is made only when the document shows it.
+            FParametreFicheGrecque.Init();
+            FParametreFicheGrecque.SetDataXML(std::string(TagFicheGrecque) + " FICHE", texte);
+            if (FParametreFicheGrecque.Visible || FicheLettreGrecqueCreee())
+                LirePositionFiche(*FicheLettreGrecque(), FParametreFicheGrecque, texte, TagFicheGrecque, false);
+        } catch (const std::exception&) {
+            erreurs += MsgLaFicheLettresGrecques() + "\r\n";
+        }
+    }
     if (FManagerPlanDeTravail) {
         if (texte.find(std::string("<") + TManagerPlanDeTravail::Tag + " ") == std::string::npos) {
             // A document without a window layout shows one graph, as a new document does.
@@ -535,6 +553,9 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
     garde([] { GestionFiche().Init(); });
     if (FControleAcquisition) garde([this] { FControleAcquisition->Nouveau(); });
     garde([this] { FHub->Clear(); });
+    garde([] {
+        if (TFicheLettreGrecque* grec = FicheLettreGrecqueCreee()) grec->hide();
+    });
     // A document read with the parameter panel rolled up must not leave the new one without it.
     garde([this] { PanneauParametre->setVisible(true); });
     garde([this] { FParametreDiversPirox.VersionDuDernierFichierLu.clear(); });

@@ -8,6 +8,7 @@
 #include "core/program/gestionmanager.h"
 #include "core/program/hotecallback.h"
 #include "core/program/parametrediverspirox.h"
+#include "core/program/parametrefenetre.h"
 #include "core/program/plandetravail/liaisonclasseurfenetre.h"
 
 #include <QMainWindow>
@@ -83,6 +84,9 @@ public:
     bool ModePASAPASSansCarte = true;
     bool FLanceCalculAuto = false; // key Fct_LanceCalcul
     TParametreDiversPirox FParametreDiversPirox;
+    // Position and visibility of the Greek-letter window in the document.
+    static constexpr const char* TagFicheGrecque = "BLOC-GREC";
+    TParametreFenetre FParametreFicheGrecque;
     QStringList FichiersRecents;
 
     // THoteCallBack

@@ -1,6 +1,7 @@
 // The main window over the real document and processing libraries: a document saved, reset and
 // opened again identical, blocks in order in a UTF-16 file, read failures listed once, failed saves
 // that keep the document unsaved, and the close query.
+#include "app/graph/fichelettregrecque.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/questionneur.h"
@@ -405,4 +406,41 @@ TEST_F(FicheMain, AnUnreadableFileIsNeverOverwrittenByTheEmptyDocument) {
     NomDialogue.clear();
     EXPECT_FALSE(fiche->Save(fiche->NomFichier, fiche->fEcrasementOk));
     EXPECT_TRUE(std::filesystem::is_directory(illisible));
+}
+
+TEST_F(FicheMain, GreekLetterWindowTravelsWithTheDocument) {
+    FicheLettreGrecque(true);
+    // Never opened: its block says hidden, and reading it makes no window.
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    const size_t grec = texte.find("<BLOC-GREC FICHE ");
+    ASSERT_NE(grec, std::string::npos);
+    const size_t fenetres = texte.find("<BLOC-FENETRES ");
+    if (fenetres != std::string::npos) {
+        EXPECT_LT(fenetres, grec);
+    }
+    EXPECT_LT(grec, texte.find("<BLOC-PIROX "));
+    fiche->Init(true, false);
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(FicheLettreGrecqueCreee(), nullptr);
+
+    TFicheLettreGrecque* f = FicheLettreGrecque();
+    f->show();
+    f->move(40, 30);
+    f->resize(230, 300);
+    const QPoint place = f->pos();
+    ASSERT_TRUE(fiche->Save(doc, true));
+    // A new document closes it; the document shows it again where it was.
+    fiche->Init(true, false);
+    ASSERT_NE(FicheLettreGrecqueCreee(), nullptr);
+    EXPECT_FALSE(FicheLettreGrecqueCreee()->isVisible());
+    Vus.clear();
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_TRUE(Vus.empty());
+    ASSERT_NE(FicheLettreGrecqueCreee(), nullptr);
+    EXPECT_TRUE(FicheLettreGrecqueCreee()->isVisible());
+    EXPECT_EQ(FicheLettreGrecqueCreee()->pos(), place);
+    EXPECT_EQ(FicheLettreGrecqueCreee()->size(), QSize(230, 300));
 }
