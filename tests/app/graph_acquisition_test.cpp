@@ -313,8 +313,11 @@ TEST_F(AcquisitionQ7, EveryPointShowsAtOnceAndTheAxesGrowAsTheDispatcherSays) {
                 const QRgb c = Pixel(calque, p.x(), p.y());
                 bool couvert = false;
                 for (int w = 0; w < 4; ++w) couvert = couvert || (Rang(w) >= Rang(v) && c == Couleur(w));
-                // The abscissa's name is written over the curves, in a white box at the bottom right.
-                couvert = couvert || c == 0xFFFFFFu;
+                // The abscissa's name is written over the curves, black (smoothed to greys) on a white
+                // box at the bottom right.
+                const bool gris = qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
+                const bool boiteNom = p.x() >= calque.width() / 2 && p.y() >= calque.height() - 30;
+                couvert = couvert || c == 0xFFFFFFu || (gris && boiteNom);
                 EXPECT_TRUE(couvert) << "channel " << v << " point " << i << " at " << p.x() << "," << p.y() << " pixel "
                                      << std::hex << c;
             }
