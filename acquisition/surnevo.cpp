@@ -5,6 +5,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
+#include "core/base/texte/lignes.h"
 #include "shared/traitement.h"
 
 #include <algorithm>
@@ -61,20 +62,7 @@ std::string TexteListe(const std::vector<std::string>& lignes) {
 }
 } // namespace
 
-std::vector<std::string> textesacquisition::LignesDe(const std::string& texte) {
-    std::vector<std::string> lignes;
-    size_t i = 0;
-    while (i < texte.size()) {
-        size_t f = texte.find_first_of("\r\n", i);
-        if (f == std::string::npos) {
-            lignes.push_back(texte.substr(i));
-            break;
-        }
-        lignes.push_back(texte.substr(i, f - i));
-        i = f + ((texte[f] == '\r' && f + 1 < texte.size() && texte[f + 1] == '\n') ? 2 : 1);
-    }
-    return lignes;
-}
+std::vector<std::string> textesacquisition::LignesDe(const std::string& texte) { return LignesTexte(texte); }
 
 // ---- creation, wiring, card change
 

@@ -16,6 +16,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
+#include "core/base/texte/lignes.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "shared/courbes.h"
@@ -45,23 +46,7 @@ bool CarteConfiguree() { return outilscarte::Drapeau(&R::FDEFINE_Carte); }
 
 IManagerAcquisition* Manager() { return CarteConfiguree() ? outilscarte::Manager() : nullptr; }
 
-// Lines ended by CR, LF or CR LF; the end of the text closes no extra line.
-std::vector<std::string> DecoupeLignes(const std::string& texte) {
-    std::vector<std::string> r;
-    std::string l;
-    for (size_t i = 0; i < texte.size(); ++i) {
-        const char c = texte[i];
-        if (c == '\r' || c == '\n') {
-            r.push_back(l);
-            l.clear();
-            if (c == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n') ++i;
-        } else {
-            l += c;
-        }
-    }
-    if (!l.empty()) r.push_back(l);
-    return r;
-}
+std::vector<std::string> DecoupeLignes(const std::string& texte) { return LignesTexte(texte); }
 
 std::string Ligne(const std::vector<std::string>& l, size_t i) { return i < l.size() ? l[i] : std::string(); }
 

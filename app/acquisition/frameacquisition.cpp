@@ -8,6 +8,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/lignes.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/gestionmanager.h"
@@ -45,23 +46,8 @@ using R = TConfiguration_Fonction_Reseau;
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
 bool Affiche(const QWidget* w) { return w && !w->isHidden(); }
 
-// Lines ended by CR, LF or CR LF (the library ends some texts with CR alone); empty lines count.
-std::vector<std::string> Lignes(const std::string& texte) {
-    std::vector<std::string> r;
-    std::string ligne;
-    for (size_t i = 0; i < texte.size(); ++i) {
-        const char c = texte[i];
-        if (c == '\r' || c == '\n') {
-            r.push_back(ligne);
-            ligne.clear();
-            if (c == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n') ++i;
-        } else {
-            ligne += c;
-        }
-    }
-    if (!ligne.empty()) r.push_back(ligne);
-    return r;
-}
+// The library ends some texts with CR alone.
+std::vector<std::string> Lignes(const std::string& texte) { return LignesTexte(texte); }
 
 // The text with each marker replaced in turn by the next value.
 QString Remplit(std::string texte, const std::string& marque, std::initializer_list<std::string> valeurs) {

@@ -1,6 +1,7 @@
 #include "document/constantes/constantes.h"
 
 #include "core/base/erreurs/erreurs.h"
+#include "core/base/texte/lignes.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
@@ -54,25 +55,7 @@ bool MemeNom(const std::string& a, const std::string& b) {
     return plie(a) == plie(b);
 }
 
-std::vector<std::string> Lignes(const std::string& texte) {
-    std::vector<std::string> r;
-    std::string ligne;
-    bool enCours = false;
-    for (size_t i = 0; i < texte.size(); ++i) {
-        const char c = texte[i];
-        if (c == '\r' || c == '\n') {
-            r.push_back(ligne);
-            ligne.clear();
-            enCours = false;
-            if (c == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n') ++i;
-        } else {
-            ligne += c;
-            enCours = true;
-        }
-    }
-    if (enCours) r.push_back(ligne);
-    return r;
-}
+std::vector<std::string> Lignes(const std::string& texte) { return LignesTexte(texte); }
 
 std::string Texte(const std::vector<std::string>& lignes) {
     std::string r;

@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/lignes.h"
 #include "processing/noyaux/reechantillonnage.h"
 
 #include <algorithm>
@@ -13,23 +14,7 @@
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Lines of a text, as a string list reads them: CR, LF or CR LF end a line; a final line end adds no
-// empty line.
-std::vector<std::string> Lignes(const std::string& texte) {
-    std::vector<std::string> lignes;
-    size_t debut = 0;
-    while (debut < texte.size()) {
-        size_t fin = texte.find_first_of("\r\n", debut);
-        if (fin == std::string::npos) {
-            lignes.push_back(texte.substr(debut));
-            break;
-        }
-        lignes.push_back(texte.substr(debut, fin - debut));
-        if (texte[fin] == '\r' && fin + 1 < texte.size() && texte[fin + 1] == '\n') ++fin;
-        debut = fin + 1;
-    }
-    return lignes;
-}
+std::vector<std::string> Lignes(const std::string& texte) { return LignesTexte(texte); }
 } // namespace
 
 double ValeurCoefficient(const std::string& ligne) {

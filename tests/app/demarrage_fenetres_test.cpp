@@ -39,13 +39,18 @@ TEST(Splash, VersionInFourPartsAndClosingOnlyWhenAllowed) {
     EXPECT_EQ(FicheSplachScreen(true), nullptr);
 }
 
-class Profils : public EnvironnementConfig {};
+class Profils : public EnvironnementConfig {
+protected:
+    void SetUp() override {
+        EnvironnementConfig::SetUp();
+        AssureApplication();
+        const TNomsProcessus n = Noms();
+        std::filesystem::create_directories(n.RepertoireOptions);
+        InitialiseConfigurations(n);
+    }
+};
 
 TEST_F(Profils, ChoiceSelectsTheProfile) {
-    AssureApplication();
-    const TNomsProcessus n = Noms();
-    std::filesystem::create_directories(n.RepertoireOptions);
-    InitialiseConfigurations(n);
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     ASSERT_NE(r, nullptr);
     r->AjouteUnCompte("Seconde");
@@ -60,10 +65,6 @@ TEST_F(Profils, ChoiceSelectsTheProfile) {
 }
 
 TEST_F(Profils, OfferedOnlyWithSeveralProfilesNotFromTheTeacher) {
-    AssureApplication();
-    const TNomsProcessus n = Noms();
-    std::filesystem::create_directories(n.RepertoireOptions);
-    InitialiseConfigurations(n);
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     ASSERT_NE(r, nullptr);
     {

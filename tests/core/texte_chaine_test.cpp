@@ -1,5 +1,6 @@
 #include "core/base/texte/chaine.h"
 #include "core/base/texte/expressionreguliere.h"
+#include "core/base/texte/lignes.h"
 #include "shared/safecall.h"
 
 #include <chrono>
@@ -104,3 +105,18 @@ TEST(ExpressionsRegulieres, InvalidUtf8NeverMatchesButDoesNotFail) {
 }
 
 } // namespace
+
+TEST(Lignes, EveryLineEndAndTheLastLine) {
+    using V = std::vector<std::string>;
+    const std::vector<std::pair<std::string, V>> cas = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r", {"a", ""}},
+    };
+    for (const auto& [texte, attendu] : cas) EXPECT_EQ(LignesTexte(texte), attendu) << "\"" << texte << "\"";
+}

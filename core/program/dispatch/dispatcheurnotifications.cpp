@@ -1,6 +1,7 @@
 #include "core/program/dispatch/dispatcheurnotifications.h"
 
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/lignes.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "shared/affichages.h"
 #include "shared/safecall.h"
@@ -21,23 +22,7 @@ bool CadencementRapide(int32_t type) { return type == 5 || type == 6; }
 
 bool Bit(int32_t valeur, int bit) { return (static_cast<uint32_t>(valeur) >> bit) & 1u; }
 
-// Lines as a string list reads them: CR, LF or CR LF end a line, a final line end adds no line.
-std::vector<std::string> Lignes(const std::string& texte) {
-    std::vector<std::string> lignes;
-    std::string courante;
-    for (size_t i = 0; i < texte.size(); ++i) {
-        const char c = texte[i];
-        if (c == '\r' || c == '\n') {
-            lignes.push_back(courante);
-            courante.clear();
-            if (c == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n') ++i;
-        } else {
-            courante += c;
-        }
-    }
-    if (!courante.empty()) lignes.push_back(courante);
-    return lignes;
-}
+std::vector<std::string> Lignes(const std::string& texte) { return LignesTexte(texte); }
 
 std::vector<IGrapheNotifie*> GraphesVisibles(IPlanDeTravailNotifie* plan) {
     std::vector<IGrapheNotifie*> graphes;
