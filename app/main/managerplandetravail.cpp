@@ -422,7 +422,8 @@ void TManagerPlanDeTravail::CalibrageGlobal() {
         if (TFicheGraphique* g = FournirGraphique(i)) g->FrameGraphique2D1->FeuilleGraphique->CalibrageGlobal(true, false, false, false);
 }
 
-void TManagerPlanDeTravail::Abscisse(double min, double max) {
+void TManagerPlanDeTravail::ModifiePlagesAuto(
+    const std::function<void(double&, double&, double&, double&)>& modifie) {
     if (FEnv.LectureEnCours && FEnv.LectureEnCours()) return;
     for (int i = 0; i < 4; ++i) {
         TFicheGraphique* g = FournirGraphique(i);
@@ -430,8 +431,16 @@ void TManagerPlanDeTravail::Abscisse(double min, double max) {
         double xmin, xmax, y1min, y1max, y2min, y2max;
         bool y2 = false;
         g->FrameGraphique2D1->RecuperePlage(xmin, xmax, y1min, y1max, y2min, y2max, y2);
-        g->FrameGraphique2D1->AffectePlage(min, max, y1min, y1max, y2min, y2max, y2, false);
+        modifie(xmin, xmax, y1min, y1max);
+        g->FrameGraphique2D1->AffectePlage(xmin, xmax, y1min, y1max, y2min, y2max, y2, false);
     }
+}
+
+void TManagerPlanDeTravail::Abscisse(double min, double max) {
+    ModifiePlagesAuto([&](double& xmin, double& xmax, double&, double&) {
+        xmin = min;
+        xmax = max;
+    });
 }
 
 void TManagerPlanDeTravail::ModifierCalibrage_X(double aValeur) {
@@ -456,15 +465,10 @@ void TManagerPlanDeTravail::ModifierCalibrageAuto_Scope(const std::string& valeu
             Abscisse(mn, mx);
             return;
         }
-        if (FEnv.LectureEnCours && FEnv.LectureEnCours()) return;
-        for (int i = 0; i < 4; ++i) {
-            TFicheGraphique* g = FournirGraphique(i);
-            if (!g || !g->FrameGraphique2D1->FeuilleGraphique->CalibrageAutoAbscisse()) continue;
-            double xmin, xmax, y1min, y1max, y2min, y2max;
-            bool y2 = false;
-            g->FrameGraphique2D1->RecuperePlage(xmin, xmax, y1min, y1max, y2min, y2max, y2);
-            g->FrameGraphique2D1->AffectePlage(xmin, xmax, mn, mx, y2min, y2max, y2, false);
-        }
+        ModifiePlagesAuto([&](double&, double&, double& y1min, double& y1max) {
+            y1min = mn;
+            y1max = mx;
+        });
     }
 }
 

@@ -154,6 +154,9 @@ private:
     QSize TailleFond() const;
     void Ferme(TFicheBaseSkinPlanDeTravail* f);
     void Abscisse(double min, double max);
+    // The ranges of the graphs whose abscissa follows the acquisition, changed by `modifie`
+    // (abscissa bounds, then main ordinate bounds); nothing while a document is read.
+    void ModifiePlagesAuto(const std::function<void(double&, double&, double&, double&)>& modifie);
 
     TEnvironnement FEnv;
     std::vector<TFicheBaseSkinPlanDeTravail*> FlisteFiche;

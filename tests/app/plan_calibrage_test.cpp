@@ -204,3 +204,36 @@ TEST_F(CalibrageAutoPlan, OptionsAppliqueesAuxGraphes) {
 }
 
 } // namespace
+
+// The oscilloscope edition's ranges: "T" the duration, "X" and "Y" a pair of bounds, each only on the
+// graphs that follow the acquisition and never while a document is read.
+TEST_F(CalibrageAutoPlan, PlagesDeLOscilloscope) {
+    F(0)->FeuilleGraphique->SetCalibrageAutoAbscisse(true);
+    F(1)->FeuilleGraphique->SetCalibrageAutoAbscisse(false);
+    const auto Y = [&](int i) {
+        double xmin, xmax, a, b, c, d;
+        bool y2;
+        F(i)->RecuperePlage(xmin, xmax, a, b, c, d, y2);
+        return Plage(a, b);
+    };
+    struct Cas {
+        const char* texte;
+        Plage x, y;
+    };
+    const Cas cas[] = {
+        {"T: 4", {0, 4}, {-5, 5}},   {"X: -2/6", {-2, 6}, {-5, 5}}, {"Y: -3/3", {-2, 6}, {-3, 3}},
+        {"Y: a/3", {-2, 6}, {-3, 3}}, {"Y: 1", {-2, 6}, {-3, 3}},   {"T:", {-2, 6}, {-3, 3}},
+    };
+    for (const Cas& c : cas) {
+        plan->ModifierCalibrageAuto_Scope(c.texte);
+        EXPECT_EQ(X(0), c.x) << c.texte;
+        EXPECT_EQ(Y(0), c.y) << c.texte;
+        EXPECT_EQ(X(1), Plage(-1, 1)) << c.texte;
+        EXPECT_EQ(Y(1), Plage(-5, 5)) << c.texte;
+    }
+    lecture = true;
+    plan->ModifierCalibrageAuto_Scope("Y: -1/1");
+    plan->ModifierCalibrageAuto_Scope("X: 0/1");
+    EXPECT_EQ(X(0), Plage(-2, 6));
+    EXPECT_EQ(Y(0), Plage(-3, 3));
+}
