@@ -308,12 +308,8 @@ void TListeDetailCourbe::TraceCourbes(QPainter& p) {
     p.setPen(Qt::black);
     const QFontMetrics mt(p.font());
     p.drawText(2, 3 + mt.ascent(), Q(i18n::_("Courbes")));
-    p.setFont(PoliceNom());
-    p.setPen(QColor(68, 68, 68));
     int premier = 0, dernier = -1;
-    CalculPage(g, premier, dernier);
-    TracePages(p, g);
-    p.setFont(PoliceNom());
+    DebutPage(p, g, premier, dernier);
     for (int i = premier; i <= dernier; ++i) {
         const int y = g.PositionY + g.HauteurTitre + (i - premier) * g.HauteurLigne;
         const ComPtr<ICourbe2D> c = CourbeIndex(i);
@@ -352,12 +348,8 @@ void TListeDetailCourbe::TraceRepresentations(QPainter& p) {
     if (lignes.empty()) return;
     p.setPen(QPen(QColor(176, 176, 176), 1));
     p.drawLine(2, g.PositionY, Largeur() - 2, g.PositionY);
-    p.setFont(PoliceNom());
-    p.setPen(QColor(68, 68, 68));
     int premier = 0, dernier = -1;
-    CalculPage(g, premier, dernier);
-    TracePages(p, g);
-    p.setFont(PoliceNom());
+    DebutPage(p, g, premier, dernier);
     int y = g.PositionY + g.HauteurTitre;
     for (int i = premier; i <= dernier; ++i) {
         fIDFRepresentation[static_cast<size_t>(i)] = Champ(Champs(lignes[static_cast<size_t>(i)]), 1);
@@ -377,17 +369,21 @@ void TListeDetailCourbe::TraceConstantes(QPainter& p) {
     p.setFont(PoliceTitre());
     p.setPen(Qt::black);
     p.drawText(2, g.PositionY + QFontMetrics(p.font()).ascent(), Q(i18n::_("Scalaires")));
-    p.setFont(PoliceNom());
-    p.setPen(QColor(68, 68, 68));
     int premier = 0, dernier = -1;
-    CalculPage(g, premier, dernier);
-    TracePages(p, g);
-    p.setFont(PoliceNom());
+    DebutPage(p, g, premier, dernier);
     int y = g.PositionY + g.HauteurTitre;
     for (int i = premier; i <= dernier; ++i) {
         p.drawText(14, y + QFontMetrics(p.font()).ascent(), Q(TronqueTexte(TexteConstante(i))));
         y += g.HauteurLigne;
     }
+}
+
+void TListeDetailCourbe::DebutPage(QPainter& p, TInfoGestion& g, int& premier, int& dernier) {
+    p.setFont(PoliceNom());
+    p.setPen(QColor(68, 68, 68));
+    CalculPage(g, premier, dernier);
+    TracePages(p, g);
+    p.setFont(PoliceNom());
 }
 
 void TListeDetailCourbe::Rafraichir() {

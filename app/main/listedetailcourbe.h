@@ -106,6 +106,9 @@ private:
     void MesureHauteursTexte();
     void CalculPage(TInfoGestion& g, int& premier, int& dernier);
     void TracePages(class QPainter& p, TInfoGestion& g);
+    // The group's page numbers drawn; the painter left in the names' font and colour. Gives the first
+    // and last element of the page shown.
+    void DebutPage(class QPainter& p, TInfoGestion& g, int& premier, int& dernier);
     void DessineFlechePage(QPainter& p, const QRect& r, bool precedent);
     void TraceCourbes(QPainter& p);
     void TraceRepresentations(QPainter& p);

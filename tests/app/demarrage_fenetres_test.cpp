@@ -44,9 +44,7 @@ protected:
     void SetUp() override {
         EnvironnementConfig::SetUp();
         AssureApplication();
-        const TNomsProcessus n = Noms();
-        std::filesystem::create_directories(n.RepertoireOptions);
-        InitialiseConfigurations(n);
+        ChargeConfigurations();
     }
 };
 

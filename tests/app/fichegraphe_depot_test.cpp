@@ -5,27 +5,14 @@
 #include "app/main/fichegraphique.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
-#include "tests/app/graph_environnement.h"
+#include "tests/app/fichegraphe_environnement.h"
 
 namespace {
 
 using Zone = TFicheGraphique::TZoneDepot;
 
-class DepotGraphique : public EnvironnementGraphe {
+class DepotGraphique : public EnvironnementFicheGraphique {
 protected:
-    void SetUp() override {
-        EnvironnementGraphe::SetUp();
-        fiche = std::make_unique<TFicheGraphique>();
-        fiche->resize(600, 400);
-        fiche->show();
-        frame = fiche->FrameGraphique2D1;
-        frame->Resize();
-        OleCheck(affichages->Set_ListeGraphiques(frame->Get_IDF() + "\r\n"));
-    }
-    void TearDown() override {
-        fiche.reset();
-        EnvironnementGraphe::TearDown();
-    }
     static TInfoDragDrop Info(TOnClickSur kind, const ComPtr<ICourbe2D>& c, bool isX = false, bool isY = false) {
         TInfoDragDrop i;
         i.OnClickSur = kind;
@@ -51,8 +38,6 @@ protected:
     }
     int Centre() const { return frame->ImageFlickerCentre->width() / 2; }
 
-    std::unique_ptr<TFicheGraphique> fiche;
-    TFrameGraphique2D* frame = nullptr;
 };
 
 TEST_F(DepotGraphique, ZoneSelonLePanneau) {

@@ -9,8 +9,8 @@
 #include "app/graph/traceurcourbe.h"
 #include "app/main/fichegraphique.h"
 #include "core/base/langue/i18n.h"
+#include "tests/app/fichegraphe_environnement.h"
 #include "tests/app/graph_attente.h"
-#include "tests/app/graph_environnement.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,21 +28,8 @@
 
 namespace {
 
-class MenuGraphique : public EnvironnementGraphe {
+class MenuGraphique : public EnvironnementFicheGraphique {
 protected:
-    void SetUp() override {
-        EnvironnementGraphe::SetUp();
-        fiche = std::make_unique<TFicheGraphique>();
-        fiche->resize(600, 400);
-        fiche->show();
-        frame = fiche->FrameGraphique2D1;
-        frame->Resize();
-        OleCheck(affichages->Set_ListeGraphiques(frame->Get_IDF() + "\r\n"));
-    }
-    void TearDown() override {
-        fiche.reset();
-        EnvironnementGraphe::TearDown();
-    }
     struct TPlage {
         double XMin, XMax, Y1Min, Y1Max, Y2Min, Y2Max;
         bool Y2;
@@ -59,8 +46,6 @@ protected:
         QCoreApplication::sendEvent(w, &e);
     }
 
-    std::unique_ptr<TFicheGraphique> fiche;
-    TFrameGraphique2D* frame = nullptr;
 };
 
 TEST_F(MenuGraphique, CopieGraphiqueDeLaFenetreDansLePressePapiers) {

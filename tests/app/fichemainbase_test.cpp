@@ -29,14 +29,10 @@ protected:
     void SetUp() override {
         EnvironnementConfig::SetUp();
         AssureApplication();
-        const TNomsProcessus n = Noms();
-        std::filesystem::create_directories(n.RepertoireOptions);
-        {
-            TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
+        ChargeConfigurations([](TConfiguration_Fonction_Local& l) {
             l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
             l.SetValue(FctL_Repertoire_Skin, PIROX_BUILD_DIR "/share/pirox/Skin/");
-        }
-        InitialiseConfigurations(n);
+        });
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
             Vus.push_back(std::to_string(static_cast<int>(t)) + ":" + texte);
             if (Reponses.empty()) return reponse::OK;

@@ -43,9 +43,7 @@ protected:
     void SetUp() override {
         EnvironnementConfig::SetUp();
         AssureApplication();
-        const TNomsProcessus n = Noms();
-        std::filesystem::create_directories(n.RepertoireOptions);
-        InitialiseConfigurations(n);
+        ChargeConfigurations();
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
             Vus.push_back(std::to_string(static_cast<int>(t)) + ":" + texte);
             if (Reponses.empty()) return reponse::Oui;

@@ -5,6 +5,9 @@
 #include "core/program/configurations.h"
 #include "tests/core/config_dossier.h"
 
+#include <filesystem>
+#include <functional>
+
 class EnvironnementConfig : public DossierTemporaire {
 protected:
     TNomsProcessus Noms(const std::string& edition = std::string()) const {
@@ -19,6 +22,19 @@ protected:
     }
     static std::string Fixture(const std::string& nom) {
         return std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/" + nom;
+    }
+    // The options folder made, the computer's own settings given by `reglages` (when any), then the
+    // configurations loaded.
+    TNomsProcessus ChargeConfigurations(const std::function<void(TConfiguration_Fonction_Local&)>& reglages = {},
+                                        const std::string& edition = std::string()) {
+        const TNomsProcessus n = Noms(edition);
+        std::filesystem::create_directories(n.RepertoireOptions);
+        if (reglages) {
+            TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
+            reglages(l);
+        }
+        InitialiseConfigurations(n);
+        return n;
     }
     void TearDown() override {
         LibereConfigurations();

@@ -26,16 +26,14 @@ protected:
     // Layers of the edition, with the local layer naming the fixture libraries.
     void Configure(const std::string& edition = std::string(), bool traitementFixture = true) {
         LibereConfigurations();
-        const TNomsProcessus n = Noms(edition);
-        std::filesystem::create_directories(n.RepertoireOptions);
-        {
-            TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
-            l.SetValue(FctL_DLL_Q7, Fixture("libfixture_KaltoQ7.so"));
-            l.SetValue(FctL_DLL_PCI, Fixture("libfixture_KaltoPCI.so"));
-            if (traitementFixture) l.SetValue(FctL_DLL_Traitement, Fixture("libfixture_Dorvane.so"));
-            l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
-        }
-        InitialiseConfigurations(n);
+        ChargeConfigurations(
+            [&](TConfiguration_Fonction_Local& l) {
+                l.SetValue(FctL_DLL_Q7, Fixture("libfixture_KaltoQ7.so"));
+                l.SetValue(FctL_DLL_PCI, Fixture("libfixture_KaltoPCI.so"));
+                if (traitementFixture) l.SetValue(FctL_DLL_Traitement, Fixture("libfixture_Dorvane.so"));
+                l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
+            },
+            edition);
     }
 
     // Journal lines since the last call.
