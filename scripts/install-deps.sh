@@ -6,7 +6,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libpcre2-dev libsodium-dev zlib1g-dev libjpeg-dev gettext libfftw3-dev
+    libpcre2-dev libsodium-dev zlib1g-dev libjpeg-dev gettext libfftw3-dev libcminpack-dev
+    libgsl-dev libmuparser-dev
     libftdi1-dev libusb-1.0-0-dev libudev-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     xvfb xauth

@@ -49,4 +49,10 @@ struct IModelisateur : IUnknown {
     virtual HRESULT Set_DeltaX(double v) noexcept = 0;
     virtual HRESULT Set_DeltaY(double v) noexcept = 0;
     virtual HRESULT Critere_CM(double* out) noexcept = 0;
+    // Most steps of a non-linear fit (1000 by default); a fit not converged by then is not valid.
+    virtual HRESULT Get_IterationsMax(int32_t* out) noexcept = 0;
+    virtual HRESULT Set_IterationsMax(int32_t v) noexcept = 0;
+    // Why the last fit is not valid when the engine tells it ("Le modèle n'a pas convergé en %d
+    // itérations"); empty otherwise.
+    virtual HRESULT Get_MessageModele(std::string* out) noexcept = 0;
 };

@@ -61,9 +61,20 @@ void TClass_FiltreTempsReel::Set_ProprieteDuFiltre(const std::string& texte) {
     std::fill(std::begin(a), std::end(a), kNaN);
     std::fill(std::begin(b), std::end(b), kNaN);
     const size_t paires = std::min<size_t>(lignes.size() / 2, 11);
+    // "NAN" ends the usable coefficients; any other text that is not a number is refused.
+    auto valeur = [](const std::string& ligne) {
+        const double v = ValeurCoefficient(ligne);
+        if (std::isnan(v) && ligne != "NAN") {
+            std::string texte = i18n::_("Le coefficient du filtre « %s » n'est pas un nombre");
+            const size_t p = texte.find("%s");
+            if (p != std::string::npos) texte.replace(p, 2, ligne);
+            LeveErreurNiveau3(texte);
+        }
+        return v;
+    };
     for (size_t i = 0; i < paires; ++i) {
-        a[i] = ValeurCoefficient(lignes[2 * i]);
-        b[i] = ValeurCoefficient(lignes[2 * i + 1]);
+        a[i] = valeur(lignes[2 * i]);
+        b[i] = valeur(lignes[2 * i + 1]);
     }
     auto premiers = [](const TypeTableCoeff& c) {
         int k = 0;

@@ -150,6 +150,7 @@ void TClass_FonctionCalcul::Compile() {
     for (const auto& v : FListeVariables)
         FListeVariableRapide.push_back(FParser.SetVariable(v.Nom, v.Valeur));
     VerifieLongueurFormule(FFormuleParser);
+    FCompileeAJour = false;
     FParser.SetExpression(CodeLettresGrecques(FFormuleParser));
     FValide = true;
 }
@@ -159,6 +160,15 @@ double TClass_FonctionCalcul::Convertir(double x) {
     FParser.X = x;
     double r;
     return FParser.Evaluer(r) ? r : std::numeric_limits<double>::quiet_NaN();
+}
+
+void TClass_FonctionCalcul::ConvertirTableau(const double* x, double* y, size_t n) {
+    if (!FValide) Compile();
+    if (!FCompileeAJour) {
+        FCompilee = TFormuleCompilee(FParser, {&FParser.X});
+        FCompileeAJour = true;
+    }
+    FCompilee.Evaluer(x, y, n);
 }
 
 int TClass_FonctionCalcul::Cherche(const std::string& nomCode) const {

@@ -1,6 +1,7 @@
 // Function of X: a formula y = f(X) with named coefficients, recompiled only after a change.
 #pragma once
 
+#include "processing/formules/formulecompilee.h"
 #include "processing/formules/parser.h"
 
 #include <string>
@@ -27,6 +28,8 @@ public:
     static void SetModeRadian(bool radian);
 
     double Convertir(double x);
+    // Convertir of n abscissas at once through the formula compiled once (NaN where it fails).
+    void ConvertirTableau(const double* x, double* y, size_t n);
     std::string FournirVariable() const;
     // Marked form of the formula written with the abscissa's name (or in X).
     std::string FournirFormuleEtVariableMarque(bool enNomDeX = true) const;
@@ -45,6 +48,9 @@ private:
     int Cherche(const std::string& nomCode) const;
 
     TMonParser FParser;
+    // Built at the first array conversion after every compilation.
+    TFormuleCompilee FCompilee;
+    bool FCompileeAJour = false;
     std::vector<TVariable> FListeVariables;
     std::vector<double*> FListeVariableRapide;
     bool FValide = false;

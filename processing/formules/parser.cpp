@@ -443,9 +443,38 @@ void FixeGraineAleatoire(uint64_t graine) {
     Generateur().seed(graine);
 }
 
+bool FonctionPure(TMathProcedure proc) {
+    static const TMathProcedure pures[] = {
+        FnSin,  FnCos,     FnTan,  FnSinh,    FnCosh,    FnTanh,    FnArcTan,   FnArcCos,    FnArcSin,
+        FnArcTanh, FnArcCosh, FnArcSinh, FnRad, FnDeg, FnExp, FnLn, FnLog, FnLog2, FnExp10, FnFact,
+        FnSqr,  FnSqrt,    FnAbs,  FnInt,     FnFrac,    FnArrondi, FnGain,     FnSigne,     FnSgn,
+        FnNot,  FnArg,     FnMax,  FnMin,     FnPuissance, FnModule, FnLogN,    FnSi,        FnEgale, FnConstante,
+        FnSuperieure, FnSuperieureEgale, FnInferieure, FnInferieureEgale};
+    return std::find(std::begin(pures), std::end(pures), proc) != std::end(pures);
+}
+bool ErreurLevee() {
+    return gErreurCalcul || DrapeauxLeves();
+}
+void EffaceErreurs() {
+    EffaceDrapeaux();
+    gErreurCalcul = false;
+}
+
+double& BudgetAttente() {
+    thread_local double budget = -1;
+    return budget;
+}
+
 void Attente(double millisecondes) {
     if (!(millisecondes >= 1)) return;
-    const auto ms = static_cast<long long>(std::nearbyint(std::min(millisecondes, kAttenteMax)));
+    double duree = std::min(millisecondes, kAttenteMax);
+    double& budget = BudgetAttente();
+    if (budget >= 0) {
+        duree = std::min(duree, budget);
+        budget -= duree;
+        if (!(duree >= 1)) return;
+    }
+    const auto ms = static_cast<long long>(std::nearbyint(duree));
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     // Polls the Escape hook so that a long wait can be stopped.
     while (std::chrono::steady_clock::now() < fin) {

@@ -93,6 +93,14 @@ inline constexpr double kAttenteMax = 600000;
 // Waits that many milliseconds (rounded, at most kAttenteMax; nothing below 1), pumping events and
 // stopping on Escape.
 void Attente(double millisecondes);
+// Milliseconds that the waits may still take in all (negative: no limit). Each wait is cut to what
+// is left and takes it away; a model fit sets it before each evaluation of the model.
+double& BudgetAttente();
+// A built-in function whose value depends on its arguments alone (no point index, chance or wait).
+bool FonctionPure(TMathProcedure proc);
+// An arithmetic failure since the last EffaceErreurs (a floating-point fault or ErreurCalcul).
+bool ErreurLevee();
+void EffaceErreurs();
 } // namespace parser_etat
 
 class TCustomParser {
@@ -127,8 +135,11 @@ public:
     bool ParserError() const { return FParserError; }
     std::function<void(TCustomParser&, const EMathParserError&)> OnParserError;
 
-    // The compiled operations in evaluation order (tests and diagnostics).
+    // The compiled operations in evaluation order, the cell of the result (nullptr when nothing is
+    // compiled) and whether the formula could not be completed (every evaluation fails).
     const std::vector<TOperation>& Operations() const { return FOperations; }
+    const double* CelluleResultat() const { return FResultat; }
+    bool Incomplet() const { return FIncomplet; }
 
 protected:
     double* LierVariable(const std::string& nomAnsi, double* cellule);

@@ -296,8 +296,7 @@ TResultatFit TModeleNL::Estimer(const TCourbeFit& source, TCourbeFit& cible, dou
     }
     if (!erreur && deltaX + deltaY != 0 && modele.FNumPointDebut <= modele.FNumPointFin) {
         PiroxTraiterMessages();
-        modele.Lamda = 0;
-        if (!modele.Pas(source, modele.FAlpha)) modele.Covar = MatriceCarreMaxCoeff{};
+        modele.CalculeCovariance(source);
     }
 
     if (genre != 18) parametres.Clear();

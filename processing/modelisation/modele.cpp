@@ -197,15 +197,34 @@ bool TModele::FitLineaire(const std::vector<double>& X, const std::vector<double
         const double d = avecTable ? Deviation[static_cast<size_t>(i)] : 0.001;
         return d;
     };
+    auto poids = [&](int i) {
+        const double sg = sigma(i);
+        return sg == 0 ? 1 : 1 / (sg * sg);
+    };
+    // The polynomial bases are taken about a middle abscissa of the range (a data value, so that
+    // the differences stay exact) and the weights relative to the largest: exact data give exact
+    // coefficients, and far-off abscissas do not spoil the normal equations.
+    double centre = 0, poidsMax = 0;
+    const bool polynome = !Sinusoidal() && GenreFit != 1 && nb > 1;
+    for (int i = debut; i <= fin; ++i) {
+        if (std::isnan(Yp[static_cast<size_t>(i)])) continue;
+        poidsMax = std::max(poidsMax, poids(i));
+    }
+    if (!(poidsMax > 0) || !std::isfinite(poidsMax)) poidsMax = 1;
+    if (polynome) {
+        std::vector<int> valides;
+        for (int i = debut; i <= fin; ++i)
+            if (!std::isnan(Yp[static_cast<size_t>(i)]) && std::isfinite(Xp[static_cast<size_t>(i)])) valides.push_back(i);
+        if (!valides.empty()) centre = Xp[static_cast<size_t>(valides[valides.size() / 2])];
+    }
     MatriceCarreMaxCoeff alpha{};
     ColonneReelleMaxCoeff beta{};
     double f[MaxCoeff + 1];
     for (int i = debut; i <= fin; ++i) {
         const size_t k = static_cast<size_t>(i);
         if (std::isnan(Yp[k])) continue;
-        const double sg = sigma(i);
-        const double w = sg == 0 ? 1 : 1 / (sg * sg);
-        Base(Xp[k], f);
+        const double w = poids(i) / poidsMax;
+        Base(Xp[k] - centre, f);
         for (int j = 1; j <= nb; ++j) {
             const double wf = w * f[j];
             for (int l = 1; l <= j; ++l)
@@ -217,6 +236,40 @@ bool TModele::FitLineaire(const std::vector<double>& X, const std::vector<double
         for (int l = 1; l < j; ++l)
             alpha[static_cast<size_t>(l)][static_cast<size_t>(j)] = alpha[static_cast<size_t>(j)][static_cast<size_t>(l)];
     if (!supportfit::GaussJordan(alpha, nb, beta)) return false;
+    ColonneReelleMaxCoeff centres{};
+    for (int j = 1; j <= nb; ++j)
+        centres[static_cast<size_t>(j)] = beta[static_cast<size_t>(j)];
+    for (int j = 1; j <= nb; ++j)
+        for (int l = 1; l <= nb; ++l)
+            alpha[static_cast<size_t>(j)][static_cast<size_t>(l)] /= poidsMax;
+    if (centre != 0) {
+        // Σ cⱼ (x − c)^(j−1) written in powers of x: T[k][j] = C(j−1, k−1)·(−c)^(j−k).
+        MatriceCarreMaxCoeff T{};
+        for (int j = 1; j <= nb; ++j) {
+            double binome = 1;
+            for (int k = j; k >= 1; --k) {
+                T[static_cast<size_t>(k)][static_cast<size_t>(j)] = binome * std::pow(-centre, j - k);
+                binome = binome * (k - 1) / (j - k + 1);
+            }
+        }
+        ColonneReelleMaxCoeff c{};
+        for (int k = 1; k <= nb; ++k)
+            for (int j = k; j <= nb; ++j)
+                c[static_cast<size_t>(k)] += T[static_cast<size_t>(k)][static_cast<size_t>(j)] * centres[static_cast<size_t>(j)];
+        MatriceCarreMaxCoeff TC{}, C{};
+        for (int k = 1; k <= nb; ++k)
+            for (int l = 1; l <= nb; ++l)
+                for (int j = 1; j <= nb; ++j)
+                    TC[static_cast<size_t>(k)][static_cast<size_t>(l)] +=
+                        T[static_cast<size_t>(k)][static_cast<size_t>(j)] * alpha[static_cast<size_t>(j)][static_cast<size_t>(l)];
+        for (int k = 1; k <= nb; ++k)
+            for (int l = 1; l <= nb; ++l)
+                for (int j = 1; j <= nb; ++j)
+                    C[static_cast<size_t>(k)][static_cast<size_t>(l)] +=
+                        TC[static_cast<size_t>(k)][static_cast<size_t>(j)] * T[static_cast<size_t>(l)][static_cast<size_t>(j)];
+        alpha = C;
+        beta = c;
+    }
     for (int j = 1; j <= nb; ++j)
         TCoeff[static_cast<size_t>(j)] = beta[static_cast<size_t>(j)];
     Covar = alpha;
@@ -228,10 +281,10 @@ bool TModele::FitLineaire(const std::vector<double>& X, const std::vector<double
     for (int i = debut; i <= fin; ++i) {
         const size_t k = static_cast<size_t>(i);
         if (std::isnan(Yp[k])) continue;
-        Base(Xp[k], f);
+        Base(Xp[k] - centre, f);
         double yc = 0;
         for (int j = 1; j <= nb; ++j)
-            yc += TCoeff[static_cast<size_t>(j)] * f[j];
+            yc += centres[static_cast<size_t>(j)] * f[j];
         const double r = GenreFit == 5 ? s * std::exp(Yp[k]) - s * std::exp(yc) : Yp[k] - yc;
         double sg = sigma(i);
         sommeSigma += sg;

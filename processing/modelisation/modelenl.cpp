@@ -1,11 +1,15 @@
 #include "processing/modelisation/modelenl.h"
 
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
 #include "processing/formules/class_fonctioncalcul.h"
 #include "processing/modelisation/parametre.h"
 #include "shared/runtime.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cminpack.h>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -21,10 +25,7 @@ struct TModeRadianTemporaire {
 };
 } // namespace
 
-TModeleNL::TModeleNL() : FonctionCalcul(std::make_unique<TClass_FonctionCalcul>()) {
-    for (int i = 0; i < 2 * MaxCoeff; ++i)
-        ListeFonctionCalcul.push_back(std::make_unique<TClass_FonctionCalcul>());
-}
+TModeleNL::TModeleNL() : FonctionCalcul(std::make_unique<TClass_FonctionCalcul>()) {}
 
 TModeleNL::~TModeleNL() = default;
 
@@ -54,33 +55,25 @@ void TModeleNL::DefinirVariables() {
 }
 
 void TModeleNL::PrepareFonctions() {
-    // Every function receives the same formula and the named variables in table order, so that a
-    // variable's fast index is the same in all of them.
-    auto prepare = [&](TClass_FonctionCalcul& f) {
-        f.SetNomDesX(NomDesX);
-        f.SetNomDesY(NomDesY);
-        f.SetFormule(Formule);
-        for (int i = 1; i <= MaxCoeff; ++i) {
-            const TypeVarNL& v = TVarNL[static_cast<size_t>(i)];
-            if (!v.Nom.empty()) f.AffecteVariable(v.Nom, v.Valeur);
-        }
-    };
-    prepare(*FonctionCalcul);
-    const int n = std::max(NbTermesNL, 0);
-    for (int k = 0; k < 2 * n; ++k)
-        prepare(*ListeFonctionCalcul[static_cast<size_t>(k)]);
+    TClass_FonctionCalcul& f = *FonctionCalcul;
+    f.SetNomDesX(NomDesX);
+    f.SetNomDesY(NomDesY);
+    f.SetFormule(Formule);
+    for (int i = 1; i <= MaxCoeff; ++i) {
+        const TypeVarNL& v = TVarNL[static_cast<size_t>(i)];
+        if (!v.Nom.empty()) f.AffecteVariable(v.Nom, v.Valeur);
+    }
     int index = 0;
     for (int i = 1; i <= MaxCoeff; ++i)
         FIndex[i] = TVarNL[static_cast<size_t>(i)].Nom.empty() ? -1 : index++;
 }
 
-void TModeleNL::DonneValeurs(TClass_FonctionCalcul& f, int perturbe, double h) {
+// a: the adjusted coefficients, a[1 .. NbTermesNL].
+void TModeleNL::DonneValeurs(TClass_FonctionCalcul& f, const double* a) {
     for (int i = 1; i <= MaxCoeff; ++i) {
         const TypeVarNL& v = TVarNL[static_cast<size_t>(i)];
         if (v.Nom.empty() || FIndex[i] < 0) continue;
-        double valeur = v.Position > 0 ? FEssai[v.Position] : v.Valeur;
-        if (v.Position > 0 && v.Position == perturbe) valeur += h;
-        f.AffecteVariableRapide(FIndex[i], valeur);
+        f.AffecteVariableRapide(FIndex[i], v.Position > 0 ? a[v.Position] : v.Valeur);
     }
 }
 
@@ -88,6 +81,8 @@ double TModeleNL::Evalue(TClass_FonctionCalcul& f, double x) {
     double y;
     try {
         y = f.Convertir(x);
+    } catch (const EArretUtilisateur&) {
+        throw;
     } catch (...) {
         ErrFormule = true;
         FitEnErreur = true;
@@ -98,9 +93,8 @@ double TModeleNL::Evalue(TClass_FonctionCalcul& f, double x) {
 }
 
 double TModeleNL::Valeur(double x) {
-    FEssai = TCoeff;
     try {
-        DonneValeurs(*FonctionCalcul, 0, 0);
+        DonneValeurs(*FonctionCalcul, TCoeff.data());
     } catch (...) {
         ErrFormule = true;
         return NaN;
@@ -108,172 +102,356 @@ double TModeleNL::Valeur(double x) {
     return Evalue(*FonctionCalcul, x);
 }
 
-bool TModeleNL::Courbure(const TCourbeFit& source, const ColonneReelleMaxCoeff& a,
-                         MatriceCarreMaxCoeff& alpha, ColonneReelleMaxCoeff& beta, double& chi2) {
-    const int m = NbTermesNL;
-    alpha = MatriceCarreMaxCoeff{};
-    beta = ColonneReelleMaxCoeff{};
-    chi2 = 0;
-    double S = 0;
-    double h[MaxCoeff + 1];
-    FEssai = a;
+bool TModeleNL::EvaluePlage(const TCourbeFit& source, const double* a, double* y) {
+    // The waits of TEMPO add up to at most a second per pass; none once Escape has stopped the fit.
+    parser_etat::BudgetAttente() = Interrompu ? 0 : 1000;
+    const int n = FNumPointFin - FNumPointDebut + 1;
+    if (n <= 0) return true;
+    return EvalueTableau(a, source.X.data() + FNumPointDebut, y, static_cast<size_t>(n));
+}
+
+bool TModeleNL::EvalueTableau(const double* a, const double* x, double* y, size_t n) {
     try {
-        DonneValeurs(*FonctionCalcul, 0, 0);
-        for (int k = 1; k <= m; ++k) {
-            h[k] = a[static_cast<size_t>(k)] != 0 ? 0.01 * a[static_cast<size_t>(k)] : 0.01;
-            DonneValeurs(*ListeFonctionCalcul[static_cast<size_t>(2 * (k - 1))], k, -h[k]);
-            DonneValeurs(*ListeFonctionCalcul[static_cast<size_t>(2 * (k - 1) + 1)], k, h[k]);
-        }
+        DonneValeurs(*FonctionCalcul, a);
+        FonctionCalcul->ConvertirTableau(x, y, n);
+    } catch (const EArretUtilisateur&) {
+        throw;
     } catch (...) {
         ErrFormule = true;
+        FitEnErreur = true;
+        std::fill(y, y + n, NaN);
         return false;
     }
-    double d[MaxCoeff + 1];
-    for (int j = FNumPointDebut; j <= FNumPointFin; ++j) {
-        const double x = source.X[static_cast<size_t>(j)];
-        const double y = Evalue(*FonctionCalcul, x);
-        for (int k = 1; k <= m; ++k) {
-            const double ym = Evalue(*ListeFonctionCalcul[static_cast<size_t>(2 * (k - 1))], x);
-            const double yp = Evalue(*ListeFonctionCalcul[static_cast<size_t>(2 * (k - 1) + 1)], x);
-            d[k] = (yp - ym) / (2 * h[k]);
-        }
-        if (ErrFormule) return false;
-        double sigma = Deviation[static_cast<size_t>(j)];
-        if (!(sigma > 1e-15)) sigma = 1e-15;
-        const double r = source.Y[static_cast<size_t>(j)] - y;
-        const double w = 1 / (sigma * sigma);
-        for (int k = 1; k <= m; ++k) {
-            const double wd = w * d[k];
-            for (int l = 1; l <= k; ++l)
-                alpha[static_cast<size_t>(k)][static_cast<size_t>(l)] += wd * d[l];
-            beta[static_cast<size_t>(k)] += wd * r;
-        }
-        S += r * r;
-        chi2 += w * r * r;
-    }
-    for (int k = 2; k <= m; ++k)
-        for (int l = 1; l < k; ++l)
-            alpha[static_cast<size_t>(l)][static_cast<size_t>(k)] =
-                alpha[static_cast<size_t>(k)][static_cast<size_t>(l)];
-    FSommeCarres = S;
+    for (size_t i = 0; i < n; ++i)
+        if (std::isinf(y[i])) y[i] = std::copysign(1e90, y[i]);
     return true;
 }
 
-bool TModeleNL::Pas(const TCourbeFit& source, MatriceCarreMaxCoeff& alpha) {
+bool TModeleNL::Residus(const TCourbeFit& source, const double* a, double& chi2, double& sommeCarres) {
+    const int n = FNumPointFin - FNumPointDebut + 1;
+    std::vector<double> y(static_cast<size_t>(std::max(n, 0)));
+    chi2 = sommeCarres = 0;
+    if (!EvaluePlage(source, a, y.data())) return false;
+    for (int j = FNumPointDebut; j <= FNumPointFin; ++j) {
+        const double r = source.Y[static_cast<size_t>(j)] - y[static_cast<size_t>(j - FNumPointDebut)];
+        const double s = Deviation[static_cast<size_t>(j)];
+        sommeCarres += r * r;
+        chi2 += (r / s) * (r / s);
+    }
+    return true;
+}
+
+bool TModeleNL::CalculeCovariance(const TCourbeFit& source) {
+    Covar = MatriceCarreMaxCoeff{};
     const int m = NbTermesNL;
     const int n = FNumPointFin - FNumPointDebut + 1;
-    ForcerContinuer = false;
-    if (Lamda < 0) {
-        Lamda = 0.001;
-        double chi2;
-        if (!Courbure(source, TCoeff, alpha, MrqminBeta, chi2)) return false;
-        ChiOld = chi2;
-        ChiCarre = chi2;
-        EcartType = supportfit::EcartType(FSommeCarres, n - m);
-    } else if (Lamda == 0) {
-        double chi2;
-        if (!Courbure(source, TCoeff, alpha, MrqminBeta, chi2)) return false;
+    if (m == 0 || n <= 0) return true;
+    std::vector<double> moins(static_cast<size_t>(n)), plus(static_cast<size_t>(n));
+    std::vector<std::vector<double>> d(static_cast<size_t>(m + 1));
+    const double eps = std::cbrt(std::numeric_limits<double>::epsilon());
+    for (int k = 1; k <= m; ++k) {
+        ColonneReelleMaxCoeff a = TCoeff;
+        const double h = eps * std::max(std::fabs(a[static_cast<size_t>(k)]), 1e-3);
+        a[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k)] - h;
+        if (!EvaluePlage(source, a.data(), moins.data())) return false;
+        a[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k)] + h;
+        if (!EvaluePlage(source, a.data(), plus.data())) return false;
+        auto& dk = d[static_cast<size_t>(k)];
+        dk.resize(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j)
+            dk[static_cast<size_t>(j)] =
+                (plus[static_cast<size_t>(j)] - moins[static_cast<size_t>(j)]) / (2 * h) /
+                Deviation[static_cast<size_t>(j + FNumPointDebut)];
     }
-    MatriceCarreMaxCoeff C = alpha;
-    ColonneReelleMaxCoeff delta = MrqminBeta;
+    MatriceCarreMaxCoeff alpha{};
+    ColonneReelleMaxCoeff b{};
     for (int k = 1; k <= m; ++k)
-        C[static_cast<size_t>(k)][static_cast<size_t>(k)] *= 1 + Lamda;
-    if (!supportfit::GaussJordan(C, m, delta)) return false;
-    if (Lamda == 0) {
-        Covar = C;
-        return true;
-    }
-    ColonneReelleMaxCoeff essai = TCoeff;
-    for (int k = 1; k <= m; ++k)
-        essai[static_cast<size_t>(k)] += delta[static_cast<size_t>(k)];
-    double chi2;
-    if (!Courbure(source, essai, C, delta, chi2)) return false;
-    FChiEssai = chi2;
-    // Compared with the best χ² so far, give or take a millionth (absolute above χ² = 1, relative
-    // below, so that a fit of exact data never drifts upwards): a rejected trial never becomes the
-    // reference.
-    if (chi2 <= ChiOld + 1e-6 * std::min(1.0, ChiOld)) {
-        Lamda *= 0.1;
-        ChiOld = chi2;
-        alpha = C;
-        MrqminBeta = delta;
-        TCoeff = essai;
-        EcartType = supportfit::EcartType(FSommeCarres, n - m);
-    } else {
-        Lamda *= 10;
-        ForcerContinuer = true;
-    }
-    ChiCarre = ChiOld;
+        for (int l = 1; l <= k; ++l) {
+            double s = 0;
+            const auto& dk = d[static_cast<size_t>(k)];
+            const auto& dl = d[static_cast<size_t>(l)];
+            for (int j = 0; j < n; ++j)
+                s += dk[static_cast<size_t>(j)] * dl[static_cast<size_t>(j)];
+            alpha[static_cast<size_t>(k)][static_cast<size_t>(l)] = s;
+            alpha[static_cast<size_t>(l)][static_cast<size_t>(k)] = s;
+        }
+    if (!supportfit::GaussJordan(alpha, m, b)) return false;
+    Covar = alpha;
     return true;
 }
 
-void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
-    Lamda = -1;
-    int compte = 1;
-    int petit = 0;
-    // The same count under the absolute rule alone (changes below 0.01).
-    int petitAbsolu = 0;
-    bool convergeAbsolu = false;
-    double chi2 = 0;
-    double donnees = 0;
-    for (int j = FNumPointDebut; j <= FNumPointFin; ++j) {
-        const double y = source.Y[static_cast<size_t>(j)];
-        const double sigma = std::max(Deviation[static_cast<size_t>(j)], 1e-15);
-        if (std::isfinite(y)) donnees += (y / sigma) * (y / sigma);
+namespace {
+// What the least-squares routine sees of a fit.
+struct TContexteLM {
+    TModeleNL* modele;
+    const TCourbeFit* source;
+    TCourbeFit* cible;
+    std::vector<double> y, y2;
+    std::vector<double> meilleur;
+    // Steps of the phases before this one; reports of this phase.
+    int base = 0;
+    int appels = 0;
+    bool plafond = false;
+    bool erreur = false;
+    bool arrete = false;
+};
+
+// fvec = (Y − model) / σ over the range at x.
+int ResidusLM(TContexteLM& c, int m, int n, const double* x, double* fvec) {
+    TModeleNL& modele = *c.modele;
+    const TCourbeFit& source = *c.source;
+    ColonneReelleMaxCoeff a{};
+    for (int k = 0; k < n; ++k)
+        a[static_cast<size_t>(k + 1)] = x[k];
+    modele.EvaluePlage(source, a.data(), c.y.data());
+    modele.ErrFormule = false;
+    for (int i = 0; i < m; ++i) {
+        const int j = modele.FNumPointDebut + i;
+        const double yj = source.Y[static_cast<size_t>(j)];
+        if (!std::isfinite(yj)) {
+            c.erreur = true;
+            return -1;
+        }
+        double v = c.y[static_cast<size_t>(i)];
+        // A model that fails at a trial point: a residual large enough to refuse that point.
+        if (!std::isfinite(v)) v = 1e90;
+        fvec[i] = (yj - v) / modele.Deviation[static_cast<size_t>(j)];
     }
-    FPlancher = 1e-24 * donnees;
+    return 0;
+}
+
+// Report before each step (x is the best point so far): live drawing, Escape, the step cap.
+int Rapport(TContexteLM& c, int n, const double* x) {
+    TModeleNL& modele = *c.modele;
+    if (c.arrete) return -1;
+    c.meilleur.assign(x, x + n);
+    modele.NumIteration = c.base + c.appels++;
+    if (modele.Rafraichir && modele.NumIteration > 0) {
+        const TCourbeFit& source = *c.source;
+        TCourbeFit& cible = *c.cible;
+        ColonneReelleMaxCoeff a{};
+        for (int k = 0; k < n; ++k)
+            a[static_cast<size_t>(k + 1)] = x[k];
+        cible.Redimensionne(source.Count());
+        std::copy(source.X.begin(), source.X.end(), cible.X.begin());
+        modele.EvalueTableau(a.data(), cible.X.data(), cible.Y.data(), static_cast<size_t>(cible.Count()));
+        modele.ErrFormule = false;
+        modele.Rafraichir(cible);
+    }
+    if (PiroxEscapeEnfonce()) {
+        modele.Interrompu = c.arrete = true;
+        return -1;
+    }
+    if (modele.NumIteration >= modele.IterationsMax) {
+        c.plafond = c.arrete = true;
+        return -1;
+    }
+    return 0;
+}
+
+template <class F>
+int Protege(TContexteLM& c, F f) {
+    try {
+        return f();
+    } catch (const EArretUtilisateur&) {
+        c.modele->Interrompu = c.arrete = true;
+    } catch (...) {
+        c.erreur = c.arrete = true;
+    }
+    return -1;
+}
+
+// Forward differences by MINPACK (a step of √ε relative to each parameter).
+int FonctionLM(void* p, int m, int n, const double* x, double* fvec, int iflag) {
+    auto& c = *static_cast<TContexteLM*>(p);
+    return Protege(c, [&] { return iflag == 0 ? Rapport(c, n, x) : ResidusLM(c, m, n, x, fvec); });
+}
+
+// Central differences with a step of ∛ε relative to each parameter.
+int FonctionLMCentree(void* p, int m, int n, const double* x, double* fvec, double* fjac, int ldfjac, int iflag) {
+    auto& c = *static_cast<TContexteLM*>(p);
+    return Protege(c, [&] {
+        if (iflag == 0) return Rapport(c, n, x);
+        if (iflag == 1) return ResidusLM(c, m, n, x, fvec);
+        std::vector<double> xp(x, x + n), moins(static_cast<size_t>(m)), plus(static_cast<size_t>(m));
+        const double eps = std::cbrt(std::numeric_limits<double>::epsilon());
+        for (int k = 0; k < n; ++k) {
+            const double h = eps * (x[k] != 0 ? std::fabs(x[k]) : 1.0);
+            xp[static_cast<size_t>(k)] = x[k] - h;
+            if (ResidusLM(c, m, n, xp.data(), moins.data()) < 0) return -1;
+            xp[static_cast<size_t>(k)] = x[k] + h;
+            if (ResidusLM(c, m, n, xp.data(), plus.data()) < 0) return -1;
+            xp[static_cast<size_t>(k)] = x[k];
+            const double deuxH = (x[k] + h) - (x[k] - h);
+            for (int i = 0; i < m; ++i)
+                fjac[static_cast<size_t>(i) + static_cast<size_t>(k) * static_cast<size_t>(ldfjac)] =
+                    (plus[static_cast<size_t>(i)] - moins[static_cast<size_t>(i)]) / deuxH;
+        }
+        return 0;
+    });
+}
+
+// Least squares min ‖A·d − b‖ by Householder reflections (A: m rows, n columns, column-major); false
+// when a column is dependent on the others.
+bool MoindresCarresQR(int m, int n, std::vector<double> a, std::vector<double> b, double* d) {
+    auto A = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(m)]; };
+    std::vector<double> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        double norme = 0;
+        for (int i = j; i < m; ++i)
+            norme = std::hypot(norme, A(i, j));
+        if (!(norme > 0)) return false;
+        const double alpha = A(j, j) > 0 ? -norme : norme;
+        A(j, j) -= alpha;
+        double vv = 0;
+        for (int i = j; i < m; ++i)
+            vv += A(i, j) * A(i, j);
+        for (int k = j + 1; k < n; ++k) {
+            double s = 0;
+            for (int i = j; i < m; ++i)
+                s += A(i, j) * A(i, k);
+            s = 2 * s / vv;
+            for (int i = j; i < m; ++i)
+                A(i, k) -= s * A(i, j);
+        }
+        double s = 0;
+        for (int i = j; i < m; ++i)
+            s += A(i, j) * b[static_cast<size_t>(i)];
+        s = 2 * s / vv;
+        for (int i = j; i < m; ++i)
+            b[static_cast<size_t>(i)] -= s * A(i, j);
+        diag[static_cast<size_t>(j)] = alpha;
+    }
+    for (int j = n - 1; j >= 0; --j) {
+        double s = b[static_cast<size_t>(j)];
+        for (int k = j + 1; k < n; ++k)
+            s -= A(j, k) * d[k];
+        d[j] = s / diag[static_cast<size_t>(j)];
+        if (!std::isfinite(d[j])) return false;
+    }
+    return true;
+}
+
+bool Convergence(int info) {
+    // Tolerances met, or no further reduction possible at machine precision.
+    return info >= 1 && info <= 8 && info != 5;
+}
+} // namespace
+
+void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
+    const int n = FNumPointFin - FNumPointDebut + 1;
+    const int m = NbTermesNL;
+    Interrompu = false;
+    Message.clear();
     // A key still held from the command that started the fit does not stop it.
     while (PiroxEscapeEnfonce())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    while (!PiroxEscapeEnfonce()) {
-        const double ancien = chi2;
-        if (!Pas(source, FAlpha)) {
+    if (m > 0 && n < m) {
+        ErreurM = 500;
+    } else if (m > 0) {
+        TContexteLM c{this, &source, &cible, std::vector<double>(static_cast<size_t>(n)), {}, {}};
+        std::vector<double> x(static_cast<size_t>(m)), fvec(static_cast<size_t>(n)),
+            fjac(static_cast<size_t>(n) * static_cast<size_t>(m)), diag(static_cast<size_t>(m)),
+            qtf(static_cast<size_t>(m)), wa1(static_cast<size_t>(m)), wa2(static_cast<size_t>(m)),
+            wa3(static_cast<size_t>(m)), wa4(static_cast<size_t>(n));
+        std::vector<int> ipvt(static_cast<size_t>(m));
+        for (int k = 0; k < m; ++k)
+            x[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k + 1)];
+        c.meilleur = x;
+        int nfev = 0, njev = 0;
+        // Converged when χ² falls by less than a relative 1e-10 or the step is below 1e-10 of the
+        // parameters; the steps are counted by the report called before each one.
+        const double tolerance = 1e-10;
+        const int limite = std::numeric_limits<int>::max() / 2;
+        int info = lmdif(FonctionLM, &c, n, m, x.data(), fvec.data(), tolerance, tolerance, 0, limite, 0,
+                         diag.data(), 1, 100, 1, &nfev, fjac.data(), n, ipvt.data(), qtf.data(), wa1.data(),
+                         wa2.data(), wa3.data(), wa4.data());
+        if (info < 0) x = c.meilleur;
+        const bool converge = Convergence(info);
+        if (converge) {
+            // Carried to its last digits with central differences: the converged point moves only
+            // when χ² falls.
+            const std::vector<double> premier = x;
+            c.base = NumIteration;
+            c.appels = 0;
+            info = lmder(FonctionLMCentree, &c, n, m, x.data(), fvec.data(), fjac.data(), n, 0, 1e-13, 0,
+                         limite, diag.data(), 1, 100, 1, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(),
+                         wa2.data(), wa3.data(), wa4.data());
+            if (info < 0) x = c.meilleur;
+            if (c.erreur) x = premier;
+            c.plafond = false;
+        }
+        if (converge && !c.erreur && !c.arrete) {
+            // At the minimum χ² no longer tells the points apart (rounding), but the gradient still
+            // does: a few Gauss-Newton corrections, each kept when small and χ² does not rise.
+            std::vector<double> r(static_cast<size_t>(n)), r2(static_cast<size_t>(n)), j(static_cast<size_t>(n) * m),
+                d(static_cast<size_t>(m)), essai(static_cast<size_t>(m));
+            auto chi2 = [&](const std::vector<double>& v) {
+                double s = 0;
+                for (double e : v)
+                    s += e * e;
+                return s;
+            };
+            try {
+                for (int passe = 0; passe < 3; ++passe) {
+                    if (FonctionLMCentree(&c, n, m, x.data(), r.data(), nullptr, n, 1) < 0 ||
+                        FonctionLMCentree(&c, n, m, x.data(), nullptr, j.data(), n, 2) < 0)
+                        break;
+                    // J is the derivative of r: the step solves J·d = −r.
+                    for (double& e : r)
+                        e = -e;
+                    if (!MoindresCarresQR(n, m, j, r, d.data())) break;
+                    double plusGrand = 0;
+                    for (int k = 0; k < m; ++k) {
+                        essai[static_cast<size_t>(k)] = x[static_cast<size_t>(k)] + d[static_cast<size_t>(k)];
+                        const double echelle = std::fabs(x[static_cast<size_t>(k)]) > 0 ? std::fabs(x[static_cast<size_t>(k)]) : 1;
+                        plusGrand = std::max(plusGrand, std::fabs(d[static_cast<size_t>(k)]) / echelle);
+                    }
+                    if (!(plusGrand < 1e-6)) break;
+                    if (FonctionLMCentree(&c, n, m, essai.data(), r2.data(), nullptr, n, 1) < 0) break;
+                    if (!(chi2(r2) <= chi2(r) * (1 + 1e-12))) break;
+                    x = essai;
+                    if (plusGrand < 1e-15) break;
+                }
+            } catch (...) {
+            }
+            c.erreur = c.arrete = false;
+        }
+        // A parameter the model does not depend on leaves a zero on the diagonal of R.
+        bool singuliere = false;
+        if (converge && info > 0)
+            for (int k = 0; k < m; ++k)
+                if (!(fjac[static_cast<size_t>(k) * static_cast<size_t>(n) + static_cast<size_t>(k)] != 0))
+                    singuliere = true;
+        for (int k = 0; k < m; ++k)
+            TCoeff[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
+        if (singuliere) {
+            // A parameter the model does not depend on: the fit does not determine it.
             ErreurM = 500;
-            break;
+        } else if (converge || (Interrompu && !c.erreur)) {
+            // Converged, or stopped by Escape with the best coefficients.
+        } else if (c.plafond || info == 5) {
+            ErreurM = 500;
+            char texte[160];
+            std::snprintf(texte, sizeof texte, i18n::_("Le modèle n'a pas convergé en %d itérations").c_str(),
+                          NumIteration);
+            Message = texte;
+        } else {
+            ErreurM = 500;
         }
-        chi2 = ChiCarre;
-        if (Rafraichir) {
-            // The current model at the source abscissas, for live drawing.
-            cible.Redimensionne(source.Count());
-            std::copy(source.X.begin(), source.X.end(), cible.X.begin());
-            FEssai = TCoeff;
-            DonneValeurs(*FonctionCalcul, 0, 0);
-            for (int k = 0; k < cible.Count(); ++k)
-                cible.Y[static_cast<size_t>(k)] = Evalue(*FonctionCalcul, cible.X[static_cast<size_t>(k)]);
-            Rafraichir(cible);
-        }
-        ++compte;
-        NumIteration = compte;
-        if (std::isfinite(ancien) && std::isfinite(chi2)) {
-            // χ² is measured against uncertainties that are often a guess (a fraction of the data's
-            // swing): a change is small below 0.01 and below a millionth of χ², so that close fits
-            // of exact data are carried to their end; at the rounding level of the data every
-            // change, a rejection included, is small.
-            const double seuil = std::min(0.01, 1e-6 * ancien) + FPlancher;
-            const bool hausse = chi2 > ancien + 1e-6 * std::min(1.0, ancien) + FPlancher;
-            if (ForcerContinuer)
-                petit = std::fabs(FChiEssai - chi2) <= FPlancher ? petit + 1 : 0;
-            else if (hausse)
-                petit = 0;
-            else if (std::fabs(ancien - chi2) < seuil)
-                ++petit;
-            if (ForcerContinuer || hausse)
-                petitAbsolu = 0;
-            else if (std::fabs(ancien - chi2) < 0.01)
-                ++petitAbsolu;
-            if (petitAbsolu > 1) convergeAbsolu = true;
-        }
-        if (NbTermesNL == 0 || petit > 1) break;
-        if (compte > 100) {
-            // Still improving at the hundredth step: a fit that has met the absolute rule stays valid.
-            if (!convergeAbsolu) ErreurM = 500;
-            break;
-        }
+    } else {
+        NumIteration = 1;
     }
+    double chi2 = 0, somme = 0;
+    if (!Residus(source, TCoeff.data(), chi2, somme) || !std::isfinite(chi2)) {
+        ErreurM = 500;
+        ErrFormule = true;
+    }
+    ChiCarre = chi2;
+    EcartType = supportfit::EcartType(somme, n - m);
     double sommeSigma = 0;
     for (int j = FNumPointDebut; j <= FNumPointFin; ++j)
         sommeSigma += Deviation[static_cast<size_t>(j)];
-    const int n = FNumPointFin - FNumPointDebut + 1;
     Correlation = n > 0 ? supportfit::Correlation(ChiCarre, source.Y.data(), FNumPointDebut, FNumPointFin,
                                                   sommeSigma / n)
                         : 0;
@@ -291,17 +469,19 @@ void TModeleNL::CalculerCourbe(const TCourbeFit& source, TCourbeFit& cible, bool
         cible.Redimensionne(n);
         std::copy(source.X.begin(), source.X.end(), cible.X.begin());
     }
-    FEssai = TCoeff;
-    DonneValeurs(*FonctionCalcul, 0, 0);
     ErrFormule = false;
-    for (int k = 0; k < cible.Count(); ++k)
-        cible.Y[static_cast<size_t>(k)] = Evalue(*FonctionCalcul, cible.X[static_cast<size_t>(k)]);
+    parser_etat::BudgetAttente() = Interrompu ? 0 : 1000;
+    EvalueTableau(TCoeff.data(), cible.X.data(), cible.Y.data(), static_cast<size_t>(cible.Count()));
 }
 
 void TModeleNL::CalculerModele(const TCourbeFit& source, TCourbeFit& cible, int nbTermes) {
     if (nbTermes == 0) return;
     ErreurM = 0;
     NumIteration = 0;
+    // TEMPO waits without limit again once the fit is over.
+    struct TBudget {
+        ~TBudget() { parser_etat::BudgetAttente() = -1; }
+    } budget;
     try {
         DefinirVariables();
         PrepareFonctions();
@@ -326,10 +506,7 @@ void TModeleNL::CalculerModele(const TCourbeFit& source, TCourbeFit& cible, int 
         }
         if (ErreurM == 0 && DeltaX + DeltaY != 0) {
             PiroxTraiterMessages();
-            const double lamda = Lamda;
-            Lamda = 0;
-            if (!Pas(source, FAlpha)) ErreurM = 500;
-            Lamda = lamda;
+            if (!CalculeCovariance(source)) ErreurM = 500;
         }
     } catch (...) {
         ErreurM = 500;
@@ -374,9 +551,10 @@ TResultatFit TModeleNL::Execute(const TCourbeFit& source, TCourbeFit& cible, dou
                                 TCollectionParametre& parametres, const std::string& formule, int genre,
                                 int m, int nTotal, int fin, int debut, const std::string& nomDesX,
                                 const std::string& nomDesY,
-                                const std::function<void(const TCourbeFit&)>& rafraichir) {
+                                const std::function<void(const TCourbeFit&)>& rafraichir, int iterationsMax) {
     TModeRadianTemporaire radian;
     TModeleNL modele;
+    modele.IterationsMax = iterationsMax;
     Remplit(modele, source, deltaX, deltaY, parametres, formule, genre, nTotal, fin, debut, nomDesX, nomDesY);
     modele.Rafraichir = rafraichir;
     modele.CalculerModele(source, cible, m);
@@ -387,6 +565,7 @@ TResultatFit TModeleNL::Execute(const TCourbeFit& source, TCourbeFit& cible, dou
     r.Critere = CritereNL(modele, fin, debut);
     r.EcartType = modele.EcartType;
     r.Correlation = modele.Correlation;
+    r.Message = modele.Message;
     return r;
 }
 
@@ -415,10 +594,9 @@ TResultatFit TModeleNL::CalculSansOptimisation(const TCourbeFit& source, TCourbe
                                             modele.Deviation.data());
             modele.FNumPointDebut = d;
             modele.FNumPointFin = f;
-            double chi2 = 0;
-            MatriceCarreMaxCoeff a;
-            ColonneReelleMaxCoeff b;
-            if (modele.Courbure(source, modele.TCoeff, a, b, chi2)) modele.ChiCarre = chi2;
+            double chi2 = 0, somme = 0;
+            if (modele.Residus(source, modele.TCoeff.data(), chi2, somme)) modele.ChiCarre = chi2;
+            parser_etat::BudgetAttente() = -1;
         }
     } catch (...) {
     }

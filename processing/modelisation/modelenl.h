@@ -22,7 +22,6 @@ public:
 
     TTableVarNL TVarNL{};
     ColonneReelleMaxCoeff TCoeff{};
-    ColonneReelleMaxCoeff MrqminBeta{};
     MatriceCarreMaxCoeff Covar{};
     int NbTermesNL = 0;
     int NbTermesNLTotal = 0;
@@ -30,20 +29,24 @@ public:
     int FNumPointFin = 0;
     int FNumPointTotal = 0;
     int ErreurM = 0; // 0: no error, 500: failure
+    // Steps taken by the last fit.
     int NumIteration = 0;
-    bool ForcerContinuer = false;
+    // Most steps of a fit; a fit still not converged then is not valid.
+    int IterationsMax = 1000;
     bool CalculDirect = false;
     bool FitEnErreur = false;
     bool OkModele = false;
+    // The fit was stopped by Escape (its coefficients are the best reached).
+    bool Interrompu = false;
     std::string Formule;
-    double Lamda = -1;
     double DeltaY = 0;
     double DeltaX = 0;
     double Correlation = 0;
     double ChiCarre = 0;
     double EcartType = 0;
-    double ChiOld = 0;
     bool ErrFormule = false;
+    // Why the last fit is not valid, when known.
+    std::string Message;
     int GenreFit = 18;
     // Degree or number of harmonics of the kind.
     int FOptions = 0;
@@ -58,7 +61,8 @@ public:
                                 TCollectionParametre& parametres, const std::string& formule, int genre,
                                 int m, int nTotal, int fin, int debut, const std::string& nomDesX = {},
                                 const std::string& nomDesY = {},
-                                const std::function<void(const TCourbeFit&)>& rafraichir = {});
+                                const std::function<void(const TCourbeFit&)>& rafraichir = {},
+                                int iterationsMax = 1000);
     // Every parameter keeps its given value; the model drawn at the source abscissas. Always valid.
     static TResultatFit CalculSansOptimisation(const TCourbeFit& source, TCourbeFit& cible, double deltaX,
                                                double deltaY, TCollectionParametre& parametres,
@@ -86,6 +90,14 @@ public:
     void CalculerCourbe(const TCourbeFit& source, TCourbeFit& cible, bool final);
     // Model value at x with the current coefficients.
     double Valeur(double x);
+    // Covariance (JᵀWJ)⁻¹ of the adjusted parameters at the current coefficients, derivatives by
+    // central differences; false (Covar zero) when singular or the model fails.
+    bool CalculeCovariance(const TCourbeFit& source);
+    // Model over the fit range with the adjusted coefficients a (1 .. NbTermesNL): y[j - debut].
+    // False when the formula fails; non-finite values are kept.
+    bool EvaluePlage(const TCourbeFit& source, const double* a, double* y);
+    // Model at n abscissas x with the adjusted coefficients a, infinite values written ±1e90.
+    bool EvalueTableau(const double* a, const double* x, double* y, size_t n);
 
 private:
     bool EstimationLineaire(const TCourbeFit& source, int genre, int m);
@@ -93,25 +105,14 @@ private:
     void EstimationExponentielle(const TCourbeFit& source);
     void EstimationSinusAmorti(const TCourbeFit& source);
     void PrepareFonctions();
-    void DonneValeurs(TClass_FonctionCalcul& f, int perturbe, double h);
+    void DonneValeurs(TClass_FonctionCalcul& f, const double* a);
     double Evalue(TClass_FonctionCalcul& f, double x);
-    bool Courbure(const TCourbeFit& source, const ColonneReelleMaxCoeff& a, MatriceCarreMaxCoeff& alpha,
-                  ColonneReelleMaxCoeff& beta, double& chi2);
-    bool Pas(const TCourbeFit& source, MatriceCarreMaxCoeff& alpha);
+    // χ² and Σr² of the coefficients a over the range; false when the model fails there.
+    bool Residus(const TCourbeFit& source, const double* a, double& chi2, double& sommeCarres);
     void Iterations(const TCourbeFit& source, TCourbeFit& cible);
     void EcritParametres(TCollectionParametre& parametres) const;
 
     std::unique_ptr<TClass_FonctionCalcul> FonctionCalcul;
-    // One function per adjusted position and side of the derivative step.
-    std::vector<std::unique_ptr<TClass_FonctionCalcul>> ListeFonctionCalcul;
-    // Index of every named table entry among the functions' variables (-1: not in the formula).
+    // Index of every named table entry among the function's variables (-1: not in the formula).
     int FIndex[MaxCoeff + 1] = {};
-    MatriceCarreMaxCoeff FAlpha{};
-    ColonneReelleMaxCoeff FEssai{};
-    // Σr² of the last curvature pass.
-    double FSommeCarres = 0;
-    // χ² of the last trial, accepted or not.
-    double FChiEssai = 0;
-    // Changes of χ² below this are rounding (a tiny fraction of the data's own Σ(y/σ)²).
-    double FPlancher = 0;
 };

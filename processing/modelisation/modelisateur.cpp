@@ -125,6 +125,15 @@ HRESULT TModelisateur::Set_FormuleUser(const std::string& formule) noexcept {
         FFonctionCalculEstimation.SetFormule(f);
     });
 }
+HRESULT TModelisateur::Get_IterationsMax(int32_t* out) noexcept {
+    return SafeCall([&] { *out = FIterationsMax; });
+}
+HRESULT TModelisateur::Set_IterationsMax(int32_t v) noexcept {
+    return SafeCall([&] { FIterationsMax = std::max<int32_t>(v, 1); });
+}
+HRESULT TModelisateur::Get_MessageModele(std::string* out) noexcept {
+    return SafeCall([&] { *out = FMessageModele; });
+}
 HRESULT TModelisateur::Get_EcartType(double* out) noexcept {
     return SafeCall([&] { *out = EcartType; });
 }
@@ -301,6 +310,7 @@ void TModelisateur::EcritCible(const TCourbeFit& cible) {
 }
 
 void TModelisateur::Garde(const TResultatFit& r) {
+    FMessageModele = r.Message;
     fCM = r.Critere;
     EcartType = r.EcartType;
     Correlation = r.Correlation;
@@ -322,7 +332,7 @@ bool TModelisateur::ExecuteNonLineaire() {
     const TResultatFit r =
         TModeleNL::Execute(FSource, cible, fDeltaX, fDeltaY, FCollectionParametre, FFormule, FGenreFit,
                            FCollectionParametre.Count(), FNumPointTotal, FNumPointFin, FNumPointDebut,
-                           FNomDesX, FNomDesY, rafraichir);
+                           FNomDesX, FNomDesY, rafraichir, FIterationsMax);
     Garde(r);
     EcritCible(cible);
     return r.Valide;

@@ -49,6 +49,9 @@ public:
     HRESULT Set_DeltaX(double v) noexcept override;
     HRESULT Set_DeltaY(double v) noexcept override;
     HRESULT Critere_CM(double* out) noexcept override;
+    HRESULT Get_IterationsMax(int32_t* out) noexcept override;
+    HRESULT Set_IterationsMax(int32_t v) noexcept override;
+    HRESULT Get_MessageModele(std::string* out) noexcept override;
 
     // Text of a formula form (0 to 6).
     std::string FormuleEx(bool avecY, int forme);
@@ -92,6 +95,8 @@ private:
     TClass_FonctionCalcul FFonctionValeur;
     double Correlation = 0;
     double EcartType = 0;
+    int FIterationsMax = 1000;
+    std::string FMessageModele;
     // Points of the source read for the current operation.
     TCourbeFit FSource;
 };

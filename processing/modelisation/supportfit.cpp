@@ -22,6 +22,7 @@ void CalculeIncertitudes(const double* X, const double* Y, int debut, int fin, d
         const double s = mx >= mn ? std::fabs(0.05 * (mx - mn)) / 3 : 0;
         for (int i = debut; i <= fin; ++i)
             sigma[i] = s;
+        RemplaceIncertitudesNulles(sigma, debut, fin);
         return;
     }
     for (int i = debut; i <= fin; ++i) {
@@ -33,7 +34,19 @@ void CalculeIncertitudes(const double* X, const double* Y, int debut, int fin, d
         } else {
             sigma[i] = deltaX / 3;
         }
+        // Repeated abscissas without ΔX: the point's own ΔY.
+        if (!(sigma[i] > 0)) sigma[i] = std::fabs(deltaY) / 3;
     }
+    RemplaceIncertitudesNulles(sigma, debut, fin);
+}
+
+void RemplaceIncertitudesNulles(double* sigma, int debut, int fin) {
+    double plusPetite = std::numeric_limits<double>::infinity();
+    for (int i = debut; i <= fin; ++i)
+        if (sigma[i] > 0 && std::isfinite(sigma[i])) plusPetite = std::min(plusPetite, sigma[i]);
+    if (!std::isfinite(plusPetite)) plusPetite = 1;
+    for (int i = debut; i <= fin; ++i)
+        if (!(sigma[i] > 0) || !std::isfinite(sigma[i])) sigma[i] = plusPetite;
 }
 
 bool GaussJordan(MatriceCarreMaxCoeff& a, int m, ColonneReelleMaxCoeff& b) {
@@ -93,7 +106,7 @@ bool GaussJordan(MatriceCarreMaxCoeff& a, int m, ColonneReelleMaxCoeff& b) {
 
 double EcartType(double sommeCarres, int degres) {
     if (degres <= 0) return 0;
-    const double e = std::sqrt(sommeCarres / degres);
+    const double e = std::sqrt(sommeCarres) / degres;
     return std::isfinite(e) ? e : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "processing/modelisation/listemodeles.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class TCollectionParametre;
@@ -13,15 +14,18 @@ namespace supportfit {
 
 // σ of every point of [debut, fin] (other entries untouched). Without uncertainties (DeltaX + DeltaY
 // = 0) a twentieth of the ordinates' swing divided by 3; otherwise DeltaY and the local slope times
-// DeltaX, both taken as ±3σ bounds.
+// DeltaX, both taken as ±3σ bounds. A σ of 0 (repeated abscissas without DeltaX) falls back to
+// DeltaY / 3, then to the smallest non-zero σ of the range (1 when all are zero): no weight is infinite.
 void CalculeIncertitudes(const double* X, const double* Y, int debut, int fin, double deltaX, double deltaY,
                          double* sigma);
+// Every σ of [debut, fin] that is 0 or not a number takes the smallest positive one (1 when none).
+void RemplaceIncertitudesNulles(double* sigma, int debut, int fin);
 
 // Gauss-Jordan elimination with full pivoting on a[1..m][1..m] and b[1..m]: a receives its inverse
 // and b the solution. False when the matrix is singular (a zero or NaN pivot, a column used twice).
 bool GaussJordan(MatriceCarreMaxCoeff& a, int m, ColonneReelleMaxCoeff& b);
 
-// Residual standard deviation √(Σr² / degrés); 0 when there is no degree of freedom.
+// Residual standard deviation √(Σr²) / degrés; 0 when there is no degree of freedom.
 double EcartType(double sommeCarres, int degres);
 
 // Correlation coefficient from χ², the ordinates of [debut, fin] and the mean uncertainty.
@@ -57,4 +61,6 @@ struct TResultatFit {
     double EcartType = 0;
     double Correlation = 0;
     bool Valide = false;
+    // Why a fit is not valid, when the engine can tell (empty otherwise).
+    std::string Message;
 };

@@ -93,10 +93,18 @@ TEST(FiltresTempsReel, TexteIncompletRefuse) {
               "Les coefficients du filtre sont incomplets");
     EXPECT_EQ(filtre.FiltrePointAcquis(3), 6); // the previous coefficients stay
     EXPECT_EQ(filtre.Get_ProprieteDuFiltre(), "2\r1\r");
-    // A value that does not convert ends the usable coefficients.
-    filtre.Set_ProprieteDuFiltre(Texte({"2", "1", "x", "0", "5", "0"}));
+    // "NAN" ends the usable coefficients; a text that is not a number is refused with its message
+    // and the coefficients in use stay.
+    filtre.Set_ProprieteDuFiltre(Texte({"2", "1", "NAN", "0", "5", "0"}));
     EXPECT_EQ(filtre.OrdreNumerateur(), 1);
     EXPECT_EQ(filtre.OrdreDenominateur(), 3);
+    for (const char* faux : {"x", "1.5x", "", "--1"}) {
+        EXPECT_EQ(MessageLeve([&] { filtre.Set_ProprieteDuFiltre(Texte({"2", "1", faux, "0"})); }),
+                  std::string("Le coefficient du filtre « ") + faux + " » n'est pas un nombre")
+            << faux;
+        EXPECT_EQ(filtre.OrdreNumerateur(), 1);
+        EXPECT_EQ(filtre.OrdreDenominateur(), 3);
+    }
     // More than 11 pairs: the extra ones are ignored.
     std::vector<std::string> long_(30, "1");
     filtre.Set_ProprieteDuFiltre(Texte(long_));

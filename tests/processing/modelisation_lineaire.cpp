@@ -74,8 +74,9 @@ TEST(ModelisationLineaire, ChaqueGenreRetrouveSesParametres) {
         EXPECT_TRUE(r.Valide) << c.genre;
         for (const auto& [nom, v] : c.attendus)
             EXPECT_NEAR(Valeur(p, nom), v, 1e-6 * std::max(1.0, std::fabs(v))) << c.genre << " " << nom;
-        // Flat data leave no uncertainty: the correlation is then 0.99 by rule.
-        EXPECT_NEAR(r.Correlation, c.genre == 19 ? 0.99 : 1, 1e-6) << c.genre;
+        // Flat data leave no uncertainty from their swing: every σ is then 1 and the exact constant
+        // fits with a correlation of 1 too.
+        EXPECT_NEAR(r.Correlation, 1, 1e-6) << c.genre;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -143,8 +144,8 @@ TEST(ModelisationNL, MemeAjustementDeuxFoisIdentique) {
         EXPECT_EQ(p1.Parametre(i)->Precision, p2.Parametre(i)->Precision);
     }
     EXPECT_EQ(c1.Y, c2.Y);
-    // Standard deviation of the residuals near the noise's.
-    EXPECT_NEAR(r1.EcartType, 0.05, 0.01);
+    // √(Σr²) / (N − M) with residuals of the noise's size.
+    EXPECT_NEAR(r1.EcartType, 0.05 * std::sqrt(400.0) / 395, 0.0005);
 }
 
 int appelsEchap = 0;
@@ -173,6 +174,38 @@ TEST(ModelisationNL, EchapArreteLesIterations) {
     EXPECT_TRUE(r.Valide);
     EXPECT_NE(p.Parametre(0)->ValeurFinal, 2);
     EXPECT_GT(std::fabs(p.Parametre(0)->ValeurFinal - 3), 1e-5);
+}
+
+bool echapDemande = false;
+bool EchapDemande() {
+    return echapDemande;
+}
+
+// TEMPO in a model: the waits of one evaluation pass add up to at most a second; Escape stops the fit,
+// which keeps its best coefficients.
+TEST(ModelisationNL, TempoPlafonneEtEchap) {
+    TCourbeFit s = Echantillonne(5, 0, 1, [](double x) { return 2 * x + 1; }), cible;
+    TCollectionParametre p = Parametres({{"a", 1}, {"b", 0}});
+    echapDemande = false;
+    PiroxSetEscapeHook(&EchapDemande);
+    using horloge = std::chrono::steady_clock;
+    const auto debut = horloge::now();
+    double premierPas = 0;
+    // Escape is pressed when the first step is drawn: six passes (start, two derivatives, trial, two
+    // derivatives), each of 5 × 400 ms without the cap, a second with it.
+    const TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b+0*TEMPO(400)", 18, 2, -1, 4, 0, "", "",
+                                              [&](const TCourbeFit&) {
+                                                  if (premierPas == 0)
+                                                      premierPas = std::chrono::duration<double>(horloge::now() - debut).count();
+                                                  echapDemande = true;
+                                              });
+    const double total = std::chrono::duration<double>(horloge::now() - debut).count();
+    PiroxSetEscapeHook(nullptr);
+    EXPECT_TRUE(r.Valide);
+    EXPECT_GT(premierPas, 3.5);
+    EXPECT_LT(premierPas, 9);
+    EXPECT_LT(total - premierPas, 1) << "no wait once stopped";
+    EXPECT_NE(p.Parametre(0)->ValeurFinal, 1);
 }
 
 TEST(ModelisationNL, CalculSansOptimisation) {

@@ -1,6 +1,9 @@
 // The modelling service and the flow-to-volume conversion on curves of a real document, both libraries
 // loaded and wired as the program wires them.
 #include "tests/processing/bibliotheques_reelles.h"
+#include "processing/formules/class_fonctioncalcul.h"
+#include "processing/modelisation/modelenl.h"
+#include "tests/processing/nist_lecture.h"
 #include "processing/modelisation/parametre.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -91,6 +94,29 @@ protected:
             OleCheck(y->Set_Valeur(f(x0 + i * dx), i));
         }
         return c;
+    }
+    // A curve of the given points.
+    ComPtr<ICourbe2D> CourbePoints(const std::string& nomY, const std::string& nomX, const std::vector<double>& xs,
+                                   const std::vector<double>& ys) {
+        ComPtr<ICourbe2D> c;
+        const int n = static_cast<int>(xs.size());
+        OleCheck(courbes->CreationCourbe2DEx(nomY, nomX, "", "", n, WB_FALSE, WB_TRUE, c.Put()));
+        ComPtr<ICourbe1D> x, y;
+        OleCheck(c->Get_X(x.Put()));
+        OleCheck(c->Get_Y(y.Put()));
+        for (int i = 0; i < n; ++i) {
+            OleCheck(x->Set_Valeur(xs[static_cast<size_t>(i)], i));
+            OleCheck(y->Set_Valeur(ys[static_cast<size_t>(i)], i));
+        }
+        return c;
+    }
+    double Precision(const std::string& nom) {
+        TCollectionParametre c;
+        TConversionCollectionParametre::StringToCollection(
+            Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); }), c);
+        for (int i = 0; i < c.Count(); ++i)
+            if (c.Parametre(i)->Nom == nom) return c.Parametre(i)->Precision;
+        return NAN;
     }
     ComPtr<ICourbe2D> Cible() {
         ComPtr<ICourbe2D> c;
@@ -199,6 +225,154 @@ TEST_F(ModelisationService, DroiteParfaiteTextesEtStatistiques) {
     ASSERT_EQ(Modelise(w, cible, 2, valide), "");
     OleCheck(cible->Get_EquationY(&equation));
     EXPECT_EQ(equation, "0.5 *X-3 ");
+}
+
+// Exact data give exact coefficients in the equation text (15 digits), with the default uncertainties
+// and far from the origin.
+TEST_F(ModelisationService, DroiteExacteTexteExact) {
+    auto cible = Cible();
+    for (double x0 : {0.0, 1e6}) {
+        for (double dx : {0.5, 1.0, 0.1}) {
+            auto u = Courbe("u", "t", 20, x0, dx, [](double t) { return 2 * t + 1; });
+            bool valide = false;
+            ASSERT_EQ(Modelise(u, cible, 2, valide), "");
+            EXPECT_TRUE(valide);
+            std::string equation;
+            OleCheck(cible->Get_EquationY(&equation));
+            if (dx != 0.1) {
+                EXPECT_EQ(equation, "2 *X+1 ") << x0 << " " << dx;
+            }
+            // Steps of 0.1 are not exact in binary: the text still reads the line to its last digits.
+            EXPECT_NEAR(Parametre("a"), 2, 1e-9 * (1 + x0 / 1e3)) << x0;
+            EXPECT_NEAR(Parametre("b"), 1, 1e-9 * (1 + x0)) << x0;
+        }
+    }
+}
+
+// EcartType is √(Σr²) divided by the degrees of freedom, for the linear and the non-linear fit.
+TEST_F(ModelisationService, EcartTypeRacineDeLaSommeSurDegres) {
+    const std::vector<double> xs = {0, 1, 2, 3, 4}, ys = {0, 1.5, 1.5, 3.5, 3.5};
+    auto u = CourbePoints("u", "t", xs, ys);
+    auto cible = Cible();
+    bool valide = false;
+    ASSERT_EQ(Modelise(u, cible, 2, valide), "");
+    ASSERT_TRUE(valide);
+    const double a = Parametre("a"), b = Parametre("b");
+    EXPECT_NEAR(a, 0.9, 1e-12);
+    EXPECT_NEAR(b, 0.2, 1e-12);
+    double somme = 0;
+    for (size_t i = 0; i < xs.size(); ++i)
+        somme += std::pow(ys[i] - (a * xs[i] + b), 2);
+    const double attendu = std::sqrt(somme) / (5 - 2);
+    double e = 0;
+    OleCheck(m->Get_EcartType(&e));
+    EXPECT_NEAR(e, attendu, 1e-12);
+    OleCheck(m->Set_CourbeSource(u.Get()));
+    OleCheck(m->Set_FormuleUser("p*t+q"));
+    OleCheck(m->Set_CollectionParametreString(TexteParametres({{"p", 1, true}, {"q", 0, true}})));
+    ASSERT_EQ(Modelise(u, cible, 18, valide), "");
+    ASSERT_TRUE(valide);
+    OleCheck(m->Get_EcartType(&e));
+    EXPECT_NEAR(e, attendu, 1e-9);
+}
+
+// Repeated abscissas with ΔY given: the points there keep a finite weight (their ΔY), so an outlier
+// does not drag the line through itself; the user formula and the linear fit agree.
+TEST_F(ModelisationService, AbscissesRepeteesPoidsFinis) {
+    auto u = CourbePoints("u", "t", {0, 1, 1, 1, 2, 3, 4}, {0, 1, 5, 1, 2, 3, 4});
+    auto cible = Cible();
+    OleCheck(m->Set_DeltaY(0.3));
+    bool valide = false;
+    ASSERT_EQ(Modelise(u, cible, 2, valide), "");
+    ASSERT_TRUE(valide);
+    const double a = Parametre("a"), b = Parametre("b");
+    const double da = Precision("a") / 2, db = Precision("b") / 2;
+    EXPECT_LT(std::fabs(a - 1), 0.5);
+    OleCheck(m->Set_CourbeSource(u.Get()));
+    OleCheck(m->Set_FormuleUser("p*t+q"));
+    OleCheck(m->Set_CollectionParametreString(TexteParametres({{"p", 2.5, true}, {"q", 2.5, true}})));
+    ASSERT_EQ(Modelise(u, cible, 18, valide), "");
+    ASSERT_TRUE(valide);
+    const double p = Parametre("p"), q = Parametre("q");
+    const double dp = Precision("p") / 2, dq = Precision("q") / 2;
+    EXPECT_LE(std::fabs(p - a), std::max(da, dp)) << p << " " << a;
+    EXPECT_LE(std::fabs(q - b), std::max(db, dq)) << q << " " << b;
+    EXPECT_TRUE(std::isfinite(dp) && dp > 0);
+    double critere = 0;
+    OleCheck(m->Critere_CM(&critere));
+    EXPECT_LT(critere, 1e6);
+}
+
+// The step cap is read and set through the service; a fit stopped by it is not valid and says so.
+TEST_F(ModelisationService, PlafondDesIterationsEtSonMessage) {
+    int32_t plafond = 0;
+    OleCheck(m->Get_IterationsMax(&plafond));
+    EXPECT_EQ(plafond, 1000);
+    auto s = Courbe("v", "t", 50, 0, 0.1, [](double t) { return 4 * std::exp(-1.3 * t) + 0.5 * t; });
+    auto cible = Cible();
+    OleCheck(m->Set_CourbeSource(s.Get()));
+    OleCheck(m->Set_CourbeCible(cible.Get()));
+    OleCheck(m->Set_TypeModele(18));
+    OleCheck(m->Set_FormuleUser("k*exp(-r*t)+c*t"));
+    OleCheck(m->Set_CollectionParametreString(TexteParametres({{"k", 1, true}, {"r", 0.1, true}, {"c", 3, true}})));
+    OleCheck(m->Set_IterationsMax(2));
+    WordBool ok = WB_TRUE;
+    OleCheck(m->RecalculerModele(nullptr, &ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Texte([&](std::string* t) { return m->Get_MessageModele(t); }),
+              "Le modèle n'a pas convergé en 2 itérations");
+    EXPECT_TRUE(Valeurs(cible, true).empty());
+    OleCheck(m->Set_IterationsMax(1000));
+    OleCheck(m->RecalculerModele(nullptr, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Texte([&](std::string* t) { return m->Get_MessageModele(t); }), "");
+    EXPECT_NEAR(Parametre("r"), 1.3, 1e-6);
+}
+
+// The modelling window's path gives the parameters of the engine alone on NIST problems.
+TEST_F(ModelisationService, ProblemesNISTCommeLeMoteurSeul) {
+    struct Cas {
+        const char* nom;
+        const char* formule;
+    } cas[] = {{"Misra1a", "b1*(1-exp(-b2*x))"},
+               {"Chwirut2", "exp(-b1*x)/(b2+b3*x)"},
+               {"Kirby2", "(b1+b2*x+b3*x^2)/(1+b4*x+b5*x^2)"}};
+    for (const Cas& c : cas) {
+        const ProblemeNIST p = Lit(c.nom);
+        ASSERT_FALSE(p.donnees.X.empty()) << c.nom;
+        TCollectionParametre seul;
+        for (size_t i = 0; i < p.depart2.size(); ++i) {
+            TParametre* q = seul.AjouteParametre();
+            q->Nom = "b" + std::to_string(i + 1);
+            q->ValeurInitial = p.depart2[i];
+            q->Actif = true;
+        }
+        const std::string parametres = TConversionCollectionParametre::CollectionToString(seul);
+        TCourbeFit cibleSeule;
+        const int n = p.donnees.Count();
+        const TResultatFit r = TModeleNL::Execute(p.donnees, cibleSeule, 0, 3, seul, c.formule, 18, seul.Count(), n,
+                                                  n - 1, 0, "x", "y");
+        ASSERT_TRUE(r.Valide) << c.nom;
+
+        auto source = CourbePoints("y", "x", p.donnees.X, p.donnees.Y);
+        auto cible = Cible();
+        OleCheck(m->Set_NumPointDebut(0));
+        OleCheck(m->Set_NumPointFin(0));
+        OleCheck(m->Set_DeltaY(3));
+        OleCheck(m->Set_CourbeSource(source.Get()));
+        OleCheck(m->Set_FormuleUser(c.formule));
+        OleCheck(m->Set_CollectionParametreString(parametres));
+        bool valide = false;
+        ASSERT_EQ(Modelise(source, cible, 18, valide), "") << c.nom;
+        EXPECT_TRUE(valide) << c.nom;
+        for (int i = 0; i < seul.Count(); ++i) {
+            const double v = seul.Parametre(i)->ValeurFinal;
+            EXPECT_NEAR(Parametre(seul.Parametre(i)->Nom), v, 1e-9 * std::fabs(v)) << c.nom << " " << i;
+            EXPECT_NEAR(Parametre(seul.Parametre(i)->Nom), p.certifie[static_cast<size_t>(i)],
+                        1e-5 * std::fabs(p.certifie[static_cast<size_t>(i)]))
+                << c.nom << " " << i;
+        }
+    }
 }
 
 TEST_F(ModelisationService, PlageEtGenreSansEstimation) {

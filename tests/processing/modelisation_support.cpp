@@ -45,6 +45,31 @@ TEST(ModelisationSupport, IncertitudesDonnees) {
     EXPECT_NEAR(s[1], 0.1, 1e-15);
 }
 
+// No σ is ever 0: repeated abscissas without ΔX take ΔY / 3; a flat stretch with ΔY = 0 takes the
+// smallest non-zero σ of the range; all zero: 1.
+TEST(ModelisationSupport, IncertitudesJamaisNulles) {
+    struct Cas {
+        std::vector<double> x, y;
+        double dx, dy;
+        std::vector<double> attendu;
+    } cas[] = {
+        {{0, 1, 1, 1, 2}, {0, 1, 5, 1, 2}, 0, 0.6, {0.2, 0.2, 0.2, 0.2, 0.2}},
+        // Slopes 0, 0, 1.5, 1.5, 0: the flat points take 1.5 × 0.3 / 3.
+        {{0, 1, 2, 3, 4}, {0, 0, 0, 3, 3}, 0.3, 0, {0.15, 0.15, 0.15, 0.15, 0.15}},
+        {{0, 1, 2}, {5, 5, 5}, 0.3, 0, {1, 1, 1}},
+        {{0, 1, 2}, {5, 5, 5}, 0, 0, {1, 1, 1}},
+    };
+    for (const Cas& c : cas) {
+        std::vector<double> s(c.x.size());
+        supportfit::CalculeIncertitudes(c.x.data(), c.y.data(), 0, static_cast<int>(c.x.size()) - 1, c.dx, c.dy,
+                                        s.data());
+        for (size_t i = 0; i < s.size(); ++i) {
+            EXPECT_TRUE(s[i] > 0 && std::isfinite(s[i])) << i;
+            EXPECT_NEAR(s[i], c.attendu[i], 1e-12) << i;
+        }
+    }
+}
+
 TEST(ModelisationSupport, GaussJordanInverseEtSolution) {
     MatriceCarreMaxCoeff a{};
     ColonneReelleMaxCoeff b{};
@@ -82,8 +107,8 @@ TEST(ModelisationSupport, GaussJordanInverseEtSolution) {
 }
 
 TEST(ModelisationSupport, Statistiques) {
-    // Residual standard deviation √(Σr² / (N − M)).
-    EXPECT_DOUBLE_EQ(supportfit::EcartType(8, 2), 2);
+    // Residual standard deviation √(Σr²) / (N − M).
+    EXPECT_DOUBLE_EQ(supportfit::EcartType(16, 2), 2);
     EXPECT_EQ(supportfit::EcartType(8, 0), 0);
     EXPECT_DOUBLE_EQ(supportfit::Critere(12, 6, 2), 1);
     EXPECT_EQ(supportfit::Critere(12, 2, 2), 0);

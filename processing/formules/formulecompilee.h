@@ -1,0 +1,62 @@
+// A formula compiled once and evaluated over whole arrays: the operations that do not depend on the
+// inputs varying from point to point run once per call, the others block by block over the arrays.
+// Values, NaN on failure, are those of evaluating the parser point by point.
+#pragma once
+
+#include "processing/formules/parser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TFormuleCompilee {
+public:
+    // Points evaluated together.
+    static constexpr size_t kBloc = 256;
+
+    TFormuleCompilee() = default;
+    // Reads the compiled operations of the parser; the inputs are the cells of the variables that
+    // vary from point to point (SetVariable or a bound field). The parser must outlive this object
+    // and keep its expression; the other variables are read from their cells at every call.
+    TFormuleCompilee(const TCustomParser& parser, const std::vector<const double*>& entrees);
+
+    // y[i] = the formula with input k at entrees[k][i], for i < n. A point whose evaluation fails (an
+    // arithmetic failure, an incomplete formula) gets NaN. premierPoint >= 0 gives the point index
+    // read by the point functions (NUMPOINT, FCT_RAMPE): premierPoint + i.
+    void Evaluer(const double* const* entrees, double* y, size_t n, int64_t premierPoint = -1);
+    // One input.
+    void Evaluer(const double* x, double* y, size_t n) { Evaluer(&x, y, n); }
+
+    // Operations run per point (the rest runs once per call).
+    size_t OperationsParPoint() const;
+    bool Vide() const { return FInstructions.empty() && !FResultat.valide; }
+
+private:
+    enum class TSorte : uint8_t { Cellule, Scalaire, Bloc, Entree };
+    struct TOperande {
+        TSorte sorte = TSorte::Cellule;
+        const double* cellule = nullptr; // Cellule
+        size_t index = 0;                 // Scalaire, Bloc (buffer), Entree (input)
+        bool valide = false;
+    };
+    struct TInstruction {
+        TToken token;
+        TMathProcedure proc;
+        TOperande a1, a2;
+        bool parPoint;
+        bool pure;
+        size_t dest; // scalar slot or block buffer
+    };
+    const double* Pointeur(const TOperande& o, const double* const* entrees, size_t debut) const;
+    double* Destination(const TInstruction& ins, size_t debut);
+    void Execute(const TInstruction& ins, const double* const* entrees, size_t debut, size_t n,
+                 int64_t premierPoint);
+    void EvalueBloc(const double* const* entrees, size_t debut, size_t n, int64_t premierPoint);
+
+    std::vector<TInstruction> FInstructions;
+    std::vector<double> FScalaires;
+    std::vector<double> FBlocs;
+    size_t FNbEntrees = 0;
+    TOperande FResultat;
+    bool FIncomplet = false;
+};

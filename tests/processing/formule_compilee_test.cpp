@@ -1,0 +1,130 @@
+// A formula compiled once and evaluated over arrays gives, point by point, the parser's own values.
+#include "processing/formules/class_fonctioncalcul.h"
+#include "processing/formules/formulecompilee.h"
+#include "processing/formules/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The same value, NaN included, bit for bit apart from the sign of a NaN.
+bool Identiques(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(FormuleCompilee, MemesValeursQueLeParserPointParPoint) {
+    const bool ancien = parser_etat::ModeRadian();
+    // More points than a block, abscissas through 0 and the failures of logarithms and roots.
+    std::vector<double> x;
+    for (int i = -300; i <= 300; ++i)
+        x.push_back(i * 0.0137);
+    x.push_back(0);
+    const char* formules[] = {
+        "3*sin(2*pi*50*X)*exp(-X/0.1)+a",
+        "a*X^2+b*X+c",
+        "ln(X)+sqrt(X)",       // NaN below 0, failure at 0
+        "1/X",                 // division by zero at 0
+        "(X+a)^b-X^3+X^4",     // real and integer powers
+        "-X+abs(X)*sgn(X)-max(X;a)+min(a;X)",
+        "a*b+c",               // no abscissa: one value
+        "X",
+        "a",
+        "exp(1000*X)",         // overflow past some point
+        "int(X*3)/2+frac(X)",
+        "fct_si(fct_superieure(X;0);X)-X",
+        "arctan(b/(X-a))/pi",
+    };
+    for (bool radian : {true, false}) {
+        parser_etat::ModeRadian() = radian;
+        for (const char* f : formules) {
+            TClass_FonctionCalcul fc;
+            fc.SetFormule(f);
+            fc.AffecteVariable("a", 0.7);
+            fc.AffecteVariable("b", -1.3);
+            fc.AffecteVariable("c", 2);
+            std::vector<double> y(x.size(), 123);
+            fc.ConvertirTableau(x.data(), y.data(), x.size());
+            for (size_t i = 0; i < x.size(); ++i) {
+                const double attendu = fc.Convertir(x[i]);
+                ASSERT_TRUE(Identiques(y[i], attendu)) << f << " at " << x[i] << ": " << y[i] << " vs " << attendu;
+            }
+            // The parameters are read at every call.
+            fc.AffecteVariableRapide(0, 5);
+            fc.ConvertirTableau(x.data(), y.data(), x.size());
+            EXPECT_TRUE(Identiques(y[10], fc.Convertir(x[10]))) << f;
+        }
+    }
+    parser_etat::ModeRadian() = ancien;
+}
+
+TEST(FormuleCompilee, InvariantsCalculesUneFoisEtPlusieursEntrees) {
+    TMonParser p;
+    double* t = p.SetVariable("T", 0);
+    double* u = p.SetVariable("U", 0);
+    double* k = p.SetVariable("K", 2);
+    p.SetExpression("3*SIN(2*PI*50*T)*EXP(-T/0.1)+U*(K*K)");
+    TFormuleCompilee f(p, {t, u});
+    // K*K does not depend on the rows.
+    const auto calculs = std::count_if(p.Operations().begin(), p.Operations().end(), [](const TOperation& o) {
+        return o.Token != TToken::variab && o.Token != TToken::constant;
+    });
+    EXPECT_LT(f.OperationsParPoint(), static_cast<size_t>(calculs));
+    {
+        TMonParser q;
+        double* x = q.SetVariable("V", 0);
+        q.SetVariable("K", 2);
+        q.SetExpression("(K*K+1)*V");
+        EXPECT_EQ(TFormuleCompilee(q, {x}).OperationsParPoint(), 1u);
+    }
+    std::vector<double> ts(1000), us(1000), y(1000);
+    for (size_t i = 0; i < ts.size(); ++i) {
+        ts[i] = i * 1e-3;
+        us[i] = std::sin(i * 0.01);
+    }
+    const double* entrees[] = {ts.data(), us.data()};
+    f.Evaluer(entrees, y.data(), y.size());
+    for (size_t i = 0; i < ts.size(); i += 37) {
+        *t = ts[i];
+        *u = us[i];
+        EXPECT_TRUE(Identiques(y[i], p.Value())) << i;
+    }
+    *k = 3;
+    f.Evaluer(entrees, y.data(), y.size());
+    *t = ts[500];
+    *u = us[500];
+    EXPECT_TRUE(Identiques(y[500], p.Value()));
+}
+
+TEST(FormuleCompilee, FonctionsDuPointEtDuHasard) {
+    TMonParser p;
+    double* x = p.SetVariable("V", 0);
+    // NUMPOINT reads the index of each row; RANDOM is drawn again for every row.
+    p.SetExpression("NUMPOINT(0)+V");
+    TFormuleCompilee f(p, {x});
+    std::vector<double> v(600, 0.5), y(600);
+    f.Evaluer(v.data(), y.data(), v.size());
+    const double* entrees[] = {v.data()};
+    f.Evaluer(entrees, y.data(), y.size(), 10);
+    EXPECT_EQ(y[0], 10.5);
+    EXPECT_EQ(y[599], 609.5);
+    p.SetExpression("RANDOM(1)*0+RANDOM(1)");
+    TFormuleCompilee h(p, {x});
+    h.Evaluer(v.data(), y.data(), v.size());
+    EXPECT_NE(y[0], y[1]);
+    EXPECT_NE(y[300], y[301]);
+    // An incomplete formula fails everywhere; an empty one is 0.
+    TMonParser vide;
+    TFormuleCompilee g(vide, {&vide.X});
+    g.Evaluer(v.data(), y.data(), 3);
+    EXPECT_EQ(y[2], 0);
+}
+
+} // namespace
