@@ -171,6 +171,24 @@ void TClass_FonctionCalcul::ConvertirTableau(const double* x, double* y, size_t 
     FCompilee.Evaluer(x, y, n);
 }
 
+bool TClass_FonctionCalcul::ConvertirTableauDerivees(const double* x, double* y, size_t n,
+                                                     const std::vector<int>& index, double* const* dy) {
+    if (!FValide) Compile();
+    if (!FCompileeAJour) {
+        FCompilee = TFormuleCompilee(FParser, {&FParser.X});
+        FCompileeAJour = true;
+    }
+    if (!FCompilee.Derivable()) return false;
+    std::vector<const double*> cellules;
+    for (int i : index) {
+        if (i < 0 || static_cast<size_t>(i) >= FListeVariableRapide.size()) return false;
+        cellules.push_back(FListeVariableRapide[static_cast<size_t>(i)]);
+    }
+    const double* entrees[] = {x};
+    FCompilee.EvaluerDerivees(entrees, y, n, cellules, dy);
+    return true;
+}
+
 int TClass_FonctionCalcul::Cherche(const std::string& nomCode) const {
     for (size_t i = 0; i < FListeVariables.size(); ++i)
         if (EgalSansCasse(FListeVariables[i].Nom, nomCode)) return static_cast<int>(i);

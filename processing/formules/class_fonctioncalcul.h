@@ -30,6 +30,10 @@ public:
     double Convertir(double x);
     // Convertir of n abscissas at once through the formula compiled once (NaN where it fails).
     void ConvertirTableau(const double* x, double* y, size_t n);
+    // The same with dy[k][i], the derivative with respect to the variable of fast index index[k]; false
+    // (nothing computed) when the formula has no derivative rule for one of its operations.
+    bool ConvertirTableauDerivees(const double* x, double* y, size_t n, const std::vector<int>& index,
+                                  double* const* dy);
     std::string FournirVariable() const;
     // Marked form of the formula written with the abscissa's name (or in X).
     std::string FournirFormuleEtVariableMarque(bool enNomDeX = true) const;

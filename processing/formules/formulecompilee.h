@@ -27,6 +27,13 @@ public:
     // One input.
     void Evaluer(const double* x, double* y, size_t n) { Evaluer(&x, y, n); }
 
+    // Whether every operation has a derivative rule (the trigonometric ones in radian mode only).
+    bool Derivable() const;
+    // Evaluer, and the derivatives of y with respect to the variables of the given cells (read from
+    // their cells): dy[k][i]. The derivatives of a point that fails are not defined.
+    void EvaluerDerivees(const double* const* entrees, double* y, size_t n, const std::vector<const double*>& parametres,
+                         double* const* dy);
+
     // Operations run per point (the rest runs once per call).
     size_t OperationsParPoint() const;
     bool Vide() const { return FInstructions.empty() && !FResultat.valide; }
@@ -45,6 +52,7 @@ private:
         TOperande a1, a2;
         bool parPoint;
         bool pure;
+        parser_etat::TFonctionConnue fonction;
         size_t dest; // scalar slot or block buffer
     };
     const double* Pointeur(const TOperande& o, const double* const* entrees, size_t debut) const;
@@ -52,10 +60,21 @@ private:
     void Execute(const TInstruction& ins, const double* const* entrees, size_t debut, size_t n,
                  int64_t premierPoint);
     void EvalueBloc(const double* const* entrees, size_t debut, size_t n, int64_t premierPoint);
+    // Derivative of operand o with respect to parameter k at point debut: its address and whether it
+    // varies from point to point.
+    const double* Derivee(const TOperande& o, size_t k, size_t debut, bool& vecteur) const;
+    uint64_t Masque(const TOperande& o) const;
+    void Derive(const TInstruction& ins, const double* const* entrees, size_t debut, size_t n);
 
     std::vector<TInstruction> FInstructions;
     std::vector<double> FScalaires;
     std::vector<double> FBlocs;
+    // Derivatives: per scalar slot and per block buffer, one value (or one block) per parameter.
+    std::vector<const double*> FParametres;
+    std::vector<double> FDerScalaires, FDerBlocs, FTemp;
+    // Parameters each slot depends on (bit k: parameter k); the others' derivatives are 0.
+    std::vector<uint64_t> FMasqueScalaires, FMasqueBlocs;
+    size_t FNbScalaires = 0, FNbBlocs = 0;
     size_t FNbEntrees = 0;
     TOperande FResultat;
     bool FIncomplet = false;

@@ -452,6 +452,18 @@ bool FonctionPure(TMathProcedure proc) {
         FnSuperieure, FnSuperieureEgale, FnInferieure, FnInferieureEgale};
     return std::find(std::begin(pures), std::end(pures), proc) != std::end(pures);
 }
+TFonctionConnue FonctionConnue(TMathProcedure proc) {
+    static const std::pair<TMathProcedure, TFonctionConnue> connues[] = {
+        {FnSin, TFonctionConnue::Sin},       {FnCos, TFonctionConnue::Cos},       {FnTan, TFonctionConnue::Tan},
+        {FnSinh, TFonctionConnue::Sinh},     {FnCosh, TFonctionConnue::Cosh},     {FnTanh, TFonctionConnue::Tanh},
+        {FnArcTan, TFonctionConnue::ArcTan}, {FnArcSin, TFonctionConnue::ArcSin}, {FnArcCos, TFonctionConnue::ArcCos},
+        {FnExp, TFonctionConnue::Exp},       {FnLn, TFonctionConnue::Ln},         {FnLog, TFonctionConnue::Log},
+        {FnLog2, TFonctionConnue::Log2},     {FnExp10, TFonctionConnue::Exp10},   {FnSqr, TFonctionConnue::Sqr},
+        {FnSqrt, TFonctionConnue::Sqrt},     {FnAbs, TFonctionConnue::Abs},       {FnPuissance, TFonctionConnue::Puissance}};
+    for (const auto& [p, f] : connues)
+        if (p == proc) return f;
+    return TFonctionConnue::Aucune;
+}
 bool ErreurLevee() {
     return gErreurCalcul || DrapeauxLeves();
 }
@@ -917,6 +929,12 @@ void TCustomParser::Compiler(const std::string& texteAnsi) {
     for (size_t i = 0; i + 1 < FOperations.size(); ++i)
         FOperations[i].NextOperation = &FOperations[i + 1];
     FResultat = FOperations.back().Dest;
+}
+
+bool TCustomParser::EstVariable(const double* cellule) const {
+    for (const auto& [nom, c] : FVariables)
+        if (c == cellule) return true;
+    return false;
 }
 
 bool TCustomParser::Evaluer(double& resultat) {

@@ -98,6 +98,12 @@ void Attente(double millisecondes);
 double& BudgetAttente();
 // A built-in function whose value depends on its arguments alone (no point index, chance or wait).
 bool FonctionPure(TMathProcedure proc);
+// The built-in functions that the compiled formulas compute inline and differentiate.
+enum class TFonctionConnue : uint8_t {
+    Aucune, Sin, Cos, Tan, Sinh, Cosh, Tanh, ArcTan, ArcSin, ArcCos, Exp, Ln, Log, Log2, Exp10, Sqr, Sqrt, Abs,
+    Puissance
+};
+TFonctionConnue FonctionConnue(TMathProcedure proc);
 // An arithmetic failure since the last EffaceErreurs (a floating-point fault or ErreurCalcul).
 bool ErreurLevee();
 void EffaceErreurs();
@@ -139,6 +145,8 @@ public:
     // compiled) and whether the formula could not be completed (every evaluation fails).
     const std::vector<TOperation>& Operations() const { return FOperations; }
     const double* CelluleResultat() const { return FResultat; }
+    // Whether the cell is that of a variable (else a number of the text or a result).
+    bool EstVariable(const double* cellule) const;
     bool Incomplet() const { return FIncomplet; }
 
 protected:

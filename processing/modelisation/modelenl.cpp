@@ -110,6 +110,41 @@ bool TModeleNL::EvaluePlage(const TCourbeFit& source, const double* a, double* y
     return EvalueTableau(a, source.X.data() + FNumPointDebut, y, static_cast<size_t>(n));
 }
 
+bool TModeleNL::DeriveesPlage(const TCourbeFit& source, const double* a, double* y, double* const* dy) {
+    parser_etat::BudgetAttente() = Interrompu ? 0 : 1000;
+    const int n = FNumPointFin - FNumPointDebut + 1;
+    std::vector<int> index;
+    for (int i = 1; i <= MaxCoeff; ++i) {
+        const TypeVarNL& v = TVarNL[static_cast<size_t>(i)];
+        if (v.Position > 0) {
+            if (FIndex[i] < 0) return false;
+            index.push_back(FIndex[i]);
+        }
+    }
+    // Positions are given in table order: index[k] is the parameter of position k + 1.
+    std::vector<std::vector<double>> sonde;
+    std::vector<double*> d(index.size());
+    if (!dy) {
+        // Only asks whether the formula has derivatives.
+        sonde.assign(index.size(), std::vector<double>(1));
+        for (size_t k = 0; k < index.size(); ++k)
+            d[k] = sonde[k].data();
+    } else {
+        for (size_t k = 0; k < index.size(); ++k)
+            d[k] = dy[k];
+    }
+    try {
+        DonneValeurs(*FonctionCalcul, a);
+        if (n <= 0) return false;
+        return FonctionCalcul->ConvertirTableauDerivees(source.X.data() + FNumPointDebut, y,
+                                                        dy ? static_cast<size_t>(n) : 1, index, d.data());
+    } catch (const EArretUtilisateur&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TModeleNL::EvalueTableau(const double* a, const double* x, double* y, size_t n) {
     try {
         DonneValeurs(*FonctionCalcul, a);
@@ -129,7 +164,8 @@ bool TModeleNL::EvalueTableau(const double* a, const double* x, double* y, size_
 
 bool TModeleNL::Residus(const TCourbeFit& source, const double* a, double& chi2, double& sommeCarres) {
     const int n = FNumPointFin - FNumPointDebut + 1;
-    std::vector<double> y(static_cast<size_t>(std::max(n, 0)));
+    thread_local std::vector<double> y;
+    y.resize(static_cast<size_t>(std::max(n, 0)));
     chi2 = sommeCarres = 0;
     if (!EvaluePlage(source, a, y.data())) return false;
     for (int j = FNumPointDebut; j <= FNumPointFin; ++j) {
@@ -267,6 +303,34 @@ int FonctionLM(void* p, int m, int n, const double* x, double* fvec, int iflag) 
     return Protege(c, [&] { return iflag == 0 ? Rapport(c, n, x) : ResidusLM(c, m, n, x, fvec); });
 }
 
+// Derivatives of the formula itself.
+int FonctionLMAnalytique(void* p, int m, int n, const double* x, double* fvec, double* fjac, int ldfjac, int iflag) {
+    auto& c = *static_cast<TContexteLM*>(p);
+    return Protege(c, [&] {
+        if (iflag == 0) return Rapport(c, n, x);
+        if (iflag == 1) return ResidusLM(c, m, n, x, fvec);
+        TModeleNL& modele = *c.modele;
+        ColonneReelleMaxCoeff a{};
+        for (int k = 0; k < n; ++k)
+            a[static_cast<size_t>(k + 1)] = x[k];
+        std::vector<double*> dy(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            dy[static_cast<size_t>(k)] = fjac + static_cast<size_t>(k) * static_cast<size_t>(ldfjac);
+        if (!modele.DeriveesPlage(*c.source, a.data(), c.y.data(), dy.data())) {
+            c.erreur = true;
+            return -1;
+        }
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < m; ++i) {
+                double& d = dy[static_cast<size_t>(k)][i];
+                const double s = modele.Deviation[static_cast<size_t>(modele.FNumPointDebut + i)];
+                // Where the model fails its residual is held fixed.
+                d = std::isfinite(d) && std::isfinite(c.y[static_cast<size_t>(i)]) ? -d / s : 0;
+            }
+        return 0;
+    });
+}
+
 // Central differences with a step of ∛ε relative to each parameter.
 int FonctionLMCentree(void* p, int m, int n, const double* x, double* fvec, double* fjac, int ldfjac, int iflag) {
     auto& c = *static_cast<TContexteLM*>(p);
@@ -293,14 +357,18 @@ int FonctionLMCentree(void* p, int m, int n, const double* x, double* fvec, doub
 
 // Least squares min ‖A·d − b‖ by Householder reflections (A: m rows, n columns, column-major); false
 // when a column is dependent on the others.
-bool MoindresCarresQR(int m, int n, std::vector<double> a, std::vector<double> b, double* d) {
+bool MoindresCarresQR(int m, int n, std::vector<double>& a, std::vector<double>& b, double* d) {
     auto A = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(m)]; };
     std::vector<double> diag(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
-        double norme = 0;
+        double echelle = 0;
         for (int i = j; i < m; ++i)
-            norme = std::hypot(norme, A(i, j));
-        if (!(norme > 0)) return false;
+            echelle = std::max(echelle, std::fabs(A(i, j)));
+        if (!(echelle > 0) || !std::isfinite(echelle)) return false;
+        double somme = 0;
+        for (int i = j; i < m; ++i)
+            somme += (A(i, j) / echelle) * (A(i, j) / echelle);
+        const double norme = echelle * std::sqrt(somme);
         const double alpha = A(j, j) > 0 ? -norme : norme;
         A(j, j) -= alpha;
         double vv = 0;
@@ -349,11 +417,24 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
     if (m > 0 && n < m) {
         ErreurM = 500;
     } else if (m > 0) {
-        TContexteLM c{this, &source, &cible, std::vector<double>(static_cast<size_t>(n)), {}, {}};
-        std::vector<double> x(static_cast<size_t>(m)), fvec(static_cast<size_t>(n)),
-            fjac(static_cast<size_t>(n) * static_cast<size_t>(m)), diag(static_cast<size_t>(m)),
-            qtf(static_cast<size_t>(m)), wa1(static_cast<size_t>(m)), wa2(static_cast<size_t>(m)),
-            wa3(static_cast<size_t>(m)), wa4(static_cast<size_t>(n));
+        // The long work arrays are kept from one fit to the next: fresh pages cost more than the fit.
+        thread_local std::vector<double> travailY, travailF, travailJ, travailW;
+        travailY.resize(static_cast<size_t>(n));
+        travailF.resize(static_cast<size_t>(n));
+        travailJ.resize(static_cast<size_t>(n) * static_cast<size_t>(m));
+        travailW.resize(static_cast<size_t>(n));
+        TContexteLM c{this, &source, &cible, {}, {}, {}};
+        c.y.swap(travailY);
+        std::vector<double> x(static_cast<size_t>(m)), diag(static_cast<size_t>(m)), qtf(static_cast<size_t>(m)),
+            wa1(static_cast<size_t>(m)), wa2(static_cast<size_t>(m)), wa3(static_cast<size_t>(m));
+        std::vector<double>& fvec = travailF;
+        std::vector<double>& fjac = travailJ;
+        std::vector<double>& wa4 = travailW;
+        struct TRend {
+            std::vector<double>& a;
+            std::vector<double>& b;
+            ~TRend() { a.swap(b); }
+        } rend{c.y, travailY};
         std::vector<int> ipvt(static_cast<size_t>(m));
         for (int k = 0; k < m; ++k)
             x[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k + 1)];
@@ -363,25 +444,40 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         // parameters; the steps are counted by the report called before each one.
         const double tolerance = 1e-10;
         const int limite = std::numeric_limits<int>::max() / 2;
-        int info = lmdif(FonctionLM, &c, n, m, x.data(), fvec.data(), tolerance, tolerance, 0, limite, 0,
-                         diag.data(), 1, 100, 1, &nfev, fjac.data(), n, ipvt.data(), qtf.data(), wa1.data(),
-                         wa2.data(), wa3.data(), wa4.data());
+        // The formula's own derivatives when it has them, else forward differences.
+        const bool analytique = DeriveesPlage(source, TCoeff.data(), c.y.data(), nullptr);
+        int info = analytique
+                       ? lmder(FonctionLMAnalytique, &c, n, m, x.data(), fvec.data(), fjac.data(), n, 0,
+                               1e-13, 0, limite, diag.data(), 1, 100, 1, &nfev, &njev, ipvt.data(), qtf.data(),
+                               wa1.data(), wa2.data(), wa3.data(), wa4.data())
+                       : lmdif(FonctionLM, &c, n, m, x.data(), fvec.data(), tolerance, tolerance, 0, limite, 0,
+                               diag.data(), 1, 100, 1, &nfev, fjac.data(), n, ipvt.data(), qtf.data(), wa1.data(),
+                               wa2.data(), wa3.data(), wa4.data());
         if (info < 0) x = c.meilleur;
         const bool converge = Convergence(info);
-        if (converge) {
-            // Carried to its last digits with central differences: the converged point moves only
-            // when χ² falls.
+        // A parameter the model does not seem to depend on leaves a zero on the diagonal of R.
+        auto singuliere = [&] {
+            for (int k = 0; k < m; ++k)
+                if (!(fjac[static_cast<size_t>(k) * static_cast<size_t>(n) + static_cast<size_t>(k)] != 0)) return true;
+            return false;
+        };
+        bool nonDetermine = converge && singuliere();
+        if (converge && !analytique) {
+            // Forward differences are only as good as √ε and can vanish where the model is flat to
+            // rounding: carried on with central differences, the fit leaves such a place or confirms
+            // it.
             const std::vector<double> premier = x;
             c.base = NumIteration;
             c.appels = 0;
-            info = lmder(FonctionLMCentree, &c, n, m, x.data(), fvec.data(), fjac.data(), n, 0, 1e-13, 0,
-                         limite, diag.data(), 1, 100, 1, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(),
-                         wa2.data(), wa3.data(), wa4.data());
+            info = lmder(FonctionLMCentree, &c, n, m, x.data(), fvec.data(), fjac.data(), n, 0, 1e-13, 0, limite,
+                         diag.data(), 1, 100, 1, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(), wa2.data(),
+                         wa3.data(), wa4.data());
             if (info < 0) x = c.meilleur;
             if (c.erreur) x = premier;
             c.plafond = false;
+            nonDetermine = info > 0 && singuliere();
         }
-        if (converge && !c.erreur && !c.arrete) {
+        if (converge && !analytique && !c.erreur && !c.arrete) {
             // At the minimum χ² no longer tells the points apart (rounding), but the gradient still
             // does: a few Gauss-Newton corrections, each kept when small and χ² does not rise.
             std::vector<double> r(static_cast<size_t>(n)), r2(static_cast<size_t>(n)), j(static_cast<size_t>(n) * m),
@@ -397,19 +493,21 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
                     if (FonctionLMCentree(&c, n, m, x.data(), r.data(), nullptr, n, 1) < 0 ||
                         FonctionLMCentree(&c, n, m, x.data(), nullptr, j.data(), n, 2) < 0)
                         break;
+                    const double chi2Actuel = chi2(r);
                     // J is the derivative of r: the step solves J·d = −r.
                     for (double& e : r)
                         e = -e;
                     if (!MoindresCarresQR(n, m, j, r, d.data())) break;
-                    double plusGrand = 0;
+                    double pas = 0, norme = 0;
                     for (int k = 0; k < m; ++k) {
                         essai[static_cast<size_t>(k)] = x[static_cast<size_t>(k)] + d[static_cast<size_t>(k)];
-                        const double echelle = std::fabs(x[static_cast<size_t>(k)]) > 0 ? std::fabs(x[static_cast<size_t>(k)]) : 1;
-                        plusGrand = std::max(plusGrand, std::fabs(d[static_cast<size_t>(k)]) / echelle);
+                        pas = std::hypot(pas, d[static_cast<size_t>(k)]);
+                        norme = std::hypot(norme, x[static_cast<size_t>(k)]);
                     }
-                    if (!(plusGrand < 1e-6)) break;
+                    const double plusGrand = norme > 0 ? pas / norme : pas;
+                    if (!(plusGrand < 1e-3)) break;
                     if (FonctionLMCentree(&c, n, m, essai.data(), r2.data(), nullptr, n, 1) < 0) break;
-                    if (!(chi2(r2) <= chi2(r) * (1 + 1e-12))) break;
+                    if (!(chi2(r2) <= chi2Actuel * (1 + 1e-12))) break;
                     x = essai;
                     if (plusGrand < 1e-15) break;
                 }
@@ -417,15 +515,9 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
             }
             c.erreur = c.arrete = false;
         }
-        // A parameter the model does not depend on leaves a zero on the diagonal of R.
-        bool singuliere = false;
-        if (converge && info > 0)
-            for (int k = 0; k < m; ++k)
-                if (!(fjac[static_cast<size_t>(k) * static_cast<size_t>(n) + static_cast<size_t>(k)] != 0))
-                    singuliere = true;
         for (int k = 0; k < m; ++k)
             TCoeff[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
-        if (singuliere) {
+        if (nonDetermine) {
             // A parameter the model does not depend on: the fit does not determine it.
             ErreurM = 500;
         } else if (converge || (Interrompu && !c.erreur)) {
@@ -461,10 +553,8 @@ void TModeleNL::CalculerCourbe(const TCourbeFit& source, TCourbeFit& cible, bool
     PrepareFonctions();
     const int n = source.Count();
     if (final) {
-        const std::vector<double> xf =
-            supportfit::AbscissesCourbeFinale(source.X.data(), n, FNumPointDebut, FNumPointFin);
-        cible.Redimensionne(static_cast<int>(xf.size()));
-        std::copy(xf.begin(), xf.end(), cible.X.begin());
+        cible.X = supportfit::AbscissesCourbeFinale(source.X.data(), n, FNumPointDebut, FNumPointFin);
+        cible.Y.resize(cible.X.size());
     } else {
         cible.Redimensionne(n);
         std::copy(source.X.begin(), source.X.end(), cible.X.begin());
@@ -486,8 +576,6 @@ void TModeleNL::CalculerModele(const TCourbeFit& source, TCourbeFit& cible, int 
         DefinirVariables();
         PrepareFonctions();
         const int n = source.Count();
-        cible.Redimensionne(n);
-        std::copy(source.X.begin(), source.X.end(), cible.X.begin());
         FNumPointDebut = std::max(0, FNumPointDebut);
         FNumPointFin = std::min(FNumPointFin, n - 1);
         if (FNumPointFin < FNumPointDebut) {
@@ -497,6 +585,12 @@ void TModeleNL::CalculerModele(const TCourbeFit& source, TCourbeFit& cible, int 
             supportfit::CalculeIncertitudes(source.X.data(), source.Y.data(), FNumPointDebut, FNumPointFin,
                                             DeltaX, DeltaY, Deviation.data());
             Iterations(source, cible);
+        }
+        if (ErreurM != 0) {
+            // A failed fit leaves the target at the source's abscissas (the final curve replaces it
+            // otherwise).
+            cible.Redimensionne(n);
+            std::copy(source.X.begin(), source.X.end(), cible.X.begin());
         }
         if (ErreurM == 0) {
             try {

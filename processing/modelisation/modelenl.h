@@ -96,6 +96,10 @@ public:
     // Model over the fit range with the adjusted coefficients a (1 .. NbTermesNL): y[j - debut].
     // False when the formula fails; non-finite values are kept.
     bool EvaluePlage(const TCourbeFit& source, const double* a, double* y);
+    // Model over the fit range (as EvaluePlage) and dy[k][j − debut], its derivative with respect to the
+    // adjusted parameter of position k + 1, from the formula's own derivative rules; false when the
+    // formula has none (dy null: only asks).
+    bool DeriveesPlage(const TCourbeFit& source, const double* a, double* y, double* const* dy);
     // Model at n abscissas x with the adjusted coefficients a, infinite values written ±1e90.
     bool EvalueTableau(const double* a, const double* x, double* y, size_t n);
 

@@ -127,4 +127,67 @@ TEST(FormuleCompilee, FonctionsDuPointEtDuHasard) {
     EXPECT_EQ(y[2], 0);
 }
 
+// The derivatives with respect to parameters agree with central differences; formulas with a function
+// of no rule (a wait, chance) or trigonometry in degrees have none.
+TEST(FormuleCompilee, DeriveesDesParametres) {
+    const bool ancien = parser_etat::ModeRadian();
+    parser_etat::ModeRadian() = true;
+    const char* formules[] = {
+        "YO+YM*EXP(-M*2*PI*FO*X)*SIN(2*PI*FO*X+PHI)",
+        "(YO+YM*X+M*X^2)/(1+FO*X+PHI*X^3)",
+        "YO*X^YM+LN(M*X+2)-SQRT(FO+X*X)+ARCTAN(PHI/(X-5))",
+        "COS(YO*X)*TANH(YM)+ABS(M-X)+PUISSANCE(FO;PHI)+SQR(X*YO)",
+        "YO-YO+X",
+    };
+    std::vector<double> x;
+    for (int i = 0; i < 300; ++i)
+        x.push_back(0.013 * i + 0.1);
+    for (const char* f : formules) {
+        TMonParser p;
+        const char* noms[] = {"YO", "YM", "M", "FO", "PHI"};
+        const double valeurs[] = {0.5, 1.7, 0.3, 1.1, 0.4};
+        std::vector<const double*> cellules;
+        for (int k = 0; k < 5; ++k)
+            cellules.push_back(p.SetVariable(noms[k], valeurs[k]));
+        p.SetExpression(f);
+        TFormuleCompilee c(p, {&p.X});
+        ASSERT_TRUE(c.Derivable()) << f;
+        std::vector<double> y(x.size()), yp(x.size()), ym(x.size());
+        std::vector<std::vector<double>> d(5, std::vector<double>(x.size()));
+        std::vector<double*> dy;
+        for (auto& v : d)
+            dy.push_back(v.data());
+        c.EvaluerDerivees(std::vector<const double*>{x.data()}.data(), y.data(), x.size(), cellules, dy.data());
+        for (int k = 0; k < 5; ++k) {
+            double* cellule = const_cast<double*>(cellules[static_cast<size_t>(k)]);
+            const double h = 1e-6;
+            *cellule = valeurs[k] + h;
+            c.Evaluer(x.data(), yp.data(), x.size());
+            *cellule = valeurs[k] - h;
+            c.Evaluer(x.data(), ym.data(), x.size());
+            *cellule = valeurs[k];
+            for (size_t i = 0; i < x.size(); i += 7)
+                EXPECT_NEAR(d[static_cast<size_t>(k)][i], (yp[i] - ym[i]) / (2 * h),
+                            1e-6 * (1 + std::fabs(d[static_cast<size_t>(k)][i])))
+                    << f << " " << noms[k] << " at " << x[i];
+        }
+        c.Evaluer(x.data(), yp.data(), x.size());
+        EXPECT_EQ(y, yp) << f;
+    }
+    for (const char* f : {"A*X+TEMPO(0)", "A*RANDOM(1)", "A*NUMPOINT(0)"}) {
+        TMonParser p;
+        p.SetVariable("A", 1);
+        p.SetExpression(f);
+        EXPECT_FALSE(TFormuleCompilee(p, {&p.X}).Derivable()) << f;
+    }
+    parser_etat::ModeRadian() = false;
+    TMonParser p;
+    p.SetVariable("A", 1);
+    p.SetExpression("SIN(A*X)");
+    EXPECT_FALSE(TFormuleCompilee(p, {&p.X}).Derivable());
+    p.SetExpression("EXP(A*X)");
+    EXPECT_TRUE(TFormuleCompilee(p, {&p.X}).Derivable());
+    parser_etat::ModeRadian() = ancien;
+}
+
 } // namespace

@@ -281,6 +281,11 @@ TEST(ModelisationNIST, ProblemesDepuisLesDeuxDepartsCommeLesBibliothequesDeRefer
             if (r.valide && r.chi2 > p.sommeCarres * (1 + 1e-6)) {
                 EXPECT_LE(r.chi2, std::min(rm.chi2, rg.chi2) * (1 + 1e-6)) << cas_;
             }
+            // Chwirut's repeated abscissas weigh like the other points: its certified χ² is reached.
+            if (nom.rfind("Chwirut", 0) == 0) {
+                EXPECT_TRUE(r.valide) << cas_;
+                EXPECT_NEAR(r.chi2 / p.sommeCarres, 1, 1e-8) << cas_;
+            }
             // A fit stopped by the step cap says so.
             if (!r.valide && r.pas >= 1000) {
                 EXPECT_EQ(r.message, "Le modèle n'a pas convergé en 1000 itérations") << cas_;
