@@ -296,6 +296,27 @@ TEST(ModelisationNIST, ProblemesDepuisLesDeuxDepartsCommeLesBibliothequesDeRefer
     if (const char* sortie = std::getenv("PIROX_TABLE_NIST")) std::ofstream(sortie) << table.str();
 }
 
+// A formula with a function of no derivative rule (FCT_CONSTANTE(b1;0) is b1) is fitted by finite
+// differences: the same digits as the reference runs.
+TEST(ModelisationNIST, SansDeriveesDeLaFormule) {
+    for (const char* nom : {"Misra1a", "Chwirut2", "MGH09", "Thurber", "ENSO"}) {
+        const ProblemeNIST p = Lit(nom);
+        std::string formule = Problemes().at(nom).formule;
+        formule.replace(formule.find("b1"), 2, "fct_constante(b1;0)");
+        const ModeleC f = Modele(nom);
+        for (int depart = 1; depart <= 2; ++depart) {
+            const std::vector<double>& b0 = depart == 1 ? p.depart1 : p.depart2;
+            const Resultat r = Projet(p, formule, b0);
+            const double reference = std::max(Minpack(p, f, b0).chiffres, Gsl(p, f, b0).chiffres);
+            EXPECT_TRUE(r.valide) << nom << " " << depart;
+            EXPECT_GE(r.chiffres, reference - 1) << nom << " " << depart;
+            if (reference >= 7) {
+                EXPECT_GE(r.chiffres, 6) << nom << " " << depart;
+            }
+        }
+    }
+}
+
 // The step cap: a fit stopped by it is not valid and says after how many steps.
 TEST(ModelisationNIST, PlafondDesIterations) {
     const ProblemeNIST p = Lit("MGH09");
