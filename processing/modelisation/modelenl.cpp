@@ -102,16 +102,25 @@ double TModeleNL::Valeur(double x) {
     return Evalue(*FonctionCalcul, x);
 }
 
+namespace {
+// One evaluation pass of the model: the waits of TEMPO add up to at most a second (none once Escape
+// has stopped the fit); unlimited again after it.
+struct TPasse {
+    explicit TPasse(bool interrompu) { parser_etat::BudgetAttente() = interrompu ? 0 : 1000; }
+    ~TPasse() { parser_etat::BudgetAttente() = -1; }
+    TPasse(const TPasse&) = delete;
+    TPasse& operator=(const TPasse&) = delete;
+};
+} // namespace
+
 bool TModeleNL::EvaluePlage(const TCourbeFit& source, const double* a, double* y) {
-    // The waits of TEMPO add up to at most a second per pass; none once Escape has stopped the fit.
-    parser_etat::BudgetAttente() = Interrompu ? 0 : 1000;
     const int n = FNumPointFin - FNumPointDebut + 1;
     if (n <= 0) return true;
     return EvalueTableau(a, source.X.data() + FNumPointDebut, y, static_cast<size_t>(n));
 }
 
 bool TModeleNL::DeriveesPlage(const TCourbeFit& source, const double* a, double* y, double* const* dy) {
-    parser_etat::BudgetAttente() = Interrompu ? 0 : 1000;
+    const TPasse passe(Interrompu);
     const int n = FNumPointFin - FNumPointDebut + 1;
     std::vector<int> index;
     for (int i = 1; i <= MaxCoeff; ++i) {
@@ -146,6 +155,7 @@ bool TModeleNL::DeriveesPlage(const TCourbeFit& source, const double* a, double*
 }
 
 bool TModeleNL::EvalueTableau(const double* a, const double* x, double* y, size_t n) {
+    const TPasse passe(Interrompu);
     try {
         DonneValeurs(*FonctionCalcul, a);
         FonctionCalcul->ConvertirTableau(x, y, n);
@@ -222,7 +232,7 @@ struct TContexteLM {
     TModeleNL* modele;
     const TCourbeFit* source;
     TCourbeFit* cible;
-    std::vector<double> y, y2;
+    std::vector<double> y;
     std::vector<double> meilleur;
     // Steps of the phases before this one; reports of this phase.
     int base = 0;
@@ -423,7 +433,7 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         travailF.resize(static_cast<size_t>(n));
         travailJ.resize(static_cast<size_t>(n) * static_cast<size_t>(m));
         travailW.resize(static_cast<size_t>(n));
-        TContexteLM c{this, &source, &cible, {}, {}, {}};
+        TContexteLM c{this, &source, &cible, {}, {}};
         c.y.swap(travailY);
         std::vector<double> x(static_cast<size_t>(m)), diag(static_cast<size_t>(m)), qtf(static_cast<size_t>(m)),
             wa1(static_cast<size_t>(m)), wa2(static_cast<size_t>(m)), wa3(static_cast<size_t>(m));
@@ -440,8 +450,10 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
             x[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k + 1)];
         c.meilleur = x;
         int nfev = 0, njev = 0;
-        // Converged when χ² falls by less than a relative 1e-10 or the step is below 1e-10 of the
-        // parameters; the steps are counted by the report called before each one.
+        // On the formula's derivatives: converged when the step is below 1e-13 of the parameters (or χ²
+        // can fall no more at machine precision). By forward differences: when χ² falls by less than a
+        // relative 1e-10 or the step is below 1e-10 of the parameters, then carried on as below. The
+        // steps are counted by the report called before each one.
         const double tolerance = 1e-10;
         const int limite = std::numeric_limits<int>::max() / 2;
         // The formula's own derivatives when it has them, else forward differences.
@@ -560,7 +572,6 @@ void TModeleNL::CalculerCourbe(const TCourbeFit& source, TCourbeFit& cible, bool
         std::copy(source.X.begin(), source.X.end(), cible.X.begin());
     }
     ErrFormule = false;
-    parser_etat::BudgetAttente() = Interrompu ? 0 : 1000;
     EvalueTableau(TCoeff.data(), cible.X.data(), cible.Y.data(), static_cast<size_t>(cible.Count()));
 }
 
@@ -568,10 +579,6 @@ void TModeleNL::CalculerModele(const TCourbeFit& source, TCourbeFit& cible, int 
     if (nbTermes == 0) return;
     ErreurM = 0;
     NumIteration = 0;
-    // TEMPO waits without limit again once the fit is over.
-    struct TBudget {
-        ~TBudget() { parser_etat::BudgetAttente() = -1; }
-    } budget;
     try {
         DefinirVariables();
         PrepareFonctions();
@@ -690,7 +697,6 @@ TResultatFit TModeleNL::CalculSansOptimisation(const TCourbeFit& source, TCourbe
             modele.FNumPointFin = f;
             double chi2 = 0, somme = 0;
             if (modele.Residus(source, modele.TCoeff.data(), chi2, somme)) modele.ChiCarre = chi2;
-            parser_etat::BudgetAttente() = -1;
         }
     } catch (...) {
     }

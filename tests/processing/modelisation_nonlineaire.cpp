@@ -205,6 +205,8 @@ TEST(ModelisationNL, TempoPlafonneEtEchap) {
     EXPECT_GT(premierPas, 3.5);
     EXPECT_LT(premierPas, 9);
     EXPECT_LT(total - premierPas, 1) << "no wait once stopped";
+    // TEMPO outside a fit waits as asked again.
+    EXPECT_EQ(parser_etat::BudgetAttente(), -1);
     EXPECT_NE(p.Parametre(0)->ValeurFinal, 1);
 }
 
