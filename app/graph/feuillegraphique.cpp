@@ -2,6 +2,7 @@
 
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/selection.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
 #include "app/graph/traceurgrille.h"
@@ -67,6 +68,7 @@ TFeuilleGraphique::TFeuilleGraphique(QWidget* AOwner)
     FAdaptation->fEnsembleFlicker = &FImageFlicker;
     for (int i = 0; i < NombreOutils; ++i) {
         switch (i) {
+        case 3: TabOutils[3] = std::make_unique<TSelection>(this); break;
         case 4: TabOutils[4] = std::make_unique<TCopieGraphique>(this); break;
         case 5: TabOutils[5] = std::make_unique<TTraceurCourbe>(this); break;
         case 6: TabOutils[6] = std::make_unique<TTraceurGrille>(this); break;

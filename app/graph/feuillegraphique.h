@@ -177,6 +177,7 @@ public:
     TTraceurCourbe* TraceurCourbe() const;
     TTraceurGrille* TraceurGrille() const;
     TGestionCourbes* GestionCourbes() const { return FGestionCourbes.get(); }
+    class TSelection* Selection() const;
 
     const TGUID& IDF() const { return FIDF; }
     void SetIDF(const TGUID& g) { FIDF = g; }

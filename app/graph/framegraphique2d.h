@@ -75,6 +75,10 @@ public:
     void AugmenterCalibrageOrdonnees(const std::string& c) { FeuilleGraphique->AugmenterCalibrageOrdonnees(c); }
     void AugmenterCalibrageAbscisse(const std::string& c) { FeuilleGraphique->AugmenterCalibrageAbscisse(c); }
     void DesactiverLesOutils() { FeuilleGraphique->DesactiverLesOutils(); }
+    // The selection tool on that curve (GUID text), its ends given or cleared; whether it is on; off.
+    void ActiveSelection(const std::string& aIDFCourbe, double aXDebut, double aXFin, bool AvecInitDebutEtFin);
+    bool SelectionActive() const;
+    void DesactiveSelection();
 
     std::string Get_DataXML();
     void Set_DataXML(const std::string& texte);

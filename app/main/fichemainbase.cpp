@@ -15,6 +15,8 @@
 #include "app/main/managerplandetravail.h"
 #include "app/main/questionneur.h"
 #include "app/main/skin.h"
+#include "app/processing/fichestraitement.h"
+#include "app/processing/gestionobjetcom.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -124,6 +126,8 @@ TFicheMainBase::TFicheMainBase() {
     const std::string donnees = NomsConfigurations().RepertoireData;
     FHub->Init(donnees + "Capteurs/", donnees + "Unites/");
     ChargeReglagesGraphe();
+    CreationGestionObjetCOM(FHub->FTraitement.Get());
+    EnregistreFichesTraitement();
 
     CreeMenus();
     if (reseau && reseau->FDEFINE_Carte) FControleAcquisition = std::make_unique<TControleAcquisition>(*this);
@@ -147,6 +151,7 @@ TFicheMainBase::~TFicheMainBase() {
     TEnvironnementFenetres::FeuilleOutils = {};
     if (TFrameListeCourbes::Principale() == FrameListeCourbes1) TFrameListeCourbes::SetPrincipale(nullptr);
     FControleAcquisition.reset();
+    LibereGestionObjetCOM();
     FHub.reset();
     SetHoteCallBack(nullptr);
     if (gFiche == this) gFiche = nullptr;

@@ -6,6 +6,7 @@
 #include "app/main/controleacquisition.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/questionneur.h"
+#include "app/processing/scripttraitement.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/gestionmanager.h"
 #include "shared/affichages.h"
@@ -89,6 +90,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         fiche.Execute([&] { fiche.Open(reste); });
     } else if (action == "rapport") {
         sortie << Rapport(fiche, controle);
+    } else if (ExecuteLigneTraitement(action, reste, sortie)) {
     } else if (action == "quitte") {
         fiche.fSauvegardeOk = true;
         // Every window, the splash screen too, so that the program ends with its last window.

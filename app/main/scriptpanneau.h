@@ -3,6 +3,11 @@
 // they find is written to the file named by PIROX_SCRIPT_RAPPORT. Message boxes are answered "yes"
 // and their texts reported. Lines: "entrees n...", "points n", "te <duration>", "acquisition",
 // "enregistre <file>", "ouvre <file>", "rapport", "quitte".
+// Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
+// "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list on its source
+// (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"
+// reports "traitement <title> | visible|cachee | source <name> | resultat <name> | graphe <k>" (k the
+// work plan's graph that shows the result, from 1; 0 for none).
 #pragma once
 
 class TFicheMainBase;

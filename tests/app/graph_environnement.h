@@ -36,15 +36,19 @@ public:
             if (Reaction) Reaction(Recus.back());
         });
     }
-    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t* reponse, WordBool* accepte,
-                              std::string*, int32_t*) noexcept override {
-        if (reponse) *reponse = 0;
-        if (accepte) *accepte = WB_FALSE;
+    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string& texte, int32_t* reponse,
+                              WordBool* accepte, std::string*, int32_t*) noexcept override {
+        Questions.push_back(texte);
+        if (reponse) *reponse = Reponse;
+        if (accepte) *accepte = ToWordBool(Reponse != 0);
         return S_OK;
     }
     HRESULT Test() noexcept override { return S_OK; }
     std::vector<TAvertissement> Recus;
     std::function<void(const TAvertissement&)> Reaction;
+    // The answer given to the library's questions (0: none) and the questions asked.
+    int32_t Reponse = 0;
+    std::vector<std::string> Questions;
 };
 
 inline void* ChargeBibliotheque(const char* nom) {

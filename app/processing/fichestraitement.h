@@ -1,0 +1,6 @@
+// The processing windows of the window registry, by number.
+#pragma once
+
+// Registers the derivative, integral, smoothing, interpolation, line, statistics, physiology,
+// filtering and peak windows with the registry (once; later calls do nothing).
+void EnregistreFichesTraitement();
