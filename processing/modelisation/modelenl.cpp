@@ -450,8 +450,8 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
             x[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k + 1)];
         c.meilleur = x;
         int nfev = 0, njev = 0;
-        // On the formula's derivatives: converged when the step is below 1e-13 of the parameters (or χ²
-        // can fall no more at machine precision). By forward differences: when χ² falls by less than a
+        // On the formula's derivatives: converged when χ² falls by less than a relative 1e-14 or the
+        // step is below 1e-13 of the parameters (or χ² can fall no more at machine precision). By forward differences: when χ² falls by less than a
         // relative 1e-10 or the step is below 1e-10 of the parameters, then carried on as below. The
         // steps are counted by the report called before each one.
         const double tolerance = 1e-10;
@@ -459,7 +459,7 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         // The formula's own derivatives when it has them, else forward differences.
         const bool analytique = DeriveesPlage(source, TCoeff.data(), c.y.data(), nullptr);
         int info = analytique
-                       ? lmder(FonctionLMAnalytique, &c, n, m, x.data(), fvec.data(), fjac.data(), n, 0,
+                       ? lmder(FonctionLMAnalytique, &c, n, m, x.data(), fvec.data(), fjac.data(), n, 1e-14,
                                1e-13, 0, limite, diag.data(), 1, 100, 1, &nfev, &njev, ipvt.data(), qtf.data(),
                                wa1.data(), wa2.data(), wa3.data(), wa4.data())
                        : lmdif(FonctionLM, &c, n, m, x.data(), fvec.data(), tolerance, tolerance, 0, limite, 0,
