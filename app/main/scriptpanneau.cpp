@@ -92,6 +92,10 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         sortie << Rapport(fiche, controle);
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {
     } else if (action == "quitte") {
+        // The other windows first: closing one marks the document modified, which must not ask
+        // for a save at the end.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &fiche && w->isVisible()) w->close();
         fiche.fSauvegardeOk = true;
         // Every window, the splash screen too, so that the program ends with its last window.
         QApplication::closeAllWindows();

@@ -12,7 +12,15 @@
 bool DeposeCourbeDeLaListe(QWidget* aCible, const std::string& aNomCourbe) {
     TFrameListeCourbes* liste = TFrameListeCourbes::Principale();
     if (!liste || !aCible) return false;
+    // The list brought forward with room for its lines, as when the user drags from it.
+    if (!liste->isVisible() || liste->height() < 200) {
+        liste->window()->show();
+        liste->show();
+        liste->setMinimumHeight(200);
+        QApplication::processEvents();
+    }
     TListeDetailCourbe& detail = *liste->fListeDetailCourbe;
+    detail.Resize();
     detail.Rafraichir();
     QWidget* surface = liste->ImageFlicker1;
     const int x = 20;

@@ -1,0 +1,159 @@
+// Processing windows: the whole "Calcul" cycle of the derivative and smoothing windows on a source
+// of 1,000,000 points (calculation, result update, notification 4 and the redraw of the graph that
+// shows source and result), offscreen. Goal: under 300 ms.
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/servicesgraphe.h"
+#include "app/processing/fichederivee.h"
+#include "app/processing/fichelissage.h"
+#include "app/processing/gestionobjetcom.h"
+#include "app/processing/plantraitement.h"
+#include "core/base/texte/fctguid.h"
+#include "shared/affichages.h"
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/safecall.h"
+#include "shared/traitement.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+ComPtr<IUnknown> Racine(const char* nom) {
+    void* h =
+        dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return nullptr;
+    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(h, "Fct_Create"));
+    IUnknown* brut = nullptr;
+    if (creer) creer(&brut);
+    return ComPtr<IUnknown>::Attach(brut);
+}
+
+// The program's side of the document notifications: 48 places the curve, 4 reaches the graph.
+class TCallBack : public TExceptionCOM, public ICallBackEdition {
+public:
+    PIROX_COM_OBJECT(ICallBackEdition)
+    HRESULT Avertir(int32_t p1, int32_t p2, const std::string& p3, int32_t type) noexcept override {
+        return SafeCall([&] {
+            if (Reaction) Reaction(p1, p2, p3, type);
+        });
+    }
+    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t* reponse,
+                              WordBool* accepte, std::string*, int32_t*) noexcept override {
+        if (reponse) *reponse = 0;
+        if (accepte) *accepte = WB_FALSE;
+        return S_OK;
+    }
+    HRESULT Test() noexcept override { return S_OK; }
+    std::function<void(int32_t, int32_t, const std::string&, int32_t)> Reaction;
+};
+
+struct Environnement {
+    Environnement() {
+        static int argc = 1;
+        static char nom[] = "bench_traitement";
+        static char* argv[] = {nom, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        edition = Racine("libMelvane.so").As<IEdition>();
+        traitement = Racine("libDorvane.so").As<ITraitement>();
+        callback = TExceptionCOM::Create<TCallBack>();
+        OleCheck(edition->Init(traitement.Get(), callback.Get()));
+        OleCheck(traitement->Init(edition.Get()));
+        DefinitServicesGraphe(edition.Get(), traitement.Get());
+        CreationGestionObjetCOM(traitement.Get());
+        OleCheck(edition->Courbes(courbes.Put()));
+        OleCheck(edition->Affichages(affichages.Put()));
+        frame = std::make_unique<TFrameGraphique2D>();
+        frame->resize(1600, 1000);
+        frame->Resize();
+        OleCheck(affichages->Set_ListeGraphiques(frame->Get_IDF() + "\r\n"));
+        DefinitRechercheGraphique2D(
+            [this](const std::string& idf) { return idf == frame->Get_IDF() ? frame.get() : nullptr; });
+        callback->Reaction = [this](int32_t p1, int32_t p2, const std::string& p3, int32_t type) {
+            if (type == 48) {
+                const size_t a = p3.find("\r\n"), b = p3.find("\r\n", a + 2), c = p3.find("\r\n", b + 2);
+                ComPtr<IAffichage> r;
+                OleCheck(affichages->PlaceCourbe(TFctGuid::StringToGuidSecurise(p3.substr(0, a)),
+                                                 TFctGuid::StringToGuidSecurise(p3.substr(a + 2, b - a - 2)),
+                                                 p1, p3.substr(b + 2, c - b - 2), WB_TRUE, ToWordBool(p2 & 2),
+                                                 ToWordBool(p2 & 64), ToWordBool(p2 & 128), r.Put()));
+            }
+            frame->TraiterMessage(type, p1, p2, p3);
+            if (type == 4) frame->TraceTotal();
+        };
+    }
+    ~Environnement() {
+        fiche.reset();
+        frame.reset();
+        DefinitRechercheGraphique2D({});
+        LibereGestionObjetCOM();
+        DefinitServicesGraphe(nullptr, nullptr);
+        courbes = nullptr;
+        affichages = nullptr;
+        OleCheck(edition->CleanBeforeNil());
+        OleCheck(traitement->CleanBeforeNil());
+    }
+    // A noisy sine of n points shown on the graph.
+    TGUID Source(int n) {
+        ComPtr<ICourbe2D> k;
+        OleCheck(courbes->CreationCourbe2DEx("EA0", "t", "", "", n, WB_FALSE, WB_TRUE, k.Put()));
+        ComPtr<ICourbe1D> x, y;
+        OleCheck(k->Get_X(x.Put()));
+        OleCheck(k->Get_Y(y.Put()));
+        PSafeArray px = nullptr, py = nullptr;
+        OleCheck(x->Get_Data(&px));
+        OleCheck(y->Get_Data(&py));
+        for (int i = 0; i < n; ++i) {
+            (*px)[static_cast<size_t>(i)] = i * 1e-3;
+            (*py)[static_cast<size_t>(i)] = std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
+        }
+        TGUID g{};
+        OleCheck(k->Get_IDF(&g));
+        ComPtr<IAffichage> a;
+        OleCheck(affichages->PlaceCourbe(g, g, 7, frame->Get_IDF() + "¤0", WB_TRUE, WB_FALSE, WB_FALSE,
+                                         WB_FALSE, a.Put()));
+        frame->AffectePlage(0, n * 1e-3, -1.5, 1.5, -1, 1, false, false);
+        return g;
+    }
+    ComPtr<IEdition> edition;
+    ComPtr<ITraitement> traitement;
+    ComPtr<TCallBack> callback;
+    ComPtr<ICourbes2D> courbes;
+    ComPtr<IAffichages> affichages;
+    std::unique_ptr<TFrameGraphique2D> frame;
+    std::unique_ptr<TFicheTraitementBase> fiche;
+};
+
+template <class F> void Cycle(benchmark::State& state) {
+    Environnement e;
+    const int n = 1000000;
+    TInfoDragDrop info;
+    info.OnClickSur = OCS_Courbe;
+    info.IDF1 = info.IDF2 = e.Source(n);
+    e.fiche = std::make_unique<F>();
+    e.fiche->PanelSourceDragDrop(info);
+    // The first cycle creates and places the result; the timed ones update it.
+    e.fiche->EffectuerCalcul();
+    for (auto _ : state)
+        e.fiche->EffectuerCalcul();
+    state.counters["points"] = n;
+}
+
+void BM_CycleDerivee1M(benchmark::State& state) {
+    Cycle<TFicheDerivee>(state);
+}
+void BM_CycleLissage1M(benchmark::State& state) {
+    Cycle<TFicheLissage>(state);
+}
+BENCHMARK(BM_CycleDerivee1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CycleLissage1M)->Unit(benchmark::kMillisecond);
+
+} // namespace
