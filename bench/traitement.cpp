@@ -91,6 +91,7 @@ struct Environnement {
         };
     }
     ~Environnement() {
+        callback->Reaction = {};
         fiche.reset();
         frame.reset();
         DefinitRechercheGraphique2D({});

@@ -289,9 +289,10 @@ void TMemorisationTraitement::CreationDestination() {
 void TMemorisationTraitement::MiseAJourDestination() {
     ComPtr<ICourbe2D> d = FournirDestination();
     if (!d) return;
+    // The unit read on the source's own variable: no combined (possibly sorted) copy of the source.
     if (CopierUnite)
-        if (ComPtr<ICourbe2D> s = FournirSource())
-            OleCheck(Var(d, false)->Set_Unite(Texte(&ICourbe1D::Get_Unite, Var(s, false))));
+        if (ComPtr<ICourbe2D> s = GetSourceDirect())
+            OleCheck(Var(d, false)->Set_Unite(Texte(&ICourbe1D::Get_Unite, Var(s, FSource_IsX))));
     if (ComPtr<ICourbe2D> sx = FournirSourceX()) {
         const ComPtr<ICourbe1D> ax = Var(sx, !FSourceX_IsY), dx = Var(d, true);
         OleCheck(dx->Set_Unite(Texte(&ICourbe1D::Get_Unite, ax)));
