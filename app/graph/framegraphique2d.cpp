@@ -88,6 +88,8 @@ int TFrameGraphique2D::LargeurCote() {
 
 TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Axes and curves read from left to right in every language, Arabic included.
+    setLayoutDirection(Qt::LeftToRight);
     ImageFlickerGauche = new TImageFlicker(this);
     ImageFlickerDroite = new TImageFlicker(this);
     ImageFlickerBas = new TImageFlicker(this);
@@ -125,6 +127,9 @@ void TFrameGraphique2D::init() {
     FeuilleGraphique->FGestionCurseur = std::make_unique<TGestionCurseur>(0);
     FeuilleGraphique->OnChangementAxeDroite = [this] { Resize(); };
     GereFonctionDispo(true);
+    // Surfaces of a window hidden at start get their images, then their drawing, at its show.
+    for (TImageFlicker* f : {ImageFlickerBas, ImageFlickerHaut, ImageFlickerDroite, ImageFlickerGauche, ImageFlickerCentre})
+        f->OnAllocationDifferee = [this] { Resize(); };
     Resize();
 }
 
@@ -390,6 +395,11 @@ void TFrameGraphique2D::CreeMenus() {
     N15 = Separateur(g, "N15");
     NouvelleFentre1 = Item(g, "NouvelleFentre1", "Nouvelle Fenêtre");
     MosaqueUtilisateur1 = Item(g, "MosaqueUtilisateur1", "Mosaïque");
+    // The mosaic choice window is not there yet.
+    MosaqueUtilisateur1->setEnabled(false);
+    MosaqueUtilisateur1->setToolTip(Tr("Pas encore disponible dans cette version"));
+    MosaqueUtilisateur1->setStatusTip(MosaqueUtilisateur1->toolTip());
+    g->setToolTipsVisible(true);
     N19 = Separateur(g, "N19");
     Marqueurdacquisition1 = SousMenu(g, "Marqueurdacquisition1", "Marqueurs d'acquisition");
 

@@ -46,10 +46,8 @@ QImage TImageFlicker::NouvelleImage() const {
 }
 
 void TImageFlicker::Remplit(QImage& image, uint32_t valeur) {
-    for (int y = 0; y < image.height(); ++y) {
-        auto* l = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        std::fill(l, l + image.width(), valeur);
-    }
+    // 32-bit images: the raw value is written as it is, the whole image in one call.
+    image.fill(valeur);
 }
 
 void TImageFlicker::Copie(const QImage& source, QImage& cible) {
@@ -194,7 +192,19 @@ QImage TImageFlicker::ImageAffichee() const {
     return i;
 }
 
+bool TImageFlicker::Differe() const {
+    // Inside a window hidden on purpose (the work plan's windows put aside at start): nothing is
+    // allocated before it shows.
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
+}
+
 void TImageFlicker::Dimensionne() {
+    if (Differe()) {
+        FAllocationDifferee = true;
+        return;
+    }
     const int w = std::max(1, width()), h = std::max(1, height());
     if (FImages[0].width() == w && FImages[0].height() == h) return;
     for (QImage& i : FImages) {
@@ -254,6 +264,14 @@ void TImageFlicker::paintEvent(QPaintEvent* e) {
 void TImageFlicker::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     Dimensionne();
+}
+
+void TImageFlicker::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!FAllocationDifferee) return;
+    FAllocationDifferee = false;
+    Dimensionne();
+    if (OnAllocationDifferee) OnAllocationDifferee();
 }
 
 void TImageFlicker::enterEvent(QEnterEvent* e) {

@@ -69,6 +69,8 @@ public:
 
     bool Focused() const { return FFocused; }
     std::function<void()> OnMouseEnter, OnMouseLeave;
+    // Run at the show when the images waited for it (their owner draws them then).
+    std::function<void()> OnAllocationDifferee;
     // Popup menu of the pane (a tool may put its own).
     class QMenu* PopupMenu = nullptr;
 
@@ -87,10 +89,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 
 private:
+    // The surface lies in a window hidden on purpose: its images wait for the show.
+    bool Differe() const;
     QImage NouvelleImage() const;
     // Puts that part of the last trace, the direct drawing over it, into an opaque image.
     void ComposeDans(const QRect& zone, QImage& ecran) const;
@@ -109,6 +114,7 @@ private:
     QRect FZoneDemandee;
     // The direct drawing was done without a zone: its next repaint covers everything.
     bool FDirectSansZone = false;
+    bool FAllocationDifferee = false;
     bool FDirectVide = true;
     bool FFocused = false;
     int FNombreFusions = 0;

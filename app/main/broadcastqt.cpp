@@ -1,5 +1,15 @@
 #include "app/main/broadcastqt.h"
 
+#include "app/main/changementcarte.h"
+#include "app/main/controleacquisition.h"
+#include "app/main/fichemainbase.h"
+#include "core/program/cartes.h"
+#include "core/program/configurationfonctionlocal.h"
+#include "core/program/configurations.h"
+#include "core/program/gestionmanager.h"
+#include "core/program/instances/courbesrecues.h"
+#include "shared/courbes.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -93,4 +103,28 @@ void TCibleReceptionQt::MAJClientExportPirox(const std::string& listeClient) {
         MAJExport(listeClient);
     else
         fenetre_->setProperty(ProprieteListeClients, QString::fromStdString(listeClient));
+}
+
+void RelieCibleReception(TCibleReceptionQt& cible, TFicheMainBase& fiche) {
+    TFicheMainBase* f = &fiche;
+    // Curves sent by another instance join the document.
+    cible.CreerCourbes = [f](const TCourbes_Pirox& courbes) {
+        f->Execute([&] {
+            TGestionManager* hub = f->GestionManager();
+            ComPtr<ICourbes2D> gestionnaire = hub ? hub->FManagerCourbe2D() : ComPtr<ICourbes2D>();
+            if (gestionnaire) CreeCourbesRecues(*gestionnaire, courbes);
+        });
+    };
+    cible.GenreCarte = [] {
+        TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+        return l ? l->TypeCarte() : 0;
+    };
+    // Lent, the card is released (its box free for the borrower); given back, it is taken again.
+    cible.ChangerCarte = [f](int32_t) {
+        f->Execute([&] {
+            SetCartePretee(PretCarte().Pretee);
+            if (TControleAcquisition* c = f->ControleAcquisition()) c->Carte().ChangementCarte();
+        });
+    };
+    cible.QuitterAcquisition = [] { DemandeArretAcquisition(); };
 }

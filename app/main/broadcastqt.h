@@ -59,3 +59,8 @@ public:
 private:
     QMainWindow* fenetre_;
 };
+
+class TFicheMainBase;
+// The program's own answers to what other instances send: received curves into the document, the
+// card lent and given back, the acquisition left.
+void RelieCibleReception(TCibleReceptionQt& cible, TFicheMainBase& fiche);

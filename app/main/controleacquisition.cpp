@@ -191,7 +191,6 @@ void TControleAcquisition::CreePanneau() {
     if (parametres && parametres->layout()) {
         auto* l = static_cast<QVBoxLayout*>(parametres->layout());
         l->insertWidget(0, racine, fFrameAcquisition ? 1 : 0);
-        parametres->setFixedWidth(std::max(parametres->width(), racine->sizeHint().width()));
     } else {
         Panneau = new QDockWidget(&fFiche);
         Panneau->setObjectName("PanneauAcquisition");
@@ -200,10 +199,16 @@ void TControleAcquisition::CreePanneau() {
         fFiche.addDockWidget(Qt::LeftDockWidgetArea, Panneau);
         bCourbes->hide();
     }
-    auto montre = [this, liste](QWidget* page) {
+    auto* colonne = parametres ? qobject_cast<QBoxLayout*>(parametres->layout()) : nullptr;
+    auto montre = [this, liste, racine, colonne](QWidget* page) {
         if (liste) liste->setVisible(page == nullptr);
         fPages->setVisible(page != nullptr);
         if (page) fPages->setCurrentWidget(page);
+        // The height of the panel goes to what is shown: the page, or else the curve list.
+        if (colonne && liste) {
+            colonne->setStretchFactor(racine, page ? 1 : 0);
+            colonne->setStretchFactor(liste, page ? 0 : 1);
+        }
     };
     connect(bCourbes, &QPushButton::clicked, this, [this, montre] {
         montre(nullptr);

@@ -181,8 +181,11 @@ void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     if (TManagerPlanDeTravail* plan = principale.ManagerPlanDeTravail()) plan->MosaiqueAuto();
     principale.repaint();
     principale.fSauvegardeOk = true;
-    if (auto* s = FicheSplachScreen()) s->hide();
-    if (!ModeDebug() && QGuiApplication::platformName() != QLatin1String("offscreen")) FicheSplachScreen()->APropos();
+    // The splash screen closes itself: the about box is for the menu.
+    if (auto* s = FicheSplachScreen()) {
+        s->MAJCommentaire({});
+        s->hide();
+    }
     principale.FDetectionAutoriser = DetectionCapteurAutorisee();
     if (!document.empty()) principale.Execute([&] { principale.Open(document); });
 }

@@ -21,6 +21,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/program/cartes.h"
+#include "core/program/configurationfonctionlocal.h"
 #include "core/program/configurations.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/program/lignecommande.h"
@@ -39,6 +40,7 @@
 #include <QGroupBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -85,7 +87,9 @@ TFicheMainBase::TFicheMainBase() {
     horizontal->setContentsMargins(0, 0, 0, 0);
     horizontal->setSpacing(2);
     PanneauParametre = new QWidget(centre);
-    PanneauParametre->setFixedWidth(250);
+    // At least 250 pixels, and as wide as its buttons' texts need in the language and skin in force.
+    PanneauParametre->setMinimumWidth(250);
+    PanneauParametre->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* parametres = new QVBoxLayout(PanneauParametre);
     parametres->setContentsMargins(0, 0, 0, 0);
     FrameListeCourbes1 = new TFrameListeCourbes(PanneauParametre);
@@ -123,6 +127,9 @@ TFicheMainBase::TFicheMainBase() {
         *this, reseau ? TEditionDispatch::Depuis(*reseau) : TEditionDispatch{});
     SetHoteCallBack(this);
     FHub = std::make_unique<TGestionManager>();
+    const TConfiguration_Fonction_Local* local = Configuration_Fonction_Local();
+    CheminsAide = TCheminsAide::Forme(NomsConfigurations(), local ? local->Repertoire_Data() : std::string(),
+                                      TI18N::ExtLangue());
     const std::string donnees = NomsConfigurations().RepertoireData;
     FHub->Init(donnees + "Capteurs/", donnees + "Unites/");
     ChargeReglagesGraphe();
@@ -155,6 +162,34 @@ TFicheMainBase::~TFicheMainBase() {
     FHub.reset();
     SetHoteCallBack(nullptr);
     if (gFiche == this) gFiche = nullptr;
+}
+
+QStringList TDialoguesFichier::Types(const std::string& filtre) {
+    const QStringList morceaux = QString::fromStdString(filtre).split('|');
+    QStringList types;
+    for (qsizetype k = 0; k + 1 < morceaux.size(); k += 2) {
+        const QString& description = morceaux[k];
+        const QString motifs = QString(morceaux[k + 1]).replace(';', ' ');
+        types << (description.contains(motifs) ? description : description + " (" + motifs + ")");
+    }
+    return types;
+}
+
+std::unique_ptr<QFileDialog> TDialoguesFichier::Cree(QWidget* parent, bool ouvrir, const std::string& dossier,
+                                                     const std::string& filtre) {
+    // Qt's own dialog, which speaks the language of the translations loaded for the program.
+    auto d = std::make_unique<QFileDialog>(parent);
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setAcceptMode(ouvrir ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    d->setFileMode(ouvrir ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!ouvrir) d->setOption(QFileDialog::DontConfirmOverwrite);
+    const QString chemin = QString::fromStdString(dossier);
+    if (QFileInfo(chemin).isDir())
+        d->setDirectory(chemin);
+    else if (!chemin.isEmpty())
+        d->selectFile(chemin);
+    d->setNameFilters(Types(filtre));
+    return d;
 }
 
 void TFicheMainBase::CreeMenus() {
@@ -249,10 +284,9 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
         } else {
             const QString dossier = QString::fromStdString(
                 aNomFichier.empty() ? CheminDeTravail() : aNomFichier);
-            choisi = QFileDialog::getSaveFileName(this, QString(), dossier,
-                                                  QString::fromStdString(FiltreDocument()).replace('|', ";;"),
-                                                  nullptr, QFileDialog::DontConfirmOverwrite)
-                         .toStdString();
+            std::unique_ptr<QFileDialog> d = TDialoguesFichier::Cree(this, false, dossier.toStdString(), FiltreDocument());
+            if (d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty())
+                choisi = d->selectedFiles().first().toStdString();
         }
         if (choisi.empty()) return false;
         NomFichier = choisi;
@@ -288,7 +322,7 @@ bool TFicheMainBase::VerificationEnregistrement() {
     if (ModeSuperviseur()) return true;
     const std::string texte = NomFichier.empty()
                                   ? MsgVoulezVousEnregistrerTravailPrecedent()
-                                  : MsgVoulezVousEnregistrerFichier() + NomFichier + " ?";
+                                  : MsgVoulezVousEnregistrerFichier() + " " + NomFichier + " ?";
     switch (TQuestionneur::Demande(TTypeDialogue::Avertissement, texte,
                                    boutons::Oui | boutons::Non | boutons::Annuler)) {
     case reponse::Oui: return Save(NomFichier, false);
@@ -312,9 +346,11 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         if (TDialoguesFichier::Ouvrir)
             nom = TDialoguesFichier::Ouvrir(CheminDeTravail());
         else
-            nom = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(CheminDeTravail()),
-                                               QString::fromStdString(FiltreOuverture()).replace('|', ";;"))
-                      .toStdString();
+        {
+            std::unique_ptr<QFileDialog> d = TDialoguesFichier::Cree(this, true, CheminDeTravail(), FiltreOuverture());
+            if (d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty())
+                nom = d->selectedFiles().first().toStdString();
+        }
         if (nom.empty()) return false;
     }
     NomFichier = nom;
@@ -424,6 +460,9 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     if (!erreurs.empty())
         TQuestionneur::Informe(TTypeDialogue::Erreur, MsgImpossibleDeLire() + "\r\n" + erreurs);
     MAJTitre();
+    // The notifications queued by the reading belong to it: replayed while it is still under way,
+    // they show the document (the curve list among others) and leave it unmodified.
+    RejoueMessagesDifferes();
     fSauvegardeOk = true;
     Distribue(0, 0, std::string(), 0);
     return true;
@@ -565,6 +604,8 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
     garde([this] { PanneauParametre->setVisible(true); });
     garde([this] { FParametreDiversPirox.VersionDuDernierFichierLu.clear(); });
     if (aTotalite) garde([this] { Distribue(0, 0, std::string(), 0); });
+    // What the reset queued is part of it: replayed now, it leaves the document unmodified.
+    RejoueMessagesDifferes();
     fSauvegardeOk = true;
 }
 
@@ -641,7 +682,19 @@ uint64_t TFicheMainBase::TickCount() {
     return static_cast<uint64_t>(depart.elapsed());
 }
 
-void TFicheMainBase::TraiterAction(const std::string&) {}
+void TFicheMainBase::TraiterAction(const std::string& action) {
+    // The menu item of that name does its own action when the menu has it.
+    const QString nom = QString::fromStdString(action);
+    for (QAction* a : menuBar()->findChildren<QAction*>())
+        if (a->objectName() == nom) {
+            if (a->isEnabled()) a->trigger();
+            return;
+        }
+    if (action == "NouvelleFenetre1" && FManagerPlanDeTravail) {
+        FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
+        FManagerPlanDeTravail->MosaiqueAutoSiUtile();
+    }
+}
 
 void TFicheMainBase::AfficheStatut(const std::string& texte) {
     // The idle work writes the same text at every pass: an unchanged text must not wake the loop.
@@ -655,7 +708,17 @@ void TFicheMainBase::VerifieNomCourbe() { GestionFiche().VerifieNomCourbe(); }
 void TFicheMainBase::TableurMAJ() {}
 
 void TFicheMainBase::RejoueMessagesDifferes() {
-    if (FHub && FHub->fManagerMessage) FHub->fManagerMessage->AvertirProgramme(0, 0, "EXECUTE", 0);
+    if (!FHub || !FHub->fManagerMessage) return;
+    TCallBackEdition& rappel = *FHub->fManagerMessage;
+    try {
+        rappel.AvertirProgramme(0, 0, "EXECUTE", 0);
+    } catch (const std::exception& e) {
+        // Shown once: the same notifications replayed at every idle pass would fail again and
+        // again, so they are dropped here.
+        rappel.BoucleMessageAttente.Tampon.clear();
+        rappel.BoucleMessageAttente.ListeParam3.clear();
+        AfficheErreur(e.what());
+    }
 }
 
 bool TFicheMainBase::AvecCarte() {

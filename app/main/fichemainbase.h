@@ -7,6 +7,7 @@
 #include "core/program/dispatch/dispatcheurnotifications.h"
 #include "core/program/gestionmanager.h"
 #include "core/program/hotecallback.h"
+#include "core/program/nomsprocessus.h"
 #include "core/program/parametrediverspirox.h"
 #include "core/program/parametrefenetre.h"
 #include "core/program/plandetravail/liaisonclasseurfenetre.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class QFileDialog;
 class QMdiArea;
 class QMenu;
 class QTabBar;
@@ -30,6 +32,12 @@ struct TDialoguesFichier {
     static inline std::function<std::string(const std::string& dossier, const std::string& nom)> Enregistrer;
     // The name chosen in the open dialog (empty: cancelled).
     static inline std::function<std::string(const std::string& dossier)> Ouvrir;
+    // The types of a dialog from a filter "description|patterns|description|patterns...": one
+    // entry per description, the patterns added in brackets only when it does not show them.
+    static QStringList Types(const std::string& filtre);
+    // The program's own open or save dialog, in the program's language (the standard buttons too).
+    static std::unique_ptr<QFileDialog> Cree(QWidget* parent, bool ouvrir, const std::string& dossier,
+                                             const std::string& filtre);
 };
 
 class TFicheMainBase : public QMainWindow, public THoteCallBack, public IProgrammeNotifie, public IHoteInactif {
@@ -84,6 +92,8 @@ public:
     bool ModePASAPASSansCarte = true;
     bool FLanceCalculAuto = false; // key Fct_LanceCalcul
     TParametreDiversPirox FParametreDiversPirox;
+    // The help files, formed at creation for the language in force.
+    TCheminsAide CheminsAide;
     // Position and visibility of the Greek-letter window in the document.
     static constexpr const char* TagFicheGrecque = "BLOC-GREC";
     TParametreFenetre FParametreFicheGrecque;

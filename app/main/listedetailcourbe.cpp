@@ -118,6 +118,8 @@ void TListeDetailCourbe::Init() {
         FFlicker->setMouseTracking(true);
         FFlicker->OnMouseEnter = [this] { Flicker_MouseEnter(); };
         FFlicker->OnMouseLeave = [this] { Flicker_MouseLeave(); };
+        // Hidden, the list waited for its show to get images of its size: drawn then.
+        FFlicker->OnAllocationDifferee = [this] { Resize(); };
         FFlicker->SetNombreCalque(2);
         FFlicker->SetCalqueAffiche(0, true);
         FFlicker->SetCalqueAffiche(1, false);

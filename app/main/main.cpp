@@ -21,8 +21,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,6 +30,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -58,6 +59,53 @@ public:
         }
         return false;
     }
+};
+
+// The capture hook: the first paint of the main window, once shown, is followed (after the
+// children's paints queued with it) by the grab.
+class TCapturePremierePeinture : public QObject {
+public:
+    TCapturePremierePeinture(TFicheMainBase& fiche, std::string fichier) : FFiche(fiche), FFichier(std::move(fichier)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == &FFiche && e->type() == QEvent::Paint && FFiche.isVisible() && !FDemande) {
+            FDemande = true;
+            QTimer::singleShot(0, this, [this] { Capture(); });
+        }
+        return false;
+    }
+
+private:
+    void Capture() {
+        timespec t{}, cpu{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        QImage image = FFiche.grab().toImage();
+        image.setText("peinture", QString::number(static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec));
+        // The processor time spent until then (all threads), which a busy machine does not stretch.
+        image.setText("cpu", QString::number(static_cast<qint64>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec));
+        QStringList fenetres;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) fenetres << (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
+        image.setText("fenetres", fenetres.join(','));
+        // Where the shown graph's plot area lies in the picture, for the test to probe it.
+        for (const TFicheGraphique* g : FFiche.findChildren<TFicheGraphique*>()) {
+            const QWidget* centre = g->FrameGraphique2D1->ImageFlickerCentre;
+            if (!centre->isVisible()) continue;
+            const QRect r(centre->mapTo(&FFiche, QPoint(0, 0)), centre->size());
+            // The windows put aside lie off the main window.
+            if (r.isEmpty() || !FFiche.rect().contains(r)) continue;
+            image.setText("graphe", QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+            break;
+        }
+        if (!image.save(QString::fromStdString(FFichier), "PNG"))
+            AfficheMessage("Capture d'écran impossible : " + FFichier, false);
+        FFiche.close();
+    }
+    TFicheMainBase& FFiche;
+    std::string FFichier;
+    bool FDemande = false;
 };
 } // namespace
 
@@ -141,6 +189,7 @@ int main(int argc, char** argv) {
         broadcast.SetNomApplication(NomApplication());
         TCibleReceptionQt cible(principale.get());
         cible.OuvrirDocument = [f = principale.get()](const std::string& d) { f->Execute([&] { f->Open(d); }); };
+        RelieCibleReception(cible, *principale);
         TTypesFichiersRecus types;
         types.Documents.push_back(SuffixeDocument());
         TReceptionInstance reception(cible, types);
@@ -155,35 +204,17 @@ int main(int argc, char** argv) {
 
         // A child of the main window: freed before it, never by it.
         auto profil = std::make_unique<TFicheChoixProfil>(principale.get());
-        // For the tests under a virtual display: the about box is dismissed as a key would, the
-        // main window is grabbed into the PNG file named, then closed as the user would close it.
+        // For the tests and the start-up benchmark under a virtual display: at the main window's
+        // first complete paint, the window is grabbed into the PNG file named, with the time of that
+        // paint and the top-level windows then shown, and closed as the user would close it.
         const char* capture = std::getenv("PIROX_CAPTURE");
         const std::string fichierCapture = capture ? capture : "";
-        if (!fichierCapture.empty())
-            QTimer::singleShot(1500, [] {
-                if (TFicheSplachScreenPirox* s = FicheSplachScreen(); s && s->isVisible()) {
-                    QKeyEvent touche(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-                    QApplication::sendEvent(s, &touche);
-                }
-            });
+        std::unique_ptr<QObject> filtreCapture;
+        if (!fichierCapture.empty()) {
+            filtreCapture = std::make_unique<TCapturePremierePeinture>(*principale, fichierCapture);
+            principale->installEventFilter(filtreCapture.get());
+        }
         FinDemarrage(*principale);
-        if (!fichierCapture.empty())
-            QTimer::singleShot(1500, principale.get(), [f = principale.get(), fichierCapture] {
-                QImage image = f->grab().toImage();
-                // Where the shown graph's plot area lies in the picture, for the test to probe it.
-                for (const TFicheGraphique* g : f->findChildren<TFicheGraphique*>()) {
-                    const QWidget* centre = g->FrameGraphique2D1->ImageFlickerCentre;
-                    if (!centre->isVisible()) continue;
-                    const QRect r(centre->mapTo(f, QPoint(0, 0)), centre->size());
-                    // The windows put aside lie off the main window.
-                    if (r.isEmpty() || !f->rect().contains(r)) continue;
-                    image.setText("graphe", QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
-                    break;
-                }
-                if (!image.save(QString::fromStdString(fichierCapture), "PNG"))
-                    AfficheMessage("Capture d'écran impossible : " + fichierCapture, false);
-                f->close();
-            });
         if (profil->AProposer()) profil->exec();
 
         resultat = QApplication::exec();
@@ -193,6 +224,7 @@ int main(int argc, char** argv) {
         canal.reset();
         AfficheSplashScreen();
         profil.reset();
+        filtreCapture.reset();
         principale.reset();
     }
     SetInfoDemarrage({});

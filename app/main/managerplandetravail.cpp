@@ -124,6 +124,9 @@ TManagerPlanDeTravail::~TManagerPlanDeTravail() {
 
 QSize TManagerPlanDeTravail::TailleFond() const {
     if (!FEnv.Fond) return {};
+    // Before its first layout (neither shown nor sized by anyone) the background only has Qt's
+    // default size: scaling from it would blow every window up.
+    if (!FEnv.Fond->isVisible() && !FEnv.Fond->testAttribute(Qt::WA_Resized)) return {};
     return FEnv.Fond->viewport() ? FEnv.Fond->viewport()->size() : FEnv.Fond->size();
 }
 
@@ -303,8 +306,9 @@ void TManagerPlanDeTravail::AppliqueDisposition(int disposition) {
     const int n = NombreFicheVisible();
     const std::vector<QRectF> zones = Zones(disposition, n);
     if (zones.empty()) return;
-    RestorerToutesLesFenetres();
     const QSize fond = TailleFond();
+    if (fond.isEmpty()) return;
+    RestorerToutesLesFenetres();
     for (int k = 0; k < n && k < static_cast<int>(zones.size()); ++k) {
         TFicheBaseSkinPlanDeTravail* f = FicheVisible(k);
         const QRectF& z = zones[static_cast<size_t>(k)];

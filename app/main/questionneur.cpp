@@ -1,8 +1,13 @@
 #include "app/main/questionneur.h"
 
+#include "core/base/langue/i18n.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QVariant>
 
 #include <cstdio>
 
@@ -28,32 +33,59 @@ int32_t TQuestionneur::Demande(TTypeDialogue type, const std::string& texte, uin
         if (choix & boutons::Non) return reponse::Non;
         return reponse::OK;
     }
-    QMessageBox boite(QApplication::activeWindow());
-    boite.setWindowTitle(QApplication::applicationDisplayName());
-    boite.setText(QString::fromStdString(texte));
+    std::unique_ptr<QMessageBox> boite = CreeBoite(type, texte, choix);
+    boite->exec();
+    return Reponse(*boite, boite->clickedButton());
+}
+
+namespace {
+struct TBouton {
+    uint32_t bit;
+    QMessageBox::StandardButton qt;
+    int32_t reponse;
+};
+// The twelve buttons of the bit set, in its order; "All" has no standard button of its own.
+const TBouton kBoutons[] = {
+    {boutons::Oui, QMessageBox::Yes, reponse::Oui},
+    {boutons::Non, QMessageBox::No, reponse::Non},
+    {boutons::OK, QMessageBox::Ok, reponse::OK},
+    {boutons::Annuler, QMessageBox::Cancel, reponse::Annuler},
+    {boutons::Abandonner, QMessageBox::Abort, reponse::Abandonner},
+    {boutons::Reessayer, QMessageBox::Retry, reponse::Reessayer},
+    {boutons::Ignorer, QMessageBox::Ignore, reponse::Ignorer},
+    {boutons::Tous, QMessageBox::NoButton, reponse::Tous},
+    {boutons::NonATous, QMessageBox::NoToAll, reponse::NonATous},
+    {boutons::OuiATous, QMessageBox::YesToAll, reponse::OuiATous},
+    {boutons::Aide, QMessageBox::Help, reponse::Aide},
+    {boutons::Fermer, QMessageBox::Close, reponse::Fermer},
+};
+constexpr const char* kProprieteReponse = "reponsePirox";
+} // namespace
+
+std::unique_ptr<QMessageBox> TQuestionneur::CreeBoite(TTypeDialogue type, const std::string& texte, uint32_t choix) {
+    auto boite = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    boite->setWindowTitle(QApplication::applicationDisplayName());
+    boite->setText(QString::fromStdString(texte));
     switch (type) {
-    case TTypeDialogue::Avertissement: boite.setIcon(QMessageBox::Warning); break;
-    case TTypeDialogue::Erreur: boite.setIcon(QMessageBox::Critical); break;
-    case TTypeDialogue::Information: boite.setIcon(QMessageBox::Information); break;
-    case TTypeDialogue::Confirmation: boite.setIcon(QMessageBox::Question); break;
+    case TTypeDialogue::Avertissement: boite->setIcon(QMessageBox::Warning); break;
+    case TTypeDialogue::Erreur: boite->setIcon(QMessageBox::Critical); break;
+    case TTypeDialogue::Information: boite->setIcon(QMessageBox::Information); break;
+    case TTypeDialogue::Confirmation: boite->setIcon(QMessageBox::Question); break;
     case TTypeDialogue::Personnalise: break;
     }
-    struct Bouton {
-        uint32_t bit;
-        QMessageBox::StandardButton qt;
-        int32_t reponse;
-    };
-    static const Bouton table[] = {{boutons::Oui, QMessageBox::Yes, reponse::Oui},
-                                   {boutons::Non, QMessageBox::No, reponse::Non},
-                                   {boutons::OK, QMessageBox::Ok, reponse::OK},
-                                   {boutons::Annuler, QMessageBox::Cancel, reponse::Annuler}};
-    QMessageBox::StandardButtons qtBoutons;
-    for (const Bouton& b : table)
-        if (choix & b.bit) qtBoutons |= b.qt;
-    if (!qtBoutons) qtBoutons = QMessageBox::Ok;
-    boite.setStandardButtons(qtBoutons);
-    const int r = boite.exec();
-    for (const Bouton& b : table)
-        if (r == b.qt) return b.reponse;
-    return reponse::Annuler;
+    if (!(choix & ((1u << 12) - 1))) choix = boutons::OK;
+    for (const TBouton& b : kBoutons) {
+        if (!(choix & b.bit)) continue;
+        QAbstractButton* bouton = b.qt != QMessageBox::NoButton
+                                      ? boite->addButton(b.qt)
+                                      : boite->addButton(QString::fromStdString(i18n::_("Tous")), QMessageBox::YesRole);
+        bouton->setProperty(kProprieteReponse, b.reponse);
+    }
+    return boite;
+}
+
+int32_t TQuestionneur::Reponse(const QMessageBox&, const QAbstractButton* bouton) {
+    if (!bouton) return reponse::Annuler;
+    const QVariant r = bouton->property(kProprieteReponse);
+    return r.isValid() ? r.toInt() : reponse::Annuler;
 }

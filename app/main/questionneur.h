@@ -4,17 +4,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 enum class TTypeDialogue { Avertissement = 0, Erreur = 1, Information = 2, Confirmation = 3, Personnalise = 4 };
 
 // Buttons as a bit set, answers as the standard modal results (the callback's values).
 namespace reponse {
-inline constexpr int32_t OK = 1, Annuler = 2, Abandonner = 3, Reessayer = 4, Ignorer = 5, Oui = 6, Non = 7;
+inline constexpr int32_t OK = 1, Annuler = 2, Abandonner = 3, Reessayer = 4, Ignorer = 5, Oui = 6, Non = 7,
+                         Fermer = 8, Aide = 9, Tous = 12, NonATous = 13, OuiATous = 14;
 } // namespace reponse
 namespace boutons {
-inline constexpr uint32_t Oui = 1u << 0, Non = 1u << 1, OK = 1u << 2, Annuler = 1u << 3;
+inline constexpr uint32_t Oui = 1u << 0, Non = 1u << 1, OK = 1u << 2, Annuler = 1u << 3, Abandonner = 1u << 4,
+                          Reessayer = 1u << 5, Ignorer = 1u << 6, Tous = 1u << 7, NonATous = 1u << 8,
+                          OuiATous = 1u << 9, Aide = 1u << 10, Fermer = 1u << 11;
 } // namespace boutons
+
+class QAbstractButton;
+class QMessageBox;
 
 class TQuestionneur {
 public:
@@ -26,4 +33,9 @@ public:
 
     // Replaces the boxes by an answerer (tests); an empty one restores the boxes.
     static void InstalleRepondeur(TRepondeur repondeur);
+
+    // The box shown: the buttons of the bit set in its order (none: OK); and the answer that one
+    // of its buttons gives (Cancel for any other).
+    static std::unique_ptr<QMessageBox> CreeBoite(TTypeDialogue type, const std::string& texte, uint32_t boutons);
+    static int32_t Reponse(const QMessageBox& boite, const QAbstractButton* bouton);
 };

@@ -5,15 +5,20 @@
 #include "app/graph/tempsedit.h"
 #include "app/main/controleacquisition.h"
 #include "app/main/fichemainbase.h"
+#include "app/main/framelistecourbes.h"
+#include "app/main/listedetailcourbe.h"
 #include "app/main/questionneur.h"
 #include "app/processing/scripttraitement.h"
 #include "core/base/texte/fctguid.h"
+#include "core/program/cartes.h"
 #include "core/program/gestionmanager.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
 #include "shared/safecall.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -57,6 +62,15 @@ std::string Rapport(TFicheMainBase& fiche, TControleAcquisition& controle) {
         if (ComPtr<IAffichages> a = hub->FManagerAffichage()) OleCheck(a->Get_NbElement(&n));
         r << "affichages " << n << '\n';
     }
+    if (hub) {
+        int32_t n = 0;
+        if (ComPtr<ICourbes2D> c = hub->FManagerCourbe2D()) OleCheck(c->Get_NbElement(&n));
+        r << "courbes " << n << '\n';
+    }
+    r << "carte " << static_cast<int>(IndexCarteCourante()) << " pretee " << (CartePretee() ? 1 : 0) << '\n';
+    // The curves the curve list shows (as last drawn).
+    if (fiche.FrameListeCourbes1)
+        r << "liste " << fiche.FrameListeCourbes1->fListeDetailCourbe->InfoGestion(TG_Courbe).NbElement << '\n';
     return r.str();
 }
 
@@ -88,6 +102,29 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         fiche.Execute([&] { fiche.Save(reste, true); });
     } else if (action == "ouvre") {
         fiche.Execute([&] { fiche.Open(reste); });
+    } else if (action == "attends") {
+        // Lets the program serve its events until the condition holds or the delay runs out.
+        std::istringstream a(reste);
+        std::string quoi;
+        int secondes = 10;
+        int32_t voulu = 0;
+        a >> quoi;
+        if (quoi == "courbes") a >> voulu;
+        a >> secondes;
+        auto atteint = [&] {
+            if (quoi == "pret") return CartePretee();
+            if (quoi == "rendu") return !CartePretee();
+            int32_t n = 0;
+            TGestionManager* hub = fiche.GestionManager();
+            if (ComPtr<ICourbes2D> c = hub ? hub->FManagerCourbe2D() : ComPtr<ICourbes2D>()) OleCheck(c->Get_NbElement(&n));
+            return n >= voulu;
+        };
+        QElapsedTimer chrono;
+        chrono.start();
+        while (!atteint() && chrono.elapsed() < secondes * 1000LL) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
     } else if (action == "rapport") {
         sortie << Rapport(fiche, controle);
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {

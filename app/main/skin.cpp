@@ -10,10 +10,17 @@ void TraduireItemsComboBox(QComboBox& liste) {
         liste.setItemText(i, QString::fromStdString(i18n::_(liste.itemText(i).toStdString())));
 }
 
+QString FeuilleComplete(const QString& feuille) {
+    // A checked button (an input chosen) must show it whatever the skin says of buttons.
+    if (feuille.contains(QLatin1String("QPushButton:checked"))) return feuille;
+    return feuille + QStringLiteral("\nQPushButton:checked { background-color: #316AC5; color: #FFFFFF;"
+                                    " border: 1px solid #003C74; border-radius: 3px; padding: 3px 8px; }\n");
+}
+
 QString FeuilleSkin(const TContexteSkin& contexte) {
     const std::string chemin = CheminFichierSkin(contexte);
-    if (chemin.empty()) return {};
-    return QString::fromStdString(LitFeuilleStyleSkin(chemin));
+    if (chemin.empty()) return FeuilleComplete({});
+    return FeuilleComplete(QString::fromStdString(LitFeuilleStyleSkin(chemin)));
 }
 
 void AppliqueSkin(QWidget& fenetre, const QString& feuille) {

@@ -12,8 +12,12 @@ class QWidget;
 // Every item of the combo box replaced by its translation.
 void TraduireItemsComboBox(QComboBox& liste);
 
-// The style sheet of the skin to load (empty when none can be read: the default look stays).
+// The style sheet of the skin to load (when none can be read: the default look, checked buttons
+// marked).
 QString FeuilleSkin(const TContexteSkin& contexte);
+
+// The skin's style sheet with what every skin needs added (the look of checked buttons).
+QString FeuilleComplete(const QString& feuille);
 
 // Dresses a window and everything it holds (frames, controls, menus, dialogs it owns) in the skin.
 void AppliqueSkin(QWidget& fenetre, const QString& feuille);

@@ -2,7 +2,6 @@
 
 #include "core/program/callbackedition.h"
 
-#include <exception>
 
 void TBoucleMessageAttente::AjouteMSG(int32_t TypeDuMessage, const std::string& aParam3) {
     for (size_t k = 0; k < Tampon.size(); ++k)
@@ -15,19 +14,15 @@ void TBoucleMessageAttente::AjouteMSG(int32_t TypeDuMessage, const std::string& 
 }
 
 void TBoucleMessageAttente::Exexute() {
-    for (int tour = 0; tour < ToursMax && !Tampon.empty(); ++tour) {
-        std::vector<int32_t> codes;
-        std::vector<std::string> textes;
-        codes.swap(Tampon);
-        textes.swap(ListeParam3);
-        for (size_t k = 0; k < codes.size(); ++k) {
-            try {
-                FParent->AvertirProgramme(0, 0, "EXECUTE" + textes[k], codes[k]);
-            } catch (const std::exception& e) {
-                FParent->AfficheErreur(e.what());
-            } catch (...) {
-                FParent->AfficheErreur("?");
-            }
-        }
+    // The entries waiting now, in order; a handler may queue more (emptied with the rest) or even
+    // replay the queue itself, hence the copies and the bound read again at each turn.
+    const size_t n = Tampon.size();
+    for (size_t k = 0; k < n && k < Tampon.size(); ++k) {
+        const int32_t code = Tampon[k];
+        const std::string texte = ListeParam3[k];
+        // A failure ends the replay here and reaches the caller; the queue stays as it is.
+        FParent->AvertirProgramme(0, 0, "EXECUTE" + texte, code);
     }
+    Tampon.clear();
+    ListeParam3.clear();
 }

@@ -10,15 +10,12 @@ class TCallBackEdition;
 
 class TBoucleMessageAttente {
 public:
-    // Rounds of one replay: notifications sent while replaying are replayed too, up to this many
-    // rounds; what is left waits for the next replay.
-    static constexpr int ToursMax = 16;
-
     explicit TBoucleMessageAttente(TCallBackEdition* Parent) : FParent(Parent) {}
 
     void AjouteMSG(int32_t TypeDuMessage, const std::string& aParam3);
-    // Replays every waiting notification as (0, 0, "EXECUTE" + its texts, its code). An entry is
-    // taken off the queue before it is sent: one that fails is dropped, its error shown once.
+    // Replays every waiting notification as (0, 0, "EXECUTE" + its texts, its code), then empties
+    // the queue (entries queued meanwhile go too). The first failure ends the replay and is raised
+    // to the caller, the queue left untouched.
     void Exexute();
 
     std::vector<int32_t> Tampon;

@@ -138,3 +138,25 @@ const TNomsProcessus& Noms() {
             TNomsProcessus::Forme(CheminExecutable(), LigneDeCommande(), TEnvironnement::DuProcessus()));
     return *gNoms;
 }
+
+namespace {
+std::string DossierHTML(const std::string& fichier) {
+    const size_t point = fichier.rfind('.');
+    const std::string dossier = (point == std::string::npos ? fichier : fichier.substr(0, point)) + "/";
+    std::error_code ec;
+    return std::filesystem::is_directory(dossier, ec) ? dossier : std::string();
+}
+} // namespace
+
+TCheminsAide TCheminsAide::Forme(const TNomsProcessus& noms, const std::string& repertoireData,
+                                 const std::string& extLangue) {
+    TCheminsAide c;
+    std::string data = repertoireData.empty() ? noms.RepertoireData : repertoireData;
+    if (!data.empty() && data.back() != '/') data += '/';
+    c.FichierAide = "Aide " + noms.NomBase + "_" + extLangue + ".chm";
+    c.CheminAide = noms.RepertoireData + "Aide/" + c.FichierAide;
+    c.DossierAideHTML = DossierHTML(c.CheminAide);
+    c.AideFeuilleCalcul = data + "AideFeuilleDeCalcul.alt";
+    c.DossierAideHTMLFeuilleCalcul = DossierHTML(c.AideFeuilleCalcul);
+    return c;
+}

@@ -65,3 +65,18 @@ const TNomsProcessus& Noms();
 inline const std::string& NomApplication() {
     return Noms().NomApplication;
 }
+
+// Help files of the program, formed when the main window is created. A help file is installed as
+// the HTML folder named like it without ".chm" (its pages start at index.html).
+struct TCheminsAide {
+    std::string FichierAide;       // "Aide " + base name + "_" + language suffix + ".chm"
+    std::string CheminAide;        // help folder + that name
+    std::string DossierAideHTML;   // the installed HTML folder of that name, empty when absent
+    std::string AideFeuilleCalcul; // data folder + "AideFeuilleDeCalcul.alt"
+    std::string DossierAideHTMLFeuilleCalcul; // its HTML folder, empty when absent
+
+    // repertoireData: the local layer's data folder when set, else the program's; extLangue:
+    // "FRA", "ENU", "ESP" or "ARA".
+    static TCheminsAide Forme(const TNomsProcessus& noms, const std::string& repertoireData,
+                              const std::string& extLangue);
+};

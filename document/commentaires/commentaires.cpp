@@ -38,6 +38,11 @@ std::string RemplacementLitteral(std::string_view s) {
 
 TCommentaires::TCommentaires(IEdition* parent) : TManagerBase(parent) { fLettrePourFichier = "M"; }
 
+// The block is written even without comments (documents always carry it).
+void TCommentaires::DoWrite(const std::string& nomFichier, const std::string& tag, bool ecraser) {
+    Ecrire(nomFichier, tag, ecraser);
+}
+
 int32_t TCommentaires::AjouteElement() {
     FListe.push_back(ComPtr<TCommentaire>(new TCommentaire()));
     return NbElement() - 1;

@@ -16,4 +16,7 @@ public:
     HRESULT RenommerVariable(const std::string& ancien, const std::string& nouveau) noexcept override;
 
     int32_t AjouteElement() override;
+
+protected:
+    void DoWrite(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
 };

@@ -5,6 +5,11 @@
 
 TFleches::TFleches(IEdition* parent) : TManagerBase(parent) { fLettrePourFichier = "F"; }
 
+// The block is written even without arrows (documents always carry it).
+void TFleches::DoWrite(const std::string& nomFichier, const std::string& tag, bool ecraser) {
+    Ecrire(nomFichier, tag, ecraser);
+}
+
 int32_t TFleches::AjouteElement() {
     FListe.push_back(ComPtr<TFleche>(new TFleche()));
     return NbElement() - 1;

@@ -15,4 +15,7 @@ public:
     HRESULT Get_Fleche(int32_t index, IFleche** out) noexcept override;
 
     int32_t AjouteElement() override;
+
+protected:
+    void DoWrite(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
 };

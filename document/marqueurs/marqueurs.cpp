@@ -19,6 +19,11 @@ HRESULT Sortie(IMarqueur** out, TMarqueur* m) {
 
 TMarqueurs::TMarqueurs(IEdition* parent) : TManagerBase(parent) { fLettrePourFichier = "Q"; }
 
+// The block is written even without markers (documents always carry it).
+void TMarqueurs::DoWrite(const std::string& nomFichier, const std::string& tag, bool ecraser) {
+    Ecrire(nomFichier, tag, ecraser);
+}
+
 int32_t TMarqueurs::AjouteElement() {
     FListe.push_back(ComPtr<TMarqueur>(new TMarqueur()));
     return NbElement() - 1;

@@ -21,4 +21,7 @@ public:
     int32_t AjouteElement() override;
     // Documents written under the property's older name load as well.
     void SetDataXML(const std::string& tag, std::string_view texte) override;
+
+protected:
+    void DoWrite(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
 };

@@ -4,8 +4,12 @@
 #include "app/graph/fichelettregrecque.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
+#include "app/main/framelistecourbes.h"
+#include "app/main/listedetailcourbe.h"
 #include "app/main/questionneur.h"
+#include "core/base/langue/i18n.h"
 #include "core/program/configurations.h"
+#include "core/program/nomsprocessus.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/base/xml/fichierblocs.h"
 #include "shared/capteurs.h"
@@ -14,6 +18,8 @@
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -439,4 +445,113 @@ TEST_F(FicheMain, GreekLetterWindowTravelsWithTheDocument) {
     EXPECT_TRUE(FicheLettreGrecqueCreee()->isVisible());
     EXPECT_EQ(FicheLettreGrecqueCreee()->pos(), place);
     EXPECT_EQ(FicheLettreGrecqueCreee()->size(), QSize(230, 300));
+}
+
+// The closing question names the document after a blank.
+TEST_F(FicheMain, TheClosingQuestionReadsWithItsBlank) {
+    CreeCourbe("U", {1});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    CreeCourbe("I", {2});
+    Reponses = {reponse::Annuler};
+    EXPECT_FALSE(FermetureAcceptee());
+    EXPECT_EQ(Vus.back(), "0:Voulez-vous enregistrer le fichier " + doc + " ?");
+}
+
+// Right after an open, "Ouvrir..." (Ctrl+O) and "Nouveau" (Ctrl+N) ask nothing: what the reading
+// queued is no change of the user's; the curve list shows the document's curves.
+TEST_F(FicheMain, AnOpenedDocumentIsUnchangedAndListed) {
+    fiche->resize(1280, 720);
+    fiche->show();
+    CreeCourbe("U", {1, 2});
+    CreeCourbe("I", {3, 4});
+    CreeCourbe("P", {5, 6});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    Reponses = {reponse::Non};
+    fiche->Init(true, false);
+    // The curve list shown as the user asks it.
+    for (QPushButton* b : fiche->PanneauParametre->findChildren<QPushButton*>())
+        if (b->text() == "Liste des Courbes") b->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fiche->FrameListeCourbes1->isVisible());
+    EXPECT_GT(fiche->FrameListeCourbes1->height(), 300);
+    const TListeDetailCourbe& liste = *fiche->FrameListeCourbes1->fListeDetailCourbe;
+    EXPECT_EQ(liste.InfoGestion(TG_Courbe).NbElement, 0);
+
+    TDialoguesFichier::Ouvrir = [](const std::string&) { return std::string(); };
+    const struct {
+        const char* nom;
+        QKeySequence touches;
+    } cas[] = {{"Ctrl+O", QKeySequence::Open}, {"Ctrl+N", QKeySequence::New}};
+    for (const auto& c : cas) {
+        ASSERT_TRUE(fiche->Open(doc)) << c.nom;
+        // The idle work that follows the open.
+        QCoreApplication::processEvents();
+        fiche->RejoueMessagesDifferes();
+        EXPECT_TRUE(fiche->fSauvegardeOk) << c.nom;
+        EXPECT_EQ(liste.InfoGestion(TG_Courbe).NbElement, 3) << c.nom;
+        Vus.clear();
+        QAction* action = nullptr;
+        for (QAction* a : fiche->menuBar()->findChildren<QAction*>())
+            if (a->shortcut() == c.touches) action = a;
+        ASSERT_NE(action, nullptr) << c.nom;
+        action->trigger();
+        EXPECT_TRUE(Vus.empty()) << c.nom << " : " << (Vus.empty() ? "" : Vus.front());
+    }
+    TDialoguesFichier::Ouvrir = {};
+}
+
+// A saved document holds the arrow, comment and acquisition-marker blocks, empty when there is
+// nothing in them, and reads back without a failure.
+TEST_F(FicheMain, TheAlwaysWrittenBlocks) {
+    CreeCourbe("U", {1});
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    size_t precedent = 0;
+    for (const char* tag : {"<BLOC-COURBES ", "<BLOC-FLECHES ", "<BLOC-COMMENTAIRES ", "<BLOC-CONSTANTE ",
+                            "<BLOC-MARQUEURACQUISITION "}) {
+        const size_t p = texte.find(tag);
+        ASSERT_NE(p, std::string::npos) << tag;
+        EXPECT_GE(p, precedent) << tag;
+        precedent = p;
+    }
+    Vus.clear();
+    ASSERT_TRUE(fiche->Open(doc));
+    for (const std::string& v : Vus) EXPECT_EQ(v.find("Impossible de lire"), std::string::npos) << v;
+}
+
+// The help files of the start-up: their names by edition and language, and their installed HTML
+// folders found.
+TEST_F(FicheMain, HelpFileNamesAndTheirFolders) {
+    const struct {
+        const char* executable;
+        const char* langue;
+        const char* fichier;
+    } cas[] = {
+        {"PiroxPro", "FRA", "Aide PiroxPro_FRA.chm"},
+        {"PiroxBio", "ENU", "Aide PiroxBio_ENU.chm"},
+        {"Pirox-Junior QXL", "ESP", "Aide PiroxJuniorQXL_ESP.chm"},
+        {"pirox", "ARA", "Aide pirox_ARA.chm"},
+    };
+    const std::string racine = Chemin("installation");
+    for (const auto& c : cas) {
+        TNomsProcessus noms = TNomsProcessus::Forme(racine + "/bin/" + c.executable, TLigneCommande{},
+                                                    TEnvironnement::DuProcessus());
+        std::filesystem::remove_all(racine + "/share");
+        TCheminsAide absent = TCheminsAide::Forme(noms, std::string(), c.langue);
+        EXPECT_EQ(absent.FichierAide, c.fichier);
+        EXPECT_EQ(absent.CheminAide, noms.RepertoireData + "Aide/" + c.fichier);
+        EXPECT_EQ(absent.DossierAideHTML, "");
+        EXPECT_EQ(absent.AideFeuilleCalcul, noms.RepertoireData + "AideFeuilleDeCalcul.alt");
+        const std::string html = absent.CheminAide.substr(0, absent.CheminAide.size() - 4) + "/";
+        std::filesystem::create_directories(html);
+        std::filesystem::create_directories(noms.RepertoireData + "AideFeuilleDeCalcul");
+        const TCheminsAide present = TCheminsAide::Forme(noms, std::string(), c.langue);
+        EXPECT_EQ(present.DossierAideHTML, html);
+        EXPECT_EQ(present.DossierAideHTMLFeuilleCalcul, noms.RepertoireData + "AideFeuilleDeCalcul/");
+        // The local layer's data folder takes the calculation-sheet help.
+        EXPECT_EQ(TCheminsAide::Forme(noms, "/ailleurs", c.langue).AideFeuilleCalcul, "/ailleurs/AideFeuilleDeCalcul.alt");
+    }
+    EXPECT_EQ(fiche->CheminsAide.FichierAide, "Aide " + NomsConfigurations().NomBase + "_" + TI18N::ExtLangue() + ".chm");
 }

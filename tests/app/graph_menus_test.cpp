@@ -397,23 +397,27 @@ TEST_F(MenusGraphe, CourbesAvecLeursAbscisses) {
     EXPECT_FALSE(f->Afficherlescourbeavecleursabscisses1->isEnabled());
 }
 
-// "Nouvelle Fenêtre" and "Mosaïque" ask the program through notifications 35 and 36.
+// "Nouvelle Fenêtre" asks the program through notification 35; "Mosaïque" (notification 36) is
+// disabled with its hint until the mosaic choice exists.
 TEST_F(MenusGraphe, NouvelleFenetreEtMosaique) {
     TFrameGraphique2D* f = Frame();
-    struct Cas {
-        QAction* item;
-        int32_t type;
-    } cas[] = {{f->NouvelleFentre1, 35}, {f->MosaqueUtilisateur1, 36}};
-    for (const Cas& c : cas) {
-        callback->Recus.clear();
-        c.item->trigger();
-        ASSERT_EQ(callback->Recus.size(), 1u);
-        const TAvertissement& a = callback->Recus[0];
-        EXPECT_EQ(a.Type, c.type);
-        EXPECT_EQ(a.P1, 0);
-        EXPECT_EQ(a.P2, 0);
-        EXPECT_EQ(a.P3, "");
-    }
+    callback->Recus.clear();
+    f->NouvelleFentre1->trigger();
+    ASSERT_EQ(callback->Recus.size(), 1u);
+    const TAvertissement& a = callback->Recus[0];
+    EXPECT_EQ(a.Type, 35);
+    EXPECT_EQ(a.P1, 0);
+    EXPECT_EQ(a.P2, 0);
+    EXPECT_EQ(a.P3, "");
+
+    EXPECT_FALSE(f->MosaqueUtilisateur1->isEnabled());
+    EXPECT_EQ(f->MosaqueUtilisateur1->toolTip(), "Pas encore disponible dans cette version");
+    EXPECT_TRUE(f->PopupMenuGeneral->toolTipsVisible());
+    emit f->PopupMenuGeneral->aboutToShow();
+    EXPECT_FALSE(f->MosaqueUtilisateur1->isEnabled());
+    callback->Recus.clear();
+    f->MosaqueUtilisateur1->trigger();
+    EXPECT_TRUE(callback->Recus.empty());
 }
 
 // "Copier Une Sélection": a rectangle dragged on the plot area goes to the clipboard, then the

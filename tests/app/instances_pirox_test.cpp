@@ -1,14 +1,25 @@
 // Two real programs side by side, headless: they hear of each other, and a text sent by a third
 // program reaches the one it names.
 #include "core/program/instances/broadcast.h"
+#include "core/program/instances/courbespirox.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 using namespace std::chrono_literals;
 
 const std::string kPiroxInstances = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+
+std::string LitFichier(const std::string& chemin) {
+    std::ifstream f(chemin);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
 
 template <class F> bool Attend(TBroadCast& b, F condition, std::chrono::milliseconds delai) {
     const auto limite = std::chrono::steady_clock::now() + delai;
@@ -55,4 +66,69 @@ TEST(InstancesPirox, DeuxProgrammesSeTrouventEtRecoivent) {
         second, [&] { return second.IndexClient("PiroxChim") >= 0; }, 5s))
         << second.ListeClient();
     EXPECT_LT(second.IndexClient("PiroxBio"), 0);
+}
+
+// The running program serves what another instance sends through its own wiring: curves join its
+// document (and its curve list); a card-loan request releases its box, which is taken back when
+// the card is given back. The other instance is played by this test.
+TEST(InstancesPirox, CourbesRecuesEtCartePreteeRendue) {
+    TDossierTemporaire tmp;
+    ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
+    std::ofstream(tmp / "script.txt") << "attends courbes 2 60\nrapport\nattends pret 60\nrapport\n"
+                                         "attends rendu 60\nrapport\nquitte\n";
+    const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                    {"XDG_RUNTIME_DIR", tmp / "run"},
+                                                    {"XDG_CONFIG_HOME", tmp / "config"},
+                                                    {"XDG_DATA_HOME", tmp / "data"},
+                                                    {"HOME", tmp.Chemin()},
+                                                    {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
+                                                    {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
+    TProcessusTest pirox(kPiroxInstances, {}, env, tmp.Chemin());
+    TBroadCast autre(tmp / "run/pirox");
+    autre.SetNomApplication("PiroxBio");
+    autre.Loaded();
+    ASSERT_TRUE(Attend(autre, [&] { return autre.IndexClient("pirox") >= 0; }, 30s))
+        << autre.ListeClient() << pirox.Sortie();
+    // The reports written so far, each whole (it ends with its "liste" line).
+    auto rapports = [&] {
+        std::vector<std::string> r;
+        const std::string t = LitFichier(tmp / "rapport.txt");
+        for (size_t p = t.find("entrees"); p != std::string::npos;) {
+            const size_t fin = t.find('\n', t.find("\nliste ", p) + 1);
+            if (t.find("\nliste ", p) == std::string::npos || fin == std::string::npos) break;
+            r.push_back(t.substr(p, fin + 1 - p));
+            p = t.find("entrees", fin);
+        }
+        return r;
+    };
+
+    // Two curves sent: they join the document and its curve list.
+    TCourbes_Pirox courbes(2);
+    for (size_t i = 0; i < 2; ++i) {
+        NomCourbeVersTableau("t", courbes[i].X.Nom);
+        NomCourbeVersTableau(i == 0 ? "Ucap" : "Icap", courbes[i].Y.Nom);
+        courbes[i].X.Unite = "s";
+        courbes[i].Y.Unite = i == 0 ? "V" : "A";
+        courbes[i].X.Data = {0, 0.1, 0.2};
+        courbes[i].Y.Data = {1, 2, 3};
+    }
+    ASSERT_EQ(autre.Send_Custum(CompacteCourbes(courbes), 0, "pirox"), 0);
+    ASSERT_TRUE(Attend(autre, [&] { return rapports().size() >= 1; }, 60s)) << pirox.Sortie();
+    const std::string premier = rapports()[0];
+    EXPECT_NE(premier.find("courbes 2\n"), std::string::npos) << premier;
+    const size_t k = premier.find("carte ");
+    ASSERT_NE(k, std::string::npos) << premier;
+    const std::string carte = premier.substr(k, premier.find('\n', k) - k);
+    EXPECT_NE(carte, "carte 0 pretee 0") << "le programme devrait tenir le boîtier simulé";
+    EXPECT_NE(premier.find("pretee 0"), std::string::npos) << premier;
+
+    // The card lent to this other program: released; given back: the same card again.
+    const std::string nom = std::string(1, '\x07') + "PiroxBio";
+    ASSERT_EQ(autre.Send_Custum(nom, 1, "pirox"), 0);
+    ASSERT_TRUE(Attend(autre, [&] { return rapports().size() >= 2; }, 60s)) << pirox.Sortie();
+    EXPECT_NE(rapports()[1].find("carte 0 pretee 1\n"), std::string::npos) << rapports()[1];
+    ASSERT_EQ(autre.Send_Custum(nom, 2, "pirox"), 0);
+    ASSERT_TRUE(Attend(autre, [&] { return rapports().size() >= 3; }, 60s)) << pirox.Sortie();
+    EXPECT_NE(rapports()[2].find(carte + "\n"), std::string::npos) << rapports()[2];
+    EXPECT_EQ(pirox.Attend(60s), 0) << pirox.Sortie();
 }

@@ -61,6 +61,8 @@ TEST_F(PanneauBoutEnBout, AcquisitionEnregistreeRelueIdentique) {
     ASSERT_NE(a, std::string::npos) << avant;
     EXPECT_GE(std::stoi(avant.substr(a + 11)), 2) << avant;
     EXPECT_EQ(avant.find("message Impossible"), std::string::npos) << avant;
+    // The curve list shows both curves (and again after the open below: the reports are equal).
+    EXPECT_NE(avant.find("liste 2\n"), std::string::npos) << avant;
 
     const std::string apres = Lance("ouvre " + doc + "\nrapport\nquitte\n");
     // The message lines (the save confirmation) belong to one run only.

@@ -1,5 +1,6 @@
 // The real program on a virtual display (xvfb-run): it starts on the simulated box, shows its main
-// window with the work plan, grabs it into a PNG file and closes as the user would close it.
+// window with the work plan (the splash screen gone by itself), grabs it into a PNG file at its
+// first complete paint and closes as the user would close it.
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,11 @@ TEST(PlanPirox, FenetrePrincipaleCaptureeSousXvfbPuisFermee) {
 
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(png))) << pirox.Sortie();
+    // Taken at the main window's first complete paint: the splash screen has closed itself by then.
+    const QStringList fenetres = image.text("fenetres").split(',');
+    EXPECT_TRUE(fenetres.contains("TFicheMainBase")) << image.text("fenetres").toStdString();
+    EXPECT_FALSE(fenetres.contains("FicheSplachScreen")) << image.text("fenetres").toStdString();
+    EXPECT_FALSE(image.text("peinture").isEmpty());
     EXPECT_GE(image.width(), 400);
     EXPECT_GE(image.height(), 300);
     // Not blank: the menu, the curve list, the tab and the graph window's axes give many colours.

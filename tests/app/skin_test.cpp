@@ -5,7 +5,11 @@
 #include "tests/app/application_test.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPushButton>
 #include <QWidget>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -63,4 +67,32 @@ TEST(Skin, ComboItemsAreTranslated) {
     TI18N::CodeLangue(TI18N::CodeFrancais, true);
     EXPECT_EQ(liste.itemText(0), "File saved successfully.");
     EXPECT_EQ(liste.itemText(1), "pas une phrase connue");
+}
+
+// A checked input button differs visibly from an unchecked one, in the default look and in each
+// shipped skin: probes in the middle of the buttons, off the text.
+TEST(Skin, CheckedButtonsShowIt) {
+    AssureApplication();
+    const struct {
+        const char* nom;
+        QString feuille;
+    } cas[] = {{"défaut", FeuilleComplete({})}, {"XP Bleu", FeuilleSkin(Contexte("XP Bleu"))}};
+    for (const auto& c : cas) {
+        QWidget fenetre;
+        fenetre.resize(220, 60);
+        AppliqueSkin(fenetre, c.feuille);
+        QPushButton coche(" ", &fenetre), libre(" ", &fenetre);
+        for (QPushButton* b : {&coche, &libre}) b->setCheckable(true);
+        coche.setChecked(true);
+        coche.setGeometry(10, 10, 90, 40);
+        libre.setGeometry(120, 10, 90, 40);
+        fenetre.show();
+        const QImage image = fenetre.grab().toImage();
+        int differents = 0;
+        for (const QPoint p : {QPoint(20, 20), QPoint(45, 38), QPoint(80, 25)}) {
+            const QColor a = image.pixelColor(p), b = image.pixelColor(p + QPoint(110, 0));
+            if (std::abs(a.lightness() - b.lightness()) > 40 || std::abs(a.hue() - b.hue()) > 20) ++differents;
+        }
+        EXPECT_EQ(differents, 3) << c.nom;
+    }
 }

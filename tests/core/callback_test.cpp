@@ -136,24 +136,36 @@ TEST_F(Callback, RejeuReentrantEtPannes) {
     I()->Avertir(0, 0, "{A}", 2);
     I()->Avertir(0, 0, "{B}", 4);
     I()->Avertir(0, 0, "{C}", 5);
-    // Dispatching code 2 sends a deferrable code 1: replayed in the same replay.
+    // Dispatching code 2 sends a deferrable code 1: queued during the replay, emptied with the rest.
     hote_.codeRelance = 2;
     hote_.relance = {0, 0, "{N}", 1};
-    // Code 4 fails: dropped, its error shown once; the others still go.
-    hote_.codeEnPanne = 4;
     cb_->AvertirProgramme(0, 0, "EXECUTE", 0);
     EXPECT_EQ(hote_.distribuees, (std::vector<TNotification>{{0, 0, "EXECUTE{A}", 2},
                                                              {0, 0, "EXECUTE{B}", 4},
-                                                             {0, 0, "EXECUTE{C}", 5},
-                                                             {0, 0, "EXECUTE{N}", 1}}));
-    EXPECT_EQ(hote_.erreurs, (std::vector<std::string>{"panne du code 4"}));
+                                                             {0, 0, "EXECUTE{C}", 5}}));
     EXPECT_TRUE(cb_->BoucleMessageAttente.Tampon.empty());
+    EXPECT_TRUE(cb_->BoucleMessageAttente.ListeParam3.empty());
     hote_.distribuees.clear();
     cb_->AvertirProgramme(0, 0, "EXECUTE", 0);
     EXPECT_TRUE(hote_.distribuees.empty()); // nothing replayed again
 
+    // The second notification fails: the replay stops there, the failure reaches the caller of the
+    // replay, and the queue is kept as it was.
+    I()->Avertir(0, 0, "{A}", 2);
+    I()->Avertir(0, 0, "{B}", 4);
+    I()->Avertir(0, 0, "{C}", 5);
+    hote_.codeEnPanne = 4;
+    EXPECT_THROW(cb_->AvertirProgramme(0, 0, "EXECUTE", 0), EOleSysError);
+    EXPECT_EQ(hote_.distribuees,
+              (std::vector<TNotification>{{0, 0, "EXECUTE{A}", 2}, {0, 0, "EXECUTE{B}", 4}}));
+    EXPECT_EQ(cb_->BoucleMessageAttente.Tampon, (std::vector<int32_t>{2, 4, 5}));
+    EXPECT_EQ(cb_->BoucleMessageAttente.ListeParam3, (std::vector<std::string>{"{A}", "{B}", "{C}"}));
+    EXPECT_TRUE(hote_.erreurs.empty());
+
     // A failure of an immediate dispatch comes back as the call's failure, and as an exception
     // through the program's own entry.
+    cb_->BoucleMessageAttente.Tampon.clear();
+    cb_->BoucleMessageAttente.ListeParam3.clear();
     HRESULT hr = I()->Avertir(0, 0, "", 4);
     EXPECT_EQ(hr, S_OK); // queued, not dispatched
     hr = I()->Avertir(0, 0, "EXECUTE", 4);
@@ -162,7 +174,8 @@ TEST_F(Callback, RejeuReentrantEtPannes) {
 }
 
 TEST_F(Callback, RejeuBorne) {
-    // A handler that queues its own code at every replay cannot hold the program forever.
+    // A handler that queues its own code at every replay cannot hold the program: one replay sends
+    // each waiting entry once, and what came meanwhile is emptied with the rest.
     struct THoteBoucle : THoteTest {
         int n = 0;
         void Distribue(int32_t, int32_t, const std::string&, int32_t type) override {
@@ -174,8 +187,8 @@ TEST_F(Callback, RejeuBorne) {
     cb_->SetHote(&boucle);
     I()->Avertir(0, 0, "{A}", 2);
     cb_->AvertirProgramme(0, 0, "EXECUTE", 0);
-    EXPECT_EQ(boucle.n, TBoucleMessageAttente::ToursMax);
-    EXPECT_EQ(cb_->BoucleMessageAttente.Tampon, (std::vector<int32_t>{2}));
+    EXPECT_EQ(boucle.n, 1);
+    EXPECT_TRUE(cb_->BoucleMessageAttente.Tampon.empty());
 }
 
 TEST_F(Callback, QuestionsReponses) {

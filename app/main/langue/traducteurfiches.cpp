@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBox>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -259,6 +261,7 @@ void Rafraichit(QWidget* w) {
 } // namespace
 
 void TTraducteurFiches::TraduitFiches(bool retraduire, bool recensementAuto) {
+    AppliqueLangueQt();
     const QList<QWidget*> fiches = Fiches();
     for (const QPointer<QWidget> fiche : fiches) {
         if (fiche.isNull()) continue;
@@ -275,7 +278,33 @@ void TTraducteurFiches::TraduitFiches(bool retraduire, bool recensementAuto) {
     }
 }
 
+void AppliqueLangueQt() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    static QPointer<QTranslator> traducteur;
+    static std::string langue;
+    const std::string code = i18n::LangueUtilisee();
+    if (code == langue && (traducteur || code == "en")) return;
+    langue = code;
+    if (traducteur) {
+        app->removeTranslator(traducteur);
+        delete traducteur;
+    }
+    // Qt's own texts (standard buttons, file dialogs) in the program's language.
+    if (code != "en") {
+        auto* t = new QTranslator(app);
+        if (t->load(QString::fromStdString("qtbase_" + code), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            app->installTranslator(t);
+        else
+            delete t;
+        traducteur = t;
+    }
+    // Arabic reads from right to left; the graphs keep their own direction.
+    QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 void InitialiseTraductionFiches() {
     TTraducteurFiches::Instance().IgnoreProprietesStandard();
     TI18N::InstallePasseFiches(&TTraducteurFiches::Instance());
+    AppliqueLangueQt();
 }

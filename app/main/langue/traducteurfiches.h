@@ -49,3 +49,6 @@ private:
 
 // Registers the texts left untranslated and makes the language component translate the windows.
 void InitialiseTraductionFiches();
+// Qt's own translations and the layout direction follow the language in force (run at each
+// translation pass).
+void AppliqueLangueQt();
