@@ -115,11 +115,15 @@ TEST_P(LangueProgramme, ThePrompterShowsEachOfItsTwelveButtons) {
         EXPECT_EQ(TQuestionneur::Reponse(*b, liste.front()), c.reponse) << c.anglais;
         const std::string texte = liste.front()->text().toStdString();
         EXPECT_FALSE(texte.empty()) << c.anglais;
-        if (Anglais()) EXPECT_EQ(texte, c.anglais);
+        if (Anglais()) {
+            EXPECT_EQ(texte, c.anglais);
+        }
         // Some words read the same in another language ("OK", "No" in Spanish).
         traduits += texte != c.anglais;
     }
-    if (!Anglais()) EXPECT_GE(traduits, 9) << GetParam().code;
+    if (!Anglais()) {
+        EXPECT_GE(traduits, 9) << GetParam().code;
+    }
     EXPECT_EQ(TQuestionneur::CreeBoite(TTypeDialogue::Information, "?", tous)->buttons().size(), 12);
     // Higher bits are ignored; no bit at all shows OK.
     std::unique_ptr<QMessageBox> b = TQuestionneur::CreeBoite(TTypeDialogue::Erreur, "?", 1u << 12);
