@@ -18,9 +18,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
