@@ -1,5 +1,7 @@
 # Helpers shared by the CMake files of every folder.
 
+set(PIROX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # Sources of a folder and its subfolders (new files are picked up without editing CMake files).
 function(pirox_glob_sources out)
     set(result)
@@ -34,8 +36,34 @@ function(pirox_add_test name)
     target_compile_definitions(${name} PRIVATE
         PIROX_BUILD_DIR="${CMAKE_BINARY_DIR}"
         PIROX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        LABELS ${A_LABEL}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    # One CTest entry per suite, declared when CTest starts (the suites are listed by the program
+    # itself, so new tests need no CMake change). Label, environment and cost (PIROX_TEST_COST: CTest
+    # starts the costliest first until it has timed a run) are target properties, so a folder may still
+    # change them after this call; PIROX_TEST_ENTIER keeps the whole program as one entry.
+    set_target_properties(${name} PROPERTIES
+        PIROX_TEST_LABEL ${A_LABEL}
+        PIROX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
+    string(CONCAT inclusion
+        "set(EXE [==[$<TARGET_FILE:${name}>]==])\n"
+        "if(EXISTS \"\${EXE}\")\n"
+        "  if(NOT EXISTS [==[${base}.cmake]==] OR\n"
+        "     NOT [==[${base}.cmake]==] IS_NEWER_THAN \"\${EXE}\" OR\n"
+        "     NOT [==[${base}.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+        "    set(NOM [==[${name}]==])\n"
+        "    set(LABEL [==[$<TARGET_PROPERTY:${name},PIROX_TEST_LABEL>]==])\n"
+        "    set(ENV [==[$<TARGET_PROPERTY:${name},PIROX_TEST_ENVIRONMENT>]==])\n"
+        "    set(COUT [==[$<TARGET_PROPERTY:${name},PIROX_TEST_COST>]==])\n"
+        "    set(ENTIER [==[$<TARGET_PROPERTY:${name},PIROX_TEST_ENTIER>]==])\n"
+        "    set(DOSSIER [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+        "    set(FICHIER [==[${base}.cmake]==])\n"
+        "    set(CMAKE [==[${CMAKE_COMMAND}]==])\n"
+        "    include([==[${PIROX_CMAKE_DIR}/PiroxSuites.cmake]==])\n"
+        "  endif()\n"
+        "  include([==[${base}.cmake]==])\n"
+        "else()\n"
+        "  add_test([==[${name}_NON_CONSTRUIT]==] [==[${name}_NON_CONSTRUIT]==])\n"
+        "endif()\n")
+    file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${inclusion}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()

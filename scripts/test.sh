@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# and runs every test (one CTest entry per test suite, spread over all the cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# The test programs share a precompiled header: let the compiler cache keep them.
+# The programs are built with precompiled headers: let the compiler cache keep them.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+debut=$(date +%s)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIROX_SANITIZE=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" >/dev/null
 cmake --build build-test
+echo "Build: $(($(date +%s) - debut)) s"
 cd build-test
 ctest --output-on-failure --timeout 600 -j "$(nproc)"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <string>
@@ -112,6 +113,11 @@ public:
 
     // Waits for a line of output beginning with this text; returns it (empty when none came).
     std::string AttendLigne(const std::string& debut, Duree delai) {
+        return AttendLigneSi([&debut](const std::string& ligne) { return ligne.rfind(debut, 0) == 0; }, delai);
+    }
+
+    // Waits for a line of output the test accepts, not returned before; returns it (empty when none came).
+    std::string AttendLigneSi(const std::function<bool(const std::string&)>& accepte, Duree delai) {
         const auto limite = std::chrono::steady_clock::now() + delai;
         for (;;) {
             size_t p = 0;
@@ -119,7 +125,7 @@ public:
                 const size_t fin = texte_.find('\n', p);
                 if (fin == std::string::npos) break;
                 const std::string ligne = texte_.substr(p, fin - p);
-                if (ligne.rfind(debut, 0) == 0 && lues_.count(p) == 0) {
+                if (accepte(ligne) && lues_.count(p) == 0) {
                     lues_[p] = true;
                     return ligne;
                 }
@@ -188,3 +194,35 @@ inline bool AttendFichier(const std::string& chemin, std::chrono::milliseconds d
     }
     return true;
 }
+
+// A virtual X display of the test's own: Xvfb chooses a free display number itself (-displayfd), so
+// tests running at the same time, in this run or in another one on the machine, never share one.
+class TAffichageVirtuel {
+public:
+    static bool Installe() { return access("/usr/bin/Xvfb", X_OK) == 0; }
+
+    explicit TAffichageVirtuel(const std::string& ecran = "1280x1024x24")
+        : xvfb_("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", ecran}, {}) {
+        // The number is written once the server accepts clients.
+        const std::string numero = xvfb_.AttendLigneSi(
+            [](const std::string& ligne) {
+                return !ligne.empty() && ligne.find_first_not_of("0123456789") == std::string::npos;
+            },
+            std::chrono::seconds(60));
+        if (!numero.empty()) display_ = ":" + numero;
+    }
+    TAffichageVirtuel(const TAffichageVirtuel&) = delete;
+    TAffichageVirtuel& operator=(const TAffichageVirtuel&) = delete;
+    // Ended as asked, so that the server removes its lock and socket.
+    ~TAffichageVirtuel() {
+        if (xvfb_.Lance() && kill(xvfb_.Pid(), SIGTERM) == 0) xvfb_.Attend(TProcessusTest::Duree(10000));
+    }
+
+    // ":N", empty when the server did not start.
+    const std::string& Display() const { return display_; }
+    const std::string& Sortie() { return xvfb_.Sortie(); }
+
+private:
+    TProcessusTest xvfb_;
+    std::string display_;
+};

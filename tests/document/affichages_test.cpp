@@ -278,7 +278,7 @@ TEST_F(AffichagesTest, BlocAffichagesAllerRetour) {
         OleCheck(a->Get_IDF(&g));
         ids.push_back(g);
     }
-    const std::string fichier = (std::filesystem::temp_directory_path() / "pirox_affichages_test.xml").string();
+    const std::string fichier = FichierTemporaire("pirox_affichages_test.xml");
     std::filesystem::remove(fichier);
     OleCheck(affichages->Write(fichier, "BLOC-AFFICHAGES", WB_TRUE));
     OleCheck(affichages->Vider());

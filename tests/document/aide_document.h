@@ -9,10 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" void Fct_Create(IUnknown** out);
+
+// A file of the temporary folder named for this process, so that test programs running at the same
+// time never share it.
+inline std::string FichierTemporaire(const std::string& nom) {
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + nom)).string();
+}
 
 struct TNotification {
     int32_t P1, P2;

@@ -49,7 +49,7 @@ public:
         return s;
     }
     static std::string Fichier(const char* nom) {
-        return (std::filesystem::temp_directory_path() / nom).string();
+        return FichierTemporaire(nom);
     }
     ComPtr<ICommentaires> commentaires;
     ComPtr<IFleches> fleches;

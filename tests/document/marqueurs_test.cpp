@@ -138,7 +138,7 @@ TEST_F(MarqueursTest, BlocAllerRetourAncienNomEtVirgule) {
     OleCheck(a->Set_Description("début"));
     OleCheck(a->Set_AfficheSurGraphique("{A0000000-0000-0000-0000-00000000000A}", WB_FALSE));
     OleCheck(marqueurs->InitDerniereAcquisition());
-    const std::string fichier = (std::filesystem::temp_directory_path() / "pirox_marqueurs_test.xml").string();
+    const std::string fichier = FichierTemporaire("pirox_marqueurs_test.xml");
     std::filesystem::remove(fichier);
     OleCheck(marqueurs->Write(fichier, "BLOC-MARQUEURACQUISITION", WB_TRUE));
     std::string xml;

@@ -1,0 +1,33 @@
+# Run by CTest before the tests (from the include file pirox_add_test writes): lists the suites of a
+# test program and declares one CTest entry per suite, so that `ctest -j` spreads them over the cores.
+# Variables: EXE, NOM, LABEL, ENV (list), COUT (CTest COST, may be empty), ENTIER (true: one entry for
+# the whole program), DOSSIER, FICHIER (the CTest file written), CMAKE.
+execute_process(COMMAND ${CMAKE} -E env ${ENV} ${EXE} --gtest_list_tests
+                WORKING_DIRECTORY ${DOSSIER} TIMEOUT 60
+                RESULT_VARIABLE r OUTPUT_VARIABLE liste ERROR_VARIABLE erreurs)
+set(suites)
+if(r EQUAL 0 AND NOT ENTIER)
+    string(REPLACE "\n" ";" lignes "${liste}")
+    foreach(ligne IN LISTS lignes)
+        # "Suite." or "Prefix/Suite.  # TypeParam = ..." starts a suite; its tests are indented.
+        if(ligne MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
+            list(APPEND suites "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+endif()
+set(contenu "")
+set(proprietes "LABELS [==[${LABEL}]==] ENVIRONMENT [==[${ENV}]==] WORKING_DIRECTORY [==[${DOSSIER}]==]")
+if(COUT)
+    string(APPEND proprietes " COST ${COUT}")
+endif()
+if(NOT suites)
+    # The listing failed (or found nothing): the whole program runs as one entry, so its failure shows.
+    string(APPEND contenu "add_test([==[${NOM}]==] [==[${EXE}]==])\n"
+                          "set_tests_properties([==[${NOM}]==] PROPERTIES ${proprietes})\n")
+else()
+    foreach(suite IN LISTS suites)
+        string(APPEND contenu "add_test([==[${NOM}.${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+                              "set_tests_properties([==[${NOM}.${suite}]==] PROPERTIES ${proprietes})\n")
+    endforeach()
+endif()
+file(WRITE ${FICHIER} "${contenu}")
