@@ -7,6 +7,8 @@
 #include "app/acquisition/outilscarte.h"
 #include "app/graph/tempsedit.h"
 #include "app/graph/uniteedit.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/flottant.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/gestionmanager.h"
@@ -24,6 +26,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -436,9 +439,77 @@ void TParametreAcquisition::SetDataXML(const std::string& aTag, std::string_view
     TClassSauvegarde::SetDataXML(aTag, Value);
 }
 
+std::string TParametreAcquisition::CorrigeLecture() {
+    std::string lignes;
+    auto ligne = [&](const std::string& nom, const std::string& avant, const std::string& apres) {
+        std::string l = i18n::_("%s : %s remplacé par %s");
+        for (const std::string* v : {&nom, &avant, &apres}) {
+            const size_t p = l.find("%s");
+            if (p != std::string::npos) l.replace(p, 2, *v);
+        }
+        lignes += (lignes.empty() ? "" : "\r\n") + l;
+    };
+    auto entier = [&](const char* nom, int32_t& v, int64_t mini, int64_t maxi) {
+        const int32_t c = static_cast<int32_t>(std::clamp<int64_t>(v, mini, std::max(mini, maxi)));
+        if (c != v) ligne(i18n::_(nom), std::to_string(v), std::to_string(c));
+        v = c;
+    };
+    auto enumeration = [&](const char* nom, auto& v, int32_t mini, int32_t maxi, auto defaut) {
+        const int32_t i = static_cast<int32_t>(v);
+        if (i >= mini && i <= maxi) return;
+        ligne(i18n::_(nom), std::to_string(i), std::to_string(static_cast<int32_t>(defaut)));
+        v = defaut;
+    };
+    auto reel = [&](const char* nom, double& v, double mini, double maxi, double defaut) {
+        const double c = std::isnan(v) ? defaut : std::clamp(v, mini, std::max(mini, maxi));
+        if (c == v) return;
+        ligne(i18n::_(nom), FloatToStr(v), FloatToStr(c));
+        v = c;
+    };
+
+    const bool carte = outilscarte::Carte() != nullptr;
+    const int32_t entrees = carte ? std::max(outilscarte::NombreEntree(), 1) : 8;
+    double teMin = 1e-6;
+    if (ComPtr<IAcquisition> a = outilscarte::Acquisition()) {
+        double mini = 0;
+        if (Succeeded(a->Get_DureeEchantillonnageMin(&mini)) && std::isfinite(mini) && mini > 0) teMin = mini * 1e-6;
+    }
+    constexpr double TeMax = 1440 * 60.0;
+    constexpr int32_t NbPointsMin = 10;
+    const int32_t nbMax = carte ? outilscarte::NombrePointsMax(std::max(NombreDeVoieActive(), 1), NombreDeSortieActive())
+                                : 10000000;
+
+    enumeration("Type de cadencement", FTypeCadencement, 0, 6, 2);
+    if (FTypeCadencement == 1) FTypeCadencement = 2;
+    entier("Nombre de points", NbPointsCadencementTemporelle, NbPointsMin, nbMax);
+    reel("Durée totale", TempsTotalCadencementTemporelle, NbPointsCadencementTemporelle * teMin,
+         NbPointsCadencementTemporelle * TeMax, 0.02);
+    if (!std::isnan(TeCadencementPeriodiqueAvancee))
+        reel("Te", TeCadencementPeriodiqueAvancee, teMin, TeMax, 1e-4);
+    entier("Nombre de périodes", NbPeriodesCadencementPeriodiqueSimple, 1, 1000);
+    entier("Prédéclenchement", PreTrig, 0, 100);
+    enumeration("Type de déclenchement", TypeDeclanchement, TD_Aucun, TD_FrontIndifferent, TD_Aucun);
+    enumeration("Entrée de déclenchement", NumeroVoieDeclanchement, 0, entrees - 1, 0);
+    reel("Seuil de déclenchement", SeuilDeclanchement, -1e6, 1e6, 0.0);
+    enumeration("Entrée en abscisse", NumeroVoieAbscisse, -1, entrees - 1, -1);
+    enumeration("Entrée de référence", NumeroVoieReference, -1, entrees - 1, -1);
+    reel("Variation", VariationCadencementXY, -1e6, 1e6, 1.0);
+    entier("Entrées clavier", NbEntreeClavierCadencementPasAPas, 0, 1000);
+    for (int s = 0; s < 2; ++s) {
+        enumeration("Type de signal", s == 0 ? SortieType : SortieType2, TS_Sinus, TS_Utilisateur, TS_Sinus);
+        entier("Rapport cyclique", s == 0 ? SortieRapportCyclique : SortieRapportCyclique2, 0, 100);
+        entier("Nombre de périodes émises", s == 0 ? SortieNbPeriodes : SortieNbPeriodes2, 1, 1000000);
+        reel("Fréquence", s == 0 ? SortieFrequence : SortieFrequence2, 1e-3, 1e6, 1000.0);
+        reel("Amplitude minimale", s == 0 ? SortieAmplitudeMin : SortieAmplitudeMin2, -1e3, 1e3, -5.0);
+        reel("Amplitude maximale", s == 0 ? SortieAmplitudeMax : SortieAmplitudeMax2, -1e3, 1e3, 5.0);
+    }
+    return lignes;
+}
+
 void TParametreAcquisition::AfterSet() {
     TClassSauvegarde::AfterSet();
     if (inhibeEntree || !outilscarte::Carte() || !outilscarte::Presente()) VoiesActivesByte = 0;
+    CorrectionsLecture = CorrigeLecture();
     TFrameAcquisition* f = FrameAcquisition;
     if (f && outilscarte::Carte()) {
         const int32_t n = outilscarte::NombreEntree();

@@ -76,6 +76,13 @@ public:
 
     TClass_ManagerAcquisition& ClassManager() { return *fClassManager; }
 
+    // Settings read from a document, checked like typed values against the card in use: a number out
+    // of range becomes the nearest valid one (a missing one its default), an enumeration out of range
+    // its default. One line "%s : %s remplacé par %s" per change; empty when all was valid.
+    std::string CorrigeLecture();
+    // The lines of the last read's corrections.
+    std::string CorrectionsLecture;
+
     // Published, in the saved order.
     bool Wattmetre = false;
     bool JouleMetre = false;

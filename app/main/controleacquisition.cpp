@@ -562,12 +562,17 @@ std::string TControleAcquisition::Lire(const std::string& texte, bool inhibeEntr
         if (IManagerAcquisition* m = outilscarte::Manager())
             for (int32_t i = 0; i < 8; ++i)
                 OleCheck(m->Get_CapteurUtilisateur(i, &fParametre->TableauCptUser[static_cast<size_t>(i)]));
+        fParametre->CorrectionsLecture.clear();
         fParametre->SetDataXML(TParametreAcquisition::Tag, texte);
         fParametre->inhibeEntree = false;
     } catch (const std::exception&) {
         fParametre->inhibeEntree = false;
         return i18n::_("Le réglage des acquistions") + "\r\n";
     }
+    // Recorded with another card: the card message alone is shown.
+    if (!fParametre->CorrectionsLecture.empty() && !inhibeEntrees)
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("Réglages d'acquisition corrigés à la lecture :") +
+                                                                 "\r\n" + fParametre->CorrectionsLecture);
     if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();
     return {};
 }

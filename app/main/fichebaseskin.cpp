@@ -1,6 +1,7 @@
 #include "app/main/fichebaseskin.h"
 
 #include "app/main/langue/traducteurfiches.h"
+#include "core/program/plandetravail/donneesplandetravail.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -83,12 +84,11 @@ void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& 
     p.SetDataXML(aTag + " FICHE", aTexte);
     if (p.Valide()) {
         const QSize ecran = TEnvironnementFenetres::Ecran();
-        int h = garderTaille ? fiche.height() : p.Height;
-        int w = garderTaille ? fiche.width() : p.Width;
-        h = std::min(h, ecran.height());
-        w = std::min(w, ecran.width());
-        const int top = std::min(p.Top, ecran.height() - h);
-        const int left = std::min(p.Left, ecran.width() - w);
+        int32_t h = garderTaille ? fiche.height() : p.Height;
+        int32_t w = garderTaille ? fiche.width() : p.Width;
+        int32_t top = p.Top, left = p.Left;
+        // Read from a document: kept on the screen, whatever the numbers.
+        TDonneesPlanDeTravail::BorneRectangle(left, top, w, h, ecran.width(), ecran.height());
         fiche.move(left, top);
         fiche.resize(w, h);
     }

@@ -23,6 +23,7 @@
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionlocal.h"
 #include "core/program/configurations.h"
+#include "core/base/fichiers/fichierentree.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/program/lignecommande.h"
 #include "core/program/nomsprocessus.h"
@@ -294,7 +295,8 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
     if (!EstNatif(NomFichier)) LeveErreurNiveau1(MsgExtensionFichierPasCorrecte());
     std::error_code ec;
     // Another existing file chosen in the dialog is never replaced without asking.
-    if ((aNomFichier.empty() || (!aEcrasementOk && NomFichier != aNomFichier)) &&
+    // A read-only document's own file is never replaced without asking either.
+    if ((aNomFichier.empty() || (!aEcrasementOk && (NomFichier != aNomFichier || !fEcrasementOk))) &&
         fs::exists(NomFichier, ec) &&
         TQuestionneur::Demande(TTypeDialogue::Confirmation, MsgFichierExisteEcraser(),
                                boutons::Oui | boutons::Non) != reponse::Oui)
@@ -331,12 +333,38 @@ bool TFicheMainBase::VerificationEnregistrement() {
     }
 }
 
+std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() const {
+    // In the order of the failure list; the user sensors and units have no failure line.
+    return {
+        {"BLOC-COURBES", MsgLesCourbes() + "\r"},
+        {TParametreAcquisition::TagManager, MsgLesLiaisonsCourbesEntrees() + "\r"},
+        {"BLOC-CONSTANTE", MsgLesConstantes() + "\r"},
+        {"BLOC-FORMULETABLEUR", MsgLesFormulesDuTableur() + "\r"},
+        {"BLOC-MARQUEURACQUISITION", "BLOC-MARQUEURACQUISITION\r"},
+        {"BLOC-FORMULE FEUILLE CALCUL", "BLOC-FORMULE FEUILLE CALCUL\r"},
+        {"BLOC-FLECHES", MsgLesFleches() + "\r"},
+        {"BLOC-COMMENTAIRES", MsgLesCommentaires() + "\r"},
+        {"BLOC-AFFICHAGES", MsgLesAffichages() + "\r"},
+        {std::string(TagFicheGrecque) + " FICHE", MsgLaFicheLettresGrecques() + "\r\n"},
+        {TManagerPlanDeTravail::Tag, MsgLesFenetres() + "\r\n"},
+        {TParametreAcquisition::Tag, MsgLeReglageDesAcquistions() + "\r\n"},
+        {TParametreDiversPirox::Tag, std::string(TParametreDiversPirox::Tag) + "\r\n"},
+    };
+}
+
+bool TFicheMainBase::RefuseFichier(const std::string& nom) {
+    const fichierentree::TFichierEntree f(nom);
+    if (f.Refus() == fichierentree::TRefus::Aucun) return false;
+    TQuestionneur::Informe(f.Refus() == fichierentree::TRefus::Absent ? TTypeDialogue::Avertissement
+                                                                       : TTypeDialogue::Erreur,
+                           f.Message());
+    return true;
+}
+
 bool TFicheMainBase::Open(const std::string& aNomFichier) {
-    std::error_code ec;
-    if (!aNomFichier.empty() && !fs::exists(aNomFichier, ec)) {
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), aNomFichier));
-        return false;
-    }
+    // Everything about the file is checked before the document in memory is touched: a refused
+    // file leaves the current document, its name, caption and saved state as they were.
+    if (!aNomFichier.empty() && RefuseFichier(aNomFichier)) return false;
     if (!fSauvegardeOk && !VerificationEnregistrement()) {
         AjouteFichierRecent(aNomFichier);
         return false;
@@ -352,7 +380,36 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
                 nom = d->selectedFiles().first().toStdString();
         }
         if (nom.empty()) return false;
+        if (RefuseFichier(nom)) return false;
     }
+    const std::string ext = Majuscules(Extension(nom));
+    if (ext == ".KCE" || ext == ".KCEGPS") {
+        AjouteFichierRecent(nom);
+        TQuestionneur::Informe(TTypeDialogue::Information,
+                               i18n::_("Les fichiers de courbes de ce type ne sont pas lus par cette version."));
+        return false;
+    }
+    std::string texte;
+    bool ansi = false;
+    bool lu = false;
+    try {
+        lu = fichierdocument::Lit(nom, texte, ansi, ConvertitLettresGrecques);
+    } catch (const std::exception& e) {
+        TQuestionneur::Informe(TTypeDialogue::Erreur, e.what());
+        return false;
+    }
+    if (!lu) {
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), nom));
+        return false;
+    }
+    // Damaged blocks are taken out of the text and listed; a file with no block at all is refused.
+    const fichierdocument::TControleDocument controle = fichierdocument::ControleBlocs(texte, BlocsDocument());
+    if (!controle.Reconnu && !fichierdocument::TexteVide(texte)) {
+        TQuestionneur::Informe(TTypeDialogue::Erreur,
+                               RemplaceS(i18n::_("Le fichier %s n'est pas un document lisible."), nom));
+        return false;
+    }
+
     NomFichier = nom;
     // No sensor look-up while the document is read: the window's permission and the configuration's
     // detection are off until the end, whatever happens.
@@ -373,34 +430,6 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
 
     Init(false, false);
     AjouteFichierRecent(NomFichier);
-    const std::string ext = Majuscules(Extension(NomFichier));
-    if (ext == ".KCE" || ext == ".KCEGPS") {
-        TQuestionneur::Informe(TTypeDialogue::Information,
-                               i18n::_("Les fichiers de courbes de ce type ne sont pas lus par cette version."));
-        return false;
-    }
-    std::string texte;
-    bool ansi = false;
-    bool lu = false;
-    // A file that cannot be read leaves the new empty document without its name, so that
-    // "Enregistrer" can never write that empty document over it.
-    auto sansNom = [this] {
-        NomFichier.clear();
-        fEcrasementOk = false;
-        MAJTitre();
-    };
-    try {
-        lu = fichierdocument::Lit(NomFichier, texte, ansi, ConvertitLettresGrecques);
-    } catch (...) {
-        sansNom();
-        throw;
-    }
-    if (!lu) {
-        const std::string nomLu = NomFichier;
-        sansNom();
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), nomLu));
-        return false;
-    }
     fEcrasementOk = EstNatif(NomFichier);
     const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;
@@ -410,7 +439,7 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
             OleCheck(capteurs->ChargeFichier(NomFichier));
     } catch (const std::exception&) {
     }
-    std::string erreurs = FHub->Lire(texte);
+    std::string erreurs = controle.Echecs + FHub->Lire(texte);
     if (texte.find(std::string("<") + TagFicheGrecque + " FICHE ") != std::string::npos) {
         try {
             // The window is made only when the document shows it.
@@ -457,8 +486,11 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         if (ComPtr<IUnites> unites = FHub->FManagerUnite()) OleCheck(unites->ChargeFichier(NomFichier));
     } catch (const std::exception&) {
     }
-    if (!erreurs.empty())
+    if (!erreurs.empty()) {
+        // Read with damaged blocks: the original file is never replaced without a question.
+        fEcrasementOk = false;
         TQuestionneur::Informe(TTypeDialogue::Erreur, MsgImpossibleDeLire() + "\r\n" + erreurs);
+    }
     MAJTitre();
     // The notifications queued by the reading belong to it: replayed while it is still under way,
     // they show the document (the curve list among others) and leave it unmodified.

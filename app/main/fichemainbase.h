@@ -5,6 +5,7 @@
 #include "app/main/controleacquisition.h"
 #include "app/main/erreursapplication.h"
 #include "core/program/dispatch/dispatcheurnotifications.h"
+#include "core/program/document/fichierdocument.h"
 #include "core/program/gestionmanager.h"
 #include "core/program/hotecallback.h"
 #include "core/program/nomsprocessus.h"
@@ -183,6 +184,10 @@ private:
     // The open's check of the card and sensors the document was recorded with: the message shown,
     // true when the inputs are to be inhibited (another card).
     bool VerificationCarteDuDocument(const std::string& texte);
+    // The document's blocks and their failure lines.
+    std::vector<fichierdocument::TBlocDocument> BlocsDocument() const;
+    // Shows why a file of outside input is refused (true) before anything is touched.
+    bool RefuseFichier(const std::string& nom);
 
     std::unique_ptr<TGestionManager> FHub;
     std::unique_ptr<TControleAcquisition> FControleAcquisition;

@@ -620,6 +620,14 @@ void TManagerPlanDeTravail::FicheToParametre() {
 
 void TManagerPlanDeTravail::ParametreToFiche() {
     FElementsIgnores = 0;
+    // Geometries come from the document: they are brought inside the background they were saved
+    // with (a senseless size replaced by the current one), which the ratio then scales to this one.
+    if (!TailleFondValide(FAncienLargeurFond, FAncienHauteurFond)) {
+        QSize fond = TailleFond();
+        if (!TailleFondValide(fond.width(), fond.height())) fond = TEnvironnementFenetres::Ecran();
+        FAncienLargeurFond = fond.width();
+        FAncienHauteurFond = fond.height();
+    }
     for (size_t i = FlisteFiche.size(); i-- > 0;)
         if (FlisteFiche[i]->GetVisible()) Ferme(FlisteFiche[i]);
     const int memoire = fMemFenetreSelectionnee;
@@ -632,11 +640,14 @@ void TManagerPlanDeTravail::ParametreToFiche() {
             if (item.fVisible) ++FElementsIgnores;
             continue;
         }
-        f->FInitLeft = item.FLeft;
-        f->FInitTop = item.FTop;
-        f->FInitWidth = item.FWitdth;
-        f->FInitHeight = item.FHeight;
-        f->setGeometry(item.FLeft, item.FTop, item.FWitdth, item.FHeight);
+        int32_t left = item.FLeft, top = item.FTop, width = item.FWitdth, height = item.FHeight;
+        if (FAncienLargeurFond > 0 && FAncienHauteurFond > 0)
+            BorneRectangle(left, top, width, height, FAncienLargeurFond, FAncienHauteurFond);
+        f->FInitLeft = left;
+        f->FInitTop = top;
+        f->FInitWidth = width;
+        f->FInitHeight = height;
+        f->setGeometry(left, top, width, height);
         f->SetVisible(item.fVisible);
         if (item.FTypeFen == TF_Graphique) {
             TFrameGraphique2D* g = static_cast<TFicheGraphique*>(f)->FrameGraphique2D1;

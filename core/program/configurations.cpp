@@ -1,5 +1,6 @@
 #include "core/program/configurations.h"
 
+#include "core/base/fichiers/fichierentree.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <memory>
 #include <sodium.h>
@@ -144,7 +146,9 @@ void SemeOptionsParDefaut(const TNomsProcessus& noms) {
 }
 
 std::string LitReglage(const TNomsProcessus& noms, const std::string& cle, const std::string& defaut) {
-    std::ifstream f(noms.RepertoireOptions + "pirox.conf");
+    std::string contenu;
+    fichierentree::LitFichier(noms.RepertoireOptions + "pirox.conf", contenu, uint64_t{1} << 20);
+    std::istringstream f(contenu);
     std::string ligne;
     while (std::getline(f, ligne)) {
         if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();

@@ -1,8 +1,18 @@
 #include "document/base/routinesdocument.h"
 
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 
 #include <algorithm>
+
+void PlusDeMemoire() {
+    LeveErreurNiveau1(i18n::_("Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires"));
+}
+
+void VerifieNombrePoints(int64_t n) {
+    if (n > NbDataMaximum) PlusDeMemoire();
+}
 
 int64_t NbValeursACopier(int64_t nbSource, int64_t nbCible) {
     if (nbSource > 0 && nbCible > 0 && nbCible % nbSource == 0) return nbCible;

@@ -9,6 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// Largest number of values of one variable (1 GiB of doubles), of cells of a surface or an image, and
+// of lines a copy writes: a larger request is refused before anything is allocated.
+inline constexpr int64_t NbDataMaximum = int64_t{1} << 27;
+// Raises "Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires" (code -3).
+[[noreturn]] void PlusDeMemoire();
+// Refuses (PlusDeMemoire) a count above NbDataMaximum.
+void VerifieNombrePoints(int64_t n);
+
 // Values a paste writes: the target count when it is a whole multiple of the source count, else the
 // source count.
 int64_t NbValeursACopier(int64_t nbSource, int64_t nbCible);

@@ -17,11 +17,7 @@ using i18n::_;
 using namespace melvane;
 
 namespace {
-constexpr int64_t NbDataMax = std::numeric_limits<int32_t>::max();
-
-[[noreturn]] void PlusDeMemoire() {
-    LeveErreurNiveau1(_("Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires"));
-}
+constexpr int64_t NbDataMax = NbDataMaximum;
 
 template <class T> void Sortie(T* out, T v) {
     if (out) *out = std::move(v);
@@ -172,6 +168,8 @@ void TCourbe1D::SetNom(const std::string& nomDemande) {
 
 std::string TCourbe1D::CopierTexte(int32_t debut, int32_t fin, bool nanVide) const {
     if (debut < 0) debut = 0;
+    // Past NbData the copy writes empty lines, up to the size limit.
+    if (fin >= debut) VerifieNombrePoints(int64_t{fin} - debut + 1);
     std::string r;
     const int32_t n = NbData();
     for (int64_t i = debut; i <= fin; ++i) {

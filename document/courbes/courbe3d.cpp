@@ -1,5 +1,6 @@
 #include "document/courbes/courbe3d.h"
 
+#include "document/base/routinesdocument.h"
 #include "document/base/proprietes.h"
 #include "shared/safearray.h"
 
@@ -35,6 +36,9 @@ TCourbe3D::~TCourbe3D() { Redimensionne(0, 0); }
 void TCourbe3D::Redimensionne(int32_t n, int32_t m) {
     n = std::max(n, 0);
     m = std::max(m, 0);
+    VerifieNombrePoints(int64_t{n} * m);
+    VerifieNombrePoints(n);
+    VerifieNombrePoints(m);
     std::vector<double> x(static_cast<size_t>(n), 0.0), y(static_cast<size_t>(m), 0.0);
     std::vector<double> z(static_cast<size_t>(n) * static_cast<size_t>(m), 0.0);
     const size_t ly = fY.size();
@@ -196,6 +200,8 @@ HRESULT TCourbe3D::Coupe(WordBool aY, double* valeur, const TMini_C2D** out) noe
 HRESULT TCourbe3D::DefinirImage(int32_t hauteur, int32_t largeur) noexcept {
     return SafeCall([&] {
         const int32_t h = std::max(hauteur, 0), w = std::max(largeur, 0);
+        VerifieNombrePoints(int64_t{h} * w);
+        VerifieNombrePoints(std::max(h, w));
         fImage.assign(static_cast<size_t>(w), std::vector<double>(static_cast<size_t>(h), 0.0));
         if (NbX() >= 2 && fY.size() >= 2) {
             const double x0 = fX.front(), xn = fX.back(), yd = Y(0), yn = fY.back();

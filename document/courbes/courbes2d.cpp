@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/xml/erreurxml.h"
 #include "document/base/nomsvalides.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
@@ -109,6 +110,7 @@ void TCourbes2D::ValideNomEx(std::string& nom, bool) {
 }
 
 ComPtr<TCourbe2D> TCourbes2D::CreerCourbe2D(const std::string& nomDemande, int32_t nbData) {
+    VerifieNombrePoints(nbData);
     std::string nom = Trim(nomDemande);
     bool valide = false;
     std::string simple = Conversion(nom, valide, false, "");
@@ -135,6 +137,7 @@ ComPtr<TCourbe2D> TCourbes2D::CreerCourbe2D(const std::string& nomDemande, int32
 ComPtr<TCourbe2D> TCourbes2D::CreerCourbe2DEx(const std::string& nomYDemande, const std::string& nomXDemande,
                                               const std::string& uniteY, const std::string& uniteX, int32_t nbData,
                                               bool acquise, bool avecX) {
+    VerifieNombrePoints(nbData);
     std::string nomX = nomXDemande;
     ValideNomEx(nomX, true);
     std::string nomY = Trim(nomYDemande);
@@ -494,13 +497,15 @@ void TCourbes2D::SetData(std::string_view valeur) {
     {
         bool chiffres = true;
         for (char ch : texteNb) chiffres = chiffres && ch >= '0' && ch <= '9';
-        if (chiffres && texteNb.size() <= 18) nb = std::stoll(texteNb);
+        // A negative or unreadable count: the list is damaged.
+        if (!chiffres || texteNb.size() > 18) throw EErreurXML(i18n::_("Texte XML endommagé : nombre de courbes invalide."));
+        nb = std::stoll(texteNb);
     }
     // A count never exceeds the elements the text can hold: each needs its own opening "<C" + number.
     int64_t ouvrantes = 0;
     for (size_t p = valeur.find("<C"); p != std::string_view::npos && ouvrantes < nb; p = valeur.find("<C", p + 2))
         if (p + 2 < valeur.size() && valeur[p + 2] >= '0' && valeur[p + 2] <= '9') ++ouvrantes;
-    nb = std::min(nb, ouvrantes);
+    if (ouvrantes < nb) throw EErreurXML(i18n::_("Texte XML endommagé : nombre de courbes invalide."));
     if (!fimport) {
         const int32_t position = FIndexCouleur;
         ViderListe();

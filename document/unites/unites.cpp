@@ -194,17 +194,19 @@ HRESULT TUnites::Get_Liste(int32_t liste, std::string* out) noexcept {
     });
 }
 
-std::string TUnites::TextePrefixePuissance(const TGUID& unite, int32_t a, int32_t b) const {
+std::string TUnites::TextePrefixePuissance(const TGUID& unite, int32_t a, int32_t puissance32) const {
+    // In 64 bits: any 32-bit power, the smallest included, has its text.
+    int64_t b = puissance32;
     if (EstKilogramme(unite)) {
         b += 3;
         if (PrefixeValide(a)) a = IndexDeplaceKilogramme(a);
     }
     const bool neg = b < 0;
-    const int32_t c = std::abs(b);
+    const int64_t c = neg ? -b : b;
     // 10^b as "1", zeros and a multiple of three: for a negative power the multiple is rounded up, so
     // that 10^-2 reads "10E-3", never "100E-3".
-    const int32_t m = neg ? (c + 2) / 3 * 3 : c - c % 3;
-    const int32_t r = neg ? m - c : c % 3;
+    const int64_t m = neg ? (c + 2) / 3 * 3 : c - c % 3;
+    const int64_t r = neg ? m - c : c % 3;
     auto puissance = [&](bool blancSansExposant) {
         std::string t = "1" + std::string(static_cast<size_t>(r), '0');
         if (m > 0) t += "E" + std::string(neg ? "-" : "") + std::to_string(m);

@@ -1,5 +1,7 @@
 #include "drivers/usb/q7_ex.h"
 
+#include "core/base/fichiers/fichierentree.h"
+
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "drivers/usb/horlogeq7.h"
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -45,13 +48,20 @@ constexpr uint64_t kAttenteRelectureMs = 2000;
 TQ7_Ex::TQ7_Ex() : SortieProgression(&std::cout) {}
 
 int TQ7_Ex::FileToFirmware(const std::string& aNomFichier) {
-    std::ifstream f(aNomFichier, std::ios::binary);
-    if (!f) LeveErreurNiveau1(Remplace(_("Impossible d'ouvrir le fichier %s"), "%s", aNomFichier));
+    // A firmware file is outside input: a pipe or a device is refused, never waited on.
+    fichierentree::TFichierEntree f(aNomFichier);
+    if (!f.Ouvert()) LeveErreurNiveau1(f.Message());
     const size_t taille = static_cast<size_t>(Q7_FIRMWARE_BLOCS) * Q7_FIRMWARE_LIGNES_PAR_BLOC *
                           Q7_FIRMWARE_LIGNE;
     std::string image(taille, '\0');
-    f.read(image.data(), static_cast<std::streamsize>(taille));
-    if (static_cast<size_t>(f.gcount()) != taille)
+    size_t lu = 0;
+    while (lu < taille) {
+        const ssize_t r = ::read(f.fd(), image.data() + lu, taille - lu);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        lu += static_cast<size_t>(r);
+    }
+    if (lu != taille)
         LeveErreurNiveau1(Remplace(_("Fichier firmware trop court : %s"), "%s", aNomFichier));
     // Every line is checked before the box is touched: a bad image must not half-overwrite its flash.
     const int lignes = Q7_FIRMWARE_BLOCS * Q7_FIRMWARE_LIGNES_PAR_BLOC;

@@ -1,5 +1,7 @@
 #include "processing/importexport/textefichier.h"
 
+#include "core/base/fichiers/fichierentree.h"
+
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/pagecode.h"
@@ -83,27 +85,16 @@ std::string Message(std::string_view francais, const std::string& valeur) {
 }
 
 TTexteFichier::TTexteFichier(const std::string& nomFichier) {
-    const int fd = ::open(nomFichier.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Echec("Impossible d'ouvrir le fichier %s", nomFichier);
-    struct stat etat {};
-    if (fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-        ::close(fd);
-        Echec("Impossible d'ouvrir le fichier %s", nomFichier);
-    }
-    if (etat.st_size >= kTailleMaximale) {
-        ::close(fd);
+    fichierentree::TFichierEntree f(nomFichier);
+    if (f.Refus() != fichierentree::TRefus::Aucun) LeveErreurNiveau1(f.Message());
+    if (f.Taille() >= static_cast<uint64_t>(kTailleMaximale))
         LeveErreurNiveau1(i18n::_("Fichier trop volumineux : ") + nomFichier);
-    }
-    FTaille = static_cast<size_t>(etat.st_size);
+    FTaille = static_cast<size_t>(f.Taille());
     if (FTaille > 0) {
-        void* carte = mmap(nullptr, FTaille, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (carte == MAP_FAILED) {
-            ::close(fd);
-            LeveErreurNiveau1(i18n::_("Impossible de lire le fichier : ") + nomFichier);
-        }
+        void* carte = mmap(nullptr, FTaille, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.fd(), 0);
+        if (carte == MAP_FAILED) LeveErreurNiveau1(i18n::_("Impossible de lire le fichier : ") + nomFichier);
         FCarte = carte;
     }
-    ::close(fd);
     // An empty file still gives a valid (empty) text.
     std::string_view octets = FCarte ? std::string_view(static_cast<const char*>(FCarte), FTaille) : std::string_view("");
     if (!octets.empty() && std::memchr(octets.data(), '\0', octets.size()) != nullptr)

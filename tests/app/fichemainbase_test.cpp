@@ -391,22 +391,22 @@ TEST_F(FicheMain, SensorLookUpPermissionsComeBackAfterResetAndOpen) {
     r->FDetectionCapteur = false;
 }
 
-TEST_F(FicheMain, AnUnreadableFileIsNeverOverwrittenByTheEmptyDocument) {
+TEST_F(FicheMain, ARefusedFileLeavesTheDocumentInMemory) {
     CreeCourbe("U", {1});
     ASSERT_TRUE(fiche->Save(doc, true));
     // A name with the document's extension that cannot be read (here a folder).
     const std::string illisible = Chemin("illisible" + SuffixeDocument());
     std::filesystem::create_directory(illisible);
     Vus.clear();
-    fiche->Execute([&] { fiche->Open(illisible); });
-    ASSERT_FALSE(Vus.empty());
-    EXPECT_EQ(Vus.back().substr(0, 2), "1:") << Vus.back();
-    EXPECT_TRUE(fiche->NomFichier.empty());
-    EXPECT_FALSE(fiche->fEcrasementOk);
-    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication());
-    // "Enregistrer" asks for a name (cancelled here) instead of writing over it.
-    NomDialogue.clear();
-    EXPECT_FALSE(fiche->Save(fiche->NomFichier, fiche->fEcrasementOk));
+    fiche->Execute([&] { EXPECT_FALSE(fiche->Open(illisible)); });
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_EQ(Vus.back(), "1:" + illisible + " est un dossier et non un fichier.");
+    // Nothing was reset: the current document, its name, caption and saved state stay.
+    EXPECT_EQ(fiche->NomFichier, doc);
+    EXPECT_TRUE(fiche->fEcrasementOk);
+    EXPECT_TRUE(fiche->fSauvegardeOk);
+    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication() + " - " + doc);
+    EXPECT_EQ(Valeurs("U"), (std::vector<double>{1}));
     EXPECT_TRUE(std::filesystem::is_directory(illisible));
 }
 

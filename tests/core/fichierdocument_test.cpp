@@ -7,10 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -175,4 +185,257 @@ TEST(FichierDocumentCapteurs, CardAndSensorCheck) {
     EXPECT_TRUE(VerifieCarte(carte, "Q7", TCapteursFichier::Depuis("1\n1")).Message.empty());
     carte.Presente = false;
     EXPECT_FALSE(VerifieCarte(carte, "PCI", recorded).InhibeEntrees);
+}
+
+namespace {
+
+// What a save killed at a step leaves: the file is the old or the new document, whole.
+std::string OctetsDe(const std::string& nom) {
+    std::ifstream f(nom, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Runs f in a child process and returns how it ended (the signal that killed it, or 0).
+int DansUnFils(const std::function<void()>& f) {
+    const pid_t p = ::fork();
+    if (p == 0) {
+        try {
+            f();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int etat = 0;
+    ::waitpid(p, &etat, 0);
+    return WIFSIGNALED(etat) ? WTERMSIG(etat) : -WEXITSTATUS(etat);
+}
+
+} // namespace
+
+TEST_F(FichierDocument, SaveKilledAtEachStepLeavesTheOldOrTheNewDocument) {
+    const std::string ancien(3000, 'a'), nouveau(5000, 'n');
+    const auto ecritAncien = Ecrit(ancien);
+    Enregistre(nom, ecritAncien);
+    const std::string octetsAnciens = OctetsDe(nom);
+    Enregistre(nom, Ecrit(nouveau));
+    const std::string octetsNouveaux = OctetsDe(nom);
+    struct Cas {
+        const char* quoi;
+        int etape; // -1: inside the writing of the temporary file
+        bool nouveau;
+    };
+    const Cas cas[] = {
+        {"temporary file written in part", -1, false},
+        {"temporary file complete", static_cast<int>(TEtapeEnregistrement::TemporaireComplet), false},
+        {".bak linked", static_cast<int>(TEtapeEnregistrement::BakLie), false},
+        {"renamed", static_cast<int>(TEtapeEnregistrement::Renomme), true},
+        {".bak removed", static_cast<int>(TEtapeEnregistrement::BakSupprime), true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Enregistre(nom, ecritAncien);
+        const int signal = DansUnFils([&] {
+            EtapeEnregistrement = [&](TEtapeEnregistrement e) {
+                if (static_cast<int>(e) == c.etape) ::raise(SIGKILL);
+            };
+            Enregistre(nom, [&](const std::string& f) {
+                fichierblocs::EcritFichier(f, {"<BLOC-A>" + nouveau.substr(0, 1000)}, true);
+                if (c.etape < 0) ::raise(SIGKILL);
+                fichierblocs::EcritFichier(f, {nouveau.substr(1000) + "</BLOC-A>"}, false);
+                fichierblocs::EcritFichier(f, {"<BLOC-B/>"}, false);
+            });
+        });
+        EXPECT_EQ(signal, SIGKILL);
+        EXPECT_EQ(OctetsDe(nom), c.nouveau ? octetsNouveaux : octetsAnciens);
+        // The next save removes what the killed one left (its lock died with it).
+        Enregistre(nom, Ecrit(nouveau));
+        EXPECT_EQ(OctetsDe(nom), octetsNouveaux);
+        EXPECT_EQ(Contenu(), std::vector<std::string>{"mesures.pirox"});
+    }
+}
+
+TEST_F(FichierDocument, LeftoversAreRemovedOnlyWhenUnlockedAndOurs) {
+    const std::string libre = (dossier / "Fichier Temporaire.abc123.$$$").string();
+    const std::string verrouille = (dossier / "Fichier Temporaire.def456.$$$").string();
+    const std::string autre = (dossier / "Fichier Temporaire.txt").string();
+    for (const std::string& f : {libre, verrouille, autre}) std::ofstream(f) << "reste";
+    // A save of another instance still holds its file.
+    const int fd = ::open(verrouille.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock v {};
+    v.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &v), 0);
+    // A link named like a leftover is not followed.
+    const std::string lien = (dossier / "Fichier Temporaire.ghi789.$$$").string();
+    const std::string cible = (dossier / "cible.txt").string();
+    std::ofstream(cible) << "garde";
+    fs::create_symlink(cible, lien);
+    EXPECT_EQ(NettoieTemporaires(dossier.string()), 1);
+    EXPECT_FALSE(fs::exists(libre));
+    EXPECT_TRUE(fs::exists(verrouille));
+    EXPECT_TRUE(fs::exists(autre));
+    EXPECT_TRUE(fs::is_symlink(lien));
+    EXPECT_EQ(OctetsDe(cible), "garde");
+    ::close(fd);
+    EXPECT_EQ(NettoieTemporaires(dossier.string()), 1);
+    EXPECT_FALSE(fs::exists(verrouille));
+}
+
+// A small filesystem of its own (a tmpfs in a private mount namespace): a save that does not fit
+// keeps the old document and leaves nothing; a smaller document replaces a larger one that fills
+// most of the room, the ".bak" costing no space.
+TEST_F(FichierDocument, SaveIntoAFullFilesystem) {
+    const std::string monte = (dossier / "petit").string();
+    fs::create_directory(monte);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const int fin = DansUnFils([&] {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = ::geteuid();
+            const gid_t gid = ::getegid();
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (::mount("tmpfs", monte.c_str(), "tmpfs", 0, "size=256k") != 0) ::_exit(77);
+        const std::string doc = monte + "/mesures.pirox";
+        std::string rapport;
+        auto verifie = [&](bool ok, const char* quoi) {
+            if (!ok) rapport += std::string(quoi) + "\n";
+        };
+        // 95 KB of document, then the room filled but for 105 KB.
+        const std::string grand(95 * 1024 / 2 - 40, 'g');
+        Enregistre(doc, Ecrit(grand));
+        const std::string octetsGrand = OctetsDe(doc);
+        {
+            const std::string bourrage = monte + "/bourrage";
+            std::ofstream b(bourrage, std::ios::binary);
+            const std::string kilo(1024, 'x');
+            for (int k = 0; k < 56; ++k) b << kilo;
+        }
+        // Too large to fit: refused, old document intact, nothing else left.
+        try {
+            Enregistre(doc, Ecrit(std::string(300 * 1024, 'z')));
+            verifie(false, "oversized save succeeded");
+        } catch (const EOleSysError& e) {
+            verifie(std::string(e.what()) == "Erreur lors de l'enregistrement.", "message");
+        }
+        verifie(OctetsDe(doc) == octetsGrand, "old document changed");
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(monte)) n += e.path().filename() != "bourrage";
+        verifie(n == 1, "leftover after the failed save");
+        // 22 KB replaces 95 KB.
+        Enregistre(doc, Ecrit(std::string(22 * 1024 / 2 - 40, 'p')));
+        verifie(OctetsDe(doc).size() < 30 * 1024, "small document not written");
+        verifie(!fs::exists(doc + ".bak"), ".bak left");
+        ::write(pipe[1], rapport.data(), rapport.size());
+    });
+    ::close(pipe[1]);
+    char tampon[512] = {};
+    const ssize_t lu = ::read(pipe[0], tampon, sizeof tampon - 1);
+    ::close(pipe[0]);
+    if (fin == -77) GTEST_SKIP() << "no private tmpfs here";
+    EXPECT_EQ(fin, 0);
+    EXPECT_EQ(std::string(tampon, lu > 0 ? static_cast<size_t>(lu) : 0), "");
+}
+
+TEST_F(FichierDocument, ADocumentInUtf8KeepsItsAccents) {
+    std::ofstream(nom, std::ios::binary) << "<BLOC-A>caf\xC3\xA9 \xCE\xB1</BLOC-A>";
+    std::string t;
+    bool ansi = false;
+    ASSERT_TRUE(Lit(nom, t, ansi, [](const std::string& s) { return s + "+"; }));
+    EXPECT_EQ(t, "<BLOC-A>café α</BLOC-A>");
+    std::ofstream(nom, std::ios::binary) << "\xEF\xBB\xBF<BLOC-A>é</BLOC-A>";
+    ASSERT_TRUE(Lit(nom, t, ansi));
+    EXPECT_EQ(t, "<BLOC-A>é</BLOC-A>");
+}
+
+TEST(FichierDocumentBlocs, DamagedBlocksAreTakenOutAndListed) {
+    const std::vector<TBlocDocument> blocs = {{"BLOC-A", "A\r"}, {"BLOC-B X", "B\r\n"}, {"BLOC-C", "C\r"}};
+    const std::string a = "<BLOC-A T=\"1\"><L><C0 N=\"2\">x</C0><V/></L></BLOC-A>";
+    const std::string b = "<BLOC-B X T=\"2\"><P>1</P></BLOC-B X>";
+    const std::string c = "<BLOC-C T=\"3\"></BLOC-C>";
+    std::string profond = "<BLOC-A T=\"1\">";
+    for (int k = 0; k < 100000; ++k) profond += "<E>";
+    for (int k = 0; k < 100000; ++k) profond += "</E>";
+    profond += "</BLOC-A>";
+    struct Cas {
+        const char* quoi;
+        std::string texte;
+        bool reconnu;
+        std::string echecs;
+        std::string reste; // what the readers still see
+    };
+    const Cas cas[] = {
+        {"whole", a + b + c, true, "", a + b + c},
+        {"empty", "", false, "", ""},
+        {"no block", "<html><body/></html>", false, "", "<html><body/></html>"},
+        {"end of A missing", a.substr(0, a.size() - 9) + b + c, true, "A\r", std::string(" ") + a.substr(1, a.size() - 10) + b + c},
+        {"inner tag left open", "<BLOC-A T=\"1\"><L><C0>x</L></BLOC-A>" + c, true, "A\r", c},
+        {"inner end without start", "<BLOC-A T=\"1\">x</L></BLOC-A>" + c, true, "A\r", c},
+        {"cut inside a tag", "<BLOC-A T=\"1\"><L <C0></BLOC-A>" + c, true, "A\r", c},
+        {"NUL character", "<BLOC-A T=\"1\">x" + std::string(1, '\0') + "</BLOC-A>" + c, true, "A\r", c},
+        {"100000 nested tags", profond + c, true, "A\r", c},
+        {"two damaged", "<BLOC-A T=\"1\"><L></BLOC-A><BLOC-B X T=\"2\"><P></BLOC-B X>" + c, true, "A\rB\r\n", c},
+        {"duplicated", a + b + c + a + b + c, true, "", a + b + c + a + b + c},
+        {"a longer tag is another block", "<BLOC-B X Y T=\"2\"><P></BLOC-B X Y>" + c, true, "", "<BLOC-B X Y T=\"2\"><P></BLOC-B X Y>" + c},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        std::string t = k.texte;
+        const TControleDocument r = ControleBlocs(t, blocs);
+        EXPECT_EQ(r.Reconnu, k.reconnu);
+        EXPECT_EQ(r.Echecs, k.echecs);
+        EXPECT_EQ(t, k.reste);
+    }
+    EXPECT_TRUE(TexteVide(" \r\n\t"));
+    EXPECT_FALSE(TexteVide(" x"));
+}
+
+// Run by hand (PIROX_ESSAI_SAUVEGARDE_100MO=1): a 100 MB document's save killed at 20 random moments.
+TEST_F(FichierDocument, SaveOfA100MBDocumentKilledAtRandomMoments) {
+    if (!std::getenv("PIROX_ESSAI_SAUVEGARDE_100MO")) GTEST_SKIP() << "long run, by hand";
+    const std::string ancien(50 * 1000 * 1000, 'a'), nouveau(50 * 1000 * 1000 + 7, 'n');
+    auto ecrit = [](const std::string& t) {
+        return [&t](const std::string& f) {
+            for (size_t p = 0; p < t.size(); p += 1000000)
+                fichierblocs::EcritFichier(f, {t.substr(p, 1000000)}, p == 0);
+        };
+    };
+    Enregistre(nom, ecrit(nouveau));
+    const std::string octetsNouveaux = OctetsDe(nom);
+    Enregistre(nom, ecrit(ancien));
+    const std::string octetsAnciens = OctetsDe(nom);
+    // How long a whole save takes, to draw the moments in.
+    const auto t0 = std::chrono::steady_clock::now();
+    Enregistre(nom, ecrit(ancien));
+    const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::mt19937 alea(20261213);
+    std::uniform_int_distribution<long long> moment(0, duree.count());
+    int vieux = 0, neufs = 0;
+    for (int k = 0; k < 20; ++k) {
+        const pid_t p = ::fork();
+        if (p == 0) {
+            Enregistre(nom, ecrit(nouveau));
+            ::_exit(0);
+        }
+        const long long us = moment(alea);
+        ::usleep(static_cast<useconds_t>(us));
+        ::kill(p, SIGKILL);
+        int etat = 0;
+        ::waitpid(p, &etat, 0);
+        const std::string c = OctetsDe(nom);
+        const bool estNouveau = c == octetsNouveaux;
+        ASSERT_TRUE(estNouveau || c == octetsAnciens) << "kill " << k << " after " << us << " us";
+        (estNouveau ? neufs : vieux)++;
+        std::printf("kill %2d at %8lld us of %lld: %s, killed=%d\n", k, us, static_cast<long long>(duree.count()),
+                    estNouveau ? "new" : "old", WIFSIGNALED(etat) ? 1 : 0);
+        Enregistre(nom, ecrit(ancien));
+        EXPECT_EQ(Contenu(), std::vector<std::string>{"mesures.pirox"});
+    }
+    std::printf("save of %zu bytes: %d kills left the old document, %d the new one, none damaged\n",
+                octetsNouveaux.size(), vieux, neufs);
 }

@@ -28,7 +28,7 @@ TEST_P(LectureSecurisee, AcceptsBothSeparatorsAndTheSpecialTexts) {
         {"+INF", kInf},       {"+inf", kInf},       {"-INF", -kInf},   {"-Inf", -kInf},   {"NAN", NAN},
         {"nan", NAN},         {"", NAN},            {"   ", NAN},      {"abc", NAN},      {"1e3", 1000},
         {"-2,5E-3", -0.0025}, {" 7 ", 7},           {",5", 0.5},       {"5,", 5},         {"1e", NAN},
-        {"--1", NAN},         {"1e400", NAN},       {"1e-400", 0},     {"0x10", NAN},     {"1\xC2\xA0" "000", 1000},
+        {"--1", NAN},         {"1e400", NAN},       {"1e-400", 0},      {"-1e400", NAN},    {"-1e-400", 0},     {"1e5000", NAN},     {"0x10", NAN},     {"1\xC2\xA0" "000", 1000},
         {"12abc", NAN},       {"infinity", NAN},    {"+-1", NAN},      {"E5", NAN},       {".", NAN},
     };
     for (const auto& c : cas) {

@@ -178,15 +178,24 @@ TEST_F(DocumentTest, LesComptesLusSontBornesParLeTexte) {
                              " <DATAY><DonneesY TYPE=\"TCourbe1D\">\r\n <NOM>U</NOM>\r\n <NBDATA>2000000000</NBDATA>\r\n"
                              " <DONNEES>3FF00000000000004000000000000000</DONNEES>\r\n</DonneesY>\r\n</DATAY>\r\n"
                              "</C0>\r\n</C>\r\n</LESCOURBES>\r\n <INDEXCOULEUR>3</INDEXCOULEUR>\r\n</BLOC-COURBES>\r\n";
-    // The variable's count beyond its values: cut to the two it holds, and reported.
-    auto [code, texte] = Echec([&] { return courbes->Set_DataXML("BLOC-COURBES", bloc); });
+    // More curves announced than the text holds: damaged, nothing read.
+    EXPECT_EQ(Echec([&] { return courbes->Set_DataXML("BLOC-COURBES", bloc); }).first, E_UNEXPECTED);
+    // The variable's count beyond its values: reported.
+    std::string uneCourbe = std::string(bloc).replace(bloc.find("1000000000"), 10, "1");
+    auto [code, texte] = Echec([&] { return courbes->Set_DataXML("BLOC-COURBES", uneCourbe); });
     EXPECT_EQ(code, E_UNEXPECTED);
     EXPECT_NE(texte.find("hexadécimale"), std::string::npos);
     int32_t n = 0;
     OleCheck(courbes->Get_NbElement(&n));
     EXPECT_EQ(n, 0);
 
-    const std::string sain = std::string(bloc).replace(bloc.find("2000000000"), 10, "2");
+    // A count its text cannot hold: damaged, nothing is salvaged.
+    std::string valeursSaines = std::string(bloc).replace(bloc.find("2000000000"), 10, "2");
+    EXPECT_EQ(Echec([&] { return courbes->Set_DataXML("BLOC-COURBES", valeursSaines); }).first, E_UNEXPECTED);
+    OleCheck(courbes->Get_NbElement(&n));
+    EXPECT_EQ(n, 0);
+
+    const std::string sain = valeursSaines.replace(valeursSaines.find("1000000000"), 10, "1");
     OleCheck(courbes->Set_DataXML("BLOC-COURBES", sain));
     OleCheck(courbes->Get_NbElement(&n));
     ASSERT_EQ(n, 1);
@@ -194,13 +203,16 @@ TEST_F(DocumentTest, LesComptesLusSontBornesParLeTexte) {
     OleCheck(courbes->Get_Courbe(0, c.Put()));
     EXPECT_TRUE(MemeValeurs(Valeurs(Y(c)), {1, 2}));
 
-    // A blank count leaves the curves; a count that is not a number reads as none.
+    // A blank count leaves the curves; a count that is not a number, or a negative one, is damage.
     OleCheck(courbes->Set_DataXML("BLOC-COURBES", "<BLOC-COURBES><LESCOURBES><C Nb=\" \"></C></LESCOURBES></BLOC-COURBES>"));
     OleCheck(courbes->Get_NbElement(&n));
     EXPECT_EQ(n, 1);
-    OleCheck(courbes->Set_DataXML("BLOC-COURBES", "<BLOC-COURBES><LESCOURBES><C Nb=\"x\"></C></LESCOURBES></BLOC-COURBES>"));
-    OleCheck(courbes->Get_NbElement(&n));
-    EXPECT_EQ(n, 0);
+    for (const char* compte : {"x", "-3"}) {
+        const std::string b = std::string("<BLOC-COURBES><LESCOURBES><C Nb=\"") + compte + "\"></C></LESCOURBES></BLOC-COURBES>";
+        EXPECT_EQ(Echec([&] { return courbes->Set_DataXML("BLOC-COURBES", b); }).first, E_UNEXPECTED) << compte;
+        OleCheck(courbes->Get_NbElement(&n));
+        EXPECT_EQ(n, 1) << compte;
+    }
 }
 
 TEST_F(DocumentTest, UnGestionnaireVideNEcritRien) {

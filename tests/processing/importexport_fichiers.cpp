@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -300,6 +302,9 @@ TEST_F(ImportExport, FichiersEndommages) {
     // Lists that cannot be followed: nothing is made.
     const std::string bon = Fichier("bon.txt", "a;b;\n1;2;3\n");
     const std::string absent = Chemin("absent.txt");
+    // A named pipe with no writer: refused at once, never waited on.
+    const std::string tube = Chemin("tube.csv");
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
     struct Cas {
         std::string fichier, indices, message;
     };
@@ -308,7 +313,8 @@ TEST_F(ImportExport, FichiersEndommages) {
         {bon, "0\n2\n", "La colonne 2 n'existe pas dans le fichier"},
         {bon, "0\n-1\n", "La colonne -1 n'existe pas dans le fichier"},
         {bon, "0\n1\n0\n", "Chaque courbe demande une colonne d'abscisses et une colonne d'ordonnées"},
-        {absent, "0\n1\n", "Impossible d'ouvrir le fichier " + absent},
+        {absent, "0\n1\n", "Le fichier " + absent + " n'existe pas"},
+        {tube, "0\n1\n", tube + " est un tube nommé et non un fichier."},
     };
     for (const auto& c : cas)
         EXPECT_EQ(Importer(c.fichier, "a\nb\n", c.indices, false, false), c.message) << c.indices;

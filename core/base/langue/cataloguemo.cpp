@@ -1,5 +1,6 @@
 #include "core/base/langue/cataloguemo.h"
 
+#include "core/base/fichiers/fichierentree.h"
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -41,14 +42,8 @@ private:
 bool TCatalogueMO::Charge(const std::string& chemin) {
     fTraductions.clear();
     fEntete.clear();
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return false;
-    f.seekg(0, std::ios::end);
-    std::streamoff taille = f.tellg();
-    if (taille < 0 || uint64_t(taille) > TailleMax) return false;
-    f.seekg(0);
-    std::string contenu(std::size_t(taille), '\0');
-    if (!f.read(contenu.data(), taille)) return false;
+    std::string contenu;
+    if (fichierentree::LitFichier(chemin, contenu, TailleMax) != fichierentree::TRefus::Aucun) return false;
     return ChargeDepuis(contenu);
 }
 

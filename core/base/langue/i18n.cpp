@@ -1,5 +1,6 @@
 #include "core/base/langue/i18n.h"
 
+#include "core/base/fichiers/fichierentree.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/cataloguemo.h"
 
@@ -189,15 +190,9 @@ constexpr std::uintmax_t kTailleMaxFichierLangue = 1024 * 1024;
 bool LitLignes(const std::string& chemin, std::vector<std::string>& lignes, bool& crlf) {
     lignes.clear();
     crlf = false;
-    std::error_code erreur;
-    if (!fs::is_regular_file(chemin, erreur)) return false;
-    auto taille = fs::file_size(chemin, erreur);
-    if (erreur || taille > kTailleMaxFichierLangue) return false;
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream tampon;
-    tampon << f.rdbuf();
-    std::string contenu = tampon.str();
+    std::string contenu;
+    if (fichierentree::LitFichier(chemin, contenu, kTailleMaxFichierLangue) != fichierentree::TRefus::Aucun)
+        return false;
     if (contenu.compare(0, 3, "\xEF\xBB\xBF") == 0) contenu.erase(0, 3);
     crlf = contenu.find("\r\n") != std::string::npos;
     std::size_t debut = 0;

@@ -1,5 +1,7 @@
 #include "core/base/texte/general.h"
 
+#include "core/base/fichiers/fichierentree.h"
+
 #include "core/base/texte/utf8.h"
 
 #include "core/base/erreurs/erreurs.h"
@@ -140,17 +142,18 @@ std::string VersionComplete(std::string v) {
 
 // The version mark in a file; empty when there is none.
 std::string VersionDansFichier(const std::string& nom) {
-    std::ifstream f(nom, std::ios::binary);
-    if (!f) return {};
+    fichierentree::TFichierEntree f(nom);
+    if (!f.Ouvert()) return {};
     constexpr size_t kBloc = 1 << 16;
     constexpr size_t kMaxLu = size_t{1} << 30;
     std::string tampon;
     size_t lu = 0;
     std::vector<char> bloc(kBloc);
-    while (f && lu < kMaxLu) {
-        f.read(bloc.data(), static_cast<std::streamsize>(bloc.size()));
-        size_t n = static_cast<size_t>(f.gcount());
-        if (n == 0) break;
+    while (lu < kMaxLu) {
+        const ssize_t r = ::read(f.fd(), bloc.data(), bloc.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        const size_t n = static_cast<size_t>(r);
         lu += n;
         tampon.append(bloc.data(), n);
         size_t pos = 0;

@@ -1,5 +1,6 @@
 #include "core/base/xml/fichierblocs.h"
 
+#include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
@@ -175,40 +176,27 @@ private:
     int fd_ = -1;
 };
 
-[[noreturn]] void ErreurLecture(const std::string& nom) {
-    throw EErreurXML(i18n::_("Impossible de lire le fichier : ") + nom + " (" + std::strerror(errno) + ")");
-}
 [[noreturn]] void ErreurEcriture(const std::string& nom) {
     throw EErreurXML(i18n::_("Impossible d'écrire le fichier : ") + nom + " (" + std::strerror(errno) + ")");
 }
 } // namespace
 
+namespace {
+// Opens a file of outside input and takes the shared lock; false when it does not exist.
+bool OuvreEntree(fichierentree::TFichierEntree& f, const std::string& nom) {
+    if (f.Refus() == fichierentree::TRefus::Absent) return false;
+    f.Verifie();
+    if (::flock(f.fd(), LOCK_SH | LOCK_NB) != 0)
+        throw EErreurXML(i18n::_("Le fichier est utilisé par un autre programme : ") + nom);
+    if (f.Taille() > TailleMax) throw fichierentree::EFichierEntree(fichierentree::TRefus::TropGrand, nom);
+    return true;
+}
+} // namespace
+
 bool LitFichier(const std::string& nom, std::string& octets) {
-    TFichier f(nom, O_RDONLY, LOCK_SH);
-    if (f.fd() < 0) {
-        if (errno == ENOENT) return false;
-        ErreurLecture(nom);
-    }
-    struct stat st {};
-    if (::fstat(f.fd(), &st) != 0) ErreurLecture(nom);
-    if (!S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        ErreurLecture(nom);
-    }
-    if (static_cast<uint64_t>(st.st_size) > TailleMax)
-        throw EErreurXML(i18n::_("Fichier trop volumineux : ") + nom);
-    octets.assign(static_cast<size_t>(st.st_size), '\0');
-    size_t lu = 0;
-    while (lu < octets.size()) {
-        ssize_t r = ::read(f.fd(), octets.data() + lu, octets.size() - lu);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            ErreurLecture(nom);
-        }
-        if (r == 0) break;
-        lu += static_cast<size_t>(r);
-    }
-    octets.resize(lu);
+    fichierentree::TFichierEntree f(nom);
+    if (!OuvreEntree(f, nom)) return false;
+    octets = f.LitTout(TailleMax);
     return true;
 }
 
@@ -216,21 +204,11 @@ bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool
     texte.clear();
     taille = 0;
     bom = false;
-    TFichier f(nom, O_RDONLY, LOCK_SH);
-    if (f.fd() < 0) {
-        if (errno == ENOENT) return false;
-        ErreurLecture(nom);
-    }
-    struct stat st {};
-    if (::fstat(f.fd(), &st) != 0) ErreurLecture(nom);
-    if (!S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        ErreurLecture(nom);
-    }
-    if (static_cast<uint64_t>(st.st_size) > TailleMax)
-        throw EErreurXML(i18n::_("Fichier trop volumineux : ") + nom);
+    fichierentree::TFichierEntree f(nom);
+    if (!OuvreEntree(f, nom)) return false;
+    const uint64_t tailleFichier = f.Taille();
     // Read and converted in pieces: the UTF-16 bytes of a large document are never held whole.
-    std::string tampon(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), uint64_t{1} << 20) + 2, '\0');
+    std::string tampon(std::min<uint64_t>(tailleFichier, uint64_t{1} << 20) + 2, '\0');
     TDecodeurUtf16LE decodeur;
     std::string ansi;
     int genre = -1; // -1 not known yet, 0 Windows-1252, 1 UTF-16LE
@@ -239,17 +217,18 @@ bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool
         ssize_t r = ::read(f.fd(), tampon.data(), tampon.size());
         if (r < 0) {
             if (errno == EINTR) continue;
-            ErreurLecture(nom);
+            throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nom);
         }
         if (r == 0) break;
         taille += static_cast<uint64_t>(r);
+        if (taille > TailleMax) throw fichierentree::EFichierEntree(fichierentree::TRefus::TropGrand, nom);
         std::string_view morceau(tampon.data(), static_cast<size_t>(r));
         if (genre < 0) {
             debut.append(morceau);
             if (debut.size() < 2) continue;
             genre =
                 static_cast<unsigned char>(debut[0]) == 0xFF && static_cast<unsigned char>(debut[1]) == 0xFE;
-            if (genre == 1) texte.reserve(static_cast<size_t>(st.st_size) / 2);
+            if (genre == 1) texte.reserve(static_cast<size_t>(tailleFichier) / 2);
             morceau = std::string_view(debut).substr(genre == 1 ? 2 : 0);
         }
         if (genre == 1)

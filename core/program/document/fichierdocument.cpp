@@ -6,8 +6,8 @@
 #include "core/base/xml/fichierblocs.h"
 #include "shared/safecall.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -65,48 +65,153 @@ std::string Trim(const std::string& s) {
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view PrefixeTemporaire = "Fichier Temporaire.";
+constexpr std::string_view SuffixeTemporaire = ".$$$";
+
+void Etape(TEtapeEnregistrement e) {
+    if (EtapeEnregistrement) EtapeEnregistrement(e);
+}
+
+// Exclusive lock of a whole file held by an open file description: released when it is closed or
+// its process dies, and independent of the flock the block writers take on the same file.
+bool VerrouOFD(int fd, bool attendre) {
+    struct flock v {};
+    v.l_type = F_WRLCK;
+    v.l_whence = SEEK_SET;
+    return ::fcntl(fd, attendre ? F_OFD_SETLKW : F_OFD_SETLK, &v) == 0;
+}
+
+bool EstTemporaire(std::string_view nom) {
+    return nom.size() > PrefixeTemporaire.size() + SuffixeTemporaire.size() &&
+           nom.substr(0, PrefixeTemporaire.size()) == PrefixeTemporaire &&
+           nom.substr(nom.size() - SuffixeTemporaire.size()) == SuffixeTemporaire;
+}
+
+struct TFd {
+    int fd = -1;
+    ~TFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+int NettoieTemporaires(const std::string& dossier) {
+    int n = 0;
+    std::error_code ec;
+    fs::directory_iterator it(dossier.empty() ? fs::path(".") : fs::path(dossier), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string nom = it->path().filename().string();
+        if (!EstTemporaire(nom)) continue;
+        const std::string chemin = it->path().string();
+        TFd f;
+        f.fd = ::open(chemin.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (f.fd < 0) continue;
+        struct stat st {};
+        if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // Locked: a save still runs (this program or another instance).
+        if (!VerrouOFD(f.fd, false)) continue;
+        struct stat nomme {};
+        // Still the same file under that name.
+        if (::lstat(chemin.c_str(), &nomme) != 0 || nomme.st_ino != st.st_ino || nomme.st_dev != st.st_dev)
+            continue;
+        if (::unlink(chemin.c_str()) == 0) ++n;
+    }
+    return n;
+}
+
 void Enregistre(const std::string& nomFichier, const std::function<void(const std::string&)>& ecrireBlocs) {
     const fs::path cible(nomFichier);
     const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
     const std::string bak = nomFichier + ".bak";
     std::string temporaire;
     bool bakFait = false;
+    TFd verrou;
     try {
-        std::string modele = (dossier / "Fichier Temporaire.XXXXXX.$$$").string();
-        const int fd = ::mkstemps(modele.data(), 4);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), modele);
+        NettoieTemporaires(dossier.string());
+        std::string modele = (dossier / (std::string(PrefixeTemporaire) + "XXXXXX" + std::string(SuffixeTemporaire))).string();
+        verrou.fd = ::mkostemps(modele.data(), static_cast<int>(SuffixeTemporaire.size()), O_CLOEXEC);
+        if (verrou.fd < 0) throw std::system_error(errno, std::generic_category(), modele);
         temporaire = modele;
+        // Held until the end, so that a save of another instance never takes this file for a leftover.
+        if (!VerrouOFD(verrou.fd, true)) throw std::system_error(errno, std::generic_category(), modele);
         struct stat ancien {};
         const bool existe = ::stat(nomFichier.c_str(), &ancien) == 0;
-        ::fchmod(fd, existe ? (ancien.st_mode & 07777) : ModeNouveauFichier());
-        ::close(fd);
+        if (existe && !S_ISREG(ancien.st_mode)) throw std::system_error(EISDIR, std::generic_category(), nomFichier);
+        ::fchmod(verrou.fd, existe ? (ancien.st_mode & 07777) : ModeNouveauFichier());
 
         ecrireBlocs(temporaire);
         Synchronise(temporaire, false);
+        Etape(TEtapeEnregistrement::TemporaireComplet);
 
-        std::error_code ec;
-        fs::remove(bak, ec);
-        if (existe) {
-            fs::copy_file(cible, bak, fs::copy_options::overwrite_existing);
-            bakFait = true;
-        }
+        // The previous version stays reachable as ".bak" while the new one takes its name: a hard
+        // link, which costs no space; a filesystem without hard links gets none, the rename below
+        // keeping the old document whole until the new one is complete anyway.
+        if (::unlink(bak.c_str()) != 0 && errno != ENOENT) throw std::system_error(errno, std::generic_category(), bak);
+        if (existe && ::link(nomFichier.c_str(), bak.c_str()) == 0) bakFait = true;
+        Etape(TEtapeEnregistrement::BakLie);
         if (::rename(temporaire.c_str(), nomFichier.c_str()) != 0)
             throw std::system_error(errno, std::generic_category(), nomFichier);
         temporaire.clear();
+        Etape(TEtapeEnregistrement::Renomme);
         Synchronise(dossier.string(), true);
-        fs::remove(bak, ec);
+        if (bakFait) ::unlink(bak.c_str());
+        bakFait = false;
+        Etape(TEtapeEnregistrement::BakSupprime);
     } catch (const EArretUtilisateur&) {
-        std::error_code ec;
-        if (!temporaire.empty()) fs::remove(temporaire, ec);
-        if (bakFait) fs::remove(bak, ec);
+        if (!temporaire.empty()) ::unlink(temporaire.c_str());
+        if (bakFait) ::unlink(bak.c_str());
         throw;
     } catch (...) {
-        std::error_code ec;
-        if (!temporaire.empty()) fs::remove(temporaire, ec);
-        if (bakFait) fs::remove(bak, ec);
+        if (!temporaire.empty()) ::unlink(temporaire.c_str());
+        if (bakFait) ::unlink(bak.c_str());
         LeveErreurNiveau1(MsgErreurLorsDeEnregistrement());
     }
 }
+
+namespace {
+
+// Valid UTF-8 holding at least one character beyond ASCII.
+bool Utf8NonAscii(std::string_view t) {
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const auto* fin = p + t.size();
+    bool horsAscii = false;
+    while (p < fin) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        horsAscii = true;
+        int suite = 0;
+        uint32_t cp = 0;
+        if (*p >= 0xC2 && *p <= 0xDF) {
+            suite = 1;
+            cp = *p & 0x1Fu;
+        } else if (*p >= 0xE0 && *p <= 0xEF) {
+            suite = 2;
+            cp = *p & 0x0Fu;
+        } else if (*p >= 0xF0 && *p <= 0xF4) {
+            suite = 3;
+            cp = *p & 0x07u;
+        } else {
+            return false;
+        }
+        if (fin - p <= suite) return false;
+        for (int i = 1; i <= suite; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3Fu);
+        }
+        if ((suite == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (suite == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += suite + 1;
+    }
+    return horsAscii;
+}
+
+} // namespace
 
 bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
          const std::function<std::string(const std::string&)>& conversionAncienne) {
@@ -114,8 +219,98 @@ bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
     bool bom = false;
     if (!fichierblocs::LitTexte(nomFichier, texte, taille, bom)) return false;
     ansi = !bom;
-    if (ansi && conversionAncienne) texte = conversionAncienne(texte);
+    if (ansi) {
+        // A document saved as UTF-8 by another tool keeps its accents.
+        std::string octets;
+        if (fichierblocs::LitFichier(nomFichier, octets) && Utf8NonAscii(octets)) {
+            if (octets.compare(0, 3, "\xEF\xBB\xBF") == 0) octets.erase(0, 3);
+            texte = std::move(octets);
+            return true;
+        }
+        if (conversionAncienne) texte = conversionAncienne(texte);
+    }
     return true;
+}
+
+bool TexteVide(std::string_view texte) {
+    for (char c : texte)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
+
+bool ElementIntact(std::string_view element, std::string_view tag) {
+    constexpr size_t ProfondeurMax = 256;
+    const std::string fermante = "</" + std::string(tag) + ">";
+    if (element.size() < fermante.size() || element.substr(element.size() - fermante.size()) != fermante)
+        return false;
+    if (element.find('\0') != std::string_view::npos) return false;
+    const size_t finOuvrante = element.find('>');
+    if (finOuvrante == std::string_view::npos || element.substr(0, finOuvrante).find('<', 1) != std::string_view::npos)
+        return false;
+    if (finOuvrante > 0 && element[finOuvrante - 1] == '/') return false;
+    const std::string_view interieur =
+        element.substr(finOuvrante + 1, element.size() - fermante.size() - finOuvrante - 1);
+    std::vector<std::string_view> pile;
+    size_t k = 0;
+    while (k < interieur.size()) {
+        const size_t d = interieur.find_first_of("<>", k);
+        if (d == std::string_view::npos) break;
+        // A ">" outside a tag: the writer escapes it, so the text is damaged.
+        if (interieur[d] == '>') return false;
+        const size_t f = interieur.find_first_of("<>", d + 1);
+        if (f == std::string_view::npos || interieur[f] == '<') return false;
+        const std::string_view jeton = interieur.substr(d + 1, f - d - 1);
+        k = f + 1;
+        if (jeton.empty()) return false;
+        if (jeton.front() == '?' || jeton.front() == '!') continue;
+        if (jeton.front() == '/') {
+            std::string_view nom = jeton.substr(1);
+            while (!nom.empty() && nom.back() == ' ') nom.remove_suffix(1);
+            if (pile.empty() || pile.back() != nom) return false;
+            pile.pop_back();
+            continue;
+        }
+        if (jeton.back() == '/') continue;
+        const std::string_view nom = jeton.substr(0, jeton.find(' '));
+        if (nom.empty()) return false;
+        pile.push_back(nom);
+        if (pile.size() > ProfondeurMax) return false;
+    }
+    return pile.empty();
+}
+
+TControleDocument ControleBlocs(std::string& texte, const std::vector<TBlocDocument>& blocs) {
+    TControleDocument r;
+    for (const TBlocDocument& b : blocs) {
+        const std::string ouvrante = "<" + b.Tag + " ";
+        // The tag is followed by its attributes, not by more words of a longer tag
+        // ("BLOC-REGLAGE ACQUISITON" and "BLOC-REGLAGE ACQUISITON KORDAVI").
+        size_t d = texte.find(ouvrante);
+        while (d != std::string::npos) {
+            const size_t debut = d + ouvrante.size();
+            const size_t fin = texte.find_first_of(" />", debut);
+            const std::string_view mot =
+                std::string_view(texte).substr(debut, (fin == std::string::npos ? texte.size() : fin) - debut);
+            if (mot.empty() || mot.find('=') != std::string_view::npos) break;
+            d = texte.find(ouvrante, d + 1);
+        }
+        if (d == std::string::npos) continue;
+        r.Reconnu = true;
+        const std::string fermante = "</" + b.Tag + ">";
+        const size_t f = texte.find(fermante, d);
+        if (f != std::string::npos &&
+            ElementIntact(std::string_view(texte).substr(d, f + fermante.size() - d), b.Tag))
+            continue;
+        r.Echecs += b.Ligne;
+        if (f != std::string::npos) {
+            texte.erase(d, f + fermante.size() - d);
+        } else {
+            // No end: every opening of the tag is made unrecognisable, the rest of the text stays.
+            for (size_t p = texte.find("<" + b.Tag, d); p != std::string::npos; p = texte.find("<" + b.Tag, p))
+                texte[p] = ' ';
+        }
+    }
+    return r;
 }
 
 std::string CheminDeTravail(const std::string& nomFichier, const std::string& cheminTravail,

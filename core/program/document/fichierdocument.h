@@ -7,20 +7,54 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fichierdocument {
 
 // Saves a document: `ecrireBlocs` writes every block into the file name it receives (a new file of the
-// document's folder); that file is flushed, the previous document is kept as nomFichier + ".bak" while
-// the new one takes its name, then the copy is removed. On any failure the previous document is left
-// as it was, nothing else remains, and "Erreur lors de l'enregistrement." is raised (code -3).
+// document's folder, locked while the save runs); that file is flushed, the previous document is kept
+// as nomFichier + ".bak" (a hard link, none where the filesystem has none) while the new one takes its
+// name by an atomic rename, then the link is removed. On any failure the previous document is left as
+// it was, nothing else remains, and "Erreur lors de l'enregistrement." is raised (code -3).
 void Enregistre(const std::string& nomFichier, const std::function<void(const std::string&)>& ecrireBlocs);
 
+// The steps of a save, for the tests that interrupt it.
+enum class TEtapeEnregistrement { TemporaireComplet, BakLie, Renomme, BakSupprime };
+inline std::function<void(TEtapeEnregistrement)> EtapeEnregistrement;
+
 // The whole text of a document as UTF-8; ansi: it had no UTF-16 byte-order mark (older documents, read
-// as Windows-1252 and passed through `conversionAncienne` when given). False when it does not exist.
+// as Windows-1252 and passed through `conversionAncienne` when given; a text that is valid UTF-8 with
+// other than ASCII characters is read as UTF-8). False when it does not exist; a file that is not a
+// regular file or is too large raises its reason (fichierentree::EFichierEntree).
 bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
          const std::function<std::string(const std::string&)>& conversionAncienne = {});
+
+// A block of the document and the line its failure adds to the read-failure list.
+struct TBlocDocument {
+    std::string Tag;
+    std::string Ligne;
+};
+
+// What the open learns of a document's text before anything in memory is touched.
+struct TControleDocument {
+    bool Reconnu = false; // some block of the list begins in the text
+    std::string Echecs;   // the lines of the damaged blocks, in the list's order
+    bool Endommage() const { return !Echecs.empty(); }
+};
+
+// Checks the first block of each tag: a block whose closing tag is missing, whose inner tags do not
+// pair up, nest too deep or that holds a NUL character is damaged; it is taken out of texte (its
+// opening made unrecognisable when it has no end), so that nothing is salvaged from it.
+TControleDocument ControleBlocs(std::string& texte, const std::vector<TBlocDocument>& blocs);
+// Whether the text of one element (from its "<" to the end of its closing tag) is whole.
+bool ElementIntact(std::string_view element, std::string_view tag);
+// Whether a text holds nothing but blanks (a file that is empty or only a byte-order mark).
+bool TexteVide(std::string_view texte);
+
+// Leftover temporary files of earlier saves in a folder: removed when they belong to the user and no
+// save holds their lock. Returns how many were removed.
+int NettoieTemporaires(const std::string& dossier);
 
 // Folder the file dialogs start in: the document's folder when it exists, else the working folder of
 // the settings when it exists, else the program's folder.

@@ -1,5 +1,6 @@
 #include "core/program/dossiers/fichierskin.h"
 
+#include "core/base/fichiers/fichierentree.h"
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -84,12 +85,7 @@ std::string CheminFichierSkin(const TContexteSkin& c) {
 }
 
 std::string LitFeuilleStyleSkin(const std::string& chemin) {
-    if (!FichierRegulier(chemin)) return {};
-    std::error_code ec;
-    const auto taille = std::filesystem::file_size(chemin, ec);
-    if (ec || taille > TailleMaxSkin) return {};
-    std::ifstream f(chemin, std::ios::binary);
-    std::string r(static_cast<size_t>(taille), '\0');
-    if (!f.read(r.data(), static_cast<std::streamsize>(r.size()))) return {};
+    std::string r;
+    if (fichierentree::LitFichier(chemin, r, TailleMaxSkin) != fichierentree::TRefus::Aucun) return {};
     return r;
 }

@@ -1,5 +1,6 @@
 #include "core/program/plandetravail/donneesplandetravail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,23 @@ int32_t TDonneesPlanDeTravail::Echelle(int32_t valeur, int32_t actuel, int32_t a
     if (r > lim) return std::numeric_limits<int32_t>::max();
     if (r < -lim) return -std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(r);
+}
+
+void TDonneesPlanDeTravail::BorneRectangle(int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                                           int32_t largeurZone, int32_t hauteurZone) {
+    auto borne = [](int32_t& debut, int32_t& taille, int32_t zone) {
+        const int64_t z = std::max<int64_t>(zone, 1);
+        const int64_t t = std::clamp<int64_t>(taille, std::min<int64_t>(TailleMinimale, z), z);
+        taille = static_cast<int32_t>(t);
+        debut = static_cast<int32_t>(std::clamp<int64_t>(debut, 0, z - t));
+    };
+    borne(left, width, largeurZone);
+    borne(top, height, hauteurZone);
+}
+
+bool TDonneesPlanDeTravail::TailleFondValide(int32_t largeur, int32_t hauteur) {
+    constexpr int32_t Max = 100000;
+    return largeur > 0 && hauteur > 0 && largeur <= Max && hauteur <= Max;
 }
 
 const TClasseInfo& TDonneesPlanDeTravail::StaticClassInfo() {

@@ -20,6 +20,14 @@ public:
     // A saved coordinate brought to the current background: valeur * actuel / ancien, to the nearest
     // integer, halves to even.
     static int32_t Echelle(int32_t valeur, int32_t actuel, int32_t ancien);
+    // A window's geometry read from a document, brought inside a zone of that size (at least
+    // TailleMinimale wide and high where the zone allows it): no overflow, no window larger than the
+    // zone or out of it.
+    static constexpr int32_t TailleMinimale = 20;
+    static void BorneRectangle(int32_t& left, int32_t& top, int32_t& width, int32_t& height, int32_t largeurZone,
+                               int32_t hauteurZone);
+    // A background size read from a document, sensible or replaced by the given one.
+    static bool TailleFondValide(int32_t largeur, int32_t hauteur);
 
     int32_t FAncienHauteurFond = 0, FAncienLargeurFond = 0;
     TCollectionPDT FParametres;

@@ -16,9 +16,10 @@ endif()
 if(PIROX_CLANG AND PIROX_CLANGXX AND EXISTS "${pirox_libfuzzer}")
     set(fuzz_source ${CMAKE_CURRENT_LIST_DIR})
     set(fuzz_binaire ${CMAKE_BINARY_DIR}/fuzz-xml)
+    set(fuzz_noms arbre recherche blocs document import rtf etalonnage catalogues configuration instances)
     include(ExternalProject)
     set(fuzz_cibles)
-    foreach(cible arbre recherche blocs)
+    foreach(cible ${fuzz_noms})
         list(APPEND fuzz_cibles ${fuzz_binaire}/fuzz_xml_${cible})
     endforeach()
     # Always handed to the sub-build's own Ninja, which sees what changed in the sources.
@@ -34,7 +35,7 @@ if(PIROX_CLANG AND PIROX_CLANGXX AND EXISTS "${pirox_libfuzzer}")
         BUILD_BYPRODUCTS ${fuzz_cibles}
         INSTALL_COMMAND ""
         TEST_COMMAND "")
-    foreach(cible arbre recherche blocs)
+    foreach(cible ${fuzz_noms})
         add_test(NAME fuzz_xml_${cible}
                  COMMAND ${CMAKE_COMMAND} -DCIBLE=${fuzz_binaire}/fuzz_xml_${cible}
                          -DCORPUS=${fuzz_source}/corpus/${cible} -DTRAVAIL=${fuzz_binaire}/travail-${cible}

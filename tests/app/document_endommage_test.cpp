@@ -1,0 +1,437 @@
+// Damaged copies of a real saved document, and files that are no documents, opened through "Ouvrir"
+// over an open document: each gets its exact message (or none), keeps what can be read, never loses
+// the document in memory when refused, never hangs, and a damaged document is never replaced
+// silently. Geometries and acquisition settings out of range are brought back within limits.
+#include "tests/app/panneau_environnement.h"
+
+#include "app/main/managerplandetravail.h"
+#include "core/base/xml/fichierblocs.h"
+
+#include <QAction>
+#include <QMdiArea>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Ends the test program when an open does not come back (a hang is a failure, never a wait).
+class TChienDeGarde {
+public:
+    explicit TChienDeGarde(const std::string& quoi, int secondes = 60) {
+        fil_ = std::thread([this, quoi, secondes] {
+            std::unique_lock<std::mutex> l(m_);
+            if (!cv_.wait_for(l, std::chrono::seconds(secondes), [this] { return fini_; })) {
+                std::fprintf(stderr, "%s: still running after %d s\n", quoi.c_str(), secondes);
+                std::_Exit(1);
+            }
+        });
+    }
+    ~TChienDeGarde() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            fini_ = true;
+        }
+        cv_.notify_all();
+        fil_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool fini_ = false;
+    std::thread fil_;
+};
+
+class DocumentEndommage : public PanneauFenetre {
+protected:
+    void SetUp() override {
+        PanneauFenetre::SetUp();
+        if (HasFatalFailure()) return;
+        fiche->resize(1200, 900);
+        fiche->CreationPlanDeTravail();
+        TDialoguesFichier::Enregistrer = [this](const std::string&, const std::string&) { return NomDialogue; };
+        // The reference document: two curves of 1000 points, the window layout, the settings.
+        Entrees({0, 1});
+        PointsEtTe("500", "2 ms");
+        CreeCourbe("U", 1000, 1.0);
+        CreeCourbe("I", 1000, 0.5);
+        original = Chemin("mesures" + SuffixeDocument());
+        ASSERT_TRUE(fiche->Save(original, true));
+        octets = Octets(original);
+        bool ansi = false;
+        ASSERT_TRUE(fichierdocument::Lit(original, texte, ansi));
+        // The previous document, open when each variant is tried.
+        fiche->Init(true, false);
+        CreeCourbe("P", 3, 2.0);
+        precedent = Chemin("precedent" + SuffixeDocument());
+        ASSERT_TRUE(fiche->Save(precedent, true));
+    }
+    void TearDown() override {
+        TDialoguesFichier::Enregistrer = {};
+        PanneauFenetre::TearDown();
+    }
+
+    void CreeCourbe(const std::string& nom, int32_t n, double facteur) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->CreationCourbe2D(nom, n, c.Put()));
+        ComPtr<ICourbe1D> y;
+        OleCheck(c->Get_Y(y.Put()));
+        for (int32_t i = 0; i < n; ++i) OleCheck(y->Set_Valeur(facteur * std::sin(i * 0.01), i));
+        fiche->RejoueMessagesDifferes();
+    }
+    std::vector<std::string> Courbes() {
+        std::vector<std::string> r;
+        ComPtr<ICourbes2D> cs = fiche->GestionManager()->FManagerCourbe2D();
+        int32_t n = 0;
+        OleCheck(cs->Get_NbElement(&n));
+        for (int32_t i = 0; i < n; ++i) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(cs->Get_Courbe(i, c.Put()));
+            ComPtr<ICourbe1D> y;
+            OleCheck(c->Get_Y(y.Put()));
+            std::string nom;
+            OleCheck(y->Get_Nom(&nom));
+            r.push_back(nom);
+        }
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    int32_t NbPointsDe(const std::string& nom) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbe(nom, c.Put()));
+        if (!c) return -1;
+        ComPtr<ICourbe1D> y;
+        OleCheck(c->Get_Y(y.Put()));
+        int32_t n = 0;
+        OleCheck(y->Get_NbData(&n));
+        return n;
+    }
+    // Opens the previous document, then the variant, as the user does with "Ouvrir" (no prompt:
+    // the previous document is saved).
+    std::string Ouvre(const std::string& nom) {
+        Vus.clear();
+        EXPECT_TRUE(fiche->Open(precedent));
+        EXPECT_TRUE(Vus.empty()) << Vus.front();
+        Vus.clear();
+        {
+            TChienDeGarde garde(nom);
+            fiche->Execute([&] { fiche->Open(nom); });
+        }
+        std::string r;
+        for (const std::string& v : Vus) r += (r.empty() ? "" : " | ") + v;
+        return r;
+    }
+    static void Ecrit(const std::string& nom, const std::string& contenu) {
+        std::ofstream f(nom, std::ios::binary | std::ios::trunc);
+        f.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+    }
+    // The document's text changed, written back as UTF-16 with its mark.
+    std::string Variante(const std::string& nom, const std::string& t) {
+        const std::string chemin = Chemin(nom + SuffixeDocument());
+        fichierblocs::EcritFichier(chemin, {t}, true);
+        return chemin;
+    }
+    // The byte offset of a text position in the UTF-16 file (the text is plain ASCII before it).
+    static size_t Octet(size_t position) { return 2 + 2 * position; }
+    size_t Position(const std::string& motif, size_t depuis = 0) const {
+        const size_t p = texte.find(motif, depuis);
+        EXPECT_NE(p, std::string::npos) << motif;
+        return p;
+    }
+
+    std::string original, precedent, texte, octets, NomDialogue;
+};
+
+enum class TIssue {
+    Refuse,       // message, the previous document still there with its name
+    Lu,           // read whole, no message
+    LectureSeule, // read with the damaged blocks listed, " (Lecture seule)"
+    Vide          // an empty document, no message
+};
+
+} // namespace
+
+TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
+    const std::vector<std::string> deux = {"I", "U"};
+    const std::string courbes = "1:Impossible de lire:\r\nLes courbes\r";
+    // Where the truncations fall: inside the curves block, which holds most of the file.
+    const size_t finCourbes = Position("</BLOC-COURBES>");
+    ASSERT_GT(Octet(finCourbes), octets.size() / 2);
+    const size_t debutFenetres = Position("<BLOC-FENETRES "), finFenetres = Position("</BLOC-FENETRES>");
+    const size_t donnees = Position("<DONNEES>") + 9;
+    std::string sansBom = octets.substr(2);
+    std::string utf16be = "\xFE\xFF";
+    for (size_t k = 2; k + 1 < octets.size(); k += 2) {
+        utf16be += octets[k + 1];
+        utf16be += octets[k];
+    }
+    std::mt19937 alea(27);
+    std::string hasard(1 << 20, '\0');
+    for (char& c : hasard) c = static_cast<char>(alea() & 0xFF);
+    auto remplace = [&](std::string t, const std::string& de, const std::string& par) {
+        const size_t p = t.find(de);
+        EXPECT_NE(p, std::string::npos) << de;
+        if (p != std::string::npos) t.replace(p, de.size(), par);
+        return t;
+    };
+    std::string profond = texte;
+    {
+        std::string imbrique;
+        for (int k = 0; k < 100000; ++k) imbrique += "<N>";
+        for (int k = 0; k < 100000; ++k) imbrique += "</N>";
+        profond.insert(donnees - 9, imbrique);
+    }
+    // Every block present listed once, in the order of the failure list.
+    std::string tousEndommages = "1:Impossible de lire:\r\n";
+    for (const auto& [tag, ligne] : std::vector<std::pair<std::string, std::string>>{
+             {"BLOC-COURBES", "Les courbes\r"},
+             {"BLOC-ACQUISTION", "Les liaisons courbes/entrées\r"},
+             {"BLOC-CONSTANTE", "Les constantes\r"},
+             {"BLOC-FORMULETABLEUR", "Les formules du tableur\r"},
+             {"BLOC-MARQUEURACQUISITION", "BLOC-MARQUEURACQUISITION\r"},
+             {"BLOC-FORMULE FEUILLE CALCUL", "BLOC-FORMULE FEUILLE CALCUL\r"},
+             {"BLOC-FLECHES", "Les flêches\r"},
+             {"BLOC-COMMENTAIRES", "Les commentaires\r"},
+             {"BLOC-AFFICHAGES", "Les affichages\r"},
+             {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
+             {"BLOC-FENETRES", "Les fenêtres\r\n"},
+             {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
+             {"BLOC-PIROX", "BLOC-PIROX\r\n"}})
+        if (texte.find("<" + tag + " ") != std::string::npos) tousEndommages += ligne;
+    std::string sansFermetures = texte;
+    for (size_t p = sansFermetures.find("</"); p != std::string::npos; p = sansFermetures.find("</", p))
+        sansFermetures.replace(p, 2, "<");
+    std::string retourne = octets;
+    for (size_t k = Octet(donnees); k < Octet(donnees) + 40; k += 2) retourne[k] = static_cast<char>(~retourne[k]);
+
+    const std::string dossier = Chemin("dossier" + SuffixeDocument());
+    std::filesystem::create_directory(dossier);
+    const std::string tube = Chemin("tube" + SuffixeDocument());
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+    const std::string boucle = Chemin("boucle" + SuffixeDocument());
+    std::filesystem::create_symlink(Chemin("boucle2" + SuffixeDocument()), boucle);
+    std::filesystem::create_symlink(boucle, Chemin("boucle2" + SuffixeDocument()));
+    const std::string zero = Chemin("zero" + SuffixeDocument());
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string creux = Chemin("creux" + SuffixeDocument());
+    {
+        const int fd = ::open(creux.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+        ::close(fd);
+    }
+    auto fichier = [&](const std::string& nom, const std::string& contenu) {
+        const std::string chemin = Chemin(nom + SuffixeDocument());
+        Ecrit(chemin, contenu);
+        return chemin;
+    };
+    auto tronque = [&](const std::string& nom, double fraction) {
+        return fichier(nom, octets.substr(0, static_cast<size_t>(static_cast<double>(octets.size()) * fraction) & ~size_t{1}));
+    };
+    auto illisible = [](const std::string& chemin) { return "1:Le fichier " + chemin + " n'est pas un document lisible."; };
+
+    struct Cas {
+        const char* quoi;
+        std::string chemin;
+        std::string message; // the exact messages shown, joined by " | "
+        TIssue issue;
+        std::vector<std::string> courbes;
+    };
+    std::vector<Cas> cas = {
+        {"intact", original, "", TIssue::Lu, deux},
+        {"truncated at 10 %", tronque("t10", 0.1), courbes, TIssue::LectureSeule, {}},
+        {"truncated at 50 %", tronque("t50", 0.5), courbes, TIssue::LectureSeule, {}},
+        {"truncated inside the window layout", fichier("tfen", octets.substr(0, Octet((debutFenetres + finFenetres) / 2))),
+         "1:Impossible de lire:\r\nLes fenêtres\r\n", TIssue::LectureSeule, deux},
+        {"truncated just after the curves", fichier("tcourbes", octets.substr(0, Octet(finCourbes + 15))), "", TIssue::Lu,
+         deux},
+        {"one byte", fichier("un", octets.substr(0, 1)), "", TIssue::Refuse, {}},
+        {"only the byte-order mark", fichier("bom", octets.substr(0, 2)), "", TIssue::Vide, {}},
+        {"empty file", fichier("vide", ""), "", TIssue::Vide, {}},
+        {"blank text", Variante("blanc", " \r\n "), "", TIssue::Vide, {}},
+        {"flipped bytes in the values", fichier("retourne", retourne), courbes, TIssue::LectureSeule, {}},
+        {"damaged byte-order mark", fichier("bomabime", "\xFF\xFF" + sansBom), "", TIssue::Refuse, {}},
+        {"no byte-order mark", fichier("sansbom", sansBom), "", TIssue::Refuse, {}},
+        {"UTF-16BE", fichier("be", utf16be), "", TIssue::Refuse, {}},
+        {"UTF-8 without mark", fichier("utf8", texte), "", TIssue::Lu, deux},
+        {"UTF-8 with mark", fichier("utf8bom", "\xEF\xBB\xBF" + texte), "", TIssue::Lu, deux},
+        {"negative count", Variante("negatif", remplace(texte, "<C Nb=\"2\">", "<C Nb=\"-2\">")), courbes,
+         TIssue::LectureSeule, {}},
+        {"huge count", Variante("enorme", remplace(texte, "<C Nb=\"2\">", "<C Nb=\"2000000000\">")), courbes,
+         TIssue::LectureSeule, {}},
+        {"huge point count", Variante("points", remplace(texte, "<NBDATA>1000</NBDATA>", "<NBDATA>2147483647</NBDATA>")),
+         courbes, TIssue::LectureSeule, {}},
+        {"100 000 nested tags", Variante("profond", profond), courbes, TIssue::LectureSeule, {}},
+        {"curves block not closed", Variante("ouvert", remplace(texte, "</BLOC-COURBES>", "")), courbes,
+         TIssue::LectureSeule, {}},
+        {"inner tag not closed", Variante("interieur", remplace(texte, "</DONNEES>", "")), courbes, TIssue::LectureSeule, {}},
+        {"no closing tag at all", Variante("fermetures", sansFermetures), tousEndommages, TIssue::LectureSeule, {}},
+        {"NUL characters in the curves", Variante("nul", remplace(texte, "<DONNEES>", std::string("<DONNEES>\0\0", 11))),
+         courbes, TIssue::LectureSeule, {}},
+        {"NUL characters between blocks", Variante("nulentre", remplace(texte, "</BLOC-COURBES>", std::string("</BLOC-COURBES>\0", 16))),
+         "", TIssue::Lu, deux},
+        {"duplicated content", Variante("double", texte + texte), "", TIssue::Lu, deux},
+        {"1 MiB of random bytes", fichier("hasard", hasard), "", TIssue::Refuse, {}},
+        {"a web page", Variante("page", "<html><body>Mesures</body></html>"), "", TIssue::Refuse, {}},
+        {"a directory", dossier, "1:" + dossier + " est un dossier et non un fichier.", TIssue::Refuse, {}},
+        {"a named pipe", tube, "1:" + tube + " est un tube nommé et non un fichier.", TIssue::Refuse, {}},
+        {"a symbolic-link loop", boucle, "1:" + boucle + " est un lien symbolique qui boucle.", TIssue::Refuse, {}},
+        {"a link to /dev/zero", zero, "1:" + zero + " est un périphérique et non un fichier.", TIssue::Refuse, {}},
+        {"a sparse 2 GiB file", creux, "1:Fichier trop volumineux : " + creux, TIssue::Refuse, {}},
+        {"absent", Chemin("absent" + SuffixeDocument()), "0:Le fichier " + Chemin("absent" + SuffixeDocument()) + " n'existe pas",
+         TIssue::Refuse, {}},
+    };
+    // The truncation at 90 % falls in the curves block or after it.
+    const size_t coupe90 = static_cast<size_t>(static_cast<double>(octets.size()) * 0.9) & ~size_t{1};
+    cas.push_back({"truncated at 90 %", tronque("t90", 0.9), coupe90 < Octet(finCourbes) ? courbes : std::string(),
+                   coupe90 < Octet(finCourbes) ? TIssue::LectureSeule : TIssue::Lu,
+                   coupe90 < Octet(finCourbes) ? std::vector<std::string>{} : deux});
+    for (Cas& c : cas) {
+        if (c.issue == TIssue::Refuse && c.message.empty()) c.message = illisible(c.chemin);
+    }
+    ASSERT_GE(cas.size(), 30u);
+
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const std::string vu = Ouvre(c.chemin);
+        EXPECT_EQ(vu, c.message);
+        const std::string titre = fiche->windowTitle().toStdString();
+        switch (c.issue) {
+        case TIssue::Refuse:
+            EXPECT_EQ(fiche->NomFichier, precedent);
+            EXPECT_EQ(Courbes(), std::vector<std::string>{"P"});
+            EXPECT_TRUE(fiche->fEcrasementOk);
+            EXPECT_EQ(titre, NomApplication() + " - " + precedent);
+            break;
+        case TIssue::Lu:
+        case TIssue::Vide:
+            EXPECT_EQ(fiche->NomFichier, c.chemin);
+            EXPECT_EQ(Courbes(), c.courbes);
+            EXPECT_TRUE(fiche->fEcrasementOk);
+            break;
+        case TIssue::LectureSeule:
+            EXPECT_EQ(fiche->NomFichier, c.chemin);
+            EXPECT_EQ(Courbes(), c.courbes);
+            EXPECT_FALSE(fiche->fEcrasementOk);
+            EXPECT_EQ(titre, NomApplication() + " - " + c.chemin + " (Lecture seule)");
+            break;
+        }
+        if (c.issue == TIssue::Lu && !c.courbes.empty()) {
+            EXPECT_EQ(NbPointsDe("U"), 1000);
+            EXPECT_EQ(NbPointsDe("I"), 1000);
+        }
+    }
+}
+
+TEST_F(DocumentEndommage, ATruncatedDocumentIsNeverReplacedSilently) {
+    const std::string moitie = Chemin("moitie" + SuffixeDocument());
+    Ecrit(moitie, octets.substr(0, octets.size() / 2 & ~size_t{1}));
+    const std::string avant = Octets(moitie);
+    EXPECT_EQ(Ouvre(moitie), "1:Impossible de lire:\r\nLes courbes\r");
+    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication() + " - " + moitie + " (Lecture seule)");
+    // Ctrl+S: the save dialog, filled with the name; the original name asks first, and "Non" keeps it.
+    QAction* enregistrer = nullptr;
+    for (QAction* a : fiche->findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(QKeySequence::Save)) enregistrer = a;
+    ASSERT_NE(enregistrer, nullptr);
+    int dialogues = 0;
+    TDialoguesFichier::Enregistrer = [&](const std::string&, const std::string& nom) {
+        ++dialogues;
+        EXPECT_EQ(nom, moitie);
+        return moitie;
+    };
+    Vus.clear();
+    Reponses = {reponse::Non};
+    enregistrer->trigger();
+    EXPECT_EQ(dialogues, 1);
+    ASSERT_FALSE(Vus.empty());
+    EXPECT_EQ(Vus.front(), "3:Le fichier existe déjà, voulez vous l'écraser");
+    EXPECT_EQ(Octets(moitie), avant);
+    // "Oui": the user chose to replace it.
+    Vus.clear();
+    Reponses = {reponse::Oui};
+    enregistrer->trigger();
+    EXPECT_EQ(dialogues, 2);
+    EXPECT_NE(Octets(moitie), avant);
+    EXPECT_TRUE(fiche->fEcrasementOk);
+}
+
+TEST_F(DocumentEndommage, OutOfRangeGeometriesAreClamped) {
+    QMdiArea* zone = fiche->ZoneTravail();
+    ASSERT_NE(zone, nullptr);
+    const QRect fond(QPoint(0, 0), zone->viewport()->size());
+    struct Cas {
+        const char* quoi;
+        const char* valeur;
+    };
+    for (const Cas& c : {Cas{"largest integer", "2147483647"}, Cas{"huge", "99999999"}, Cas{"negative", "-2147483648"},
+                         Cas{"NaN text", "NaN"}}) {
+        SCOPED_TRACE(c.quoi);
+        std::string t = texte;
+        const size_t debut = t.find("<BLOC-FENETRES ");
+        for (const char* balise : {"WITDTH", "HEIGHT", "LEFT", "TOP", "ANCIENHAUTEURFOND", "ANCIENLARGEURFOND"}) {
+            const std::string o = std::string("<") + balise + ">", f = std::string("</") + balise + ">";
+            for (size_t p = t.find(o, debut); p != std::string::npos && p < t.find("</BLOC-FENETRES>"); p = t.find(o, p + 1)) {
+                const size_t fin = t.find(f, p);
+                t.replace(p + o.size(), fin - p - o.size(), c.valeur);
+            }
+        }
+        const std::string chemin = Variante(std::string("geometrie-") + c.quoi, t);
+        const std::string vu = Ouvre(chemin);
+        EXPECT_TRUE(vu.empty() || vu == "1:Impossible de lire:\r\nLes fenêtres\r\n") << vu;
+        EXPECT_EQ(Courbes(), (std::vector<std::string>{"I", "U"}));
+        TManagerPlanDeTravail& plan = *fiche->ManagerPlanDeTravail();
+        ASSERT_GE(plan.NombreFicheGraphiqueVisible(), 1);
+        for (int i = 0; i < plan.NombreFicheGraphiqueVisible(); ++i) {
+            const QRect g = plan.FournirGraphique(i)->geometry();
+            EXPECT_TRUE(fond.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        }
+    }
+}
+
+TEST_F(DocumentEndommage, OutOfRangeSettingsAreCorrectedOnceAndF9RunsNormally) {
+    std::string t = texte;
+    const size_t debut = t.find("<BLOC-REGLAGE ACQUISITON ");
+    ASSERT_NE(debut, std::string::npos);
+    auto remplace = [&](const char* balise, const std::string& valeur) {
+        const std::string o = std::string("<") + balise + ">", f = std::string("</") + balise + ">";
+        const size_t p = t.find(o, debut);
+        ASSERT_NE(p, std::string::npos) << balise;
+        t.replace(p + o.size(), t.find(f, p) - p - o.size(), valeur);
+    };
+    remplace("NBPOINTSCADENCEMENTTEMPORELLE", "2147483647");
+    remplace("TEMPSTOTALCADENCEMENTTEMPORELLE", "1.7E298");
+    remplace("TYPECADENCEMENT", "99");
+    remplace("NUMEROVOIEDECLANCHEMENT", "1000");
+    const std::string chemin = Variante("reglages", t);
+    const std::string vu = Ouvre(chemin);
+    EXPECT_EQ(vu.rfind("0:Réglages d'acquisition corrigés à la lecture :\r\n", 0), 0u) << vu;
+    EXPECT_EQ(vu.find(" | "), std::string::npos) << vu;
+    EXPECT_NE(vu.find("Nombre de points : 2147483647 remplacé par "), std::string::npos) << vu;
+    EXPECT_NE(vu.find("Type de cadencement : 99 remplacé par 2"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("Entrée de déclenchement : 1000 remplacé par 0"), std::string::npos) << vu;
+    EXPECT_TRUE(fiche->fEcrasementOk);
+    // F9: a normal run on the simulated box.
+    Entrees({0});
+    PointsEtTe("100", "1 ms");
+    Vus.clear();
+    {
+        TChienDeGarde garde("F9");
+        controle->ActionAcquisition(false);
+    }
+    EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
+    EXPECT_FALSE(fiche->AcqusitionEnCours);
+}
