@@ -489,7 +489,7 @@ std::string TParametreAcquisition::CorrigeLecture() {
     entier("Nombre de périodes", NbPeriodesCadencementPeriodiqueSimple, 1, 1000);
     entier("Prédéclenchement", PreTrig, 0, 100);
     enumeration("Type de déclenchement", TypeDeclanchement, TD_Aucun, TD_FrontIndifferent, TD_Aucun);
-    enumeration("Entrée de déclenchement", NumeroVoieDeclanchement, 0, entrees - 1, 0);
+    enumeration("Entrée de déclenchement", NumeroVoieDeclanchement, -2, entrees - 1, 0);
     reel("Seuil de déclenchement", SeuilDeclanchement, -1e6, 1e6, 0.0);
     enumeration("Entrée en abscisse", NumeroVoieAbscisse, -1, entrees - 1, -1);
     enumeration("Entrée de référence", NumeroVoieReference, -1, entrees - 1, -1);

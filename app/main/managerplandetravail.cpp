@@ -621,7 +621,9 @@ void TManagerPlanDeTravail::FicheToParametre() {
 void TManagerPlanDeTravail::ParametreToFiche() {
     FElementsIgnores = 0;
     // Geometries come from the document: they are brought inside the background they were saved
-    // with (a senseless size replaced by the current one), which the ratio then scales to this one.
+    // with or the screen (a senseless background size replaced by the current one), which the ratio
+    // then scales to this one.
+    const QSize ecran = TEnvironnementFenetres::Ecran();
     if (!TailleFondValide(FAncienLargeurFond, FAncienHauteurFond)) {
         QSize fond = TailleFond();
         if (!TailleFondValide(fond.width(), fond.height())) fond = TEnvironnementFenetres::Ecran();
@@ -641,8 +643,8 @@ void TManagerPlanDeTravail::ParametreToFiche() {
             continue;
         }
         int32_t left = item.FLeft, top = item.FTop, width = item.FWitdth, height = item.FHeight;
-        if (FAncienLargeurFond > 0 && FAncienHauteurFond > 0)
-            BorneRectangle(left, top, width, height, FAncienLargeurFond, FAncienHauteurFond);
+        BorneRectangle(left, top, width, height, std::max(FAncienLargeurFond, ecran.width()),
+                       std::max(FAncienHauteurFond, ecran.height()));
         f->FInitLeft = left;
         f->FInitTop = top;
         f->FInitWidth = width;

@@ -516,6 +516,19 @@ void TCourbes2D::SetData(std::string_view valeur) {
     std::vector<std::pair<std::string, std::string>> renommes;
     const size_t premierImporte = FListe.size();
     size_t depuis = 0;
+    // Nothing is kept of a list that cannot be read whole.
+    struct TAnnule {
+        std::vector<ComPtr<TCourbe2D>>& liste;
+        size_t garde;
+        bool fini = false;
+        ~TAnnule() {
+            if (fini) return;
+            while (liste.size() > garde) {
+                liste.back()->CleanBeforeDestroy();
+                liste.pop_back();
+            }
+        }
+    } annule{FListe, premierImporte};
     for (int64_t i = 0; i < nb; ++i) {
         const std::string tag = "C" + std::to_string(i);
         ComPtr<TCourbe2D> c(new TCourbe2D(this, FParent, 0));
@@ -538,6 +551,7 @@ void TCourbes2D::SetData(std::string_view valeur) {
         c->Y()->SetNumeroIndex(ProchainIndex(c->Y()->Nom()));
         FListe.push_back(c);
     }
+    annule.fini = true;
     if (renommes.empty()) return;
     for (size_t k = premierImporte; k < FListe.size(); ++k) {
         for (TCourbe1D* v : {FListe[k]->X(), FListe[k]->Y()}) {

@@ -165,7 +165,9 @@ enum class TIssue {
 } // namespace
 
 TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
-    const std::vector<std::string> deux = {"I", "U"};
+    // The two curves and the curves of the two active inputs.
+    const std::vector<std::string> deux = {"EA1", "EA2", "I", "U"};
+    const std::string compte = "<C Nb=\"4\">";
     const std::string courbes = "1:Impossible de lire:\r\nLes courbes\r";
     // Where the truncations fall: inside the curves block, which holds most of the file.
     const size_t finCourbes = Position("</BLOC-COURBES>");
@@ -268,9 +270,9 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"UTF-16BE", fichier("be", utf16be), "", TIssue::Refuse, {}},
         {"UTF-8 without mark", fichier("utf8", texte), "", TIssue::Lu, deux},
         {"UTF-8 with mark", fichier("utf8bom", "\xEF\xBB\xBF" + texte), "", TIssue::Lu, deux},
-        {"negative count", Variante("negatif", remplace(texte, "<C Nb=\"2\">", "<C Nb=\"-2\">")), courbes,
+        {"negative count", Variante("negatif", remplace(texte, compte, "<C Nb=\"-2\">")), courbes,
          TIssue::LectureSeule, {}},
-        {"huge count", Variante("enorme", remplace(texte, "<C Nb=\"2\">", "<C Nb=\"2000000000\">")), courbes,
+        {"huge count", Variante("enorme", remplace(texte, compte, "<C Nb=\"2000000000\">")), courbes,
          TIssue::LectureSeule, {}},
         {"huge point count", Variante("points", remplace(texte, "<NBDATA>1000</NBDATA>", "<NBDATA>2147483647</NBDATA>")),
          courbes, TIssue::LectureSeule, {}},
@@ -294,11 +296,17 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"absent", Chemin("absent" + SuffixeDocument()), "0:Le fichier " + Chemin("absent" + SuffixeDocument()) + " n'existe pas",
          TIssue::Refuse, {}},
     };
-    // The truncation at 90 % falls in the curves block or after it.
+    // The truncation at 90 % falls in the curves block or in the displays after it.
     const size_t coupe90 = static_cast<size_t>(static_cast<double>(octets.size()) * 0.9) & ~size_t{1};
-    cas.push_back({"truncated at 90 %", tronque("t90", 0.9), coupe90 < Octet(finCourbes) ? courbes : std::string(),
-                   coupe90 < Octet(finCourbes) ? TIssue::LectureSeule : TIssue::Lu,
-                   coupe90 < Octet(finCourbes) ? std::vector<std::string>{} : deux});
+    const size_t debutAffichages = Position("<BLOC-AFFICHAGES "), finAffichages = Position("</BLOC-AFFICHAGES>");
+    if (coupe90 < Octet(finCourbes)) {
+        cas.push_back({"truncated at 90 %", tronque("t90", 0.9), courbes, TIssue::LectureSeule, {}});
+    } else {
+        ASSERT_GT(coupe90, Octet(debutAffichages));
+        ASSERT_LT(coupe90, Octet(finAffichages));
+        cas.push_back({"truncated at 90 %", tronque("t90", 0.9), "1:Impossible de lire:\r\nLes affichages\r",
+                       TIssue::LectureSeule, deux});
+    }
     for (Cas& c : cas) {
         if (c.issue == TIssue::Refuse && c.message.empty()) c.message = illisible(c.chemin);
     }
@@ -370,9 +378,8 @@ TEST_F(DocumentEndommage, ATruncatedDocumentIsNeverReplacedSilently) {
 }
 
 TEST_F(DocumentEndommage, OutOfRangeGeometriesAreClamped) {
-    QMdiArea* zone = fiche->ZoneTravail();
-    ASSERT_NE(zone, nullptr);
-    const QRect fond(QPoint(0, 0), zone->viewport()->size());
+    // Within the work plan's saved background or the screen, whichever is larger.
+    const QRect fond(QPoint(0, 0), TEnvironnementFenetres::Ecran());
     struct Cas {
         const char* quoi;
         const char* valeur;
@@ -392,7 +399,7 @@ TEST_F(DocumentEndommage, OutOfRangeGeometriesAreClamped) {
         const std::string chemin = Variante(std::string("geometrie-") + c.quoi, t);
         const std::string vu = Ouvre(chemin);
         EXPECT_TRUE(vu.empty() || vu == "1:Impossible de lire:\r\nLes fenêtres\r\n") << vu;
-        EXPECT_EQ(Courbes(), (std::vector<std::string>{"I", "U"}));
+        EXPECT_EQ(Courbes(), (std::vector<std::string>{"EA1", "EA2", "I", "U"}));
         TManagerPlanDeTravail& plan = *fiche->ManagerPlanDeTravail();
         ASSERT_GE(plan.NombreFicheGraphiqueVisible(), 1);
         for (int i = 0; i < plan.NombreFicheGraphiqueVisible(); ++i) {
