@@ -95,6 +95,17 @@ TTexteFichier::TTexteFichier(const std::string& nomFichier) {
         if (carte == MAP_FAILED) LeveErreurNiveau1(i18n::_("Impossible de lire le fichier : ") + nomFichier);
         FCarte = carte;
     }
+    // A refused text gives its mapping back (the destructor does not run after a throw).
+    struct TRendCarte {
+        TTexteFichier& f;
+        bool garde = false;
+        ~TRendCarte() {
+            if (!garde && f.FCarte) {
+                munmap(f.FCarte, f.FTaille);
+                f.FCarte = nullptr;
+            }
+        }
+    } rend{*this};
     // An empty file still gives a valid (empty) text.
     std::string_view octets = FCarte ? std::string_view(static_cast<const char*>(FCarte), FTaille) : std::string_view("");
     if (!octets.empty() && std::memchr(octets.data(), '\0', octets.size()) != nullptr)
@@ -109,6 +120,7 @@ TTexteFichier::TTexteFichier(const std::string& nomFichier) {
         FConverti = AnsiVersUtf8(octets);
         FTexte = FConverti;
     }
+    rend.garde = true;
 }
 
 TTexteFichier::~TTexteFichier() {
