@@ -371,10 +371,19 @@ struct ICapteur_Q7 : IUnknown {
 // The box's 128-byte calibration record (layout in drivers/usb/calibrageq7.h).
 struct TCalibrageQ7;
 
+// Sample time-out of a run at a period te (µs): a few periods plus the link's latency, never less
+// than a second.
+inline int32_t DelaiAcquisitionSecondes(double te) {
+    const double s = 4 * te * 1e-6 + 0.1;
+    if (!(s < 86400.0 * 4)) return 86400 * 4;
+    return s < 1 ? 1 : static_cast<int32_t>(s + 0.999999);
+}
+
 // The Q7 box (kinds Q7, Q7B and Q7 Plus). The program calls Mode_Q7B right after loading.
 struct ICarte_Q7 : ICarte {
     PIROX_IID("{923DD2A4-AD3D-41F9-9A31-DE24B02982D5}")
-    // Deadline of the runs, in seconds from now; 0 or less: none.
+    // Longest wait for the next sample of a run once its samples flow, in seconds (the wait for the
+    // trigger is not cut); 0 or less: the card's own bound from the run's timing.
     virtual HRESULT Set_TimeOutAcquisition(int32_t secondes) noexcept = 0;
     // Smart-sensor slot 0 to 3; another index fails.
     virtual HRESULT Capteurs(int32_t index, ICapteur_Q7** out) noexcept = 0;
@@ -422,13 +431,28 @@ typedef void (*TFct_CreateCarte)(IUnknown** out);
 // BS_Debrancher and BS_Rebrancher act on the box, then answer as BS_Etat; BS_Rappel registers the
 // function told of every plug change (branche 1 or 0), with its context; BS_ValeurDAC answers the raw
 // value the box's output converter holds now; BS_Capteur plugs a ready-made smart sensor into a slot
-// of the box, or empties the slot (contexte points to a TDemandeCapteurSimule), then answers as BS_Etat.
+// of the box, or empties the slot (contexte points to a TDemandeCapteurSimule), then answers as BS_Etat;
+// BS_Faute programs a fault of the box (contexte points to a TDemandeFauteSimule), then answers as
+// BS_Etat, or -2 for an unknown fault name.
 typedef void (*TRappelBranchementSimule)(int32_t branche, void* contexte);
 typedef int32_t (*TFct_BoitierSimule)(int32_t action, TRappelBranchementSimule rappel, void* contexte);
-enum : int32_t { BS_Etat = 0, BS_Debrancher = 1, BS_Rebrancher = 2, BS_Rappel = 3, BS_ValeurDAC = 4, BS_Capteur = 5 };
+enum : int32_t {
+    BS_Etat = 0,
+    BS_Debrancher = 1,
+    BS_Rebrancher = 2,
+    BS_Rappel = 3,
+    BS_ValeurDAC = 4,
+    BS_Capteur = 5,
+    BS_Faute = 6
+};
 // Sensor kinds of BS_Capteur: none, drop counter (Grandeur: drops a second), conductimeter reporting
 // the conductance or the conductivity (Grandeur: the solution's conductance in siemens).
 enum : int32_t { CS_Aucun = 0, CS_CompteGouttes = 1, CS_Conductance = 2, CS_Conductivite = 3 };
+struct TDemandeFauteSimule {
+    const char* Genre; // the fault's name ("FluxInterrompu", "MotPerdu", "OctetPerdu"...)
+    int32_t Points;    // stream faults: the point of the run it acts at
+    int32_t Nombre;    // times it acts, -1 for good
+};
 struct TDemandeCapteurSimule {
     int32_t Slot;  // 0 to 3: inputs 4 to 7
     int32_t Genre; // CS_...

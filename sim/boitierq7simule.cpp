@@ -106,10 +106,60 @@ void TBoitierQ7Simule::Memoriser(char lettre, const std::string& valeur) {
 bool TBoitierQ7Simule::Faute(TGenreFauteQ7 genre, char octet, TFauteQ7* trouvee) {
     for (auto it = fFautes.begin(); it != fFautes.end(); ++it) {
         if (it->Genre != genre || (it->Octet != 0 && it->Octet != octet)) continue;
+        if (fPointsEnvoyes < it->ApresPoints) continue;
         if (trouvee) *trouvee = *it;
-        if (--it->Nombre <= 0) fFautes.erase(it);
+        if (it->Nombre >= 0 && --it->Nombre <= 0) fFautes.erase(it);
         return true;
     }
+    return false;
+}
+
+bool TBoitierQ7Simule::FauteFlux(TGenreFauteQ7 genre, int point) {
+    for (auto it = fFautes.begin(); it != fFautes.end(); ++it) {
+        if (it->Genre != genre || fPointsEnvoyes < it->ApresPoints || point < it->Points) continue;
+        if (it->Nombre >= 0 && --it->Nombre <= 0) fFautes.erase(it);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+struct TNomFaute {
+    TGenreFauteQ7 Genre;
+    const char* Nom;
+};
+constexpr TNomFaute kNomsFautes[] = {
+    {TGenreFauteQ7::OctetPerdu, "OctetPerdu"},
+    {TGenreFauteQ7::EchoPerdu, "EchoPerdu"},
+    {TGenreFauteQ7::EchoDouble, "EchoDouble"},
+    {TGenreFauteQ7::ReponseTronquee, "ReponseTronquee"},
+    {TGenreFauteQ7::ReponseAbsente, "ReponseAbsente"},
+    {TGenreFauteQ7::StatutEcriture, "StatutEcriture"},
+    {TGenreFauteQ7::FlashCorrompue, "FlashCorrompue"},
+    {TGenreFauteQ7::CalibrageCorrompu, "CalibrageCorrompu"},
+    {TGenreFauteQ7::SegmentCorrompu, "SegmentCorrompu"},
+    {TGenreFauteQ7::FluxInterrompu, "FluxInterrompu"},
+    {TGenreFauteQ7::EchoFaux, "EchoFaux"},
+    {TGenreFauteQ7::MotPerdu, "MotPerdu"},
+    {TGenreFauteQ7::MotDouble, "MotDouble"},
+    {TGenreFauteQ7::EcriturePartielle, "EcriturePartielle"},
+    {TGenreFauteQ7::DeuxCapteurs, "DeuxCapteurs"},
+    {TGenreFauteQ7::SegmentLongueur, "SegmentLongueur"},
+};
+} // namespace
+
+const char* NomFauteQ7(TGenreFauteQ7 genre) {
+    for (const TNomFaute& n : kNomsFautes)
+        if (n.Genre == genre) return n.Nom;
+    return "?";
+}
+
+bool FauteQ7ParNom(const std::string& nom, TGenreFauteQ7& genre) {
+    for (const TNomFaute& n : kNomsFautes)
+        if (nom == n.Nom) {
+            genre = n.Genre;
+            return true;
+        }
     return false;
 }
 
@@ -298,10 +348,7 @@ FT_STATUS TBoitierQ7Simule::Read(uint8_t* buffer, uint32_t n, uint32_t* lus) {
     }
     const bool tous = n > 0 && fSortie.size() >= n && fSortie[n - 1].Instant <= fHorloge.MicroSecondes();
     uint32_t k = tous ? n : std::min(n, Disponibles());
-    for (uint32_t i = 0; i < k; ++i) {
-        buffer[i] = fSortie.front().Valeur;
-        fSortie.pop_front();
-    }
+    fSortie.Prendre(buffer, k);
     *lus = k;
     return FT_OK;
 }
@@ -317,9 +364,11 @@ FT_STATUS TBoitierQ7Simule::Write(const uint8_t* buffer, uint32_t n, uint32_t* e
     fJournal.push_back("Write " + std::to_string(n) + " statut " + std::to_string(s));
     if (s != FT_OK) return s;
     uint64_t t = fHorloge.MicroSecondes();
-    for (uint32_t i = 0; i < n; ++i) Recevoir(buffer[i], t + i * TempsOctet);
-    fHorloge.Avancer(n * TempsOctet);
-    *ecrits = n;
+    // A partial write: the chip takes the first half (nothing of a single byte).
+    const uint32_t pris = n > 0 && Faute(TGenreFauteQ7::EcriturePartielle, static_cast<char>(buffer[0])) ? n / 2 : n;
+    for (uint32_t i = 0; i < pris; ++i) Recevoir(buffer[i], t + i * TempsOctet);
+    fHorloge.Avancer(std::max<uint32_t>(pris, 1) * TempsOctet);
+    *ecrits = pris;
     return FT_OK;
 }
 
@@ -333,6 +382,14 @@ void TBoitierQ7Simule::Pousser(uint8_t octet, uint64_t instant, int reponse) {
 
 void TBoitierQ7Simule::Echo(uint8_t octet, uint64_t instant) {
     if (Faute(TGenreFauteQ7::EchoPerdu, static_cast<char>(octet))) {
+        fEchoPerdu = static_cast<char>(octet);
+        fInstantEchoPerdu = instant;
+        return;
+    }
+    if (Faute(TGenreFauteQ7::EchoFaux, static_cast<char>(octet))) {
+        // Another byte comes back; the host waits for the right one, sends again, and the box
+        // echoes the resend properly (rule of the lost echo).
+        Pousser(static_cast<uint8_t>(octet ^ 0x40), instant + Latence, 0);
         fEchoPerdu = static_cast<char>(octet);
         fInstantEchoPerdu = instant;
         return;
@@ -379,7 +436,7 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
                       fSortie.front().Reponse == fReponseEnAttente;
         if (nonLue && instant - fFinOrdre < kRafale) {
             int id = fReponseEnAttente;
-            std::erase_if(fSortie, [id](const TOctet& o) { return o.Reponse == id; });
+            fSortie.EffacerSi([id](const TOctet& o) { return o.Reponse == id; });
             std::string ordre = fCommandes.empty() ? std::string() : fCommandes.back();
             // The refused order leaves the previous value in force.
             if (fOrdreAnnulable != 0) {
@@ -416,7 +473,7 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
         if (fCommande.size() == 1 && id != 0 &&
             std::any_of(fSortie.begin(), fSortie.end(), [id](const TOctet& o) { return o.Reponse == id; })) {
             // Console form "R00" in one order: its ":" was not awaited. Answered whole at the end.
-            std::erase_if(fSortie, [id](const TOctet& o) { return o.Reponse == id; });
+            fSortie.EffacerSi([id](const TOctet& o) { return o.Reponse == id; });
             fFormeConsole = true;
         }
         fCommande += static_cast<char>(octet);
@@ -632,9 +689,9 @@ void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
         Envoyer(":" + r + "@\n\r", instant, c);
         break;
     }
-    case '8': Envoyer(":1@\n\r", instant, c); break;
-    case '7':
-    case '?': Envoyer(":0@\n\r", instant, c); break;
+    case '8': Envoyer(MemoireCorrecte ? ":1@\n\r" : ":0@\n\r", instant, c); break;
+    case '7': Envoyer(Surcharge ? ":1@\n\r" : ":0@\n\r", instant, c); break;
+    case '?': Envoyer(FrontSynchro && instant >= *FrontSynchro ? ":1@\n\r" : ":0@\n\r", instant, c); break;
     case 'N':
     case 'V':
     case 'P':
@@ -683,7 +740,7 @@ void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
     case '%': {
         // The box stops at once: what it had not sent yet is never sent.
         fAcq.Active = false;
-        std::erase_if(fSortie, [instant](const TOctet& o) { return o.Reponse == 0 && o.Instant > instant; });
+        fSortie.EffacerSi([instant](const TOctet& o) { return o.Reponse == 0 && o.Instant > instant; });
         fLienLibre = fSortie.empty() ? instant : fSortie.back().Instant;
         break;
     }
@@ -770,9 +827,10 @@ void TBoitierQ7Simule::ExecuterBus(uint64_t instant) {
             }
             break;
         case 4:
-            if (auto* seg = segment())
+            if (auto* seg = segment()) {
                 d.assign(seg->begin(), seg->end());
-            else
+                if (Faute(TGenreFauteQ7::SegmentLongueur, 0)) d.pop_back();
+            } else
                 Violation("lecture de segment incorrecte");
             break;
         case 5:
@@ -791,6 +849,16 @@ void TBoitierQ7Simule::ExecuterBus(uint64_t instant) {
             break;
         default: break;
         }
+    }
+    if (adresse != 0xFFFFFFFFu && Faute(TGenreFauteQ7::DeuxCapteurs, 0)) {
+        // Another slot answers the frame meant for one sensor, with the same data.
+        for (size_t s = 0; s < 4; ++s)
+            if (repond[s]) {
+                const size_t autre = (s + 1) % 4;
+                repond[autre] = true;
+                donnees[autre] = donnees[s];
+                break;
+            }
     }
     std::string r;
     for (size_t s = 0; s < 4; ++s) r += repond[s] ? "01" : "00";
@@ -892,15 +960,46 @@ void TBoitierQ7Simule::Demarrer(char lettre, uint64_t instant) {
     a.Mots.insert(a.Mots.begin() + static_cast<long>(apres), capteurs.begin(), capteurs.end());
     if (a.Mots.empty()) Violation("acquisition sans voie");
 
-    // Trigger: the first point at or after the pre-trigger points where the level is crossed.
+    // The box refuses what its model cannot run: the start is answered, no stream follows.
+    auto refuser = [&](const std::string& pourquoi) {
+        Violation(pourquoi);
+        if (!fCommandes.empty()) fCommandes.back() += " (refusé)";
+        fAcq = TAcquisition{};
+        if (lettre != 'C') Envoyer(":", instant, lettre);
+    };
+    if (!a.Mots.empty() && a.Periode + 1e-9 < PeriodeMinimale(codes, drapeaux)) {
+        refuser("période sous le minimum du modèle");
+        return;
+    }
+    const bool enMemoire = lettre == 'C' || lettre == 'F' || lettre == 'Q';
+    if (enMemoire && !a.Mots.empty() &&
+        n > static_cast<uint64_t>(std::nearbyint(static_cast<double>(kMemoireMots) / static_cast<double>(a.Mots.size())))) {
+        refuser("nombre de points au-delà de la mémoire");
+        return;
+    }
+
+    // Pre-trigger: the order "O" carries the host's index plus one (plus one more for a threshold
+    // watched alone or outside the fast kind); the trigger sample lands on that index.
     double debut = static_cast<double>(instant + Latence);
     std::string e = Ordre('E');
     double te = a.Periode > 0 ? a.Periode : 1;
-    if (e.size() == 7 && (e[0] == '2' || e[0] == '3' || e[0] == '4') && e.substr(1, 2) == "01") {
+    const bool seuil = e.size() == 7 && (e[0] == '2' || e[0] == '3' || e[0] == '4') && e.substr(1, 2) == "01";
+    const bool externe = e.size() == 7 && e.substr(0, 6) == "102000";
+    long indexDeclenchement = static_cast<long>(o) - 1;
+    if (seuil && (codes.size() == 1 || lettre != 'F')) --indexDeclenchement;
+    indexDeclenchement = std::max(indexDeclenchement, 0L);
+    const double avance = static_cast<double>(indexDeclenchement) * te;
+    auto attendre = [&] {
+        // Never triggered (yet): the box waits and sends nothing.
+        a.Active = false;
+        fAcq = a;
+        Envoyer(":", instant, lettre);
+    };
+    if (seuil) {
         uint64_t niveau = 0;
         LireHex(e.substr(3, 3), niveau);
         int code = e[6] - '0';
-        double t = debut + static_cast<double>(o) * te;
+        double t = debut + avance;
         double fin = t + AttenteDeclenchementMax * 1e6;
         bool trouve = false;
         int prec = ValeurCode(code, (t - te) * 1e-6);
@@ -915,24 +1014,36 @@ void TBoitierQ7Simule::Demarrer(char lettre, uint64_t instant) {
             prec = cour;
         }
         if (!trouve) {
-            // Never triggered: the box waits and sends nothing.
-            a.Active = false;
-            fAcq = a;
-            Envoyer(":", instant, lettre);
+            attendre();
             return;
         }
-        debut = t - static_cast<double>(o) * te;
+        debut = t - avance;
+    } else if (externe) {
+        // The first point at or after the edge of the synchronisation input.
+        if (!FrontSynchro) {
+            attendre();
+            return;
+        }
+        const double t0 = debut + avance;
+        const double front = static_cast<double>(*FrontSynchro);
+        debut = (front > t0 ? t0 + std::ceil((front - t0) / te) * te : t0) - avance;
     }
     a.Debut = static_cast<uint64_t>(std::max(0.0, debut));
     a.Active = true;
-    for (auto it = fFautes.begin(); it != fFautes.end(); ++it)
-        if (it->Genre == TGenreFauteQ7::FluxInterrompu) {
-            a.Limite = it->Points;
-            fFautes.erase(it);
-            break;
-        }
+    TFauteQ7 f;
+    if (Faute(TGenreFauteQ7::FluxInterrompu, 0, &f)) a.Limite = f.Points;
     fAcq = a;
     Envoyer(":", instant, lettre);
+}
+
+double TBoitierQ7Simule::PeriodeMinimale(const std::vector<int>& codes, int drapeaux) const {
+    if (drapeaux != 0) return 100;
+    const int n = static_cast<int>(codes.size());
+    const std::string& m = fModele.Modele;
+    if (m == "Q7+6MHz") return n >= 4 ? 1.0 : n > 1 ? 0.5 : 0.167;
+    if (m == "Q7+500kHz") return 2.0;
+    if (m == "Q7+2MHz") return 0.5 * n >= 2.0 ? 1.0 : 0.5;
+    return std::max(10.0 * n, 10.0);
 }
 
 void TBoitierQ7Simule::Produire(uint64_t horizon) {
@@ -949,11 +1060,18 @@ void TBoitierQ7Simule::Produire(uint64_t horizon) {
         double tp = static_cast<double>(a.Debut) + a.Suivant * a.Periode;
         if (tp > static_cast<double>(horizon) || fLienLibre > horizon) return;
         uint64_t instant = static_cast<uint64_t>(tp);
-        for (int code : a.Mots) {
-            int brut = ValeurCode(code, tp * 1e-6, a.Suivant);
-            Pousser(static_cast<uint8_t>(brut & 0xFF), instant, 0);
-            Pousser(static_cast<uint8_t>((brut >> 8) & 0xFF), instant, 0);
+        // Faults of the stream act on the first word of a point, from their point of the run on.
+        const bool perdu = FauteFlux(TGenreFauteQ7::MotPerdu, a.Suivant);
+        const bool double_ = !perdu && FauteFlux(TGenreFauteQ7::MotDouble, a.Suivant);
+        for (size_t k = 0; k < a.Mots.size(); ++k) {
+            int brut = ValeurCode(a.Mots[k], tp * 1e-6, a.Suivant);
+            const int fois = k != 0 ? 1 : perdu ? 0 : double_ ? 2 : 1;
+            for (int r = 0; r < fois; ++r) {
+                Pousser(static_cast<uint8_t>(brut & 0xFF), instant, 0);
+                Pousser(static_cast<uint8_t>((brut >> 8) & 0xFF), instant, 0);
+            }
         }
         ++a.Suivant;
+        ++fPointsEnvoyes;
     }
 }

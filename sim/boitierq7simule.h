@@ -16,7 +16,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,6 +35,63 @@ struct TModeleQ7Simule {
     static TModeleQ7Simule ParDefaut() { return Preset("Q7+2MHz", "3.15"); }
 };
 
+// Bytes on their way to the host, in arrival order: one growing array with a moving head, so that a
+// stream of samples costs no allocation per byte; reads take their bytes in one block.
+class TFileOctetsQ7 {
+public:
+    struct TOctet {
+        uint8_t Valeur;
+        uint64_t Instant;
+        int Reponse; // answer it belongs to (0: echo or stream)
+    };
+    using iterator = std::vector<TOctet>::iterator;
+    using const_iterator = std::vector<TOctet>::const_iterator;
+
+    bool empty() const { return fTete == fOctets.size(); }
+    size_t size() const { return fOctets.size() - fTete; }
+    const TOctet& front() const { return fOctets[fTete]; }
+    const TOctet& back() const { return fOctets.back(); }
+    const TOctet& operator[](size_t i) const { return fOctets[fTete + i]; }
+    iterator begin() { return fOctets.begin() + static_cast<std::ptrdiff_t>(fTete); }
+    iterator end() { return fOctets.end(); }
+    const_iterator begin() const { return fOctets.begin() + static_cast<std::ptrdiff_t>(fTete); }
+    const_iterator end() const { return fOctets.end(); }
+    void push_back(const TOctet& o) { fOctets.push_back(o); }
+    void clear() {
+        fOctets.clear();
+        fTete = 0;
+    }
+    // Hands the first n bytes to the host.
+    void Prendre(uint8_t* sortie, size_t n) {
+        for (size_t i = 0; i < n; ++i) sortie[i] = fOctets[fTete + i].Valeur;
+        fTete += n;
+        Compacter();
+    }
+    void pop_front() {
+        ++fTete;
+        Compacter();
+    }
+    template <class Predicat> void EffacerSi(Predicat p) {
+        fOctets.erase(std::remove_if(begin(), end(), p), fOctets.end());
+        Compacter();
+    }
+    // Removes the element at position i (from the head).
+    void Retirer(size_t i) { fOctets.erase(begin() + static_cast<std::ptrdiff_t>(i)); }
+
+private:
+    void Compacter() {
+        if (fTete == fOctets.size()) {
+            fOctets.clear();
+            fTete = 0;
+        } else if (fTete > 4096 && fTete * 2 > fOctets.size()) {
+            fOctets.erase(fOctets.begin(), begin());
+            fTete = 0;
+        }
+    }
+    std::vector<TOctet> fOctets;
+    size_t fTete = 0;
+};
+
 enum class TGenreFauteQ7 {
     OctetPerdu,        // a command byte from the host never reaches the box (no echo)
     EchoPerdu,         // the box takes the byte but its echo is lost on the way back
@@ -46,15 +103,36 @@ enum class TGenreFauteQ7 {
     CalibrageCorrompu, // the calibration record is stored with one byte changed
     SegmentCorrompu,   // a sensor segment is stored with one byte changed
     FluxInterrompu,    // the sample stream stops after Points points
+    EchoFaux,          // the box echoes another byte than the one it took
+    MotPerdu,          // one word of the sample stream is lost (at point Points)
+    MotDouble,         // one word of the sample stream comes twice (at point Points)
+    EcriturePartielle, // the chip takes only part of a write (none of a one-byte write)
+    DeuxCapteurs,      // two sensor slots answer the same frame
+    SegmentLongueur,   // a segment answer comes one byte short
 };
+
+// Every kind, for tables of cases.
+inline constexpr TGenreFauteQ7 kToutesFautesQ7[] = {
+    TGenreFauteQ7::OctetPerdu,      TGenreFauteQ7::EchoPerdu,         TGenreFauteQ7::EchoDouble,
+    TGenreFauteQ7::ReponseTronquee, TGenreFauteQ7::ReponseAbsente,    TGenreFauteQ7::StatutEcriture,
+    TGenreFauteQ7::FlashCorrompue,  TGenreFauteQ7::CalibrageCorrompu, TGenreFauteQ7::SegmentCorrompu,
+    TGenreFauteQ7::FluxInterrompu,  TGenreFauteQ7::EchoFaux,          TGenreFauteQ7::MotPerdu,
+    TGenreFauteQ7::MotDouble,       TGenreFauteQ7::EcriturePartielle, TGenreFauteQ7::DeuxCapteurs,
+    TGenreFauteQ7::SegmentLongueur};
+const char* NomFauteQ7(TGenreFauteQ7 genre);
+// The kind of a name ("FluxInterrompu", ...); false for an unknown name.
+bool FauteQ7ParNom(const std::string& nom, TGenreFauteQ7& genre);
 
 struct TFauteQ7 {
     TGenreFauteQ7 Genre = TGenreFauteQ7::OctetPerdu;
     // Command letter (or byte) the fault waits for; 0: the next one.
     char Octet = 0;
+    // Times the fault acts; -1: every time, for good.
     int Nombre = 1;
     FT_STATUS Statut = FT_IO_ERROR;
     int Points = 0;
+    // The fault waits until the box has sent that many stream points since it was programmed.
+    int ApresPoints = 0;
 };
 
 class TBoitierQ7Simule final : public IPeripheriqueFTDI {
@@ -94,7 +172,10 @@ public:
     bool Branche() const { return fBranche; }
     std::function<void(bool branche)> SurBranchement;
 
-    void ProgrammerFaute(const TFauteQ7& faute) { fFautes.push_back(faute); }
+    void ProgrammerFaute(const TFauteQ7& faute) {
+        fFautes.push_back(faute);
+        fFautes.back().ApresPoints += fPointsEnvoyes;
+    }
     void EffacerFautes() { fFautes.clear(); }
 
     // Signals on inputs 0 to 3, and the input the output is looped back to (default profile:
@@ -102,6 +183,16 @@ public:
     std::array<TSourceSignal, 4> Sources;
     // Trigger search limit, in seconds of signal.
     double AttenteDeclenchementMax = 10.0;
+    // Instant (µs of the clock) of the edge on the synchronisation input, which starts a run on the
+    // external trigger; none: the input stays low and such a run never starts.
+    std::optional<uint64_t> FrontSynchro;
+    // Box states read by "8" (memory sound), "7" (power overload) and "?" (synchronisation input high).
+    bool MemoireCorrecte = true;
+    bool Surcharge = false;
+    // The memory of the runs held in the box, in words.
+    static constexpr int kMemoireMots = 32000;
+    // Lowest period (µs) the model runs for one point of these channel codes (flags in the first).
+    double PeriodeMinimale(const std::vector<int>& codes, int drapeaux) const;
 
     TCapteurSimule& Capteur(int slot) { return fCapteurs.at(static_cast<size_t>(slot)); }
     TModeleQ7Simule& Modele() { return fModele; }
@@ -141,11 +232,7 @@ public:
 private:
     enum class TEtat { Commande, Champ, RValeur, KDonnees, XBlocs, YCalibrage, BusTrame, BusCharge };
 
-    struct TOctet {
-        uint8_t Valeur;
-        uint64_t Instant;
-        int Reponse; // answer it belongs to (0: echo or stream)
-    };
+    using TOctet = TFileOctetsQ7::TOctet;
 
     struct TAcquisition {
         bool Active = false;
@@ -171,6 +258,8 @@ private:
     // Records an order, keeping the previous value in case the order is refused.
     void Memoriser(char lettre, const std::string& valeur);
     bool Faute(TGenreFauteQ7 genre, char octet, TFauteQ7* trouvee = nullptr);
+    // A fault of the stream due at this point of the run.
+    bool FauteFlux(TGenreFauteQ7 genre, int point);
     void Demarrer(char lettre, uint64_t instant);
     void Produire(uint64_t horizon);
     uint32_t Disponibles() const;
@@ -187,7 +276,8 @@ private:
     bool fHandleValide = false;
     uint32_t fDelaiLectureMs = 100;
 
-    std::deque<TOctet> fSortie;
+    TFileOctetsQ7 fSortie;
+    int fPointsEnvoyes = 0; // stream points sent since the box was made
     uint64_t fLienLibre = 0;
     int fNumeroReponse = 0;
 

@@ -1,13 +1,17 @@
 #include "app/main/canalinstanceqt.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstring>
 
 TCanalInstanceQt::TCanalInstanceQt(TCanalInstance& canal, QObject* parent)
     : QObject(parent), canal_(canal),
-      notificateur_(new QSocketNotifier(canal.Descripteur(), QSocketNotifier::Read, this)) {
+      notificateur_(new QSocketNotifier(canal.Descripteur(), QSocketNotifier::Read, this)), relance_(new QTimer(this)) {
     connect(notificateur_, &QSocketNotifier::activated, this, &TCanalInstanceQt::Traite);
+    relance_->setSingleShot(true);
+    relance_->setInterval(5);
+    connect(relance_, &QTimer::timeout, this, &TCanalInstanceQt::Traite);
 }
 
 void TCanalInstanceQt::Traite() {
@@ -20,4 +24,5 @@ void TCanalInstanceQt::Traite() {
         }
         return 0;
     });
+    if (canal_.EnAttente() > 0 && !relance_->isActive()) relance_->start();
 }

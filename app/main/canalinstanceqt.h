@@ -1,5 +1,5 @@
 // The first instance's channel served by the Qt event loop: each frame a sender writes becomes a
-// signal on the user-interface thread.
+// signal on the user-interface thread. Each turn reads without waiting within a small budget.
 #pragma once
 
 #include "core/program/canalinstance.h"
@@ -9,6 +9,7 @@
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 class TCanalInstanceQt : public QObject {
     Q_OBJECT
@@ -27,4 +28,6 @@ private:
 
     TCanalInstance& canal_;
     QSocketNotifier* notificateur_;
+    // Turns again soon while connections have not sent their whole frame.
+    QTimer* relance_;
 };

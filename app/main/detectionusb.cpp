@@ -123,4 +123,6 @@ void TDetectionUSB::SuitBoitierSimule(const std::string& cheminDriver) {
     if (fBoitier) fBoitier(BS_Rappel, &TDetectionUSB::RappelSimule, this);
 }
 
-int32_t TDetectionUSB::BoitierSimule(int32_t action) { return fBoitier ? fBoitier(action, nullptr, nullptr) : -1; }
+int32_t TDetectionUSB::BoitierSimule(int32_t action, void* contexte) {
+    return fBoitier ? fBoitier(action, nullptr, contexte) : -1;
+}

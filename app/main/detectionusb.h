@@ -31,7 +31,7 @@ public:
     void SuitBoitierSimule(const std::string& cheminDriver);
     // Acts on the simulated box being followed (BS_Etat, BS_Debrancher, BS_Rebrancher of shared/carte.h);
     // -1 when there is none.
-    int32_t BoitierSimule(int32_t action);
+    int32_t BoitierSimule(int32_t action, void* contexte = nullptr);
 
 signals:
     void Evenement(int32_t type, bool branche);

@@ -178,6 +178,9 @@ void TPreparationCarte::PreparationAcquisition(ICarte* carte, TParametreAcquisit
     d.Entree = front && entrees > 0 ? p.NumeroVoieDeclanchement : -1;
     if (d.Entree != -1) d.Niveau = p.SeuilDeclanchement;
     OleCheck(a->Set_Declanchement(d));
+    // Every run has a bounded wait for its next sample, from its own timing.
+    if (ComPtr<ICarte_Q7> q7 = ComPtr<ICarte>(carte).As<ICarte_Q7>())
+        OleCheck(q7->Set_TimeOutAcquisition(DelaiAcquisitionSecondes(te)));
 }
 
 void TPreparationCarte::GestionSortie(ICarte* carte, TParametreAcquisition& p, int32_t n) {

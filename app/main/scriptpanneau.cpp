@@ -3,7 +3,9 @@
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/graph/tempsedit.h"
+#include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
+#include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 
@@ -125,6 +128,15 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(10);
         }
+    } else if (action == "faute") {
+        std::istringstream n(reste);
+        std::string genre;
+        TDemandeFauteSimule d{nullptr, 0, 1};
+        n >> genre >> d.Points >> d.Nombre;
+        d.Genre = genre.c_str();
+        if (controle.Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
+    } else if (action == "statut") {
+        sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {
         sortie << Rapport(fiche, controle);
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {

@@ -7,6 +7,11 @@
 // to another program, or given back; s seconds at most). The report gives the checked inputs, the
 // points, the period, the timing, each input's curve, the number of displays, "courbes n" (curves of
 // the document), "carte <kind> pretee <0|1>", and "liste n": the curves the curve list shows.
+// Also "statut" (the status bar's text, as "statut ..."), and
+// "faute <kind> [point [count]]": programs a fault of the simulated Q7 box (kinds as the simulator
+// names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of the
+// run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good); the
+// line "faute inconnue <kind>" is reported when the box does not know it.
 // Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
 // "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list on its source
 // (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"

@@ -5,6 +5,7 @@
 #include "core/program/repertoireprive.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -66,27 +67,6 @@ bool PairEstNotreUtilisateur(int fd) {
     return cred.uid == geteuid();
 }
 
-// Reads exactly n bytes from a non-blocking socket before the deadline.
-bool LitTout(int fd, void* tampon, size_t n, Horloge::time_point limite) {
-    auto* p = static_cast<char*>(tampon);
-    while (n > 0) {
-        const ssize_t r = recv(fd, p, n, 0);
-        if (r > 0) {
-            p += r;
-            n -= static_cast<size_t>(r);
-            continue;
-        }
-        if (r == 0) return false;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
-        if (reste.count() <= 0) return false;
-        pollfd pf{fd, POLLIN, 0};
-        if (poll(&pf, 1, static_cast<int>(reste.count())) < 0 && errno != EINTR) return false;
-    }
-    return true;
-}
-
 bool EcritTout(int fd, const void* tampon, size_t n) {
     const auto* p = static_cast<const char*>(tampon);
     while (n > 0) {
@@ -123,7 +103,7 @@ TCanalInstance::TCanalInstance(const std::string& chemin) : chemin_(chemin) {
     TDescripteur fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (fd.Get() < 0) Echec(chemin);
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse)) != 0) Echec(chemin);
-    if (listen(fd.Get(), 16) != 0 || lstat(chemin.c_str(), &st) != 0) {
+    if (listen(fd.Get(), 128) != 0 || lstat(chemin.c_str(), &st) != 0) {
         unlink(chemin.c_str());
         Echec(chemin);
     }
@@ -140,33 +120,122 @@ TCanalInstance::~TCanalInstance() {
         unlink(chemin_.c_str());
 }
 
-int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
-    int traites = 0;
+struct TCanalInstance::TConnexion {
+    int fd = -1;
+    std::chrono::steady_clock::time_point debut;
+    unsigned char entete[12] = {};
+    size_t lusEntete = 0;
+    std::string donnees;
+    size_t lusDonnees = 0;
+    ~TConnexion() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+std::chrono::steady_clock::time_point TCanalInstance::Maintenant() const {
+    return horloge_ ? horloge_() : Horloge::now();
+}
+
+bool TCanalInstance::Avance(TConnexion& c, const TGestionnaire& gestionnaire, int& traites) {
+    // At most this much of one connection per turn, so that one big frame cannot hold the others.
+    constexpr size_t kParTour = 256u << 10;
+    size_t lusCeTour = 0;
     for (;;) {
-        const int c = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (c < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return traites;
+        char* tampon;
+        size_t voulu;
+        if (c.lusEntete < sizeof(c.entete)) {
+            tampon = reinterpret_cast<char*>(c.entete) + c.lusEntete;
+            voulu = sizeof(c.entete) - c.lusEntete;
+        } else {
+            tampon = c.donnees.data() + c.lusDonnees;
+            voulu = c.donnees.size() - c.lusDonnees;
         }
-        TDescripteur connexion(c);
-        if (!PairEstNotreUtilisateur(c)) continue;
-        const auto limite = Horloge::now() + DelaiLecture;
-        unsigned char entete[12];
-        if (!LitTout(c, entete, sizeof(entete), limite)) continue;
-        if (std::memcmp(entete, MagicTrame, 4) != 0) continue;
-        const auto type = static_cast<int32_t>(Lit32(entete + 4));
-        const uint32_t taille = Lit32(entete + 8);
-        if (taille > TailleMaxTrame) continue;
-        std::string donnees(taille, '\0');
-        if (taille > 0 && !LitTout(c, donnees.data(), taille, limite)) continue;
-        const int32_t reponse = gestionnaire(type, donnees);
+        if (voulu > 0) {
+            if (lusCeTour >= kParTour) return false;
+            const ssize_t r = recv(c.fd, tampon, std::min(voulu, kParTour - lusCeTour), 0);
+            if (r == 0) return true; // closed before its frame was whole
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return errno != EAGAIN && errno != EWOULDBLOCK;
+            }
+            lusCeTour += static_cast<size_t>(r);
+            if (c.lusEntete < sizeof(c.entete)) {
+                c.lusEntete += static_cast<size_t>(r);
+                if (c.lusEntete < sizeof(c.entete)) continue;
+                if (std::memcmp(c.entete, MagicTrame, 4) != 0) return true;
+                const uint32_t taille = Lit32(c.entete + 8);
+                if (taille > TailleMaxTrame) return true;
+                c.donnees.assign(taille, '\0');
+            } else {
+                c.lusDonnees += static_cast<size_t>(r);
+            }
+            continue;
+        }
+        // A whole frame.
+        const int32_t reponse = gestionnaire(static_cast<int32_t>(Lit32(c.entete + 4)), c.donnees);
         ++traites;
         unsigned char trameReponse[8];
         std::memcpy(trameReponse, MagicReponse, 4);
         Ecrit32(trameReponse + 4, static_cast<uint32_t>(reponse));
-        // The sender may have given up waiting: a failed answer changes nothing here.
-        EcritTout(c, trameReponse, sizeof(trameReponse));
+        // Eight bytes fit the socket's buffer; a sender that gave up changes nothing here.
+        send(c.fd, trameReponse, sizeof(trameReponse), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return true;
     }
+}
+
+int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
+    // A handler that turns the event loop comes back here: that inner turn does nothing.
+    if (enCours_) return 0;
+    enCours_ = true;
+    struct TFin {
+        bool& b;
+        ~TFin() { b = false; }
+    } fin_{enCours_};
+    const auto debut = Maintenant();
+    const auto fin = debut + BudgetParTour;
+    int traites = 0;
+    // New connections first, each checked for its user and read at once: a sender writes its frame as
+    // soon as it is connected. A bounded number a turn, within the budget.
+    for (int k = 0; k < 256 && (k == 0 || Maintenant() < fin); ++k) {
+        const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            break;
+        }
+        auto c = std::make_unique<TConnexion>();
+        c->fd = fd;
+        c->debut = debut;
+        if (!PairEstNotreUtilisateur(fd) || Avance(*c, gestionnaire, traites)) continue;
+        if (connexions_.size() >= MaxConnexions) {
+            // Full: the oldest that has sent nothing goes, else the oldest.
+            auto muette = std::find_if(connexions_.begin(), connexions_.end(),
+                                       [](const auto& x) { return x->lusEntete == 0; });
+            const auto perdue = muette != connexions_.end() ? muette : connexions_.begin();
+            if (static_cast<size_t>(perdue - connexions_.begin()) < suivante_) --suivante_;
+            connexions_.erase(perdue);
+        }
+        connexions_.push_back(std::move(c));
+    }
+    // Then a little of each, in turn from where the last turn stopped, within the budget.
+    const size_t n = connexions_.size();
+    std::vector<bool> finie(n, false);
+    size_t vues = 0;
+    for (; vues < n; ++vues) {
+        if (vues > 0 && Maintenant() >= fin) break;
+        const size_t i = (suivante_ + vues) % n;
+        TConnexion& c = *connexions_[i];
+        finie[i] = Avance(c, gestionnaire, traites) || Maintenant() - c.debut > DelaiLecture;
+    }
+    const size_t reprise = n == 0 ? 0 : (suivante_ + vues) % n;
+    std::vector<std::unique_ptr<TConnexion>> restantes;
+    size_t nouvelleReprise = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == reprise) nouvelleReprise = restantes.size();
+        if (!finie[i]) restantes.push_back(std::move(connexions_[i]));
+    }
+    connexions_ = std::move(restantes);
+    suivante_ = connexions_.empty() ? 0 : nouvelleReprise % connexions_.size();
+    return traites;
 }
 
 TCanalInstance::TEnvoi TCanalInstance::EcritTrame(const std::string& chemin, int32_t type,

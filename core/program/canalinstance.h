@@ -1,14 +1,18 @@
 // Channel between running instances of the program: a Unix-domain socket per application name in the
 // private folder (mode 0700). A sender connects, writes one frame (kind, size, bytes) and reads the
 // receiver's 32-bit answer. Peers of another user are refused on both sides, and a frame never
-// exceeds TailleMaxTrame.
+// exceeds TailleMaxTrame. The receiver never waits on a peer: connections are read without blocking,
+// a little at each turn of its event loop within a small budget, so a slow or flooding peer delays
+// only itself.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TCanalInstance {
 public:
@@ -17,6 +21,11 @@ public:
     static constexpr uint32_t TailleMaxTrame = 64u << 20;
     // Longest wait for the bytes of one frame once its connection is accepted.
     static constexpr std::chrono::milliseconds DelaiLecture{2000};
+    // Time one call of TraiterConnexions may spend reading (the handler's own work aside).
+    static constexpr std::chrono::microseconds BudgetParTour{2000};
+    // Connections read at the same time; past it, the one that waited longest is closed.
+    static constexpr size_t MaxConnexions = 64;
+    using THorloge = std::function<std::chrono::steady_clock::time_point()>;
 
     // Called for each frame received; its result is the answer sent back.
     using TGestionnaire = std::function<int32_t(int32_t type, const std::string& donnees)>;
@@ -33,10 +42,16 @@ public:
     int Descripteur() const { return fd_; }
     const std::string& Chemin() const { return chemin_; }
 
-    // Serves every waiting connection: checks its user, reads its frame, calls the handler and answers.
-    // A connection of another user, or a malformed, oversized or incomplete frame, is closed unanswered.
-    // Returns the number of frames handed to the handler.
+    // One turn: accepts the waiting connections (of our user only), reads what each has sent without
+    // waiting, and for each whole frame calls the handler and answers. A malformed or oversized frame,
+    // one cut short, or one not whole within DelaiLecture, is closed unanswered. Stops reading when the
+    // turn's budget is spent; the rest is read at the next turn. Returns the number of frames handed to
+    // the handler.
     int TraiterConnexions(const TGestionnaire& gestionnaire);
+    // Connections accepted whose frame is not whole yet: the caller turns again soon while there are.
+    size_t EnAttente() const { return connexions_.size(); }
+    // The clock of the budget and of the read delay (the steady clock unless another is given).
+    void DefinirHorloge(THorloge horloge) { horloge_ = std::move(horloge); }
 
     enum class TEnvoi {
         Recu,     // the receiver handled the frame and answered
@@ -63,7 +78,16 @@ private:
     static TEnvoi EcritTrame(const std::string& chemin, int32_t type, std::string_view donnees,
                              std::chrono::milliseconds attenteConnexion, int& fd);
 
+    struct TConnexion;
+    std::chrono::steady_clock::time_point Maintenant() const;
+    // Reads what the connection has sent; true when it is over (answered or closed).
+    bool Avance(TConnexion& c, const TGestionnaire& gestionnaire, int& traites);
+
     std::string chemin_;
     int fd_ = -1;
     unsigned long long inode_ = 0;
+    THorloge horloge_;
+    std::vector<std::unique_ptr<TConnexion>> connexions_;
+    size_t suivante_ = 0; // where the next turn starts reading, for fairness
+    bool enCours_ = false;
 };

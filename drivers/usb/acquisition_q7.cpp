@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using i18n::_;
 
@@ -23,11 +24,27 @@ bool EstEntree(int32_t voie) {
     return voie >= 0 && voie <= 7;
 }
 
-// The box stopped answering during a run: no user stop, an error of the run.
-class ELiaisonPerdue : public std::runtime_error {
+// The box stopped sending samples during a run (or its link is gone): no user stop, a failure of the
+// run, whose points already measured stay.
+class EFluxInterrompu : public std::runtime_error {
 public:
-    ELiaisonPerdue() : std::runtime_error(_("La liaison avec le boîtier Kalto-Q7 est perdue")) {}
+    EFluxInterrompu()
+        : std::runtime_error(_("Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés "
+                               "sont conservés.")) {}
 };
+
+// The stream did not end where the points did: a word was lost or came twice on the way.
+class EFluxIncoherent : public std::runtime_error {
+public:
+    EFluxIncoherent()
+        : std::runtime_error(_("Le flux de mesures du boîtier d'acquisition est incohérent. Les points déjà "
+                               "mesurés sont conservés.")) {}
+};
+
+// Bound of the command exchanges of one step of a run (above one echo time-out, so that a byte lost
+// once is sent again), and of the clean-up after a failure.
+constexpr uint64_t kEcheanceCommandesMs = 120000;
+constexpr uint64_t kEcheanceArretMs = 5000;
 
 std::string Remplace(std::string texte, const char* marque, const std::string& valeur) {
     const size_t p = texte.find(marque);
@@ -85,9 +102,42 @@ void TAcquisition_Q7::AttendreRelachement(bool (*enfonce)()) {
     }
 }
 
+uint64_t TAcquisition_Q7::DelaiMotsMs(double te) {
+    const uint64_t regle = DelaiEchantillon();
+    if (regle != 0) return regle;
+    // A few periods and the link's latency, never less than a second.
+    const double ms = 4 * te / 1000 + 100;
+    return std::max<uint64_t>(1000, static_cast<uint64_t>(std::ceil(std::min(ms, 1e12))));
+}
+
+void TAcquisition_Q7::LireFinDeFlux() {
+    TQ7_Ex& q7 = *Moteur().fQ7;
+    THorlogeQ7& h = HorlogeQ7();
+    const uint64_t debut = TickQ7();
+    for (char attendu : std::string("@\n\r")) {
+        std::string v;
+        while (!q7.LireUneString(v, 1)) {
+            if (!EtatLiaisonQ7().LiaisonOuverte) throw EFluxInterrompu();
+            if (fDelaiMots != 0 && TickQ7() - debut > fDelaiMots) throw EFluxInterrompu();
+            h.Ceder();
+        }
+        if (v[0] != attendu) throw EFluxIncoherent();
+    }
+}
+
+void TAcquisition_Q7::ArreterApresEchec() {
+    TEcheanceCommandes borne(kEcheanceArretMs);
+    Stop();
+    try {
+        if (TSortie* s = FCarteQ7->FSorties->Item(0)) s->Set_ValeurReel(0);
+    } catch (...) {
+    }
+}
+
 uint16_t TAcquisition_Q7::LireEchantillon(bool aOK) {
     TQ7_Ex& q7 = *Moteur().fQ7;
     THorlogeQ7& h = HorlogeQ7();
+    const uint64_t debut = TickQ7();
     for (;;) {
         TestArretAcquisition(false, true, aOK);
         if (FDureeEchantillion >= 1000) PiroxTraiterMessages();
@@ -96,8 +146,13 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK) {
             AttendreRelachement(PiroxMarqueurEnfonce);
         }
         uint16_t w = 0;
-        if (q7.LireUnWord(w)) return w;
-        if (!EtatLiaisonQ7().LiaisonOuverte || FileReceptionFTDI() != FT_OK) throw ELiaisonPerdue();
+        if (q7.LireUnWord(w)) {
+            fPremierMotRecu = true;
+            return w;
+        }
+        if (!EtatLiaisonQ7().LiaisonOuverte || FileReceptionFTDI() != FT_OK) throw EFluxInterrompu();
+        const uint64_t limite = fPremierMotRecu ? fDelaiMots : fDelaiPremierMot;
+        if (limite != 0 && TickQ7() - debut > limite) throw EFluxInterrompu();
         h.Ceder();
     }
 }
@@ -107,9 +162,16 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK) {
 void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool permanent,
                                       const TDeclanchement& d, double te) {
     TMoteurKaltoQ7& m = Moteur();
+    const TListeVoiesQ7 liste = RemplirOrdreVoie(ordre);
+    // An impossible request is refused before anything reaches the box.
+    m.VerifierDemande(liste, permanent, n, te, false);
+    // A point-by-point run sends "N" without using it: its field is kept in range.
+    if (permanent) n = std::clamp(n, 0, 0xFFFF);
+    // A new run tries the box again.
+    DefinirBoitierMuet(false);
+    TEcheanceCommandes borne(kEcheanceCommandesMs);
     SynchroniserReglages();
     m.CPT_RunEnumeration();
-    const TListeVoiesQ7 liste = RemplirOrdreVoie(ordre);
     indexsortie = -1;
     for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
         const int32_t v = ordre.Voie(p);
@@ -133,6 +195,7 @@ void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool p
     if (entreeTrig) OleCheck(entreeTrig->ConvertirInverse(d.Niveau, &seuil));
     // A threshold needs an input to watch.
     if (typeTrig == TT_Seuil && !entreeTrig) typeTrig = TT_Aucun;
+    fDeclenchement = typeTrig != TT_Aucun;
     if (!m.PreparerAcquisition(liste, typeTrig, frontIndifferent, permanent, n, d.PreTrigger, seuil,
                                sens >= 0, voieTrig, te))
         LeveErreurNiveau3(_("Le boîtier Kalto-Q7 ne répond pas"));
@@ -280,13 +343,23 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
     };
 
     verrouiller();
+    std::optional<TEcheanceCommandes> borne(std::in_place, kEcheanceCommandesMs);
     if (sortieEchantillonnee && !m.ChargeDac(sortie->FDataY->Data(), nbPoints))
         LeveErreurNiveau1(_("Le boîtier n'a pas accepté la courbe de la sortie"));
+
+    // The wait for the trigger is not cut; once samples flow, each comes within the delay. A run held
+    // in the box's memory sends its first sample once all its points are taken.
+    fPremierMotRecu = false;
+    fDelaiMots = DelaiMotsMs(FDureeEchantillion);
+    const bool enMemoire = rapide && !FModePermanant;
+    const double dureeMemoire = enMemoire ? nbPoints * FDureeEchantillion / 1000 : 0;
+    fDelaiPremierMot =
+        fDeclenchement ? 0 : fDelaiMots + static_cast<uint64_t>(std::ceil(std::min(dureeMemoire, 1e12)));
 
     int32_t i = 0;
     bool complete = false;
     std::exception_ptr erreur;
-    enum class TGenreErreur { Arret, Ole, Autre } genreErreur = TGenreErreur::Autre;
+    enum class TGenreErreur { Arret, Ole, Flux, Autre } genreErreur = TGenreErreur::Autre;
     try {
         for (auto& c : FCarteQ7->fCapteurQ7)
             OleCheck(c->EnvoieModeAcq());
@@ -308,6 +381,7 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
         else if (genre == TA_Fast || genre == TA_Medium)
             q7.EcritureAvecSynchronisation("D", Q7_ATTENTE);
         q7.Synchronisation(":", Q7_ATTENTE);
+        borne.reset();
         TestArretAcquisition(true, true, true);
         const double avance =
             static_cast<double>(static_cast<int64_t>(FDeclanchement.PreTrigger) * nbPoints) / 100.0;
@@ -329,13 +403,20 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
         }
         TestArretAcquisition(true, false, true);
         complete = true;
-        m.SynchronisationFinAcquisition();
+        // The end of the stream comes right after the last point's words, or the stream was wrong.
+        LireFinDeFlux();
         sortieAZero();
         liberer();
         if (events) OleCheck(FParent->AcquisitionTermineEvent(i));
     } catch (const EArretUtilisateur&) {
         erreur = std::current_exception();
         genreErreur = TGenreErreur::Arret;
+    } catch (const EFluxInterrompu&) {
+        erreur = std::current_exception();
+        genreErreur = TGenreErreur::Flux;
+    } catch (const EFluxIncoherent&) {
+        erreur = std::current_exception();
+        genreErreur = TGenreErreur::Flux;
     } catch (const EOleSysError& e) {
         erreur = std::current_exception();
         genreErreur = e.ErrorCode == CODE_ARRET ? TGenreErreur::Arret : TGenreErreur::Ole;
@@ -343,8 +424,18 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
         erreur = std::current_exception();
     }
     liberer();
+    borne.reset();
     if (erreur) {
         complete = false;
+        if (genreErreur == TGenreErreur::Flux) {
+            // The run ends as a failure: the box stopped, the output at 0 V, the points measured handed
+            // to the caller with the end event, then the error.
+            ArreterApresEchec();
+            arretuser = false;
+            if (events) FParent->AcquisitionTermineEvent(i);
+            count = i;
+            std::rethrow_exception(erreur);
+        }
         if (genreErreur == TGenreErreur::Arret) {
             if (rapide && i > 0) --i;
             const int32_t fin = n >= 2 && i == 0 ? nbPoints : i;
@@ -375,15 +466,19 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
 int32_t TAcquisition_Q7::StartInterne() {
     TMoteurKaltoQ7& m = Moteur();
     int32_t count = 0;
+    m.VerifierDemande(RemplirOrdreVoie(OrdreVoie()), false, FNombreDePoint, FDureeEchantillion);
     VerifierTableaux();
     m.fQ7->Vider();
     AttendreRelachement(PiroxEscapeEnfonce);
     try {
-        for (int k = 4; k < 8; ++k) {
-            const size_t s = static_cast<size_t>(k - 4);
-            Cpt_GLAv[s] = -1;
-            HorlogeQ7().AttendreMs(1);
-            EtatPrec_GLAv[s] = m.ValeurVoie(k) / 600 == 0 ? 1 : 0;
+        {
+            TEcheanceCommandes borne(kEcheanceCommandesMs);
+            for (int k = 4; k < 8; ++k) {
+                const size_t s = static_cast<size_t>(k - 4);
+                Cpt_GLAv[s] = -1;
+                HorlogeQ7().AttendreMs(1);
+                EtatPrec_GLAv[s] = m.ValeurVoie(k) / 600 == 0 ? 1 : 0;
+            }
         }
         int32_t n = 0;
         bool complet = false;
@@ -407,7 +502,11 @@ HRESULT TAcquisition_Q7::Start(int32_t* out) noexcept {
 }
 
 HRESULT TAcquisition_Q7::Stop() noexcept {
-    return SafeCall([&] { Moteur().StopperAcquisition(); });
+    return SafeCall([&] {
+        // A box that no longer answers cannot hold the stop.
+        TEcheanceCommandes borne(kEcheanceArretMs);
+        Moteur().StopperAcquisition();
+    });
 }
 
 // ---------------------------------------------------------------- single readings
@@ -455,7 +554,7 @@ HRESULT TAcquisition_Q7::Acquerir1PointFast(TTab8Double* valeurs, int32_t* nbEnt
         for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
             const int32_t c = ordre.Voie(p);
             if (c == -1) continue;
-            const uint16_t brut = LireEchantillon(true);
+            const uint16_t brut = LireEchantillonPoint();
             // The output's word is in the stream too.
             if (!EstEntree(c)) continue;
             bool conductimetre = false;
@@ -475,7 +574,7 @@ int32_t TAcquisition_Q7::Acquerir1PointEntierBis(std::vector<double>& valeurs, s
         const int32_t c = ordre.Voie(p);
         if (!EstEntree(c)) continue;
         bool conductimetre = false;
-        valeurs.push_back(ValeurPlaceBrute(c, LireEchantillon(true), conductimetre));
+        valeurs.push_back(ValeurPlaceBrute(c, LireEchantillonPoint(), conductimetre));
         entrees.push_back(c);
         conductimetres.push_back(conductimetre);
     }
@@ -521,9 +620,24 @@ HRESULT TAcquisition_Q7::Acquerir1PointReel(std::string* out) noexcept {
     });
 }
 
+uint16_t TAcquisition_Q7::LireEchantillonPoint() {
+    try {
+        return LireEchantillon(true);
+    } catch (const EFluxInterrompu&) {
+        ArreterApresEchec();
+        throw;
+    }
+}
+
 HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {
     return SafeCall([&] {
         TMoteurKaltoQ7& m = Moteur();
+        DefinirBoitierMuet(false);
+        TEcheanceCommandes borne(kEcheanceCommandesMs);
+        // Readings come on the box's continuous stream, one period apart at least, once its trigger came.
+        fPremierMotRecu = !fDeclenchement;
+        fDelaiMots = DelaiMotsMs(std::max(FDureeEchantillion, 1000.0));
+        fDelaiPremierMot = fDeclenchement ? 0 : fDelaiMots;
         NBpoint_Fast = 0;
         for (int k = 4; k < 8; ++k) {
             const size_t s = static_cast<size_t>(k - 4);

@@ -39,6 +39,10 @@ public:
     static std::array<double, 10> DecalagesTemps(const TOrdreVoie& ordre, TTypeAcquisition genre,
                                                  const std::string& typeCarte);
 
+    // Longest wait for the next sample at a period te (µs): the delay set for the card, or a few
+    // periods and the link's latency, never less than a second.
+    static uint64_t DelaiMotsMs(double te);
+
     std::array<int32_t, 4> Cpt_GLAv{-1, -1, -1, -1};
     std::array<int32_t, 4> EtatPrec_GLAv{};
     int32_t indexsortie = -1;
@@ -58,6 +62,12 @@ private:
     void VerifierTableaux() const;
     void TestArretAcquisition(bool force, bool sansTest, bool aOK);
     uint16_t LireEchantillon(bool aOK);
+    // A sample of a single reading; a stalled stream stops the box and puts the output at 0 V.
+    uint16_t LireEchantillonPoint();
+    // Reads the end of a run's stream ("@" LF CR) right after its last point, within the delay.
+    void LireFinDeFlux();
+    // After a failure: the box stopped and the output at 0 V, each exchange bounded.
+    void ArreterApresEchec();
     // Waits until a key is released (the stop test still ends the wait).
     void AttendreRelachement(bool (*enfonce)());
     // Value of one input place from its raw word: drop counter, conductimeter or volts; without the
@@ -73,4 +83,9 @@ private:
     uint64_t fDernierTest = 0;
     bool fTestFait = false;
     uint64_t fDernierePompe = 0;
+    // Waits for samples (ms, 0: no bound) and whether the run waits for a trigger.
+    bool fDeclenchement = false;
+    bool fPremierMotRecu = false;
+    uint64_t fDelaiPremierMot = 0;
+    uint64_t fDelaiMots = 0;
 };

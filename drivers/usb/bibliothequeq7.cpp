@@ -67,6 +67,14 @@ extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int3
     if (action == BS_Debrancher) boite->Debrancher();
     if (action == BS_Rebrancher) boite->Rebrancher();
     if (action == BS_ValeurDAC) return boite->ValeurDAC();
+    if (action == BS_Faute && contexte) {
+        const auto& d = *static_cast<const TDemandeFauteSimule*>(contexte);
+        TFauteQ7 f;
+        if (!d.Genre || !FauteQ7ParNom(d.Genre, f.Genre)) return -2;
+        f.Points = d.Points;
+        f.Nombre = d.Nombre;
+        boite->ProgrammerFaute(f);
+    }
     if (action == BS_Capteur && contexte) {
         const auto& d = *static_cast<const TDemandeCapteurSimule*>(contexte);
         if (d.Slot < 0 || d.Slot > 3) return -1;

@@ -328,7 +328,8 @@ HRESULT TCarte_Q7::AmpliDAC(int32_t, double* out) noexcept {
 
 HRESULT TCarte_Q7::Set_TimeOutAcquisition(int32_t secondes) noexcept {
     return SafeCall([&] {
-        DefinirEcheanceAcquisition(secondes <= 0 ? 0 : TickQ7() + static_cast<uint64_t>(secondes) * 1000);
+        // The wait for each next sample of a run; the wait for its trigger is not cut.
+        DefinirDelaiEchantillon(secondes <= 0 ? 0 : static_cast<uint64_t>(secondes) * 1000);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/flottant.h"
 #include "drivers/usb/horlogeq7.h"
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/versionfirmware.h"
@@ -173,6 +174,7 @@ void TMoteurKaltoQ7::ChargerCalibration() {
 }
 
 bool TMoteurKaltoQ7::SystemePresentEx(bool aQ7_et_Q7B) {
+    DefinirBoitierMuet(false);
     TEtatMoteurQ7& m = EtatMoteurQ7();
     TEtatLiaisonQ7& l = EtatLiaisonQ7();
     if (!fQ7->DriverOK()) {
@@ -379,21 +381,76 @@ double TMoteurKaltoQ7::DureeTeMin(int NbVoie, int NbSortie) const {
     return 10.0 * m;
 }
 
+TTypeAcquisition TMoteurKaltoQ7::GenreAcquisition(const TListeVoiesQ7& liste, bool aModePermanent, double aTe) {
+    const auto codes = CodesVoies(liste);
+    if (aModePermanent) return TA_Continue;
+    if (CapteurEchantillonne(codes)) return aTe < 1000 ? TA_Medium : TA_Slow;
+    const double parVoie = aTe / std::max(NombreVoiesActives(codes), 1);
+    if (parVoie < 10) return TA_HightFast;
+    if (parVoie >= 1000) return TA_Slow;
+    // The skip of a fast run is two hex digits: a longer period is timed as a slow run (whole
+    // milliseconds, the grid the periods above 1 ms are on anyway).
+    return Arrondi((aTe - 10) / 10) > 0xFF ? TA_Slow : TA_Fast;
+}
+
+int TMoteurKaltoQ7::NombrePointsMax(const TListeVoiesQ7& liste, bool aModePermanent, double aTe) {
+    const TTypeAcquisition genre = GenreAcquisition(liste, aModePermanent, aTe);
+    const bool enMemoire = genre == TA_HightFast || genre == TA_Fast || genre == TA_Medium;
+    if (!enMemoire) return 0xFFFF;
+    const auto places = std::count_if(liste.begin(), liste.end(),
+                                      [](int v) { return VoieValide(v) || v == Q7_VOIE_SORTIE; });
+    return std::min(ArrondiEntier(static_cast<double>(Q7_MEMOIRE_POINTS) / std::max<long>(places, 1)),
+                    Q7_MEMOIRE_POINTS);
+}
+
+namespace {
+std::string AvecValeur(std::string texte, const char* marque, const std::string& valeur) {
+    const size_t p = texte.find(marque);
+    if (p != std::string::npos) texte.replace(p, 2, valeur);
+    return texte;
+}
+
+std::string TexteDuree(double te) {
+    if (std::isinf(te)) return te > 0 ? "+∞ µs" : "-∞ µs";
+    return FloatToStrGeneral(te, 15) + " µs";
+}
+} // namespace
+
+void TMoteurKaltoQ7::VerifierDemande(const TListeVoiesQ7& liste, bool aModePermanent, int aNombreDePoint,
+                                     double aTe, bool aPourUnRun) const {
+    if (std::none_of(liste.begin(), liste.end(), [](int v) { return VoieValide(v) || v == Q7_VOIE_SORTIE; }))
+        LeveErreurNiveau3(_("Aucune voie d'acquisition sélectionnée"));
+    const double minimal = LireDureeMinimale(liste);
+    if (std::isnan(aTe) || (aTe > 0 && aTe < minimal))
+        LeveErreurNiveau3(AvecValeur(_("Acquisition trop rapide. Te minimum de %d µs"), "%d",
+                                     std::to_string(ArrondiEntier(minimal))));
+    if (!(aTe > 0) || std::isinf(aTe))
+        LeveErreurNiveau3(AvecValeur(_("Période d'échantillonnage invalide : %s"), "%s", TexteDuree(aTe)));
+    if (aTe > Q7_TE_MAXIMUM)
+        LeveErreurNiveau3(AvecValeur(_("Période d'échantillonnage trop grande. Te maximum de %d µs"), "%d",
+                                     std::to_string(static_cast<long long>(Q7_TE_MAXIMUM))));
+    // A point-by-point run has no number of points of its own.
+    if (aModePermanent) return;
+    const int maximum = NombrePointsMax(liste, aModePermanent, aTe);
+    if (aNombreDePoint < (aPourUnRun ? 1 : 0) || aNombreDePoint > maximum)
+        LeveErreurNiveau3(AvecValeur(AvecValeur(_("Nombre de points impossible : %d (de 1 à %d)"), "%d",
+                                                std::to_string(aNombreDePoint)),
+                                     "%d", std::to_string(maximum)));
+}
+
 void TMoteurKaltoQ7::ConstruireRegistre(const TListeVoiesQ7& liste, TTypeTrig aTypeTrig,
                                         bool aFrontIndifferent, bool aModePermanent, int aNombreDePoint,
                                         int aPreTrig, double aSeuil, bool aFrontMontant, int aVoieTrig,
                                         double aTe) {
     auto codes = CodesVoies(liste);
     int n = NombreVoiesActives(codes);
+    fTypeAcquisition = GenreAcquisition(liste, aModePermanent, aTe);
     if (aModePermanent) {
-        fTypeAcquisition = TA_Continue;
+        // FTeReel keeps its previous value.
     } else if (CapteurEchantillonne(codes)) {
         FTeReel = 20;
-        fTypeAcquisition = aTe < 1000 ? TA_Medium : TA_Slow;
     } else {
         FTeReel = aTe / n;
-        fTypeAcquisition = FTeReel < 1000 ? TA_Fast : TA_Slow;
-        if (FTeReel < 10) fTypeAcquisition = TA_HightFast;
     }
     TRegistreQ7& r = fRegistreQ7;
     switch (fTypeAcquisition) {
@@ -431,13 +488,7 @@ bool TMoteurKaltoQ7::PreparerAcquisition(const TListeVoiesQ7& liste, TTypeTrig a
                                          bool aFrontIndifferent, bool aModePermanent, int aNombreDePoint,
                                          int aPreTrig, double aSeuil, bool aFrontMontant, int aVoieTrig,
                                          double aTe) {
-    double minimal = LireDureeMinimale(liste);
-    if (std::isnan(aTe) || aTe < minimal) {
-        std::string texte = _("Acquisition trop rapide. Te minimum de %d µs");
-        size_t p = texte.find("%d");
-        if (p != std::string::npos) texte.replace(p, 2, std::to_string(ArrondiEntier(minimal)));
-        LeveErreurNiveau3(texte);
-    }
+    VerifierDemande(liste, aModePermanent, aNombreDePoint, aTe, false);
     ConstruireRegistre(liste, aTypeTrig, aFrontIndifferent, aModePermanent, aNombreDePoint, aPreTrig,
                        aSeuil, aFrontMontant, aVoieTrig, aTe);
     return MemorisationDesOrdres->ExecuteLesOrdres(fRegistreQ7);

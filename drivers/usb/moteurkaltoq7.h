@@ -22,6 +22,10 @@ enum TTypeTrig { TT_Aucun = 0, TT_Seuil = 1, TT_Externe = 2 };
 using TListeVoiesQ7 = std::array<int, 9>;
 inline constexpr int Q7_VOIE_SORTIE = 16;
 inline constexpr int Q7_VOIE_INUTILISEE = 128;
+// The box's memory, in words (the points of all places of a run held in memory).
+inline constexpr int Q7_MEMOIRE_POINTS = 32000;
+// Longest period of the box (µs): the timing field of a slow run is four hex digits of ms.
+inline constexpr double Q7_TE_MAXIMUM = 65536000.0;
 
 // Library-wide engine state, shared by every engine of the library.
 struct TEtatMoteurQ7 {
@@ -84,6 +88,15 @@ public:
     static int NombreVoiesActives(const std::array<int, 5>& codes);
     double LireDureeMinimale(const TListeVoiesQ7& liste) const;
     double DureeTeMin(int NbVoie, int NbSortie) const;
+    // Kind of run the orders ask for a channel list and a period (µs).
+    static TTypeAcquisition GenreAcquisition(const TListeVoiesQ7& liste, bool aModePermanent, double aTe);
+    // Largest number of points of such a run: the memory shared by its places for the kinds held in
+    // the box's memory, the four hex digits of "N" for streamed and permanent runs.
+    static int NombrePointsMax(const TListeVoiesQ7& liste, bool aModePermanent, double aTe);
+    // Refuses, before anything is sent, a request the box cannot run, each with its own message (the
+    // number of points of a timed run only; a preparation without a run may ask for no point).
+    void VerifierDemande(const TListeVoiesQ7& liste, bool aModePermanent, int aNombreDePoint, double aTe,
+                         bool aPourUnRun = true) const;
     void ConstruireRegistre(const TListeVoiesQ7& liste, TTypeTrig aTypeTrig, bool aFrontIndifferent,
                             bool aModePermanent, int aNombreDePoint, int aPreTrig, double aSeuil,
                             bool aFrontMontant, int aVoieTrig, double aTe);

@@ -9,6 +9,9 @@
 
 namespace {
 uint64_t gEcheance = 0;
+uint64_t gEcheanceCommandes = 0;
+uint64_t gDelaiEchantillon = 0;
+bool gBoitierMuet = false;
 uint64_t gDernierPoll = 0;
 bool gPollFait = false;
 
@@ -25,10 +28,25 @@ int ValeurHex(char c) {
 uint64_t TickQ7() { return HorlogeQ7().Millisecondes(); }
 void DefinirEcheanceAcquisition(uint64_t tickMs) { gEcheance = tickMs; }
 uint64_t EcheanceAcquisition() { return gEcheance; }
+void DefinirDelaiEchantillon(uint64_t ms) { gDelaiEchantillon = ms; }
+void DefinirBoitierMuet(bool muet) { gBoitierMuet = muet; }
+bool BoitierMuet() { return gBoitierMuet; }
+uint64_t DelaiEchantillon() { return gDelaiEchantillon; }
+
+TEcheanceCommandes::TEcheanceCommandes(uint64_t ms) : fPrecedente(gEcheanceCommandes) {
+    if (gEcheanceCommandes == 0) gEcheanceCommandes = TickQ7() + ms;
+}
+TEcheanceCommandes::~TEcheanceCommandes() { gEcheanceCommandes = fPrecedente; }
+bool TEcheanceCommandes::Depassee() { return gEcheanceCommandes != 0 && TickQ7() > gEcheanceCommandes; }
 
 bool ArretDemande(bool force) {
     uint64_t t = TickQ7();
     if (gEcheance != 0 && t > gEcheance) return true;
+    if (gBoitierMuet) return true;
+    if (gEcheanceCommandes != 0 && t > gEcheanceCommandes) {
+        gBoitierMuet = true;
+        return true;
+    }
     if (gPollFait && t - gDernierPoll < 2000 && !force) return false;
     gDernierPoll = t;
     gPollFait = true;

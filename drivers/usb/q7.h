@@ -20,6 +20,31 @@ uint64_t TickQ7();
 void DefinirEcheanceAcquisition(uint64_t tickMs);
 uint64_t EcheanceAcquisition();
 
+// Longest wait for the next sample of a run once its first sample came, in ms; 0: the driver derives
+// it from the run's timing.
+void DefinirDelaiEchantillon(uint64_t ms);
+uint64_t DelaiEchantillon();
+
+// Set when the box let a bound of command exchanges pass: every wait of the link then gives up at
+// once, until a new run or a presence test tries the box again.
+void DefinirBoitierMuet(bool muet);
+bool BoitierMuet();
+
+// Bounds the command exchanges of one step of a run (preparation, start, stop): past it, every wait
+// of the link gives up as on a stop, so a box that stopped answering cannot hold the caller. It
+// never becomes a user stop. A bound already in force is kept.
+class TEcheanceCommandes {
+public:
+    explicit TEcheanceCommandes(uint64_t ms);
+    ~TEcheanceCommandes();
+    TEcheanceCommandes(const TEcheanceCommandes&) = delete;
+    TEcheanceCommandes& operator=(const TEcheanceCommandes&) = delete;
+    static bool Depassee();
+
+private:
+    uint64_t fPrecedente;
+};
+
 // Time-outs of the callers: ms for echoes, polls for answers.
 inline constexpr int Q7_ATTENTE = 100000;
 inline constexpr int Q7_ATTENTE_PRESENCE = 20000;

@@ -223,6 +223,8 @@ TEST_F(MoindrePoint, DeclenchementLogicielSurLEntree) {
     d.Sens = -2;
     OleCheck(acquisition->Set_Declanchement(d));
     boite->Sources[0] = TSourceSignal::FaitContinu(0.5);
+    // The box starts on the edge of its synchronisation input.
+    boite->FrontSynchro = horloge.MicroSecondes() + 100000;
     Parametre(0b1);
     OleCheck(manager->StartMoindrePoint(1.0, 0.6, 0, 0.0, 1));
     OleCheck(acquisition->Get_Declanchement(&d));

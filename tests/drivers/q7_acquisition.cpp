@@ -155,10 +155,14 @@ TEST_F(AcquisitionQ7, ArretsDUnRun) {
         d.Niveau = 5.0;
         d.Sens = 1;
         OleCheck(acq->Set_Declanchement(d));
-        OleCheck(carte->Set_TimeOutAcquisition(2));
+        // The sample time-out does not cut the wait for the trigger; the deadline does, as Escape.
+        OleCheck(carte->Set_TimeOutAcquisition(1));
+        Echeance(2000);
+        const uint64_t debut = horloge.MicroSecondes();
         int32_t n = 0;
         ASSERT_EQ(Lancer(n), S_OK) << erreur;
         EXPECT_EQ(n, 0);
+        EXPECT_GE(horloge.MicroSecondes() - debut, 2'000'000u);
         EXPECT_EQ(puits->Journal, (std::vector<std::string>{"Start", "Termine 0"}));
         EXPECT_EQ(boite->Commandes().back(), "%");
         OleCheck(carte->Set_TimeOutAcquisition(0));
@@ -176,9 +180,16 @@ TEST_F(AcquisitionQ7, ArretsDUnRun) {
         Lier(0, 100);
         OleCheck(carte->Set_TimeOutAcquisition(3));
         int32_t n = 0;
-        ASSERT_EQ(Lancer(n), S_OK) << erreur;
-        EXPECT_EQ(n, 30);
+        // A stalled stream is a failure with its message, never a shorter success.
+        EXPECT_NE(Lancer(n), S_OK);
+        EXPECT_EQ(erreur, "Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont "
+                          "conservés.");
         EXPECT_EQ(puits->SansPoints(), (std::vector<std::string>{"Start", "Termine 30"}));
+        for (int i = 0; i < 30; ++i)
+            EXPECT_NEAR(X(0)[i], i * 2000e-6, 1e-12);
+        // Given up three seconds after the last sample, not later.
+        const double dernier = static_cast<double>(boite->DebutAcquisition()) + 29 * 2000.0;
+        EXPECT_LE(static_cast<double>(horloge.MicroSecondes()) - dernier, 3.0e6 + 3 * 2000 + 5.1e6);
         EXPECT_EQ(boite->Commandes().back(), "%");
         OleCheck(carte->Set_TimeOutAcquisition(0));
     }
@@ -217,8 +228,9 @@ TEST_F(AcquisitionQ7, UneErreurPendantUnRunLeTermineEnErreur) {
         };
         int32_t n = 0;
         EXPECT_NE(Lancer(n), S_OK);
-        EXPECT_EQ(erreur, "La liaison avec le boîtier Kalto-Q7 est perdue");
-        EXPECT_EQ(puits->SansPoints(), (std::vector<std::string>{"Start", "Erreur 6"}));
+        EXPECT_EQ(erreur, "Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont "
+                          "conservés.");
+        EXPECT_EQ(puits->SansPoints(), (std::vector<std::string>{"Start", "Termine 6"}));
     }
 }
 
@@ -288,24 +300,38 @@ TEST_F(AcquisitionQ7, PreDeclenchementPlaceXZeroAuDeclenchement) {
     boite->Sources[0] = TSourceSignal::FaitSinus(5.0, 200.0);
     const int n = 1000;
     const double te = 20;
-    Regler({0}, n, te);
-    Lier(0, n);
-    TDeclanchement d;
-    d.Entree = 0;
-    d.Niveau = 1.0;
-    d.Sens = 1;
-    d.PreTrigger = 25;
-    OleCheck(acq->Set_Declanchement(d));
-    int32_t count = 0;
-    ASSERT_EQ(Lancer(count), S_OK) << erreur;
-    EXPECT_EQ(count, n);
-    EXPECT_NEAR(X(0)[0], -250 * te * 1e-6, 1e-12);
-    EXPECT_NEAR(X(0)[250], 0.0, 1e-12);
-    // The level is crossed upward around X = 0 (within the box's pre-trigger margin of two points).
-    const double pas = 2 * std::numbers::pi * 200.0 * 5.0 * te * 1e-6;
-    EXPECT_LT(Y(0)[247], 1.0);
-    EXPECT_GT(Y(0)[253], 1.0);
-    EXPECT_NEAR(Y(0)[250], 1.0, 3 * pas + carte->Moteur().AmpliCAN(0));
+    struct Cas {
+        std::vector<int32_t> voies;
+        int pre; // percent
+    };
+    // One input (a threshold watched alone) and two (fast kind), at 100, 250 and 500 host points.
+    for (const Cas& c : {Cas{{0}, 10}, Cas{{0}, 25}, Cas{{0}, 50}, Cas{{0, 1}, 10}, Cas{{0, 1}, 25}, Cas{{0, 1}, 50}}) {
+        const int avant = n * c.pre / 100;
+        SCOPED_TRACE(std::to_string(c.voies.size()) + " voie(s), " + std::to_string(avant) + " points avant");
+        OleCheck(acq->OrdreVoie_Vide());
+        for (int32_t v : c.voies)
+            OleCheck(acq->OrdreVoie_Ajoute(v));
+        OleCheck(acq->Set_NombreDePoint(n));
+        OleCheck(acq->Set_DureeEchantillonnage(te * static_cast<double>(c.voies.size())));
+        Lier(0, n);
+        if (c.voies.size() > 1) Lier(1, n);
+        TDeclanchement d;
+        d.Entree = 0;
+        d.Niveau = 1.0;
+        d.Sens = 1;
+        d.PreTrigger = c.pre;
+        OleCheck(acq->Set_Declanchement(d));
+        int32_t count = 0;
+        ASSERT_EQ(Lancer(count), S_OK) << erreur;
+        EXPECT_EQ(count, n);
+        const double pas = te * static_cast<double>(c.voies.size()) * 1e-6;
+        EXPECT_NEAR(X(0)[0], -avant * pas, 1e-12);
+        EXPECT_NEAR(X(0)[static_cast<size_t>(avant)], 0.0, 1e-12);
+        // The level is crossed upward exactly at X = 0: the sample before is under it.
+        EXPECT_LT(Y(0)[static_cast<size_t>(avant) - 1], 1.0);
+        EXPECT_GE(Y(0)[static_cast<size_t>(avant)], 1.0 - carte->Moteur().AmpliCAN(0));
+    }
+    OleCheck(acq->Set_Declanchement(TDeclanchement{}));
 }
 
 TEST_F(AcquisitionQ7, LecturesUniquesEnTexte) {

@@ -317,8 +317,13 @@ TEST_F(MoteurQ7, LesOrdresSontTousRenvoyesEtMemorises) {
 TEST_F(MoteurQ7, UnChampTropLargeEstSignaleParLeBoitier) {
     TMoteurKaltoQ7 m;
     ASSERT_TRUE(m.SystemePresentEx(false));
-    // 70 s a point, Slow: (70e6 - 1000) / 1000 = 69999 needs five digits.
-    EXPECT_FALSE(m.PreparerAcquisition(Liste({0}), TT_Aucun, false, false, 10, 0, 0, true, -1, 70e6));
+    // 70 s a point, Slow: (70e6 - 1000) / 1000 = 69999 needs five digits. The preparation refuses it;
+    // the orders built anyway show the box's refusal.
+    boite->EffacerCommandes();
+    EXPECT_THROW(m.PreparerAcquisition(Liste({0}), TT_Aucun, false, false, 10, 0, 0, true, -1, 70e6), EOleSysError);
+    EXPECT_TRUE(boite->Commandes().empty());
+    m.ConstruireRegistre(Liste({0}), TT_Aucun, false, false, 10, 0, 0, true, -1, 70e6);
+    EXPECT_FALSE(m.MemorisationDesOrdres->ExecuteLesOrdres(m.fRegistreQ7));
     EXPECT_EQ(m.fRegistreQ7.CommandeTiming, "1116F");
     ASSERT_FALSE(boite->Violations().empty());
     EXPECT_NE(boite->Violations()[0].find("champ trop long"), std::string::npos);

@@ -176,8 +176,10 @@ TEST_F(SimQ7, PlaceDesMotsDesCapteursDansLeFlux) {
         SCOPED_TRACE(v);
         hote->Commande("N0002");
         hote->Commande("V" + v);
-        hote->Commande("P2710"); // 10 µs a point
-        std::string flux = hote->Commande("C", 50);
+        // A sensor sampled: the medium kind, 100 µs a point, armed by "Q" and sent on "D".
+        hote->Commande("P0000");
+        EXPECT_EQ(hote->Commande("Q"), ":@\n\r");
+        std::string flux = hote->Commande("D", 50);
         ASSERT_GE(flux.size(), 4u);
         EXPECT_EQ(flux.front(), ':');
         EXPECT_EQ(flux.substr(flux.size() - 3), "@\n\r");
@@ -267,7 +269,8 @@ TEST_F(SimQ7, DeclenchementSurFrontMontant) {
     hote->Commande("V040F0F0F0F");
     hote->Commande("P0009");
     hote->Commande(e);
-    hote->Commande("O0002");
+    // One input watched outside the fast kind: the host asks index 2 as 2 + 1 + 1.
+    hote->Commande("O0004");
     std::string flux = hote->Commande("G", 1500);
     std::vector<int> mots = Mots(flux.substr(5, 8));
     ASSERT_EQ(mots.size(), 4u);
@@ -302,4 +305,163 @@ TEST_F(SimQ7, UnHandlePerimeApresRebranchement) {
     uint32_t n = 0;
     const uint8_t i = 'I';
     EXPECT_EQ(boite->Write(&i, 1, &n), FT_INVALID_HANDLE);
+}
+
+TEST_F(SimQ7, LeBoitierRefuseCeQueSonModeleNePeutPas) {
+    struct Cas {
+        const char* nom;
+        const char* n;
+        const char* v;
+        const char* p;
+        const char* depart;
+        const char* violation; // nullptr: runs
+    };
+    // "Q7+2MHz": 0.5 µs a point at least for one or two inputs, 1 µs for four; 32000 words of memory.
+    const Cas cas[] = {
+        {"sous le minimum", "N0010", "V000F0F0F0F", "P0064", "C", "période sous le minimum du modèle"},
+        {"quatre entrées sous le minimum", "N0010", "V00020406FF", "P01F4", "C",
+         "période sous le minimum du modèle"},
+        {"au minimum", "N0010", "V000F0F0F0F", "P01F4", "C", nullptr},
+        {"mémoire dépassée", "N7D01", "V000F0F0F0F", "P01F4", "C", "nombre de points au-delà de la mémoire"},
+        {"mémoire partagée", "N3E81", "V00020F0F0F", "P03E8", "C", "nombre de points au-delà de la mémoire"},
+        {"mémoire pleine", "N7D00", "V000F0F0F0F", "P01F4", "C", nullptr},
+        {"en flux, pas de limite de mémoire", "NFFFF", "V000F0F0F0F", "P0000", "G", nullptr},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Preparer();
+        hote->Commande(c.n);
+        hote->Commande(c.v);
+        hote->Commande(c.p);
+        const std::string r = hote->Commande(c.depart, 1);
+        if (!c.violation) {
+            EXPECT_TRUE(boite->Violations().empty());
+            EXPECT_EQ(boite->Commandes().back(), c.depart);
+            EXPECT_EQ(r.substr(0, 1), ":");
+            continue;
+        }
+        ASSERT_EQ(boite->Violations().size(), 1u);
+        EXPECT_EQ(boite->Violations()[0], c.violation);
+        EXPECT_FALSE(boite->AcquisitionEnCours());
+        EXPECT_EQ(boite->Commandes().back(), std::string(c.depart) + " (refusé)");
+        // Nothing follows: no stream, no end of stream.
+        EXPECT_EQ(r + hote->Lire(100), "");
+    }
+}
+
+TEST_F(SimQ7, EtatsDeLaMemoireDeLAlimentationEtDeLaSynchro) {
+    EXPECT_EQ(hote->Commande("8"), ":1@\n\r");
+    EXPECT_EQ(hote->Commande("7"), ":0@\n\r");
+    EXPECT_EQ(hote->Commande("?"), ":0@\n\r");
+    boite->MemoireCorrecte = false;
+    boite->Surcharge = true;
+    boite->FrontSynchro = horloge.MicroSecondes() + 50000;
+    EXPECT_EQ(hote->Commande("8"), ":0@\n\r");
+    EXPECT_EQ(hote->Commande("7"), ":1@\n\r");
+    EXPECT_EQ(hote->Commande("?"), ":0@\n\r");
+    horloge.Avancer(60000);
+    EXPECT_EQ(hote->Commande("?"), ":1@\n\r");
+}
+
+TEST_F(SimQ7, DeclenchementExterne) {
+    hote->Commande("N0004");
+    hote->Commande("V000F0F0F0F");
+    hote->Commande("P0009"); // 10 ms a point
+    hote->Commande("E1020000");
+    hote->Commande("O0001"); // the host's index 0
+    {
+        SCOPED_TRACE("pas de front : le boîtier attend");
+        EXPECT_EQ(hote->Commande("G", 2000), ":@\n\r:");
+        EXPECT_FALSE(boite->AcquisitionEnCours());
+    }
+    const uint64_t front = horloge.MicroSecondes() + 3'000'000;
+    boite->FrontSynchro = front;
+    std::string flux = hote->Commande("G", 3100);
+    ASSERT_EQ(flux.size(), 5u + 8u + 3u);
+    EXPECT_EQ(flux.substr(flux.size() - 3), "@\n\r");
+    // The first point is the first at or after the edge.
+    EXPECT_GE(boite->DebutAcquisition(), front);
+    EXPECT_LT(boite->DebutAcquisition(), front + 10000);
+}
+
+TEST_F(SimQ7, FautesDuFluxDeLEchoEtDeLaLiaison) {
+    auto courir = [&] {
+        hote->Commande("N0006");
+        hote->Commande("V000F0F0F0F");
+        hote->Commande("P01F4");
+        std::string flux = hote->Commande("C", 5);
+        return flux.size() >= 4 ? Mots(flux.substr(1, flux.size() - 4)).size() : 0u;
+    };
+    EXPECT_EQ(courir(), 6u);
+    TFauteQ7 f;
+    f.Genre = TGenreFauteQ7::MotPerdu;
+    f.Points = 2;
+    boite->ProgrammerFaute(f);
+    EXPECT_EQ(courir(), 5u);
+    f.Genre = TGenreFauteQ7::MotDouble;
+    boite->ProgrammerFaute(f);
+    EXPECT_EQ(courir(), 7u);
+    // For good: every point from the second on loses its word.
+    f.Genre = TGenreFauteQ7::MotPerdu;
+    f.Nombre = -1;
+    boite->ProgrammerFaute(f);
+    EXPECT_EQ(courir(), 2u);
+    EXPECT_EQ(courir(), 2u);
+    boite->EffacerFautes();
+    // Only after three stream points: the first run is whole, the second loses a word.
+    f = TFauteQ7{};
+    f.Genre = TGenreFauteQ7::MotPerdu;
+    f.ApresPoints = 3;
+    boite->ProgrammerFaute(f);
+    EXPECT_EQ(courir(), 5u);
+    EXPECT_EQ(courir(), 6u);
+
+    // A wrong echo (the box took the byte and answers), then the right one for the resend.
+    f = TFauteQ7{};
+    f.Genre = TGenreFauteQ7::EchoFaux;
+    boite->ProgrammerFaute(f);
+    hote->Ecrire("I");
+    EXPECT_EQ(hote->Lire(), std::string(1, 'I' ^ 0x40) + ":Kalto-Q7@\n\r");
+    hote->Ecrire("I");
+    EXPECT_EQ(hote->Lire(), "I");
+
+    // A partial write takes half the bytes, none of a single byte.
+    f.Genre = TGenreFauteQ7::EcriturePartielle;
+    boite->ProgrammerFaute(f);
+    boite->ProgrammerFaute(f);
+    uint32_t n = 7;
+    const uint8_t octets[4] = {'N', '0', '0', '1'};
+    ASSERT_EQ(boite->Write(octets, 4, &n), FT_OK);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(boite->Write(octets, 1, &n), FT_OK);
+    EXPECT_EQ(n, 0u);
+
+    for (TGenreFauteQ7 g : kToutesFautesQ7) {
+        TGenreFauteQ7 lu{};
+        ASSERT_TRUE(FauteQ7ParNom(NomFauteQ7(g), lu));
+        EXPECT_EQ(lu, g);
+    }
+}
+
+TEST_F(SimQ7, FautesDuBusDesCapteurs) {
+    boite->Capteur(0) = TCapteurSimule::Fait(0x11, 5, 1.0f, 0.0f);
+    // Read the factory segment of the sensor at address 0x11.
+    const std::string lecture = "50000001104" "02";
+    auto trame = [&] {
+        hote->Ecrire(lecture + "\xBF\xAC");
+        return hote->Lire(50);
+    };
+    const std::string juste = trame();
+    ASSERT_GE(juste.size(), 13u + 17u);
+    EXPECT_EQ(juste.substr(13, 9), ":01000000");
+    TFauteQ7 f;
+    f.Genre = TGenreFauteQ7::DeuxCapteurs;
+    boite->ProgrammerFaute(f);
+    const std::string deux = trame();
+    EXPECT_EQ(deux.substr(13, 9), ":01010000");
+    f.Genre = TGenreFauteQ7::SegmentLongueur;
+    boite->ProgrammerFaute(f);
+    const std::string court = trame();
+    // One group of four slots fewer.
+    EXPECT_EQ(court.size(), juste.size() - 8);
 }

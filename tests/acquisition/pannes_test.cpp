@@ -1,0 +1,235 @@
+// Every fault of the simulated Q7 box in every acquisition mode, injected before the run, at point 5
+// and for good: a run either recovers whole or fails with a message, keeps the points it measured in
+// the document, leaves the output at 0 V, never waits past its bounds, and the next run works.
+#include "tests/acquisition/banc_q7reel.h"
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace {
+const char* const kMessageFlux =
+    "Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
+const char* const kMessageIncoherent =
+    "Le flux de mesures du boîtier d'acquisition est incohérent. Les points déjà mesurés sont conservés.";
+
+int gLecturesAvantEchap = -1;
+bool EchapApresLectures() {
+    return gLecturesAvantEchap >= 0 && --gLecturesAvantEchap < 0;
+}
+
+bool FauteDuFlux(TGenreFauteQ7 g) {
+    return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu || g == TGenreFauteQ7::MotDouble;
+}
+
+// Faults that, for good, leave a box deaf to every command: the user's Escape ends the wait then (the
+// bench's deadline here), which the table does not play.
+bool RendSourd(TGenreFauteQ7 g) {
+    return g == TGenreFauteQ7::OctetPerdu || g == TGenreFauteQ7::EchoPerdu || g == TGenreFauteQ7::EchoFaux ||
+           g == TGenreFauteQ7::ReponseAbsente || g == TGenreFauteQ7::StatutEcriture ||
+           g == TGenreFauteQ7::EcriturePartielle;
+}
+} // namespace
+
+class PannesQ7 : public BancQ7Reel {
+public:
+    struct TMode {
+        const char* nom;
+        // Runs the mode; the failure's message, empty on success.
+        std::function<std::string(PannesQ7&)> lancer;
+        // Points of the run's curve in the document.
+        std::function<int32_t(PannesQ7&)> points;
+        // Points of a whole run, -1 when the mode has no fixed count.
+        int32_t complet;
+        // Natural length of a run, s.
+        double duree;
+    };
+
+    void SetUp() override {
+        BancQ7Reel::SetUp();
+        boite->Sources = {TSourceSignal::FaitSinus(2.0, 3.0), TSourceSignal::FaitRampe(3.0, 2.0),
+                          TSourceSignal::FaitContinu(0.5), TSourceSignal::FaitContinu(0.0)};
+        PiroxSetEscapeHook(&EchapApresLectures);
+    }
+    void TearDown() override {
+        gLecturesAvantEchap = -1;
+        BancQ7Reel::TearDown();
+    }
+
+    std::string Temporelle(double te) {
+        Parametre(0b1);
+        Regle(20, te);
+        int32_t n = 0;
+        return Echec(manager->Start(&n));
+    }
+    int32_t PointsDe(int32_t entree) {
+        const std::string idf = IDF(entree);
+        ComPtr<ICourbe2D> c = idf == NUL ? nullptr : Courbe(idf);
+        return c ? Points(c) : 0;
+    }
+
+    static std::vector<TMode> Modes() {
+        return {
+            {"temporelle en mémoire", [](PannesQ7& b) { return b.Temporelle(100); },
+             [](PannesQ7& b) { return b.PointsDe(0); }, 20, 0.01},
+            {"temporelle en flux", [](PannesQ7& b) { return b.Temporelle(2000); },
+             [](PannesQ7& b) { return b.PointsDe(0); }, 20, 0.05},
+            {"sur événement",
+             [](PannesQ7& b) {
+                 b.Parametre(0b11, TC_XY, false, 0, 0);
+                 OleCheck(b.acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
+                 OleCheck(b.acquisition->Set_DureeEchantillonnage(1000.0));
+                 gLecturesAvantEchap = 40;
+                 const std::string r = Echec(b.manager->StartEvenementiel(0, 1, 0.0));
+                 gLecturesAvantEchap = -1;
+                 return r;
+             },
+             [](PannesQ7& b) { return b.PointsDe(1); }, -1, 0.1},
+            {"point par point",
+             [](PannesQ7& b) {
+                 b.Parametre(0b1);
+                 return Echec(b.manager->StartMoindrePoint(1.0, 0.5, -1, 0.0, 0));
+             },
+             [](PannesQ7& b) { return b.PointsDe(0); }, -1, 0.5},
+            {"valeur efficace",
+             [](PannesQ7& b) {
+                 b.Parametre(0b1, TC_TRMS);
+                 return Echec(b.manager->StartTRMS(1.0, 0.5, -1, 0.0, 0));
+             },
+             [](PannesQ7& b) { return b.PointsDe(0); }, -1, 0.5},
+            {"pas à pas",
+             [](PannesQ7& b) {
+                 OleCheck(b.manager->ParametreAcquisition(0b1, TC_PasAPas, 0, -1, -1, WB_FALSE, "Volume", "", -1,
+                                                          false, 0));
+                 std::string r = Echec(b.manager->PreparePasAPas(0, "Volume", "", -1));
+                 for (int k = 0; r.empty() && k < 8; ++k) {
+                     int32_t n = 0;
+                     r = Echec(b.manager->SuivantPasAPas("", std::to_string(k), WB_FALSE, &n));
+                 }
+                 const std::string fin = Echec(b.manager->TerminePasApas());
+                 return r.empty() ? fin : r;
+             },
+             [](PannesQ7& b) { return b.PointsDe(0); }, 8, 0.1},
+        };
+    }
+
+    // Puts the output at 2 V, so that a failure is seen to bring it back to 0 V.
+    void SortieADeuxVolts() {
+        ComPtr<ISorties> s;
+        OleCheck(carte->Sorties(0, s.Put()));
+        OleCheck(s->Set_ValeurReel(2.0));
+    }
+    int ZeroVolt() { return q7->Moteur().DAC_AnalogiqueToNumerique(0); }
+};
+
+TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
+    enum TInjection { Avant, AuPoint5, Permanente };
+    const char* const nomsInjection[] = {"avant", "au point 5", "permanente"};
+    std::map<std::string, std::string> issues;
+    for (const TMode& mode : Modes()) {
+        for (TGenreFauteQ7 genre : kToutesFautesQ7) {
+            for (TInjection injection : {Avant, AuPoint5, Permanente}) {
+                if (injection == Permanente && RendSourd(genre)) continue;
+                const std::string cas =
+                    std::string(mode.nom) + " / " + NomFauteQ7(genre) + " / " + nomsInjection[injection];
+                SCOPED_TRACE(cas);
+                // The bench's own deadline, far beyond every bound, for each case.
+                DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+                OleCheck(courbes->Vider());
+                OleCheck(manager->Clear());
+                SortieADeuxVolts();
+                TFauteQ7 f;
+                f.Genre = genre;
+                if (injection == AuPoint5) {
+                    if (FauteDuFlux(genre))
+                        f.Points = 5;
+                    else
+                        f.ApresPoints = 5;
+                }
+                if (injection == Permanente) f.Nombre = -1;
+                if (genre == TGenreFauteQ7::FluxInterrompu && injection != AuPoint5) f.Points = 0;
+                boite->ProgrammerFaute(f);
+                const uint64_t debut = horloge.MicroSecondes();
+                const std::string message = mode.lancer(*this);
+                const double duree = static_cast<double>(horloge.MicroSecondes() - debut) * 1e-6;
+                const int32_t points = mode.points(*this);
+                boite->EffacerFautes();
+                issues[cas] = (message.empty() ? std::string("rétabli") : "échec : " + message) + " (" +
+                              std::to_string(points) + " points, " + std::to_string(static_cast<int>(duree)) +
+                              " s)";
+
+                // Never held past the bounds: a few echo time-outs of the protocol (100 s each, a lost
+                // byte being sent again after one), the command exchanges' bound (120 s) and the stop's.
+                EXPECT_LE(duree, mode.duree + 350.0);
+                const bool flux = message == kMessageFlux || message == kMessageIncoherent;
+                if (message.empty()) {
+                    // A success is whole.
+                    if (mode.complet > 0) {
+                        EXPECT_EQ(points, mode.complet);
+                    }
+                } else if (flux) {
+                    // The points measured before the stall stay in the document.
+                    if (FauteDuFlux(genre) && injection == AuPoint5 && mode.complet == 20) {
+                        EXPECT_GE(points, 4);
+                    }
+                    EXPECT_EQ(boite->ValeurDAC(), ZeroVolt());
+                    EXPECT_FALSE(boite->AcquisitionEnCours());
+                }
+                if (FauteDuFlux(genre) && injection == AuPoint5 && mode.complet == 20 &&
+                    genre == TGenreFauteQ7::FluxInterrompu) {
+                    EXPECT_EQ(message, kMessageFlux);
+                    EXPECT_EQ(points, 5);
+                }
+
+                // The next run works, without restarting anything. A box left deaf in the middle of a
+                // command needs a run or two to find its commands' start again.
+                DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+                std::string ensuite;
+                for (int essai = 0; essai < (flux || message.empty() ? 1 : 3); ++essai) {
+                    OleCheck(courbes->Vider());
+                    OleCheck(manager->Clear());
+                    ensuite = mode.lancer(*this);
+                    if (ensuite.empty()) break;
+                }
+                EXPECT_EQ(ensuite, "");
+                if (mode.complet > 0) {
+                    EXPECT_EQ(mode.points(*this), mode.complet);
+                }
+            }
+        }
+    }
+    std::ostringstream t;
+    for (const auto& [cas, issue] : issues)
+        t << cas << " : " << issue << "\n";
+    RecordProperty("issues", t.str());
+    std::cout << t.str();
+}
+
+// Unplugged in the middle of a timed run: the run ends with the message, the points measured stay in
+// the document; plugged in again, the next run works.
+TEST_F(PannesQ7, DebrancheEnCoursDeCoursePuisRebranche) {
+    Parametre(0b1);
+    Regle(20, 2000);
+    int32_t vus = 0;
+    rappel->Reaction = [&](int32_t type) {
+        if (type == 17 && ++vus == 6) boite->Debrancher();
+    };
+    int32_t n = 0;
+    EXPECT_EQ(Echec(manager->Start(&n)), kMessageFlux);
+    rappel->Reaction = nullptr;
+    const ComPtr<ICourbe2D> c = Courbe(IDF(0));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(Points(c), 6);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(Valeur(c, true, i), i * 2000e-6, 1e-12);
+    EXPECT_EQ(Types().back(), 4);
+    boite->Rebrancher();
+    WordBool present = WB_FALSE;
+    OleCheck(carte->Present(&present));
+    ASSERT_EQ(present, WB_TRUE);
+    OleCheck(manager->Start(&n));
+    EXPECT_EQ(n, 20);
+    EXPECT_EQ(Points(Courbe(IDF(0))), 20);
+}

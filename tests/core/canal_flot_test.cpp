@@ -1,0 +1,177 @@
+// The channel between instances never waits on a peer: slow connections and a flood of new ones do
+// not keep a legitimate sender from its answer, each turn stops at its budget, and a frame not whole
+// within the read delay is dropped (both on an injected clock).
+#include "core/program/canalinstance.h"
+#include "tests/core/demarrage_processus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using namespace std::chrono_literals;
+
+int Connecte(const std::string& chemin) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A full queue makes the connection fail after a while instead of blocking for good.
+    timeval tv{0, 100000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, chemin.data(), chemin.size());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A clock the test moves by hand.
+struct HorlogeManuelle {
+    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    TCanalInstance::THorloge Fonction() {
+        return [this] { return t; };
+    }
+};
+} // namespace
+
+TEST(CanalFlot, UnExpediteurLegitimeEstServiPendantUnFlot) {
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    TCanalInstance canal(chemin);
+    std::atomic<bool> fini{false};
+
+    // Sixteen slow peers: each sends its header one byte at a time, a byte every 100 ms.
+    std::vector<std::thread> lents;
+    for (int k = 0; k < 16; ++k)
+        lents.emplace_back([&] {
+            int fd = -1;
+            while (fd < 0 && !fini)
+                fd = Connecte(chemin);
+            if (fd < 0) return;
+            const char entete[] = "PXM1\xff\xff\xff\xff\x05\x00\x00\x00";
+            for (size_t i = 0; i < 12 && !fini; ++i) {
+                send(fd, entete + i, 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(100ms);
+            }
+            while (!fini)
+                std::this_thread::sleep_for(10ms);
+            close(fd);
+        });
+    // A flood of new connections that send nothing or a few bytes, then hang on or leave.
+    std::thread flot([&] {
+        std::vector<int> ouvertes;
+        for (int k = 0; !fini && k < 4000; ++k) {
+            const int fd = Connecte(chemin);
+            if (fd < 0) {
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            if (k % 3 == 0) send(fd, "PXM", 3, MSG_NOSIGNAL);
+            if (k % 2 == 0)
+                close(fd);
+            else
+                ouvertes.push_back(fd);
+        }
+        for (int fd : ouvertes)
+            close(fd);
+    });
+
+    std::this_thread::sleep_for(50ms);
+    std::atomic<TCanalInstance::TEnvoi> envoi{TCanalInstance::TEnvoi::Absent};
+    std::atomic<int32_t> reponse{0};
+    std::thread legitime([&] {
+        int32_t r = 0;
+        // Generous deadlines: this checks that the sender is answered, not how fast.
+        envoi = TCanalInstance::Envoyer(chemin, TCanalInstance::TypeTexte, "/home/eleve/TP/mesure.pirox", &r, 30s,
+                                        30s);
+        reponse = r;
+    });
+    std::vector<std::string> textes;
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (textes.empty() && std::chrono::steady_clock::now() < limite) {
+        pollfd pf{canal.Descripteur(), POLLIN, 0};
+        poll(&pf, 1, canal.EnAttente() > 0 ? 5 : 50);
+        canal.TraiterConnexions([&](int32_t type, const std::string& d) {
+            EXPECT_EQ(type, TCanalInstance::TypeTexte);
+            textes.push_back(d);
+            return 7;
+        });
+        EXPECT_LE(canal.EnAttente(), TCanalInstance::MaxConnexions);
+    }
+    // Serves until the sender has its answer.
+    const auto limite2 = std::chrono::steady_clock::now() + 30s;
+    while (envoi.load() == TCanalInstance::TEnvoi::Absent && std::chrono::steady_clock::now() < limite2) {
+        canal.TraiterConnexions([](int32_t, const std::string&) { return 0; });
+        std::this_thread::sleep_for(5ms);
+    }
+    legitime.join();
+    fini = true;
+    flot.join();
+    for (auto& t : lents)
+        t.join();
+    ASSERT_EQ(textes.size(), 1u);
+    EXPECT_EQ(textes[0], "/home/eleve/TP/mesure.pirox");
+    EXPECT_EQ(envoi.load(), TCanalInstance::TEnvoi::Recu);
+    EXPECT_EQ(reponse.load(), 7);
+}
+
+TEST(CanalFlot, UnTourSArreteASonBudgetEtLeResteVientEnsuite) {
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    TCanalInstance canal(chemin);
+    HorlogeManuelle h;
+    canal.DefinirHorloge(h.Fonction());
+    // Ten whole frames wait; each handler call takes 1 ms of the clock.
+    for (int k = 0; k < 10; ++k)
+        ASSERT_EQ(TCanalInstance::Poster(chemin, 0, std::string(1, static_cast<char>('a' + k))),
+                  TCanalInstance::TEnvoi::Transmis);
+    std::string recus;
+    auto gestionnaire = [&](int32_t, const std::string& d) {
+        recus += d;
+        h.t += 1ms;
+        return 0;
+    };
+    const auto parTour = std::chrono::duration_cast<std::chrono::milliseconds>(TCanalInstance::BudgetParTour).count();
+    EXPECT_EQ(canal.TraiterConnexions(gestionnaire), parTour);
+    EXPECT_EQ(recus.size(), static_cast<size_t>(parTour));
+    for (int tour = 0; tour < 10 && recus.size() < 10; ++tour)
+        canal.TraiterConnexions(gestionnaire);
+    EXPECT_EQ(recus, "abcdefghij");
+    EXPECT_EQ(canal.EnAttente(), 0u);
+}
+
+TEST(CanalFlot, UneTrameIncompleteEstAbandonneeApresLeDelaiDeLecture) {
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    TCanalInstance canal(chemin);
+    HorlogeManuelle h;
+    canal.DefinirHorloge(h.Fonction());
+    const int fd = Connecte(chemin);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, "PXM1", 4, MSG_NOSIGNAL), 4);
+    int appels = 0;
+    auto gestionnaire = [&](int32_t, const std::string&) {
+        ++appels;
+        return 0;
+    };
+    canal.TraiterConnexions(gestionnaire);
+    EXPECT_EQ(canal.EnAttente(), 1u);
+    h.t += TCanalInstance::DelaiLecture - 1ms;
+    canal.TraiterConnexions(gestionnaire);
+    EXPECT_EQ(canal.EnAttente(), 1u);
+    h.t += 2ms;
+    canal.TraiterConnexions(gestionnaire);
+    EXPECT_EQ(canal.EnAttente(), 0u);
+    // Closed unanswered.
+    char c;
+    EXPECT_EQ(recv(fd, &c, 1, 0), 0);
+    close(fd);
+    EXPECT_EQ(appels, 0);
+}
