@@ -198,7 +198,7 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
     }
     // Every block present listed once, in the order of the failure list.
     std::string tousEndommages = "1:Impossible de lire:\r\n";
-    for (const auto& [tag, ligne] : std::vector<std::pair<std::string, std::string>>{
+    const std::vector<std::pair<std::string, std::string>> blocs{
              {"BLOC-COURBES", "Les courbes\r"},
              {"BLOC-ACQUISTION", "Les liaisons courbes/entrées\r"},
              {"BLOC-CONSTANTE", "Les constantes\r"},
@@ -211,8 +211,19 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
              {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
              {"BLOC-FENETRES", "Les fenêtres\r\n"},
              {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
-             {"BLOC-PIROX", "BLOC-PIROX\r\n"}})
+             {"BLOC-PIROX", "BLOC-PIROX\r\n"}};
+    for (const auto& [tag, ligne] : blocs)
         if (texte.find("<" + tag + " ") != std::string::npos) tousEndommages += ligne;
+    // The failure line of the listed block a cut at this byte falls in (none between blocks).
+    auto blocCoupe = [&](size_t octet) {
+        for (const auto& [tag, ligne] : blocs) {
+            const size_t d = texte.find("<" + tag + " ");
+            if (d == std::string::npos) continue;
+            const size_t f = texte.find("</" + tag + ">", d);
+            if (Octet(d) < octet && octet < Octet(f + tag.size() + 3)) return "1:Impossible de lire:\r\n" + ligne;
+        }
+        return std::string();
+    };
     std::string sansFermetures = texte;
     for (size_t p = sansFermetures.find("</"); p != std::string::npos; p = sansFermetures.find("</", p))
         sansFermetures.replace(p, 2, "<");
@@ -296,17 +307,12 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"absent", Chemin("absent" + SuffixeDocument()), "0:Le fichier " + Chemin("absent" + SuffixeDocument()) + " n'existe pas",
          TIssue::Refuse, {}},
     };
-    // The truncation at 90 % falls in the curves block or in the displays after it.
+    // The truncation at 90 % falls in the curves block or in a block after it.
     const size_t coupe90 = static_cast<size_t>(static_cast<double>(octets.size()) * 0.9) & ~size_t{1};
-    const size_t debutAffichages = Position("<BLOC-AFFICHAGES "), finAffichages = Position("</BLOC-AFFICHAGES>");
-    if (coupe90 < Octet(finCourbes)) {
-        cas.push_back({"truncated at 90 %", tronque("t90", 0.9), courbes, TIssue::LectureSeule, {}});
-    } else {
-        ASSERT_GT(coupe90, Octet(debutAffichages));
-        ASSERT_LT(coupe90, Octet(finAffichages));
-        cas.push_back({"truncated at 90 %", tronque("t90", 0.9), "1:Impossible de lire:\r\nLes affichages\r",
-                       TIssue::LectureSeule, deux});
-    }
+    const std::string message90 = blocCoupe(coupe90);
+    cas.push_back({"truncated at 90 %", tronque("t90", 0.9), message90,
+                   message90.empty() ? TIssue::Lu : TIssue::LectureSeule,
+                   coupe90 < Octet(finCourbes) ? std::vector<std::string>{} : deux});
     for (Cas& c : cas) {
         if (c.issue == TIssue::Refuse && c.message.empty()) c.message = illisible(c.chemin);
     }
