@@ -11,6 +11,7 @@
 #include "app/main/crochetsqt.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
+#include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptpanneau.h"
 #include "core/base/erreurs/erreurs.h"
@@ -132,6 +133,9 @@ double TControleAcquisition::DureeEchantillonnage() const {
 }
 
 TControleAcquisition::~TControleAcquisition() {
+    if (TMenuPrincipal* m = fFiche.MenuPrincipal())
+        for (const char* c : {"AcquisitionEntre1", "Modefrquencemtre1", "AcquisitionTRMS1", "WattJoule1"})
+            m->DefinitAction(c, {});
     fFiche.removeEventFilter(this);
     if (&HoteAcquisition() == this) SetHoteAcquisition(nullptr);
     fCarte.reset();
@@ -146,21 +150,18 @@ TControleAcquisition::~TControleAcquisition() {
 
 void TControleAcquisition::CreeMenus() {
     if (!outilscarte::Drapeau(&R::FDEFINE_Carte)) return;
-    QMenu* menu = fFiche.menuBar()->addMenu(Tr("E&xécuter"));
-    ActionAcquisitionEntrees = menu->addAction(Tr("Acquisition des entrées"));
-    ActionAcquisitionEntrees->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(ActionAcquisitionEntrees, &QAction::triggered, this,
-            [this] { fFiche.Execute([this] { ActionAcquisition(false); }); });
-    Modefrquencemtre1 = menu->addAction(Tr("Mode fréquencemètre"));
-    Modefrquencemtre1->setCheckable(true);
-    connect(Modefrquencemtre1, &QAction::triggered, this, [this] { fFiche.Execute([this] { Modefrquencemtre1Click(); }); });
-    AcquisitionTRMS1 = menu->addAction(Tr("Acquisition TRMS"));
-    AcquisitionTRMS1->setCheckable(true);
-    connect(AcquisitionTRMS1, &QAction::triggered, this, [this] { fFiche.Execute([this] { AcquisitionTRMS1Click(); }); });
-    WattJoule1 = menu->addAction(Tr("Watt / Joule"));
-    WattJoule1->setCheckable(true);
-    connect(WattJoule1, &QAction::triggered, this, [this] { fFiche.Execute([this] { AcquisitionTRMS1Click(); }); });
-    Logique1 = menu->addAction(Tr("Logique"));
+    // The items of the main menu's table that run here.
+    TMenuPrincipal* m = fFiche.MenuPrincipal();
+    if (!m) return;
+    ActionAcquisitionEntrees = m->Action("AcquisitionEntre1");
+    Modefrquencemtre1 = m->Action("Modefrquencemtre1");
+    AcquisitionTRMS1 = m->Action("AcquisitionTRMS1");
+    WattJoule1 = m->Action("WattJoule1");
+    Logique1 = m->Action("Testlogique1");
+    m->DefinitAction("AcquisitionEntre1", [this] { ActionAcquisition(false); });
+    m->DefinitAction("Modefrquencemtre1", [this] { Modefrquencemtre1Click(); });
+    m->DefinitAction("AcquisitionTRMS1", [this] { AcquisitionTRMS1Click(); });
+    m->DefinitAction("WattJoule1", [this] { AcquisitionTRMS1Click(); });
     Logique1->setVisible(false);
     MenusModes(false);
 }
@@ -642,7 +643,7 @@ void TControleAcquisition::MenusModes(bool carte) {
 
 bool TControleAcquisition::ModePASAPASSansCarte() const { return fFiche.ModePASAPASSansCarte; }
 void TControleAcquisition::SetModePASAPASSansCarte(bool v) { fFiche.ModePASAPASSansCarte = v; }
-void TControleAcquisition::AppliqueOptions() {}
+void TControleAcquisition::AppliqueOptions() { fFiche.RepercuteOptionSurPirox(false, false); }
 
 void TControleAcquisition::SurBranchement(int32_t type, bool branche) {
     if (!branche && fFiche.AcqusitionEnCours && type == IndexCarteCourante()) {

@@ -85,7 +85,11 @@ public:
     void MenusModes(bool carte);
     bool ModePASAPASSansCarte() const;
     void SetModePASAPASSansCarte(bool v);
+    // Options applied after a card change (the main window's whole application).
     void AppliqueOptions();
+    // The handlers of "Acquisition TRMS" (and "Watt / Joule") and "Mode fréquencemètre".
+    void AcquisitionTRMS1Click();
+    void Modefrquencemtre1Click();
     void SurBranchement(int32_t type, bool branche);
 
     // THoteAcquisition
@@ -125,8 +129,6 @@ protected:
 private:
     void CreeMenus();
     void CreePanneau();
-    void AcquisitionTRMS1Click();
-    void Modefrquencemtre1Click();
     void VerifieCapteurs(int32_t type);
     // The document's acquisition markers at the start of a run.
     void MarqueursEnDebutDAcquisition();

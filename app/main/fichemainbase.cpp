@@ -7,14 +7,17 @@
 #include "app/acquisition/frameemission.h"
 #include "app/graph/fichelettregrecque.h"
 #include "app/main/fichebaseskin.h"
+#include "app/main/ficheoption.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/demarrage.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/main/managerplandetravail.h"
+#include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/main/skin.h"
+#include "app/main/textesskin.h"
 #include "app/processing/fichestraitement.h"
 #include "app/processing/gestionobjetcom.h"
 #include "core/base/erreurs/erreurs.h"
@@ -119,9 +122,8 @@ TFicheMainBase::TFicheMainBase() {
     TEnvironnementFenetres::DocumentModifie = [this] {
         if (!fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;
     };
-    // One style sheet serves the dialog and the tool windows.
-    TEnvironnementFenetres::FeuilleDialogue = [this] { return FFeuilleSkin; };
-    TEnvironnementFenetres::FeuilleOutils = [this] { return FFeuilleSkin; };
+    TEnvironnementFenetres::FeuilleDialogue = [this] { return FFeuilleDialogue; };
+    TEnvironnementFenetres::FeuilleOutils = [this] { return FFeuilleOutils; };
 
     TConfiguration_Fonction_Reseau* reseau = Configuration_Fonction_Reseau();
     FDispatcheur = std::make_unique<TDispatcheurNotifications>(
@@ -138,9 +140,16 @@ TFicheMainBase::TFicheMainBase() {
     EnregistreFichesTraitement();
 
     CreeMenus();
+    // Qt's own buttons and dialogs speak with the skin texts.
+    ResStrings = TextesSkinInitiaux();
+    FTraducteurSkin = std::make_unique<TTraducteurSkin>();
+    FTraducteurSkin->Charge(ResStrings);
+    QCoreApplication::installTranslator(FTraducteurSkin.get());
+    if (ModeDebug()) CreePanneauDebug();
     if (reseau && reseau->FDEFINE_Carte) FControleAcquisition = std::make_unique<TControleAcquisition>(*this);
     FichiersRecents = Reglages().value("Fichiers").toStringList();
     MAJMenuRecents();
+    RepercuteOptionSurPirox(false, true);
 
     FInactif = std::make_unique<TTravailInactif>(*this, this);
     FInactif->Branche();
@@ -149,6 +158,7 @@ TFicheMainBase::TFicheMainBase() {
 }
 
 TFicheMainBase::~TFicheMainBase() {
+    if (FTraducteurSkin) QCoreApplication::removeTranslator(FTraducteurSkin.get());
     FInactif.reset();
     LibereGestionFiche();
     FManagerPlanDeTravail.reset();
@@ -194,20 +204,36 @@ std::unique_ptr<QFileDialog> TDialoguesFichier::Cree(QWidget* parent, bool ouvri
 }
 
 void TFicheMainBase::CreeMenus() {
-    QMenu* fichier = menuBar()->addMenu(QString::fromStdString(i18n::_("&Fichier")));
-    auto ajoute = [&](const char* texte, QKeySequence raccourci, std::function<void()> f) {
-        QAction* a = fichier->addAction(QString::fromStdString(i18n::_(texte)));
-        if (!raccourci.isEmpty()) a->setShortcut(raccourci);
-        connect(a, &QAction::triggered, this, [this, f] { Execute(f); });
-        return a;
+    EnregistreFicheOption();
+    FMenuPrincipal = new TMenuPrincipal(*this);
+    TMenuPrincipal& m = *FMenuPrincipal;
+    m.Executeur = [this](const std::function<void()>& f) { Execute(f); };
+    m.DefinitAction("Nouveau1", [this] { Nouveau(); });
+    m.DefinitAction("Ouvrir1", [this] { Open(std::string()); });
+    m.DefinitAction("Enregistrer1", [this] { Save(NomFichier, fEcrasementOk); });
+    m.DefinitAction("Enregistrersous1", [this] { Save(std::string(), false); });
+    m.DefinitAction("Quitter1", [this] { close(); });
+    m.DefinitAction("NouvelleFenetre1", [this] {
+        if (FManagerPlanDeTravail) FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
+    });
+    m.DefinitAction("Mosaique1", [this] {
+        if (FManagerPlanDeTravail) FManagerPlanDeTravail->MosaiqueAuto();
+    });
+    m.DefinitAction("CopieGraphique1", [this] { CopieEcranPressePapier(); });
+    m.DefinitAction("Options1", [this] { ActionFicheOptions(); });
+    m.DefinitAction("CapturevideoLogiciel", [this] { CaptureVideoLogiciel(); });
+    m.DefinitAction("Aproposde1", [] {
+        if (TFicheSplachScreenPirox* s = FicheSplachScreen()) s->APropos();
+    });
+    m.MontreFenetrePlan = [this](int type) {
+        if (!FManagerPlanDeTravail) return;
+        if (TFicheBaseSkinPlanDeTravail* f = FManagerPlanDeTravail->FournirFiche(static_cast<TTypeFenetre>(type), 0)) {
+            f->SetVisible(true);
+            FManagerPlanDeTravail->SelectionnerFenetre(f);
+        }
     };
-    ajoute("Nouveau", QKeySequence::New, [this] { Nouveau(); });
-    ajoute("Ouvrir...", QKeySequence::Open, [this] { Open(std::string()); });
-    ajoute("Enregistrer", QKeySequence::Save, [this] { Save(NomFichier, fEcrasementOk); });
-    ajoute("Enregistrer sous...", QKeySequence::SaveAs, [this] { Save(std::string(), false); });
-    FMenuRecents = fichier->addMenu(QString::fromStdString(i18n::_("Fichiers récents")));
-    fichier->addSeparator();
-    ajoute("Quitter", QKeySequence::Quit, [this] { close(); });
+    // The recent files close the menu "&Fichier".
+    FMenuRecents = m.Menu("&Fichier")->addMenu(QString::fromStdString(i18n::_("Fichiers récents")));
 }
 
 void TFicheMainBase::AjouteFichierRecent(const std::string& nom) {
@@ -682,11 +708,7 @@ int32_t TFicheMainBase::MessageDlg(const std::string& texte, int32_t typeDialogu
 }
 
 bool TFicheMainBase::InputQuery(const std::string& titre, const std::string& invite, std::string& valeur) {
-    bool ok = false;
-    const QString t = QInputDialog::getText(this, QString::fromStdString(titre), QString::fromStdString(invite),
-                                            QLineEdit::Normal, QString(), &ok);
-    if (ok) valeur = t.toStdString();
-    return ok;
+    return TQuestionneur::DemandeTexte(titre, invite, valeur);
 }
 
 void TFicheMainBase::AfficheErreur(const std::string& message) {
@@ -852,12 +874,15 @@ void TFicheMainBase::ChargerSkin() {
     c.EnregistreNomSkin = [r](const std::string& nom) {
         if (r) r->SetNomSkin(nom);
     };
-    FFeuilleSkin = FeuilleSkin(c);
+    const TFeuillesSkin feuilles = FeuillesSkin(c);
+    FFeuilleSkin = feuilles.Fiche;
+    FFeuilleDialogue = feuilles.Dialogue;
+    FFeuilleOutils = feuilles.Outils;
     AppliqueSkin(*this, FFeuilleSkin);
     // The work-plan windows are children of this window and follow it; the tool windows that exist
     // take the new skin now.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TFicheBaseSkin*>(w)) AppliqueSkin(*f, FFeuilleSkin);
+        if (auto* f = qobject_cast<TFicheBaseSkin*>(w)) AppliqueSkin(*f, f->SkinOutils ? FFeuilleOutils : FFeuilleDialogue);
 }
 
 IPlanDeTravailNotifie* TFicheMainBase::PlanDeTravail() { return FManagerPlanDeTravail.get(); }

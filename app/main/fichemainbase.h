@@ -24,7 +24,10 @@ class QFileDialog;
 class QMdiArea;
 class QMenu;
 class QTabBar;
+class TBroadCast;
 class TFrameListeCourbes;
+class TMenuPrincipal;
+class TTraducteurSkin;
 class TManagerPlanDeTravail;
 
 // File dialogs of the main window (tests install their own answers).
@@ -63,11 +66,44 @@ public:
     void Execute(const std::function<void()>& action);
 
     void Activer(bool Etat);
+    // The main menu (its table of items).
+    TMenuPrincipal* MenuPrincipal() const { return FMenuPrincipal; }
+    // Applies the options to the window: (false, true) at creation, (true, false) at first show,
+    // (false, false) after a card change and after the options window.
+    void RepercuteOptionSurPirox(bool aInit, bool aNouveau);
+    // "Options": behind the options password when the configuration asks for one.
+    void ActionFicheOptions();
+    // "Copie Graphique": the whole screen (the main window where the platform cannot grab it).
+    void CopieEcranPressePapier();
+    // The shared option file (unless the local options keep it on the network), and the local one;
+    // their errors are ignored.
+    void SaveOPT(const std::string& aAncienNomConfig = std::string());
+    void SaveOPTLocal();
+    // "Capture vidéo": the synchronised capture disconnected, else the running capture program
+    // brought to front, else the capture program of the installation started.
+    void CaptureVideoLogiciel();
+    // The component of the messages between the maker's running programs (set by the program).
+    static inline TBroadCast* BroadCast = nullptr;
+    // The skin texts of Qt's own buttons and dialogs ("key=text" lines), replaced by the translated
+    // ones at every change of language.
+    QStringList ResStrings;
+    void I18NChangeLangueEvent();
+    // Switches the interface language at once (the debug panel's "fr", "en", "ar").
+    void ChangeLangue(int code);
+    // The debug panel (debug switch only): "1" an integer division error, "2" a test curve, "fr",
+    // "en", "ar" the language at once.
+    QWidget* PanneauDebug = nullptr;
+    void CreePanneauDebug();
+    void CreeDonneesTest();
+    // Hidden expert flag (Ctrl+Shift+F8).
+    static inline bool ModeExpert = false;
     // Before the first show: the work plan with one graph window, then the configured skin.
     void CreationPlanDeTravail();
     // Dresses the program's windows in the configured skin (the first valid one when it is gone).
     void ChargerSkin();
     const QString& FeuilleSkinCourante() const { return FFeuilleSkin; }
+    const QString& FeuilleSkinDialogue() const { return FFeuilleDialogue; }
+    const QString& FeuilleSkinOutils() const { return FFeuilleOutils; }
     TManagerPlanDeTravail* ManagerPlanDeTravail() const { return FManagerPlanDeTravail.get(); }
     QMdiArea* ZoneTravail() const { return FZoneTravail; }
     QTabBar* ClasseurFenetre = nullptr;
@@ -172,6 +208,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -197,5 +235,8 @@ private:
     std::unique_ptr<TManagerPlanDeTravail> FManagerPlanDeTravail;
     QMdiArea* FZoneTravail = nullptr;
     QMenu* FMenuRecents = nullptr;
-    QString FFeuilleSkin;
+    TMenuPrincipal* FMenuPrincipal = nullptr;
+    std::unique_ptr<TTraducteurSkin> FTraducteurSkin;
+    bool FPremierAffichage = true;
+    QString FFeuilleSkin, FFeuilleDialogue, FFeuilleOutils;
 };

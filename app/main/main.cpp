@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
         try {
             broadcast.Loaded();
             serviceBroadcast = std::make_unique<TBroadCastQt>(broadcast);
+            TFicheMainBase::BroadCast = &broadcast;
         } catch (const std::exception& e) {
             AfficheMessage(e.what(), false);
         }
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
 
         resultat = QApplication::exec();
         // The others hear of the closing as soon as the loop ends.
+        TFicheMainBase::BroadCast = nullptr;
         serviceBroadcast.reset();
         broadcast.SetVisible(false);
         canal.reset();

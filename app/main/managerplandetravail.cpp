@@ -79,6 +79,10 @@ void TManagerPlanDeTravail::EnregistreFabrique(TTypeFenetre aType, TFabrique fab
     if (aType >= 0 && aType < NombreTypesFenetre) Fabriques()[static_cast<size_t>(aType)] = std::move(fabrique);
 }
 
+bool TManagerPlanDeTravail::FabriqueEnregistree(TTypeFenetre aType) {
+    return aType >= 0 && aType < NombreTypesFenetre && Fabriques()[static_cast<size_t>(aType)];
+}
+
 TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement) : FEnv(environnement) {
     FChargement = true;
     const QSize fond = TailleFond();

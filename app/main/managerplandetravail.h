@@ -42,6 +42,7 @@ public:
     // The window class of a kind other than the graphs (the window issues register theirs); a kind
     // without class has no window in the plan.
     static void EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique);
+    static bool FabriqueEnregistree(TTypeFenetre aType);
 
     struct TEnvironnement {
         QMdiArea* Fond = nullptr;           // the client area (its viewport is the background)

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QVariant>
 
@@ -18,16 +19,45 @@ TQuestionneur::TRepondeur& Repondeur() {
     return r;
 }
 
+TQuestionneur::TRepondeurTexte& RepondeurTexte() {
+    static TQuestionneur::TRepondeurTexte r;
+    return r;
+}
+
+bool SansAffichage() {
+    const QString plateforme = QGuiApplication::platformName();
+    return plateforme == QLatin1String("offscreen") || plateforme == QLatin1String("minimal");
+}
+
 } // namespace
 
-void TQuestionneur::InstalleRepondeur(TRepondeur repondeur) { Repondeur() = std::move(repondeur); }
+void TQuestionneur::InstalleRepondeur(TRepondeur repondeur) {
+    if (!repondeur) RepondeurTexte() = {};
+    Repondeur() = std::move(repondeur);
+}
+void TQuestionneur::InstalleRepondeurTexte(TRepondeurTexte repondeur) { RepondeurTexte() = std::move(repondeur); }
+
+bool TQuestionneur::DemandeTexte(const std::string& titre, const std::string& invite, std::string& valeur,
+                                 bool motDePasse) {
+    if (RepondeurTexte()) return RepondeurTexte()(titre, invite, valeur);
+    if (SansAffichage()) {
+        std::fprintf(stderr, "%s\n", titre.c_str());
+        return false;
+    }
+    bool ok = false;
+    const QString t = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(titre),
+                                            QString::fromStdString(invite),
+                                            motDePasse ? QLineEdit::Password : QLineEdit::Normal,
+                                            QString::fromStdString(valeur), &ok);
+    if (ok) valeur = t.toStdString();
+    return ok;
+}
 
 int32_t TQuestionneur::Demande(TTypeDialogue type, const std::string& texte, uint32_t choix) {
     if (Repondeur()) return Repondeur()(type, texte, choix);
     // Without a display nobody can answer: the text goes to the standard error and the answer that
     // changes nothing is taken (Cancel, else No, else OK).
-    const QString plateforme = QGuiApplication::platformName();
-    if (plateforme == QLatin1String("offscreen") || plateforme == QLatin1String("minimal")) {
+    if (SansAffichage()) {
         std::fprintf(stderr, "%s\n", texte.c_str());
         if (choix & boutons::Annuler) return reponse::Annuler;
         if (choix & boutons::Non) return reponse::Non;

@@ -26,16 +26,27 @@ class QMessageBox;
 class TQuestionneur {
 public:
     using TRepondeur = std::function<int32_t(TTypeDialogue, const std::string& texte, uint32_t boutons)>;
+    // A question answered by a text: true with the text in valeur, false when cancelled.
+    using TRepondeurTexte =
+        std::function<bool(const std::string& titre, const std::string& invite, std::string& valeur)>;
 
     // Shows the box (or asks the installed answerer) and gives the button chosen.
     static int32_t Demande(TTypeDialogue type, const std::string& texte, uint32_t boutons);
     static void Informe(TTypeDialogue type, const std::string& texte) { Demande(type, texte, boutons::OK); }
 
-    // Replaces the boxes by an answerer (tests); an empty one restores the boxes.
+    // Replaces the boxes by an answerer (tests); an empty one restores the boxes and the text
+    // questions.
     static void InstalleRepondeur(TRepondeur repondeur);
 
     // The box shown: the buttons of the bit set in its order (none: OK); and the answer that one
     // of its buttons gives (Cancel for any other).
     static std::unique_ptr<QMessageBox> CreeBoite(TTypeDialogue type, const std::string& texte, uint32_t boutons);
     static int32_t Reponse(const QMessageBox& boite, const QAbstractButton* bouton);
+    // Replaces the text questions by an answerer (tests); an empty one restores them.
+    static void InstalleRepondeurTexte(TRepondeurTexte repondeur);
+
+    // Asks for a text (hidden for a password); false when cancelled. Without a display and without
+    // an answerer the question is cancelled.
+    static bool DemandeTexte(const std::string& titre, const std::string& invite, std::string& valeur,
+                             bool motDePasse = false);
 };

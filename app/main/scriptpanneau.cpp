@@ -9,6 +9,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
+#include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/processing/scripttraitement.h"
 #include "core/base/texte/fctguid.h"
@@ -18,19 +19,91 @@
 #include "shared/courbes.h"
 #include "shared/safecall.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QThread>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <optional>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// Answers queued for the next questions: a button, or a text.
+struct TReponse {
+    int32_t Bouton = reponse::Oui;
+    std::optional<std::string> Texte;
+};
+struct TEtatScript {
+    std::vector<std::string> Lignes;
+    size_t Suivante = 0;
+    std::shared_ptr<std::ofstream> Sortie;
+    std::deque<TReponse> Reponses;
+};
+
+int32_t BoutonNomme(const std::string& nom) {
+    if (nom == "non") return reponse::Non;
+    if (nom == "ok") return reponse::OK;
+    if (nom == "annuler") return reponse::Annuler;
+    return reponse::Oui;
+}
+
+// The visible control of that name in the open windows, the modal one first.
+QWidget* Controle(const QString& nom) {
+    QList<QWidget*> racines;
+    if (QWidget* m = QApplication::activeModalWidget()) racines << m;
+    racines << QApplication::topLevelWidgets();
+    for (QWidget* r : racines) {
+        if (!r->isVisible()) continue;
+        if (r->objectName() == nom) return r;
+        for (QWidget* w : r->findChildren<QWidget*>(nom))
+            if (w->isVisibleTo(r)) return w;
+    }
+    return nullptr;
+}
+
+void RegleControle(QWidget* w, const std::string& valeur) {
+    const QString v = QString::fromStdString(valeur);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (b->isCheckable() && !valeur.empty()) {
+            if (b->isChecked() != (v == "1")) b->click();
+        } else {
+            b->click();
+        }
+    } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->setValue(v.toInt());
+    } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        d->setValue(v.toDouble());
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setCurrentIndex(v.toInt());
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(v);
+        emit e->editingFinished();
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        if (g->isCheckable()) g->setChecked(v == "1");
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+        l->setCurrentRow(v.toInt());
+    }
+}
 
 std::string Rapport(TFicheMainBase& fiche, TControleAcquisition& controle) {
     std::ostringstream r;
@@ -77,7 +150,8 @@ std::string Rapport(TFicheMainBase& fiche, TControleAcquisition& controle) {
     return r.str();
 }
 
-void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::string& ligne, std::ofstream& sortie) {
+void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::string& ligne, TEtatScript& etat) {
+    std::ofstream& sortie = *etat.Sortie;
     std::istringstream in(ligne);
     std::string action;
     in >> action;
@@ -139,6 +213,56 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {
         sortie << Rapport(fiche, controle);
+    } else if (action == "menu") {
+        TMenuPrincipal* m = fiche.MenuPrincipal();
+        if (m) m->MAJDisponibilite();
+        QAction* a = m ? m->ParChemin(reste) : nullptr;
+        if (!a)
+            sortie << "menu " << reste << " : absent\n";
+        else if (!a->isVisible())
+            sortie << "menu " << reste << " : caché\n";
+        else if (!a->isEnabled())
+            sortie << "menu " << reste << " : désactivé (" << a->toolTip().toStdString() << ")\n";
+        else
+            // Clicked once this line is over, so that a modal window it opens runs the next lines.
+            QTimer::singleShot(0, &fiche, [a] { a->trigger(); });
+    } else if (action == "reponse") {
+        TReponse r;
+        if (reste.rfind("texte", 0) == 0) {
+            r.Bouton = reponse::OK;
+            r.Texte = reste.size() > 6 ? reste.substr(6) : std::string();
+        } else {
+            r.Bouton = BoutonNomme(reste);
+        }
+        etat.Reponses.push_back(r);
+    } else if (action == "controle") {
+        const size_t blanc = reste.find(' ');
+        const std::string nom = reste.substr(0, blanc);
+        QWidget* w = Controle(QString::fromStdString(nom));
+        if (!w)
+            sortie << "controle " << nom << " : absent\n";
+        else
+            RegleControle(w, blanc == std::string::npos ? std::string() : reste.substr(blanc + 1));
+    } else if (action == "valeur") {
+        QWidget* w = Controle(QString::fromStdString(reste));
+        QString v = "absent";
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) v = b->isChecked() ? "1" : "0";
+        else if (auto* sp = qobject_cast<QSpinBox*>(w)) v = QString::number(sp->value());
+        else if (auto* c = qobject_cast<QComboBox*>(w)) v = c->currentText();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) v = g->isChecked() ? "1" : "0";
+        sortie << "valeur " << reste << ' ' << v.toStdString() << '\n';
+    } else if (action == "presse-papiers") {
+        const QImage image = QApplication::clipboard()->image();
+        const QScreen* ecran = fiche.screen() ? fiche.screen() : QGuiApplication::primaryScreen();
+        const QSize t = ecran ? ecran->size() : QSize();
+        sortie << "presse-papiers " << image.width() << 'x' << image.height() << " ecran " << t.width() << 'x'
+               << t.height() << '\n';
+    } else if (action == "menus") {
+        sortie << "menus";
+        for (QAction* a : fiche.menuBar()->actions())
+            if (a->isVisible()) sortie << " | " << a->text().toStdString();
+        sortie << '\n';
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
@@ -153,24 +277,42 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
     sortie.flush();
 }
 
+// Runs the next line, then schedules the one after it.
+void Suivante(TFicheMainBase& fiche, TControleAcquisition& controle, const std::shared_ptr<TEtatScript>& etat) {
+    if (etat->Suivante >= etat->Lignes.size()) return;
+    const std::string ligne = etat->Lignes[etat->Suivante++];
+    Execute(fiche, controle, ligne, *etat);
+    QTimer::singleShot(0, &fiche, [&fiche, &controle, etat] { Suivante(fiche, controle, etat); });
+}
+
 } // namespace
 
 bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition& controle) {
     const char* script = std::getenv("PIROX_SCRIPT_PANNEAU");
     if (!script || !*script) return false;
     const char* rapport = std::getenv("PIROX_SCRIPT_RAPPORT");
-    auto sortie = std::make_shared<std::ofstream>(rapport && *rapport ? rapport : "/dev/null", std::ios::trunc);
-    TQuestionneur::InstalleRepondeur([sortie](TTypeDialogue, const std::string& texte, uint32_t) {
-        *sortie << "message " << texte << '\n';
-        sortie->flush();
-        return reponse::Oui;
+    auto etat = std::make_shared<TEtatScript>();
+    etat->Sortie = std::make_shared<std::ofstream>(rapport && *rapport ? rapport : "/dev/null", std::ios::trunc);
+    TQuestionneur::InstalleRepondeur([e = etat](TTypeDialogue, const std::string& texte, uint32_t) {
+        *e->Sortie << "message " << texte << '\n';
+        e->Sortie->flush();
+        if (e->Reponses.empty()) return reponse::Oui;
+        const TReponse r = e->Reponses.front();
+        e->Reponses.pop_front();
+        return r.Bouton;
+    });
+    TQuestionneur::InstalleRepondeurTexte([e = etat](const std::string& titre, const std::string&, std::string& valeur) {
+        *e->Sortie << "question " << titre << '\n';
+        e->Sortie->flush();
+        if (e->Reponses.empty()) return false;
+        const TReponse r = e->Reponses.front();
+        e->Reponses.pop_front();
+        if (r.Texte) valeur = *r.Texte;
+        return r.Bouton == reponse::OK || r.Bouton == reponse::Oui;
     });
     std::ifstream in(script);
-    std::vector<std::string> lignes;
     for (std::string l; std::getline(in, l);)
-        if (!l.empty()) lignes.push_back(l);
-    QTimer::singleShot(0, &fiche, [&fiche, &controle, lignes, sortie] {
-        for (const std::string& l : lignes) Execute(fiche, controle, l, *sortie);
-    });
+        if (!l.empty()) etat->Lignes.push_back(l);
+    QTimer::singleShot(0, &fiche, [&fiche, &controle, etat] { Suivante(fiche, controle, etat); });
     return true;
 }

@@ -1,13 +1,30 @@
 // Test hook of the program: when the environment variable PIROX_SCRIPT_PANNEAU names a file, its
-// lines are run as the user's actions on the acquisition panel once the window is shown, and what
-// they find is written to the file named by PIROX_SCRIPT_RAPPORT. Message boxes are answered "yes"
-// and their texts reported. Lines: "entrees n...", "points n", "te <duration>", "acquisition",
-// "enregistre <file>", "ouvre <file>", "rapport", "quitte", and "attends courbes <n> <s>", "attends
-// pret <s>", "attends rendu <s>" (events served until the document holds n curves, the card is lent
-// to another program, or given back; s seconds at most). The report gives the checked inputs, the
-// points, the period, the timing, each input's curve, the number of displays, "courbes n" (curves of
-// the document), "carte <kind> pretee <0|1>", and "liste n": the curves the curve list shows.
-// Also "statut" (the status bar's text, as "statut ..."), and
+// lines are run as the user's actions once the window is shown, one after the other, and what they
+// find is written to the file named by PIROX_SCRIPT_RAPPORT. A line that opens a modal window lets
+// the next lines run inside it. Lines:
+//   "entrees n...", "points n", "te <duration>": the acquisition panel's inputs, points, period;
+//   "acquisition", "enregistre <file>", "ouvre <file>", "rapport", "quitte";
+//   "menu <captions>": clicks a main-menu item found by its captions from the menu bar, separated
+//     by "|", "&" and outer blanks ignored ("menu Outils|Copie Graphique"); an item that cannot be
+//     clicked is reported "menu <captions> : absent", "... : caché" or "... : désactivé".
+//   "reponse <oui|non|ok|annuler>", "reponse texte <text>": the answer to the next question (a
+//     message box or a question asking for a text); several lines queue in order. Without a queued
+//     answer a message box is answered "oui" and a text question cancelled. Each message box is
+//     reported "message <text>", each text question "question <title>".
+//   "controle <object name> [value]": in the open windows, the visible control of that name: a
+//     button is clicked (a check box or radio button set to the value "1" or "0" when one is
+//     given), a checkable group box is ticked by "1", a spin box, combo box (index), list (row) or
+//     line edit takes the value.
+//   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it).
+//   "menus": reports "menus | <caption> | ...", the visible menus of the menu bar (their language).
+//   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
+//     and the screen's.
+//   "attends courbes <n> <s>", "attends pret <s>", "attends rendu <s>": events served until the
+//     document holds n curves, the card is lent to another program, or given back (s seconds at
+//     most). The report gives the checked inputs, the points, the period, the timing, each input's
+//     curve, the number of displays, "courbes n" (curves of the document), "carte <kind> pretee
+//     <0|1>", and "liste n": the curves the curve list shows.
+//   "statut": the status bar's text, as "statut ...";
 // "faute <kind> [point [count]]": programs a fault of the simulated Q7 box (kinds as the simulator
 // names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of the
 // run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good); the

@@ -23,6 +23,21 @@ QString FeuilleSkin(const TContexteSkin& contexte) {
     return FeuilleComplete(QString::fromStdString(LitFeuilleStyleSkin(chemin)));
 }
 
+TFeuillesSkin ChargeFeuillesSkin(const std::string& cheminSkin) {
+    TFeuillesSkin f;
+    f.Fiche = f.Dialogue = f.Outils = FeuilleComplete({});
+    if (cheminSkin.size() < 3) return f;
+    f.Fiche = FeuilleComplete(QString::fromStdString(LitFeuilleStyleSkin(cheminSkin)));
+    const std::string base = cheminSkin.substr(0, cheminSkin.size() - 3);
+    f.Dialogue = f.Fiche + "\n" + QString::fromStdString(LitFeuilleStyleSkin(base + "dia"));
+    f.Outils = f.Fiche + "\n" + QString::fromStdString(LitFeuilleStyleSkin(base + "too"));
+    return f;
+}
+
+TFeuillesSkin FeuillesSkin(const TContexteSkin& contexte) {
+    return ChargeFeuillesSkin(CheminFichierSkin(contexte));
+}
+
 void AppliqueSkin(QWidget& fenetre, const QString& feuille) {
     // A style sheet set on the window cascades to its children, its menus and the dialogs it owns.
     if (fenetre.styleSheet() != feuille) fenetre.setStyleSheet(feuille);

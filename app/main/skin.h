@@ -19,5 +19,14 @@ QString FeuilleSkin(const TContexteSkin& contexte);
 // The skin's style sheet with what every skin needs added (the look of checked buttons).
 QString FeuilleComplete(const QString& feuille);
 
+// The three sheets of a skin file "N.bsf": the windows', then the dialogs' and the tool windows',
+// read from the same name with its last three characters replaced by "dia" and "too", each over
+// the windows' sheet (a missing companion leaves the windows' sheet alone).
+struct TFeuillesSkin {
+    QString Fiche, Dialogue, Outils;
+};
+TFeuillesSkin ChargeFeuillesSkin(const std::string& cheminSkin);
+TFeuillesSkin FeuillesSkin(const TContexteSkin& contexte);
+
 // Dresses a window and everything it holds (frames, controls, menus, dialogs it owns) in the skin.
 void AppliqueSkin(QWidget& fenetre, const QString& feuille);

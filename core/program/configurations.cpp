@@ -219,6 +219,15 @@ void InitialiseConfigurations(const TNomsProcessus& noms) {
 
     r.SetValueDefaut(Fct_CheminTravail, noms.RepertoireTravail);
     r.SetValueDefaut(Fct_CheminImages, noms.RepertoireVideo);
+    if (prof) {
+        // The network's options are data only: this computer's folders and options password stay.
+        TConfiguration_Fonction_Reseau propre(noms.NomApplication, noms.FichierOpt, FichierDeclarations(noms, ".cfg"));
+        propre.FSaveOnDestroy = false;
+        propre.SetValueDefaut(Fct_CheminTravail, noms.RepertoireTravail);
+        propre.SetValueDefaut(Fct_CheminImages, noms.RepertoireVideo);
+        for (TTypeFonction k : {Fct_CheminTravail, Fct_CheminImages, Fct_MotDePasse, Fct_ActiveMotDePasse})
+            r.SetValue(k, propre.GetValueVar(k));
+    }
     r.MAJ();
 
     if (!BooleenOuFaux(r, Fct_Carte_Choix))

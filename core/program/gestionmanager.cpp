@@ -226,7 +226,12 @@ void TGestionManager::Init(const std::string& RepertoireCapteur, const std::stri
     }
     Point();
     Point();
+    AppliqueNotation();
+}
+
+void TGestionManager::AppliqueNotation() {
     TConfiguration_Fonction_Reseau* r = Reseau();
+    if (!FTraitement) return;
     IArrondie* arrondie = nullptr; // shared, not counted
     OleCheck(FTraitement->CoArrondie(&arrondie));
     if (arrondie && r) {

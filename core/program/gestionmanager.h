@@ -35,6 +35,8 @@ public:
     void ChargeLangue(int32_t CodeLangue);
     // Sensor and unit lists, number formatting.
     void Init(const std::string& RepertoireCapteur, const std::string& RepertoireUnite);
+    // The configuration's number format given to the processing library's rounding object.
+    void AppliqueNotation();
     // Writes the blocks into a new file; stops at the first failing block and propagates it.
     void Ecrire(const std::string& aNomFichier);
     // Reads the blocks from the whole document text; the result names, one per line ended by CR,

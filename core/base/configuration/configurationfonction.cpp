@@ -4,8 +4,14 @@
 #include "core/base/xml/fichierblocs.h"
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <filesystem>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::string SansBlancsNiTirets(std::string s) {
@@ -145,23 +151,55 @@ std::string TConfiguration_Fonction::BlocsDesAutresComptes(const std::string& aN
     return blocs;
 }
 
+namespace {
+
+// The option file is written whole into a private file beside it (mode 0600), flushed, then renamed
+// over it: a failure leaves the previous file as it was, and no other user reads the options.
+void EcritAtomique(const std::string& nom, const std::function<void(const std::string&)>& ecrit) {
+    const std::string temporaire = nom + ".tmp";
+    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("Impossible d'écrire le fichier " + temporaire);
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    try {
+        ecrit(temporaire);
+        const int f = ::open(temporaire.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f >= 0) {
+            ::fsync(f);
+            ::close(f);
+        }
+        std::filesystem::rename(temporaire, nom);
+    } catch (...) {
+        std::error_code e;
+        std::filesystem::remove(temporaire, e);
+        throw;
+    }
+}
+
+} // namespace
+
 void TConfiguration_Fonction::SaveListeCompte() {
     if (!fOption_fct_user || FNomFichier_Option.empty()) return;
     const std::string blocs = BlocsDesAutresComptes(std::string(), false);
-    FConfiguration_ListeCompte.Ecrire(FNomFichier_Option, "ListeCompte", true);
-    if (!blocs.empty()) fichierblocs::EcritFichier(FNomFichier_Option, {blocs}, false);
+    EcritAtomique(FNomFichier_Option, [&](const std::string& f) {
+        FConfiguration_ListeCompte.Ecrire(f, "ListeCompte", true);
+        if (!blocs.empty()) fichierblocs::EcritFichier(f, {blocs}, false);
+    });
 }
 
 void TConfiguration_Fonction::SaveOption(const std::string& aNomIgnoreConfiguration) {
     if (FNomFichier_Option.empty()) return;
     if (!fOption_fct_user) {
-        FConfiguration_Option.Ecrire(FNomFichier_Option, "OPT", true);
+        EcritAtomique(FNomFichier_Option,
+                      [&](const std::string& f) { FConfiguration_Option.Ecrire(f, "OPT", true); });
         return;
     }
     const std::string blocs = BlocsDesAutresComptes(aNomIgnoreConfiguration, true);
-    FConfiguration_ListeCompte.Ecrire(FNomFichier_Option, "ListeCompte", true);
-    if (!blocs.empty()) fichierblocs::EcritFichier(FNomFichier_Option, {blocs}, false);
-    FConfiguration_Option.Ecrire(FNomFichier_Option, TagOption(), false);
+    EcritAtomique(FNomFichier_Option, [&](const std::string& f) {
+        FConfiguration_ListeCompte.Ecrire(f, "ListeCompte", true);
+        if (!blocs.empty()) fichierblocs::EcritFichier(f, {blocs}, false);
+        FConfiguration_Option.Ecrire(f, TagOption(), false);
+    });
 }
 
 TFonction_Soft* TConfiguration_Fonction::Declaration(int32_t aTypeFonction) const {

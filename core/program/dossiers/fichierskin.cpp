@@ -37,7 +37,8 @@ bool EstSkinValide(const std::string& nom, const std::string& listeSkinsValides)
     const std::string cherche = Majuscules(nom);
     size_t debut = 0;
     for (;;) {
-        const size_t fin = liste.find('\n', debut);
+        // The options give the list one name a line, ended by CR (or LF).
+        const size_t fin = liste.find_first_of("\r\n", debut);
         const std::string ligne =
             SansBlancs(liste.substr(debut, fin == std::string::npos ? fin : fin - debut));
         if (!ligne.empty() && Majuscules(ligne) == cherche) return true;

@@ -1,0 +1,204 @@
+// The main window's menu duties: options applied to the window, the options behind their password,
+// the screen copy and the expert flag.
+#include "app/main/controleacquisition.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/gestionfiche.h"
+#include "app/main/managerplandetravail.h"
+#include "app/main/menuprincipal.h"
+#include "app/main/questionneur.h"
+#include "app/main/textesskin.h"
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/i18n.h"
+#include "core/program/cartes.h"
+#include "core/program/configurations.h"
+#include "core/program/instances/broadcast.h"
+#include "core/program/lignecommande.h"
+#include "shared/courbes.h"
+#include "shared/safecall.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QPushButton>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    if (!r || !FMenuPrincipal) return;
+    TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+    const bool frequencemetreAvant = FControleAcquisition && FControleAcquisition->ModeFrequencemetre();
+    FMenuPrincipal->AppliqueOptions(
+        TOptionsMenu::Depuis(*r, l ? l->TypeCarte() : IC_Aucune, ModeDebug(), ModeExpert));
+    if (FControleAcquisition) {
+        FControleAcquisition->MenusModes(GetInstanceCarte() != nullptr);
+        if (QAction* logique = FMenuPrincipal->Action("Testlogique1"))
+            logique->setVisible(r->FModuleLogique && (TIndexCarteEstPCI() || TIndexCarteEstRX4() || TIndexCarteEstZELK()));
+    }
+    if (FHub) {
+        if (ComPtr<ICourbes2D> c = FHub->FManagerCourbe2D()) OleCheck(c->Set_StyleDefaut(r->GetValueInteger(Fct_StyleDefaut)));
+        FHub->AppliqueNotation();
+        GestionFiche().MettreAJourNotation();
+    }
+    if (FManagerPlanDeTravail) {
+        FManagerPlanDeTravail->ModifierDeplacementGraphique(r->GetValueBoolean(Fct_FenetreGraphiqueMouvante));
+        FManagerPlanDeTravail->GereOption();
+    }
+    FMenuPrincipal->MAJVisibiliteSousMenus();
+    if (FControleAcquisition) {
+        if (aNouveau || FControleAcquisition->ModeFrequencemetre() != frequencemetreAvant)
+            FControleAcquisition->Modefrquencemtre1Click();
+        FControleAcquisition->AcquisitionTRMS1Click();
+    }
+    (void)aInit;
+    FLanceCalculAuto = r->GetValueBoolean(Fct_LanceCalcul);
+}
+
+void TFicheMainBase::ActionFicheOptions() {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    if (r && r->GetValueBoolean(Fct_ActiveMotDePasse)) {
+        std::string saisi;
+        if (!TQuestionneur::DemandeTexte(i18n::_("Veuillez saisir le mot de passe"), i18n::_("Mot de passe :"), saisi,
+                                         true))
+            return;
+        if (!VerifieMotDePasseOptions(saisi)) LeveErreurNiveau1(i18n::_("Mot de passe incorrect"));
+    }
+    // No sensor look-up while the options are open.
+    struct Restaure {
+        bool& d;
+        bool v;
+        ~Restaure() { d = v; }
+    } restaure{FDetectionAutoriser, FDetectionAutoriser};
+    FDetectionAutoriser = false;
+    TMenuPrincipal::OuvreFenetre(3, true);
+}
+
+void TFicheMainBase::SaveOPT(const std::string& aAncienNomConfig) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+    if (!r) return;
+    bool reseau = false;
+    try {
+        reseau = l && l->GetValueBoolean(FctL_OptionsProf);
+    } catch (const std::exception&) {
+    }
+    if (reseau) return;
+    try {
+        r->SaveOption(aAncienNomConfig);
+    } catch (const std::exception&) {
+    }
+}
+
+void TFicheMainBase::SaveOPTLocal() {
+    if (TConfiguration_Fonction_Local* l = Configuration_Fonction_Local()) try {
+            l->SaveOption();
+        } catch (const std::exception&) {
+        }
+}
+
+void TFicheMainBase::CopieEcranPressePapier() {
+    QPixmap image;
+    if (QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen()) image = ecran->grabWindow(0);
+    // A platform that cannot grab the desktop gives the main window.
+    if (image.isNull()) image = grab();
+    QGuiApplication::clipboard()->setPixmap(image);
+}
+
+void TFicheMainBase::CaptureVideoLogiciel() {
+    if (FManagerPlanDeTravail && FManagerPlanDeTravail->CaptureVideoOuverte()) {
+        FManagerPlanDeTravail->ActionCaptureVideo(false);
+        return;
+    }
+    if (BroadCast && BroadCast->IndexClient("PiroxCapture") >= 0) {
+        BroadCast->Send_String("BringToFront", "PiroxCapture");
+        return;
+    }
+    // Only the program of the installation, started without a shell.
+    const std::filesystem::path programme =
+        std::filesystem::weakly_canonical(std::filesystem::path(NomsConfigurations().RepertoireExe) / ".." /
+                                          "CaptureVideo" / "CaptureVideo");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(programme, ec) ||
+        !QProcess::startDetached(QString::fromStdString(programme.string()), {}))
+        LeveErreurNiveau1(i18n::_("Impossible de trouver ") + programme.string());
+}
+
+void TFicheMainBase::I18NChangeLangueEvent() {
+    ResStrings = QString::fromStdString(TexteRessourcesSkin()).split("\r\n");
+    if (!FTraducteurSkin) return;
+    QCoreApplication::removeTranslator(FTraducteurSkin.get());
+    FTraducteurSkin->Charge(ResStrings);
+    QCoreApplication::installTranslator(FTraducteurSkin.get());
+}
+
+void TFicheMainBase::ChangeLangue(int code) {
+    TI18N::CodeLangue(code, true);
+    I18NChangeLangueEvent();
+}
+
+void TFicheMainBase::CreePanneauDebug() {
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName("PanneauDebug");
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    PanneauDebug = new QWidget(dock);
+    auto* ligne = new QHBoxLayout(PanneauDebug);
+    auto bouton = [&](const char* texte, std::function<void()> action) {
+        auto* b = new QPushButton(texte, PanneauDebug);
+        b->setObjectName(QString("BoutonDebug_") + texte);
+        connect(b, &QPushButton::clicked, this, [this, action] { Execute(action); });
+        ligne->addWidget(b);
+    };
+    bouton("1", [] { LeveErreurNiveau1(i18n::_("Division par zéro")); });
+    bouton("2", [this] { CreeDonneesTest(); });
+    bouton("fr", [this] { ChangeLangue(TI18N::CodeFrancais); });
+    bouton("en", [this] { ChangeLangue(TI18N::CodeAnglais); });
+    bouton("ar", [this] { ChangeLangue(TI18N::CodeArabe); });
+    dock->setWidget(PanneauDebug);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+}
+
+void TFicheMainBase::CreeDonneesTest() {
+    ComPtr<ICourbes2D> courbes = FHub ? FHub->FManagerCourbe2D() : ComPtr<ICourbes2D>();
+    if (!courbes) return;
+    constexpr int n = 2000;
+    ComPtr<ICourbe2D> c;
+    OleCheck(courbes->CreationCourbe2D("Tension", n, c.Put()));
+    ComPtr<ICourbe1D> x, y;
+    OleCheck(c->Get_X(x.Put()));
+    OleCheck(c->Get_Y(y.Put()));
+    OleCheck(x->Set_Nom("Temps"));
+    std::mt19937 alea(std::random_device{}());
+    std::uniform_int_distribution<int> bruit(0, 1);
+    for (int i = 0; i < n; ++i) {
+        const double t = 0.001 * i;
+        const double f = 50 + 80.0 * i / (n - 1);
+        OleCheck(x->Set_Valeur(t, i));
+        OleCheck(y->Set_Valeur(2 * std::sin(2 * M_PI * f * t) + bruit(alea) - bruit(alea), i));
+    }
+    RejoueMessagesDifferes();
+}
+
+void TFicheMainBase::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!FPremierAffichage) return;
+    FPremierAffichage = false;
+    // After the card is set up for the first show.
+    QTimer::singleShot(0, this, [this] { Execute([this] { RepercuteOptionSurPirox(true, false); }); });
+}
+
+void TFicheMainBase::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F8 && (e->modifiers() & Qt::ControlModifier) && (e->modifiers() & Qt::ShiftModifier)) {
+        ModeExpert = !ModeExpert;
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}

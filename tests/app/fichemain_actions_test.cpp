@@ -1,0 +1,190 @@
+// The main window's smaller duties: the skin's three files, the options applied to the window (number
+// format, default curve style, timing page), the hidden expert flag, the screen copy, the option
+// files saved by the local choice, and the recent files kept across a restart.
+#include "app/main/menuprincipal.h"
+#include "app/main/skin.h"
+#include "core/base/langue/i18n.h"
+#include "shared/arrondie.h"
+#include "shared/traitement.h"
+#include "tests/app/panneau_environnement.h"
+
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class FicheMainActions : public PanneauFenetre {
+protected:
+    void SetUp() override {
+        PanneauFenetre::SetUp();
+        Vus.clear();
+    }
+    TMenuPrincipal& Menu() { return *fiche->MenuPrincipal(); }
+};
+
+TEST(SkinFichiers, ThreeFilesOfOneSkin) {
+    const std::string d = (std::filesystem::temp_directory_path() / "pirox-skin-trois").string() + "/";
+    std::filesystem::create_directories(d);
+    std::ofstream(d + "B.bsf") << "QWidget { color: #010101; }";
+    std::ofstream(d + "B.dia") << "QDialog { color: #020202; }";
+    std::ofstream(d + "B.too") << "QDialog { color: #030303; }";
+    const TFeuillesSkin f = ChargeFeuillesSkin(d + "B.bsf");
+    EXPECT_TRUE(f.Fiche.contains("#010101"));
+    EXPECT_FALSE(f.Fiche.contains("#020202"));
+    EXPECT_TRUE(f.Dialogue.contains("#010101"));
+    EXPECT_TRUE(f.Dialogue.contains("#020202"));
+    EXPECT_FALSE(f.Dialogue.contains("#030303"));
+    EXPECT_TRUE(f.Outils.contains("#030303"));
+    EXPECT_FALSE(f.Outils.contains("#020202"));
+    // The companions' own rules come after the windows' ones, so that they win.
+    EXPECT_GT(f.Dialogue.indexOf("#020202"), f.Dialogue.indexOf("#010101"));
+    std::filesystem::remove(d + "B.too");
+    EXPECT_EQ(ChargeFeuillesSkin(d + "B.bsf").Outils.trimmed(), f.Fiche.trimmed());
+    std::filesystem::remove_all(d);
+}
+
+TEST_F(FicheMainActions, OptionsReachTheRoundingObjectAndTheCurveStyle) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    IArrondie* a = nullptr;
+    OleCheck(fiche->GestionManager()->FTraitement->CoArrondie(&a));
+    ASSERT_NE(a, nullptr);
+    for (const auto& [init, nouveau] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+        const int chiffres = init ? 5 : nouveau ? 6 : 7;
+        r->SetValue(Fct_TypeNotation, 0);
+        r->SetValue(Fct_NombreChiffresIngenieur, chiffres);
+        r->SetValue(Fct_StyleDefaut, chiffres - 4);
+        r->MAJ();
+        fiche->RepercuteOptionSurPirox(init, nouveau);
+        int32_t type = -1, c = 0, apres = 0, smin = 0, smax = 0;
+        int16_t zero = 0;
+        OleCheck(a->RecupereParametreNotation(&type, &zero, &c, &apres, &smin, &smax));
+        EXPECT_EQ(type, 0);
+        EXPECT_EQ(c, chiffres);
+        int32_t style = -1;
+        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->Get_StyleDefaut(&style));
+        EXPECT_EQ(style, chiffres - 4);
+    }
+}
+
+TEST_F(FicheMainActions, ExpertFlagTogglesAndShowsTimerAtTheNextApplication) {
+    const bool avant = TFicheMainBase::ModeExpert;
+    auto ctrlMajF8 = [&] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::sendEvent(fiche.get(), &e);
+    };
+    ctrlMajF8();
+    EXPECT_NE(TFicheMainBase::ModeExpert, avant);
+    ctrlMajF8();
+    EXPECT_EQ(TFicheMainBase::ModeExpert, avant);
+    TFicheMainBase::ModeExpert = false;
+    fiche->RepercuteOptionSurPirox(false, false);
+    EXPECT_FALSE(Menu().Action("timer1")->isVisible());
+    ctrlMajF8();
+    // Shown only when the options are applied again.
+    EXPECT_FALSE(Menu().Action("timer1")->isVisible());
+    fiche->RepercuteOptionSurPirox(false, false);
+    EXPECT_TRUE(Menu().Action("timer1")->isVisible());
+    TFicheMainBase::ModeExpert = false;
+}
+
+TEST_F(FicheMainActions, ScreenCopyOnTheClipboard) {
+    fiche->resize(400, 300);
+    fiche->show();
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(Menu().Action("CopieGraphique1")->isEnabled());
+    Menu().Action("CopieGraphique1")->trigger();
+    const QImage image = QApplication::clipboard()->image();
+    // Offscreen, the platform cannot grab the desktop: the main window is taken.
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 400);
+    EXPECT_GE(image.height(), 300);
+    fiche->hide();
+}
+
+TEST_F(FicheMainActions, MissingCaptureProgramNamedByItsPath) {
+    QAction* capture = Menu().Action("CapturevideoLogiciel");
+    capture->setVisible(true);
+    ASSERT_TRUE(capture->isEnabled());
+    capture->trigger();
+    const std::string attendu =
+        std::filesystem::weakly_canonical(std::filesystem::path(PIROX_BUILD_DIR) / "CaptureVideo" / "CaptureVideo")
+            .string();
+    EXPECT_EQ(Vus, (std::vector<std::string>{"1:Impossible de trouver " + attendu}));
+}
+
+TEST_F(FicheMainActions, OptionFilesChosenByTheLocalNetworkKey) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+    const std::string opt = r->NomFichier_Option(), chr = l->NomFichier_Option();
+    std::error_code ec;
+    std::filesystem::remove(opt, ec);
+    std::filesystem::remove(chr, ec);
+    l->SetValue(FctL_OptionsProf, true);
+    fiche->SaveOPT();
+    EXPECT_FALSE(std::filesystem::exists(opt));
+    fiche->SaveOPTLocal();
+    EXPECT_TRUE(std::filesystem::exists(chr));
+    l->SetValue(FctL_OptionsProf, false);
+    fiche->SaveOPT();
+    EXPECT_TRUE(std::filesystem::exists(opt));
+}
+
+TEST_F(FicheMainActions, DebugPanelButtons) {
+    fiche->CreePanneauDebug();
+    auto bouton = [&](const char* t) {
+        auto* b = fiche->PanneauDebug->findChild<QPushButton*>(QString("BoutonDebug_") + t);
+        EXPECT_NE(b, nullptr) << t;
+        return b;
+    };
+    bouton("1")->click();
+    ASSERT_FALSE(Vus.empty());
+    EXPECT_EQ(Vus.back(), "1:Division par zéro");
+    bouton("2")->click();
+    ComPtr<ICourbe2D> c;
+    OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbe("Tension", c.Put()));
+    ASSERT_TRUE(c);
+    ComPtr<ICourbe1D> x, y;
+    OleCheck(c->Get_X(x.Put()));
+    OleCheck(c->Get_Y(y.Put()));
+    std::string nom;
+    OleCheck(x->Get_Nom(&nom));
+    EXPECT_EQ(nom, "Temps");
+    int32_t n = 0;
+    OleCheck(y->Get_NbData(&n));
+    EXPECT_EQ(n, 2000);
+    double t = 0, v = 0;
+    OleCheck(x->Get_Valeur(1999, &t));
+    EXPECT_DOUBLE_EQ(t, 1.999);
+    OleCheck(y->Get_Valeur(10, &v));
+    EXPECT_LE(std::abs(v), 3.0);
+    for (const auto& [b, langue] : {std::pair{"en", "en"}, std::pair{"ar", "ar"}, std::pair{"fr", "fr"}}) {
+        bouton(b)->click();
+        EXPECT_EQ(i18n::LangueUtilisee(), langue);
+        EXPECT_FALSE(fiche->ResStrings.filter("MORECOLORS=").isEmpty());
+    }
+    EXPECT_TRUE(fiche->ResStrings.contains("MSG_BTN_YES=&Oui"));
+}
+
+TEST_F(FicheMainActions, RecentFilesKeptAcrossARestart) {
+    const std::string doc = Chemin("recent" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+    fiche.reset();
+    fiche = std::make_unique<TFicheMainBase>();
+    ASSERT_FALSE(fiche->FichiersRecents.isEmpty());
+    EXPECT_EQ(fiche->FichiersRecents.front().toStdString(), doc);
+    QMenu* recents = nullptr;
+    for (QAction* a : Menu().Menu("&Fichier")->actions())
+        if (a->menu() && a->text() == "Fichiers récents") recents = a->menu();
+    ASSERT_NE(recents, nullptr);
+    ASSERT_FALSE(recents->actions().isEmpty());
+    EXPECT_EQ(recents->actions().front()->text().toStdString(), doc);
+}
+
+} // namespace
