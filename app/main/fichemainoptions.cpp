@@ -35,6 +35,12 @@
 void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     if (!r || !FMenuPrincipal) return;
+    // Applying the options changes nothing of the document.
+    struct Garde {
+        bool& sauve;
+        bool valeur;
+        ~Garde() { sauve = valeur; }
+    } garde{fSauvegardeOk, fSauvegardeOk};
     TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
     const bool frequencemetreAvant = FControleAcquisition && FControleAcquisition->ModeFrequencemetre();
     FMenuPrincipal->AppliqueOptions(
@@ -45,7 +51,11 @@ void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
             logique->setVisible(r->FModuleLogique && (TIndexCarteEstPCI() || TIndexCarteEstRX4() || TIndexCarteEstZELK()));
     }
     if (FHub) {
-        if (ComPtr<ICourbes2D> c = FHub->FManagerCourbe2D()) OleCheck(c->Set_StyleDefaut(r->GetValueInteger(Fct_StyleDefaut)));
+        if (ComPtr<ICourbes2D> c = FHub->FManagerCourbe2D()) {
+            int32_t style = 0;
+            OleCheck(c->Get_StyleDefaut(&style));
+            if (style != r->GetValueInteger(Fct_StyleDefaut)) OleCheck(c->Set_StyleDefaut(r->GetValueInteger(Fct_StyleDefaut)));
+        }
         FHub->AppliqueNotation();
         GestionFiche().MettreAJourNotation();
     }

@@ -4,6 +4,8 @@
 #include "app/main/menuprincipal.h"
 #include "app/main/skin.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/general.h"
+#include "core/base/xml/fichierblocs.h"
 #include "shared/arrondie.h"
 #include "shared/traitement.h"
 #include "tests/app/panneau_environnement.h"
@@ -170,6 +172,23 @@ TEST_F(FicheMainActions, DebugPanelButtons) {
         EXPECT_FALSE(fiche->ResStrings.filter("MORECOLORS=").isEmpty());
     }
     EXPECT_TRUE(fiche->ResStrings.contains("MSG_BTN_YES=&Oui"));
+}
+
+TEST_F(FicheMainActions, DocumentCarriesTheProgramVersionAndKeepsTheOneRead) {
+    const std::string doc = Chemin("version" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    const std::string version = TexteVersionFichier(false, "", "");
+    EXPECT_NE(texte.find("<VERSIONFICHIER>" + version + "</VERSIONFICHIER>"), std::string::npos);
+    // A document written by another version: that version is kept as the last read.
+    const size_t p = texte.find("<VERSIONFICHIER>" + version);
+    ASSERT_NE(p, std::string::npos);
+    texte.replace(p + 16, version.size(), "9.8.7.6");
+    fichierblocs::EcritFichier(doc, {texte}, true);
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(fiche->FParametreDiversPirox.VersionDuDernierFichierLu, "9.8.7.6");
 }
 
 TEST_F(FicheMainActions, RecentFilesKeptAcrossARestart) {

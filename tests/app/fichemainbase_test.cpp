@@ -323,10 +323,13 @@ TEST_F(FicheMain, TheConfiguredSkinDressesTheWindows) {
     EXPECT_FALSE(fiche->FeuilleSkinCourante().isEmpty());
     EXPECT_EQ(fiche->styleSheet(), fiche->FeuilleSkinCourante());
     EXPECT_EQ(r->FNomSkin, "XP Bleu");
-    // A tool window takes it when it first shows.
+    // A dialog window takes the skin's dialog sheet (the windows' one with the ".dia" rules after
+    // it) when it first shows.
     TFicheBaseSkin outil;
     outil.show();
-    EXPECT_EQ(outil.styleSheet(), fiche->FeuilleSkinCourante());
+    EXPECT_EQ(outil.styleSheet(), fiche->FeuilleSkinDialogue());
+    EXPECT_TRUE(outil.styleSheet().startsWith(fiche->FeuilleSkinCourante()));
+    EXPECT_GT(outil.styleSheet().size(), fiche->FeuilleSkinCourante().size());
 }
 
 TEST_F(FicheMain, OpenRefusalsAndAReadOnlyName) {
