@@ -341,6 +341,10 @@ TEST_F(MenuOptions, EditionFlagsAndCardKinds) {
 
 TEST_F(MenuPrincipal, NewWindowAndAutomaticTilingOfTheWorkPlan) {
     fiche->CreationPlanDeTravail();
+    // The work plan tiles the background of a shown window.
+    fiche->resize(1000, 700);
+    fiche->show();
+    QCoreApplication::processEvents();
     TManagerPlanDeTravail* plan = fiche->ManagerPlanDeTravail();
     ASSERT_NE(plan, nullptr);
     const int avant = plan->NombreFicheGraphiqueVisible();
