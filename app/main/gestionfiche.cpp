@@ -5,6 +5,7 @@
 #include "core/base/xml/fichierblocs.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -91,8 +92,9 @@ const std::array<TDataPourFiche, TGestionFiche::NombreFiches>& TGestionFiche::Ta
     return t;
 }
 
-void TGestionFiche::EnregistreClasse(int n, TFabrique fabrique) {
-    if (IndexValide(n)) Fabriques()[static_cast<size_t>(n)] = std::move(fabrique);
+TGestionFiche::TFabrique TGestionFiche::EnregistreClasse(int n, TFabrique fabrique) {
+    if (!IndexValide(n)) return {};
+    return std::exchange(Fabriques()[static_cast<size_t>(n)], std::move(fabrique));
 }
 
 bool TGestionFiche::ClasseEnregistree(int n) { return IndexValide(n) && Fabriques()[static_cast<size_t>(n)]; }

@@ -21,8 +21,8 @@ public:
     static const std::array<TDataPourFiche, NombreFiches>& Table();
 
     using TFabrique = std::function<TFicheBaseSkin*()>;
-    // The window class of entry n (the window issues register theirs).
-    static void EnregistreClasse(int n, TFabrique fabrique);
+    // The window class of entry n (the window issues register theirs); gives back the one it replaces.
+    static TFabrique EnregistreClasse(int n, TFabrique fabrique);
     static bool ClasseEnregistree(int n);
 
     ~TGestionFiche();

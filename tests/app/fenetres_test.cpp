@@ -90,16 +90,18 @@ protected:
     void SetUp() override {
         AssureApplication();
         Journal.clear();
-        TGestionFiche::EnregistreClasse(32, [] { return new TFicheTest("FFT"); });
-        TGestionFiche::EnregistreClasse(6, [] { return new TFicheTest("Dérivée", true); });
+        // The program's own classes of these numbers are given back afterwards.
+        FFT = TGestionFiche::EnregistreClasse(32, [] { return new TFicheTest("FFT"); });
+        Derivee = TGestionFiche::EnregistreClasse(6, [] { return new TFicheTest("Dérivée", true); });
     }
     void TearDown() override {
         LibereGestionFiche();
-        TGestionFiche::EnregistreClasse(32, {});
-        TGestionFiche::EnregistreClasse(6, {});
+        TGestionFiche::EnregistreClasse(32, std::move(FFT));
+        TGestionFiche::EnregistreClasse(6, std::move(Derivee));
         // Made when a window of the registry got its Greek-letter menu.
         FicheLettreGrecque(true);
     }
+    TGestionFiche::TFabrique FFT, Derivee;
 };
 
 TEST(FicheBaseSkin, CentredAndShowMoveCloseMarkTheDocumentModified) {
@@ -173,7 +175,7 @@ TEST_F(Registre, BlocksOfWindowsWithoutAClassAreKept) {
 }
 
 TEST_F(Registre, AWindowMadeByTheRegistryGetsTheGreekLetterMenu) {
-    TGestionFiche::EnregistreClasse(23, [] {
+    auto logique = TGestionFiche::EnregistreClasse(23, [] {
         auto* f = new TFicheTest("Logique");
         f->setProperty("tag", 1);
         new QLineEdit(f);
@@ -185,7 +187,7 @@ TEST_F(Registre, AWindowMadeByTheRegistryGetsTheGreekLetterMenu) {
     ASSERT_NE(saisie, nullptr);
     EXPECT_TRUE(saisie->property("menuLettresGrecques").toBool());
     EXPECT_EQ(saisie->contextMenuPolicy(), Qt::CustomContextMenu);
-    TGestionFiche::EnregistreClasse(23, {});
+    TGestionFiche::EnregistreClasse(23, std::move(logique));
 }
 
 namespace {
