@@ -27,6 +27,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <sstream>
 
@@ -500,8 +501,10 @@ std::string TParametreAcquisition::CorrigeLecture() {
         entier("Rapport cyclique", s == 0 ? SortieRapportCyclique : SortieRapportCyclique2, 0, 100);
         entier("Nombre de périodes émises", s == 0 ? SortieNbPeriodes : SortieNbPeriodes2, 1, 1000000);
         reel("Fréquence", s == 0 ? SortieFrequence : SortieFrequence2, 1e-3, 1e6, 1000.0);
-        reel("Amplitude minimale", s == 0 ? SortieAmplitudeMin : SortieAmplitudeMin2, -1e3, 1e3, -5.0);
-        reel("Amplitude maximale", s == 0 ? SortieAmplitudeMax : SortieAmplitudeMax2, -1e3, 1e3, 5.0);
+        // A missing amplitude is stored as such (a user curve gives its own); only numbers are bounded.
+        for (auto [nom, v, defaut] : {std::tuple{"Amplitude minimale", &(s == 0 ? SortieAmplitudeMin : SortieAmplitudeMin2), -5.0},
+                                      std::tuple{"Amplitude maximale", &(s == 0 ? SortieAmplitudeMax : SortieAmplitudeMax2), 5.0}})
+            if (!std::isnan(*v)) reel(nom, *v, -1e3, 1e3, defaut);
     }
     return lignes;
 }
