@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -101,10 +102,10 @@ void TFicheSplachScreenPirox::APropos() {
     FermetureOk = true;
     setWindowModality(Qt::ApplicationModal);
     show();
+    QPointer<TFicheSplachScreenPirox> moi(this);
     QEventLoop boucle;
-    connect(this, &QObject::destroyed, &boucle, &QEventLoop::quit);
-    while (isVisible()) boucle.processEvents(QEventLoop::WaitForMoreEvents);
-    setWindowModality(Qt::NonModal);
+    while (moi && moi->isVisible()) boucle.processEvents(QEventLoop::WaitForMoreEvents);
+    if (moi) setWindowModality(Qt::NonModal);
 }
 
 void TFicheSplachScreenPirox::FermeSiPermis() {
@@ -125,6 +126,8 @@ TFicheSplachScreenPirox* FicheSplachScreen(bool liberer) {
     if (!Splash()) Splash() = std::make_unique<TFicheSplachScreenPirox>();
     return Splash().get();
 }
+
+TFicheSplachScreenPirox* FicheSplachScreenExistante() { return Splash().get(); }
 
 void AfficheSplashScreen() {
     if (ModeDebug()) return;
@@ -181,11 +184,8 @@ void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     if (TManagerPlanDeTravail* plan = principale.ManagerPlanDeTravail()) plan->MosaiqueAuto();
     principale.repaint();
     principale.fSauvegardeOk = true;
-    // The splash screen closes itself: the about box is for the menu.
-    if (auto* s = FicheSplachScreen()) {
-        s->MAJCommentaire({});
-        s->hide();
-    }
+    // The splash screen goes: the about box, from the menu, makes its own.
+    FicheSplachScreen(true);
     principale.FDetectionAutoriser = DetectionCapteurAutorisee();
     if (!document.empty()) principale.Execute([&] { principale.Open(document); });
 }

@@ -43,6 +43,8 @@ private:
 
 // The splash screen, made on first call; with liberer true it is freed instead (nullptr returned).
 TFicheSplachScreenPirox* FicheSplachScreen(bool liberer = false);
+// The splash screen if it exists, never made: progress texts reach it only while it is there.
+TFicheSplachScreenPirox* FicheSplachScreenExistante();
 // Shows and paints the splash screen, unless the debug switch is on.
 void AfficheSplashScreen();
 
@@ -63,6 +65,6 @@ private:
     std::string Ancien_CheminEtNomSkin;
 };
 
-// The post-start step: title, main window shown maximised and marked saved, about box, detection
-// allowed as configured, command-line document opened.
+// The post-start step: title, main window shown maximised and marked saved, splash screen freed,
+// detection allowed as configured, command-line document opened.
 void FinDemarrage(TFicheMainBase& principale, const std::string& document = FichierLigneDeCommande());

@@ -223,7 +223,10 @@ void TFicheMainBase::CreeMenus() {
     m.DefinitAction("Options1", [this] { ActionFicheOptions(); });
     m.DefinitAction("CapturevideoLogiciel", [this] { CaptureVideoLogiciel(); });
     m.DefinitAction("Aproposde1", [] {
-        if (TFicheSplachScreenPirox* s = FicheSplachScreen()) s->APropos();
+        // Freed once closed, unless it was there before (the start or the closing).
+        const bool deja = FicheSplachScreenExistante() != nullptr;
+        FicheSplachScreen()->APropos();
+        if (!deja) FicheSplachScreen(true);
     });
     m.MontreFenetrePlan = [this](int type) {
         if (!FManagerPlanDeTravail) return;
@@ -819,7 +822,7 @@ public:
 
 void TFicheMainBase::CreationPlanDeTravail() {
     auto splash = [](const std::string& t, bool point) {
-        if (TFicheSplachScreenPirox* s = FicheSplachScreen()) point ? s->Point() : s->MAJCommentaire(t);
+        if (TFicheSplachScreenPirox* s = FicheSplachScreenExistante()) point ? s->Point() : s->MAJCommentaire(t);
     };
     splash(i18n::_("Création du plan de travail"), false);
     TManagerPlanDeTravail::TEnvironnement env;

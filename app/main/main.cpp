@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     splash->ChargeImage();
     AfficheSplashScreen();
     SetInfoDemarrage([](const std::string& t) {
-        if (TFicheSplachScreenPirox* s = FicheSplachScreen()) s->MAJCommentaire(t);
+        if (TFicheSplachScreenPirox* s = FicheSplachScreenExistante()) s->MAJCommentaire(t);
     });
 
     int resultat = 0;

@@ -1,13 +1,16 @@
 // Start windows: the splash screen's version text and the profile choice, which selects the chosen
-// profile and reads its options.
+// profile and reads its options; the end of the start frees the splash screen, the about box is modal.
 #include "app/main/demarrage.h"
 #include "core/program/configurations.h"
+#include "app/main/menuprincipal.h"
 #include "tests/app/application_test.h"
+#include "tests/app/panneau_environnement.h"
 #include "tests/core/config_environnement.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 void Touche(QWidget* w, int k) {
@@ -83,4 +86,66 @@ TEST_F(Profils, OfferedOnlyWithSeveralProfilesNotFromTheTeacher) {
         EXPECT_EQ(choix.AProposer(), c.propose) << c.prof;
     }
     r->ChargementOPT_Prof = false;
+}
+
+namespace {
+// The main window as the program starts it, with its work plan.
+class FinDuDemarrage : public PanneauFenetre {
+protected:
+    void SetUp() override {
+        PanneauFenetre::SetUp();
+        if (HasFatalFailure()) return;
+        FicheSplachScreen(true);
+    }
+    void TearDown() override {
+        FicheSplachScreen(true);
+        PanneauFenetre::TearDown();
+    }
+    static int SplashsVivants() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TFicheSplachScreenPirox*>(w) != nullptr;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(FinDuDemarrage, TheSplashScreenIsFreedOnceTheStartEnds) {
+    // The work plan's progress reaches a splash screen only while one exists.
+    fiche->CreationPlanDeTravail();
+    EXPECT_EQ(FicheSplachScreenExistante(), nullptr);
+    EXPECT_EQ(SplashsVivants(), 0);
+
+    TFicheSplachScreenPirox* s = FicheSplachScreen();
+    s->show();
+    s->MAJCommentaire("Chargement");
+    FinDemarrage(*fiche, {});
+    EXPECT_EQ(FicheSplachScreenExistante(), nullptr);
+    EXPECT_EQ(SplashsVivants(), 0);
+    EXPECT_TRUE(fiche->isVisible());
+    EXPECT_TRUE(fiche->fSauvegardeOk);
+}
+
+TEST_F(FinDuDemarrage, TheAboutBoxFromTheMenuIsModalAndGoesOnceClosed) {
+    FinDemarrage(*fiche, {});
+    QAction* apropos = fiche->MenuPrincipal()->ParChemin("Aide|A propos de ...");
+    ASSERT_NE(apropos, nullptr);
+    ASSERT_TRUE(apropos->isEnabled());
+    bool modale = false, visible = false;
+    QTimer::singleShot(0, [&] {
+        TFicheSplachScreenPirox* s = FicheSplachScreenExistante();
+        ASSERT_NE(s, nullptr);
+        visible = s->isVisible();
+        modale = s->isModal() && QApplication::activeModalWidget() == s;
+        // Shift leaves it; a click closes it.
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(s, &shift);
+        EXPECT_TRUE(s->isVisible());
+        Clic(s);
+        if (s->isVisible()) s->hide();
+    });
+    apropos->trigger();
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(modale);
+    EXPECT_EQ(FicheSplachScreenExistante(), nullptr);
+    EXPECT_EQ(SplashsVivants(), 0);
 }
