@@ -165,10 +165,13 @@ void TFicheChoixProfil::Valide() {
             r->SelectionneUnCompte(FListe->currentIndex());
             r->SaveListeCompte();
             r->MAJ();
-            // The chosen profile may wear another skin.
-            if (FPrincipale && r->FNomSkin != Ancien_CheminEtNomSkin) {
-                FPrincipale->ChargerSkin();
-                Ancien_CheminEtNomSkin = r->FNomSkin;
+            if (FPrincipale) {
+                FPrincipale->RepercuteOptionSurPirox(false, false);
+                // The chosen profile may wear another skin.
+                if (r->FNomSkin != Ancien_CheminEtNomSkin) {
+                    FPrincipale->ChargerSkin();
+                    Ancien_CheminEtNomSkin = r->FNomSkin;
+                }
             }
         }
     }

@@ -149,3 +149,32 @@ TEST_F(FinDuDemarrage, TheAboutBoxFromTheMenuIsModalAndGoesOnceClosed) {
     EXPECT_EQ(FicheSplachScreenExistante(), nullptr);
     EXPECT_EQ(SplashsVivants(), 0);
 }
+
+TEST_F(FinDuDemarrage, TheChosenProfileOptionsReachTheMainWindow) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    ASSERT_NE(r, nullptr);
+    // A second profile without smoothing; the default one keeps it.
+    r->AjouteUnCompte("Terminale");
+    r->SelectionneUnCompte(1);
+    r->SetValue(Fct_Lissage, false);
+    r->SaveOption();
+    r->SelectionneUnCompte(0);
+    r->SetValue(Fct_Lissage, true);
+    r->SaveOption();
+    r->SaveListeCompte();
+    r->MAJ();
+    fiche->RepercuteOptionSurPirox(false, false);
+    QAction* lissage = fiche->MenuPrincipal()->Action("Lissage1");
+    ASSERT_NE(lissage, nullptr);
+    ASSERT_TRUE(lissage->isVisible());
+
+    TFicheChoixProfil choix(fiche.get());
+    ASSERT_EQ(choix.NombreProfils(), 2);
+    choix.ListeProfil()->setCurrentIndex(1);
+    choix.Valide();
+    EXPECT_EQ(r->CompteActu(), "TERMINALE");
+    EXPECT_FALSE(lissage->isVisible());
+    choix.ListeProfil()->setCurrentIndex(0);
+    choix.Valide();
+    EXPECT_TRUE(lissage->isVisible());
+}

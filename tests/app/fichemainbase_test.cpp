@@ -8,10 +8,12 @@
 #include "app/main/listedetailcourbe.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
 #include "core/program/nomsprocessus.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/base/xml/fichierblocs.h"
+#include "shared/affichages.h"
 #include "shared/capteurs.h"
 #include "shared/courbes.h"
 #include "shared/unites.h"
@@ -504,24 +506,56 @@ TEST_F(FicheMain, AnOpenedDocumentIsUnchangedAndListed) {
 }
 
 // A saved document holds the arrow, comment and acquisition-marker blocks, empty when there is
-// nothing in them, and reads back without a failure.
+// nothing in them, and reads back without a failure. The displays' block is there only with a
+// display: without it the document reads without a failure and without a display.
 TEST_F(FicheMain, TheAlwaysWrittenBlocks) {
     CreeCourbe("U", {1});
-    ASSERT_TRUE(fiche->Save(doc, true));
-    std::string texte;
-    bool ansi = false;
-    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
-    size_t precedent = 0;
-    for (const char* tag : {"<BLOC-COURBES ", "<BLOC-FLECHES ", "<BLOC-COMMENTAIRES ", "<BLOC-CONSTANTE ",
-                            "<BLOC-MARQUEURACQUISITION "}) {
-        const size_t p = texte.find(tag);
-        ASSERT_NE(p, std::string::npos) << tag;
-        EXPECT_GE(p, precedent) << tag;
-        precedent = p;
+    ComPtr<ICourbe2D> u;
+    OleCheck(Courbes()->RechercherCourbe("U", u.Put()));
+    ASSERT_TRUE(u);
+    TGUID idfU;
+    OleCheck(u->Get_IDF(&idfU));
+    const TGUID graphe = TFctGuid::StringToGuidSecurise("{5D0C8D7E-0F7B-4E4A-9C43-2B1F6A5E9D31}");
+    IAffichages* affichages = fiche->Affichages();
+    ASSERT_NE(affichages, nullptr);
+    auto NbAffichages = [&] {
+        int32_t n = -1;
+        OleCheck(affichages->NbAffichage(graphe, &n));
+        return n;
+    };
+    for (const bool avecAffichage : {false, true}) {
+        SCOPED_TRACE(avecAffichage);
+        if (avecAffichage) {
+            int32_t i = -1;
+            OleCheck(affichages->Ajoute(&i));
+            ComPtr<IAffichage> a;
+            OleCheck(affichages->Get_Affichage(i, a.Put()));
+            ASSERT_TRUE(a);
+            OleCheck(a->Set_IDFCourbe2D(idfU));
+            OleCheck(a->Set_IDFGraphique(graphe));
+        }
+        ASSERT_EQ(NbAffichages(), avecAffichage ? 1 : 0);
+        ASSERT_TRUE(fiche->Save(doc, true));
+        std::string texte;
+        bool ansi = false;
+        ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+        size_t precedent = 0;
+        for (const char* tag : {"<BLOC-COURBES ", "<BLOC-FLECHES ", "<BLOC-COMMENTAIRES ", "<BLOC-AFFICHAGES ",
+                                "<BLOC-CONSTANTE ", "<BLOC-MARQUEURACQUISITION "}) {
+            const size_t p = texte.find(tag);
+            if (!avecAffichage && std::string(tag) == "<BLOC-AFFICHAGES ") {
+                EXPECT_EQ(p, std::string::npos);
+                continue;
+            }
+            ASSERT_NE(p, std::string::npos) << tag;
+            EXPECT_GE(p, precedent) << tag;
+            precedent = p;
+        }
+        Vus.clear();
+        ASSERT_TRUE(fiche->Open(doc));
+        for (const std::string& v : Vus) EXPECT_EQ(v.find("Impossible de lire"), std::string::npos) << v;
+        EXPECT_EQ(NbAffichages(), avecAffichage ? 1 : 0);
     }
-    Vus.clear();
-    ASSERT_TRUE(fiche->Open(doc));
-    for (const std::string& v : Vus) EXPECT_EQ(v.find("Impossible de lire"), std::string::npos) << v;
 }
 
 // The help files of the start-up: their names by edition and language, and their installed HTML
