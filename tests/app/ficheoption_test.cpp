@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -255,6 +257,195 @@ TEST_F(FicheOptions, LanguageRadioStoresTheLanguageCode) {
         o->accept();
         EXPECT_EQ(TI18N::LitCodeFichier(NomsConfigurations().FichierLng), c.code);
     }
+}
+
+// Every control moved off its configured value, then "OK": the keys that change are exactly the
+// confirmation's list (shared layer) and the four local ones.
+TEST_F(FicheOptions, OkWritesExactlyTheListedKeys) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+    auto Valeurs = [](TConfiguration_Fonction& c, int n) {
+        std::vector<std::optional<TVariantConfig>> v(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            try {
+                v[static_cast<size_t>(k)] = c.GetValueVar(k);
+            } catch (const std::exception&) {
+            }
+        }
+        return v;
+    };
+    TFicheOption* o = Fiche();
+    o->show();
+    const auto partagesAvant = Valeurs(*r, NbTypeFonction);
+    const auto locauxAvant = Valeurs(*l, 16);
+    std::set<int> attendus = {Fct_StyleDefaut,
+                              Fct_MotDePasse,
+                              Fct_CheminImages,
+                              Fct_CheminTravail,
+                              Fct_ArrondirTempsTotal,
+                              Fct_TypeNotation,
+                              Fct_NombreChiffresIngenieur,
+                              Fct_NombreChiffresApresVirguleIngenieurIntelligente,
+                              Fct_ActiveMotDePasse,
+                              Fct_UnitesAutomatiques,
+                              Fct_SeuilZero};
+    auto autreIndex = [](QComboBox* c) { return (c->currentIndex() + 1) % c->count(); };
+    auto autreValeur = [](QSpinBox* s) { return s->value() == s->minimum() ? s->minimum() + 1 : s->minimum(); };
+    o->ComboStyle->setCurrentIndex(autreIndex(o->ComboStyle));
+    ASSERT_FALSE(o->GroupeMotDePasse->isChecked());
+    Textes = {std::string("Zèbre9"), std::string("Zèbre9")};
+    o->GroupeMotDePasse->setChecked(true);
+    ASSERT_TRUE(o->GroupeMotDePasse->isChecked());
+    o->EditCheminVideo->setText(o->EditCheminVideo->text() + "-autre");
+    o->EditCheminTravail->setText(o->EditCheminTravail->text() + "-autre");
+    o->CaseArrondirTempsTotal->setChecked(!o->CaseArrondirTempsTotal->isChecked());
+    if (o->ComboSkin->count() > 1) {
+        o->ComboSkin->setCurrentIndex(autreIndex(o->ComboSkin));
+        attendus.insert(Fct_NomSkin);
+    }
+    (o->RadioIngenieur->isChecked() ? o->RadioIntelligente : o->RadioIngenieur)->setChecked(true);
+    o->SpinChiffresSignificatifs->setValue(autreValeur(o->SpinChiffresSignificatifs));
+    o->SpinChiffresApresVirgule->setValue(autreValeur(o->SpinChiffresApresVirgule));
+    o->CaseUnitesAuto->setChecked(!o->CaseUnitesAuto->isChecked());
+    o->SpinSeuilZero->setValue(autreValeur(o->SpinSeuilZero));
+    for (int k = 0; k < NbTypeFonction; ++k)
+        if (QCheckBox* b = o->FlisteCaseOption[static_cast<size_t>(k)]) {
+            b->setChecked(!b->isChecked());
+            attendus.insert(k);
+        }
+    o->EditCheminReseau->setText(o->EditCheminReseau->text() + "-autre");
+    o->CaseFichiersReseau->setChecked(!o->CaseFichiersReseau->isChecked());
+    o->CaseOptionsReseau->setChecked(!o->CaseOptionsReseau->isChecked());
+    // Ticked, the box leaves the card found by the detection (the simulated box) in place.
+    o->CaseAutoDetection->setChecked(!o->CaseAutoDetection->isChecked());
+    o->accept();
+
+    const auto partagesApres = Valeurs(*r, NbTypeFonction);
+    std::set<int> changes;
+    for (int k = 0; k < NbTypeFonction; ++k)
+        if (partagesAvant[static_cast<size_t>(k)] != partagesApres[static_cast<size_t>(k)]) changes.insert(k);
+    EXPECT_EQ(changes, attendus);
+    const auto locauxApres = Valeurs(*l, 16);
+    std::set<int> locauxChanges;
+    for (int k = 0; k < 16; ++k)
+        if (locauxAvant[static_cast<size_t>(k)] != locauxApres[static_cast<size_t>(k)]) locauxChanges.insert(k);
+    EXPECT_EQ(locauxChanges, (std::set<int>{FctL_RepertoirePartage, FctL_OptionsProf, FctL_FichiersPartages, FctL_SuiviUSB}));
+}
+
+// Another card kind and "OK" changes the card; with "Auto-détection" ticked the automatic choice
+// takes the interface that is there. Without a card the interface labels read "-".
+TEST_F(FicheOptions, CardChangedOnOkOrChosenByTheDetection) {
+    TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+    const int32_t boitier = l->TypeCarte();
+    ASSERT_EQ(IndexCarteCourante(), boitier);
+    TFicheOption* o = Fiche();
+    o->show();
+    int autre = -1;
+    for (int i = 0; i < o->bsSkinComboBoxInterface->count() && autre < 0; ++i)
+        if (CarteAutoriseeALaPosition(i) != boitier && CarteAutoriseeALaPosition(i) != IC_Aucune) autre = i;
+    if (autre < 0) {
+        o->reject();
+        GTEST_SKIP() << "une seule interface permise";
+    }
+    const TIndexCarte genre = CarteAutoriseeALaPosition(autre);
+    // With "Auto-détection" the choice is the detection's: the box that is plugged.
+    o->bsSkinComboBoxInterface->setCurrentIndex(autre);
+    EXPECT_EQ(l->TypeCarte(), genre);
+    o->CaseAutoDetection->setChecked(true);
+    o->accept();
+    EXPECT_EQ(l->TypeCarte(), boitier);
+    EXPECT_EQ(IndexCarteCourante(), boitier);
+    EXPECT_TRUE(l->GetValueBoolean(FctL_SuiviUSB));
+    // Without it, the kind chosen.
+    o->show();
+    o->bsSkinComboBoxInterface->setCurrentIndex(autre);
+    o->CaseAutoDetection->setChecked(false);
+    o->accept();
+    EXPECT_EQ(l->TypeCarte(), genre);
+    EXPECT_EQ(IndexCarteCourante(), genre);
+    EXPECT_FALSE(l->GetValueBoolean(FctL_SuiviUSB));
+    // That interface is not there: no card to describe.
+    o->show();
+    EXPECT_EQ(o->bsSkinComboBoxInterface->currentIndex(), autre);
+    EXPECT_EQ(o->LabelNumSerie->text(), "-");
+    EXPECT_EQ(o->LabelDateEtalonnage->text(), "-");
+    EXPECT_EQ(o->LabelFirmware->text(), "-");
+    o->bsSkinComboBoxInterface->setCurrentIndex(PositionCarteAutorisee(boitier));
+    o->accept();
+    EXPECT_EQ(IndexCarteCourante(), boitier);
+}
+
+// Profiles: created, renamed and deleted with their questions; selecting one refills the controls.
+TEST_F(FicheOptions, ProfilesCreatedRenamedSelectedAndDeleted) {
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    TFicheOption* o = Fiche();
+    o->show();
+    auto Bouton = [&](const char* nom) {
+        QPushButton* b = o->findChild<QPushButton*>(nom);
+        EXPECT_NE(b, nullptr) << nom;
+        if (b) b->click();
+    };
+    auto Liste = [&] {
+        std::vector<std::string> v;
+        for (int i = 0; i < o->ListeProfils->count(); ++i) v.push_back(o->ListeProfils->item(i)->text().toStdString());
+        return v;
+    };
+    // Created: a blank name is refused and asked again.
+    Textes = {std::string("   "), std::string("Seconde")};
+    Bouton("BoutonCreer");
+    EXPECT_EQ(Titres, (std::vector<std::string>{"Nouvelle configuration", "Nouvelle configuration"}));
+    EXPECT_EQ(Vus, (std::vector<std::string>{"0:Ce nom est invalide car il ne comporte que des espaces."}));
+    EXPECT_EQ(Liste(), (std::vector<std::string>{"DEFAUT", "SECONDE"}));
+    EXPECT_EQ(r->CompteActu(), "SECONDE");
+    EXPECT_EQ(o->LabelConfigActuelle->text(), "Configuration actuelle : \"SECONDE\"");
+    // Cancelled: nothing more.
+    Titres.clear();
+    Textes = {std::nullopt};
+    Bouton("BoutonCreer");
+    EXPECT_EQ(Titres.size(), 1u);
+    EXPECT_EQ(Liste().size(), 2u);
+
+    // The default profile cannot be renamed: the warning, no question.
+    Vus.clear();
+    Titres.clear();
+    o->ListeProfils->setCurrentRow(0);
+    Bouton("BoutonRenommer");
+    EXPECT_TRUE(Titres.empty());
+    EXPECT_EQ(Vus, (std::vector<std::string>{"0:Impossible de faire cette opération sur cette configuration."}));
+    // A name in use is refused and asked again.
+    Vus.clear();
+    o->ListeProfils->setCurrentRow(1);
+    Textes = {std::string("defaut"), std::string("Terminale")};
+    Bouton("BoutonRenommer");
+    EXPECT_EQ(Titres, (std::vector<std::string>{"Renomer la configuration", "Renomer la configuration"}));
+    EXPECT_EQ(Vus, (std::vector<std::string>{"0:Une configuration porte déja ce nom."}));
+    EXPECT_EQ(Liste(), (std::vector<std::string>{"DEFAUT", "TERMINALE"}));
+
+    // Each profile its own options: the controls follow the selection.
+    r->SetValue(Fct_StyleDefaut, 5);
+    r->SaveOption();
+    o->ListeProfils->setCurrentRow(0);
+    Bouton("BoutonSelectionner");
+    EXPECT_EQ(r->CompteActu(), "DEFAUT");
+    const int styleDefaut = o->ComboStyle->currentIndex();
+    EXPECT_NE(styleDefaut, 5);
+    o->ListeProfils->setCurrentRow(1);
+    Bouton("BoutonSelectionner");
+    EXPECT_EQ(r->CompteActu(), "TERMINALE");
+    EXPECT_EQ(o->ComboStyle->currentIndex(), 5);
+
+    // Deleted after the question; "Non" keeps it.
+    Vus.clear();
+    o->ListeProfils->setCurrentRow(1);
+    Reponses = {reponse::Non};
+    Bouton("BoutonSupprimer");
+    EXPECT_EQ(Vus, (std::vector<std::string>{"3:Voulez vous supprimer la configuration \"TERMINALE\" ?"}));
+    EXPECT_EQ(Liste().size(), 2u);
+    Reponses = {reponse::Oui};
+    Bouton("BoutonSupprimer");
+    EXPECT_EQ(Liste(), (std::vector<std::string>{"DEFAUT"}));
+    EXPECT_EQ(r->CompteActu(), "DEFAUT");
+    o->reject();
 }
 
 TEST_F(FicheOptions, SkinsOfferedOnlyWithTheirCompanions) {
