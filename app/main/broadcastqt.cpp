@@ -127,4 +127,6 @@ void RelieCibleReception(TCibleReceptionQt& cible, TFicheMainBase& fiche) {
         });
     };
     cible.QuitterAcquisition = [] { DemandeArretAcquisition(); };
+    // The running instances are the items of "Export Pirox".
+    cible.MAJExport = [f](const std::string& liste) { f->MAJClientExportPirox(liste); };
 }

@@ -237,6 +237,8 @@ void TFicheMainBase::CreeMenus() {
     };
     // The recent files close the menu "&Fichier".
     FMenuRecents = m.Menu("&Fichier")->addMenu(QString::fromStdString(i18n::_("Fichiers récents")));
+    // No other instance known yet.
+    ViderMenuExportPirox();
 }
 
 void TFicheMainBase::AjouteFichierRecent(const std::string& nom) {

@@ -84,6 +84,13 @@ public:
     void CaptureVideoLogiciel();
     // The component of the messages between the maker's running programs (set by the program).
     static inline TBroadCast* BroadCast = nullptr;
+    // "Export Pirox": one item per running instance of the list (one line each, the instance's
+    // name its third word), the submenu disabled without any; an item sends the document's curves.
+    void MAJClientExportPirox(const std::string& listeClient);
+    void ViderMenuExportPirox();
+    void ExporterversPiroxClick(const std::string& nomInstance);
+    // "Exporter vers Corvalin": the companion link's export with this window's arguments.
+    virtual void ExportVersCorvalin();
     // The skin texts of Qt's own buttons and dialogs ("key=text" lines), replaced by the translated
     // ones at every change of language.
     QStringList ResStrings;

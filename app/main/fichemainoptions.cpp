@@ -1,6 +1,7 @@
 // The main window's menu duties: options applied to the window, the options behind their password,
 // the screen copy and the expert flag.
 #include "app/main/controleacquisition.h"
+#include "app/main/exportinstance.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
@@ -20,10 +21,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -140,6 +143,44 @@ void TFicheMainBase::CaptureVideoLogiciel() {
     if (!std::filesystem::is_regular_file(programme, ec) ||
         !QProcess::startDetached(QString::fromStdString(programme.string()), {}))
         LeveErreurNiveau1(i18n::_("Impossible de trouver ") + programme.string());
+}
+
+void TFicheMainBase::ViderMenuExportPirox() {
+    QMenu* sous = FMenuPrincipal ? FMenuPrincipal->Menu("&Fichier|Export Pirox") : nullptr;
+    if (!sous) return;
+    for (QAction* a : sous->actions()) {
+        sous->removeAction(a);
+        delete a;
+    }
+    sous->setEnabled(false);
+}
+
+void TFicheMainBase::MAJClientExportPirox(const std::string& listeClient) {
+    ViderMenuExportPirox();
+    QMenu* sous = FMenuPrincipal ? FMenuPrincipal->Menu("&Fichier|Export Pirox") : nullptr;
+    if (!sous) return;
+    for (const QString& ligne : QString::fromStdString(listeClient).split(QRegularExpression("[\r\n]+"),
+                                                                          Qt::SkipEmptyParts)) {
+        const QStringList mots = ligne.split(' ', Qt::SkipEmptyParts);
+        if (mots.size() < 3) continue;
+        const std::string nom = mots[2].toStdString();
+        QAction* a = sous->addAction(mots[2]);
+        connect(a, &QAction::triggered, this, [this, nom] { Execute([this, nom] { ExporterversPiroxClick(nom); }); });
+    }
+    sous->setEnabled(!sous->actions().isEmpty());
+}
+
+void TFicheMainBase::ExporterversPiroxClick(const std::string& nomInstance) {
+    ComPtr<ICourbes2D> courbes = FHub ? FHub->FManagerCourbe2D() : ComPtr<ICourbes2D>();
+    if (!courbes || !BroadCast) return;
+    ExporteVersInstance(*courbes, *BroadCast, nomInstance);
+}
+
+void TFicheMainBase::ExportVersCorvalin() {
+    const TExporteVersCorvalin& exporte = ::ExporteVersCorvalin();
+    if (!exporte || !FHub) return;
+    exporte(FHub->Edition(), "PiroScope", 3, "T", "CH\r\nFréq",
+            "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}\r{0B40F490-1268-4841-8022-0945716C5EA8}");
 }
 
 void TFicheMainBase::I18NChangeLangueEvent() {

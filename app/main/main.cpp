@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
             broadcast.Loaded();
             serviceBroadcast = std::make_unique<TBroadCastQt>(broadcast);
             TFicheMainBase::BroadCast = &broadcast;
+            principale->MAJClientExportPirox(broadcast.ListeClient());
         } catch (const std::exception& e) {
             AfficheMessage(e.what(), false);
         }

@@ -1,6 +1,8 @@
 // The main window's smaller duties: the skin's three files, the options applied to the window (number
 // format, default curve style, timing page), the hidden expert flag, the screen copy, the option
 // files saved by the local choice, and the recent files kept across a restart.
+#include "app/main/broadcastqt.h"
+#include "app/main/exportinstance.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/skin.h"
 #include "core/base/langue/i18n.h"
@@ -13,11 +15,15 @@
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace {
@@ -206,4 +212,108 @@ TEST_F(FicheMainActions, RecentFilesKeptAcrossARestart) {
     EXPECT_EQ(recents->actions().front()->text().toStdString(), doc);
 }
 
+} // namespace
+
+namespace {
+// "Export Pirox" through the program's own wiring: the list of the running instances makes the
+// submenu's items (disabled with none); an item sends the document's curves to that instance.
+TEST_F(FicheMainActions, ExportPiroxListsTheInstancesAndSendsTheCurves) {
+    QMenu* sous = Menu().Menu("&Fichier|Export Pirox");
+    ASSERT_NE(sous, nullptr);
+    EXPECT_FALSE(sous->isEnabled());
+    EXPECT_TRUE(sous->actions().isEmpty());
+    // Two curves in the document.
+    ComPtr<ICourbes2D> gestionnaire = fiche->GestionManager()->FManagerCourbe2D();
+    for (const auto& [nom, valeurs] : {std::pair<std::string, std::vector<double>>{"Ucap", {1, 2, 3}},
+                                       std::pair<std::string, std::vector<double>>{"Icap", {4, 5}}}) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(gestionnaire->CreationCourbe2D(nom, static_cast<int32_t>(valeurs.size()), c.Put()));
+        ComPtr<ICourbe1D> y;
+        OleCheck(c->Get_Y(y.Put()));
+        for (size_t i = 0; i < valeurs.size(); ++i) OleCheck(y->Set_Valeur(valeurs[i], static_cast<int32_t>(i)));
+    }
+
+    const std::string prive = Chemin("prive");
+    TBroadCast pirox(prive);
+    pirox.SetNomApplication("Pirox");
+    TCibleReceptionQt cible(fiche.get());
+    RelieCibleReception(cible, *fiche);
+    TReceptionInstance reception(cible, {});
+    RelieReception(pirox, reception);
+    pirox.Loaded();
+    TBroadCastQt service(pirox);
+    TFicheMainBase::BroadCast = &pirox;
+    struct Remet {
+        ~Remet() { TFicheMainBase::BroadCast = nullptr; }
+    } remet;
+
+    // The other instance, in its own thread as another process would be.
+    std::atomic<bool> pret{false}, arret{false};
+    std::string recu;
+    std::thread autre([&] {
+        TBroadCast bio(prive);
+        bio.SetNomApplication("PiroxBio");
+        bio.OnReceiveData = [&](TBroadCast&, const std::string&, int32_t, const std::string& d, int32_t type) {
+            if (type == 0) recu = d;
+        };
+        bio.Loaded();
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!arret && recu.empty() && std::chrono::steady_clock::now() < limite) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bio.Traite();
+            if (bio.IndexClient("Pirox") >= 0) pret = true;
+        }
+    });
+    struct Joint {
+        std::thread& t;
+        std::atomic<bool>& arret;
+        ~Joint() {
+            arret = true;
+            if (t.joinable()) t.join();
+        }
+    } joint{autre, arret};
+    ASSERT_TRUE(Attends([&] { return pret && !sous->actions().isEmpty(); }, 10000));
+    ASSERT_EQ(sous->actions().size(), 1);
+    EXPECT_TRUE(sous->isEnabled());
+    EXPECT_EQ(sous->actions()[0]->text(), "PiroxBio");
+    sous->actions()[0]->trigger();
+    autre.join();
+    TCourbes_Pirox courbes;
+    ASSERT_TRUE(DecompacteCourbes(recu.data(), recu.size(), courbes)) << recu.size();
+    ASSERT_EQ(courbes.size(), 2u);
+    EXPECT_EQ(NomCourbeVersTexte(courbes[0].Y.Nom), "Ucap");
+    EXPECT_EQ(courbes[0].Y.Data, (TData{1, 2, 3}));
+    EXPECT_EQ(NomCourbeVersTexte(courbes[1].Y.Nom), "Icap");
+    EXPECT_EQ(courbes[1].Y.Data, (TData{4, 5}));
+    EXPECT_EQ(courbes[1].X.Data.size(), 2u);
+    // The other instance has ended: no item any more.
+    EXPECT_TRUE(Attends([&] { return sous->actions().isEmpty(); }, 10000));
+    EXPECT_FALSE(sous->isEnabled());
+}
+
+// "Exporter vers Corvalin" is there once the companion link is, with the window's arguments.
+TEST_F(FicheMainActions, CompanionExportWithTheWindowsArguments) {
+    QAction* corvalin = Menu().Action("ExporterVersCorvalin");
+    ASSERT_NE(corvalin, nullptr);
+    // As the editions that offer it show it.
+    corvalin->setVisible(true);
+    Menu().MAJDisponibilite();
+    EXPECT_FALSE(corvalin->isEnabled());
+    EXPECT_EQ(corvalin->toolTip().toStdString(), TMenuPrincipal::IndisponibleTexte);
+    std::vector<std::string> vus;
+    EnregistreExporteVersCorvalin([&](IEdition* d, const std::string& nom, int mode, const std::string& prefixe,
+                                      const std::string& noms, const std::string& unites) {
+        EXPECT_EQ(d, fiche->GestionManager()->Edition());
+        vus = {nom, std::to_string(mode), prefixe, noms, unites};
+    });
+    struct Retire {
+        ~Retire() { EnregistreExporteVersCorvalin({}); }
+    } retire;
+    Menu().MAJDisponibilite();
+    EXPECT_TRUE(corvalin->isEnabled());
+    corvalin->trigger();
+    EXPECT_EQ(vus, (std::vector<std::string>{"PiroScope", "3", "T", "CH\r\nFréq",
+                                             "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}\r"
+                                             "{0B40F490-1268-4841-8022-0945716C5EA8}"}));
+}
 } // namespace

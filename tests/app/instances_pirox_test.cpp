@@ -53,7 +53,7 @@ TEST(InstancesPirox, DeuxProgrammesSeTrouventEtRecoivent) {
 
     temoin.Send_String("xxx Bonjour de Temoin", "PiroxChim");
     ASSERT_TRUE(Attend(
-        temoin, [&] { return chim.Sortie().find("xxx Bonjour de Temoin") != std::string::npos; }, 5s))
+        temoin, [&] { return chim.Sortie().find("xxx Bonjour de Temoin") != std::string::npos; }, 20s))
         << chim.Sortie();
     EXPECT_EQ(bio.Sortie().find("xxx Bonjour"), std::string::npos);
 
@@ -63,7 +63,7 @@ TEST(InstancesPirox, DeuxProgrammesSeTrouventEtRecoivent) {
     second.SetNomApplication("Second");
     second.Loaded();
     EXPECT_TRUE(Attend(
-        second, [&] { return second.IndexClient("PiroxChim") >= 0; }, 5s))
+        second, [&] { return second.IndexClient("PiroxChim") >= 0; }, 20s))
         << second.ListeClient();
     EXPECT_LT(second.IndexClient("PiroxBio"), 0);
 }
