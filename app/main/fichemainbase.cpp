@@ -222,6 +222,7 @@ void TFicheMainBase::CreeMenus() {
     m.DefinitAction("CopieGraphique1", [this] { CopieEcranPressePapier(); });
     m.DefinitAction("Options1", [this] { ActionFicheOptions(); });
     m.DefinitAction("CapturevideoLogiciel", [this] { CaptureVideoLogiciel(); });
+    m.DefinitAction("AidedePirox1", [this] { AfficheAide(100); });
     m.DefinitAction("Aproposde1", [] {
         // Freed once closed, unless it was there before (the start or the closing).
         const bool deja = FicheSplachScreenExistante() != nullptr;

@@ -138,6 +138,11 @@ public:
     TParametreDiversPirox FParametreDiversPirox;
     // The help files, formed at creation for the language in force.
     TCheminsAide CheminsAide;
+    // Help at a context number: the page "<n>.html" of the installed HTML help folder; a missing
+    // page: "La page d'aide %d est introuvable.". "Aide de Pirox" is context 100.
+    void AfficheAide(int contexte);
+    // Opens a page (the desktop's browser; replaced by tests).
+    static inline std::function<bool(const std::string&)> OuvrePageAide;
     // Position and visibility of the Greek-letter window in the document.
     static constexpr const char* TagFicheGrecque = "BLOC-GREC";
     TParametreFenetre FParametreFicheGrecque;

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 #include <filesystem>
@@ -181,6 +183,23 @@ void TFicheMainBase::ExportVersCorvalin() {
     if (!exporte || !FHub) return;
     exporte(FHub->Edition(), "PiroScope", 3, "T", "CH\r\nFréq",
             "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}\r{0B40F490-1268-4841-8022-0945716C5EA8}");
+}
+
+void TFicheMainBase::AfficheAide(int contexte) {
+    std::string page;
+    if (!CheminsAide.DossierAideHTML.empty()) {
+        page = CheminsAide.DossierAideHTML + std::to_string(contexte) + ".html";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(page, ec)) page.clear();
+    }
+    const bool ouverte = !page.empty() && (OuvrePageAide ? OuvrePageAide(page)
+                                                           : QDesktopServices::openUrl(QUrl::fromLocalFile(
+                                                                 QString::fromStdString(page))));
+    if (!ouverte) {
+        QString message = QString::fromStdString(i18n::_("La page d'aide %d est introuvable."));
+        message.replace("%d", QString::number(contexte));
+        LeveErreurNiveau1(message.toStdString());
+    }
 }
 
 void TFicheMainBase::I18NChangeLangueEvent() {

@@ -317,3 +317,93 @@ TEST_F(FicheMainActions, CompanionExportWithTheWindowsArguments) {
                                              "{0B40F490-1268-4841-8022-0945716C5EA8}"}));
 }
 } // namespace
+
+namespace {
+// "Aide de Pirox": context 100's page of the installed HTML help folder; a missing folder or
+// page gives its message.
+TEST_F(FicheMainActions, HelpPagesByContextNumber) {
+    std::vector<std::string> ouvertes;
+    TFicheMainBase::OuvrePageAide = [&](const std::string& page) {
+        ouvertes.push_back(page);
+        return true;
+    };
+    struct Remet {
+        ~Remet() { TFicheMainBase::OuvrePageAide = {}; }
+    } remet;
+    QAction* aide = Menu().ParChemin("Aide|Aide de Pirox");
+    ASSERT_NE(aide, nullptr);
+    ASSERT_TRUE(aide->isEnabled());
+    const std::string dossier = Chemin("Aide pirox_FRA/");
+    std::filesystem::create_directories(dossier);
+    std::ofstream(dossier + "2900.html") << "<html></html>";
+    const struct {
+        std::string dossier;
+        bool page100;
+    } cas[] = {{"", false}, {dossier, false}, {dossier, true}};
+    for (const auto& c : cas) {
+        Vus.clear();
+        ouvertes.clear();
+        fiche->CheminsAide.DossierAideHTML = c.dossier;
+        if (c.page100) std::ofstream(dossier + "100.html") << "<html></html>";
+        aide->trigger();
+        if (c.page100) {
+            EXPECT_TRUE(Vus.empty()) << Vus.front();
+            EXPECT_EQ(ouvertes, (std::vector<std::string>{dossier + "100.html"}));
+        } else {
+            EXPECT_EQ(Vus, (std::vector<std::string>{"1:La page d'aide 100 est introuvable."})) << c.dossier;
+            EXPECT_TRUE(ouvertes.empty());
+        }
+    }
+    // Any other context, as the windows' help buttons ask.
+    ouvertes.clear();
+    fiche->Execute([&] { fiche->AfficheAide(2900); });
+    EXPECT_EQ(ouvertes, (std::vector<std::string>{dossier + "2900.html"}));
+    Vus.clear();
+    fiche->Execute([&] { fiche->AfficheAide(1300); });
+    EXPECT_EQ(Vus, (std::vector<std::string>{"1:La page d'aide 1300 est introuvable."}));
+}
+
+// "Capture vidéo" with the capture program running: it is brought to front, nothing started.
+TEST_F(FicheMainActions, RunningCaptureProgramBroughtToFront) {
+    const std::string prive = Chemin("prive");
+    TBroadCast pirox(prive);
+    pirox.SetNomApplication("Pirox");
+    pirox.Loaded();
+    TFicheMainBase::BroadCast = &pirox;
+    struct Remet {
+        ~Remet() { TFicheMainBase::BroadCast = nullptr; }
+    } remet;
+    std::atomic<bool> connu{false}, arret{false};
+    std::string recu;
+    std::thread capture([&] {
+        TBroadCast c(prive);
+        c.SetNomApplication("PiroxCapture");
+        c.OnReceiveString = [&](TBroadCast&, const std::string&, int32_t, const std::string& t) { recu = t; };
+        c.Loaded();
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!arret && recu.empty() && std::chrono::steady_clock::now() < limite) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            c.Traite();
+            if (c.IndexClient("Pirox") >= 0) connu = true;
+        }
+    });
+    struct Joint {
+        std::thread& t;
+        std::atomic<bool>& arret;
+        ~Joint() {
+            arret = true;
+            if (t.joinable()) t.join();
+        }
+    } joint{capture, arret};
+    ASSERT_TRUE(Attends([&] {
+        pirox.Traite();
+        return connu && pirox.IndexClient("PiroxCapture") >= 0;
+    }, 10000));
+    QAction* action = Menu().Action("CapturevideoLogiciel");
+    action->setVisible(true);
+    action->trigger();
+    capture.join();
+    EXPECT_EQ(recu, "BringToFront");
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+}
+} // namespace
