@@ -16,13 +16,23 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cstdio>
 
 TBroadCastQt::TBroadCastQt(TBroadCast& composant, QObject* parent)
     : QObject(parent), composant_(composant),
-      notificateur_(new QSocketNotifier(composant.Descripteur(), QSocketNotifier::Read, this)) {
-    connect(notificateur_, &QSocketNotifier::activated, this, [this] { composant_.Traite(); });
+      notificateur_(new QSocketNotifier(composant.Descripteur(), QSocketNotifier::Read, this)),
+      relance_(new QTimer(this)) {
+    connect(notificateur_, &QSocketNotifier::activated, this, &TBroadCastQt::Traite);
+    relance_->setSingleShot(true);
+    relance_->setInterval(5);
+    connect(relance_, &QTimer::timeout, this, &TBroadCastQt::Traite);
+}
+
+void TBroadCastQt::Traite() {
+    composant_.Traite();
+    if (composant_.EnAttente() > 0 && !relance_->isActive()) relance_->start();
 }
 
 TCibleReceptionQt::TCibleReceptionQt(QMainWindow* fenetre) : fenetre_(fenetre) {}

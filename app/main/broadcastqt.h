@@ -12,6 +12,7 @@
 
 class QMainWindow;
 class QSocketNotifier;
+class QTimer;
 
 class TBroadCastQt : public QObject {
     Q_OBJECT
@@ -20,8 +21,12 @@ public:
     explicit TBroadCastQt(TBroadCast& composant, QObject* parent = nullptr);
 
 private:
+    void Traite();
+
     TBroadCast& composant_;
     QSocketNotifier* notificateur_;
+    // Turns again soon while connections have not sent their whole frame.
+    QTimer* relance_;
 };
 
 inline constexpr const char* ProprieteVideoRecue = "VideoRecue";

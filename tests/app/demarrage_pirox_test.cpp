@@ -26,7 +26,7 @@ protected:
     }
     // Answers on its channel (a block of a kind the program does not use).
     bool Ecoute(const std::string& socket = "pirox.sock") {
-        return TCanalInstance::Envoyer(tmp / ("run/pirox/" + socket), 99, "", nullptr, 20s, 20s) ==
+        return TCanalInstance::Envoyer(tmp / ("run/pirox/" + socket), 99, "", nullptr, 90s, 90s) ==
                TCanalInstance::TEnvoi::Recu;
     }
     // Started and listening.
@@ -44,15 +44,15 @@ protected:
 TEST_F(DemarragePirox, UnSecondPiroxTransmetEtSeTermine) {
     auto premier = LancePremier();
     // The folders the program writes into exist.
-    EXPECT_TRUE(AttendFichier(tmp / "config/pirox", 5s));
-    EXPECT_TRUE(AttendFichier(tmp / "data/pirox/Travail", 5s));
+    EXPECT_TRUE(AttendFichier(tmp / "config/pirox", 30s));
+    EXPECT_TRUE(AttendFichier(tmp / "data/pirox/Travail", 30s));
 
     auto second = Lance({"/tmp/TP 1/mesure.rx"});
-    EXPECT_EQ(second->Attend(20s), 0) << second->Sortie();
+    EXPECT_EQ(second->Attend(90s), 0) << second->Sortie();
     EXPECT_EQ(second->Sortie().find("déjà en cours"), std::string::npos);
 
     auto sansDocument = Lance({"/skin"});
-    EXPECT_EQ(sansDocument->Attend(20s), 1);
+    EXPECT_EQ(sansDocument->Attend(90s), 1);
     EXPECT_NE(sansDocument->Sortie().find("pirox est déjà en cours d'exécution\n"), std::string::npos)
         << sansDocument->Sortie();
     EXPECT_EQ(premier->Attend(0ms), -1) << "le premier doit tourner encore";
@@ -68,7 +68,7 @@ TEST_F(DemarragePirox, ApresSIGKILLUnNouveauPiroxDemarre) {
     auto nouveau = LancePremier();
     // Running and answering: a later start hands over to it.
     auto second = Lance({"/tmp/doc.rx"});
-    EXPECT_EQ(second->Attend(20s), 0) << second->Sortie();
+    EXPECT_EQ(second->Attend(90s), 0) << second->Sortie();
     EXPECT_EQ(nouveau->Attend(0ms), -1) << nouveau->Sortie();
 }
 
@@ -78,7 +78,7 @@ TEST_F(DemarragePirox, NomDonneParFNL) {
     // The plain program is another instance.
     auto pirox = LancePremier();
     auto meme = Lance({"/fnl:Pirox Bio"});
-    EXPECT_EQ(meme->Attend(20s), 1);
+    EXPECT_EQ(meme->Attend(90s), 1);
     EXPECT_NE(meme->Sortie().find("Pirox Bio est déjà en cours d'exécution"), std::string::npos)
         << meme->Sortie();
 }

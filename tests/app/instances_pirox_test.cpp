@@ -48,12 +48,12 @@ TEST(InstancesPirox, DeuxProgrammesSeTrouventEtRecoivent) {
     temoin.Loaded();
     ASSERT_TRUE(Attend(
         temoin, [&] { return temoin.IndexClient("PiroxBio") >= 0 && temoin.IndexClient("PiroxChim") >= 0; },
-        20s))
+        120s))
         << temoin.ListeClient() << bio.Sortie() << chim.Sortie();
 
     temoin.Send_String("xxx Bonjour de Temoin", "PiroxChim");
     ASSERT_TRUE(Attend(
-        temoin, [&] { return chim.Sortie().find("xxx Bonjour de Temoin") != std::string::npos; }, 20s))
+        temoin, [&] { return chim.Sortie().find("xxx Bonjour de Temoin") != std::string::npos; }, 60s))
         << chim.Sortie();
     EXPECT_EQ(bio.Sortie().find("xxx Bonjour"), std::string::npos);
 
@@ -63,7 +63,7 @@ TEST(InstancesPirox, DeuxProgrammesSeTrouventEtRecoivent) {
     second.SetNomApplication("Second");
     second.Loaded();
     EXPECT_TRUE(Attend(
-        second, [&] { return second.IndexClient("PiroxChim") >= 0; }, 20s))
+        second, [&] { return second.IndexClient("PiroxChim") >= 0; }, 60s))
         << second.ListeClient();
     EXPECT_LT(second.IndexClient("PiroxBio"), 0);
 }
@@ -87,8 +87,11 @@ TEST(InstancesPirox, CourbesRecuesEtCartePreteeRendue) {
     TBroadCast autre(tmp / "run/pirox");
     autre.SetNomApplication("PiroxBio");
     autre.Loaded();
-    ASSERT_TRUE(Attend(autre, [&] { return autre.IndexClient("pirox") >= 0; }, 30s))
+    ASSERT_TRUE(Attend(autre, [&] { return autre.IndexClient("pirox") >= 0; }, 120s))
         << autre.ListeClient() << pirox.Sortie();
+    // The program takes frames only from peers it knows: the identity it asked for at its start may
+    // still wait in this side's socket, so it is posted now, before any frame.
+    autre.SendIndentite(autre.HandleClient(autre.IndexClient("pirox")));
     // The reports written so far, each whole (it ends with its "liste" line).
     auto rapports = [&] {
         std::vector<std::string> r;

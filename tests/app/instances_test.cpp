@@ -12,9 +12,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -95,6 +100,42 @@ TEST(InstancesQt, LaFenetreAgitSurCeQuElleRecoit) {
     // The other program has ended: the export list is empty again.
     EXPECT_EQ(fenetre.property(ProprieteListeClients).toString(), QString());
     PretCarte() = TPretCarte{};
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
+}
+
+// A sender whose connection is accepted before its bytes arrive: those bytes do not make the
+// listening socket readable, yet the frame is handled without any other connection.
+TEST(InstancesQt, TrameArriveeApresLaConnexion) {
+    AssureApplication();
+    std::string modele = (fs::temp_directory_path() / "pirox-instances-lente-XXXXXX").string();
+    const std::string dossier = mkdtemp(modele.data());
+    TBroadCast pirox(dossier + "/prive");
+    pirox.SetNomApplication("Pirox");
+    pirox.Loaded();
+    TBroadCastQt service(pirox);
+
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    const std::string chemin = TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle());
+    ASSERT_LT(chemin.size(), sizeof(adresse.sun_path));
+    std::memcpy(adresse.sun_path, chemin.c_str(), chemin.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse)), 0);
+    ASSERT_TRUE(TraiteJusqua([&] { return pirox.EnAttente() > 0; }));
+
+    // Identity of a peer "Lent": magic, kind -2, size, then the sender's handle and its name.
+    const std::string nom = "Lent";
+    const uint32_t handle = 4242 * 256, type = static_cast<uint32_t>(TBroadCast::TypeIdentite);
+    const uint32_t taille = static_cast<uint32_t>(4 + nom.size());
+    std::string trame = "PXM1";
+    for (uint32_t v : {type, taille, handle})
+        for (int i = 0; i < 4; ++i) trame += static_cast<char>((v >> (8 * i)) & 0xFF);
+    trame += nom;
+    ASSERT_EQ(write(fd, trame.data(), trame.size()), static_cast<ssize_t>(trame.size()));
+    EXPECT_TRUE(TraiteJusqua([&] { return pirox.IndexClient("Lent") >= 0; })) << pirox.ListeClient();
+    close(fd);
     std::error_code ec;
     fs::remove_all(dossier, ec);
 }

@@ -4,7 +4,7 @@
 // right one opens the options, and the menus speak the chosen language. "Copie Graphique" puts a
 // picture of the screen on the clipboard; an item whose window is not part of the program is
 // reported disabled.
-#include "tests/core/demarrage_processus.h"
+#include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
-
-std::string Lit(const std::string& chemin) {
-    std::ifstream f(chemin, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The text of a UTF-16LE file, its ASCII characters only.
 std::string Ascii(const std::string& octets) {
     std::string r;
@@ -34,27 +25,10 @@ std::string Ascii(const std::string& octets) {
     return r;
 }
 
-class OptionsPirox : public ::testing::Test {
+class OptionsPirox : public TProgrammeScripte {
 protected:
-    void SetUp() override {
-        if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run absent";
-        ASSERT_EQ(access(kPirox.c_str(), X_OK), 0) << kPirox;
-        ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
-    }
     std::string Lance(const std::string& script) {
-        std::ofstream(tmp / "script.txt") << script;
-        std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
-                                               {"XDG_CONFIG_HOME", tmp / "config"},
-                                               {"XDG_DATA_HOME", tmp / "data"},
-                                               {"HOME", tmp.Chemin()},
-                                               {"LANG", "fr_FR.UTF-8"},
-                                               {"QT_QPA_PLATFORM", "xcb"},
-                                               {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
-                                               {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
-        TProcessusTest p("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", kPirox}, env, tmp.Chemin());
-        const int code = p.Attend(120s);
-        EXPECT_EQ(code, 0) << p.Sortie();
-        return Lit(tmp / "rapport.txt");
+        return TProgrammeScripte::Lance(script, 120s, {{"LANG", "fr_FR.UTF-8"}}, "1024x768x24");
     }
     // The shared option file the program wrote.
     std::string FichierOptions() {
@@ -62,7 +36,6 @@ protected:
             if (e.path().extension() == ".opt") return e.path().string();
         return {};
     }
-    TDossierTemporaire tmp;
 };
 
 TEST_F(OptionsPirox, PasswordDigitsAndLanguageKeptAfterRestart) {
@@ -96,7 +69,7 @@ TEST_F(OptionsPirox, PasswordDigitsAndLanguageKeptAfterRestart) {
 
     const std::string fichier = FichierOptions();
     ASSERT_FALSE(fichier.empty());
-    const std::string options = Lit(fichier);
+    const std::string options = LitFichierTest(fichier);
     EXPECT_EQ(Ascii(options).find("Kangourou7"), std::string::npos);
     EXPECT_NE(Ascii(options).find("$argon2"), std::string::npos);
     struct stat s{};
@@ -123,7 +96,7 @@ TEST_F(OptionsPirox, PasswordDigitsAndLanguageKeptAfterRestart) {
     EXPECT_NE(apres.find("valeur GroupeMotDePasse 1\n"), std::string::npos) << apres;
     EXPECT_EQ(apres.find("absent"), std::string::npos) << apres;
     // The password still a hash after the restart.
-    EXPECT_EQ(Ascii(Lit(fichier)).find("Kangourou7"), std::string::npos);
+    EXPECT_EQ(Ascii(LitFichierTest(fichier)).find("Kangourou7"), std::string::npos);
 }
 
 } // namespace

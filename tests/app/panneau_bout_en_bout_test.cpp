@@ -2,7 +2,7 @@
 // 1000 points at 1 ms are set on the panel, the acquisition fills both curves in the graph and the
 // document; the document is saved, the program closed, started again, and the same curves and panel
 // settings come back. The panel is driven by the program's test script hook.
-#include "tests/core/demarrage_processus.h"
+#include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +12,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
-
-std::string Lit(const std::string& chemin) {
-    std::ifstream f(chemin);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class PanneauBoutEnBout : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run absent";
-        ASSERT_EQ(access(kPirox.c_str(), X_OK), 0) << kPirox;
-        ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
-    }
-    // Runs the program once with that script; its report.
-    std::string Lance(const std::string& script) {
-        std::ofstream(tmp / "script.txt") << script;
-        std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
-                                               {"XDG_CONFIG_HOME", tmp / "config"},
-                                               {"XDG_DATA_HOME", tmp / "data"},
-                                               {"HOME", tmp.Chemin()},
-                                               {"QT_QPA_PLATFORM", "xcb"},
-                                               {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
-                                               {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
-        TProcessusTest p("/usr/bin/xvfb-run", {"-a", kPirox}, env, tmp.Chemin());
-        const int code = p.Attend(90s);
-        EXPECT_EQ(code, 0) << p.Sortie();
-        return Lit(tmp / "rapport.txt");
-    }
-    TDossierTemporaire tmp;
-};
+class PanneauBoutEnBout : public TProgrammeScripte {};
 
 TEST_F(PanneauBoutEnBout, AcquisitionEnregistreeRelueIdentique) {
     const std::string doc = tmp / "mesure.pirox";

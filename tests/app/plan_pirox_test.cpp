@@ -1,4 +1,4 @@
-// The real program on a virtual display (xvfb-run): it starts on the simulated box, shows its main
+// The real program on a virtual display of its own: it starts on the simulated box, shows its main
 // window with the work plan (the splash screen gone by itself), grabs it into a PNG file at its
 // first complete paint and closes as the user would close it.
 #include "tests/core/demarrage_processus.h"
@@ -18,26 +18,23 @@ using namespace std::chrono_literals;
 
 const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
 
-std::string XvfbRun() {
-    for (const char* c : {"/usr/bin/xvfb-run", "/usr/local/bin/xvfb-run"})
-        if (access(c, X_OK) == 0) return c;
-    return {};
-}
-
 TEST(PlanPirox, FenetrePrincipaleCaptureeSousXvfbPuisFermee) {
-    const std::string xvfb = XvfbRun();
-    if (xvfb.empty()) GTEST_SKIP() << "xvfb-run n'est pas installé : la capture sous affichage virtuel est sautée";
+    if (!TAffichageVirtuel::Installe())
+        GTEST_SKIP() << "Xvfb n'est pas installé : la capture sous affichage virtuel est sautée";
+    TAffichageVirtuel affichage("1280x1024x24");
+    ASSERT_FALSE(affichage.Display().empty()) << affichage.Sortie();
     TDossierTemporaire tmp;
     ASSERT_FALSE(tmp.Chemin().empty());
     ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
     const std::string png = tmp / "capture.png";
     std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"},
+                                              {"DISPLAY", affichage.Display()},
                                               {"XDG_RUNTIME_DIR", tmp / "run"},
                                               {"XDG_CONFIG_HOME", tmp / "config"},
                                               {"XDG_DATA_HOME", tmp / "data"},
                                               {"HOME", tmp.Chemin()},
                                               {"PIROX_CAPTURE", png}};
-    TProcessusTest pirox(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", kPirox}, env, tmp.Chemin());
+    TProcessusTest pirox(kPirox, {}, env, tmp.Chemin());
     ASSERT_TRUE(pirox.Lance());
     EXPECT_EQ(pirox.Attend(120s), 0) << pirox.Sortie();
 

@@ -3,7 +3,7 @@
 // real drop handler, "Calcul" pressed, the result shown on graph 1; after saving, closing and opening
 // the document again the window comes back with its source and result. Every other processing
 // window of the family is opened the same way.
-#include "tests/core/demarrage_processus.h"
+#include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
-
-std::string Lit(const std::string& chemin) {
-    std::ifstream f(chemin);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The report line of a window: "traitement <title> | ...".
 std::string Ligne(const std::string& rapport, const std::string& titre) {
     const size_t p = rapport.find("traitement " + titre + " |");
@@ -29,29 +20,7 @@ std::string Ligne(const std::string& rapport, const std::string& titre) {
     return rapport.substr(p, rapport.find('\n', p) - p);
 }
 
-class TraitementPirox : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run absent";
-        ASSERT_EQ(access(kPirox.c_str(), X_OK), 0) << kPirox;
-        ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
-    }
-    std::string Lance(const std::string& script) {
-        std::ofstream(tmp / "script.txt") << script;
-        std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
-                                               {"XDG_CONFIG_HOME", tmp / "config"},
-                                               {"XDG_DATA_HOME", tmp / "data"},
-                                               {"HOME", tmp.Chemin()},
-                                               {"QT_QPA_PLATFORM", "xcb"},
-                                               {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
-                                               {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
-        TProcessusTest p("/usr/bin/xvfb-run", {"-a", kPirox}, env, tmp.Chemin());
-        const int code = p.Attend(120s);
-        EXPECT_EQ(code, 0) << p.Sortie();
-        return Lit(tmp / "rapport.txt");
-    }
-    TDossierTemporaire tmp;
-};
+class TraitementPirox : public TProgrammeScripte {};
 
 TEST_F(TraitementPirox, DeriveeCalculeeEnregistreeRelue) {
     const std::string doc = tmp / "derivee.pirox";

@@ -92,6 +92,10 @@ void TBroadCast::Traite() {
         [this](int32_t type, const std::string& donnees) { return Recoit(type, donnees); });
 }
 
+size_t TBroadCast::EnAttente() const {
+    return canal_ ? canal_->EnAttente() : 0;
+}
+
 std::string TBroadCast::NomApplication() const {
     if (!FNomApplication.empty()) return FNomApplication;
     const std::string exe = CheminExecutable();

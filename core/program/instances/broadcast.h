@@ -48,6 +48,9 @@ public:
     int Descripteur() const;
     // Handles every waiting frame (called by the event loop when the descriptor is readable).
     void Traite();
+    // Connections accepted whose frame is not whole yet: the event loop turns again soon while there
+    // are (their bytes do not make the listening descriptor readable).
+    size_t EnAttente() const;
 
     int32_t Handle() const { return handle_; }
     // Empty: the executable's file name.

@@ -1,0 +1,58 @@
+// The real program started on a virtual display of its own with folders of its own (runtime,
+// configuration, data, home) and driven by its test script hook; each run gives back the hook's report.
+#pragma once
+
+#include "tests/core/demarrage_processus.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+inline const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+
+inline std::string LitFichierTest(const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class TProgrammeScripte : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TAffichageVirtuel::Installe()) GTEST_SKIP() << "Xvfb absent";
+        ASSERT_EQ(access(kPirox.c_str(), X_OK), 0) << kPirox;
+        ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
+    }
+    // Runs the program once with that script; its report. The deadline is only there so that a
+    // hang fails instead of blocking the test run.
+    std::string Lance(const std::string& script, std::chrono::seconds delai = std::chrono::seconds(120),
+                      const std::map<std::string, std::string>& autres = {},
+                      const std::string& ecran = "1280x1024x24") {
+        std::ofstream(tmp / "script.txt") << script;
+        TAffichageVirtuel affichage(ecran);
+        EXPECT_FALSE(affichage.Display().empty()) << affichage.Sortie();
+        if (affichage.Display().empty()) return {};
+        std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
+                                               {"XDG_CONFIG_HOME", tmp / "config"},
+                                               {"XDG_DATA_HOME", tmp / "data"},
+                                               {"HOME", tmp.Chemin()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
+                                               {"DISPLAY", affichage.Display()},
+                                               {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
+                                               {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
+        for (const auto& [cle, valeur] : autres) env[cle] = valeur;
+        TProcessusTest p(kPirox, {}, env, tmp.Chemin());
+        const int code = p.Attend(delai);
+        EXPECT_EQ(code, 0) << p.Sortie();
+        return LitFichierTest(tmp / "rapport.txt");
+    }
+    TDossierTemporaire tmp;
+};
