@@ -623,6 +623,7 @@ void TFicheMainBase::Nouveau() {
 
 void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
     fInitEnCours = true;
+    fMosaiqueEnCours = false;
     struct Fin {
         TFicheMainBase& f;
         bool detection;
@@ -894,7 +895,14 @@ void TFicheMainBase::ChargerSkin() {
 IPlanDeTravailNotifie* TFicheMainBase::PlanDeTravail() { return FManagerPlanDeTravail.get(); }
 
 void TFicheMainBase::LanceMosaiqueAuto() {
-    if (FManagerPlanDeTravail && !fLectureEnCours) FManagerPlanDeTravail->MosaiqueAutoSiUtile();
+    // Not while a document is read, nor from inside a tiling (its windows' moves come back here).
+    if (!FManagerPlanDeTravail || fLectureEnCours || fMosaiqueEnCours) return;
+    fMosaiqueEnCours = true;
+    struct Fin {
+        bool& enCours;
+        ~Fin() { enCours = false; }
+    } fin{fMosaiqueEnCours};
+    FManagerPlanDeTravail->MosaiqueAutoSiUtile();
 }
 
 void TFicheMainBase::RafraichirListeCourbes() {

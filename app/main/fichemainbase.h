@@ -127,6 +127,7 @@ public:
     bool fSauvegardeOk = true;
     bool fEcrasementOk = false;
     bool fLectureEnCours = false;
+    bool fMosaiqueEnCours = false; // an automatic tiling runs
     bool fInitEnCours = false;
     bool fFermetureEnCours = false;
     bool AcqusitionEnCours = false;

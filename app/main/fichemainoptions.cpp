@@ -254,6 +254,20 @@ void TFicheMainBase::CreeDonneesTest() {
         OleCheck(x->Set_Valeur(t, i));
         OleCheck(y->Set_Valeur(2 * std::sin(2 * M_PI * f * t) + bruit(alea) - bruit(alea), i));
     }
+    // The test surface: 10 x 10 values of a bump over its axes, on a curve of its own.
+    constexpr int cote = 10;
+    ComPtr<ICourbe2D> porteuse;
+    OleCheck(courbes->CreationCourbe2D("Surface", cote, porteuse.Put()));
+    OleCheck(porteuse->CreationCourbe3D(cote, cote));
+    ComPtr<ICourbe3D> surface;
+    OleCheck(porteuse->Get_C3D(surface.Put()));
+    if (surface)
+        for (int i = 0; i < cote; ++i) {
+            OleCheck(surface->Set_ValeurX(i, i));
+            OleCheck(surface->Set_ValeurY(i, i));
+            for (int j = 0; j < cote; ++j)
+                OleCheck(surface->Set_ValeurZ(i, j, std::sin(M_PI * i / (cote - 1)) * std::sin(M_PI * j / (cote - 1))));
+        }
     RejoueMessagesDifferes();
 }
 

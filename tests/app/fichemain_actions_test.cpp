@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -167,11 +169,39 @@ TEST_F(FicheMainActions, DebugPanelButtons) {
     int32_t n = 0;
     OleCheck(y->Get_NbData(&n));
     EXPECT_EQ(n, 2000);
-    double t = 0, v = 0;
+    double t = 0;
     OleCheck(x->Get_Valeur(1999, &t));
     EXPECT_DOUBLE_EQ(t, 1.999);
-    OleCheck(y->Get_Valeur(10, &v));
-    EXPECT_LE(std::abs(v), 3.0);
+    // A sine from 50 to 130 Hz with a noise of -1, 0 or 1.
+    for (int i = 0; i < n; i += 37) {
+        double ti = 0, v = 0;
+        OleCheck(x->Get_Valeur(i, &ti));
+        OleCheck(y->Get_Valeur(i, &v));
+        const double f = 50 + 80.0 * i / (n - 1);
+        const double bruit = v - 2 * std::sin(2 * M_PI * f * ti);
+        EXPECT_NEAR(bruit, std::round(bruit), 1e-9) << i;
+        EXPECT_LE(std::abs(bruit), 1.0) << i;
+    }
+    // The 10 x 10 test surface.
+    ComPtr<ICourbe2D> porteuse;
+    OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbe("Surface", porteuse.Put()));
+    ASSERT_TRUE(porteuse);
+    ComPtr<ICourbe3D> surface;
+    OleCheck(porteuse->Get_C3D(surface.Put()));
+    ASSERT_TRUE(surface);
+    int32_t nx = 0, ny = 0;
+    OleCheck(surface->Get_NbX(&nx));
+    OleCheck(surface->Get_NbY(&ny));
+    EXPECT_EQ(nx, 10);
+    EXPECT_EQ(ny, 10);
+    double zMax = 0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            double z = 0;
+            OleCheck(surface->Get_ValeurZ(i, j, &z));
+            zMax = std::max(zMax, z);
+        }
+    EXPECT_GT(zMax, 0.5);
     for (const auto& [b, langue] : {std::pair{"en", "en"}, std::pair{"ar", "ar"}, std::pair{"fr", "fr"}}) {
         bouton(b)->click();
         EXPECT_EQ(i18n::LangueUtilisee(), langue);

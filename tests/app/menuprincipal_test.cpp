@@ -364,3 +364,43 @@ TEST_F(MenuPrincipal, NewWindowAndAutomaticTilingOfTheWorkPlan) {
 }
 
 } // namespace
+
+namespace {
+// The automatic tiling asked by the work plan does nothing while a document is read or a tiling
+// runs; otherwise it tiles the windows.
+TEST_F(MenuPrincipal, AutomaticTilingWaitsForTheReadAndTheTilingUnderWay) {
+    fiche->CreationPlanDeTravail();
+    fiche->resize(1000, 700);
+    fiche->show();
+    QCoreApplication::processEvents();
+    TManagerPlanDeTravail* plan = fiche->ManagerPlanDeTravail();
+    ASSERT_NE(plan, nullptr);
+    auto Zones = [&] {
+        std::vector<QRect> z;
+        for (int i = 0; i < plan->NombreFicheVisible(); ++i) z.push_back(plan->FicheVisible(i)->geometry());
+        return z;
+    };
+    // A second graph, placed by hand over the first: the plan would tile.
+    Item("NouvelleFenetre1")->trigger();
+    ASSERT_GE(plan->NombreFicheVisible(), 2);
+    for (int i = 0; i < plan->NombreFicheVisible(); ++i) plan->FicheVisible(i)->setGeometry(10, 10, 300, 200);
+    const std::vector<QRect> avant = Zones();
+    const struct {
+        bool lecture, mosaique;
+    } cas[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cas) {
+        fiche->fLectureEnCours = c.lecture;
+        fiche->fMosaiqueEnCours = c.mosaique;
+        fiche->LanceMosaiqueAuto();
+        EXPECT_EQ(Zones(), avant) << c.lecture << c.mosaique;
+    }
+    fiche->fLectureEnCours = false;
+    fiche->fMosaiqueEnCours = false;
+    fiche->LanceMosaiqueAuto();
+    EXPECT_FALSE(fiche->fMosaiqueEnCours);
+    const std::vector<QRect> apres = Zones();
+    ASSERT_EQ(apres.size(), avant.size());
+    EXPECT_NE(apres, avant);
+    EXPECT_FALSE(apres[0].adjusted(3, 3, -3, -3).intersects(apres[1].adjusted(3, 3, -3, -3)));
+}
+} // namespace
