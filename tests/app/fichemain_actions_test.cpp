@@ -180,7 +180,7 @@ TEST_F(FicheMainActions, DebugPanelButtons) {
         const double f = 50 + 80.0 * i / (n - 1);
         const double bruit = v - 2 * std::sin(2 * M_PI * f * ti);
         EXPECT_NEAR(bruit, std::round(bruit), 1e-9) << i;
-        EXPECT_LE(std::abs(bruit), 1.0) << i;
+        EXPECT_LE(std::abs(std::round(bruit)), 1.0) << i;
     }
     // The 10 x 10 test surface.
     ComPtr<ICourbe2D> porteuse;
