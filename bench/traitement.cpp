@@ -1,10 +1,13 @@
 // Processing windows: the whole "Calcul" cycle of the derivative and smoothing windows on a source
 // of 1,000,000 points (calculation, result update, notification 4 and the redraw of the graph that
-// shows source and result), offscreen. Goal: under 300 ms.
+// shows source and result), offscreen. Goal: under 300 ms. The modelling window's four-parameter
+// damped-sine fit on 100,000 points, from "Calcul" to the model curve drawn. Goal: under 1 s.
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/processing/fichederivee.h"
+#include "app/main/questionneur.h"
 #include "app/processing/fichelissage.h"
+#include "app/processing/fichemodelisation.h"
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
 #include "core/base/texte/fctguid.h"
@@ -154,6 +157,53 @@ void BM_CycleDerivee1M(benchmark::State& state) {
 void BM_CycleLissage1M(benchmark::State& state) {
     Cycle<TFicheLissage>(state);
 }
+// Each timed cycle is a first modelling (estimate, then the non-linear fit) of a damped sine.
+void BM_ModelisationSinusAmorti100k(benchmark::State& state) {
+    Environnement e;
+    const int n = 100000;
+    const TGUID g = e.Source(n);
+    ComPtr<ICourbe2D> k;
+    OleCheck(e.courbes->RechercherCourbeParIDF(g, k.Put()));
+    ComPtr<ICourbe1D> y;
+    OleCheck(k->Get_Y(y.Put()));
+    PSafeArray py = nullptr;
+    OleCheck(y->Get_Data(&py));
+    for (int i = 0; i < n; ++i) {
+        const double t = i * 1e-3;
+        (*py)[static_cast<size_t>(i)] = 0.2 + 2 * std::exp(-0.01 * 2 * M_PI * 0.5 * t) * std::sin(2 * M_PI * 0.5 * t + 0.4);
+    }
+    InitModelesAutorises(true, false, false);
+    // A message would stop the run: counted instead.
+    int messages = 0;
+    TQuestionneur::InstalleRepondeur([&messages](TTypeDialogue, const std::string&, uint32_t) {
+        ++messages;
+        return reponse::OK;
+    });
+    TInfoDragDrop info;
+    info.OnClickSur = OCS_Courbe;
+    info.IDF1 = info.IDF2 = g;
+    auto* f = new TFicheModelisation();
+    e.fiche.reset(f);
+    f->PanelSourceDragDrop(info);
+    TFicheSelectionModele::InstalleRepondeur([](TFicheSelectionModele& d) {
+        for (TFrameChoixModele* c : d.Choix)
+            if (c->Fit == 14) c->BoutonChoix->click();
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        f->bsSkinButtonNomModeleClick();
+        state.ResumeTiming();
+        f->EffectuerCalcul();
+    }
+    TFicheSelectionModele::InstalleRepondeur({});
+    TQuestionneur::InstalleRepondeur({});
+    state.counters["messages"] = messages;
+    double fo = 0;
+    OleCheck(f->Modelisateur()->ExtraireParametre("Fo", &fo));
+    state.counters["Fo"] = fo;
+    state.counters["points"] = n;
+}
+BENCHMARK(BM_ModelisationSinusAmorti100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleDerivee1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleLissage1M)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include "app/main/questionneur.h"
 #include "app/main/skin.h"
 #include "app/main/textesskin.h"
+#include "app/processing/fichemodelisation.h"
 #include "app/processing/fichestraitement.h"
 #include "app/processing/gestionobjetcom.h"
 #include "core/base/erreurs/erreurs.h"
@@ -945,4 +946,8 @@ void TFicheMainBase::MAJ_CourbeEmise() {
 void TFicheMainBase::RafraichirPopupSortie() {
     if (TFrameEmission* f = FControleAcquisition ? FControleAcquisition->FrameEmission() : nullptr)
         f->RafraichirPopupSortie();
+}
+
+void TFicheMainBase::MAJ_Selection() {
+    MAJ_SelectionModelisation();
 }

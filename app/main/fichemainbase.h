@@ -174,7 +174,7 @@ public:
     void MAJ_CourbeEmise() override;
     void RafraichirPopupSortie() override;
     void TraiterAction(const std::string& action) override;
-    void MAJ_Selection() override {}
+    void MAJ_Selection() override;
     void AfficheStatut(const std::string& texte) override;
     void AfficheJauge(int32_t, bool, bool) override {}
     bool DetectionAutorisee() override { return FDetectionAutoriser; }

@@ -11,6 +11,7 @@
 #include "app/main/listedetailcourbe.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
+#include "app/processing/scriptmodelisation.h"
 #include "app/processing/scripttraitement.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/cartes.h"
@@ -264,6 +265,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
             if (a->isVisible()) sortie << " | " << a->text().toStdString();
         sortie << '\n';
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {
+    } else if (ExecuteLigneModelisation(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

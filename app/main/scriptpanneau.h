@@ -34,6 +34,12 @@
 // (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"
 // reports "traitement <title> | visible|cachee | source <name> | resultat <name> | graphe <k>" (k the
 // work plan's graph that shows the result, from 1; 0 for none).
+// Modelling window (22): "modele <number>" chooses that model of the catalogue through the choice
+// dialog; "modelisation" reports "modelisation <visible|cachee> | modele <name> | source <name> |
+// resultat <name> <points> | graphe k | <parameter>=<value>... | ecart <v> | correlation <v>".
+// Differential equations window (38): "equadiff calcul" presses its "Calcul"; "equadiff" reports
+// "equadiff <visible|cachee> | <title> | <solution> <points> graphe k | <derivative> <points> graphe k"
+// ("-" for a curve that does not exist).
 #pragma once
 
 class TFicheMainBase;

@@ -13,6 +13,7 @@
 #include "app/processing/ficheintensiterespiratoire.h"
 #include "app/processing/ficheinterpolation.h"
 #include "app/processing/fichelissage.h"
+#include "app/processing/fichemodelisation.h"
 #include "app/processing/ficheo2consomme.h"
 #include "app/processing/ficheo2cumul.h"
 #include "app/processing/fichestatistique.h"
@@ -48,4 +49,5 @@ void EnregistreFichesTraitement() {
     Enregistre<TFicheIntensiteRespiratoire>(27);
     Enregistre<TFicheDeriveeSeconde>(30);
     Enregistre<TFicheInterpolation>(40);
+    EnregistreFichesModelisation();
 }

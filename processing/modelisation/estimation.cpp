@@ -3,7 +3,7 @@
 #include "processing/mesures/detectionperiode.h"
 #include "processing/modelisation/modele.h"
 #include "processing/modelisation/modelenl.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "shared/runtime.h"
 
 #include <algorithm>

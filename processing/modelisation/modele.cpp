@@ -1,7 +1,7 @@
 #include "processing/modelisation/modele.h"
 
 #include "processing/mesures/detectionperiode.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "processing/noyaux/derivees.h"
 
 #include <algorithm>

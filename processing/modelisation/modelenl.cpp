@@ -3,7 +3,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "processing/formules/class_fonctioncalcul.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "shared/runtime.h"
 
 #include <algorithm>

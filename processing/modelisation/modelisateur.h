@@ -3,7 +3,7 @@
 #pragma once
 
 #include "processing/formules/class_fonctioncalcul.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "processing/modelisation/supportfit.h"
 #include "shared/modelisateur.h"
 

@@ -1,6 +1,6 @@
 #include "processing/modelisation/supportfit.h"
 
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 
 #include <algorithm>
 #include <cmath>

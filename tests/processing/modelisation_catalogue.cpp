@@ -1,7 +1,7 @@
 // Model catalogue, formula templates and the parameters' XML form.
 #include "core/base/xml/erreurxml.h"
 #include "processing/modelisation/listemodeles.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 
 #include <gtest/gtest.h>
 

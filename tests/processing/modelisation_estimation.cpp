@@ -2,7 +2,7 @@
 #include "processing/formules/class_fonctioncalcul.h"
 #include "processing/modelisation/listemodeles.h"
 #include "processing/modelisation/modelenl.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Linear least squares on the kinds linear in their parameters.
 #include "processing/modelisation/modele.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 
 #include <gtest/gtest.h>
 

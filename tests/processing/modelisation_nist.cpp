@@ -4,7 +4,7 @@
 // Levenberg-Marquardt, both on hand-written C models with the same data and starts.
 #include "processing/formules/class_fonctioncalcul.h"
 #include "processing/modelisation/modelenl.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "tests/processing/nist_lecture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "processing/formules/class_fonctioncalcul.h"
 #include "processing/modelisation/modelenl.h"
 #include "tests/processing/nist_lecture.h"
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/modelisateur.h"

@@ -1,5 +1,5 @@
 // Uncertainties, the linear solver, the statistics of a fit and the abscissas of the model curve.
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 #include "processing/modelisation/supportfit.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Fit parameters carried between the library and its callers, and their XML form (root "DATA").
+// Fit parameters carried between the modelling service and the windows, and their XML form (root
+// "DATA").
 #pragma once
 
 #include "core/base/xml/classsauvegarde.h"

@@ -1,4 +1,4 @@
-#include "processing/modelisation/parametre.h"
+#include "core/base/numerique/parametre.h"
 
 #include "core/base/xml/textexml.h"
 

@@ -1,0 +1,103 @@
+#include "app/processing/scriptmodelisation.h"
+
+#include "app/graph/servicesgraphe.h"
+#include "app/main/fichegraphique.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/gestionfiche.h"
+#include "app/main/managerplandetravail.h"
+#include "app/processing/ficheequadiff.h"
+#include "app/processing/fichemodelisation.h"
+#include "core/base/texte/general.h"
+#include "shared/safecall.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::string NomCourbe(const ComPtr<ICourbe2D>& c) {
+    std::string nom;
+    if (ComPtr<ICourbe1D> y = VariableTraitement(c, false)) OleCheck(y->Get_NomAvecIndex(&nom));
+    return nom.empty() ? "-" : nom;
+}
+
+int NumeroGraphe(const TGUID& courbe) {
+    const TGUID g = TMemorisationTraitement::RechercheIDFGraphique(courbe);
+    TFicheMainBase* m = TFicheMainBase::Instance();
+    TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
+    if (g.IsNull() || !plan) return 0;
+    for (int i = 0; TFicheGraphique* f = plan->FournirGraphique(i); ++i)
+        if (f->IDFGraphique() == g) return i + 1;
+    return 0;
+}
+
+std::string Nombre(double v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.10g", v);
+    return t;
+}
+
+ComPtr<ICourbe2D> Courbe(const TGUID& g) {
+    ComPtr<ICourbe2D> c;
+    if (ComPtr<ICourbes2D> m = ManagerCourbes(); m && !g.IsNull()) m->RechercherCourbeParIDF(g, c.Put());
+    return c;
+}
+
+} // namespace
+
+bool ExecuteLigneModelisation(const std::string& action, const std::string& reste, std::ostream& sortie) {
+    if (action != "modele" && action != "modelisation" && action != "equadiff") return false;
+    if (action == "equadiff") {
+        auto* f = dynamic_cast<TFicheEquaDiff*>(GestionFiche().Existante(38));
+        if (!f) {
+            sortie << "equadiff : pas de fenêtre\n";
+            return true;
+        }
+        if (reste == "calcul") {
+            f->BoutonCalcul->click();
+            return true;
+        }
+        sortie << "equadiff " << (f->isVisible() ? "visible" : "cachee") << " | " << f->windowTitle().toStdString();
+        for (const TGUID& g : {f->Parametres().Source(), f->Parametres().Source2()}) {
+            const ComPtr<ICourbe2D> c = Courbe(g);
+            sortie << " | " << (c ? NomCourbe(c) + " " + std::to_string(NbDataCourbe(c)) + " graphe " +
+                                        std::to_string(NumeroGraphe(g))
+                                  : std::string("-"));
+        }
+        sortie << '\n';
+        return true;
+    }
+    auto* f = dynamic_cast<TFicheModelisation*>(GestionFiche().Existante(22));
+    if (!f) {
+        sortie << action << " : pas de fenêtre\n";
+        return true;
+    }
+    if (action == "modele") {
+        std::istringstream in(reste);
+        int type = 0;
+        in >> type;
+        TFicheSelectionModele::InstalleRepondeur([type](TFicheSelectionModele& d) {
+            for (TFrameChoixModele* c : d.Choix)
+                if (c->Fit == type) c->BoutonChoix->click();
+        });
+        f->bsSkinButtonNomModele->click();
+        TFicheSelectionModele::InstalleRepondeur({});
+        return true;
+    }
+    const TMemorisationTraitement& m = f->Memoire();
+    sortie << "modelisation " << (f->isVisible() ? "visible" : "cachee") << " | modele "
+           << f->bsSkinButtonNomModele->text().toStdString() << " | source " << NomCourbe(m.GetSourceDirect())
+           << " | resultat " << NomCourbe(m.FournirDestination()) << " " << NbDataCourbe(m.FournirDestination())
+           << " | graphe " << NumeroGraphe(m.Destination());
+    for (TFrameModelisation* c : f->Frames()) {
+        const std::string nom = c->bsSkinLabelNom->text().toStdString();
+        double v = 0;
+        OleCheck(f->Modelisateur()->ExtraireParametre(CodeLettresGrecques(nom), &v));
+        sortie << " | " << nom << "=" << Nombre(v);
+    }
+    double e = 0, r = 0;
+    OleCheck(f->Modelisateur()->Get_EcartType(&e));
+    OleCheck(f->Modelisateur()->Get_Correlation(&r));
+    sortie << " | ecart " << Nombre(e) << " | correlation " << Nombre(r) << '\n';
+    return true;
+}

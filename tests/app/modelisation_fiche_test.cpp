@@ -1,0 +1,476 @@
+// The modelling window on the real libraries, offscreen: the models offered per edition and the
+// choice dialog, the saved settings per source, fits of known curves with their texts and result
+// curve, the range from the graph's selection, first fit and refit, the option timer, the errors,
+// the user model's parameters.
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/selection.h"
+#include "app/graph/uniteedit.h"
+#include "app/processing/fichemodelisation.h"
+#include "core/base/texte/general.h"
+#include "core/base/xml/fichierblocs.h"
+#include "shared/runtime.h"
+#include "tests/app/traitement_environnement.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+#include <numbers>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+class Modelisation : public EnvironnementTraitement {
+protected:
+    void SetUp() override {
+        EnvironnementTraitement::SetUp();
+        InitModelesAutorises(true, false, false);
+        TFicheSelectionModele::InstalleRepondeur([this](TFicheSelectionModele& d) {
+            for (TFrameChoixModele* c : d.Choix)
+                if (c->Fit == choix) c->BoutonChoix->click();
+        });
+    }
+    void TearDown() override {
+        TFicheSelectionModele::InstalleRepondeur({});
+        InitModelesAutorises(false, false, false);
+        EnvironnementTraitement::TearDown();
+    }
+    // A curve of n points of f from x0 by dx.
+    ComPtr<ICourbe2D> Fonction(const std::string& nom, int n, double x0, double dx, const std::function<double(double)>& f) {
+        std::vector<double> x, y;
+        for (int i = 0; i < n; ++i) {
+            x.push_back(x0 + i * dx);
+            y.push_back(f(x.back()));
+        }
+        return Courbe(nom, x, y);
+    }
+    TFicheModelisation* Fenetre(const ComPtr<ICourbe2D>& source, int modele) {
+        auto* f = Fiche<TFicheModelisation>();
+        f->PanelSourceDragDrop(Info(source));
+        Choisit(f, modele);
+        return f;
+    }
+    void Choisit(TFicheModelisation* f, int modele) {
+        choix = modele;
+        f->bsSkinButtonNomModele->click();
+    }
+    static double P(TFicheModelisation* f, const std::string& nom) {
+        double v = NAN;
+        OleCheck(f->Modelisateur()->ExtraireParametre(nom, &v));
+        return v;
+    }
+    static TFrameModelisation* Cadre(TFicheModelisation* f, const std::string& nom) {
+        for (TFrameModelisation* c : f->Frames())
+            if (c->bsSkinLabelNom->text().toStdString() == nom) return c;
+        return nullptr;
+    }
+    std::vector<std::string> Textes() const {
+        std::vector<std::string> t;
+        for (const TMessage& m : Messages) t.push_back(m.Texte);
+        return t;
+    }
+    int choix = 0;
+};
+
+TEST_F(Modelisation, ModelesOffertsParEditionEtDialogue) {
+    struct Cas {
+        bool pro, qxl, bio;
+        std::vector<int> attendus;
+    } cas[] = {
+        {false, false, false, {19, 1, 2, 4, 5, 10, 11, 12, 14}},
+        {false, false, true, {19, 1, 2, 3, 4, 5, 10, 11, 12, 14, 18}},
+        {true, false, false, {19, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18}},
+        {false, true, true, {19, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18}},
+    };
+    for (const Cas& c : cas) {
+        InitModelesAutorises(c.pro, c.qxl, c.bio);
+        TFicheSelectionModele d;
+        std::vector<int> offerts;
+        for (TFrameChoixModele* f : d.Choix) offerts.push_back(f->Fit);
+        EXPECT_EQ(offerts, c.attendus) << c.pro << c.qxl << c.bio;
+        EXPECT_FALSE(ModeleAutorise(0));
+        EXPECT_FALSE(ModeleAutorise(16));
+        EXPECT_FALSE(ModeleAutorise(17));
+    }
+    // The smallest edition: the names in order; a click chooses and closes.
+    InitModelesAutorises(false, false, false);
+    TFicheSelectionModele d;
+    std::vector<std::string> noms;
+    for (TFrameChoixModele* f : d.Choix) noms.push_back(f->BoutonChoix->text().toStdString());
+    EXPECT_EQ(noms, (std::vector<std::string>{"Constante", "Linéaire", "Affine", "Parabole", "Puissance", "Log Népérien",
+                                              "Log décimal", "Sinus", "Sinus amorti"}));
+    EXPECT_EQ(d.FitChoix, 0);
+    d.show();
+    d.Choix[3]->BoutonChoix->click();
+    EXPECT_EQ(d.FitChoix, 4);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(Modelisation, DonneesSauveesEtRelues) {
+    TCollectionParametre c;
+    TParametre* p = c.AjouteParametre();
+    p->Nom = "z916z";
+    p->ValeurInitial = 1.5;
+    p->ValeurFinal = 2.25;
+    p->Actif = true;
+    const auto u = Courbe("U", {0, 1, 2, 3}, {1, 2, 3, 4});
+    OleCheck(u->Set_DebutSelection(1));
+    OleCheck(u->Set_FinSelection(3));
+    const std::string texte = TDataPourModelisation::GetData(14, 3, c, u.Get(), 0.5, NAN, 12345u, true, "k*z964z");
+    EXPECT_NE(texte.find("DATA-MODELISATION"), std::string::npos);
+
+    int32_t type = 0, option = 0, debut = 0, fin = 0;
+    double dr = 0, fr = 0;
+    uint32_t crc = 0;
+    bool avance = false;
+    std::string formule;
+    TCollectionParametre lue;
+    TDataPourModelisation::SetData(texte, type, option, lue, debut, fin, dr, fr, crc, avance, formule);
+    EXPECT_EQ(type, 14);
+    EXPECT_EQ(option, 3);
+    EXPECT_EQ(debut, 1);
+    EXPECT_EQ(fin, 3);
+    EXPECT_EQ(dr, 0.5);
+    EXPECT_TRUE(std::isnan(fr));
+    EXPECT_EQ(crc, 12345u);
+    EXPECT_TRUE(avance);
+    EXPECT_EQ(formule, "k*z964z");
+    ASSERT_EQ(lue.Count(), 1);
+    EXPECT_EQ(lue.Parametre(0)->Nom, "z916z");
+    EXPECT_EQ(lue.Parametre(0)->ValeurFinal, 2.25);
+    EXPECT_TRUE(lue.Parametre(0)->Actif);
+
+    // Empty: the defaults; the formula stays; no curve: the point selection -1.
+    TDataPourModelisation::SetData("", type, option, lue, debut, fin, dr, fr, crc, avance, formule);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(option, 1);
+    EXPECT_EQ(lue.Count(), 0);
+    EXPECT_EQ(debut, -1);
+    EXPECT_EQ(fin, -1);
+    EXPECT_TRUE(std::isnan(dr) && std::isnan(fr));
+    EXPECT_EQ(crc, 4294967295u);
+    EXPECT_FALSE(avance);
+    EXPECT_EQ(formule, "k*z964z");
+    const std::string sansCourbe = TDataPourModelisation::GetData(2, 1, c, nullptr, NAN, NAN, 4294967295u, false, "");
+    TDataPourModelisation::SetData(sansCourbe, type, option, lue, debut, fin, dr, fr, crc, avance, formule);
+    EXPECT_EQ(debut, -1);
+    EXPECT_EQ(crc, 4294967295u);
+    EXPECT_EQ(formule, "");
+
+    // The memory reads older Greek codes as today's.
+    TMemorisationFicheModelisation m;
+    EXPECT_TRUE(m.fTrier);
+    m.SetSource(Idf(u));
+    m.ValidationDuTraitement("<A>DeltaZZZ tauzzz</A>", false);
+    EXPECT_EQ(m.GetData(), "<A>z916z z964z</A>");
+    EXPECT_EQ(RemplaceLettresGrecquesCodees("z916z"), "Δ");
+}
+
+TEST_F(Modelisation, FiltreDecimal) {
+    const char sep = PiroxSeparateurDecimal();
+    for (char16_t c : {u'.', u','}) {
+        QChar q(c);
+        EXPECT_TRUE(FiltreToucheDecimale(q));
+        EXPECT_EQ(q, QChar(sep));
+    }
+    for (char16_t c : {u'0', u'9', u'-', u'e', u'E', u' ', char16_t(8), char16_t(13)}) {
+        QChar q(c);
+        EXPECT_TRUE(FiltreToucheDecimale(q)) << int(c);
+        EXPECT_EQ(q, QChar(c));
+    }
+    for (char16_t c : {u'a', u'+', u'/', u'x'}) {
+        QChar q(c);
+        EXPECT_FALSE(FiltreToucheDecimale(q)) << int(c);
+        EXPECT_EQ(q, QChar(0));
+    }
+}
+
+// Known curves fitted through the window: the parameters, the texts, the model on the source's graph.
+TEST_F(Modelisation, AjustementsDeCourbesConnues) {
+    TFrameGraphique2D* graphe = Frame();
+    struct Cas {
+        int modele;
+        std::function<double(double)> f;
+        std::vector<std::pair<std::string, double>> attendus;
+        // Of the first modelling (the damped sine's keeps its frequency in the non-linear step) and
+        // of the refit from its values.
+        double tolerance, toleranceRecalcul;
+    } cas[] = {
+        {2, [](double x) { return 2 * x + 1; }, {{"a", 2}, {"b", 1}}, 1e-9, 1e-9},
+        {4, [](double x) { return 0.5 * x * x - 3 * x + 2; }, {{"a2", 0.5}, {"a1", -3}, {"a0", 2}}, 1e-9, 1e-9},
+        {6, [](double x) { return 3 * std::exp(0.4 * x); }, {{"a", 3}, {"b", 0.4}}, 1e-6, 1e-6},
+        {14,
+         [](double x) { return 0.2 + 2 * std::exp(-0.05 * 2 * pi * 3 * x) * std::sin(2 * pi * 3 * x + 0.5); },
+         {{"Yo", 0.2}, {"Ym", 2}, {"m", 0.05}, {"Fo", 3}, {"Phi", 0.5}},
+         0.03, 0.03},
+    };
+    for (const Cas& c : cas) {
+        const auto u = Fonction("U" + std::to_string(c.modele), 300, 0.01, 0.01, c.f);
+        Affiche(graphe, u);
+        TFicheModelisation* f = Fenetre(u, c.modele);
+        EXPECT_TRUE(f->BoutonCalcul->isEnabled());
+        f->BoutonCalcul->click();
+        EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+        for (const auto& [nom, v] : c.attendus) EXPECT_NEAR(P(f, nom), v, c.tolerance * (1 + std::fabs(v))) << nom;
+        EXPECT_FALSE(f->PremierModele());
+        f->BoutonCalcul->click();
+        for (const auto& [nom, v] : c.attendus)
+            EXPECT_NEAR(P(f, nom), v, c.toleranceRecalcul * (1 + std::fabs(v))) << nom;
+        EXPECT_EQ(f->Frames().size(), c.attendus.size());
+        EXPECT_TRUE(f->LabelEcartType->text().startsWith("Ecart Type = "));
+        EXPECT_TRUE(f->LabelCoefficientCorrelation->text().startsWith("Coefficient de Corrélation = "))
+            << f->LabelCoefficientCorrelation->text().toStdString();
+        double r = 0;
+        OleCheck(f->Modelisateur()->Get_Correlation(&r));
+        EXPECT_GT(r, 0.999);
+        EXPECT_FALSE(f->bsSkinMemoFormuleAvecValeur->toPlainText().isEmpty());
+        const ComPtr<ICourbe2D> modele = f->Memoire().FournirDestination();
+        ASSERT_TRUE(modele);
+        EXPECT_EQ(Nom(modele), "Modèle de U" + std::to_string(c.modele));
+        EXPECT_EQ(TMemorisationTraitement::RechercheIDFGraphique(Idf(modele)), TFctGuid::StringToGuidSecurise(graphe->Get_IDF()));
+        const std::vector<double> x = Valeurs(modele, true), y = Valeurs(modele, false);
+        ASSERT_GT(x.size(), 100u);
+        EXPECT_NEAR(x.front(), 0.01, 1e-12);
+        EXPECT_NEAR(x.back(), 3.0, 1e-9);
+        EXPECT_NEAR(y[y.size() / 2], c.f(x[x.size() / 2]), c.modele == 14 ? 0.05 : 1e-4);
+    }
+}
+
+TEST_F(Modelisation, ModeleUtilisateurDeuxParametres) {
+    const auto u = Fonction("U", 50, 0, 0.1, [](double t) { return 4 * std::exp(-1.5 * t); });
+    TFicheModelisation* f = Fenetre(u, 18);
+    EXPECT_FALSE(f->ComboBoxModeleUser->isHidden());
+    f->ComboBoxModeleUser->setEditText("k*exp(-r*tU)");
+    f->ComboBoxModeleUserChange();
+    ASSERT_EQ(f->Frames().size(), 2u);
+    // Starting values typed with either decimal mark.
+    Cadre(f, "k")->bsSkinSpinEditValeur->setText("3,5");
+    Cadre(f, "r")->bsSkinSpinEditValeur->setText("1.2");
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_NEAR(P(f, "k"), 4, 1e-6);
+    EXPECT_NEAR(P(f, "r"), 1.5, 1e-6);
+    EXPECT_EQ(f->ComboBoxModeleUser->findText("k*exp(-r*tU)"), f->ComboBoxModeleUser->count() - 1);
+
+    // One coefficient removed: the other keeps its value; a new one starts at 0.
+    f->ComboBoxModeleUser->setEditText("k*exp(-tU)+c");
+    f->ComboBoxModeleUserChange();
+    ASSERT_EQ(f->Frames().size(), 2u);
+    EXPECT_EQ(Cadre(f, "r"), nullptr);
+    EXPECT_NEAR(Cadre(f, "k")->V, 4, 1e-6);
+    EXPECT_EQ(Cadre(f, "c")->bsSkinSpinEditValeur->text().toStdString(), "0");
+    EXPECT_EQ(f->ComboBoxModeleUser->count(), 1);
+}
+
+// The range selected on the graph is the fitted range (its ends in either order); no selection
+// fits the whole curve; deleting the source stops the link with the graph.
+TEST_F(Modelisation, PlageDeLaSelectionDuGraphe) {
+    TFrameGraphique2D* graphe = Frame();
+    // A line up to x = 5, then something else.
+    const auto u = Fonction("U", 101, 0, 0.1, [](double x) { return x <= 5 ? 2 * x + 1 : 30 - x * x; });
+    Affiche(graphe, u);
+    TFicheModelisation* f = Fenetre(u, 2);
+    EXPECT_TRUE(graphe->SelectionActive());
+    TSelection* s = graphe->FeuilleGraphique->Selection();
+    s->XLimiteDebutReel = 4.45;
+    s->XLimiteFinReel = 0.45;
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_NEAR(P(f, "a"), 2, 1e-9);
+    EXPECT_NEAR(P(f, "b"), 1, 1e-9);
+    EXPECT_EQ(f->LimiteDebutReel(), 0.45);
+    EXPECT_EQ(f->LimiteFinReel(), 4.45);
+    const std::vector<double> x = Valeurs(f->Memoire().FournirDestination(), true);
+    EXPECT_NEAR(x.front(), 0.5, 1e-9);
+    EXPECT_NEAR(x.back(), 4.4, 1e-9);
+    int32_t debut = -1, fin = -1;
+    OleCheck(u->Get_DebutSelection(&debut));
+    OleCheck(u->Get_FinSelection(&fin));
+    EXPECT_EQ(debut, 5);
+    EXPECT_EQ(fin, 44);
+
+    // One point: refused before any fit.
+    s->XLimiteDebutReel = 2.05;
+    s->XLimiteFinReel = 2.15;
+    const int n = f->NbCalculs;
+    f->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"Il n'y a pas assez de point"});
+    EXPECT_EQ(f->NbCalculs, n);
+
+    // The source deleted: the graph's selection tool goes off.
+    OleCheck(courbes->SupprimerCourbe(u.Get()));
+    f->VerifieCourbe(Texte(u));
+    EXPECT_FALSE(graphe->SelectionActive());
+    EXPECT_FALSE(f->BoutonCalcul->isEnabled());
+    EXPECT_FALSE(f->bsSkinButtonNomModele->isEnabled());
+}
+
+// A second calculation on the same data refits from the shown values (a fixed parameter stays as
+// typed); new data (a new checksum) make a first modelling again.
+TEST_F(Modelisation, PremierModeleEtRecalcul) {
+    const auto u = Fonction("U", 40, 0, 0.25, [](double x) { return 2 * x + 1; });
+    TFicheModelisation* f = Fenetre(u, 2);
+    EXPECT_TRUE(f->PremierModele());
+    f->BoutonCalcul->click();
+    EXPECT_FALSE(f->PremierModele());
+    const uint32_t crc = f->CRC_Data();
+    EXPECT_NE(crc, 4294967295u);
+    TFrameModelisation* a = Cadre(f, "a");
+    ASSERT_TRUE(a);
+    a->bsSkinCheckRadioBoxActif->setChecked(false);
+    a->bsSkinSpinEditValeur->setText("3");
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_EQ(P(f, "a"), 3);
+    EXPECT_NE(P(f, "b"), 1);
+    EXPECT_EQ(f->CRC_Data(), crc);
+
+    OleCheck(Variable(u, false)->Set_Valeur(1.0001, 0));
+    f->BoutonCalcul->click();
+    EXPECT_NE(f->CRC_Data(), crc);
+    EXPECT_NEAR(P(f, "a"), 2, 1e-3);
+}
+
+// Option changes within 100 ms: one calculation when the timer fires.
+TEST_F(Modelisation, OptionUnSeulCalcul) {
+    const auto u = Fonction("U", 60, -3, 0.1, [](double x) { return x * x * x - x + 1; });
+    TFicheModelisation* f = Fenetre(u, 3);
+    EXPECT_FALSE(f->bsSkinSpinEditOption->isHidden());
+    EXPECT_EQ(f->bsSkinLabel1->text().toStdString(), "Degré du polynôme");
+    EXPECT_EQ(f->bsSkinSpinEditOption->maximum(), 8);
+    f->bsSkinSpinEditOption->setValue(2);
+    f->bsSkinSpinEditOption->setValue(3);
+    EXPECT_TRUE(f->TimerOption->isActive());
+    EXPECT_EQ(f->NbCalculs, 0);
+    f->TimerOptionTimer();
+    EXPECT_FALSE(f->TimerOption->isActive());
+    EXPECT_EQ(f->NbCalculs, 1);
+    EXPECT_EQ(f->Frames().size(), 4u);
+    EXPECT_NEAR(P(f, "a3"), 1, 1e-9);
+}
+
+TEST_F(Modelisation, Erreurs) {
+    // No source: nothing computed, the model button off.
+    auto* vide = Fiche<TFicheModelisation>();
+    EXPECT_FALSE(vide->bsSkinButtonNomModele->isEnabled());
+    EXPECT_FALSE(vide->BoutonCalcul->isEnabled());
+    vide->LancerCalcul(false);
+    EXPECT_EQ(vide->NbCalculs, 0);
+
+    // An uncertainty that is not a number: named, before any fit.
+    const auto u = Fonction("U", 30, 0, 0.1, [](double x) { return 2 * x + 1; });
+    TFicheModelisation* f = Fenetre(u, 2);
+    f->bsSkinEditErreurX->setText("abc");
+    f->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"Le champ Erreur en X n'est pas valide"});
+    EXPECT_EQ(f->NbCalculs, 0);
+    f->bsSkinEditErreurX->setText("0");
+    f->bsSkinEditErreurY->setText("?");
+    Messages.clear();
+    f->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"Le champ Erreur en Y n'est pas valide"});
+    f->bsSkinEditErreurY->setText("0");
+
+    // A frame value that is not a number: one message naming it, for model 18 too.
+    Messages.clear();
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty());
+    Cadre(f, "a")->bsSkinSpinEditValeur->setText("x1");
+    f->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"Le champ a n'est pas valide"});
+    Choisit(f, 18);
+    f->ComboBoxModeleUser->setEditText("p*tU+q");
+    f->ComboBoxModeleUserChange();
+    Cadre(f, "q")->bsSkinSpinEditValeur->setText("--");
+    Messages.clear();
+    f->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"Le champ q n'est pas valide"});
+
+    // Not converging: the empty result deleted, notification 5, the message.
+    Cadre(f, "q")->bsSkinSpinEditValeur->setText("0");
+    OleCheck(f->Modelisateur()->Set_IterationsMax(1));
+    f->ComboBoxModeleUser->setEditText("p*exp(q*tU)");
+    f->ComboBoxModeleUserChange();
+    Cadre(f, "p")->bsSkinSpinEditValeur->setText("50");
+    Cadre(f, "q")->bsSkinSpinEditValeur->setText("-3");
+    f->Memoire().SetDestination(TGUID{});
+    const int32_t avant = NbCourbes();
+    Messages.clear();
+    callback->Recus.clear();
+    f->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"La modélisation n'a pas pu converger"});
+    EXPECT_EQ(NbCourbes(), avant);
+    EXPECT_FALSE(Recus(5).empty());
+    OleCheck(f->Modelisateur()->Set_IterationsMax(1000));
+
+    // A first modelling that raises: the empty result deleted, notification 5, its text.
+    const auto negatif = Fonction("N", 30, 1, 0.1, [](double) { return 0.0; });
+    TFicheModelisation* g = Fenetre(negatif, 5);
+    Messages.clear();
+    callback->Recus.clear();
+    const int32_t n = NbCourbes();
+    g->BoutonCalcul->click();
+    EXPECT_EQ(Textes(), std::vector<std::string>{"Impossible de trouver une estimation"});
+    EXPECT_EQ(NbCourbes(), n);
+    EXPECT_FALSE(Recus(5).empty());
+
+    // The constant hides the correlation.
+    Choisit(g, 19);
+    EXPECT_TRUE(g->LabelCoefficientCorrelation->isHidden());
+    Choisit(g, 2);
+    EXPECT_FALSE(g->LabelCoefficientCorrelation->isHidden());
+}
+
+TEST_F(Modelisation, NouveauModeleEtRelecture) {
+    const auto u = Fonction("U", 30, 0, 0.1, [](double x) { return 2 * x + 1; });
+    TFicheModelisation* f = Fenetre(u, 2);
+    f->bsSkinButtonAvanceClick();
+    f->BoutonCalcul->click();
+    const TGUID premier = f->Memoire().Destination();
+    ReponseQuestion = reponse::Annuler;
+    f->bsSkinButton1->click();
+    EXPECT_EQ(f->Memoire().Destination(), premier);
+    ReponseQuestion = reponse::OK;
+    f->bsSkinButton1->click();
+    EXPECT_EQ(Messages.back().Texte, "A la prochaine modélisation une autre courbe \"Modèle\" sera créée");
+    OleCheck(Variable(u, false)->Set_Valeur(3, 0));
+    f->BoutonCalcul->click();
+    const TGUID second = f->Memoire().Destination();
+    EXPECT_NE(second, premier);
+    ASSERT_TRUE(CourbeParIDF(premier));
+    EXPECT_NEAR(Valeurs(CourbeParIDF(premier), false).front(), 1, 1e-9);
+
+    // Saved and read into a new window: the model, its last fitted parameters and the result.
+    const std::string fichier = (std::filesystem::temp_directory_path() /
+                                 ("pirox-modelisation-" + std::to_string(getpid()) + ".pxd"))
+                                    .string();
+    f->Ecrire(fichier, "BLOC-MODELISATION", true);
+    std::string texte;
+    uint64_t taille = 0;
+    bool bom = false;
+    ASSERT_TRUE(fichierblocs::LitTexte(fichier, texte, taille, bom));
+    std::filesystem::remove(fichier);
+    auto* relue = Fiche<TFicheModelisation>();
+    relue->Lire(texte, "BLOC-MODELISATION");
+    EXPECT_EQ(relue->TypeModele(), 2);
+    EXPECT_EQ(relue->Memoire().Destination(), second);
+    EXPECT_TRUE(relue->ModeAvanceeActif());
+    EXPECT_FALSE(relue->PremierModele());
+    EXPECT_NEAR(Cadre(relue, "a")->V, P(f, "a"), 1e-12);
+    EXPECT_EQ(relue->bsSkinButtonNomModele->text().toStdString(), "Affine");
+
+    // A model outside the edition's set comes back as none.
+    InitModelesAutorises(false, false, false);
+    auto* limitee = Fiche<TFicheModelisation>();
+    Choisit(f, 18);
+    f->ComboBoxModeleUser->setEditText("p*tU");
+    f->BoutonCalcul->click();
+    limitee->SetDataTraitementSpecifique(f->GetDataTraitementSpecifique());
+    EXPECT_EQ(limitee->TypeModele(), 0);
+    EXPECT_TRUE(limitee->Frames().empty());
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// The real program under Xvfb on the simulated Q7 box, driven by its test script hook: input 0 (the
+// 50 Hz sine of the default simulated profile) recorded, "Modélisation" opened from the menu, the
+// curve dropped on it from the curve list, a sine fitted; after saving, closing and opening the
+// document the window and its model curve are back. The same run opens "Equations différentielles"
+// from the menu and solves an equation.
+#include "tests/app/programme_scripte.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+using namespace std::chrono_literals;
+
+// The report's line that starts with the text.
+std::string Ligne(const std::string& rapport, const std::string& debut) {
+    size_t p = rapport.rfind("\n" + debut);
+    if (p == std::string::npos) {
+        if (rapport.compare(0, debut.size(), debut) != 0) return {};
+        p = 0;
+    } else {
+        ++p;
+    }
+    return rapport.substr(p, rapport.find('\n', p) - p);
+}
+
+// The value after "| name=" in a report line; NaN when absent.
+double Valeur(const std::string& ligne, const std::string& nom) {
+    const size_t p = ligne.find("| " + nom + "=");
+    if (p == std::string::npos) return NAN;
+    return std::strtod(ligne.c_str() + p + nom.size() + 3, nullptr);
+}
+
+class ModelisationPirox : public TProgrammeScripte {};
+
+TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
+    const std::string doc = tmp / "modele.pirox";
+    const std::string mesure = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\nquitte\n");
+    const size_t c = mesure.find("courbe 0 200 ");
+    ASSERT_NE(c, std::string::npos) << mesure;
+    const std::string nom = mesure.substr(c + 13, mesure.find('\n', c) - c - 13);
+    ASSERT_FALSE(nom.empty());
+
+    const std::string avant = Lance(
+        "entrees 0\npoints 200\nte 1 ms\nacquisition\n"
+        "menu Traitements|Modélisation\ndepose 22 " + nom + "\nmodele 12\ncalcul 22\nmodelisation\n"
+        "menu Traitements|Calculs spécifiques|Equations différentielles\n"
+        "controle NumericEdita 1\ncontrole NumericEditb 1\ncontrole NumericEditCoefExcitation1 2\n"
+        "controle NumericEditBorneMax 5\ncontrole CheckBoxDerivee 1\nequadiff calcul\nequadiff\n"
+        "enregistre " + doc + "\nquitte\n");
+    EXPECT_EQ(avant.find("refusé"), std::string::npos) << avant;
+    EXPECT_EQ(avant.find("pas de fenêtre"), std::string::npos) << avant;
+    EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
+    const std::string ligne = Ligne(avant, "modelisation ");
+    ASSERT_FALSE(ligne.empty()) << avant;
+    EXPECT_NE(ligne.find("modelisation visible | modele Sinus | source " + nom + " | resultat Modèle de " + nom),
+              std::string::npos)
+        << ligne;
+    EXPECT_NE(ligne.find("| graphe 1"), std::string::npos) << ligne;
+    EXPECT_NEAR(Valeur(ligne, "F"), 50, 0.5) << ligne;
+
+    const std::string equation = Ligne(avant, "equadiff ");
+    EXPECT_NE(equation.find("equadiff visible | Equation Différentielle : a.y' + b.y = K | Solution 1000 graphe "),
+              std::string::npos)
+        << equation;
+    EXPECT_NE(equation.find("| Solution Dérivée 1000 graphe "), std::string::npos) << avant;
+
+    const std::string apres = Lance("ouvre " + doc + "\nmodelisation\nequadiff\nquitte\n");
+    const std::string relue = Ligne(apres, "modelisation ");
+    EXPECT_EQ(relue.substr(0, relue.find("| ecart")), ligne.substr(0, ligne.find("| ecart"))) << apres;
+    EXPECT_NE(Ligne(apres, "equadiff ").find("| Solution 1000 graphe "), std::string::npos) << apres;
+}
+
+} // namespace
