@@ -2,12 +2,17 @@
 // of 1,000,000 points (calculation, result update, notification 4 and the redraw of the graph that
 // shows source and result), offscreen. Goal: under 300 ms. The modelling window's four-parameter
 // damped-sine fit on 100,000 points, from "Calcul" to the model curve drawn. Goal: under 1 s.
+// The spreadsheet over a column of 1,000,000 rows and nine of 100,000 (1600 x 1000, offscreen):
+// one viewport painted anywhere (goal under 5 ms, the same at every row), a scroll from the first
+// to the last row (under 10 ms), a value typed into the last row and the grid repainted (under
+// 20 ms, the graphs' redraw not counted), the whole long column copied as clipboard text (under 1 s).
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/processing/fichederivee.h"
 #include "app/main/questionneur.h"
 #include "app/processing/fichelissage.h"
 #include "app/processing/fichemodelisation.h"
+#include "app/processing/fichetableur.h"
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
 #include "core/base/texte/fctguid.h"
@@ -18,6 +23,8 @@
 #include "shared/traitement.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -206,5 +213,81 @@ void BM_ModelisationSinusAmorti100k(benchmark::State& state) {
 BENCHMARK(BM_ModelisationSinusAmorti100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleDerivee1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleLissage1M)->Unit(benchmark::kMillisecond);
+
+// The spreadsheet's sheet: one column of 1,000,000 rows, nine of 100,000.
+struct Tableur {
+    Tableur() {
+        e.callback->Reaction = {};
+        std::string liste;
+        for (int k = 0; k < 10; ++k) {
+            const int n = k == 0 ? 1000000 : 100000;
+            ComPtr<ICourbe2D> c;
+            OleCheck(e.courbes->CreationCourbe2DEx("C" + std::to_string(k), "t", "", "", n, WB_FALSE, WB_TRUE,
+                                                   c.Put()));
+            ComPtr<ICourbe1D> y;
+            OleCheck(c->Get_Y(y.Put()));
+            PSafeArray py = nullptr;
+            OleCheck(y->Get_Data(&py));
+            for (int i = 0; i < n; ++i) (*py)[static_cast<size_t>(i)] = std::sin(i * 1e-3) * (k + 1);
+            TGUID g{};
+            OleCheck(c->Get_IDF(&g));
+            liste += (k ? "\r\n" : "") + std::string("Y") + GUIDToString(g);
+        }
+        fiche = std::make_unique<TFicheTableur>();
+        fiche->resize(1600, 1000);
+        fiche->show();
+        fiche->SetListeCourbe(liste);
+        QApplication::processEvents();
+        image = QImage(fiche->StringGridTableur->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    ~Tableur() { fiche.reset(); }
+    void Peint() { fiche->StringGridTableur->viewport()->render(&image); }
+    void Ligne(int r) {
+        TGrilleTableur& g = *fiche->StringGridTableur;
+        g.verticalScrollBar()->setValue(r);
+        QApplication::processEvents();
+    }
+    Environnement e;
+    std::unique_ptr<TFicheTableur> fiche;
+    QImage image;
+};
+
+void BM_TableurPeinture(benchmark::State& state) {
+    Tableur t;
+    t.Ligne(static_cast<int>(state.range(0)));
+    for (auto _ : state) t.Peint();
+    state.counters["ligne"] = static_cast<double>(t.fiche->StringGridTableur->rowAt(0));
+}
+BENCHMARK(BM_TableurPeinture)->Arg(0)->Arg(500000)->Arg(999950)->Unit(benchmark::kMillisecond);
+
+void BM_TableurDefilementVersLaFin(benchmark::State& state) {
+    Tableur t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.Ligne(0);
+        t.Peint();
+        state.ResumeTiming();
+        t.Ligne(t.fiche->StringGridTableur->verticalScrollBar()->maximum());
+        t.Peint();
+    }
+}
+BENCHMARK(BM_TableurDefilementVersLaFin)->Unit(benchmark::kMillisecond);
+
+void BM_TableurSaisieDerniereLigne(benchmark::State& state) {
+    Tableur t;
+    t.Ligne(t.fiche->StringGridTableur->verticalScrollBar()->maximum());
+    int k = 0;
+    for (auto _ : state) {
+        t.fiche->ModifierUneData(0, 999999, true, std::to_string(k++ % 7));
+        t.Peint();
+    }
+}
+BENCHMARK(BM_TableurSaisieDerniereLigne)->Unit(benchmark::kMillisecond);
+
+void BM_TableurCopieColonne(benchmark::State& state) {
+    Tableur t;
+    for (auto _ : state) t.fiche->Copier({0, 0, 0, 999999});
+}
+BENCHMARK(BM_TableurCopieColonne)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "shared/capteurs.h"
 #include "shared/unites.h"
 #include "shared/safecall.h"
+#include "shared/tableur.h"
 
 #include <QAction>
 #include <QApplication>
@@ -767,7 +768,11 @@ void TFicheMainBase::AfficheStatut(const std::string& texte) {
 void TFicheMainBase::CourbeModifier(const std::string& courbe) { GestionFiche().CourbeModifier(courbe); }
 void TFicheMainBase::VerifCourbe(const std::string& courbe) { GestionFiche().VerifCourbe(courbe); }
 void TFicheMainBase::VerifieNomCourbe() { GestionFiche().VerifieNomCourbe(); }
-void TFicheMainBase::TableurMAJ() {}
+void TFicheMainBase::TableurMAJ() {
+    // End of an acquisition: the spreadsheet's cell formulas are computed again.
+    if (FHub)
+        if (ComPtr<ITableur> t = FHub->FManagerFormule()) OleCheck(t->MAJ());
+}
 
 void TFicheMainBase::RejoueMessagesDifferes() {
     if (!FHub || !FHub->fManagerMessage) return;

@@ -3,6 +3,7 @@
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
+#include "app/processing/fichetableur.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
@@ -74,6 +75,10 @@ std::vector<QRectF> Zones(int disposition, int n) {
 int Arrondi(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
+
+void TManagerPlanDeTravail::RafraichirTableur() {
+    if (auto* t = dynamic_cast<TFicheTableur*>(FournirTableur())) t->Rafraichir();
+}
 
 void TManagerPlanDeTravail::EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique) {
     if (aType >= 0 && aType < NombreTypesFenetre) Fabriques()[static_cast<size_t>(aType)] = std::move(fabrique);

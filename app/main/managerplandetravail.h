@@ -135,7 +135,7 @@ public:
     IGrapheNotifie* AjouteFenetreGraphique() override;
     IAfficheurNotifie* FenetreAfficheur() override { return nullptr; }
     bool AFenetreTableur() override { return FournirTableur() != nullptr; }
-    void RafraichirTableur() override {}
+    void RafraichirTableur() override;
     // Sets which graphs follow the acquisition's abscissa, then gives them the run's time range
     // (aNombre durations run so far).
     void ModifierCalibrageAuto(int32_t aNombre) override;

@@ -40,6 +40,7 @@
 // Differential equations window (38): "equadiff calcul" presses its "Calcul"; "equadiff" reports
 // "equadiff <visible|cachee> | <title> | <solution> <points> graphe k | <derivative> <points> graphe k"
 // ("-" for a curve that does not exist).
+// The spreadsheet's "tableur" lines: see app/processing/scripttraitement.h.
 #pragma once
 
 class TFicheMainBase;

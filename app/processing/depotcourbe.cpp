@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QDropEvent>
 
-bool DeposeCourbeDeLaListe(QWidget* aCible, const std::string& aNomCourbe) {
+bool DeposeCourbeDeLaListe(QWidget* aCible, const std::string& aNomCourbe, QPoint aPosition) {
     TFrameListeCourbes* liste = TFrameListeCourbes::Principale();
     if (!liste || !aCible) return false;
     // The list brought forward with room for its lines, as when the user drags from it.
@@ -35,7 +35,7 @@ bool DeposeCourbeDeLaListe(QWidget* aCible, const std::string& aNomCourbe) {
         if (nom != aNomCourbe && nomIndex != aNomCourbe) continue;
         TMonDragControlObjectEx objet(surface);
         objet.Depart = surface->mapToGlobal(QPoint(x, y));
-        const QPoint centre = aCible->rect().center();
+        const QPoint centre = aPosition.x() >= 0 ? aPosition : aCible->rect().center();
         QDragEnterEvent entree(centre, Qt::CopyAction, &objet, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(aCible, &entree);
         if (!entree.isAccepted()) return false;

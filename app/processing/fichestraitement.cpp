@@ -17,6 +17,7 @@
 #include "app/processing/ficheo2consomme.h"
 #include "app/processing/ficheo2cumul.h"
 #include "app/processing/fichestatistique.h"
+#include "app/processing/fichetableur.h"
 #include "app/processing/fichevo2cumul.h"
 #include "app/processing/fichevo2max.h"
 #include "app/processing/fichevolumeaircumul.h"
@@ -50,4 +51,5 @@ void EnregistreFichesTraitement() {
     Enregistre<TFicheDeriveeSeconde>(30);
     Enregistre<TFicheInterpolation>(40);
     EnregistreFichesModelisation();
+    EnregistreFichesTableur();
 }

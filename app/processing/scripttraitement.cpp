@@ -1,12 +1,17 @@
 #include "app/processing/scripttraitement.h"
 
+#include "app/graph/servicesgraphe.h"
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
 #include "app/processing/depotcourbe.h"
+#include "app/processing/fichetableur.h"
 #include "app/processing/fichetraitementbase.h"
+#include "shared/tableur.h"
 #include "shared/safecall.h"
+
+#include <QLineEdit>
 
 #include <sstream>
 
@@ -39,9 +44,76 @@ int NumeroGraphe(const TGUID& courbe) {
     return 0;
 }
 
+// "tableur <column> <row> <text>" and "tableur rapport" (see the header).
+void LigneTableur(const std::string& reste, std::ostream& sortie) {
+    TFicheTableur* t = TFicheTableur::Instance();
+    if (!t) {
+        sortie << "tableur : pas de fenêtre\n";
+        return;
+    }
+    if (reste == "rapport") {
+        sortie << "tableur | " << (t->GetVisible() && t->isVisible() ? "visible" : "cachee") << " | colonnes "
+               << t->Manager().LargeurMinimum() << '\n';
+        for (int c = 0; c < t->Manager().LargeurMinimum(); ++c) {
+            const std::string entree = t->Manager().FournirAffichage(c);
+            const auto [nom, unite] = t->EnteteColonne(c);
+            sortie << "tableur colonne " << c + 1 << " | " << (nom.empty() ? "-" : nom) << " |";
+            ComPtr<ICourbe1D> v;
+            int32_t n = 0;
+            if (TManagerTableur::Courbe(entree, nullptr, &v) && v) OleCheck(v->Get_NbData(&n));
+            for (int32_t i = 0; i < std::min(n, 10); ++i) {
+                double x = 0;
+                OleCheck(v->Get_Valeur(i, &x));
+                const std::string texte = t->Convertir_Ex(v, false, false, x);
+                sortie << ' ' << (texte.empty() ? "-" : texte);
+            }
+            std::string f;
+            if (IEdition* e = EditionGraphe()) {
+                ComPtr<ITableur> tab;
+                OleCheck(e->Tableur(tab.Put()));
+                for (int32_t i = 0; i < n && f.empty(); ++i) OleCheck(tab->Get_FormuleCellule(entree, i, &f));
+            }
+            int32_t precision = -1;
+            if (v) OleCheck(v->Get_PrecisionPourTableur(&precision));
+            sortie << " | formule " << (f.empty() ? "-" : f) << " | precision " << precision << '\n';
+        }
+        return;
+    }
+    std::istringstream in(reste);
+    if (reste.rfind("precision ", 0) == 0) {
+        std::string mot;
+        int colonne = 0, chiffres = -1;
+        in >> mot >> colonne >> chiffres;
+        t->StringGridTableur->SetCourante(std::max(colonne - 1, 0), 0);
+        t->ChoixPrecision(chiffres);
+        return;
+    }
+    int colonne = 0, ligne = 0;
+    in >> colonne >> ligne;
+    std::string texte;
+    std::getline(in, texte);
+    if (!texte.empty() && texte.front() == ' ') texte.erase(0, 1);
+    if (colonne < 1 || ligne < 0) {
+        sortie << "tableur " << reste << " : refusé\n";
+        return;
+    }
+    // As the user types it: the cell (or the column's header) clicked, the text in the formula
+    // field, Enter.
+    if (ligne == 0)
+        t->StringGridTableur->SelectionneColonne(colonne - 1);
+    else
+        t->StringGridTableur->SetSelection({colonne - 1, ligne - 1, colonne - 1, ligne - 1});
+    t->bsSkinEditFormule->setText(QString::fromStdString(texte));
+    emit t->bsSkinEditFormule->returnPressed();
+}
+
 } // namespace
 
 bool ExecuteLigneTraitement(const std::string& action, const std::string& reste, std::ostream& sortie) {
+    if (action == "tableur") {
+        LigneTableur(reste, sortie);
+        return true;
+    }
     if (action != "fenetre" && action != "depose" && action != "depose2" && action != "calcul" &&
         action != "traitement")
         return false;

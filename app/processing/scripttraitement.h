@@ -5,5 +5,12 @@
 #include <string>
 
 // Runs the line when it is one of the processing windows' ("fenetre", "depose", "depose2", "calcul",
-// "traitement"); false for any other line.
+// "traitement", "tableur"); false for any other line.
+// Spreadsheet lines: "tableur <column> <row> <text>" types the text into that cell (both counted
+// from 1, as the grid shows them; row 0: the whole column, as a click on its header selects it)
+// through the formula field and Enter; "tableur precision <column> <digits>" chooses the column's
+// number of digits (-1: "Défaut") as its popup item does; "tableur rapport" reports
+// "tableur | visible|cachee | colonnes n", then for each column "tableur colonne k | <name> |
+// <its first 10 values at its digits, without unit, "-" for none> | formule <its first cell
+// formula, or -> | precision <p>".
 bool ExecuteLigneTraitement(const std::string& action, const std::string& reste, std::ostream& sortie);

@@ -122,7 +122,9 @@ std::string TFctArrondie::NotationIngenieurSansArrondi(long double Valeur, bool,
 std::string TFctArrondie::NotationIngenieur(long double Valeur, int32_t aChiffreSignificatif,
                                             bool ZeroNonSignificatif, bool ChiffreSignificatif,
                                             int32_t aValeurForcePuissance) const {
-    if (aChiffreSignificatif == -2) return FloatToStr(Valeur);
+    // All digits: the value still in the forced power's unit (kV for 2500 V forced to 3).
+    if (aChiffreSignificatif == -2)
+        return FloatToStr(aValeurForcePuissance != 0 ? FoisPuissance10(Valeur, -aValeurForcePuissance) : Valeur);
     if (!std::isfinite(Valeur)) return NonFini(Valeur);
     const char sep = PiroxSeparateurDecimal();
     const int demande = std::min<int32_t>(aChiffreSignificatif, 18);

@@ -1,0 +1,133 @@
+// The spreadsheet window of the work plan: document variables as the columns of a virtual grid
+// (the values stay in the curves, the cell formulas in the document's formula manager), values
+// typed with their units, cell formulas, digits per column, editing commands, the clipboard,
+// curves dropped on the grid, and printing.
+#pragma once
+
+#include "app/main/fichebaseskin.h"
+#include "app/processing/grilletableur.h"
+#include "app/processing/managertableur.h"
+
+#include <QPageLayout>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPrinter;
+class QToolButton;
+struct ITableur;
+
+class TFicheTableur : public TFicheBaseSkinPlanDeTravail {
+    Q_OBJECT
+public:
+    explicit TFicheTableur(QWidget* parent = nullptr);
+    ~TFicheTableur() override;
+
+    // The instance of the work plan (nullptr when none).
+    static TFicheTableur* Instance();
+
+    void Clear() override;
+    void Ecrire(const std::string&, const std::string&, bool) override {}
+    void Lire(const std::string&, const std::string&) override {}
+    void SetVisible(bool aValeur) override;
+    std::string DonneesPlan() override { return GetListeCourbe(); }
+    void SetDonneesPlan(const std::string& d) override { SetListeCourbe(d); }
+
+    std::string GetListeCourbe() const { return FManagerTableur->GetListeCourbe(); }
+    void SetListeCourbe(const std::string& texte);
+    bool RetireAffichage(const std::string& entree);
+    TManagerTableur& Manager() { return *FManagerTableur; }
+
+    // Entry of a text into a cell (column, point index); an invalid value raises "Valeur %s
+    // incorrecte" and changes nothing.
+    void ModifierUneData(int colonne, int index, bool rafraichir, const std::string& texte);
+    // The column's variable made to hold `nombre` points (a curve created for an empty column);
+    // true when it shows an abscissa.
+    bool ModifierNBData(int colonne, int32_t nombre, bool agrandirSeulement);
+    std::string ValeurOuFormule(const std::string& entree, int index, bool avecUnite, bool tousChiffres,
+                                bool formule, double valeur, const ComPtr<ICourbe1D>& variable);
+    std::string Convertir_Ex(const ComPtr<ICourbe1D>& variable, bool tousChiffres, bool avecUnite,
+                             double valeur);
+    std::string ValeurCaseEnEdition(int colonne, int index, bool avecUnite);
+    std::string FournirNomCourbe(int colonne) const;
+    std::pair<std::string, std::string> EnteteColonne(int colonne) const;
+    std::string TexteCellule(int colonne, int index);
+
+    // Applies the formula field to the selection.
+    void ValiderSaisie();
+    // Sizes the grid to the columns and points, then refills its visible cells.
+    void Redimensionne();
+    void Rafraichir();
+    // Recomputes every cell formula of the document (end of an acquisition).
+    void RecalculeFormules();
+
+    bool AffichageUnite() const { return FAffichageUnite; }
+    void SetAffichageUnite(bool v);
+    bool AfficheFormules() const;
+    // Digits of the current column: -1 "Défaut", 1..9.
+    void ChoixPrecision(int precision);
+
+    // Commands (their captions, as the menus and buttons call them).
+    void GererMenu(const std::string& commande);
+    void Copier(const TSelectionTableur& s);
+    void Couper(const TSelectionTableur& s);
+    void CollerFormules(const TSelectionTableur& s, bool forceHauteur);
+    void CollerValeurs(const TSelectionTableur& s, bool forceHauteur);
+    // A curve of the curve list dropped at a column.
+    bool DeposeCourbe(const QMimeData* donnees, int colonne);
+    // The selection as the commands use it (a whole column runs to its longest point count).
+    TSelectionTableur SelectionCommande() const;
+
+    // Printing: the pages the table needs; prints (to the printer, or to `pdf` when given).
+    int NbPageImpression();
+    int ImprimerGrille(int copies, bool imprimer, const QString& pdf = {});
+    std::string ChaineEntete;
+
+    TGrilleTableur* StringGridTableur = nullptr;
+    QLineEdit* bsSkinEditFormule = nullptr;
+    QToolButton* bsSkinSpeedButtonAfficheValeur = nullptr;
+    QToolButton* bsSkinSpeedButtonAfficheFormule = nullptr;
+    QToolButton* BoutonUnite = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QMenu* MenuPrecision = nullptr;
+    bool InitEnCours = false;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    struct TColonne {
+        std::string Entree;
+        ComPtr<ICourbe1D> Variable;
+        std::string Unite;
+        int32_t Precision = -1;
+        bool X = false;
+    };
+    TColonne Colonne(int colonne) const;
+    void NouvelleCourbePourColonne(int colonne);
+    static ComPtr<ITableur> Tableur();
+    static void Avertir4();
+    // Runs a user action, errors shown by the program's reporting.
+    static void Action(const std::function<void()>& f);
+    void AjouteCommande(const QString& texte, QWidget* barre, QMenu* menu);
+    void DebutPeinture();
+    void FinPeinture();
+    // Layout of the printed table: the pages, drawn when a painter is given.
+    int MiseEnPage(QPrinter& printer, QPainter* p);
+
+    std::unique_ptr<TManagerTableur> FManagerTableur;
+    bool FAffichageUnite = true;
+    int NombreMinCelluleEnLargeur = 0, NombreMinCelluleEnHauteur = 0;
+    // Columns open while the grid paints.
+    std::vector<TColonne> FCache;
+    bool FPeinture = false;
+};
+
+// Registers the spreadsheet with the work plan and its two helper windows with the registry.
+void EnregistreFichesTableur();

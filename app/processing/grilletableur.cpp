@@ -1,0 +1,641 @@
+#include "app/processing/grilletableur.h"
+
+#include "core/base/texte/flottant.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+const QColor TGrilleTableur::kCouleurs[6] = {QColor(255, 0, 0),   QColor(0, 0, 255), QColor(0, 255, 0),
+                                             QColor(128, 0, 128), QColor(0, 128, 0), QColor(128, 0, 0)};
+
+namespace {
+
+// The in-place editor: a plain line edit the grid keeps track of.
+class TDelegueTableur : public QStyledItemDelegate {
+public:
+    explicit TDelegueTableur(QObject* parent, std::function<void(QLineEdit*)> cree)
+        : QStyledItemDelegate(parent), FCree(std::move(cree)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        FCree(e);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* e = qobject_cast<QLineEdit*>(editor); e && e->text().isEmpty())
+            e->setText(index.data(Qt::EditRole).toString());
+    }
+
+private:
+    std::function<void(QLineEdit*)> FCree;
+};
+
+} // namespace
+
+// ---- Model
+
+TModeleTableur::TModeleTableur(TGrilleTableur& grille) : QAbstractTableModel(&grille), FGrille(grille) {}
+
+int TModeleTableur::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FLignes;
+}
+
+int TModeleTableur::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FColonnes;
+}
+
+QVariant TModeleTableur::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole && FGrille.OnGetTexteCellule)
+        return QString::fromStdString(FGrille.OnGetTexteCellule(index.column(), index.row()));
+    if (role == Qt::EditRole && FGrille.OnGetValue)
+        return QString::fromStdString(FGrille.OnGetValue(index.column(), index.row(), true));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+bool TModeleTableur::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || FGrille.fInitEnCours || !FGrille.OnSetValue) return false;
+    FGrille.OnSetValue(index.column(), index.row(), true, value.toString().toStdString());
+    return true;
+}
+
+QVariant TModeleTableur::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical) return QString::number(section + 1);
+    if (!FGrille.OnGetEnteteColonne) return {};
+    const auto [nom, unite] = FGrille.OnGetEnteteColonne(section);
+    return QString::fromStdString(nom) + "\n" + QString::fromStdString(unite);
+}
+
+Qt::ItemFlags TModeleTableur::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void TModeleTableur::Dimensions(int lignes, int colonnes) {
+    lignes = std::max(lignes, 0);
+    colonnes = std::max(colonnes, 1);
+    if (lignes > FLignes) {
+        beginInsertRows({}, FLignes, lignes - 1);
+        FLignes = lignes;
+        endInsertRows();
+    } else if (lignes < FLignes) {
+        beginRemoveRows({}, lignes, FLignes - 1);
+        FLignes = lignes;
+        endRemoveRows();
+    }
+    if (colonnes > FColonnes) {
+        beginInsertColumns({}, FColonnes, colonnes - 1);
+        FColonnes = colonnes;
+        endInsertColumns();
+    } else if (colonnes < FColonnes) {
+        beginRemoveColumns({}, colonnes, FColonnes - 1);
+        FColonnes = colonnes;
+        endRemoveColumns();
+    }
+}
+
+void TModeleTableur::ToutRafraichir() {
+    if (FLignes > 0 && FColonnes > 0) emit dataChanged(index(0, 0), index(FLignes - 1, FColonnes - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, FColonnes - 1);
+}
+
+// ---- Grid
+
+TGrilleTableur::TGrilleTableur(QWidget* parent) : QTableView(parent), FModele(new TModeleTableur(*this)) {
+    setModel(FModele);
+    setItemDelegate(new TDelegueTableur(this, [this](QLineEdit* e) {
+        connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
+            // The formula field mirrors the cell being typed.
+            if (FEditFormule) {
+                FEditFormule->setText(t);
+                FEditFormule->setCursorPosition(static_cast<int>(t.size()));
+            }
+            RaffraichirIllumination();
+        });
+    }));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    horizontalHeader()->setDefaultSectionSize(65);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(std::max(15, fontMetrics().height() + 2));
+    // A click on a column's header selects its filled rows only.
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { SelectionneColonne(c); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int de, int vers) {
+        // The model moves the column; the header goes back to its plain order.
+        horizontalHeader()->blockSignals(true);
+        horizontalHeader()->moveSection(vers, de);
+        horizontalHeader()->blockSignals(false);
+        if (OnColumnMoved) OnColumnMoved(de, vers);
+    });
+    viewport()->setMouseTracking(true);
+}
+
+TGrilleTableur::~TGrilleTableur() = default;
+
+void TGrilleTableur::SetEditFormule(QLineEdit* e) {
+    FEditFormule = e;
+    if (!e) return;
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textEdited, this, &TGrilleTableur::EditionFormuleChangee);
+}
+
+void TGrilleTableur::EditionFormuleChangee(const QString&) {
+    if (!EnEdition()) {
+        FColEdition = Col();
+        FLigneEdition = Row();
+    }
+    RaffraichirIllumination();
+}
+
+TSelectionTableur TGrilleTableur::Selection() const {
+    const QItemSelection s = selectionModel()->selection();
+    if (s.isEmpty()) return {Col(), Row(), Col(), Row()};
+    TSelectionTableur r{INT32_MAX, INT32_MAX, -1, -1};
+    for (const QItemSelectionRange& p : s) {
+        r.Gauche = std::min(r.Gauche, p.left());
+        r.Haut = std::min(r.Haut, p.top());
+        r.Droite = std::max(r.Droite, p.right());
+        r.Bas = std::max(r.Bas, p.bottom());
+    }
+    return r;
+}
+
+void TGrilleTableur::SetSelection(const TSelectionTableur& s) {
+    const int n = FModele->rowCount();
+    if (s.Bas >= n) FModele->Dimensions(s.Bas + 1, FModele->columnCount());
+    if (s.Droite >= FModele->columnCount()) FModele->Dimensions(FModele->rowCount(), s.Droite + 1);
+    const QModelIndex a = FModele->index(s.Haut, s.Gauche), b = FModele->index(s.Bas, s.Droite);
+    selectionModel()->setCurrentIndex(a, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+    viewport()->update();
+}
+
+int TGrilleTableur::Col() const {
+    return std::max(currentIndex().column(), 0);
+}
+
+int TGrilleTableur::Row() const {
+    return std::max(currentIndex().row(), 0);
+}
+
+void TGrilleTableur::SetCourante(int colonne, int ligne) {
+    if (ligne >= FModele->rowCount()) FModele->Dimensions(ligne + 1, FModele->columnCount());
+    if (colonne >= FModele->columnCount()) FModele->Dimensions(FModele->rowCount(), colonne + 1);
+    setCurrentIndex(FModele->index(ligne, colonne));
+}
+
+bool TGrilleTableur::EnEdition() const {
+    return state() == QAbstractItemView::EditingState && EditeurEnPlace();
+}
+
+QLineEdit* TGrilleTableur::EditeurEnPlace() const {
+    if (state() != QAbstractItemView::EditingState) return nullptr;
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+int TGrilleTableur::LignesVisibles() const {
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? std::max(1, viewport()->height() / h) : 1;
+}
+
+int TGrilleTableur::ColonnesVisibles() const {
+    int n = 0, x = 0;
+    for (int c = std::max(columnAt(0), 0); c < FModele->columnCount() && x < viewport()->width(); ++c, ++n)
+        x += columnWidth(c);
+    return std::max(n, 1);
+}
+
+void TGrilleTableur::MiseAJourTotaleTableau() {
+    FModele->ToutRafraichir();
+    AjusterLargeurColonne_Tableur();
+    viewport()->update();
+}
+
+void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {
+    if (colonne < 0 || colonne >= FModele->columnCount()) return;
+    const QFontMetrics fm(font());
+    int largeur = 0;
+    bool texte = false;
+    auto mesure = [&](const QString& t) {
+        if (t.isEmpty()) return;
+        texte = true;
+        for (const QString& l : t.split('\n'))
+            largeur = std::max(largeur, fm.horizontalAdvance(l));
+    };
+    mesure(FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString());
+    const int haut = std::max(rowAt(0), 0);
+    const int n = std::min(FModele->rowCount(), haut + LignesVisibles() + 1);
+    for (int r = haut; r < n; ++r)
+        mesure(FModele->index(r, colonne).data(Qt::DisplayRole).toString());
+    if (!texte) return;
+    const int l = std::max(largeur + 5 + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6, 10);
+    if (!agrandirSeulement || l > columnWidth(colonne)) setColumnWidth(colonne, l);
+}
+
+void TGrilleTableur::AjusterLargeurColonne_Tableur() {
+    const int debut = std::max(columnAt(0), 0);
+    const int fin = std::min(FModele->columnCount(), debut + ColonnesVisibles() + 1);
+    for (int c = debut; c < fin; ++c)
+        AjusterLargeurColonne(c, true);
+}
+
+void TGrilleTableur::EspaceLargeurColonne(int colonne) {
+    for (int c = FModele->columnCount() - 1; c > colonne && c > 0; --c)
+        setColumnWidth(c, columnWidth(c - 1));
+}
+
+void TGrilleTableur::RetasseLargeurColonne(int colonne) {
+    const int n = FModele->columnCount();
+    for (int c = std::max(colonne, 0); c < n - 1; ++c)
+        setColumnWidth(c, columnWidth(c + 1));
+    if (n > 0) setColumnWidth(n - 1, horizontalHeader()->defaultSectionSize());
+}
+
+void TGrilleTableur::MAJ_Text_SkinEditFormule(int colonne, int ligne) {
+    if (!FEditFormule) return;
+    if (colonne < 0 || ligne < 0) {
+        const TSelectionTableur s = Selection();
+        colonne = s.Gauche;
+        ligne = s.Haut;
+    }
+    const QSignalBlocker b(FEditFormule);
+    FEditFormule->setText(OnGetValue ? QString::fromStdString(OnGetValue(colonne, ligne, true)) : QString());
+    FColEdition = colonne;
+    FLigneEdition = ligne;
+    RaffraichirIllumination(colonne, ligne);
+}
+
+void TGrilleTableur::RaffraichirIllumination(int colonne, int ligne) {
+    fListeIllumination.clear();
+    if (colonne < 0 || ligne < 0) {
+        colonne = FColEdition >= 0 ? FColEdition : Col();
+        ligne = FLigneEdition >= 0 ? FLigneEdition : Row();
+    }
+    QString formule;
+    if (QLineEdit* e = EditeurEnPlace())
+        formule = e->text();
+    else if (FEditFormule)
+        formule = FEditFormule->text();
+    formule = formule.trimmed();
+    if (formule.isEmpty() || !formule.startsWith('=') || !OnGetTexteInsertionFormuleEvent) {
+        viewport()->update();
+        return;
+    }
+    QString travail = formule;
+    int couleur = 0, marqueur = 0;
+    auto marque = [&](const QRegularExpressionMatch& m) {
+        travail.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("#%1#").arg(marqueur++));
+    };
+    for (int c = 0; c < FModele->columnCount(); ++c) {
+        const QString nom = QString::fromStdString(OnGetTexteInsertionFormuleEvent(c)).trimmed();
+        if (nom.isEmpty()) continue;
+        const QString n = QRegularExpression::escape(nom);
+        const QRegularExpression colonneEntiere(
+            QStringLiteral("(?i)(?x)(?s)(?m)([-=+*/()]\\s*)(%1)(\\s*([-+*/()]|\\Z))").arg(n));
+        const QRegularExpression indexee(
+            QStringLiteral("(?i)(?x)(?s)(?m)([-=+/*()]\\s*)(%1\\[(.+?)\\])(\\s*([-+*/()]|\\Z))").arg(n));
+        for (QRegularExpressionMatch m = colonneEntiere.match(travail); m.hasMatch();
+             m = colonneEntiere.match(travail)) {
+            fListeIllumination.push_back({m.captured(2).toStdString(), c, ligne, kCouleurs[couleur++ % 6]});
+            marque(m);
+        }
+        for (QRegularExpressionMatch m = indexee.match(travail); m.hasMatch(); m = indexee.match(travail)) {
+            QString interieur = m.captured(3);
+            interieur.remove(QRegularExpression(QStringLiteral("\\s")));
+            const QString debut = interieur.left(2).toLower();
+            bool ok = false;
+            int r = -1;
+            if (interieur.size() >= 3 && (debut == "i+" || debut == "i-" || debut == "n+" || debut == "n-")) {
+                const int d = interieur.mid(2).toInt(&ok);
+                if (ok) r = ligne + (debut[1] == '+' ? d : -d);
+            } else {
+                const int k = interieur.toInt(&ok);
+                if (ok) r = k - 1;
+            }
+            if (ok)
+                fListeIllumination.push_back({m.captured(2).toStdString(), c, r, kCouleurs[couleur++ % 6]});
+            marque(m);
+        }
+    }
+    viewport()->update();
+}
+
+void TGrilleTableur::Clear() {
+    fInitEnCours = true;
+    if (QLineEdit* e = EditeurEnPlace()) closeEditor(e, QAbstractItemDelegate::RevertModelCache);
+    SetCourante(0, 0);
+    MiseAJourTotaleTableau();
+    if (FEditFormule) {
+        const QSignalBlocker b(FEditFormule);
+        FEditFormule->clear();
+    }
+    FNumeroColonneSelectionne = -1;
+    FColEdition = FLigneEdition = -1;
+    RaffraichirIllumination();
+    for (int c = 0; c < FModele->columnCount(); ++c)
+        setColumnWidth(c, horizontalHeader()->defaultSectionSize());
+    fInitEnCours = false;
+}
+
+void TGrilleTableur::ToutSelectionner() {
+    SetSelection({0, 0, FModele->columnCount() - 1, std::max(FModele->rowCount() - 1, 0)});
+}
+
+void TGrilleTableur::SelectionneColonne(int colonne) {
+    if (FEditFormule) {
+        const QSignalBlocker b(FEditFormule);
+        FEditFormule->clear();
+    }
+    int n = OnHauteurColonne ? OnHauteurColonne(colonne) : 0;
+    if (n <= 0) n = FModele->rowCount();
+    SetSelection({colonne, 0, colonne, std::max(n - 1, 0)});
+    FNumeroColonneSelectionne = colonne;
+    RaffraichirIllumination();
+}
+
+bool TGrilleTableur::CoinProche(const QPoint& p, const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    const QRect r = visualRect(index);
+    for (const QPoint& coin : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        if (std::abs(p.x() - coin.x()) <= 5 && std::abs(p.y() - coin.y()) <= 5) return true;
+    return false;
+}
+
+bool TGrilleTableur::InsereReference(int colonne, int ligne) {
+    QLineEdit* cible = nullptr;
+    if (QLineEdit* e = EditeurEnPlace(); e && e->text().startsWith('='))
+        cible = e;
+    else if (FEditFormule && fEditionDepuisEdit && fTexteFormule.startsWith('='))
+        cible = FEditFormule;
+    if (!cible) return false;
+    if (colonne == FColEdition && ligne == FLigneEdition) return false;
+    QString ref = OnGetTexteInsertionFormuleEvent
+                      ? QString::fromStdString(OnGetTexteInsertionFormuleEvent(colonne))
+                      : QString();
+    if (!ref.isEmpty() && ligne != FLigneEdition) {
+        const int d = ligne - FLigneEdition;
+        ref += QStringLiteral("[n%1%2]").arg(d > 0 ? "+" : "-").arg(std::abs(d));
+    }
+    QString t = cible->text();
+    int debut = cible->cursorPosition(), longueur = 0;
+    if (cible == FEditFormule) {
+        t = fTexteFormule;
+        debut = SelectionStartEditFormule;
+        longueur = SelectionLengthEditFormule;
+    } else if (cible->hasSelectedText()) {
+        debut = cible->selectionStart();
+        longueur = static_cast<int>(cible->selectedText().size());
+    }
+    t.replace(debut, longueur, ref);
+    int curseur = debut + static_cast<int>(ref.size());
+    if (!t.startsWith('=')) {
+        t.prepend('=');
+        ++curseur;
+    }
+    cible->setText(t);
+    cible->setCursorPosition(curseur);
+    cible->setFocus();
+    if (cible == FEditFormule) {
+        fTexteFormule = t;
+        SelectionStartEditFormule = curseur;
+        SelectionLengthEditFormule = 0;
+        FEditFormule->setFocus();
+    } else if (FEditFormule) {
+        FEditFormule->setText(t);
+        FEditFormule->setCursorPosition(static_cast<int>(t.size()));
+    }
+    RaffraichirIllumination();
+    return true;
+}
+
+void TGrilleTableur::EtendSerie(const TSelectionTableur& depart, const TSelectionTableur& fin) {
+    if (fin.Gauche != depart.Gauche || fin.Droite != depart.Droite || fin.Bas <= depart.Bas) return;
+    for (int c = depart.Gauche; c <= depart.Droite; ++c) {
+        bool copie = depart.NbLignes() == 1;
+        std::vector<double> v;
+        for (int r = depart.Haut; r <= depart.Bas && !copie; ++r) {
+            const std::string t = OnGetValue ? OnGetValue(c, r, true) : std::string();
+            if (t.empty() || t[0] == '=') copie = true;
+            double x = 0;
+            const std::string brut = OnGetValue ? OnGetValue(c, r, false) : std::string();
+            if (!copie && !TexteVersFlottant(brut, x)) copie = true;
+            v.push_back(x);
+        }
+        const TSelectionTableur colonneDepart{c, depart.Haut, c, depart.Bas},
+            colonneFin{c, depart.Haut, c, fin.Bas};
+        if (copie) {
+            if (OnDemandeCopier) OnDemandeCopier(colonneDepart);
+            if (OnDemandeCollerValeurEtFormule) OnDemandeCollerValeurEtFormule(colonneFin, true);
+            continue;
+        }
+        const double pas = (v.back() - v.front()) / static_cast<double>(v.size() - 1);
+        for (int k = depart.Bas + 1; k <= fin.Bas; ++k)
+            if (OnSetValue) OnSetValue(c, k, false, FloatToStr(v.back() + (k - depart.Bas) * pas));
+        if (OnDemandeCalcul) OnDemandeCalcul(c, depart.Bas, fin.Bas);
+    }
+    MiseAJourTotaleTableau();
+}
+
+void TGrilleTableur::paintEvent(QPaintEvent* e) {
+    if (OnDebutPeinture) OnDebutPeinture();
+    QTableView::paintEvent(e);
+    if (OnFinPeinture) OnFinPeinture();
+    QPainter p(viewport());
+    auto rectangle = [this](const TSelectionTableur& s) {
+        return visualRect(FModele->index(s.Haut, s.Gauche))
+            .united(visualRect(FModele->index(s.Bas, s.Droite)));
+    };
+    const bool edition = EnEdition() || (FEditFormule && FEditFormule->hasFocus());
+    if (edition)
+        for (const TIllumination& i : fListeIllumination) {
+            const QRect r = visualRect(FModele->index(i.Ligne, i.Colonne));
+            if (!r.isValid()) continue;
+            p.setPen(QPen(i.Couleur, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(1, 1, -1, -1));
+        }
+    if (hasFocus() && !EnEdition()) {
+        const QRect r = rectangle(ModeAutomatique ? LaSelection : Selection());
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(r.bottomRight() - QPoint(2, 2), QSize(5, 5)));
+        if (ModeAutomatique) {
+            p.setPen(QPen(Qt::gray, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rectangle(LaSelectionFinal).adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+void TGrilleTableur::mousePressEvent(QMouseEvent* e) {
+    fEditionDepuisEdit = FEditFormule && (FEditFormule->hasFocus() || FChampAvaitFocus);
+    FChampAvaitFocus = false;
+    if (FEditFormule) {
+        SelectionStartEditFormule =
+            FEditFormule->hasSelectedText() ? FEditFormule->selectionStart() : FEditFormule->cursorPosition();
+        SelectionLengthEditFormule = static_cast<int>(FEditFormule->selectedText().size());
+        fTexteFormule = FEditFormule->text();
+    }
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (index.isValid() && InsereReference(index.column(), index.row())) {
+        e->accept();
+        return;
+    }
+    if (QLineEdit* ed = EditeurEnPlace(); ed && ed->text().startsWith('=')) {
+        // The edited cell itself: editing goes on.
+        ed->setFocus();
+        e->accept();
+        return;
+    }
+    FNumeroColonneSelectionne = -1;
+    if (e->button() == Qt::LeftButton && !EnEdition() && CoinProche(e->position().toPoint(), index)) {
+        ModeAutomatique = true;
+        LaSelection = LaSelectionFinal = Selection();
+        setFocus();
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void TGrilleTableur::mouseMoveEvent(QMouseEvent* e) {
+    if (ModeAutomatique) {
+        const int r = rowAt(e->position().toPoint().y());
+        LaSelectionFinal = LaSelection;
+        if (r > LaSelection.Bas) LaSelectionFinal.Bas = r;
+        viewport()->update();
+        return;
+    }
+    const TSelectionTableur s = Selection();
+    const QPoint coin = visualRect(FModele->index(s.Bas, s.Droite)).bottomRight();
+    const QPoint p = e->position().toPoint();
+    if (std::abs(p.x() - coin.x()) <= 5 && std::abs(p.y() - coin.y()) <= 5)
+        viewport()->setCursor(Qt::SizeAllCursor);
+    else
+        viewport()->unsetCursor();
+    QTableView::mouseMoveEvent(e);
+}
+
+void TGrilleTableur::mouseReleaseEvent(QMouseEvent* e) {
+    if (ModeAutomatique) {
+        ModeAutomatique = false;
+        if (!(LaSelectionFinal == LaSelection)) {
+            EtendSerie(LaSelection, LaSelectionFinal);
+            SetSelection(LaSelectionFinal);
+        }
+        viewport()->update();
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+    if (fEditionDepuisEdit && FEditFormule && FEditFormule->text().startsWith('=')) {
+        FEditFormule->setFocus();
+        FEditFormule->setCursorPosition(SelectionStartEditFormule);
+    }
+}
+
+void TGrilleTableur::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (FNumeroColonneSelectionne >= 0) return;
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+bool TGrilleTableur::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool edite = QTableView::edit(index, trigger, event);
+    if (edite && state() == QAbstractItemView::EditingState) {
+        // Installed after the delegate's filter, so it sees the keys first: Enter commits and moves down.
+        if (QLineEdit* e = EditeurEnPlace()) e->installEventFilter(this);
+        FColEdition = index.column();
+        FLigneEdition = index.row();
+        MemoireCase = index.data(Qt::EditRole).toString();
+    }
+    return edite;
+}
+
+void TGrilleTableur::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    FColEdition = FLigneEdition = -1;
+    if (hint == QAbstractItemDelegate::RevertModelCache) MAJ_Text_SkinEditFormule();
+    MiseAJourTotaleTableau();
+}
+
+void TGrilleTableur::currentChanged(const QModelIndex& actuel, const QModelIndex& precedent) {
+    QTableView::currentChanged(actuel, precedent);
+    if (fInitEnCours || !actuel.isValid()) return;
+    FNumeroColonneSelectionne = -1;
+    MemoireCase = actuel.data(Qt::EditRole).toString();
+    if (!(FEditFormule && FEditFormule->hasFocus())) MAJ_Text_SkinEditFormule(actuel.column(), actuel.row());
+    viewport()->update();
+}
+
+void TGrilleTableur::keyPressEvent(QKeyEvent* e) {
+    const bool ctrl = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier;
+    if (!EnEdition()) {
+        if ((e->key() == Qt::Key_Insert && ctrl) || e->matches(QKeySequence::Copy)) {
+            if (OnDemandeCopier) OnDemandeCopier(Selection());
+            return;
+        }
+        if ((e->key() == Qt::Key_Insert && shift) || e->matches(QKeySequence::Paste)) {
+            if (OnDemandeColler) OnDemandeColler();
+            return;
+        }
+        if (e->key() == Qt::Key_Delete || e->matches(QKeySequence::Cut)) {
+            if (OnDemandeCouper) OnDemandeCouper();
+            return;
+        }
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            SetCourante(Col(), Row() + 1);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+bool TGrilleTableur::eventFilter(QObject* o, QEvent* e) {
+    if (o == FEditFormule && e->type() == QEvent::FocusOut) {
+        const auto* f = static_cast<QFocusEvent*>(e);
+        FChampAvaitFocus = f->reason() == Qt::MouseFocusReason;
+    } else if (o == FEditFormule && e->type() == QEvent::FocusIn) {
+        viewport()->update();
+    } else if (auto* ed = qobject_cast<QLineEdit*>(o);
+               ed && ed != FEditFormule && e->type() == QEvent::FocusOut &&
+               static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason && ed->text().startsWith('=') &&
+               QApplication::focusWidget() == this) {
+        // A click on the grid while a formula is typed inserts a reference: the editor stays open.
+        return true;
+    } else if (auto* ed = qobject_cast<QLineEdit*>(o);
+               ed && ed != FEditFormule && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter commits the cell, then the next row becomes current.
+            const int c = FColEdition, r = FLigneEdition;
+            commitData(ed);
+            closeEditor(ed, QAbstractItemDelegate::NoHint);
+            SetCourante(std::max(c, 0), std::max(r, 0) + 1);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(o, e);
+}

@@ -1,0 +1,149 @@
+// The spreadsheet's grid: a virtual table over its owner's columns (the texts of the visible cells
+// are asked for when painted, never stored), whole column and row selection, in-place editing or
+// editing through a linked formula field, references inserted into a formula by clicking other
+// cells and framed in colour, series extended by dragging the selection's corner, and the keys of
+// copy, cut and paste turned into requests. Columns and rows are counted from 0 over the data: the
+// name and unit lines are the column header, the row numbers (from 1) the row header.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+
+// A rectangle of cells (columns and point indexes, both ends included).
+struct TSelectionTableur {
+    int Gauche = 0, Haut = 0, Droite = 0, Bas = 0;
+    int NbLignes() const { return Bas - Haut + 1; }
+    bool operator==(const TSelectionTableur&) const = default;
+};
+
+enum TEtatEditionTableur { EE_Idle, ModeChoix };
+
+class TGrilleTableur;
+
+class TModeleTableur : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TModeleTableur(TGrilleTableur& grille);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // New sizes (rows and columns inserted or removed at the end, the selection kept).
+    void Dimensions(int lignes, int colonnes);
+    // Every text is asked for again.
+    void ToutRafraichir();
+
+private:
+    TGrilleTableur& FGrille;
+    int FLignes = 0, FColonnes = 2;
+};
+
+class TGrilleTableur : public QTableView {
+    Q_OBJECT
+public:
+    explicit TGrilleTableur(QWidget* parent = nullptr);
+    ~TGrilleTableur() override;
+
+    // What the grid asks of its owner (column index, point index).
+    std::function<std::pair<std::string, std::string>(int)> OnGetEnteteColonne; // name, unit
+    std::function<std::string(int, int)> OnGetTexteCellule;                     // displayed text
+    std::function<std::string(int, int, bool)> OnGetValue;                      // text to edit
+    std::function<void(int, int, bool, const std::string&)> OnSetValue;         // refresh flag, text
+    std::function<void(int, int, int)> OnDemandeCalcul;                         // column, first, last
+    std::function<void(const TSelectionTableur&)> OnDemandeCopier;
+    std::function<void()> OnDemandeCouper, OnDemandeColler;
+    std::function<void(const TSelectionTableur&, bool)> OnDemandeCollerValeurEtFormule;
+    std::function<std::string(int)> OnGetTexteInsertionFormuleEvent;
+    // Whole column: the number of its filled rows.
+    std::function<int(int)> OnHauteurColonne;
+    // A column header moved (from, to), a curve dropped at a column (nullptr: the grid itself).
+    std::function<void(int, int)> OnColumnMoved;
+    // Painting begins and ends (the owner keeps its columns open meanwhile).
+    std::function<void()> OnDebutPeinture, OnFinPeinture;
+
+    TModeleTableur& Modele() { return *FModele; }
+    void SetEditFormule(QLineEdit* e);
+    QLineEdit* EditFormule() const { return FEditFormule; }
+
+    TSelectionTableur Selection() const;
+    void SetSelection(const TSelectionTableur& s);
+    int Col() const;
+    int Row() const;
+    void SetCourante(int colonne, int ligne);
+    // -1 when no whole column is selected.
+    int FNumeroColonneSelectionne = -1;
+    bool EnEdition() const;
+    QLineEdit* EditeurEnPlace() const;
+
+    void MiseAJourTotaleTableau();
+    void AjusterLargeurColonne(int colonne, bool agrandirSeulement);
+    void AjusterLargeurColonne_Tableur();
+    void EspaceLargeurColonne(int colonne);
+    void RetasseLargeurColonne(int colonne);
+    void MAJ_Text_SkinEditFormule(int colonne = -1, int ligne = -1);
+    void RaffraichirIllumination(int colonne = -1, int ligne = -1);
+    void Clear();
+    void ToutSelectionner();
+    void SelectionneColonne(int colonne);
+    // Lines and columns fully visible from the top-left cell.
+    int LignesVisibles() const;
+    int ColonnesVisibles() const;
+
+    struct TIllumination {
+        std::string Reference;
+        int Colonne, Ligne;
+        QColor Couleur;
+    };
+    const std::vector<TIllumination>& Illuminations() const { return fListeIllumination; }
+    static const QColor kCouleurs[6];
+
+    // Extends a series from `depart` down to `fin` (same columns), as the corner drag does.
+    void EtendSerie(const TSelectionTableur& depart, const TSelectionTableur& fin);
+
+    bool fInitEnCours = false;
+    TEtatEditionTableur FEtatEditionTableur = EE_Idle;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void currentChanged(const QModelIndex& actuel, const QModelIndex& precedent) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    friend class TModeleTableur;
+    // Inserts the reference of (colonne, ligne) into the formula being typed; false when no formula
+    // is being typed.
+    bool InsereReference(int colonne, int ligne);
+    bool CoinProche(const QPoint& p, const QModelIndex& index) const;
+    void EditionFormuleChangee(const QString& t);
+
+    TModeleTableur* FModele;
+    QPointer<QLineEdit> FEditFormule;
+    QString MemoireCase;
+    std::vector<TIllumination> fListeIllumination;
+    bool ModeAutomatique = false;
+    TSelectionTableur LaSelection, LaSelectionFinal;
+    bool fEditionDepuisEdit = false;
+    int SelectionStartEditFormule = 0;
+    int SelectionLengthEditFormule = 0;
+    QString fTexteFormule;
+    // The cell being edited (in place or from the formula field).
+    int FColEdition = -1, FLigneEdition = -1;
+    bool FChampAvaitFocus = false;
+};

@@ -1,0 +1,242 @@
+// The spreadsheet's commands on the real document: the clipboard under both decimal separators,
+// a paste checked whole before anything changes, new columns from a paste, rows and cells removed,
+// cut of formulas, "Tout enlever", curves dropped from the curve list, ramps and sorts.
+#include "app/main/framelistecourbes.h"
+#include "app/main/gestionfiche.h"
+#include "app/main/listedetailcourbe.h"
+#include "app/processing/depotcourbe.h"
+#include "app/processing/fichetricourbe.h"
+#include "tests/app/tableur_environnement.h"
+#include "tests/core/nombres_separateur.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+class TableurCommandes : public EnvironnementTableur {
+protected:
+    void SetUp() override {
+        EnvironnementTableur::SetUp();
+        a = Courbe("A", {0, 1, 2, 3}, {1.5, 2.25, NAN, 4});
+        b = Courbe("B", {0, 1, 2, 3}, {10, 20, 30, 40});
+        fiche->SetListeCourbe(Y(a) + "\r\n" + Y(b));
+        g = fiche->StringGridTableur;
+    }
+    void TearDown() override {
+        QGuiApplication::clipboard()->clear();
+        GestionFiche().Init();
+        // The registry as it was.
+        TGestionFiche::EnregistreClasse(41, tri);
+        TGestionFiche::EnregistreClasse(42, rampe);
+        EnvironnementTableur::TearDown();
+    }
+    // The sort and ramp windows, as the program registers them.
+    TGestionFiche::TFabrique tri = TGestionFiche::EnregistreClasse(41, [] { return new TFicheTriCourbe; });
+    TGestionFiche::TFabrique rampe = TGestionFiche::EnregistreClasse(42, [] { return new TFicheRampe; });
+    ComPtr<ICourbe2D> a, b;
+    TGrilleTableur* g = nullptr;
+};
+
+TEST_F(TableurCommandes, CopierCollerSousLesDeuxSeparateurs) {
+    for (char sep : {',', '.'}) {
+        TSeparateurPourTest s(sep);
+        g->SetSelection({0, 0, 1, 2});
+        fiche->GererMenu("Copier");
+        // Rows CR LF, columns TAB, all digits with the separator, NaN empty.
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  AvecSeparateur("1,5\t10\r\n2,25\t20\r\n\t30\r\n", sep));
+    }
+    // Copied under ",", pasted under ".": the same values.
+    {
+        TSeparateurPourTest s(',');
+        g->SetSelection({0, 0, 1, 2});
+        fiche->GererMenu("Copier");
+    }
+    TSeparateurPourTest s('.');
+    g->SetSelection({3, 0, 3, 0});
+    fiche->GererMenu("Coller");
+    // Past the last column: two new curves named from "Var".
+    ComPtr<ICourbe2D> n1 = CourbeColonne(3), n2 = CourbeColonne(4);
+    ASSERT_TRUE(n1);
+    ASSERT_TRUE(n2);
+    EXPECT_EQ(Nom(n1).rfind("Var", 0), 0u);
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(3), {1.5, 2.25}));
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(4), {10, 20, 30}));
+    EXPECT_EQ(fiche->Manager().FournirAffichage(2), "");
+}
+
+TEST_F(TableurCommandes, CollageRefuseSansRienChanger) {
+    QGuiApplication::clipboard()->setText("7\t8\r\n9\t1,5\r\n3\tdix");
+    g->SetSelection({0, 0, 0, 0});
+    const int32_t courbesAvant = NbCourbes();
+    fiche->GererMenu("Coller");
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back().Texte, "Valeur dix incorrecte");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1.5, 2.25, NAN, 4}));
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {10, 20, 30, 40}));
+    EXPECT_EQ(NbCourbes(), courbesAvant);
+    // The same text mended goes in whole.
+    QGuiApplication::clipboard()->setText("7\t8\r\n9\t1,5\r\n3\t10");
+    fiche->GererMenu("Coller");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {7, 9, 3, 4}));
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {8, 1.5, 10, 40}));
+}
+
+TEST_F(TableurCommandes, SupprimerLignesAvecLesAbscisses) {
+    // Only the ordinate of A is shown; "Yes" removes its abscissa's rows too.
+    fiche->SetListeCourbe(Y(a));
+    g->SetSelection({0, 1, 0, 2});
+    ReponseQuestion = reponse::Oui;
+    fiche->GererMenu("Supprimer ligne(s)");
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back().Texte, "Voulez vous supprimer les abscisses associées");
+    EXPECT_TRUE(MemeValeurs(Valeurs(a, false), {1.5, 4}));
+    EXPECT_TRUE(MemeValeurs(Valeurs(a, true), {0, 3}));
+    // "No": the shown column only; "Cancel": nothing.
+    fiche->SetListeCourbe(Y(b));
+    g->SetSelection({0, 0, 0, 0});
+    ReponseQuestion = reponse::Non;
+    fiche->GererMenu("Supprimer ligne(s)");
+    EXPECT_TRUE(MemeValeurs(Valeurs(b, false), {20, 30, 40}));
+    EXPECT_EQ(Valeurs(b, true).size(), 4u);
+    ReponseQuestion = reponse::Annuler;
+    fiche->GererMenu("Supprimer ligne(s)");
+    EXPECT_EQ(Valeurs(b, false).size(), 3u);
+    // Cells: confirmation, then the values below move up.
+    ReponseQuestion = reponse::Oui;
+    fiche->GererMenu("Supprimer cellule(s)");
+    EXPECT_EQ(Messages.back().Texte, "Confirmer la suppression des cellules sélectionnées");
+    EXPECT_TRUE(MemeValeurs(Valeurs(b, false), {30, 40}));
+    // Inserted cells are empty.
+    fiche->GererMenu("Insérer cellule(s)");
+    EXPECT_TRUE(MemeValeurs(Valeurs(b, false), {NAN, 30, 40}));
+}
+
+TEST_F(TableurCommandes, CouperDesFormulesRecalculeLesDependantes) {
+    auto c = Courbe("C", {0, 1, 2, 3}, {0, 0, 0, 0});
+    auto d = Courbe("D", {0, 1}, {0, 0});
+    fiche->SetListeCourbe(Y(a) + "\r\n" + Y(b) + "\r\n" + Y(c) + "\r\n" + Y(d));
+    fiche->ModifierUneData(2, 0, true, "=B+1");
+    fiche->ModifierUneData(2, 1, true, "=B+1");
+    fiche->ModifierUneData(3, 0, true, "=C*2");
+    fiche->ModifierUneData(3, 1, true, "=C*2");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(3), {22, 42}));
+    g->SetSelection({2, 0, 2, 1});
+    fiche->GererMenu("Couper");
+    EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_EQ(Formule(Y(c), 0), "");
+    EXPECT_EQ(Formule(Y(c), 1), "");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(2), {NAN, NAN, 0, 0}));
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(3), {NAN, NAN}));
+    // The cut formulas paste elsewhere.
+    g->SetSelection({2, 2, 2, 3});
+    fiche->GererMenu("Coller");
+    EXPECT_EQ(Formule(Y(c), 2), "B+1");
+    EXPECT_EQ(ValeursColonne(2)[3], 41);
+}
+
+TEST_F(TableurCommandes, ToutEnleverEtRetirerCourbeGardentLesCourbes) {
+    const int32_t n = NbCourbes();
+    g->SetCourante(0, 0);
+    fiche->GererMenu("Retirer Courbe");
+    EXPECT_EQ(fiche->GetListeCourbe(), Y(b) + "\r\n");
+    fiche->GererMenu("Tout enlever");
+    EXPECT_EQ(fiche->GetListeCourbe(), "");
+    EXPECT_EQ(NbCourbes(), n);
+}
+
+TEST_F(TableurCommandes, CourbeDeposeeDepuisLaListe) {
+    auto liste = std::make_unique<TFrameListeCourbes>();
+    TFrameListeCourbes::SetPrincipale(liste.get());
+    liste->resize(250, 500);
+    liste->show();
+    liste->fListeDetailCourbe->Resize();
+    auto c = Courbe("Deposee", {0, 1}, {5, 6});
+    // The curve list's drag, dropped on the grid's third column.
+    EXPECT_TRUE(DeposeCourbeDeLaListe(g->viewport(), "Deposee", Centre(2, 1)));
+    EXPECT_EQ(fiche->Manager().FournirAffichage(2), Y(c));
+    EXPECT_EQ(g->Col(), 2);
+    // Already there: nothing more.
+    EXPECT_TRUE(DeposeCourbeDeLaListe(g->viewport(), "Deposee", Centre(0, 1)));
+    EXPECT_EQ(fiche->Manager().LargeurMinimum(), 3);
+    // Anything else is refused.
+    QMimeData autre;
+    autre.setText("texte");
+    QDragEnterEvent refus(Centre(1, 1), Qt::CopyAction, &autre, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &refus);
+    EXPECT_FALSE(refus.isAccepted());
+    // On the formula field, the curve's name goes in at the caret.
+    fiche->bsSkinEditFormule->setText("=2*");
+    EXPECT_TRUE(DeposeCourbeDeLaListe(fiche->bsSkinEditFormule, "Deposee"));
+    EXPECT_EQ(fiche->bsSkinEditFormule->text(), "=2*Deposee");
+    TFrameListeCourbes::SetPrincipale(nullptr);
+}
+
+TEST_F(TableurCommandes, RampesEtTris) {
+    auto* rampe = dynamic_cast<TFicheRampe*>(GestionFiche().FicheParIndex(42));
+    ASSERT_NE(rampe, nullptr);
+    // Over selected cells, the final value typed as a formula.
+    g->SetSelection({1, 0, 1, 3});
+    rampe->show();
+    EXPECT_TRUE(rampe->NumericEditNbPoints->isHidden());
+    rampe->EditRampeDepart->setText("0");
+    rampe->EditRampeFin->setText("10/4*3");
+    rampe->BoutonCalculClick();
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {0, 2.5, 5, 7.5}));
+    rampe->hide();
+    // Into an empty column, with the point count: a curve of that many points.
+    g->SetSelection({2, 0, 2, 0});
+    rampe->show();
+    EXPECT_FALSE(rampe->NumericEditNbPoints->isHidden());
+    rampe->NumericEditNbPoints->setValue(5);
+    rampe->EditRampeFin->setText("8");
+    rampe->BoutonCalculClick();
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(2), {0, 2, 4, 6, 8}));
+    // One row: the initial value.
+    rampe->NumericEditNbPoints->setValue(1);
+    rampe->EditRampeDepart->setText("3");
+    rampe->BoutonCalculClick();
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(2), {3}));
+    // Bad bounds: their messages, nothing written.
+    rampe->EditRampeDepart->setText("x+");
+    rampe->BoutonCalculClick();
+    EXPECT_EQ(Messages.back().Texte, "Le champ \"Valeur initiale\" est invalide");
+    rampe->EditRampeDepart->setText("1");
+    rampe->EditRampeFin->setText("x+");
+    rampe->BoutonCalculClick();
+    EXPECT_EQ(Messages.back().Texte, "Le champ \"Valeur finale\" est invalide");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(2), {3}));
+    rampe->hide();
+
+    // Sorting: Y alone, then X with its ordinates; one point cannot be sorted.
+    auto t = Courbe("T", {0, 1, 2, 3}, {3, 1, 4, 2});
+    OleCheck(Variable(t, true)->Set_Valeur(5, 0));
+    auto* tri = dynamic_cast<TFicheTriCourbe*>(GestionFiche().FicheParIndex(41));
+    ASSERT_NE(tri, nullptr);
+    tri->AffecterSource(Idf(t));
+    EXPECT_TRUE(tri->BoutonCalcul->isEnabled());
+    EXPECT_FALSE(tri->TrierX->isHidden());
+    tri->BoutonCalculClick();
+    EXPECT_TRUE(MemeValeurs(Valeurs(t, false), {1, 2, 3, 4}));
+    EXPECT_TRUE(MemeValeurs(Valeurs(t, true), {5, 1, 2, 3}));
+    tri->TrierX->setChecked(true);
+    tri->Decroissant->setChecked(true);
+    tri->BoutonCalculClick();
+    EXPECT_TRUE(MemeValeurs(Valeurs(t, true), {5, 3, 2, 1}));
+    EXPECT_TRUE(MemeValeurs(Valeurs(t, false), {1, 4, 3, 2}));
+    auto un = Courbe("Un", {0}, {1});
+    tri->AffecterSource(Idf(un));
+    EXPECT_FALSE(tri->BoutonCalcul->isEnabled());
+    EXPECT_FALSE(tri->TrierY->parentWidget()->isEnabled());
+    // "Trier" of the spreadsheet gives the whole column's curve.
+    g->SelectionneColonne(1);
+    fiche->GererMenu("Trier");
+    EXPECT_EQ(tri->Memoire().Source(), Idf(b));
+    EXPECT_TRUE(tri->isVisible());
+}
+
+} // namespace

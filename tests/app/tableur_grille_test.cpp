@@ -1,0 +1,175 @@
+// The spreadsheet's grid driven by keys and mouse (offscreen): references inserted into a formula
+// by clicking, their colour frames, series extended from the selection's corner, and the keys of
+// the clipboard, editing and cancelling.
+#include "tests/app/tableur_environnement.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+class TableurGrille : public EnvironnementTableur {
+protected:
+    void SetUp() override {
+        EnvironnementTableur::SetUp();
+        u = Courbe("U", {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6});
+        fiche->SetListeCourbe(Y(u));
+        g = fiche->StringGridTableur;
+        g->setFocus();
+    }
+    void Touche(QWidget* w, int touche, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& texte = {}) {
+        QKeyEvent appui(QEvent::KeyPress, touche, m, texte);
+        QApplication::sendEvent(w, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, touche, m, texte);
+        QApplication::sendEvent(w, &relache);
+        QApplication::processEvents();
+    }
+    void Souris(QEvent::Type type, const QPoint& p, Qt::MouseButtons boutons = Qt::LeftButton) {
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(p), g->viewport()->mapToGlobal(QPointF(p)), b, boutons, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+        QApplication::processEvents();
+    }
+    void Clic(const QPoint& p) {
+        Souris(QEvent::MouseButtonPress, p);
+        Souris(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    QLineEdit* Editeur() { return g->EditeurEnPlace(); }
+    ComPtr<ICourbe2D> u;
+    TGrilleTableur* g = nullptr;
+};
+
+TEST_F(TableurGrille, ReferencesInsereesEnCliquant) {
+    g->SetCourante(1, 1);
+    // A letter key starts editing the cell with that letter.
+    Touche(g, Qt::Key_Equal, Qt::NoModifier, "=");
+    ASSERT_NE(Editeur(), nullptr);
+    EXPECT_EQ(Editeur()->text(), "=");
+    // Another column's cell two rows below, then one above, then the same row.
+    Clic(Centre(0, 3));
+    ASSERT_NE(Editeur(), nullptr);
+    EXPECT_EQ(Editeur()->text(), "=U[n+2]");
+    Editeur()->insert("+");
+    Clic(Centre(0, 0));
+    EXPECT_EQ(Editeur()->text(), "=U[n+2]+U[n-1]");
+    Editeur()->insert("*");
+    Clic(Centre(0, 1));
+    EXPECT_EQ(Editeur()->text(), "=U[n+2]+U[n-1]*U");
+    // The edited cell did not move; the formula field mirrors the editor.
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->Col(), 1);
+    // Enter stores the formula and moves one row down.
+    Touche(Editeur(), Qt::Key_Return);
+    EXPECT_EQ(Editeur(), nullptr);
+    ComPtr<ICourbe2D> var = CourbeColonne(1);
+    ASSERT_TRUE(var);
+    EXPECT_EQ(Formule(Y(var), 1), "U[n+2]+U[n-1]*U");
+    EXPECT_EQ(ValeursColonne(1)[1], 4 + 1 * 2);
+    EXPECT_EQ(g->Row(), 2);
+
+    // From the formula field: a click inserts at its caret.
+    g->SetCourante(1, 4);
+    fiche->bsSkinEditFormule->setFocus();
+    fiche->bsSkinEditFormule->setText("=2*");
+    emit fiche->bsSkinEditFormule->textEdited("=2*");
+    Clic(Centre(0, 4));
+    EXPECT_EQ(fiche->bsSkinEditFormule->text(), "=2*U");
+    EXPECT_EQ(g->Row(), 4);
+}
+
+TEST_F(TableurGrille, ReferencesEncadreesDeLeurCouleur) {
+    auto w = Courbe("W", {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0});
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(w));
+    g->SetCourante(2, 4);
+    Touche(g, Qt::Key_Equal, Qt::NoModifier, "=");
+    ASSERT_NE(Editeur(), nullptr);
+    Editeur()->setText("=U*2+W[n-2]+U[1]");
+    emit Editeur()->textEdited(Editeur()->text());
+    const auto& l = g->Illuminations();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].Colonne, 0);
+    EXPECT_EQ(l[0].Ligne, 4);
+    EXPECT_EQ(l[0].Couleur, QColor(255, 0, 0));
+    EXPECT_EQ(l[1].Colonne, 0);
+    EXPECT_EQ(l[1].Ligne, 0);
+    EXPECT_EQ(l[1].Couleur, QColor(0, 0, 255));
+    EXPECT_EQ(l[2].Colonne, 1);
+    EXPECT_EQ(l[2].Ligne, 2);
+    EXPECT_EQ(l[2].Couleur, QColor(0, 255, 0));
+    // The frames on screen.
+    const QImage image = g->viewport()->grab().toImage();
+    auto bord = [&](int c, int r) {
+        const QRect rect = g->visualRect(g->Modele().index(r, c));
+        return image.pixelColor(rect.left() + 1, rect.center().y());
+    };
+    EXPECT_EQ(bord(0, 4), QColor(255, 0, 0));
+    EXPECT_EQ(bord(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(bord(1, 2), QColor(0, 255, 0));
+    EXPECT_NE(bord(0, 2), QColor(255, 0, 0));
+    // No formula: nothing framed.
+    Editeur()->setText("12");
+    emit Editeur()->textEdited("12");
+    EXPECT_TRUE(g->Illuminations().empty());
+    // Escape: the cell keeps its value.
+    Touche(Editeur(), Qt::Key_Escape);
+    EXPECT_EQ(Editeur(), nullptr);
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(TableurGrille, CoinEtireUneSerie) {
+    fiche->ModifierUneData(0, 0, true, "1");
+    fiche->ModifierUneData(0, 1, true, "2");
+    fiche->ModifierUneData(0, 2, true, "4");
+    g->SetSelection({0, 0, 0, 2});
+    const QPoint coin = g->visualRect(g->Modele().index(2, 0)).bottomRight();
+    Souris(QEvent::MouseButtonPress, coin);
+    Souris(QEvent::MouseMove, Centre(0, 4));
+    Souris(QEvent::MouseButtonRelease, Centre(0, 4), Qt::NoButton);
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1, 2, 4, 5.5, 7, 6}));
+    EXPECT_EQ(g->Selection(), (TSelectionTableur{0, 0, 0, 4}));
+
+    // A block holding a formula is copied and pasted instead.
+    fiche->ModifierUneData(1, 0, true, "=U*10");
+    fiche->ModifierUneData(1, 1, true, "3");
+    g->SetSelection({1, 0, 1, 1});
+    g->EtendSerie({1, 0, 1, 1}, {1, 0, 1, 4});
+    ComPtr<ICourbe2D> var = CourbeColonne(1);
+    EXPECT_EQ(Formule(Y(var), 2), "U*10");
+    EXPECT_EQ(Formule(Y(var), 4), "U*10");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {10, 3, 40, 3, 70}));
+}
+
+TEST_F(TableurGrille, ToucheDuPressePapiersEtDEdition) {
+    QGuiApplication::clipboard()->clear();
+    g->SetSelection({0, 0, 0, 1});
+    // Ctrl+Insert copies.
+    Touche(g, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "1\r\n2\r\n");
+    // Shift+Insert pastes at the current cell.
+    g->SetSelection({0, 4, 0, 4});
+    Touche(g, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1, 2, 3, 4, 1, 2}));
+    // Delete (not editing) cuts: the values go to the clipboard and the cells empty.
+    g->SetSelection({0, 2, 0, 3});
+    Touche(g, Qt::Key_Delete);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "3\r\n4\r\n");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1, 2, NAN, NAN, 1, 2}));
+    // A letter key starts editing; Escape leaves the cell as it was.
+    g->SetCourante(0, 0);
+    Touche(g, Qt::Key_A, Qt::NoModifier, "a");
+    ASSERT_NE(Editeur(), nullptr);
+    EXPECT_EQ(Editeur()->text(), "a");
+    Touche(Editeur(), Qt::Key_Escape);
+    EXPECT_EQ(Editeur(), nullptr);
+    EXPECT_EQ(ValeursColonne(0)[0], 1);
+    EXPECT_EQ(fiche->bsSkinEditFormule->text(), "1");
+    // A bad value typed in place is refused with the message; the cell keeps its value.
+    Touche(g, Qt::Key_X, Qt::NoModifier, "x");
+    Touche(Editeur(), Qt::Key_Return);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back().Texte, "Valeur x incorrecte");
+    EXPECT_EQ(ValeursColonne(0)[0], 1);
+}
+
+} // namespace

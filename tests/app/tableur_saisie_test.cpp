@@ -1,0 +1,296 @@
+// The spreadsheet's column list, what its cells show and how typed texts are read (values with
+// units, formulas, the formula field), on the real document and processing libraries.
+#include "app/processing/valeurstableur.h"
+#include "core/base/texte/general.h"
+#include "tests/app/tableur_environnement.h"
+#include "tests/core/nombres_separateur.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+class TableurSaisie : public EnvironnementTableur {};
+
+TEST_F(TableurSaisie, ListeDesColonnes) {
+    TManagerTableur& m = fiche->Manager();
+    auto a = Courbe("U", {0, 1, 2}, {1, 2, 3});
+    auto b = Courbe("W", {0, 1}, {4, 5});
+    // Past the end: padded with empty columns.
+    EXPECT_TRUE(m.AjouteAffichage(Y(a), 5));
+    EXPECT_EQ(m.LargeurMinimum(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m.FournirAffichage(i), "") << i;
+    EXPECT_EQ(m.FournirAffichage(5), Y(a));
+    // A duplicate is refused; an empty column takes the new entry; a filled one shifts right.
+    EXPECT_FALSE(m.AjouteAffichage(Y(a), 1));
+    EXPECT_EQ(m.LargeurMinimum(), 6);
+    EXPECT_TRUE(m.AjouteAffichage(Y(b), 2));
+    EXPECT_EQ(m.FournirAffichage(2), Y(b));
+    EXPECT_TRUE(m.AjouteAffichage(X(b), 2));
+    EXPECT_EQ(m.GetListeCourbe(), "\r\n\r\n" + X(b) + "\r\n" + Y(b) + "\r\n\r\n\r\n" + Y(a) + "\r\n");
+    EXPECT_EQ(m.FournirListeAffichage(1, 3, false), "\r\n" + X(b) + "\r\n" + Y(b) + "\r\n");
+    EXPECT_EQ(m.FournirListeAffichage(6, 8, false), Y(a) + "\r\n");
+    EXPECT_EQ(m.FournirListeAffichage(6, 8, true), Y(a) + "\r\n\r\n\r\n");
+    EXPECT_EQ(m.FournirNomFormuleDepuisAffichage(X(b)), "tW.W");
+    EXPECT_EQ(m.FournirNomFormuleDepuisAffichage(Y(a)), "U");
+    // Moving: an entry, then an empty column from beyond the end.
+    m.DeplaceAffichage(6, 0);
+    EXPECT_EQ(m.FournirAffichage(0), Y(a));
+    m.DeplaceAffichage(20, 1);
+    EXPECT_EQ(m.FournirAffichage(1), "");
+    EXPECT_EQ(m.FournirAffichage(4), X(b));
+    EXPECT_EQ(m.FournirAffichage(5), Y(b));
+    m.DeplaceAffichage(9, 10);
+    EXPECT_EQ(m.LargeurMinimum(), 8);
+
+    // The text round-trips; a deleted curve shows empty, and goes at the next add.
+    const std::string texte = m.GetListeCourbe();
+    TManagerTableur copie;
+    copie.SetListeCourbe(texte);
+    EXPECT_EQ(copie.GetListeCourbe(), texte);
+    copie.OuvreData(-1);
+    EXPECT_NE(copie.FournirPtrData(0, false), nullptr);
+    EXPECT_EQ(copie.FournirPtrData(1, false), nullptr);
+    EXPECT_EQ(copie.FournirPtrData(99, false), nullptr);
+    copie.FermeData(-1);
+    EXPECT_EQ(copie.FournirPtrData(0, false), nullptr);
+    OleCheck(courbes->SupprimerCourbe(b.Get()));
+    fiche->SetListeCourbe(texte);
+    const int colonneW = 4;
+    EXPECT_EQ(fiche->EnteteColonne(colonneW).first, "");
+    EXPECT_EQ(fiche->TexteCellule(colonneW, 0), "");
+    auto c = Courbe("Z", {0}, {7});
+    EXPECT_TRUE(fiche->Manager().AjouteAffichage(Y(c), 20));
+    EXPECT_EQ(fiche->GetListeCourbe().find(Texte(b)), std::string::npos) << fiche->GetListeCourbe();
+    EXPECT_EQ(fiche->Manager().FournirAffichage(0), Y(a));
+    EXPECT_EQ(fiche->Manager().FournirAffichage(20), Y(c));
+    EXPECT_EQ(fiche->Manager().LargeurMinimum(), 21);
+
+    TManagerTableur vide;
+    EXPECT_EQ(vide.FournirListeAffichage(0, 0, false), "");
+    EXPECT_EQ(vide.FournirListeAffichage(0, 0, true), "");
+    EXPECT_EQ(vide.HauteurMinimum(), 0);
+}
+
+TEST_F(TableurSaisie, HauteursIgnorentLesNaNDeFin) {
+    auto a = Courbe("A", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, NAN, NAN, NAN});
+    auto b = Courbe("B", {0, 1, 2, 3}, {1, 2, 3, 4});
+    fiche->SetListeCourbe(Y(a) + "\r\n\r\n" + Y(b));
+    EXPECT_EQ(fiche->Manager().HauteurMinimum(), 10);
+    EXPECT_EQ(fiche->Manager().HauteurMinimum_NonVide(), 7);
+}
+
+// One table with both decimal separators: the text typed, its unit, the value read.
+TEST_F(TableurSaisie, ValeursAvecUnites) {
+    ComPtr<IUnite> volt, seconde;
+    OleCheck(unites->RetrouveUnite(TFctGuid::StringToGuidSecurise(kVolt), volt.Put()));
+    OleCheck(unites->RetrouveUnite(TFctGuid::StringToGuidSecurise(kSeconde), seconde.Put()));
+    ComPtr<IUnite> sansUnite;
+    OleCheck(unites->RetrouveUnite(TGUID{}, sansUnite.Put()));
+    const int puissances[] = {-24, -21, -18, -15, -12, -9, -6, -3, -2, -1, 0,
+                              1,   2,   3,   6,   9,   12, 15, 18, 21, 24};
+    for (char sep : {',', '.'}) {
+        TSeparateurPourTest s(sep);
+        struct Cas {
+            std::string texte;
+            IUnite* unite;
+            double valeur;
+        };
+        std::vector<Cas> cas = {
+            {"3 kV", volt.Get(), 3000},
+            {"3 V", volt.Get(), 3},
+            {"3", volt.Get(), 3},
+            {"3v", volt.Get(), 3},
+            {"1,5 mV", volt.Get(), 0.0015},
+            {"1.5 MV", volt.Get(), 1.5e6},
+            {"2,5E-3 V", volt.Get(), 0.0025},
+            {"1E3", nullptr, 1000},
+            {" 7,25 ", nullptr, 7.25},
+            {"5 ms", seconde.Get(), 0.005},
+            {"2 min", seconde.Get(), 120},
+            {"1,5 h", seconde.Get(), 5400},
+            {"1 j", seconde.Get(), 86400},
+            {"4 k", sansUnite.Get(), 4000},
+            {"+ Infinie", nullptr, INFINITY},
+            {"- Infinie", nullptr, -INFINITY},
+            {"+INF", volt.Get(), INFINITY},
+            {"-INF", volt.Get(), -INFINITY},
+        };
+        for (int i = 0; i < NB_PREFIXES; ++i) {
+            if (i == PREFIXE_AUCUN) continue;
+            std::string symbole;
+            OleCheck(unites->Get_SymbolePrefixe(i, &symbole));
+            cas.push_back({"2,5 " + symbole + "V", volt.Get(), 2.5 * std::pow(10.0, puissances[i])});
+        }
+        for (const Cas& c : cas) {
+            double v = 0;
+            ASSERT_TRUE(ValeurDepuisTexte(c.texte, c.unite, v)) << c.texte << " " << sep;
+            if (std::isinf(c.valeur)) {
+                EXPECT_EQ(v, c.valeur) << c.texte;
+            } else {
+                EXPECT_NEAR(v, c.valeur, std::fabs(c.valeur) * 1e-12) << c.texte << " " << sep;
+            }
+        }
+        for (const char* faux : {"abc", "3 xV", "1,2,3", "V", "3 kx"}) {
+            double v = 42;
+            EXPECT_FALSE(ValeurDepuisTexte(faux, volt.Get(), v)) << faux;
+            EXPECT_EQ(v, 42) << faux;
+        }
+        // What the cells show: NaN empty, infinities in words without unit, "+INF" with one.
+        EXPECT_EQ(TexteValeurTableur(NAN, -1, false, ""), "");
+        EXPECT_EQ(TexteValeurTableur(NAN, -1, true, kVolt), "");
+        EXPECT_EQ(TexteValeurTableur(INFINITY, -1, false, ""), "+ Infinie");
+        EXPECT_EQ(TexteValeurTableur(-INFINITY, -1, false, ""), "- Infinie");
+        EXPECT_EQ(TexteValeurTableur(INFINITY, -1, true, kVolt), "+INF");
+        EXPECT_EQ(TexteValeurTableur(1.5, -2, false, ""), AvecSeparateur("1,5", sep));
+        EXPECT_EQ(TexteValeurTableur(0.0015, -2, true, kVolt), AvecSeparateur("0,0015 V", sep));
+        // In engineering notation every digit is written in the prefix's unit.
+        OleCheck(ArrondieGraphe()->Applique(0, 0, 4, 3, -3, 4, 1e-300));
+        ReglagesGraphe().TypeNotation = 0;
+        EXPECT_EQ(TexteValeurTableur(0.0015, -2, true, kVolt), AvecSeparateur("1,5 mV", sep));
+        EXPECT_EQ(TexteValeurTableur(2500, -2, true, kVolt), AvecSeparateur("2,5 kV", sep));
+        // What a cell shows reads back as its value, in both notations.
+        for (int notation : {0, 1}) {
+            OleCheck(ArrondieGraphe()->Applique(notation, 0, 4, 3, -3, 4, 1e-300));
+            ReglagesGraphe().TypeNotation = notation;
+            for (double v : {0.0015, 3000.0, -2.5e-7, 123456.789}) {
+                double lu = 0;
+                const std::string t = TexteValeurTableur(v, -2, true, kVolt);
+                ASSERT_TRUE(ValeurDepuisTexte(t, volt.Get(), lu)) << v;
+                EXPECT_NEAR(lu, v, std::fabs(v) * 1e-12) << t;
+            }
+        }
+    }
+}
+
+TEST_F(TableurSaisie, SaisieDansLesCellules) {
+    auto a = Courbe("U", {0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}, kVolt, kSeconde);
+    fiche->SetListeCourbe(Y(a));
+    // Values with units, both separators.
+    fiche->ModifierUneData(0, 1, true, "2,5 kV");
+    fiche->ModifierUneData(0, 2, true, "7.5 mV");
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1, 2500, 0.0075, 4, 5}));
+    // An invalid text: the message, the cell unchanged.
+    try {
+        fiche->ModifierUneData(0, 3, true, "trois");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Valeur trois incorrecte");
+    }
+    EXPECT_EQ(ValeursColonne(0)[3], 4);
+
+    // "=" and a formula in a new column: a curve named from "Var", the formula at its row.
+    Vide();
+    fiche->ModifierUneData(1, 3, true, "=U*2");
+    ComPtr<ICourbe2D> var = CourbeColonne(1);
+    ASSERT_TRUE(var);
+    EXPECT_EQ(Nom(var).rfind("Var", 0), 0u) << Nom(var);
+    EXPECT_EQ(Formule(Y(var), 3), "U*2");
+    EXPECT_EQ(ValeursColonne(1).size(), 4u);
+    EXPECT_EQ(ValeursColonne(1)[3], 8);
+    const std::vector<int32_t> types = Types();
+    const auto cinq = std::find(types.begin(), types.end(), 5);
+    ASSERT_NE(cinq, types.end());
+    EXPECT_NE(std::find(cinq, types.end(), 4), types.end());
+    // A changed source recomputes it.
+    fiche->ModifierUneData(0, 3, true, "10");
+    EXPECT_EQ(ValeursColonne(1)[3], 20);
+
+    // Empty: beyond the points only the formula goes; within, NaN and no formula.
+    OleCheck(tableur->Set_FormuleCellule(Y(var), 6, "U+1"));
+    fiche->ModifierUneData(1, 6, true, "");
+    EXPECT_EQ(Formule(Y(var), 6), "");
+    EXPECT_EQ(ValeursColonne(1).size(), 4u);
+    fiche->ModifierUneData(1, 3, true, "");
+    EXPECT_EQ(Formule(Y(var), 3), "");
+    EXPECT_TRUE(std::isnan(ValeursColonne(1)[3]));
+
+    // What the cells show and edit.
+    EXPECT_EQ(fiche->EnteteColonne(0), (std::pair<std::string, std::string>{"U", "V"}));
+    EXPECT_EQ(fiche->TexteCellule(0, 1), "2500 V");
+    fiche->SetAffichageUnite(false);
+    EXPECT_EQ(fiche->TexteCellule(0, 1), "2500");
+    fiche->SetAffichageUnite(true);
+    EXPECT_EQ(fiche->TexteCellule(0, 10), "");
+    fiche->ModifierUneData(1, 2, true, "=U+1");
+    EXPECT_EQ(fiche->ValeurCaseEnEdition(1, 2, true), "=U+1");
+    EXPECT_NE(fiche->TexteCellule(1, 2), "=U+1");
+    fiche->bsSkinSpeedButtonAfficheFormule->click();
+    EXPECT_EQ(fiche->TexteCellule(1, 2), "=U+1");
+    EXPECT_EQ(fiche->TexteCellule(0, 1), "2500 V");
+    fiche->bsSkinSpeedButtonAfficheValeur->click();
+    OleCheck(Variable(a, false)->Set_Valeur(INFINITY, 4));
+    EXPECT_EQ(fiche->TexteCellule(0, 4), "+INF");
+    fiche->SetAffichageUnite(false);
+    EXPECT_EQ(fiche->TexteCellule(0, 4), "+ Infinie");
+}
+
+TEST_F(TableurSaisie, EntetesEtPrecision) {
+    auto a = Courbe("U", {0, 0.5}, {1.23456789, 2}, kVolt, kSeconde);
+    fiche->SetListeCourbe(X(a) + "\r\n" + Y(a));
+    EXPECT_EQ(fiche->EnteteColonne(0), (std::pair<std::string, std::string>{"tU (U)", "s"}));
+    EXPECT_EQ(fiche->EnteteColonne(1), (std::pair<std::string, std::string>{"U", "V"}));
+    QAbstractItemModel& m = fiche->StringGridTableur->Modele();
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "tU (U)\ns");
+    EXPECT_EQ(m.headerData(4, Qt::Vertical, Qt::DisplayRole).toString(), "5");
+
+    // The precision popup stores a digit count, or -1 for "Défaut".
+    fiche->StringGridTableur->SetCourante(1, 0);
+    ReglagesGraphe().TypeNotation = 1;
+    emit fiche->PopupMenu->aboutToShow();
+    EXPECT_EQ(fiche->MenuPrecision->title().toStdString(), "Nb. de chiffres après la virgule");
+    EXPECT_TRUE(fiche->MenuPrecision->isEnabled());
+    EXPECT_TRUE(fiche->MenuPrecision->actions().front()->isChecked()); // "Défaut"
+    for (QAction* act : fiche->MenuPrecision->actions())
+        if (act->text() == "5") act->trigger();
+    int32_t p = 0;
+    OleCheck(Variable(a, false)->Get_PrecisionPourTableur(&p));
+    EXPECT_EQ(p, 5);
+    fiche->SetAffichageUnite(false);
+    EXPECT_EQ(fiche->TexteCellule(1, 0), "1.23457");
+    const std::string trois = fiche->TexteCellule(1, 0);
+    fiche->MenuPrecision->actions().front()->trigger();
+    OleCheck(Variable(a, false)->Get_PrecisionPourTableur(&p));
+    EXPECT_EQ(p, -1);
+    EXPECT_NE(fiche->TexteCellule(1, 0), trois);
+    ReglagesGraphe().TypeNotation = 0;
+    emit fiche->PopupMenu->aboutToShow();
+    EXPECT_EQ(fiche->MenuPrecision->title().toStdString(), "Nb. de chiffres significatifs");
+    // An empty column: no precision.
+    fiche->StringGridTableur->SetCourante(4, 0);
+    emit fiche->PopupMenu->aboutToShow();
+    EXPECT_FALSE(fiche->MenuPrecision->isEnabled());
+}
+
+TEST_F(TableurSaisie, ChampDeFormule) {
+    auto a = Courbe("U", {0, 1, 2, 3, 4}, {1, 2, 3, 4, 5});
+    fiche->SetListeCourbe(Y(a));
+    TGrilleTableur& g = *fiche->StringGridTableur;
+    // A whole column: as many rows as the formula gives.
+    g.SelectionneColonne(1);
+    EXPECT_EQ(g.FNumeroColonneSelectionne, 1);
+    fiche->bsSkinEditFormule->setText("=U*10");
+    fiche->ValiderSaisie();
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {10, 20, 30, 40, 50}));
+    ComPtr<ICourbe2D> var = CourbeColonne(1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Formule(Y(var), i), "U*10") << i;
+    // A block: the value in every cell; a single cell moves one row down.
+    g.SetSelection({0, 1, 1, 3});
+    fiche->bsSkinEditFormule->setText("7");
+    fiche->ValiderSaisie();
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1, 7, 7, 7, 5}));
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {10, 7, 7, 7, 50}));
+    EXPECT_EQ(Formule(Y(var), 2), "");
+    g.SetSelection({0, 4, 0, 4});
+    fiche->bsSkinEditFormule->setText("8");
+    fiche->ValiderSaisie();
+    EXPECT_EQ(ValeursColonne(0)[4], 8);
+    EXPECT_EQ(g.Row(), 5);
+    // The field shows the current cell's edit text.
+    g.SetCourante(1, 0);
+    EXPECT_EQ(fiche->bsSkinEditFormule->text(), "=U*10");
+}
+
+} // namespace
