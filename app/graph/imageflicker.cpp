@@ -11,9 +11,7 @@ TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     for (QImage& i : FImages) i = NouvelleImage();
-    FDirect = NouvelleImage();
-    Remplit(FDirect, Transparent);
-    FEcran = QImage(FDirect.size(), QImage::Format_RGB32);
+    FEcran = QImage(FImages[0].size(), QImage::Format_RGB32);
     FMinuterie = new QTimer(this);
     FMinuterie->setSingleShot(true);
     FMinuterie->setInterval(20);
@@ -76,20 +74,26 @@ void TImageFlicker::SetNombreCalque(int valeur) {
         FCalques.resize(static_cast<size_t>(valeur));
         return;
     }
-    for (int k = n; k < valeur; ++k) {
-        QImage i = NouvelleImage();
-        Remplit(i, Transparent);
-        FCalques.push_back(std::move(i));
-    }
+    // A layer's image is made at its first use.
+    FCalques.resize(static_cast<size_t>(valeur));
 }
+
+bool TImageFlicker::AlaTaille(const QImage& image) const { return image.size() == FImages[0].size(); }
 
 QImage* TImageFlicker::GetCalque(int index) {
     if (index < 0 || index >= NombreCalque()) return nullptr;
-    return &FCalques[static_cast<size_t>(index)];
+    QImage& c = FCalques[static_cast<size_t>(index)];
+    if (!AlaTaille(c)) {
+        c = QImage(FImages[0].size(), QImage::Format_ARGB32_Premultiplied);
+        Remplit(c, Transparent);
+    }
+    return &c;
 }
 
 void TImageFlicker::EffaceCalque(int index) {
-    if (QImage* c = GetCalque(index)) Remplit(*c, Transparent);
+    // A layer never drawn on is empty already.
+    if (index >= 0 && index < NombreCalque() && AlaTaille(FCalques[static_cast<size_t>(index)]))
+        Remplit(FCalques[static_cast<size_t>(index)], Transparent);
 }
 
 bool TImageFlicker::GetCalqueAffiche(int index) const {
@@ -114,7 +118,8 @@ void TImageFlicker::FusionDesCalques() {
     ++FNombreFusions;
     Copie(FImages[2], FImages[1]);
     for (int k = 0; k < NombreCalque(); ++k)
-        if (FAffiche[static_cast<size_t>(k)]) Superpose(FCalques[static_cast<size_t>(k)], FImages[1]);
+        if (FAffiche[static_cast<size_t>(k)] && AlaTaille(FCalques[static_cast<size_t>(k)]))
+            Superpose(FCalques[static_cast<size_t>(k)], FImages[1]);
     Memorise();
     Superpose(FImages[4], FImages[1]);
 }
@@ -156,14 +161,23 @@ void TImageFlicker::TraceCalqueDefaut() {
     Trace(false);
 }
 
+void TImageFlicker::AssureDirect() {
+    if (AlaTaille(FDirect)) return;
+    FinPeintreDirect();
+    FDirect = QImage(FImages[0].size(), QImage::Format_ARGB32_Premultiplied);
+    Remplit(FDirect, Transparent);
+}
+
 QImage& TImageFlicker::CanvasDirect() {
     FinPeintreDirect();
+    AssureDirect();
     FDirectVide = false;
     FDirectSansZone = true;
     return FDirect;
 }
 
 QPainter& TImageFlicker::PeintreDirect() {
+    AssureDirect();
     FDirectVide = false;
     if (!FPeintreDirect) FPeintreDirect = std::make_unique<QPainter>(&FDirect);
     return *FPeintreDirect;
@@ -213,14 +227,11 @@ void TImageFlicker::Dimensionne() {
         Copie(i, n);
         i = std::move(n);
     }
-    for (QImage& c : FCalques) {
-        c = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-        Remplit(c, Transparent);
-    }
+    // The layers and the direct drawing are made again at their first use.
+    for (QImage& c : FCalques) c = QImage();
     EffaceCalqueDefaut();
     FinPeintreDirect();
-    FDirect = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    Remplit(FDirect, Transparent);
+    FDirect = QImage();
     FDirectVide = true;
     FEcran = QImage(w, h, QImage::Format_RGB32);
 }
@@ -230,15 +241,16 @@ void TImageFlicker::Compose(const QRect& zone) {
 }
 
 void TImageFlicker::ComposeDans(const QRect& zone, QImage& ecran) const {
-    const QRect z = zone & ecran.rect() & FImages[0].rect() & FDirect.rect();
+    // Without a direct drawing its image may not exist.
+    const QRect z = zone & ecran.rect() & FImages[0].rect() & (FDirectVide ? FImages[0].rect() : FDirect.rect());
     for (int y = z.top(); y <= z.bottom(); ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(FImages[0].constScanLine(y));
-        const auto* d = reinterpret_cast<const uint32_t*>(FDirect.constScanLine(y));
         auto* e = reinterpret_cast<uint32_t*>(ecran.scanLine(y));
         // Layers hold raw 32-bit values: shown without their top byte.
         if (FDirectVide) {
             for (int x = z.left(); x <= z.right(); ++x) e[x] = 0xFF000000u | s[x];
         } else {
+            const auto* d = reinterpret_cast<const uint32_t*>(FDirect.constScanLine(y));
             for (int x = z.left(); x <= z.right(); ++x) e[x] = 0xFF000000u | (d[x] != Transparent ? d[x] : s[x]);
         }
     }

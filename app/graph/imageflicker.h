@@ -96,6 +96,9 @@ protected:
 private:
     // The surface lies in a window hidden on purpose: its images wait for the show.
     bool Differe() const;
+    // An image of the surface's current size (layers and the direct drawing are made when used).
+    bool AlaTaille(const QImage& image) const;
+    void AssureDirect();
     QImage NouvelleImage() const;
     // Puts that part of the last trace, the direct drawing over it, into an opaque image.
     void ComposeDans(const QRect& zone, QImage& ecran) const;
