@@ -2,6 +2,7 @@
 #include "app/main/managerplandetravail.h"
 
 #include "app/main/fichemainbase.h"
+#include "app/processing/modelisationdonnees.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 #include "core/program/configurations.h"
@@ -180,6 +181,8 @@ void TFicheChoixProfil::Valide() {
 
 void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     QApplication::setApplicationDisplayName(QString::fromStdString(NomApplication()));
+    // The models that modelling offers, by the edition.
+    InitModelesAutorises();
     principale.showMaximized();
     // The card is loaded and the panel set up at the first show, before any document is read:
     // otherwise that set-up would replace the document's acquisition settings.

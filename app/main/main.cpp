@@ -11,6 +11,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
+#include "app/processing/ficheequadiff.h"
 #include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/configurations.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     TAccesPorts::Instance().Ouvre();
     InitialiseTraductionFiches();
     InstalleCrochetsQt();
+    // The differential-equation kinds, named in the language of the start.
+    InitEquationsDifferentielles();
 
     const TIssueInstance issue = InstanceUnique(Noms().NomMutex);
     switch (issue.Resultat) {

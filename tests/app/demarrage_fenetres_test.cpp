@@ -3,6 +3,7 @@
 #include "app/main/demarrage.h"
 #include "core/program/configurations.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/modelisationdonnees.h"
 #include "tests/app/application_test.h"
 #include "tests/app/panneau_environnement.h"
 #include "tests/core/config_environnement.h"
@@ -118,7 +119,10 @@ TEST_F(FinDuDemarrage, TheSplashScreenIsFreedOnceTheStartEnds) {
     TFicheSplachScreenPirox* s = FicheSplachScreen();
     s->show();
     s->MAJCommentaire("Chargement");
+    // The models of the edition are set by the end of the start.
+    ModelesAutorises().reset();
     FinDemarrage(*fiche, {});
+    EXPECT_TRUE(ModelesAutorises().any());
     EXPECT_EQ(FicheSplachScreenExistante(), nullptr);
     EXPECT_EQ(SplashsVivants(), 0);
     EXPECT_TRUE(fiche->isVisible());
