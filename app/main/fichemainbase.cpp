@@ -50,8 +50,10 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -887,7 +889,17 @@ void TFicheMainBase::ChargerSkin() {
     c.EnregistreNomSkin = [r](const std::string& nom) {
         if (r) r->SetNomSkin(nom);
     };
-    const TFeuillesSkin feuilles = FeuillesSkin(c);
+    const std::string chemin = CheminFichierSkin(c);
+    const TFeuillesSkin feuilles = ChargeFeuillesSkin(chemin);
+    // Input 3's button wears its own element on the Q7 box, but for the QXL skin.
+    if (r && r->FDEFINE_Carte && FControleAcquisition)
+        if (TFrameAcquisition* f = FControleAcquisition->FrameAcquisition()) {
+            QPushButton* entree3 = f->PanelEA[3];
+            entree3->setProperty("elementSkin",
+                                 ElementSkinEntree3(local ? local->TypeCarte() : IC_Aucune, ModeSkin(), chemin));
+            entree3->style()->unpolish(entree3);
+            entree3->style()->polish(entree3);
+        }
     FFeuilleSkin = feuilles.Fiche;
     FFeuilleDialogue = feuilles.Dialogue;
     FFeuilleOutils = feuilles.Outils;

@@ -1,4 +1,5 @@
 #include "app/main/skin.h"
+#include "core/program/cartes.h"
 
 #include "core/base/langue/i18n.h"
 
@@ -41,4 +42,10 @@ TFeuillesSkin FeuillesSkin(const TContexteSkin& contexte) {
 void AppliqueSkin(QWidget& fenetre, const QString& feuille) {
     // A style sheet set on the window cascades to its children, its menus and the dialogs it owns.
     if (fenetre.styleSheet() != feuille) fenetre.setStyleSheet(feuille);
+}
+
+const char* ElementSkinEntree3(int32_t typeCarte, bool modeSkin, const std::string& cheminSkin) {
+    const size_t barre = cheminSkin.find_last_of('/');
+    const std::string fichier = barre == std::string::npos ? cheminSkin : cheminSkin.substr(barre + 1);
+    return typeCarte == IC_KaltoQ7 && !modeSkin && fichier != "PiroxQXL.bsf" ? "buttonI" : "button";
 }

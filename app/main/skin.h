@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <string>
+
 class QComboBox;
 class QWidget;
 
@@ -30,3 +33,7 @@ TFeuillesSkin FeuillesSkin(const TContexteSkin& contexte);
 
 // Dresses a window and everything it holds (frames, controls, menus, dialogs it owns) in the skin.
 void AppliqueSkin(QWidget& fenetre, const QString& feuille);
+
+// Skin element of the acquisition panel's input 3 button: "buttonI" on the Q7 box, unless the
+// "SKIN" switch is given or the skin file is "PiroxQXL.bsf"; "button" otherwise.
+const char* ElementSkinEntree3(int32_t typeCarte, bool modeSkin, const std::string& cheminSkin);

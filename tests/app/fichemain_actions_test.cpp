@@ -437,3 +437,25 @@ TEST_F(FicheMainActions, RunningCaptureProgramBroughtToFront) {
     EXPECT_TRUE(Vus.empty()) << Vus.front();
 }
 } // namespace
+
+namespace {
+// Input 3's button: its own skin element on the Q7 box, except with the QXL skin or the "SKIN"
+// switch; the panel wears it after the skin is loaded.
+TEST_F(FicheMainActions, InputThreeButtonSkinElement) {
+    const struct {
+        int32_t carte;
+        bool modeSkin;
+        const char* chemin;
+        const char* element;
+    } cas[] = {
+        {IC_KaltoQ7, false, "/skins/XP Bleu.bsf", "buttonI"},  {IC_KaltoQ7, false, "/skins/PiroxQXL.bsf", "button"},
+        {IC_KaltoQ7, true, "/skins/XP Bleu.bsf", "button"},    {IC_KaltoRX4, false, "/skins/XP Bleu.bsf", "button"},
+        {IC_KaltoQ7B, false, "/skins/XP Bleu.bsf", "button"},  {IC_KaltoQ7, false, "PiroxQXL.bsf", "button"},
+    };
+    for (const auto& c : cas)
+        EXPECT_STREQ(ElementSkinEntree3(c.carte, c.modeSkin, c.chemin), c.element) << c.carte << c.chemin;
+    ASSERT_EQ(Configuration_Fonction_Local()->TypeCarte(), IC_KaltoQ7);
+    fiche->ChargerSkin();
+    EXPECT_EQ(f->PanelEA[3]->property("elementSkin").toString(), "buttonI");
+}
+} // namespace
