@@ -77,11 +77,10 @@ void Remplacer(ICourbe1D* variable, const double* valeurs, int n) {
     Ecrire(variable, valeurs, n);
 }
 
-void CopierParTexte(ICourbe1D* source, int n, ICourbe1D* destination) {
+void CopierValeurs(ICourbe1D* source, int n, ICourbe1D* destination) {
     if (n <= 0) return;
-    std::string texte;
-    OleCheck(Requise(source)->Copier(0, n - 1, WB_FALSE, &texte));
-    OleCheck(Requise(destination)->Coller(0, n - 1, texte, WB_FALSE));
+    const std::vector<double> v = Lire(source, n);
+    Ecrire(Requise(destination), v.data(), n);
 }
 void CopierUnite(ICourbe1D* source, ICourbe1D* destination) {
     std::string unite;

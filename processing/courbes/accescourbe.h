@@ -29,8 +29,9 @@ void Ecrire(ICourbe1D* variable, const double* valeurs, int n);
 // Sizes the variable to exactly n values, then writes them.
 void Remplacer(ICourbe1D* variable, const double* valeurs, int n);
 
-// Values 0 .. n-1 of the source pasted at index 0 of the destination through their text form.
-void CopierParTexte(ICourbe1D* source, int n, ICourbe1D* destination);
+// Values 0 .. n-1 of the source written at index 0 of the destination (grown to n when shorter),
+// exactly: no round trip through text.
+void CopierValeurs(ICourbe1D* source, int n, ICourbe1D* destination);
 void CopierUnite(ICourbe1D* source, ICourbe1D* destination);
 void CopierUniteEtNom(ICourbe1D* source, ICourbe1D* destination);
 

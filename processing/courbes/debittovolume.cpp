@@ -52,7 +52,7 @@ HRESULT TTraitementCourbe2D::DebitToVolume(ICourbe2D* source, ICourbe2D* destina
             ComPtr<ICourbe1D> bx = Abscisse(brut.courbe.Get()), by = Ordonnee(brut.courbe.Get());
             Dimensionner(brut.courbe.Get(), n);
             CopierUnite(sx.Get(), bx.Get());
-            CopierParTexte(sx.Get(), n, bx.Get());
+            CopierValeurs(sx.Get(), n, bx.Get());
             IntegraleCumulee(n, X.data(), debit.data(), volume.data());
             Ecrire(by.Get(), volume.data(), n);
 
@@ -70,7 +70,7 @@ HRESULT TTraitementCourbe2D::DebitToVolume(ICourbe2D* source, ICourbe2D* destina
         ComPtr<ICourbe1D> dx = Abscisse(destination);
         Dimensionner(destination, n);
         CopierUnite(sx.Get(), dx.Get());
-        CopierParTexte(sx.Get(), n, dx.Get());
+        CopierValeurs(sx.Get(), n, dx.Get());
         // A larger drift is taken as real flow; a NaN drift corrects nothing.
         if (std::fabs(derive) <= limiteDerive) {
             for (double& d : debit)

@@ -54,11 +54,11 @@ TPoints Points(ICourbe1D* ordonnee, ICourbe1D* abscisse) {
     return p;
 }
 
-// Destination sized n, its abscissas the source's through text; returns them as they arrived.
+// Destination sized n, its abscissas the source's; returns them.
 Valeurs PrepareDestination(const TPoints& s, ICourbe2D* destination) {
     Dimensionner(destination, s.n);
     ComPtr<ICourbe1D> dx = Abscisse(destination);
-    CopierParTexte(s.x.Get(), s.n, dx.Get());
+    CopierValeurs(s.x.Get(), s.n, dx.Get());
     return Lire(dx.Get(), s.n);
 }
 
@@ -109,7 +109,7 @@ void IntegreCumule(const TPoints& s, ICourbe2D* destination) {
     ComPtr<ICourbe1D> dx = Abscisse(destination);
     Dimensionner(destination, s.n);
     CopierUnite(s.x.Get(), dx.Get());
-    CopierParTexte(s.x.Get(), s.n, dx.Get());
+    CopierValeurs(s.x.Get(), s.n, dx.Get());
     Valeurs I(static_cast<size_t>(s.n));
     IntegraleCumulee(s.n, s.X.data(), s.Y.data(), I.data());
     Ecrire(Ordonnee(destination).Get(), I.data(), s.n);
