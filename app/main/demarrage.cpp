@@ -2,6 +2,7 @@
 #include "app/main/managerplandetravail.h"
 
 #include "app/main/fichemainbase.h"
+#include "app/widgets/plasmaform.h"
 #include "app/processing/modelisationdonnees.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
@@ -43,16 +44,56 @@ std::string VersionQuatreParties() {
 
 TFicheSplachScreenPirox::TFicheSplachScreenPirox()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      FVersion(new QLabel(this)), FInfo(new QLabel(this)), FCouleur(Qt::white) {
+      FPlasma(new TPlasmaForm(this)), FVersion(new QLabel(this)), FInfo(new QLabel(this)), FCouleur(Qt::white) {
     setObjectName("FicheSplachScreen");
     resize(480, 300);
+    FPlasma->setGeometry(rect());
+    FPlasma->setObjectName("PlasmaSplash");
+    FPlasma->Moveable = false;
     FVersion->setObjectName("LabelVersion");
     FInfo->setObjectName("LabelInfo");
     FInfo->setMinimumWidth(440);
+    ChargeImage();
+}
+
+QPixmap TFicheSplachScreenPirox::ImageParDefaut() const {
+    QPixmap image(480, 300);
+    QPainter p(&image);
+    QLinearGradient fond(0, 0, 0, image.height());
+    fond.setColorAt(0, QColor(0x1F, 0x4E, 0x9A));
+    fond.setColorAt(1, QColor(0x0B, 0x1F, 0x44));
+    p.fillRect(image.rect(), fond);
+    QFont f = font();
+    f.setPointSize(36);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, QString::fromStdString(NomApplication()));
+    return image;
 }
 
 void TFicheSplachScreenPirox::ChargeImage() {
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    std::string initiales;
+    if (r) try {
+            initiales = r->GetValueString(Fct_InitialSN);
+        } catch (const std::exception&) {
+        }
+    const QString suffixe = QString::fromStdString(initiales);
+    FPlasma->LoadBitmapFromResource("SPLACH_" + suffixe);
+    if (FPlasma->pixmap().isNull()) FPlasma->SetPicture(ImageParDefaut());
+    try {
+        FPlasma->LoadMaskFromResource("MASK_" + suffixe);
+    } catch (const std::exception&) {
+        // Without the program's mask: the picture with its corners cut.
+        const int w = FPlasma->width(), h = FPlasma->height(), c = 8;
+        TPlasmaRegion masque;
+        masque.SetRegionByData(TPlasmaRegion::Description(
+            {QRect(QPoint(c, 0), QPoint(w - c - 1, c - 1)), QRect(QPoint(0, c), QPoint(w - 1, h - c - 1)),
+             QRect(QPoint(c, h - c), QPoint(w - c - 1, h - 1))}));
+        FPlasma->SetMask(masque);
+    }
+    FPlasma->lower();
     FCouleur = CouleurWindows(r ? CouleurVersion() : 0xFFFFFF);
     FVersion->setStyleSheet(QString("color: %1").arg(FCouleur.name()));
     FInfo->setStyleSheet(QString("color: %1").arg(FCouleur.name()));
@@ -73,20 +114,6 @@ void TFicheSplachScreenPirox::showEvent(QShowEvent* e) {
     FVersion->adjustSize();
     FInfo->adjustSize();
     QWidget::showEvent(e);
-}
-
-void TFicheSplachScreenPirox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QLinearGradient fond(0, 0, 0, height());
-    fond.setColorAt(0, QColor(0x1F, 0x4E, 0x9A));
-    fond.setColorAt(1, QColor(0x0B, 0x1F, 0x44));
-    p.fillRect(rect(), fond);
-    QFont f = font();
-    f.setPointSize(36);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, QString::fromStdString(NomApplication()));
 }
 
 void TFicheSplachScreenPirox::MAJCommentaire(const std::string& texte) {

@@ -12,13 +12,17 @@
 #include <string>
 
 class TFicheMainBase;
+class TPlasmaForm;
 
 class TFicheSplachScreenPirox : public QWidget {
     Q_OBJECT
 public:
     TFicheSplachScreenPirox();
-    // Picture and version label colour (key Fct_CouleurVersion).
+    // Picture "SPLACH_" and mask "MASK_" + the key Fct_InitialSN from the program's resources (a
+    // drawn picture with cut corners without them), and the version label colour (Fct_CouleurVersion).
     void ChargeImage();
+    // The shaped picture that makes the window.
+    TPlasmaForm* Plasma() const { return FPlasma; }
     void MAJCommentaire(const std::string& texte);
     void AjouteAuCommentaire(const std::string& texte);
     void Point() { AjouteAuCommentaire("."); }
@@ -32,10 +36,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
 
 private:
     void FermeSiPermis();
+    QPixmap ImageParDefaut() const;
+    TPlasmaForm* FPlasma;
     QLabel* FVersion;
     QLabel* FInfo;
     QColor FCouleur;

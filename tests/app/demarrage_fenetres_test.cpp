@@ -3,6 +3,7 @@
 #include "app/main/demarrage.h"
 #include "core/program/configurations.h"
 #include "app/main/menuprincipal.h"
+#include "app/widgets/plasmaform.h"
 #include "app/processing/modelisationdonnees.h"
 #include "tests/app/application_test.h"
 #include "tests/app/panneau_environnement.h"
@@ -35,7 +36,21 @@ TEST(Splash, VersionInFourPartsAndClosingOnlyWhenAllowed) {
     EXPECT_EQ(s->TexteInfo(), "Chargement.");
     Clic(s);
     EXPECT_TRUE(s->isVisible());
+    // A shaped window: its picture over it all, its corners cut by the mask.
+    ASSERT_NE(s->Plasma(), nullptr);
+    EXPECT_FALSE(s->Plasma()->pixmap().isNull());
+    EXPECT_EQ(s->Plasma()->geometry(), s->rect());
+    EXPECT_FALSE(s->mask().isEmpty());
+    EXPECT_TRUE(s->mask().contains(QPoint(s->width() / 2, s->height() / 2)));
+    EXPECT_FALSE(s->mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(s->mask().contains(QPoint(s->width() - 1, s->height() - 1)));
+    // A click on the picture reaches the window: closes it once allowed.
+    Clic(s->Plasma());
+    EXPECT_TRUE(s->isVisible());
     s->FermetureOk = true;
+    Clic(s->Plasma());
+    EXPECT_FALSE(s->isVisible());
+    s->show();
     Touche(s, Qt::Key_Shift);
     EXPECT_TRUE(s->isVisible());
     Touche(s, Qt::Key_A);
