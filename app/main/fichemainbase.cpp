@@ -18,6 +18,7 @@
 #include "app/main/questionneur.h"
 #include "app/main/skin.h"
 #include "app/main/textesskin.h"
+#include "app/processing/fichecalcul.h"
 #include "app/processing/fichemodelisation.h"
 #include "app/processing/fichestraitement.h"
 #include "app/processing/gestionobjetcom.h"
@@ -967,4 +968,12 @@ void TFicheMainBase::RafraichirPopupSortie() {
 
 void TFicheMainBase::MAJ_Selection() {
     MAJ_SelectionModelisation();
+}
+
+void TFicheMainBase::ExecuterCalcul() {
+    if (TFicheCalcul* f = FicheCalculPlan()) f->ExecuterCalcul();
+}
+
+void TFicheMainBase::AfficheResultatLigne(int32_t ligne, const std::string& texte) {
+    if (TFicheCalcul* f = FicheCalculPlan()) f->AfficheResultatLigne(ligne, texte);
 }

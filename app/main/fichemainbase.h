@@ -192,8 +192,8 @@ public:
     void TickChronometre() override {}
     bool AnimationMoteurVisible() override { return false; }
     void AnimationMoteurEtatSuivant() override {}
-    void ExecuterCalcul() override {}
-    void AfficheResultatLigne(int32_t, const std::string&) override {}
+    void ExecuterCalcul() override;
+    void AfficheResultatLigne(int32_t ligne, const std::string& texte) override;
     void CalculAutomatiqueFFT() override {}
     void RafraichirListeCourbes() override;
     void CourbeModifier(const std::string& courbe) override;

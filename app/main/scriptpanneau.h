@@ -41,6 +41,9 @@
 // "equadiff <visible|cachee> | <title> | <solution> <points> graphe k | <derivative> <points> graphe k"
 // ("-" for a curve that does not exist).
 // The spreadsheet's "tableur" lines: see app/processing/scripttraitement.h.
+// Calculation sheet of the work plan: "feuille ligne <text>" adds a line to its editor; "feuille
+// calcul" runs the sheet and then reports as "feuille" does (lines after it may run during the run,
+// which serves the events); "feuille" reports "feuille <visible|cachee> | <line> => <result> | ...".
 #pragma once
 
 class TFicheMainBase;

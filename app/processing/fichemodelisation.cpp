@@ -4,6 +4,9 @@
 #include "app/graph/uniteedit.h"
 #include "shared/unites.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/managerplandetravail.h"
+#include "app/main/menuprincipal.h"
+#include "app/processing/fichecalcul.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/main/questionneur.h"
 #include "core/base/erreurs/erreurs.h"
@@ -859,4 +862,8 @@ void EnregistreFichesModelisation() {
     InitEquationsDifferentielles();
     TGestionFiche::EnregistreClasse(22, [] { return new TFicheModelisation(); });
     TGestionFiche::EnregistreClasse(38, [] { return new TFicheEquaDiff(); });
+    TManagerPlanDeTravail::EnregistreFabrique(TF_Calcul, [] { return new TFicheCalcul(); });
+    TMenuPrincipal::EnregistreAction("ExecuterCalcul1", [] {
+        if (TFicheCalcul* f = FicheCalculPlan()) f->ExecuterCalcul();
+    });
 }

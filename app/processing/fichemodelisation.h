@@ -131,7 +131,8 @@ private:
     bool CreationEnCours = false;
 };
 
-// Registers the modelling and differential-equation windows in the work plan's table.
+// Registers the modelling and differential-equation windows, the calculation sheet of the work plan
+// and the main menu's "Calculs" execution.
 void EnregistreFichesModelisation();
 // The graph's selection changed (notification 58): passed to the modelling window when shown.
 void MAJ_SelectionModelisation();

@@ -5,10 +5,13 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
+#include "app/processing/fichecalcul.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/processing/fichemodelisation.h"
 #include "core/base/texte/general.h"
 #include "shared/safecall.h"
+
+#include <QPointer>
 
 #include <cstdio>
 #include <sstream>
@@ -46,7 +49,33 @@ ComPtr<ICourbe2D> Courbe(const TGUID& g) {
 } // namespace
 
 bool ExecuteLigneModelisation(const std::string& action, const std::string& reste, std::ostream& sortie) {
-    if (action != "modele" && action != "modelisation" && action != "equadiff") return false;
+    if (action != "modele" && action != "modelisation" && action != "equadiff" && action != "feuille") return false;
+    if (action == "feuille") {
+        TFicheCalcul* f = FicheCalculPlan();
+        if (!f) {
+            sortie << "feuille : pas de fenêtre\n";
+            return true;
+        }
+        if (reste.rfind("ligne ", 0) == 0) {
+            QString t = f->bsSkinRichEditLigneCalcul->toPlainText();
+            if (!t.isEmpty()) t += '\n';
+            f->bsSkinRichEditLigneCalcul->setPlainText(t + QString::fromStdString(reste.substr(6)));
+        } else {
+            // The report of "feuille calcul" is written once the run is over: lines of the script
+            // may run meanwhile, while the run lets the window show each result.
+            QPointer<TFicheCalcul> fiche(f);
+            if (reste == "calcul") f->ExecuterCalcul();
+            if (!fiche) return true;
+            sortie << "feuille " << (f->isVisible() ? "visible" : "cachee");
+            const QStringList lignes = f->bsSkinRichEditLigneCalcul->toPlainText().split('\n');
+            const QStringList resultats = f->bsSkinRichEditResultat->toPlainText().split('\n');
+            for (int i = 0; i < lignes.size(); ++i)
+                sortie << " | " << lignes[i].toStdString() << " => "
+                       << (i < resultats.size() ? resultats[i].toStdString() : std::string());
+            sortie << '\n';
+        }
+        return true;
+    }
     if (action == "equadiff") {
         auto* f = dynamic_cast<TFicheEquaDiff*>(GestionFiche().Existante(38));
         if (!f) {

@@ -1,9 +1,9 @@
-// The modelling and differential-equation windows' lines of the program's test script hook (see
+// The modelling, differential-equation and calculation sheet windows' lines of the program's test script hook (see
 // scriptpanneau.h).
 #pragma once
 
 #include <ostream>
 #include <string>
 
-// Runs the line when it is one of theirs ("modele", "modelisation", "equadiff"); false otherwise.
+// Runs the line when it is one of theirs ("modele", "modelisation", "equadiff", "feuille"); false otherwise.
 bool ExecuteLigneModelisation(const std::string& action, const std::string& reste, std::ostream& sortie);

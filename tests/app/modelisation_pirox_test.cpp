@@ -2,7 +2,7 @@
 // 50 Hz sine of the default simulated profile) recorded, "Modélisation" opened from the menu, the
 // curve dropped on it from the curve list, a sine fitted; after saving, closing and opening the
 // document the window and its model curve are back. The same run opens "Equations différentielles"
-// from the menu and solves an equation.
+// from the menu and solves an equation, and runs a two-line calculation sheet from the menus.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,9 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
         "menu Traitements|Calculs spécifiques|Equations différentielles\n"
         "controle NumericEdita 1\ncontrole NumericEditb 1\ncontrole NumericEditCoefExcitation1 2\n"
         "controle NumericEditBorneMax 5\ncontrole CheckBoxDerivee 1\nequadiff calcul\nequadiff\n"
-        "enregistre " + doc + "\nquitte\n");
+        "enregistre " + doc +
+        "\nmenu Traitements|Feuille de Calculs\nfeuille ligne k = 3\nfeuille ligne m = k*k+1\nfeuille calcul\n"
+        "quitte\n");
     EXPECT_EQ(avant.find("refusé"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("pas de fenêtre"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
@@ -65,6 +67,8 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
               std::string::npos)
         << equation;
     EXPECT_NE(equation.find("| Solution Dérivée 1000 graphe "), std::string::npos) << avant;
+
+    EXPECT_EQ(Ligne(avant, "feuille "), "feuille visible | k = 3 => k = 3 | m = k*k+1 => m = 10") << avant;
 
     const std::string apres = Lance("ouvre " + doc + "\nmodelisation\nequadiff\nquitte\n");
     const std::string relue = Ligne(apres, "modelisation ");

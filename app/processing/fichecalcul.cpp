@@ -1,0 +1,251 @@
+#include "app/processing/fichecalcul.h"
+
+#include "app/graph/servicesgraphe.h"
+#include "app/main/crochetsqt.h"
+#include "app/main/erreursapplication.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/framelistecourbes.h"
+#include "app/main/managerplandetravail.h"
+#include "app/main/menuprincipal.h"
+#include "app/processing/fichetableur.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/lignes.h"
+#include "shared/feuillecalcul.h"
+#include "shared/moteurcalcul.h"
+#include "shared/safecall.h"
+#include "shared/tableur.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+constexpr TEnsembleOnClickSur kDeposes =
+    EnsembleOnClickSur({OCS_Courbe, OCS_Abscisse, OCS_Representation, OCS_Constante});
+} // namespace
+
+TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent) {
+    setWindowTitle(Q(i18n::_("Feuille de Calculs")));
+    auto* centre = new QWidget(this);
+    auto* l = new QVBoxLayout(centre);
+    l->setContentsMargins(2, 2, 2, 2);
+    auto* outils = new QHBoxLayout;
+    auto bouton = [centre, outils](const char* texte, const char* nom) {
+        auto* b = new QPushButton(Q(i18n::_(texte)), centre);
+        b->setObjectName(nom);
+        outils->addWidget(b);
+        return b;
+    };
+    QPushButton* coller = bouton("Coller", "BoutonColler");
+    QPushButton* copier = bouton("Copier", "BoutonCopier");
+    QPushButton* couper = bouton("Couper", "BoutonCouper");
+    BoutonExecuter = bouton("Exécuter", "BoutonExecuter");
+    BoutonImprimer = bouton("Imprimer", "BoutonImprimer");
+    BoutonListeFonctions = bouton("Liste des fonctions", "BoutonListeFonctions");
+    outils->addStretch(1);
+    l->addLayout(outils);
+    auto* separateur = new QSplitter(Qt::Horizontal, centre);
+    bsSkinRichEditLigneCalcul = new QPlainTextEdit(separateur);
+    bsSkinRichEditLigneCalcul->setObjectName("bsSkinRichEditLigneCalcul");
+    bsSkinRichEditLigneCalcul->setLineWrapMode(QPlainTextEdit::NoWrap);
+    bsSkinRichEditResultat = new QPlainTextEdit(separateur);
+    bsSkinRichEditResultat->setObjectName("bsSkinRichEditResultat");
+    bsSkinRichEditResultat->setReadOnly(true);
+    bsSkinRichEditResultat->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const QFont police("Verdana");
+    bsSkinRichEditLigneCalcul->setFont(police);
+    bsSkinRichEditResultat->setFont(police);
+    l->addWidget(separateur, 1);
+    setWidget(centre);
+
+    bsSkinRichEditLigneCalcul->setAcceptDrops(true);
+    bsSkinRichEditLigneCalcul->viewport()->setAcceptDrops(true);
+    bsSkinRichEditLigneCalcul->viewport()->installEventFilter(this);
+    connect(bsSkinRichEditLigneCalcul, &QPlainTextEdit::textChanged, this, [this] { MiroirEditeur(); });
+    connect(coller, &QPushButton::clicked, bsSkinRichEditLigneCalcul, &QPlainTextEdit::paste);
+    connect(copier, &QPushButton::clicked, bsSkinRichEditLigneCalcul, &QPlainTextEdit::copy);
+    connect(couper, &QPushButton::clicked, bsSkinRichEditLigneCalcul, &QPlainTextEdit::cut);
+    connect(BoutonExecuter, &QPushButton::clicked, this, [this] { ExecuterCalcul(); });
+    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), centre);
+    connect(f2, &QShortcut::activated, this, [this] { ExecuterCalcul(); });
+    // The work plan's printing.
+    connect(BoutonImprimer, &QPushButton::clicked, this, [] {
+        if (TFicheMainBase* m = TFicheMainBase::Instance())
+            if (TMenuPrincipal* menu = m->MenuPrincipal()) menu->TraiterAction("Imprimer1");
+    });
+    BoutonListeFonctions->setEnabled(false);
+}
+
+TFicheCalcul::~TFicheCalcul() = default;
+
+void TFicheCalcul::Clear() {}
+
+ComPtr<IFeuilleCalcul> TFicheCalcul::Feuille() {
+    ComPtr<IFeuilleCalcul> f;
+    if (IEdition* e = EditionGraphe()) OleCheck(e->FeuilleCalcul(f.Put()));
+    return f;
+}
+
+std::string TFicheCalcul::Texte() const {
+    return bsSkinRichEditLigneCalcul->toPlainText().toStdString();
+}
+
+void TFicheCalcul::MiroirEditeur() {
+    try {
+        ComPtr<IFeuilleCalcul> f = Feuille();
+        if (!f) return;
+        OleCheck(f->Vider());
+        const QStringList lignes = bsSkinRichEditLigneCalcul->toPlainText().split('\n');
+        for (int i = 0; i < lignes.size(); ++i) OleCheck(f->Set_Ligne(i, lignes[i].toStdString()));
+    } catch (const std::exception& e) {
+        RapporteErreur(AnalyseErreur(e), false, {});
+    }
+}
+
+void TFicheCalcul::Raffraichir() {
+    ComPtr<IFeuilleCalcul> f = Feuille();
+    bsSkinRichEditResultat->clear();
+    if (!f) return;
+    std::string resultats, lignes;
+    OleCheck(f->Get_TousLesResultat(&resultats));
+    OleCheck(f->Get_TouteLesLignes(&lignes));
+    QStringList r;
+    for (const std::string& s : LignesTexte(resultats)) r << Q(s);
+    bsSkinRichEditResultat->setPlainText(r.join('\n'));
+    QStringList t;
+    for (const std::string& s : LignesTexte(lignes)) t << Q(s);
+    const QString texte = t.join('\n');
+    if (texte != bsSkinRichEditLigneCalcul->toPlainText()) {
+        QSignalBlocker b(bsSkinRichEditLigneCalcul);
+        bsSkinRichEditLigneCalcul->setPlainText(texte);
+    }
+}
+
+void TFicheCalcul::showEvent(QShowEvent* e) {
+    TFicheBaseSkinPlanDeTravail::showEvent(e);
+    try {
+        Raffraichir();
+    } catch (const std::exception& ex) {
+        RapporteErreur(AnalyseErreur(ex), false, {});
+    }
+}
+
+void TFicheCalcul::changeEvent(QEvent* e) {
+    TFicheBaseSkinPlanDeTravail::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow()) {
+        try {
+            Raffraichir();
+        } catch (const std::exception& ex) {
+            RapporteErreur(AnalyseErreur(ex), false, {});
+        }
+    } else {
+        ArreteCalculEnCours();
+    }
+}
+
+void TFicheCalcul::ArreteCalculEnCours() {
+    if (FCalculEnCours) DemandeArretProgramme();
+}
+
+void TFicheCalcul::ExecuterCalcul() {
+    if (FCalculEnCours) return;
+    FCalculEnCours = true;
+    // The run serves the events (each result is shown as it comes): the window may go meanwhile.
+    QPointer<TFicheCalcul> moi(this);
+    struct Fin {
+        QPointer<TFicheCalcul>& f;
+        ~Fin() {
+            if (f) f->FCalculEnCours = false;
+        }
+    } fin{moi};
+    bsSkinRichEditResultat->clear();
+    bsSkinRichEditResultat->viewport()->repaint();
+    try {
+        if (ITraitement* t = TraitementGraphe()) {
+            ComPtr<IMoteurCalcul> moteur;
+            OleCheck(t->CoMoteurCalcul(moteur.Put()));
+            OleCheck(moteur->Set_ModeRadian(-1));
+        }
+        if (ComPtr<IFeuilleCalcul> f = Feuille()) OleCheck(f->Calculer());
+        ComPtr<ITableur> tableur;
+        if (IEdition* e = EditionGraphe()) OleCheck(e->Tableur(tableur.Put()));
+        if (tableur) OleCheck(tableur->MAJ());
+        if (TFicheMainBase* m = TFicheMainBase::Instance())
+            if (TManagerPlanDeTravail* plan = m->ManagerPlanDeTravail())
+                if (auto* t = dynamic_cast<TFicheTableur*>(plan->FournirTableur())) t->Rafraichir();
+        AvertirGraphe(0, 0, "", 4);
+    } catch (const std::exception& e) {
+        // The lines already run keep their results; the user's stop shows nothing.
+        RapporteErreur(AnalyseErreur(e), false, {});
+    }
+}
+
+void TFicheCalcul::AfficheResultatLigne(int32_t ligne, const std::string& texte) {
+    if (ligne < 0) return;
+    QTextDocument* d = bsSkinRichEditResultat->document();
+    while (d->blockCount() <= ligne) {
+        QTextCursor c(d);
+        c.movePosition(QTextCursor::End);
+        c.insertBlock();
+    }
+    QTextCursor c(d->findBlockByNumber(ligne));
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(Q(texte));
+    bsSkinRichEditResultat->viewport()->repaint();
+}
+
+void TFicheCalcul::InsereNom(const std::string& nom) {
+    if (nom.empty()) return;
+    bsSkinRichEditResultat->setFocus();
+    QTextCursor c = bsSkinRichEditLigneCalcul->textCursor();
+    const int position = c.position();
+    QString texte = bsSkinRichEditLigneCalcul->toPlainText();
+    texte.insert(position, Q(nom));
+    bsSkinRichEditLigneCalcul->setPlainText(texte);
+    c = bsSkinRichEditLigneCalcul->textCursor();
+    c.setPosition(position + Q(nom).size());
+    bsSkinRichEditLigneCalcul->setTextCursor(c);
+    bsSkinRichEditLigneCalcul->setFocus();
+}
+
+bool TFicheCalcul::eventFilter(QObject* o, QEvent* e) {
+    if (o != bsSkinRichEditLigneCalcul->viewport()) return TFicheBaseSkinPlanDeTravail::eventFilter(o, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        ArreteCalculEnCours();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (!DragCourbeAccepte(d->mimeData(), kDeposes)) return false;
+        d->acceptProposedAction();
+        if (e->type() == QEvent::Drop) {
+            // The caret where the drop happens.
+            bsSkinRichEditLigneCalcul->setTextCursor(bsSkinRichEditLigneCalcul->cursorForPosition(d->position().toPoint()));
+            std::string nom;
+            NomObjetDrag(d->mimeData(), nom);
+            InsereNom(nom);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return TFicheBaseSkinPlanDeTravail::eventFilter(o, e);
+}
+
+TFicheCalcul* FicheCalculPlan() {
+    TFicheMainBase* m = TFicheMainBase::Instance();
+    TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
+    return plan ? dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul()) : nullptr;
+}

@@ -1,0 +1,56 @@
+// "Feuille de Calculs": the work plan's window of the document's calculation sheet. The editor's
+// lines are the sheet's lines (mirrored at every change); a run evaluates them through the document
+// and writes each line's result beside it, then recomputes the spreadsheet.
+#pragma once
+
+#include "app/main/fichebaseskin.h"
+#include "shared/unknown.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <string>
+
+struct IFeuilleCalcul;
+
+class TFicheCalcul : public TFicheBaseSkinPlanDeTravail {
+    Q_OBJECT
+public:
+    explicit TFicheCalcul(QWidget* parent = nullptr);
+    ~TFicheCalcul() override;
+
+    void Clear() override;
+    void Ecrire(const std::string&, const std::string&, bool) override {}
+    void Lire(const std::string&, const std::string&) override {}
+
+    void ExecuterCalcul();
+    // Message 56: line `ligne` of the results pane becomes `texte`.
+    void AfficheResultatLigne(int32_t ligne, const std::string& texte);
+    void Raffraichir();
+    std::string Texte() const;
+    // The dragged element's name inserted at the caret (nothing for an empty name).
+    void InsereNom(const std::string& nom);
+    // A click in the editor or the window's deactivation: a running sheet is stopped.
+    void ArreteCalculEnCours();
+    bool CalculEnCours() const { return FCalculEnCours; }
+
+    QPlainTextEdit* bsSkinRichEditLigneCalcul;
+    QPlainTextEdit* bsSkinRichEditResultat;
+    QPushButton* BoutonExecuter;
+    QPushButton* BoutonListeFonctions;
+    QPushButton* BoutonImprimer;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void MiroirEditeur();
+    static ComPtr<IFeuilleCalcul> Feuille();
+    bool FCalculEnCours = false;
+};
+
+// The work plan's sheet window (nullptr without main window or sheet).
+TFicheCalcul* FicheCalculPlan();

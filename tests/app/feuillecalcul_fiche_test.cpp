@@ -1,0 +1,136 @@
+// The calculation sheet window on the real document and formula engine, offscreen: the editor
+// mirrored into the document, runs with their per-line results (message 56 as the dispatcher passes
+// it), repeated blocks, comments and errors, the angle unit of a run, a dropped name, re-activation.
+#include "app/main/framelistecourbes.h"
+#include "app/main/listedetailcourbe.h"
+#include "app/processing/depotcourbe.h"
+#include "app/processing/fichecalcul.h"
+#include "shared/constantes.h"
+#include "shared/feuillecalcul.h"
+#include "shared/moteurcalcul.h"
+#include "tests/app/traitement_environnement.h"
+
+#include <QTextBlock>
+
+namespace {
+
+class FeuilleCalcul : public EnvironnementTraitement {
+protected:
+    void SetUp() override {
+        EnvironnementTraitement::SetUp();
+        fiche = std::make_unique<TFicheCalcul>();
+        // The dispatcher's part: message 56 to the window.
+        auto placement = callback->Reaction;
+        callback->Reaction = [this, placement](const TAvertissement& a) {
+            if (a.Type == 56) fiche->AfficheResultatLigne(a.P1, a.P3);
+            if (placement) placement(a);
+        };
+    }
+    void TearDown() override {
+        callback->Reaction = {};
+        fiche.reset();
+        EnvironnementTraitement::TearDown();
+    }
+    std::vector<std::string> Resultats() const {
+        std::vector<std::string> r;
+        for (QTextBlock b = fiche->bsSkinRichEditResultat->document()->begin(); b.isValid(); b = b.next())
+            r.push_back(b.text().toStdString());
+        while (!r.empty() && r.back().empty()) r.pop_back();
+        return r;
+    }
+    std::string LignesDocument() {
+        ComPtr<IFeuilleCalcul> f;
+        OleCheck(edition->FeuilleCalcul(f.Put()));
+        std::string t;
+        OleCheck(f->Get_TouteLesLignes(&t));
+        return t;
+    }
+    std::unique_ptr<TFicheCalcul> fiche;
+};
+
+TEST_F(FeuilleCalcul, LignesResultatsEtRepetitions) {
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("a = 2 // deux\nREPETER 3\na = a*2\nFIN\nb = a+1\nc = 1/\nd = b");
+    EXPECT_EQ(LignesDocument(), "a = 2 // deux\r\nREPETER 3\r\na = a*2\r\nFIN\r\nb = a+1\r\nc = 1/\r\nd = b\r\n");
+    callback->Recus.clear();
+    fiche->BoutonExecuter->click();
+    const std::vector<std::string> r = Resultats();
+    ASSERT_GE(r.size(), 7u);
+    EXPECT_EQ(r[1], "REPETER : 3/3");
+    EXPECT_NE(r[4].find("17"), std::string::npos) << r[4];
+    EXPECT_FALSE(r[5].empty());
+    EXPECT_NE(r[6].find("17"), std::string::npos) << r[6];
+    EXPECT_FALSE(Recus(4).empty());
+    // Every round wrote its line.
+    int rondes = 0;
+    for (const TAvertissement& a : Recus(56))
+        if (a.P1 == 1 && a.P3.rfind("REPETER : ", 0) == 0) ++rondes;
+    EXPECT_EQ(rondes, 3);
+}
+
+TEST_F(FeuilleCalcul, RadiansAuDepartEtReactivation) {
+    ComPtr<IMoteurCalcul> moteur;
+    OleCheck(traitement->CoMoteurCalcul(moteur.Put()));
+    OleCheck(moteur->Set_ModeRadian(0));
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("s = sin(pi/2)");
+    fiche->ExecuterCalcul();
+    int16_t radian = 0;
+    OleCheck(moteur->Get_ModeRadian(&radian));
+    EXPECT_EQ(radian, -1);
+    ASSERT_EQ(Resultats().size(), 1u);
+    EXPECT_NE(Resultats()[0].find("1"), std::string::npos) << Resultats()[0];
+
+    // Another window in between: the text and results come back from the document.
+    TFicheCalcul autre;
+    autre.Raffraichir();
+    EXPECT_EQ(autre.bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "s = sin(pi/2)");
+    EXPECT_EQ(autre.bsSkinRichEditResultat->toPlainText().toStdString(), Resultats()[0]);
+
+    // An empty sheet: no result, the run still ends with its notification.
+    fiche->bsSkinRichEditLigneCalcul->clear();
+    callback->Recus.clear();
+    fiche->ExecuterCalcul();
+    EXPECT_TRUE(Resultats().empty());
+    EXPECT_FALSE(Recus(4).empty());
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(FeuilleCalcul, NomDeposeAuCurseur) {
+    TFrameListeCourbes liste;
+    TFrameListeCourbes::SetPrincipale(&liste);
+    liste.resize(250, 500);
+    liste.show();
+    liste.fListeDetailCourbe->Resize();
+    Courbe("Tension", {0, 1, 2}, {1, 2, 3});
+    liste.fListeDetailCourbe->Rafraichir();
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("m = max()");
+    QTextCursor c = fiche->bsSkinRichEditLigneCalcul->textCursor();
+    c.setPosition(8);
+    fiche->bsSkinRichEditLigneCalcul->setTextCursor(c);
+    fiche->InsereNom("Tension");
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "m = max(Tension)");
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->textCursor().position(), 15);
+    EXPECT_EQ(LignesDocument(), "m = max(Tension)\r\n");
+    fiche->InsereNom("");
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "m = max(Tension)");
+    // The real drop from the list, onto the editor.
+    fiche->resize(600, 300);
+    fiche->show();
+    EXPECT_TRUE(DeposeCourbeDeLaListe(fiche->bsSkinRichEditLigneCalcul->viewport(), "Tension"));
+    // Dropped below the text: the name goes at its end.
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "m = max(Tension)Tension");
+    fiche->hide();
+    TFrameListeCourbes::SetPrincipale(nullptr);
+}
+
+// A click in the editor while nothing runs asks no stop: the next run goes to its end.
+TEST_F(FeuilleCalcul, ClicSansCalculNArreteRien) {
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("REPETER 2\nx = 1\nFIN");
+    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(fiche->bsSkinRichEditLigneCalcul->viewport(), &clic);
+    fiche->ExecuterCalcul();
+    EXPECT_EQ(Resultats().at(0), "REPETER : 2/2");
+    EXPECT_TRUE(Messages.empty());
+}
+
+} // namespace
