@@ -1,0 +1,91 @@
+// The calculation functions' catalogue read from a data folder of the test: entries sorted, argument
+// lines, "&lt;"/"&gt;" turned back, the kinds' lists, titles, line breaks, the rich-text and HTML
+// pages with "{", "\" and Arabic letters, a missing, malformed or oversized file.
+#include "app/processing/aidefonctioncalcul.h"
+#include "tests/core/demarrage_processus.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(AideFonctionCalcul, LectureTriListesEtPages) {
+    TDossierTemporaire tmp;
+    const std::string fichier = tmp / "AideFeuilleDeCalcul.alt";
+    {
+        TAideFonctionCalcul a;
+        auto ajoute = [&a](const char* nom, int type, const char* arguments, const char* description) {
+            TTypeDescriptionFonction* f = a.Ajoute();
+            f->Nom = nom;
+            f->TypeFonction = type;
+            f->SetArguments(arguments);
+            f->Description = description;
+        };
+        ajoute("sin", TF_FonctionTrigo, "x¤1¤angle¤False¤", "Sinus#BR#en radians");
+        ajoute("Repeter", TF_DirectiveCompilation, "n¤2¤nombre¤False¤", "");
+        ajoute("+", TF_Operateur, "a¤5¤¤False¤\r\nb¤5¤¤False¤", "");
+        ajoute("[ ]", TF_Crochets, "a¤3¤¤False¤\r\nb¤2¤¤False¤", "a &lt; b {x} \\ قيمة");
+        ajoute("Abs", TF_FonctionBase, "x¤5¤valeur¤True¤0", "");
+        ajoute(".x", TF_FonctionIntegreeCourbe, "C¤3¤¤False¤", "");
+        a.EnregistrerFichier(fichier);
+    }
+    TAideFonctionCalcul a;
+    EXPECT_EQ(a.LireFichier(fichier), "");
+    a.TrierFonction();
+    ASSERT_EQ(a.Nombre(), 6);
+    std::vector<std::string> noms = a.ChaineListeFonction(-1);
+    EXPECT_EQ(noms, (std::vector<std::string>{"+", ".x", "Abs", "Repeter", "sin", "[ ]"}));
+    EXPECT_EQ(a.ChaineListeFonction(TF_Operateur), (std::vector<std::string>{"+", "[ ]"}));
+    EXPECT_EQ(a.ChaineListeFonction(TF_FonctionSurCourbe), (std::vector<std::string>{".x"}));
+    EXPECT_EQ(a.NbFonction(TF_Operateur), 1);
+    EXPECT_EQ(a.NbFonction(-1), 6);
+    EXPECT_EQ(a.Fonction(TF_Crochets, 0)->Nom, "[ ]");
+    EXPECT_EQ(a.Fonction(TF_Crochets, 1), nullptr);
+
+    const TTypeDescriptionFonction* sinus = a.Fonction(TF_FonctionTrigo, 0);
+    ASSERT_TRUE(sinus);
+    EXPECT_EQ(sinus->Titre(), "sin(x)");
+    ASSERT_EQ(sinus->TableauArgument.size(), 1u);
+    EXPECT_EQ(sinus->TableauArgument[0].TypeValeur, TV_Reel);
+    EXPECT_FALSE(sinus->TableauArgument[0].Facultatif);
+    EXPECT_EQ(sinus->TableauArgument[0].ValeurParDefaut, "");
+    EXPECT_NE(sinus->ChainePourRichEdit().find("Sinus\\par en radians"), std::string::npos);
+    EXPECT_NE(sinus->ChainePourHtml().find("Sinus<br>en radians"), std::string::npos);
+    EXPECT_EQ(a.Fonction(TF_DirectiveCompilation, 0)->Titre(), "Repeter n");
+    EXPECT_EQ(a.Fonction(TF_Operateur, 0)->Titre(), "a + b");
+    EXPECT_EQ(a.Fonction(TF_FonctionIntegreeCourbe, 0)->Titre(), "C.x");
+    const TTypeDescriptionFonction* crochets = a.Fonction(TF_Crochets, 0);
+    EXPECT_EQ(crochets->Titre(), "a[b]");
+    EXPECT_EQ(crochets->Description, "a < b {x} \\ قيمة");
+    const std::string rtf = crochets->ChainePourRichEdit();
+    EXPECT_NE(rtf.find("a < b \\{x\\} \\\\ \\u1602?"), std::string::npos) << rtf;
+    const std::string html = crochets->ChainePourHtml();
+    EXPECT_NE(html.find("a &lt; b {x} \\ قيمة"), std::string::npos) << html;
+    const TTypeDescriptionFonction* abs = a.Fonction(TF_FonctionBase, 0);
+    EXPECT_TRUE(abs->TableauArgument[0].Facultatif);
+    EXPECT_EQ(abs->TableauArgument[0].ValeurParDefaut, "0");
+    EXPECT_EQ(abs->Arguments(), "x¤5¤valeur¤True¤0\r\n");
+    EXPECT_NE(abs->ChainePourRichEdit().find("facultatif est 0"), std::string::npos);
+}
+
+TEST(AideFonctionCalcul, FichierAbsentMalformeOuTropGrand) {
+    TDossierTemporaire tmp;
+    TAideFonctionCalcul a;
+    EXPECT_EQ(a.LireFichier(""), "");
+    EXPECT_EQ(a.LireFichier(tmp / "absent.alt"), "");
+    EXPECT_EQ(a.Nombre(), 0);
+    const std::string malforme = tmp / "malforme.alt";
+    std::ofstream(malforme) << "<AIDE_CALCUL><ListeFonction><TypeDescriptionFonction><Nom>x";
+    a.LireFichier(malforme);
+    EXPECT_EQ(a.Nombre(), 0);
+    const std::string gros = tmp / "gros.alt";
+    {
+        std::ofstream f(gros);
+        f << std::string(TAideFonctionCalcul::TailleMax + 1, ' ');
+    }
+    EXPECT_EQ(a.LireFichier(gros), "Le fichier " + gros + " n'est pas valide");
+    EXPECT_EQ(a.Nombre(), 0);
+}
+
+} // namespace
