@@ -7,6 +7,7 @@
 #include "app/main/framelistecourbes.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichetableur.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/lignes.h"
@@ -80,12 +81,19 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
         if (TFicheMainBase* m = TFicheMainBase::Instance())
             if (TMenuPrincipal* menu = m->MenuPrincipal()) menu->TraiterAction("Imprimer1");
     });
-    BoutonListeFonctions->setEnabled(false);
+    FicheAssistantFeuilleCalcul = new TFicheAssistantFeuilleCalcul(this);
+    connect(BoutonListeFonctions, &QPushButton::clicked, this, [this] {
+        FicheAssistantFeuilleCalcul->showNormal();
+        FicheAssistantFeuilleCalcul->raise();
+        FicheAssistantFeuilleCalcul->activateWindow();
+    });
 }
 
 TFicheCalcul::~TFicheCalcul() = default;
 
-void TFicheCalcul::Clear() {}
+void TFicheCalcul::Clear() {
+    FicheAssistantFeuilleCalcul->hide();
+}
 
 ComPtr<IFeuilleCalcul> TFicheCalcul::Feuille() {
     ComPtr<IFeuilleCalcul> f;

@@ -40,6 +40,7 @@ public:
     QPushButton* BoutonExecuter;
     QPushButton* BoutonListeFonctions;
     QPushButton* BoutonImprimer;
+    class TFicheAssistantFeuilleCalcul* FicheAssistantFeuilleCalcul;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -2,6 +2,8 @@
 // lines, "&lt;"/"&gt;" turned back, the kinds' lists, titles, line breaks, the rich-text and HTML
 // pages with "{", "\" and Arabic letters, a missing, malformed or oversized file.
 #include "app/processing/aidefonctioncalcul.h"
+#include "app/processing/ficheassistantfeuillecalcul.h"
+#include "tests/app/application_test.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,25 @@ TEST(AideFonctionCalcul, LectureTriListesEtPages) {
     EXPECT_EQ(abs->TableauArgument[0].ValeurParDefaut, "0");
     EXPECT_EQ(abs->Arguments(), "x¤5¤valeur¤True¤0\r\n");
     EXPECT_NE(abs->ChainePourRichEdit().find("facultatif est 0"), std::string::npos);
+
+    // The list window on that file: empty kinds hidden, merged tabs, the clicked name's page.
+    AssureApplication();
+    TFicheAssistantFeuilleCalcul f(nullptr, fichier);
+    f.Prepare();
+    EXPECT_FALSE(f.PageControlFonction->isTabVisible(TF_Aucun));
+    EXPECT_FALSE(f.PageControlFonction->isTabVisible(TF_Constante));
+    EXPECT_TRUE(f.PageControlFonction->isTabVisible(TF_Operateur));
+    EXPECT_EQ(f.PageControlFonction->currentIndex(), TF_DirectiveCompilation);
+    EXPECT_EQ(f.ListBoxFonction->count(), 1);
+    EXPECT_NE(f.RichEdit1->toPlainText().toStdString().find("Repeter n"), std::string::npos);
+    f.PageControlFonction->setCurrentIndex(TF_Operateur);
+    ASSERT_EQ(f.ListBoxFonction->count(), 2);
+    f.ListBoxFonction->setCurrentRow(1);
+    EXPECT_NE(f.RichEdit1->toPlainText().toStdString().find("a[b]"), std::string::npos);
+    EXPECT_NE(f.RichEdit1->toPlainText().toStdString().find("a < b {x} \\ قيمة"), std::string::npos)
+        << f.RichEdit1->toPlainText().toStdString();
+    f.PageControlFonction->setCurrentIndex(8);
+    EXPECT_EQ(f.ListBoxFonction->count(), 6);
 }
 
 TEST(AideFonctionCalcul, FichierAbsentMalformeOuTropGrand) {
@@ -86,6 +107,12 @@ TEST(AideFonctionCalcul, FichierAbsentMalformeOuTropGrand) {
     }
     EXPECT_EQ(a.LireFichier(gros), "Le fichier " + gros + " n'est pas valide");
     EXPECT_EQ(a.Nombre(), 0);
+    // Without catalogue every kind is hidden and "Tout" is empty.
+    AssureApplication();
+    TFicheAssistantFeuilleCalcul f(nullptr, tmp / "absent.alt");
+    f.Prepare();
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(f.PageControlFonction->isTabVisible(i)) << i;
+    EXPECT_EQ(f.ListBoxFonction->count(), 0);
 }
 
 } // namespace
