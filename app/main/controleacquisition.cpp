@@ -6,6 +6,7 @@
 #include "app/acquisition/frameemissionparam.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
+#include "app/acquisition/tableaudebord.h"
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/crochetsqt.h"
@@ -364,7 +365,13 @@ void TControleAcquisition::PreparationAcquisition(bool SortieSeul) {
     fPreparation.PreparationAcquisition(GetInstanceCarte(), *fParametre, SortieSeul);
 }
 
-void TControleAcquisition::ActionAcquisition(bool aForceTRMS) { ActionAcquisition_Ex(aForceTRMS); }
+void TControleAcquisition::MAJTableauDeBord() { ActualiseTableauDeBord(); }
+
+void TControleAcquisition::ActionAcquisition(bool aForceTRMS) {
+    // An open dashboard closes first; the acquisition starts once it is gone.
+    if (TableauDeBordRetientAcquisition(aForceTRMS)) return;
+    ActionAcquisition_Ex(aForceTRMS);
+}
 
 void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
     if (fFiche.AcqusitionEnCours) return;

@@ -62,6 +62,7 @@ public:
     void PreparationAcquisition(bool SortieSeul);
     // The graphs following the acquisition take the panel's duration.
     void ModifierCalibrageAuto() override;
+    void MAJTableauDeBord() override;
 
     // Document.
     void Ecrire(const std::string& aNomFichier);

@@ -20,6 +20,9 @@
 #include "app/main/textesskin.h"
 #include "app/processing/fichecalcul.h"
 #include "app/processing/fichemodelisation.h"
+#include "app/acquisition/ficheafficheur.h"
+#include "app/acquisition/mesureautomatique.h"
+#include "app/acquisition/tableaudebord.h"
 #include "app/processing/fichestraitement.h"
 #include "app/processing/gestionobjetcom.h"
 #include "core/base/erreurs/erreurs.h"
@@ -143,6 +146,7 @@ TFicheMainBase::TFicheMainBase() {
     ChargeReglagesGraphe();
     CreationGestionObjetCOM(FHub->FTraitement.Get());
     EnregistreFichesTraitement();
+    EnregistreAfficheurs();
 
     CreeMenus();
     // Qt's own buttons and dialogs speak with the skin texts.
@@ -166,6 +170,7 @@ TFicheMainBase::~TFicheMainBase() {
     if (FTraducteurSkin) QCoreApplication::removeTranslator(FTraducteurSkin.get());
     FInactif.reset();
     LibereGestionFiche();
+    LibereManagerMesureAuto();
     FManagerPlanDeTravail.reset();
     FicheLettreGrecque(true);
     TEnvironnementFenetres::Notifie = {};
@@ -305,6 +310,7 @@ void TFicheMainBase::EcritDocument(const std::string& fichier) {
         FParametreFicheGrecque.Ecrire(fichier, std::string(TagFicheGrecque) + " FICHE", false);
     }
     GestionFiche().Ecrire(fichier);
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->Ecrire(fichier, TManagerMesureAuto::Tag, false);
     if (FControleAcquisition) FControleAcquisition->Ecrire(fichier);
     // The user's own sensors and units travel with the document, so that another computer reads it.
     if (ComPtr<ICapteurs> capteurs = FHub->FManagerCapteur()) OleCheck(capteurs->SauveFichierUser(fichier));
@@ -506,6 +512,8 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         }
     }
     erreurs += GestionFiche().Lire(texte);
+    if (ManagerMesureAutoExistant() || texte.find(std::string("<") + TManagerMesureAuto::Tag) != std::string::npos)
+        erreurs += ManagerMesureAuto().LireDocument(texte);
     if (inhibeEntrees && FHub->FManagerAcquisition) {
         // Recorded with another card: the document's curves are not tied to this card's inputs.
         try {
@@ -665,6 +673,9 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
             FManagerPlanDeTravail->MosaiqueAuto();
         });
     garde([] { GestionFiche().Init(); });
+    garde([] {
+        if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->Init();
+    });
     if (FControleAcquisition) garde([this] { FControleAcquisition->Nouveau(); });
     garde([this] { FHub->Clear(); });
     garde([] {
@@ -703,6 +714,7 @@ void TFicheMainBase::closeEvent(QCloseEvent* e) {
     fLectureEnCours = true;
     fFermetureEnCours = true;
     LibereGestionFiche();
+    LibereManagerMesureAuto();
     FManagerPlanDeTravail.reset();
     FicheLettreGrecque(true);
     e->accept();
@@ -769,6 +781,18 @@ void TFicheMainBase::AfficheStatut(const std::string& texte) {
 }
 
 void TFicheMainBase::CourbeModifier(const std::string& courbe) { GestionFiche().CourbeModifier(courbe); }
+bool TFicheMainBase::TableauDeBordExiste() { return TableauDeBordOuvert(); }
+void TFicheMainBase::DemandeMAJTableauDeBord() { ActualiseTableauDeBord(); }
+void TFicheMainBase::MAJTableauDeBord() { ActualiseTableauDeBord(); }
+void TFicheMainBase::AffichageModifie(bool acquisition, int32_t point, bool afficher) {
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->AffichageModifie(acquisition, point, afficher);
+}
+void TFicheMainBase::NouveauPointMesuresAuto(int32_t point, const std::string& courbe) {
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->NouveauPoint(courbe, point);
+}
+void TFicheMainBase::VerifieCourbe() {
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->VerifieCourbe();
+}
 void TFicheMainBase::VerifCourbe(const std::string& courbe) { GestionFiche().VerifCourbe(courbe); }
 void TFicheMainBase::VerifieNomCourbe() { GestionFiche().VerifieNomCourbe(); }
 void TFicheMainBase::TableurMAJ() {
@@ -968,6 +992,7 @@ void TFicheMainBase::RafraichirPopupSortie() {
 
 void TFicheMainBase::MAJ_Selection() {
     MAJ_SelectionModelisation();
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->MAJ_selection();
 }
 
 void TFicheMainBase::ExecuterCalcul() {

@@ -181,9 +181,9 @@ public:
     bool FermetureEnCours() override { return fFermetureEnCours; }
     void LanceMosaiqueAuto() override;
     void DemarreMiniChronometre() override {}
-    bool TableauDeBordExiste() override { return false; }
-    void DemandeMAJTableauDeBord() override {}
-    void MAJTableauDeBord() override {}
+    bool TableauDeBordExiste() override;
+    void DemandeMAJTableauDeBord() override;
+    void MAJTableauDeBord() override;
     bool LanceCalculAuto() override { return FLanceCalculAuto; }
     void AfficheDetectionCapteur(const std::string&) override {}
     void AfficheProprieteDe(const std::string&) override {}
@@ -199,8 +199,9 @@ public:
     void CourbeModifier(const std::string& courbe) override;
     void VerifCourbe(const std::string& courbe) override;
     void VerifieNomCourbe() override;
-    void AffichageModifie(bool, int32_t, bool) override {}
-    void VerifieCourbe() override {}
+    void AffichageModifie(bool acquisition, int32_t point, bool afficher) override;
+    void NouveauPointMesuresAuto(int32_t point, const std::string& courbe) override;
+    void VerifieCourbe() override;
     void TableurMAJ() override;
     void MoteurCalculNbPointDefaut(int32_t) override {}
 

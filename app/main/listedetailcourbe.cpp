@@ -3,7 +3,7 @@
 #include "app/graph/imageflicker.h"
 #include "app/graph/monhint.h"
 #include "app/graph/servicesgraphe.h"
-#include "app/main/couleurslumiere.h"
+#include "app/widgets/couleurs.h"
 #include "app/main/questionneur.h"
 #include "app/main/routinesdessin.h"
 #include "core/base/langue/i18n.h"
@@ -329,7 +329,7 @@ void TListeDetailCourbe::TraceCourbes(QPainter& p) {
         if (ReglagesGraphe().DefineSpec && EstSpectre(c.Get())) {
             // Spectral band under the name: 380 to 780 nm, one wavelength every 2 nm.
             for (int j = 0; j <= 200; ++j) {
-                p.setPen(QPen(LongueurOndeVersCouleur((380 + 2 * j) * 1e-9), 1));
+                p.setPen(QPen(VersQColor(LongueurOndeVersCouleur((380 + 2 * j) * 1e-9)), 1));
                 p.drawLine(15 + j, y + HauteurTexteNom - 1, 15 + j, y + HauteurTexteNom);
             }
         }

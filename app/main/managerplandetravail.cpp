@@ -699,6 +699,7 @@ std::vector<TFenetreVisible> TManagerPlanDeTravail::FenetresVisibles() {
         if (!FlisteFiche[i]->GetVisible()) continue;
         TFenetreVisible v;
         if (FTypes[i] == TF_Graphique) v.Graphe = static_cast<TFicheGraphique*>(FlisteFiche[i]);
+        if (FTypes[i] == TF_Afficheur) v.Afficheur = dynamic_cast<IAfficheurNotifie*>(FlisteFiche[i]);
         r.push_back(v);
     }
     return r;

@@ -133,7 +133,7 @@ public:
     std::vector<TFenetreVisible> FenetresVisibles() override;
     IGrapheNotifie* Graphique(int numero) override;
     IGrapheNotifie* AjouteFenetreGraphique() override;
-    IAfficheurNotifie* FenetreAfficheur() override { return nullptr; }
+    IAfficheurNotifie* FenetreAfficheur() override { return dynamic_cast<IAfficheurNotifie*>(FournirAfficheur()); }
     bool AFenetreTableur() override { return FournirTableur() != nullptr; }
     void RafraichirTableur() override;
     // Sets which graphs follow the acquisition's abscissa, then gives them the run's time range

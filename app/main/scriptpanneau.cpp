@@ -1,6 +1,7 @@
 #include "app/main/scriptpanneau.h"
 
 #include "app/acquisition/frameacquisition.h"
+#include "app/acquisition/scriptafficheurs.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
@@ -266,6 +267,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         sortie << '\n';
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {
     } else if (ExecuteLigneModelisation(action, reste, sortie)) {
+    } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

@@ -44,6 +44,14 @@
 // Calculation sheet of the work plan: "feuille ligne <text>" adds a line to its editor; "feuille
 // calcul" runs the sheet and then reports as "feuille" does (lines after it may run during the run,
 // which serves the events); "feuille" reports "feuille <visible|cachee> | <line> => <result> | ...".
+// Displays, automatic measures and dashboard (n from 1 to 4): "afficheur n <curve name>" and "mesure n
+// <curve name>" drop the curve of the curve list on display n of the displays window or on automatic-
+// measurement window n through the real drop handler ("... : refusé" when it is not taken);
+// "afficheurs" reports "afficheur n <GUID> <value shown>" for each shown display ("afficheurs absent"
+// without the window); "mesures" reports "mesure n <GUID> <min> <max> <min as shown>" for each shown
+// measurement window; "tableau" reports "tableau i | <header> | <value> | lectures k" for each input
+// the dashboard shows (i from 0; k readings so far), or "tableau absent"; "extremes i" reports
+// "extremes i <GUID> <min> <max> <last> <points>" of input i's curve (NaN values passed over).
 #pragma once
 
 class TFicheMainBase;

@@ -1,7 +1,7 @@
 // Colour of light of a wavelength, and the spectral band the curve list draws under the name of a
 // spectrum in the spectrometry edition only.
 #include "app/graph/imageflicker.h"
-#include "app/main/couleurslumiere.h"
+#include "app/widgets/couleurs.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
 #include "core/base/texte/fctguid.h"
@@ -26,7 +26,7 @@ TEST(CouleursLumiere, LongueurOndeVersCouleur) {
         {std::numeric_limits<double>::quiet_NaN(), 0, 0, 0},
     };
     for (const Cas& c : cas) {
-        const QColor q = LongueurOndeVersCouleur(c.metres);
+        const QColor q = VersQColor(LongueurOndeVersCouleur(c.metres));
         EXPECT_EQ(q, QColor(c.r, c.g, c.b)) << c.metres << " : " << q.red() << "," << q.green() << "," << q.blue();
     }
     EXPECT_EQ(AjusteComposante(0.3, 0), 0);
@@ -80,12 +80,12 @@ TEST_F(ListeSpectre, BandeSousLesSpectresEnSpectrometrie) {
     ReglagesGraphe().DefineSpec = true;
     Trace();
     for (int r : {0, 1})
-        for (int j : {0, 85, 200}) EXPECT_EQ(Bande(r, j), LongueurOndeVersCouleur((380 + 2 * j) * 1e-9)) << r << " " << j;
-    for (int r : {2, 3}) EXPECT_NE(Bande(r, 85), LongueurOndeVersCouleur(550e-9)) << r;
+        for (int j : {0, 85, 200}) EXPECT_EQ(Bande(r, j), VersQColor(LongueurOndeVersCouleur((380 + 2 * j) * 1e-9))) << r << " " << j;
+    for (int r : {2, 3}) EXPECT_NE(Bande(r, 85), VersQColor(LongueurOndeVersCouleur(550e-9))) << r;
 
     ReglagesGraphe().DefineSpec = false;
     liste->Rafraichir();
-    EXPECT_NE(Bande(0, 85), LongueurOndeVersCouleur(550e-9));
+    EXPECT_NE(Bande(0, 85), VersQColor(LongueurOndeVersCouleur(550e-9)));
 }
 
 } // namespace

@@ -274,6 +274,7 @@ void TDispatcheurNotifications::Code17Carte(int32_t p1, int32_t p2, const std::s
     const double periode = prg.DureeEchantillonnage();
     if (periode >= 100000 && Multiple(p1, 100LL * n)) prg.TraiteMessagesEnAttente();
     const bool xy = frame && prg.ModeXYActif();
+    prg.NouveauPointMesuresAuto(p1, p3);
     if (!(Multiple(p1, n) || xy)) return;
     IPlanDeTravailNotifie* plan = prg.PlanDeTravail();
     if (!plan) return;

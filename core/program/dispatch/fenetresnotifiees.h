@@ -126,6 +126,8 @@ public:
     virtual void VerifCourbe(const std::string& courbe) = 0;
     virtual void VerifieNomCourbe() = 0;
     virtual void AffichageModifie(bool acquisition, int32_t point, bool afficher) = 0;
+    // A new point of a curve during a card's acquisition, for the automatic measures that follow it.
+    virtual void NouveauPointMesuresAuto(int32_t /*point*/, const std::string& /*courbe*/) {}
     virtual void VerifieCourbe() = 0;
 
     // Document services.

@@ -1,0 +1,153 @@
+// Displays and automatic measures following a live acquisition of 100 000 points a second on 4
+// channels: four displays and four measurement windows, one per channel, told of every point as the
+// notification dispatcher tells them. Goals: "charge" (processor seconds per second of acquisition)
+// well below 1, so that the event queue never grows; refreshes and showings coalesced to about 25 a
+// second per window; and the measures' cost per point ("ns/point") the same for 1 and 4 seconds.
+#include "app/acquisition/ficheafficheur.h"
+#include "app/acquisition/mesureautomatique.h"
+#include "app/graph/servicesgraphe.h"
+#include "app/processing/gestionobjetcom.h"
+#include "core/base/texte/fctguid.h"
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/safecall.h"
+#include "shared/traitement.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+ComPtr<IUnknown> Racine(const char* nom) {
+    void* h =
+        dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return nullptr;
+    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(h, "Fct_Create"));
+    IUnknown* brut = nullptr;
+    if (creer) creer(&brut);
+    return ComPtr<IUnknown>::Attach(brut);
+}
+
+struct Environnement {
+    Environnement() {
+        static int argc = 1;
+        static char nom[] = "bench_afficheurs";
+        static char* argv[] = {nom, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        edition = Racine("libMelvane.so").As<IEdition>();
+        traitement = Racine("libDorvane.so").As<ITraitement>();
+        OleCheck(edition->Init(traitement.Get(), nullptr));
+        OleCheck(traitement->Init(edition.Get()));
+        DefinitServicesGraphe(edition.Get(), traitement.Get());
+        CreationGestionObjetCOM(traitement.Get());
+        OleCheck(edition->Courbes(courbes.Put()));
+    }
+    ~Environnement() {
+        manager.reset();
+        fiche.reset();
+        LibereGestionObjetCOM();
+        DefinitServicesGraphe(nullptr, nullptr);
+        courbes = nullptr;
+        OleCheck(edition->CleanBeforeNil());
+        OleCheck(traitement->CleanBeforeNil());
+    }
+    // A curve of n points as an acquisition makes it: NaN ahead of the newest point.
+    ComPtr<ICourbe2D> Courbe(int c, int n) {
+        ComPtr<ICourbe2D> k;
+        OleCheck(courbes->CreationCourbe2DEx("EA" + std::to_string(c), "t", "", "", n, WB_FALSE, WB_TRUE,
+                                             k.Put()));
+        ComPtr<ICourbe1D> x, y;
+        OleCheck(k->Get_X(x.Put()));
+        OleCheck(k->Get_Y(y.Put()));
+        OleCheck(x->Set_NbData(n));
+        OleCheck(y->Set_NbData(n));
+        for (int i = 0; i < n; ++i) {
+            OleCheck(x->Set_Valeur(i * 1e-5, i));
+            OleCheck(y->Set_Valeur(std::numeric_limits<double>::quiet_NaN(), i));
+        }
+        return k;
+    }
+    ComPtr<IEdition> edition;
+    ComPtr<ITraitement> traitement;
+    ComPtr<ICourbes2D> courbes;
+    std::unique_ptr<TFicheAfficheur> fiche;
+    std::unique_ptr<TManagerMesureAuto> manager;
+};
+
+// range(0) seconds of acquisition at 100 000 points a second on 4 channels.
+void BM_AfficheursEtMesures100kParSeconde4Voies(benchmark::State& state) {
+    Environnement e;
+    const int secondes = static_cast<int>(state.range(0));
+    const int n = 100000 * secondes;
+    std::vector<ComPtr<ICourbe2D>> voies;
+    std::vector<ComPtr<ICourbe1D>> ordonnees;
+    std::vector<std::string> noms;
+    e.fiche = std::make_unique<TFicheAfficheur>();
+    e.fiche->resize(800, 600);
+    e.fiche->show();
+    e.fiche->Affectation(4, TM_Carre);
+    e.manager = std::make_unique<TManagerMesureAuto>();
+    for (int c = 0; c < 4; ++c) {
+        voies.push_back(e.Courbe(c, n));
+        ComPtr<ICourbe1D> y;
+        OleCheck(voies.back()->Get_Y(y.Put()));
+        ordonnees.push_back(y);
+        TGUID g{};
+        OleCheck(voies.back()->Get_IDF(&g));
+        noms.push_back(GUIDToString(g));
+        e.fiche->FrameDigit[static_cast<size_t>(c)]->LieeData(g, TD_CourbeY);
+        e.manager->AjouterMesureAuto()->DeposeCourbe(noms.back());
+    }
+    QCoreApplication::processEvents();
+    double charge = 0, mur = 0, mesures = 0;
+    int rafraichissements = 0, affichages = 0;
+    for (auto _ : state) {
+        const std::clock_t debut = std::clock();
+        const auto debutMur = std::chrono::steady_clock::now();
+        const int r0 = e.fiche->NombreRafraichissements();
+        int a0 = 0;
+        for (int c = 0; c < 4; ++c)
+            a0 += e.manager->Fiche(c)->NombreAffichages();
+        std::chrono::duration<double> tempsMesures{0};
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                OleCheck(ordonnees[static_cast<size_t>(c)]->Set_Valeur(std::sin(i * 1e-3 + c), i));
+                const auto t0 = std::chrono::steady_clock::now();
+                e.manager->NouveauPoint(noms[static_cast<size_t>(c)], i);
+                tempsMesures += std::chrono::steady_clock::now() - t0;
+                e.fiche->ActualiserValeurs(i, true, noms[static_cast<size_t>(c)]);
+            }
+            // The driver pumps the events as an acquisition does.
+            if (i % 500 == 0) QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        charge = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC / secondes;
+        mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debutMur).count();
+        rafraichissements = e.fiche->NombreRafraichissements() - r0;
+        affichages = -a0;
+        for (int c = 0; c < 4; ++c)
+            affichages += e.manager->Fiche(c)->NombreAffichages();
+        mesures = tempsMesures.count() * 1e9 / (4.0 * n);
+    }
+    state.counters["charge"] = charge;
+    state.counters["rafraichissements/s"] = mur > 0 ? rafraichissements / mur : 0;
+    state.counters["affichages/s/fenetre"] = mur > 0 ? affichages / mur / 4 : 0;
+    state.counters["ns/point"] = mesures;
+}
+BENCHMARK(BM_AfficheursEtMesures100kParSeconde4Voies)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
