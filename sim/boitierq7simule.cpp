@@ -35,7 +35,8 @@ bool CommencePar(const std::string& s, const char* p) { return s.rfind(p, 0) == 
 
 // A byte that arrives within this time of the previous one belongs to the same burst of the host.
 constexpr uint64_t kRafale = 2000;
-// Raw data of "K" that stops for this long is abandoned.
+// Raw data of "K", or a sensor frame (the host writes each in one go), that stops for this long is
+// abandoned: the byte after the pause begins a new order.
 constexpr uint64_t kAbandonBrut = 50000;
 } // namespace
 
@@ -408,6 +409,13 @@ void TBoitierQ7Simule::Envoyer(const std::string& octets, uint64_t instant, char
 
 // ---------------------------------------------------------------- bytes from the host
 
+void TBoitierQ7Simule::AbandonTrame(uint8_t octet, uint64_t instant) {
+    Violation("trame capteur interrompue : " + fCommande);
+    fBrut.clear();
+    fEtat = TEtat::Commande;
+    Recevoir(octet, instant);
+}
+
 void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
     bool echoEtat = fEtat == TEtat::Commande || fEtat == TEtat::Champ || fEtat == TEtat::RValeur ||
                     fEtat == TEtat::BusTrame;
@@ -538,6 +546,10 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
         }
         return;
     case TEtat::BusTrame:
+        if (ecart > kAbandonBrut) {
+            AbandonTrame(octet, instant);
+            return;
+        }
         Echo(octet, instant);
         fCommande += static_cast<char>(octet);
         if (fCommande.size() == 13) {
@@ -555,6 +567,10 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
         }
         return;
     case TEtat::BusCharge: {
+        if (ecart > kAbandonBrut) {
+            AbandonTrame(octet, instant);
+            return;
+        }
         fBrut.push_back(octet);
         uint64_t longueur = 0;
         LireHex(fCommande.substr(11, 2), longueur);

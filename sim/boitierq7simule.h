@@ -247,6 +247,8 @@ private:
     };
 
     void Recevoir(uint8_t octet, uint64_t instant);
+    // A sensor frame cut by a pause: dropped, the byte taken as the start of an order.
+    void AbandonTrame(uint8_t octet, uint64_t instant);
     void RecevoirCommande(uint8_t octet, uint64_t instant);
     void FinChamp(uint64_t instant);
     void Executer(const std::string& commande, uint64_t instant);

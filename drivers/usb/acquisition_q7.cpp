@@ -41,9 +41,7 @@ public:
                                "mesurés sont conservés.")) {}
 };
 
-// Bound of the command exchanges of one step of a run (above one echo time-out, so that a byte lost
-// once is sent again), and of the clean-up after a failure.
-constexpr uint64_t kEcheanceCommandesMs = 120000;
+// Bound of the clean-up after a failure (the command steps of a run are bounded by BorneCommandes()).
 constexpr uint64_t kEcheanceArretMs = 5000;
 
 std::string Remplace(std::string texte, const char* marque, const std::string& valeur) {
@@ -169,7 +167,7 @@ void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool p
     if (permanent) n = std::clamp(n, 0, 0xFFFF);
     // A new run tries the box again.
     DefinirBoitierMuet(false);
-    TEcheanceCommandes borne(kEcheanceCommandesMs);
+    TEcheanceCommandes borne(BorneCommandes());
     SynchroniserReglages();
     m.CPT_RunEnumeration();
     indexsortie = -1;
@@ -343,7 +341,7 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
     };
 
     verrouiller();
-    std::optional<TEcheanceCommandes> borne(std::in_place, kEcheanceCommandesMs);
+    std::optional<TEcheanceCommandes> borne(std::in_place, BorneCommandes());
     if (sortieEchantillonnee && !m.ChargeDac(sortie->FDataY->Data(), nbPoints))
         LeveErreurNiveau1(_("Le boîtier n'a pas accepté la courbe de la sortie"));
 
@@ -472,7 +470,7 @@ int32_t TAcquisition_Q7::StartInterne() {
     AttendreRelachement(PiroxEscapeEnfonce);
     try {
         {
-            TEcheanceCommandes borne(kEcheanceCommandesMs);
+            TEcheanceCommandes borne(BorneCommandes());
             for (int k = 4; k < 8; ++k) {
                 const size_t s = static_cast<size_t>(k - 4);
                 Cpt_GLAv[s] = -1;
@@ -633,7 +631,7 @@ HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {
     return SafeCall([&] {
         TMoteurKaltoQ7& m = Moteur();
         DefinirBoitierMuet(false);
-        TEcheanceCommandes borne(kEcheanceCommandesMs);
+        TEcheanceCommandes borne(BorneCommandes());
         // Readings come on the box's continuous stream, one period apart at least, once its trigger came.
         fPremierMotRecu = !fDeclenchement;
         fDelaiMots = DelaiMotsMs(std::max(FDureeEchantillion, 1000.0));

@@ -11,7 +11,12 @@ namespace {
 uint64_t gEcheance = 0;
 uint64_t gEcheanceCommandes = 0;
 uint64_t gDelaiEchantillon = 0;
+constexpr uint64_t kBorneCommandesDefautMs = 120000;
+uint64_t gBorneCommandes = kBorneCommandesDefautMs;
 bool gBoitierMuet = false;
+// An exchange was given up at its bound: what the box sent late for it must not be read as the answer
+// of the next order.
+bool gEchangeAbandonne = false;
 uint64_t gDernierPoll = 0;
 bool gPollFait = false;
 
@@ -32,6 +37,8 @@ void DefinirDelaiEchantillon(uint64_t ms) { gDelaiEchantillon = ms; }
 void DefinirBoitierMuet(bool muet) { gBoitierMuet = muet; }
 bool BoitierMuet() { return gBoitierMuet; }
 uint64_t DelaiEchantillon() { return gDelaiEchantillon; }
+void DefinirBorneCommandes(uint64_t ms) { gBorneCommandes = ms == 0 ? kBorneCommandesDefautMs : ms; }
+uint64_t BorneCommandes() { return gBorneCommandes; }
 
 TEcheanceCommandes::TEcheanceCommandes(uint64_t ms) : fPrecedente(gEcheanceCommandes) {
     if (gEcheanceCommandes == 0) gEcheanceCommandes = TickQ7() + ms;
@@ -45,6 +52,7 @@ bool ArretDemande(bool force) {
     if (gBoitierMuet) return true;
     if (gEcheanceCommandes != 0 && t > gEcheanceCommandes) {
         gBoitierMuet = true;
+        gEchangeAbandonne = true;
         return true;
     }
     if (gPollFait && t - gDernierPoll < 2000 && !force) return false;
@@ -98,6 +106,9 @@ void TQ7::EcritureAvecSynchronisation(const std::string& Text, int aTimeOut) {
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
     THorlogeQ7& h = HorlogeQ7();
     fDerniereAttente = TFinAttente::Recu;
+    // A byte is sent again after each echo time-out: only a bound ends the exchange with a deaf box.
+    TEcheanceCommandes borne(BorneCommandes());
+    ReprendreApresAbandon();
     for (char c : Text) {
         bool echo = false, stop = false;
         do {
@@ -171,6 +182,7 @@ bool TQ7::Synchronisation(const std::string& Texte, int aTimeOut) {
         return true;
     }
     THorlogeQ7& h = HorlogeQ7();
+    TEcheanceCommandes borne(BorneCommandes());
     size_t pos = 0;
     bool stop = false;
     std::string Value;
@@ -199,6 +211,7 @@ bool TQ7::Synchronisation(const std::string& Texte, int aTimeOut) {
 }
 
 void TQ7::LireBloc(int n, int aTimeOut, std::string& Value) {
+    TEcheanceCommandes borne(BorneCommandes());
     THorlogeQ7& h = HorlogeQ7();
     int essais = 0;
     std::string v;
@@ -226,6 +239,7 @@ void TQ7::SynchronisationString(const std::string& Texte, int aTimeOut) {
 }
 
 void TQ7::LireReponse(bool& aOK, int aTimeOut, std::string& Reponse) {
+    TEcheanceCommandes borne(BorneCommandes());
     Reponse.clear();
     if (!Synchronisation(":", aTimeOut)) {
         aOK = false;
@@ -264,6 +278,8 @@ void TQ7::LireReponse(bool& aOK, int aTimeOut, std::string& Reponse) {
 
 void TQ7::SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,
                             int TailleReponse) {
+    // One bound for the order and its answer.
+    TEcheanceCommandes borne(BorneCommandes());
     EcritureAvecSynchronisation(Text, aTimeOut);
     if (TailleReponse < 0) {
         LireReponse(aOK, aTimeOut, Reponse);
@@ -287,12 +303,15 @@ void TQ7::SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Rep
 }
 
 void TQ7::SynchoAvecReponseST(const std::string& Text, bool& aOK, std::string& Reponse) {
+    TEcheanceCommandes borne(BorneCommandes());
     EcritureAvecSynchronisation(Text, Q7_ATTENTE);
     LireReponse(aOK, 0, Reponse);
     aOK = aOK ? Synchronisation("\n\r", Q7_ATTENTE) : false;
 }
 
 bool TQ7::Capteur(const std::string& Text, const std::string& Donnees, std::string& Reponse) {
+    TEcheanceCommandes borne(BorneCommandes());
+    ReprendreApresAbandon();
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
     size_t n = std::min(Text.size(), TAILLE_BUFFER_FTDI);
     std::memcpy(e.BufferSortie.data(), Text.data(), n);
@@ -352,6 +371,7 @@ int TQ7::ReadFlash128(uint8_t* bloc) {
 int TQ7::ReadFlash256(uint8_t* bloc) { return ReadFlash128(bloc); }
 
 bool TQ7::ReadCalibration(TCalibrageQ7& calibrage) {
+    TEcheanceCommandes borne(BorneCommandes());
     std::memset(&calibrage, 0, sizeof calibrage);
     EcritureAvecSynchronisation("0", Q7_ATTENTE);
     HorlogeQ7().AttendreMs(10);
@@ -364,6 +384,24 @@ bool TQ7::ReadCalibration(TCalibrageQ7& calibrage) {
     if (!Synchronisation("@\n\r", Q7_ATTENTE)) return false;
     std::memcpy(&calibrage, bloc, sizeof calibrage);
     return true;
+}
+
+void TQ7::ReprendreApresAbandon() {
+    if (!gEchangeAbandonne || gBoitierMuet || !Ouverte()) return;
+    gEchangeAbandonne = false;
+    // Late bytes are dropped until the line has been quiet for a while (within a short bound).
+    constexpr uint64_t kSilenceMs = 20, kVidangeMaxMs = 500;
+    THorlogeQ7& h = HorlogeQ7();
+    const uint64_t debut = TickQ7();
+    uint64_t dernier = debut;
+    std::string v;
+    while (TickQ7() - dernier < kSilenceMs && TickQ7() - debut < kVidangeMaxMs) {
+        if (LireUneString(v, 1))
+            dernier = TickQ7();
+        else
+            h.Ceder();
+    }
+    fOctetEnAttente = -1;
 }
 
 void TQ7::ViderIn() {

@@ -30,9 +30,15 @@ uint64_t DelaiEchantillon();
 void DefinirBoitierMuet(bool muet);
 bool BoitierMuet();
 
+// Bound of the command exchanges of one step, in ms (0: the default, 120 s, above one echo time-out so
+// that a byte lost once is sent again). Tests shorten it to play a deaf box without waiting.
+void DefinirBorneCommandes(uint64_t ms);
+uint64_t BorneCommandes();
+
 // Bounds the command exchanges of one step of a run (preparation, start, stop): past it, every wait
 // of the link gives up as on a stop, so a box that stopped answering cannot hold the caller. It
-// never becomes a user stop. A bound already in force is kept.
+// never becomes a user stop. A bound already in force is kept. An exchange outside any step (sensor
+// detection, service commands, presence test) is bounded on its own by BorneCommandes().
 class TEcheanceCommandes {
 public:
     explicit TEcheanceCommandes(uint64_t ms);
@@ -95,6 +101,8 @@ protected:
     TFinAttente fDerniereAttente = TFinAttente::Recu;
 
 private:
+    // The first order tried after an exchange given up at its bound drops what the box sent late.
+    void ReprendreApresAbandon();
     // A word whose second byte had not come yet: kept so the stream stays aligned.
     int fOctetEnAttente = -1;
 };

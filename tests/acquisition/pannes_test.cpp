@@ -14,6 +14,10 @@ const char* const kMessageFlux =
     "Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
 const char* const kMessageIncoherent =
     "Le flux de mesures du boîtier d'acquisition est incohérent. Les points déjà mesurés sont conservés.";
+const char* const kMessageSourd = "Le boîtier Kalto-Q7 ne répond pas";
+// Bound of the command exchanges while a box is deaf for good: short, so that the table plays it
+// without running the default two minutes of simulated polls per step.
+constexpr uint64_t kBorneSourdMs = 3000;
 
 int gLecturesAvantEchap = -1;
 bool EchapApresLectures() {
@@ -24,8 +28,8 @@ bool FauteDuFlux(TGenreFauteQ7 g) {
     return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu || g == TGenreFauteQ7::MotDouble;
 }
 
-// Faults that, for good, leave a box deaf to every command: the user's Escape ends the wait then (the
-// bench's deadline here), which the table does not play.
+// Faults that, for good, leave a box deaf to every command: the bound of the command exchanges ends
+// the wait then.
 bool RendSourd(TGenreFauteQ7 g) {
     return g == TGenreFauteQ7::OctetPerdu || g == TGenreFauteQ7::EchoPerdu || g == TGenreFauteQ7::EchoFaux ||
            g == TGenreFauteQ7::ReponseAbsente || g == TGenreFauteQ7::StatutEcriture ||
@@ -55,6 +59,7 @@ public:
     }
     void TearDown() override {
         gLecturesAvantEchap = -1;
+        DefinirBorneCommandes(0);
         BancQ7Reel::TearDown();
     }
 
@@ -131,7 +136,7 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
     for (const TMode& mode : Modes()) {
         for (TGenreFauteQ7 genre : kToutesFautesQ7) {
             for (TInjection injection : {Avant, AuPoint5, Permanente}) {
-                if (injection == Permanente && RendSourd(genre)) continue;
+                const bool sourd = injection == Permanente && RendSourd(genre);
                 const std::string cas =
                     std::string(mode.nom) + " / " + NomFauteQ7(genre) + " / " + nomsInjection[injection];
                 SCOPED_TRACE(cas);
@@ -151,18 +156,26 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
                 if (injection == Permanente) f.Nombre = -1;
                 if (genre == TGenreFauteQ7::FluxInterrompu && injection != AuPoint5) f.Points = 0;
                 boite->ProgrammerFaute(f);
+                DefinirBorneCommandes(sourd ? kBorneSourdMs : 0);
                 const uint64_t debut = horloge.MicroSecondes();
                 const std::string message = mode.lancer(*this);
                 const double duree = static_cast<double>(horloge.MicroSecondes() - debut) * 1e-6;
                 const int32_t points = mode.points(*this);
                 boite->EffacerFautes();
+                DefinirBorneCommandes(0);
                 issues[cas] = (message.empty() ? std::string("rétabli") : "échec : " + message) + " (" +
                               std::to_string(points) + " points, " + std::to_string(static_cast<int>(duree)) +
                               " s)";
 
                 // Never held past the bounds: a few echo time-outs of the protocol (100 s each, a lost
                 // byte being sent again after one), the command exchanges' bound (120 s) and the stop's.
-                EXPECT_LE(duree, mode.duree + 350.0);
+                // A deaf box ends each step at the bound and the run with its message.
+                if (sourd) {
+                    EXPECT_EQ(message, kMessageSourd);
+                    EXPECT_LE(duree, mode.duree + 4 * kBorneSourdMs / 1000.0 + 30.0);
+                } else {
+                    EXPECT_LE(duree, mode.duree + 350.0);
+                }
                 const bool flux = message == kMessageFlux || message == kMessageIncoherent;
                 if (message.empty()) {
                     // A success is whole.
@@ -183,17 +196,12 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
                     EXPECT_EQ(points, 5);
                 }
 
-                // The next run works, without restarting anything. A box left deaf in the middle of a
-                // command needs a run or two to find its commands' start again.
+                // The next run works, without restarting anything, even after a box left deaf in the
+                // middle of an order (what it sent late is dropped first).
                 DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
-                std::string ensuite;
-                for (int essai = 0; essai < (flux || message.empty() ? 1 : 3); ++essai) {
-                    OleCheck(courbes->Vider());
-                    OleCheck(manager->Clear());
-                    ensuite = mode.lancer(*this);
-                    if (ensuite.empty()) break;
-                }
-                EXPECT_EQ(ensuite, "");
+                OleCheck(courbes->Vider());
+                OleCheck(manager->Clear());
+                EXPECT_EQ(mode.lancer(*this), "");
                 if (mode.complet > 0) {
                     EXPECT_EQ(mode.points(*this), mode.complet);
                 }

@@ -100,3 +100,55 @@ TEST_F(AttenteQ7, DebrancheEnCoursPuisRebranche) {
     ASSERT_EQ(Lancer(n), S_OK) << erreur;
     EXPECT_EQ(n, 20);
 }
+
+// A box deaf for good, outside any run: the sensor detection and the service commands each end at the
+// bound of the command exchanges (the tests shorten it), instead of sending the same byte again after
+// every echo time-out; once the box hears again, it is found and a run works at once (what the box
+// sent late for the exchange given up is dropped first).
+TEST_F(AttenteQ7, UnBoitierSourdNeRetientPasLesCommandesHorsAcquisition) {
+    ASSERT_TRUE(Present());
+    constexpr uint64_t kBorneMs = 2000;
+    DefinirBorneCommandes(kBorneMs);
+    struct Operation {
+        const char* nom;
+        std::function<void()> faire;
+    };
+    IEntrees* entree = nullptr;
+    OleCheck(carte->Entrees(0, &entree));
+    const std::vector<Operation> operations = {
+        {"détection des capteurs", [&] {
+             int32_t id = -1;
+             OleCheck(entree->Get_idFCapteur(&id));
+         }},
+        {"lecture d'une voie", [&] {
+             try {
+                 carte->Moteur().ValeurVoie(0);
+             } catch (const std::exception&) {
+             }
+         }},
+        {"réglage de la sortie", [&] { carte->Moteur().ValeurDAC(1000); }},
+    };
+    for (TGenreFauteQ7 genre : {TGenreFauteQ7::OctetPerdu, TGenreFauteQ7::EchoPerdu, TGenreFauteQ7::EchoFaux,
+                                TGenreFauteQ7::ReponseAbsente, TGenreFauteQ7::StatutEcriture,
+                                TGenreFauteQ7::EcriturePartielle}) {
+        for (const Operation& o : operations) {
+            SCOPED_TRACE(std::string(NomFauteQ7(genre)) + " / " + o.nom);
+            TFauteQ7 f;
+            f.Genre = genre;
+            f.Nombre = -1;
+            boite->ProgrammerFaute(f);
+            const uint64_t debut = horloge.MicroSecondes();
+            o.faire();
+            // One bound: the waits after it give up at once on a box found deaf.
+            EXPECT_LE(horloge.MicroSecondes() - debut, 3 * kBorneMs * 1000);
+            boite->EffacerFautes();
+            // Heard again: found present, and a run works.
+            ASSERT_TRUE(Present());
+            Regler({0}, 20, 2000);
+            Lier(0, 20);
+            int32_t n = 0;
+            ASSERT_EQ(Lancer(n), S_OK) << erreur;
+            EXPECT_EQ(n, 20);
+        }
+    }
+}

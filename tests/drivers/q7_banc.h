@@ -28,6 +28,8 @@ protected:
         DefinirFabriqueFTDI(nullptr);
         DefinirHorlogeQ7(nullptr);
         DefinirEcheanceAcquisition(0);
+        DefinirBorneCommandes(0);
+        DefinirBoitierMuet(false);
         PiroxSetEscapeHook(nullptr);
         EtatLiaisonQ7().ModeQ7B = false;
         EtatLiaisonQ7().TypeCarteQ7.clear();

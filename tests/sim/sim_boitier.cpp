@@ -465,3 +465,23 @@ TEST_F(SimQ7, FautesDuBusDesCapteurs) {
     // One group of four slots fewer.
     EXPECT_EQ(court.size(), juste.size() - 8);
 }
+
+// A sensor frame is written in one go: one cut by a pause (the host gave up on a deaf box) is
+// dropped, and the byte after the pause begins an order of its own, instead of the frame swallowing
+// the next orders as its payload.
+TEST_F(SimQ7, UneTrameCapteurCoupeeEstAbandonnee) {
+    boite->Capteur(0) = TCapteurSimule::Fait(0x11, 5, 1.0f, 0.0f);
+    struct Cas {
+        const char* quoi;
+        std::string debut;
+    };
+    for (const Cas& c : {Cas{"dans l'en-tête", "5000000"}, Cas{"dans la charge", std::string("50000001104" "02") + "\xBF"}}) {
+        SCOPED_TRACE(c.quoi);
+        boite->EffacerCommandes();
+        hote->Ecrire(c.debut);
+        hote->Lire(100);
+        EXPECT_EQ(hote->Commande("I"), ":Kalto-Q7@\n\r");
+        ASSERT_FALSE(boite->Violations().empty());
+        EXPECT_EQ(boite->Violations().back().rfind("trame capteur interrompue", 0), 0u) << boite->Violations().back();
+    }
+}
