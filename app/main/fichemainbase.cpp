@@ -64,6 +64,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,9 @@ namespace {
 
 TFicheMainBase* gFiche = nullptr;
 constexpr int NombreFichiersRecents = 8;
+// Blocks the document library writes for the user sensors and units a document carries.
+const std::string TagCapteursUtilisateur = "CapteurUser_Fichier";
+const std::string TagUnitesUtilisateur = "UniteUser_Fichier";
 
 std::string Majuscules(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -377,8 +381,10 @@ bool TFicheMainBase::VerificationEnregistrement() {
 }
 
 std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() const {
-    // In the order of the failure list; the user sensors and units have no failure line.
-    return {
+    // In the order of the failure list; the user sensors and units, whose read failures are ignored,
+    // are listed when their block is damaged.
+    std::vector<fichierdocument::TBlocDocument> blocs = {
+        {TagCapteursUtilisateur, i18n::_("Les capteurs utilisateur") + "\r\n"},
         {"BLOC-COURBES", MsgLesCourbes() + "\r"},
         {TParametreAcquisition::TagManager, MsgLesLiaisonsCourbesEntrees() + "\r"},
         {"BLOC-CONSTANTE", MsgLesConstantes() + "\r"},
@@ -390,9 +396,18 @@ std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() cons
         {"BLOC-AFFICHAGES", MsgLesAffichages() + "\r"},
         {std::string(TagFicheGrecque) + " FICHE", MsgLaFicheLettresGrecques() + "\r\n"},
         {TManagerPlanDeTravail::Tag, MsgLesFenetres() + "\r\n"},
-        {TParametreAcquisition::Tag, MsgLeReglageDesAcquistions() + "\r\n"},
-        {TParametreDiversPirox::Tag, std::string(TParametreDiversPirox::Tag) + "\r\n"},
     };
+    // The registry's windows: each has its window block and its settings block.
+    for (const TDataPourFiche& d : TGestionFiche::Table()) {
+        if (!d.NomBlocENR || !*d.NomBlocENR) continue;
+        const std::string ligne = i18n::_(d.ErreurENR) + "\r\n";
+        blocs.push_back({std::string(d.NomBlocENR) + " FICHE", ligne});
+        blocs.push_back({d.NomBlocENR, ligne});
+    }
+    blocs.push_back({TParametreAcquisition::Tag, MsgLeReglageDesAcquistions() + "\r\n"});
+    blocs.push_back({TParametreDiversPirox::Tag, std::string(TParametreDiversPirox::Tag) + "\r\n"});
+    blocs.push_back({TagUnitesUtilisateur, i18n::_("Les unités utilisateur") + "\r\n"});
+    return blocs;
 }
 
 bool TFicheMainBase::RefuseFichier(const std::string& nom) {
@@ -476,9 +491,10 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     fEcrasementOk = EstNatif(NomFichier);
     const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;
-    // The user sensors and units of the document join the user's own; a failure loses nothing.
+    // The user sensors and units of the document join the user's own; a failure loses nothing, and
+    // nothing is taken from a damaged block.
     try {
-        if (ComPtr<ICapteurs> capteurs = FHub->FManagerCapteur())
+        if (ComPtr<ICapteurs> capteurs = controle.BlocEndommage(TagCapteursUtilisateur) ? ComPtr<ICapteurs>() : FHub->FManagerCapteur())
             OleCheck(capteurs->ChargeFichier(NomFichier));
     } catch (const std::exception&) {
     }
@@ -511,7 +527,12 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
             }
         }
     }
-    erreurs += GestionFiche().Lire(texte);
+    {
+        // A window whose damaged block was listed already is not listed again by its own read.
+        std::istringstream fenetres(GestionFiche().Lire(texte));
+        for (std::string ligne; std::getline(fenetres, ligne);)
+            if (controle.Echecs.find(ligne + "\n") == std::string::npos) erreurs += ligne + "\n";
+    }
     if (ManagerMesureAutoExistant() || texte.find(std::string("<") + TManagerMesureAuto::Tag) != std::string::npos)
         erreurs += ManagerMesureAuto().LireDocument(texte);
     if (inhibeEntrees && FHub->FManagerAcquisition) {
@@ -528,7 +549,8 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     } catch (const std::exception&) {
     }
     try {
-        if (ComPtr<IUnites> unites = FHub->FManagerUnite()) OleCheck(unites->ChargeFichier(NomFichier));
+        if (ComPtr<IUnites> unites = controle.BlocEndommage(TagUnitesUtilisateur) ? ComPtr<IUnites>() : FHub->FManagerUnite())
+            OleCheck(unites->ChargeFichier(NomFichier));
     } catch (const std::exception&) {
     }
     if (!erreurs.empty()) {

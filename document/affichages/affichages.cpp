@@ -3,6 +3,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/chaine.h"
+#include "core/base/xml/erreurxml.h"
 #include "document/base/proprietes.h"
 #include "document/gestionnaires.h"
 #include "shared/courbes.h"
@@ -505,22 +506,52 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
 
 // ---- XML
 
-void TAffichages::SetData(const std::string& valeur) {
+namespace {
+// The count a display list's text announces (-1 without one: nothing is read), and how many of its
+// elements the text holds, counted up to that count (each opens with "<AFFICHAGE" and a digit).
+struct TNombreListe {
+    int64_t Annonce = -1;
+    int64_t Presents = 0;
+    bool Lisible = true; // a count of digits only
+};
+TNombreListe NombreListe(std::string_view valeur) {
+    TNombreListe r;
     const size_t q1 = valeur.find('"');
-    const size_t q2 = q1 == std::string::npos ? q1 : valeur.find('"', q1 + 1);
-    if (q2 == std::string::npos) return;
-    const std::string texteNb = Trim(std::string_view(valeur).substr(q1 + 1, q2 - q1 - 1));
-    if (texteNb.empty()) return;
-    int64_t nb = 0;
-    bool chiffres = texteNb.size() <= 9;
-    for (char ch : texteNb) chiffres = chiffres && ch >= '0' && ch <= '9';
-    if (chiffres) nb = std::stoll(texteNb);
-    // A count never exceeds the elements the text holds (each opens with "<AFFICHAGE" and a digit).
-    int64_t presents = 0;
-    for (size_t p = valeur.find("<AFFICHAGE"); p != std::string::npos && presents < nb;
+    const size_t q2 = q1 == std::string_view::npos ? q1 : valeur.find('"', q1 + 1);
+    if (q2 == std::string_view::npos) return r;
+    const std::string texteNb = Trim(std::string(valeur.substr(q1 + 1, q2 - q1 - 1)));
+    if (texteNb.empty()) return r;
+    r.Lisible = texteNb.size() <= 9;
+    for (char ch : texteNb) r.Lisible = r.Lisible && ch >= '0' && ch <= '9';
+    r.Annonce = r.Lisible ? std::stoll(texteNb) : 0;
+    for (size_t p = valeur.find("<AFFICHAGE"); p != std::string_view::npos && r.Presents < r.Annonce;
          p = valeur.find("<AFFICHAGE", p + 10))
-        if (p + 10 < valeur.size() && valeur[p + 10] >= '0' && valeur[p + 10] <= '9') ++presents;
-    nb = std::min(nb, presents);
+        if (p + 10 < valeur.size() && valeur[p + 10] >= '0' && valeur[p + 10] <= '9') ++r.Presents;
+    return r;
+}
+} // namespace
+
+void TAffichages::SetDataXML(const std::string& tag, std::string_view texte) {
+    // A list whose count its text cannot hold (negative, unreadable, above its elements) is damaged:
+    // nothing of it is read.
+    const size_t d = texte.find("<" + tag);
+    const size_t f = d == std::string_view::npos ? d : texte.find("</" + tag + ">", d);
+    const std::string_view ouvrante = "<LISTEAFFICHAGETEXT>";
+    const size_t a = f == std::string_view::npos ? f : texte.find(ouvrante, d);
+    const size_t b = a == std::string_view::npos ? a : texte.find("</LISTEAFFICHAGETEXT>", a);
+    if (b != std::string_view::npos && b < f) {
+        const TNombreListe n = NombreListe(texte.substr(a + ouvrante.size(), b - a - ouvrante.size()));
+        if (!n.Lisible || n.Presents < n.Annonce)
+            throw EErreurXML(i18n::_("Texte XML endommagé : nombre d'affichages invalide."));
+    }
+    TManagerBase::SetDataXML(tag, texte);
+}
+
+void TAffichages::SetData(const std::string& valeur) {
+    const TNombreListe n = NombreListe(valeur);
+    if (n.Annonce < 0) return;
+    // Never more than the elements the text holds.
+    const int64_t nb = std::min(n.Annonce, n.Presents);
     for (int32_t i = NbElement() - 1; i >= 0; --i) SupprimeElement(i);
     for (int64_t i = 0; i < nb; ++i) {
         // The element's own tag, not a longer one that starts the same ("AFFICHAGE1" / "AFFICHAGE10").

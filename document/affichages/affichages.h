@@ -63,6 +63,7 @@ public:
     // Removal by index, with notification 1.
     void SupprimeElement(int32_t index) override;
     void SetData(const std::string& valeur);
+    void SetDataXML(const std::string& tag, std::string_view texte) override;
 
 protected:
     void DoCleanBeforeDestroy() override;

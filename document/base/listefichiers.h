@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base/erreurs/erreurs.h"
+#include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/xml/fichierblocs.h"
 #include "document/base/managerbase.h"
@@ -70,6 +71,13 @@ public:
         for (const auto& f : fichiers) {
             const int32_t index = this->AjouteElement();
             try {
+                // A pipe, a device, a folder or a looping link is refused at once with its reason.
+                if (const fichierentree::TFichierEntree entree(f.string());
+                    entree.Refus() != fichierentree::TRefus::Aucun) {
+                    echecs.push_back(entree.Message());
+                    this->SupprimeElement(index);
+                    continue;
+                }
                 std::error_code ect;
                 const auto taille = std::filesystem::file_size(f, ect);
                 if (ect || taille > listefichiers::TailleMaxDefinition)

@@ -4,6 +4,8 @@
 // silently. Geometries and acquisition settings out of range are brought back within limits.
 #include "tests/app/panneau_environnement.h"
 
+#include "app/main/fichebaseskin.h"
+#include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
 #include "core/base/xml/fichierblocs.h"
 
@@ -199,6 +201,7 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
     // Every block present listed once, in the order of the failure list.
     std::string tousEndommages = "1:Impossible de lire:\r\n";
     const std::vector<std::pair<std::string, std::string>> blocs{
+             {"CapteurUser_Fichier", "Les capteurs utilisateur\r\n"},
              {"BLOC-COURBES", "Les courbes\r"},
              {"BLOC-ACQUISTION", "Les liaisons courbes/entrées\r"},
              {"BLOC-CONSTANTE", "Les constantes\r"},
@@ -211,7 +214,8 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
              {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
              {"BLOC-FENETRES", "Les fenêtres\r\n"},
              {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
-             {"BLOC-PIROX", "BLOC-PIROX\r\n"}};
+             {"BLOC-PIROX", "BLOC-PIROX\r\n"},
+             {"UniteUser_Fichier", "Les unités utilisateur\r\n"}};
     for (const auto& [tag, ligne] : blocs)
         if (texte.find("<" + tag + " ") != std::string::npos) tousEndommages += ligne;
     // The failure line of the listed block a cut at this byte falls in (none between blocks).
@@ -255,6 +259,20 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         return fichier(nom, octets.substr(0, static_cast<size_t>(static_cast<double>(octets.size()) * fraction) & ~size_t{1}));
     };
     auto illisible = [](const std::string& chemin) { return "1:Le fichier " + chemin + " n'est pas un document lisible."; };
+    // The display list's count, whatever it is, replaced.
+    auto nbAffichages = [&](const std::string& nb) {
+        std::string t = texte;
+        const std::string o = "<AFFICHAGE Nb=\"";
+        const size_t p = t.find(o);
+        EXPECT_NE(p, std::string::npos);
+        if (p != std::string::npos) t.replace(p + o.size(), t.find('"', p + o.size()) - p - o.size(), nb);
+        return t;
+    };
+    // Blocks the reference document has none of, appended: a registry window's two blocks, the user
+    // sensors and units.
+    const std::string ficheDerivee = "<BLOC-DERIVEE FICHE TYPE=\"TParametreFiche\"><VISIBLE>False";
+    const std::string derivee = "<BLOC-DERIVEE TYPE=\"TParametreDerivee\"><PAS>3</PAS>";
+    const std::string affichages = "1:Impossible de lire:\r\nLes affichages\r";
 
     struct Cas {
         const char* quoi;
@@ -263,6 +281,23 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         TIssue issue;
         std::vector<std::string> courbes;
     };
+    // The derivative window, made by the registry here, fails to read whatever it is given: a window
+    // whose block was found damaged is still listed once.
+    struct TFicheEchec : TFicheBaseSkin {
+        void Lire(const std::string&, const std::string&) override { throw std::runtime_error("bloc abîmé"); }
+    };
+    int indexDerivee = -1;
+    for (int n = 0; n < TGestionFiche::NombreFiches; ++n)
+        if (std::string(TGestionFiche::Table()[static_cast<size_t>(n)].NomBlocENR) == "BLOC-DERIVEE") indexDerivee = n;
+    ASSERT_GE(indexDerivee, 0);
+    struct TRestaure {
+        int n;
+        TGestionFiche::TFabrique ancienne;
+        ~TRestaure() {
+            GestionFiche().Init();
+            TGestionFiche::EnregistreClasse(n, ancienne);
+        }
+    } restaure{indexDerivee, TGestionFiche::EnregistreClasse(indexDerivee, [] { return new TFicheEchec; })};
     std::vector<Cas> cas = {
         {"intact", original, "", TIssue::Lu, deux},
         {"truncated at 10 %", tronque("t10", 0.1), courbes, TIssue::LectureSeule, {}},
@@ -297,6 +332,20 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"NUL characters between blocks", Variante("nulentre", remplace(texte, "</BLOC-COURBES>", std::string("</BLOC-COURBES>\0", 16))),
          "", TIssue::Lu, deux},
         {"duplicated content", Variante("double", texte + texte), "", TIssue::Lu, deux},
+        {"display count above its elements", Variante("nbaffichages", nbAffichages("2000000000")), affichages,
+         TIssue::LectureSeule, deux},
+        {"negative display count", Variante("affichagesnegatif", nbAffichages("-1")), affichages, TIssue::LectureSeule,
+         deux},
+        {"a window's block not closed", Variante("derivee", texte + derivee), "1:Impossible de lire:\r\nLa fiche dérivée\r\n",
+         TIssue::LectureSeule, deux},
+        {"both blocks of a window damaged, listed once",
+         Variante("derivees", texte + ficheDerivee + "</BLOC-DERIVEE FICHE>" + derivee + "</PAS></BLOC-DERIVEE>"),
+         "1:Impossible de lire:\r\nLa fiche dérivée\r\n", TIssue::LectureSeule, deux},
+        {"user sensors not closed", Variante("capteurs", remplace(texte, "</CapteurUser_Fichier>", "")),
+         "1:Impossible de lire:\r\nLes capteurs utilisateur\r\n", TIssue::LectureSeule, deux},
+        {"user units with an inner tag not closed",
+         Variante("unites", remplace(texte, "</UniteUser_Fichier>", "<UNT0></UniteUser_Fichier>")),
+         "1:Impossible de lire:\r\nLes unités utilisateur\r\n", TIssue::LectureSeule, deux},
         {"1 MiB of random bytes", fichier("hasard", hasard), "", TIssue::Refuse, {}},
         {"a web page", Variante("page", "<html><body>Mesures</body></html>"), "", TIssue::Refuse, {}},
         {"a directory", dossier, "1:" + dossier + " est un dossier et non un fichier.", TIssue::Refuse, {}},

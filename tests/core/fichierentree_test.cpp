@@ -5,6 +5,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/dossiers/fichierskin.h"
+#include "tests/core/sans_blocage.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,6 @@ using fichierentree::TRefus;
 
 namespace {
 
-// Runs f with a deadline: a reader that blocks on a file ends the test program instead of hanging it.
-template <class F> auto SansBlocage(F f) {
-    auto tache = std::make_shared<std::packaged_task<decltype(f())()>>(std::move(f));
-    auto futur = tache->get_future();
-    std::thread([tache] { (*tache)(); }).detach();
-    if (futur.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "the reader blocks";
-        std::_Exit(1);
-    }
-    return futur.get();
-}
 
 class FichiersEntree : public ::testing::Test {
 protected:

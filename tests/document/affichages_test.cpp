@@ -315,9 +315,21 @@ TEST_F(AffichagesTest, EcrireLaListeAvecZeroOuSansGuillemets) {
     OleCheck(affichages->Set_DataXML("L", "<L TYPE=\"TAffichages\"><LISTEAFFICHAGETEXT><AFFICHAGE Nb=\"0\"></AFFICHAGE></LISTEAFFICHAGETEXT></L>"));
     EXPECT_EQ(Nb(), 0);
     EXPECT_EQ(graphiques->Recues.size(), 2u);
-    // An announced count larger than the elements present makes no more than those.
-    OleCheck(affichages->Set_DataXML("L", "<L TYPE=\"TAffichages\"><LISTEAFFICHAGETEXT><AFFICHAGE Nb=\"999999\"></AFFICHAGE></LISTEAFFICHAGETEXT></L>"));
-    EXPECT_EQ(Nb(), 0);
+}
+
+// A count the list cannot hold (above the elements present, negative, not a number) is damage: the
+// read fails, and nothing of the list is made or removed.
+TEST_F(AffichagesTest, UnNombreImpossibleEndommageLaListe) {
+    auto u = Cree("U");
+    Sur(GA, u);
+    const std::string element = "<AFFICHAGE0 TYPE=\"TAffichage\"></AFFICHAGE0>";
+    for (const char* nb : {"2", "999999", "2147483647", "-1", "1e3", "9999999999"}) {
+        SCOPED_TRACE(nb);
+        const std::string texte = std::string("<L TYPE=\"TAffichages\"><LISTEAFFICHAGETEXT><AFFICHAGE Nb=\"") + nb +
+                                  "\">" + element + "</AFFICHAGE></LISTEAFFICHAGETEXT></L>";
+        EXPECT_NE(affichages->Set_DataXML("L", texte), S_OK);
+        EXPECT_EQ(Nb(), 1);
+    }
 }
 
 // ---- Placing

@@ -4,6 +4,7 @@
 #include "core/base/xml/fichierblocs.h"
 #include "shared/capteurs.h"
 #include "tests/document/aide_document.h"
+#include "tests/core/sans_blocage.h"
 
 #include <filesystem>
 #include <fstream>
@@ -402,4 +403,26 @@ TEST_F(CataloguesFichiers, CapteursParFamilleParIdentifiantMaterielEtFiltre) {
     OleCheck(capteurs->Get_ListeNoms(1, -1, &noms));
     EXPECT_EQ(noms, "D\r\n");
     EXPECT_EQ(Contenu(dossier), avant);
+}
+
+// Entries of a catalogue folder that are no files (a named pipe, a folder, a device, a looping link)
+// are each named with their reason in the one warning, at once; the rest of the catalogue loads.
+TEST_F(CataloguesFichiers, CeQuiNEstPasUnFichierEstSignaleSansBloquer) {
+    FichierUnite("PUZ", G1, "A", 1);
+    const fs::path d = dossier / "PUZ";
+    const auto chemin = [&](const char* n) { return (d / n).string(); };
+    ASSERT_EQ(::mkfifo(chemin("tube.PUZ").c_str(), 0600), 0);
+    fs::create_directory(chemin("dossier.PUZ"));
+    fs::create_symlink("/dev/zero", chemin("zero.PUZ"));
+    fs::create_symlink(chemin("boucle.lien"), chemin("boucle.PUZ"));
+    fs::create_symlink(chemin("boucle.PUZ"), chemin("boucle.lien"));
+    OleCheck(unites->InfoFichier(dossier.string()));
+    const auto [code, texte] = SansBlocage([&] { return Echec([&] { return unites->Lire(); }); });
+    EXPECT_EQ(code, CODE_AVERTISSEMENT);
+    for (const std::string& m : {chemin("tube.PUZ") + " est un tube nommé et non un fichier.",
+                                 chemin("dossier.PUZ") + " est un dossier et non un fichier.",
+                                 chemin("zero.PUZ") + " est un périphérique et non un fichier.",
+                                 chemin("boucle.PUZ") + " est un lien symbolique qui boucle."})
+        EXPECT_NE(texte.find(m), std::string::npos) << m << "\n" << texte;
+    EXPECT_EQ(Symboles(1), (std::vector<std::string>{"A/1"}));
 }

@@ -3,6 +3,7 @@
 #include "core/base/xml/fichierblocs.h"
 #include "drivers/usb/etalonnagecapteurq7.h"
 #include "shared/safecall.h"
+#include "tests/core/sans_blocage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -297,4 +299,37 @@ TEST_F(FichierEtalonnage, EcritureRateeGardeLAncienFichier) {
     // In a folder that does not exist.
     EXPECT_NE(Message([&] { nouveau.EnregistrerFichier((dossier / "absent" / "x.ec7").string()); }),
               "(aucune erreur)");
+}
+
+// A calibration file that is not one (a named pipe, a folder, a device, a looping link) is refused at
+// once with its reason, and the script in memory stays as it was.
+TEST_F(FichierEtalonnage, UnFichierQuiNEnEstPasUnEstRefuseSansBloquer) {
+    const auto chemin = [&](const char* n) { return (dossier / n).string(); };
+    ASSERT_EQ(::mkfifo(chemin("tube.ec7").c_str(), 0600), 0);
+    fs::create_directory(chemin("dossier.ec7"));
+    fs::create_symlink("/dev/zero", chemin("zero.ec7"));
+    fs::create_symlink(chemin("boucle2.ec7"), chemin("boucle.ec7"));
+    fs::create_symlink(chemin("boucle.ec7"), chemin("boucle2.ec7"));
+    struct Cas {
+        const char* nom;
+        std::string message;
+    };
+    for (const Cas& c : {Cas{"tube.ec7", chemin("tube.ec7") + " est un tube nommé et non un fichier."},
+                         Cas{"dossier.ec7", chemin("dossier.ec7") + " est un dossier et non un fichier."},
+                         Cas{"zero.ec7", chemin("zero.ec7") + " est un périphérique et non un fichier."},
+                         Cas{"boucle.ec7", chemin("boucle.ec7") + " est un lien symbolique qui boucle."}}) {
+        SCOPED_TRACE(c.nom);
+        TEtalonnageCapteurQ7 s;
+        Remplir(s);
+        const std::string vu = SansBlocage([&] {
+            try {
+                s.LireFichier(chemin(c.nom));
+            } catch (const std::exception& e) {
+                return std::string(e.what());
+            }
+            return std::string("(aucune erreur)");
+        });
+        EXPECT_EQ(vu, c.message);
+        EXPECT_EQ(s.NombreEtapes(), 3);
+    }
 }

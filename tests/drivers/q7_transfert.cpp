@@ -3,10 +3,13 @@
 
 #include "drivers/usb/q7_ex.h"
 #include "shared/identifiants_materiel.h"
+#include "tests/core/sans_blocage.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +40,7 @@ std::string Image(const std::vector<uint8_t>& flash) {
     }
     return s;
 }
+
 
 class TransfertQ7 : public BancQ7 {
 protected:
@@ -180,4 +184,60 @@ TEST_F(TransfertQ7, LancerEtAttendreRendLeCodeDeSortie) {
     EXPECT_EQ(LancerEtAttendre(script.string(), "x; exit 9", 1), 3);
     EXPECT_EQ(LancerEtAttendre((dossier / "absent").string(), "", 1), 0);
     EXPECT_EQ(LancerEtAttendre(script.string(), std::string(300, 'a'), 1), 0);
+}
+
+// Hostile or damaged firmware files: each ends at once with its message, before anything is sent to
+// the box (a pipe, a device or a huge sparse file never holds the update).
+TEST_F(TransfertQ7, UnFichierHostileFinitSurUnMessageSansBloquer) {
+    const std::string bonne = Image(boite->Flash());
+    const auto chemin = [&](const char* n) { return (dossier / n).string(); };
+    EcrireFichier(chemin("vide.txt"), "");
+    EcrireFichier(chemin("moitie.txt"), bonne.substr(0, bonne.size() / 2));
+    std::mt19937 alea(28);
+    std::string hasard(1 << 20, '\0');
+    for (char& c : hasard) c = static_cast<char>(alea() & 0xFF);
+    EcrireFichier(chemin("hasard.txt"), hasard);
+    {
+        const int fd = ::open(chemin("creux.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkfifo(chemin("tube.txt").c_str(), 0600), 0);
+    fs::create_directory(chemin("dossier.txt"));
+    fs::create_symlink("/dev/zero", chemin("zero.txt"));
+    fs::create_symlink(chemin("boucle2.txt"), chemin("boucle.txt"));
+    fs::create_symlink(chemin("boucle.txt"), chemin("boucle2.txt"));
+    struct Cas {
+        const char* nom;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {"vide.txt", "Fichier firmware trop court : " + chemin("vide.txt")},
+        {"moitie.txt", "Fichier firmware trop court : " + chemin("moitie.txt")},
+        {"hasard.txt", "Fichier firmware incorrect à la ligne 1"},
+        {"creux.txt", "Fichier firmware incorrect à la ligne 1"},
+        {"tube.txt", chemin("tube.txt") + " est un tube nommé et non un fichier."},
+        {"dossier.txt", chemin("dossier.txt") + " est un dossier et non un fichier."},
+        {"zero.txt", chemin("zero.txt") + " est un périphérique et non un fichier."},
+        {"boucle.txt", chemin("boucle.txt") + " est un lien symbolique qui boucle."},
+    };
+    const std::vector<uint8_t> origine = boite->Flash();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        SansBlocage([&] {
+            TQ7_Ex q7;
+            std::ostringstream progression;
+            q7.SortieProgression = &progression;
+            try {
+                q7.FileToFirmware(chemin(c.nom));
+                ADD_FAILURE() << "image acceptée";
+            } catch (const EOleSysError& e) {
+                EXPECT_EQ(e.what(), c.message);
+            }
+            EXPECT_EQ(progression.str(), "");
+        });
+    }
+    EXPECT_FALSE(XEnvoye());
+    EXPECT_EQ(boite->Flash(), origine);
 }

@@ -238,6 +238,15 @@ bool TexteVide(std::string_view texte) {
     return true;
 }
 
+namespace {
+const std::string& LigneDe(const std::vector<TBlocDocument>& blocs, const std::string& tag) {
+    static const std::string aucune;
+    for (const TBlocDocument& b : blocs)
+        if (b.Tag == tag) return b.Ligne;
+    return aucune;
+}
+} // namespace
+
 bool ElementIntact(std::string_view element, std::string_view tag) {
     constexpr size_t ProfondeurMax = 256;
     const std::string fermante = "</" + std::string(tag) + ">";
@@ -281,7 +290,24 @@ bool ElementIntact(std::string_view element, std::string_view tag) {
 
 TControleDocument ControleBlocs(std::string& texte, const std::vector<TBlocDocument>& blocs) {
     TControleDocument r;
+    // The "<BLOC-" openings, found in one pass: a tag of that kind absent from them is not searched
+    // through the whole text (the list names every window that may save a block). Damaged blocks
+    // are only ever taken out of the text, so no opening appears later.
+    const std::string prefixe = "<BLOC-";
+    std::vector<size_t> ouvertures;
+    for (size_t p = texte.find(prefixe); p != std::string::npos; p = texte.find(prefixe, p + prefixe.size()))
+        ouvertures.push_back(p);
+    std::vector<const TBlocDocument*> aChercher;
     for (const TBlocDocument& b : blocs) {
+        const std::string ouvrante = "<" + b.Tag + " ";
+        if (ouvrante.rfind(prefixe, 0) == 0 &&
+            std::none_of(ouvertures.begin(), ouvertures.end(),
+                         [&](size_t p) { return texte.compare(p, ouvrante.size(), ouvrante) == 0; }))
+            continue;
+        aChercher.push_back(&b);
+    }
+    for (const TBlocDocument* bloc : aChercher) {
+        const TBlocDocument& b = *bloc;
         const std::string ouvrante = "<" + b.Tag + " ";
         // The tag is followed by its attributes, not by more words of a longer tag
         // ("BLOC-REGLAGE ACQUISITON" and "BLOC-REGLAGE ACQUISITON KORDAVI").
@@ -301,7 +327,11 @@ TControleDocument ControleBlocs(std::string& texte, const std::vector<TBlocDocum
         if (f != std::string::npos &&
             ElementIntact(std::string_view(texte).substr(d, f + fermante.size() - d), b.Tag))
             continue;
-        r.Echecs += b.Ligne;
+        // Two blocks of one window share its line: listed once.
+        if (std::none_of(r.Endommages.begin(), r.Endommages.end(),
+                         [&](const std::string& t) { return t != b.Tag && LigneDe(blocs, t) == b.Ligne; }))
+            r.Echecs += b.Ligne;
+        r.Endommages.push_back(b.Tag);
         if (f != std::string::npos) {
             texte.erase(d, f + fermante.size() - d);
         } else {

@@ -39,8 +39,14 @@ struct TBlocDocument {
 // What the open learns of a document's text before anything in memory is touched.
 struct TControleDocument {
     bool Reconnu = false; // some block of the list begins in the text
-    std::string Echecs;   // the lines of the damaged blocks, in the list's order
+    std::string Echecs;   // the lines of the damaged blocks, in the list's order, each once
+    std::vector<std::string> Endommages; // the tags of the damaged blocks
     bool Endommage() const { return !Echecs.empty(); }
+    bool BlocEndommage(const std::string& tag) const {
+        for (const std::string& t : Endommages)
+            if (t == tag) return true;
+        return false;
+    }
 };
 
 // Checks the first block of each tag: a block whose closing tag is missing, whose inner tags do not
