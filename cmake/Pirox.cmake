@@ -2,6 +2,14 @@
 
 set(PIROX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# Headers that the windowed program's files parse, precompiled once for its library and once for each
+# test program linking it: Qt's and the standard library's most used ones take half of such a file's
+# compile time otherwise. (Libraries without Qt gain nothing from one: their files are small.)
+set(PIROX_PCH_QT <algorithm> <cmath> <cstdint> <functional> <map> <memory> <string> <vector>
+    <QAction> <QApplication> <QCheckBox> <QComboBox> <QFontMetrics> <QHBoxLayout> <QKeyEvent> <QLabel>
+    <QLineEdit> <QMenu> <QMouseEvent> <QObject> <QPainter> <QPushButton> <QString> <QTabWidget>
+    <QTimer> <QVBoxLayout> <QWidget>)
+
 # Sources of a folder and its subfolders (new files are picked up without editing CMake files).
 function(pirox_glob_sources out)
     set(result)
@@ -32,7 +40,11 @@ function(pirox_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIROX_TEST_DIR})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     # The test framework's header is parsed once per test program, not once per file.
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+    set(entetes <gtest/gtest.h>)
+    if(piroxapp IN_LIST A_LIBS)
+        list(APPEND entetes ${PIROX_PCH_QT})
+    endif()
+    target_precompile_headers(${name} PRIVATE ${entetes})
     target_compile_definitions(${name} PRIVATE
         PIROX_BUILD_DIR="${CMAKE_BINARY_DIR}"
         PIROX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST(SkinFichiers, ThreeFilesOfOneSkin) {
-    const std::string d = (std::filesystem::temp_directory_path() / "pirox-skin-trois").string() + "/";
+    const std::string d = (std::filesystem::temp_directory_path() / ("pirox-skin-trois-" + std::to_string(getpid()))).string() + "/";
     std::filesystem::create_directories(d);
     std::ofstream(d + "B.bsf") << "QWidget { color: #010101; }";
     std::ofstream(d + "B.dia") << "QDialog { color: #020202; }";
