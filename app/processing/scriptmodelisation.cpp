@@ -7,6 +7,7 @@
 #include "app/main/managerplandetravail.h"
 #include "app/processing/fichecalcul.h"
 #include "app/processing/ficheequadiff.h"
+#include "app/processing/scripttraitement.h"
 #include "app/processing/fichemodelisation.h"
 #include "core/base/texte/general.h"
 #include "shared/safecall.h"
@@ -17,22 +18,6 @@
 #include <sstream>
 
 namespace {
-
-std::string NomCourbe(const ComPtr<ICourbe2D>& c) {
-    std::string nom;
-    if (ComPtr<ICourbe1D> y = VariableTraitement(c, false)) OleCheck(y->Get_NomAvecIndex(&nom));
-    return nom.empty() ? "-" : nom;
-}
-
-int NumeroGraphe(const TGUID& courbe) {
-    const TGUID g = TMemorisationTraitement::RechercheIDFGraphique(courbe);
-    TFicheMainBase* m = TFicheMainBase::Instance();
-    TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
-    if (g.IsNull() || !plan) return 0;
-    for (int i = 0; TFicheGraphique* f = plan->FournirGraphique(i); ++i)
-        if (f->IDFGraphique() == g) return i + 1;
-    return 0;
-}
 
 std::string Nombre(double v) {
     char t[40];
@@ -89,8 +74,8 @@ bool ExecuteLigneModelisation(const std::string& action, const std::string& rest
         sortie << "equadiff " << (f->isVisible() ? "visible" : "cachee") << " | " << f->windowTitle().toStdString();
         for (const TGUID& g : {f->Parametres().Source(), f->Parametres().Source2()}) {
             const ComPtr<ICourbe2D> c = Courbe(g);
-            sortie << " | " << (c ? NomCourbe(c) + " " + std::to_string(NbDataCourbe(c)) + " graphe " +
-                                        std::to_string(NumeroGraphe(g))
+            sortie << " | " << (c ? NomCourbeScript(c) + " " + std::to_string(NbDataCourbe(c)) + " graphe " +
+                                        std::to_string(NumeroGrapheScript(g))
                                   : std::string("-"));
         }
         sortie << '\n';
@@ -115,9 +100,9 @@ bool ExecuteLigneModelisation(const std::string& action, const std::string& rest
     }
     const TMemorisationTraitement& m = f->Memoire();
     sortie << "modelisation " << (f->isVisible() ? "visible" : "cachee") << " | modele "
-           << f->bsSkinButtonNomModele->text().toStdString() << " | source " << NomCourbe(m.GetSourceDirect())
-           << " | resultat " << NomCourbe(m.FournirDestination()) << " " << NbDataCourbe(m.FournirDestination())
-           << " | graphe " << NumeroGraphe(m.Destination());
+           << f->bsSkinButtonNomModele->text().toStdString() << " | source " << NomCourbeScript(m.GetSourceDirect())
+           << " | resultat " << NomCourbeScript(m.FournirDestination()) << " " << NbDataCourbe(m.FournirDestination())
+           << " | graphe " << NumeroGrapheScript(m.Destination());
     for (TFrameModelisation* c : f->Frames()) {
         const std::string nom = c->bsSkinLabelNom->text().toStdString();
         double v = 0;

@@ -27,22 +27,6 @@ TFicheTraitementBase* Fenetre(const std::string& reste, std::string& suite) {
     return dynamic_cast<TFicheTraitementBase*>(GestionFiche().Existante(n));
 }
 
-std::string NomCourbe(const ComPtr<ICourbe2D>& c) {
-    std::string nom;
-    if (ComPtr<ICourbe1D> y = VariableTraitement(c, false)) OleCheck(y->Get_NomAvecIndex(&nom));
-    return nom.empty() ? "-" : nom;
-}
-
-// Number (from 1) of the work plan's graph that shows the curve; 0 for none.
-int NumeroGraphe(const TGUID& courbe) {
-    const TGUID g = TMemorisationTraitement::RechercheIDFGraphique(courbe);
-    TFicheMainBase* m = TFicheMainBase::Instance();
-    TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
-    if (g.IsNull() || !plan) return 0;
-    for (int i = 0; TFicheGraphique* f = plan->FournirGraphique(i); ++i)
-        if (f->IDFGraphique() == g) return i + 1;
-    return 0;
-}
 
 // "tableur <column> <row> <text>" and "tableur rapport" (see the header).
 void LigneTableur(const std::string& reste, std::ostream& sortie) {
@@ -141,9 +125,25 @@ bool ExecuteLigneTraitement(const std::string& action, const std::string& reste,
     } else {
         const TMemorisationTraitement& m = f->Memoire();
         sortie << "traitement " << f->windowTitle().toStdString() << " | "
-               << (f->isVisible() ? "visible" : "cachee") << " | source " << NomCourbe(m.GetSourceDirect())
-               << " | resultat " << NomCourbe(m.FournirDestination()) << " | graphe "
-               << NumeroGraphe(m.Destination()) << '\n';
+               << (f->isVisible() ? "visible" : "cachee") << " | source " << NomCourbeScript(m.GetSourceDirect())
+               << " | resultat " << NomCourbeScript(m.FournirDestination()) << " | graphe "
+               << NumeroGrapheScript(m.Destination()) << '\n';
     }
     return true;
+}
+
+std::string NomCourbeScript(const ComPtr<ICourbe2D>& c) {
+    std::string nom;
+    if (ComPtr<ICourbe1D> y = VariableTraitement(c, false)) OleCheck(y->Get_NomAvecIndex(&nom));
+    return nom.empty() ? "-" : nom;
+}
+
+int NumeroGrapheScript(const TGUID& courbe) {
+    const TGUID g = TMemorisationTraitement::RechercheIDFGraphique(courbe);
+    TFicheMainBase* m = TFicheMainBase::Instance();
+    TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
+    if (g.IsNull() || !plan) return 0;
+    for (int i = 0; TFicheGraphique* f = plan->FournirGraphique(i); ++i)
+        if (f->IDFGraphique() == g) return i + 1;
+    return 0;
 }

@@ -1,8 +1,17 @@
 // The processing windows' lines of the program's test script hook (see scriptpanneau.h).
 #pragma once
 
+#include "shared/courbes.h"
+#include "shared/guid.h"
+#include "shared/unknown.h"
+
 #include <ostream>
 #include <string>
+
+// For the reports of the hook's lines: the curve's ordinate name with its index ("-" for none), and
+// the number (from 1) of the work plan's graph that shows the curve (0 for none).
+std::string NomCourbeScript(const ComPtr<ICourbe2D>& c);
+int NumeroGrapheScript(const TGUID& courbe);
 
 // Runs the line when it is one of the processing windows' ("fenetre", "depose", "depose2", "calcul",
 // "traitement", "tableur"); false for any other line.

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +32,11 @@ protected:
         ASSERT_EQ(access(kPirox.c_str(), X_OK), 0) << kPirox;
         ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
     }
-    // Runs the program once with that script; its report. The deadline is only there so that a
-    // hang fails instead of blocking the test run.
+    // Runs the program once with that script (and these command-line arguments); its report. The
+    // deadline is only there so that a hang fails instead of blocking the test run.
     std::string Lance(const std::string& script, std::chrono::seconds delai = std::chrono::seconds(120),
                       const std::map<std::string, std::string>& autres = {},
-                      const std::string& ecran = "1280x1024x24") {
+                      const std::string& ecran = "1280x1024x24", const std::vector<std::string>& arguments = {}) {
         std::ofstream(tmp / "script.txt") << script;
         TAffichageVirtuel affichage(ecran);
         EXPECT_FALSE(affichage.Display().empty()) << affichage.Sortie();
@@ -49,7 +50,7 @@ protected:
                                                {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
                                                {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
         for (const auto& [cle, valeur] : autres) env[cle] = valeur;
-        TProcessusTest p(kPirox, {}, env, tmp.Chemin());
+        TProcessusTest p(kPirox, arguments, env, tmp.Chemin());
         const int code = p.Attend(delai);
         EXPECT_EQ(code, 0) << p.Sortie();
         return LitFichierTest(tmp / "rapport.txt");

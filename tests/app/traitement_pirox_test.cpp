@@ -26,20 +26,7 @@ class TraitementPirox : public TProgrammeScripte {
 protected:
     // A run with command-line arguments (the edition's name, the debug mode).
     std::string LanceAvec(const std::string& script, const std::vector<std::string>& arguments) {
-        std::ofstream(tmp / "script.txt") << script;
-        TAffichageVirtuel affichage("1280x1024x24");
-        EXPECT_FALSE(affichage.Display().empty()) << affichage.Sortie();
-        std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
-                                               {"XDG_CONFIG_HOME", tmp / "config"},
-                                               {"XDG_DATA_HOME", tmp / "data"},
-                                               {"HOME", tmp.Chemin()},
-                                               {"QT_QPA_PLATFORM", "xcb"},
-                                               {"DISPLAY", affichage.Display()},
-                                               {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
-                                               {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
-        TProcessusTest p(kPirox, arguments, env, tmp.Chemin());
-        EXPECT_EQ(p.Attend(120s), 0) << p.Sortie();
-        return LitFichierTest(tmp / "rapport.txt");
+        return Lance(script, 120s, {}, "1280x1024x24", arguments);
     }
 };
 
