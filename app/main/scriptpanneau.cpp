@@ -245,6 +245,13 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
             sortie << "controle " << nom << " : absent\n";
         else
             RegleControle(w, blanc == std::string::npos ? std::string() : reste.substr(blanc + 1));
+    } else if (action == "clic") {
+        auto* b = qobject_cast<QAbstractButton*>(Controle(QString::fromStdString(reste)));
+        if (!b)
+            sortie << "clic " << reste << " : absent\n";
+        else
+            // Once this line is over, so that a modal window it opens runs the next lines.
+            QTimer::singleShot(0, b, [b] { b->click(); });
     } else if (action == "valeur") {
         QWidget* w = Controle(QString::fromStdString(reste));
         QString v = "absent";
@@ -253,6 +260,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         else if (auto* c = qobject_cast<QComboBox*>(w)) v = c->currentText();
         else if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
         else if (auto* g = qobject_cast<QGroupBox*>(w)) v = g->isChecked() ? "1" : "0";
+        else if (auto* l = qobject_cast<QListWidget*>(w))
+            v = QString::number(l->count()) + (l->currentItem() ? " " + l->currentItem()->text() : QString());
         sortie << "valeur " << reste << ' ' << v.toStdString() << '\n';
     } else if (action == "presse-papiers") {
         const QImage image = QApplication::clipboard()->image();

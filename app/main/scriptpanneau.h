@@ -15,7 +15,10 @@
 //     button is clicked (a check box or radio button set to the value "1" or "0" when one is
 //     given), a checkable group box is ticked by "1", a spin box, combo box (index), list (row) or
 //     line edit takes the value.
-//   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it).
+//   "clic <object name>": clicks that visible button once the line is over, so that a modal window
+//     it opens runs the next lines ("clic <name> : absent" without it).
+//   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);
+//     a list box reports its row count and its current row's text.
 //   "menus": reports "menus | <caption> | ...", the visible menus of the menu bar (their language).
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.

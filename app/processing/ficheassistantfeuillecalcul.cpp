@@ -19,6 +19,9 @@ TFicheAssistantFeuilleCalcul::TFicheAssistantFeuilleCalcul(QWidget* parent, std:
     for (const char* o : kOnglets) PageControlFonction->addTab(QString::fromStdString(i18n::_(o)));
     ListBoxFonction = new QListWidget(this);
     RichEdit1 = new QTextBrowser(this);
+    PageControlFonction->setObjectName("PageControlFonction");
+    ListBoxFonction->setObjectName("ListBoxFonction");
+    RichEdit1->setObjectName("RichEdit1");
     l->addWidget(PageControlFonction);
     l->addWidget(ListBoxFonction, 1);
     l->addWidget(RichEdit1, 2);

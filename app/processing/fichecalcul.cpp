@@ -10,6 +10,7 @@
 #include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichetableur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/general.h"
 #include "core/base/texte/lignes.h"
 #include "shared/feuillecalcul.h"
 #include "shared/moteurcalcul.h"
@@ -20,7 +21,8 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QShortcut>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -38,20 +40,54 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
     auto* l = new QVBoxLayout(centre);
     l->setContentsMargins(2, 2, 2, 2);
     auto* outils = new QHBoxLayout;
-    auto bouton = [centre, outils](const char* texte, const char* nom) {
+    auto bouton = [this, centre, outils](const char* texte, const char* nom, const char* commande) {
         auto* b = new QPushButton(Q(i18n::_(texte)), centre);
         b->setObjectName(nom);
         outils->addWidget(b);
+        if (commande) connect(b, &QPushButton::clicked, this, [this, commande] { Copier2Click(commande); });
         return b;
     };
-    QPushButton* coller = bouton("Coller", "BoutonColler");
-    QPushButton* copier = bouton("Copier", "BoutonCopier");
-    QPushButton* couper = bouton("Couper", "BoutonCouper");
-    BoutonExecuter = bouton("Exécuter", "BoutonExecuter");
-    BoutonImprimer = bouton("Imprimer", "BoutonImprimer");
-    BoutonListeFonctions = bouton("Liste des fonctions", "BoutonListeFonctions");
+    bouton("Coller", "BoutonColler", "Coller");
+    bouton("Copier", "BoutonCopier", "Copier");
+    bouton("Couper", "BoutonCouper", "Couper");
+    BoutonAnnuler = bouton("Annuler la dernière action", "BoutonAnnuler", "Annuler");
+    BoutonAnnuler->hide();
+    BoutonExecuter = bouton("Exécuter", "BoutonExecuter", "Exécuter");
+    BoutonImprimer = bouton("Imprimer", "BoutonImprimer", "Imprimer");
+    BoutonListeFonctions = bouton("Liste des fonctions", "BoutonListeFonctions", "Liste des fonctions");
+    // The restricted mode is never on.
+    BoutonListeFonctions->setVisible(!EstModeRestreint());
+    bouton("Aide sur la feuille de calculs", "BoutonAide", "Aide sur la feuille de calculs");
     outils->addStretch(1);
+
+    // Menus: every item goes to Copier2Click with its French caption.
+    MenuFiche = new QMenuBar(centre);
+    MenuFiche->setNativeMenuBar(false);
+    auto menu = [this](QMenu* m, const char* texte, const QKeySequence& touche = {}) {
+        QAction* a = m->addAction(Q(i18n::_(texte)));
+        a->setData(QString::fromUtf8(texte));
+        a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this, texte] { Copier2Click(texte); });
+        return a;
+    };
+    QMenu* edition = MenuFiche->addMenu(Q(i18n::_("Edition")));
+    menu(edition, "Copier", QKeySequence(Qt::CTRL | Qt::Key_C));
+    menu(edition, "Coller", QKeySequence(Qt::CTRL | Qt::Key_V));
+    menu(edition, "Couper", QKeySequence(Qt::CTRL | Qt::Key_X));
+    menu(edition, "Imprimer");
+    menu(edition, "Tout sélectionner");
+    menu(edition, "Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QMenu* calcul = MenuFiche->addMenu(Q(i18n::_("Calcul")));
+    menu(calcul, "Exécuter", QKeySequence(Qt::Key_F2));
+    QMenu* aide = MenuFiche->addMenu(Q(i18n::_("Aide")));
+    menu(aide, "Aide sur la feuille de calculs");
+    menu(aide, "Liste des fonctions");
+    l->setMenuBar(MenuFiche);
     l->addLayout(outils);
+    // The menu bar's shortcuts act while the window has the focus.
+    for (QMenu* m : {edition, calcul, aide}) centre->addActions(m->actions());
+
     auto* separateur = new QSplitter(Qt::Horizontal, centre);
     bsSkinRichEditLigneCalcul = new QPlainTextEdit(separateur);
     bsSkinRichEditLigneCalcul->setObjectName("bsSkinRichEditLigneCalcul");
@@ -66,27 +102,54 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
     l->addWidget(separateur, 1);
     setWidget(centre);
 
+    // The editor's popup.
+    PopupEditeur = new QMenu(this);
+    for (const char* c : {"Copier", "Coller", "Couper", "Tout sélectionner", "Annuler"}) {
+        QAction* a = PopupEditeur->addAction(Q(i18n::_(c)));
+        a->setData(QString::fromUtf8(c));
+        connect(a, &QAction::triggered, this, [this, c] { Copier2Click(c); });
+    }
+    bsSkinRichEditLigneCalcul->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bsSkinRichEditLigneCalcul, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupEditeur->popup(bsSkinRichEditLigneCalcul->viewport()->mapToGlobal(p));
+    });
+
     bsSkinRichEditLigneCalcul->setAcceptDrops(true);
     bsSkinRichEditLigneCalcul->viewport()->setAcceptDrops(true);
     bsSkinRichEditLigneCalcul->viewport()->installEventFilter(this);
     connect(bsSkinRichEditLigneCalcul, &QPlainTextEdit::textChanged, this, [this] { MiroirEditeur(); });
-    connect(coller, &QPushButton::clicked, bsSkinRichEditLigneCalcul, &QPlainTextEdit::paste);
-    connect(copier, &QPushButton::clicked, bsSkinRichEditLigneCalcul, &QPlainTextEdit::copy);
-    connect(couper, &QPushButton::clicked, bsSkinRichEditLigneCalcul, &QPlainTextEdit::cut);
-    connect(BoutonExecuter, &QPushButton::clicked, this, [this] { ExecuterCalcul(); });
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), centre);
-    connect(f2, &QShortcut::activated, this, [this] { ExecuterCalcul(); });
-    // The work plan's printing.
-    connect(BoutonImprimer, &QPushButton::clicked, this, [] {
+    FicheAssistantFeuilleCalcul = new TFicheAssistantFeuilleCalcul(this);
+}
+
+void TFicheCalcul::Copier2Click(const std::string& commande) {
+    QPlainTextEdit* e = bsSkinRichEditLigneCalcul;
+    if (commande == "Imprimer") {
+        // The work plan's printing.
         if (TFicheMainBase* m = TFicheMainBase::Instance())
             if (TMenuPrincipal* menu = m->MenuPrincipal()) menu->TraiterAction("Imprimer1");
-    });
-    FicheAssistantFeuilleCalcul = new TFicheAssistantFeuilleCalcul(this);
-    connect(BoutonListeFonctions, &QPushButton::clicked, this, [this] {
+    } else if (commande == "Copier") {
+        e->copy();
+    } else if (commande == "Coller") {
+        e->paste();
+    } else if (commande == "Couper") {
+        e->cut();
+    } else if (commande == "Tout sélectionner") {
+        e->selectAll();
+    } else if (commande == "Annuler") {
+        e->undo();
+    } else if (commande == "Exécuter") {
+        ExecuterCalcul();
+    } else if (commande == "Aide sur la feuille de calculs") {
+        try {
+            if (TFicheMainBase* m = TFicheMainBase::Instance()) m->AfficheAide(kAideFeuilleCalcul);
+        } catch (const std::exception& ex) {
+            RapporteErreur(AnalyseErreur(ex), false, {});
+        }
+    } else if (commande == "Liste des fonctions") {
         FicheAssistantFeuilleCalcul->showNormal();
         FicheAssistantFeuilleCalcul->raise();
         FicheAssistantFeuilleCalcul->activateWindow();
-    });
+    }
 }
 
 TFicheCalcul::~TFicheCalcul() = default;

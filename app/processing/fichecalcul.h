@@ -6,6 +6,8 @@
 #include "app/main/fichebaseskin.h"
 #include "shared/unknown.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -34,12 +36,19 @@ public:
     // A click in the editor or the window's deactivation: a running sheet is stopped.
     void ArreteCalculEnCours();
     bool CalculEnCours() const { return FCalculEnCours; }
+    // Every menu item, popup item and button, by its French caption ("Copier", "Exécuter"...).
+    void Copier2Click(const std::string& commande);
+    // Help page of the window.
+    static constexpr int kAideFeuilleCalcul = 2792;
 
     QPlainTextEdit* bsSkinRichEditLigneCalcul;
     QPlainTextEdit* bsSkinRichEditResultat;
     QPushButton* BoutonExecuter;
     QPushButton* BoutonListeFonctions;
     QPushButton* BoutonImprimer;
+    QPushButton* BoutonAnnuler;
+    QMenuBar* MenuFiche;
+    QMenu* PopupEditeur;
     class TFicheAssistantFeuilleCalcul* FicheAssistantFeuilleCalcul;
 
 protected:

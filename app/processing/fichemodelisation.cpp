@@ -283,7 +283,9 @@ void TFicheModelisation::bsSkinButtonAvanceClick() {
 
 void TFicheModelisation::ChargeImageModele(int32_t t) {
     ImageModele->setVisible(t != 0);
-    ImageModele->setProperty("IndexImage", t >= 0 && t < NbModelesCatalogue ? IndexImageModeles[static_cast<size_t>(t)] : -1);
+    const int image = t >= 0 && t < NbModelesCatalogue ? IndexImageModeles[static_cast<size_t>(t)] : -1;
+    ImageModele->setProperty("IndexImage", image);
+    ImageModele->setPixmap(::ImageModele(image));
     bsSkinButtonNomModele->setText(NomModeleAffiche(FClass_Modelisateur.Get(), t));
 }
 

@@ -1,4 +1,5 @@
 #include "app/processing/fichetableur.h"
+#include "app/widgets/calculatrice.h"
 
 #include "app/graph/servicesgraphe.h"
 #include "app/main/erreursapplication.h"
@@ -28,7 +29,6 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,11 +100,10 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     BoutonUnite->setChecked(true);
     connect(BoutonUnite, &QToolButton::toggled, this, [this](bool v) { SetAffichageUnite(v); });
     QToolButton* calculatrice = bouton("=", QString::fromStdString(i18n::_("Calculatrice")), false);
+    calculatrice->setObjectName("BoutonCalculatrice");
     connect(calculatrice, &QToolButton::clicked, this, [this] {
-        bool ok = false;
-        const double v = QInputDialog::getDouble(this, QString::fromStdString(i18n::_("Calculatrice")), "", 0,
-                                                 -1e300, 1e300, 15, &ok);
-        if (!ok) return;
+        double v = 0;
+        if (!TFicheCalculatrice::Execute(this, v)) return;
         bsSkinEditFormule->setText(QString::fromStdString(FloatToStr(v)));
         StringGridTableur->RaffraichirIllumination();
         ValiderSaisie();
@@ -170,6 +169,10 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     g.OnDebutPeinture = [this] { DebutPeinture(); };
     g.OnFinPeinture = [this] { FinPeinture(); };
     FManagerTableur->OnInsertion = [this](int c) { StringGridTableur->EspaceLargeurColonne(c); };
+    g.OnCreationEditeur = [this](QLineEdit* e) {
+        e->setAcceptDrops(true);
+        e->installEventFilter(this);
+    };
     connect(g.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Redimensionne(); });
     connect(g.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { Redimensionne(); });
     connect(bsSkinEditFormule, &QLineEdit::returnPressed, this,
@@ -583,6 +586,19 @@ void TFicheTableur::RecalculeFormules() {
 bool TFicheTableur::eventFilter(QObject* o, QEvent* e) {
     if (!StringGridTableur) return TFicheBaseSkinPlanDeTravail::eventFilter(o, e);
     const bool grille = o == StringGridTableur->viewport();
+    auto* editeur = qobject_cast<QLineEdit*>(o);
+    if (editeur && editeur != bsSkinEditFormule && editeur == StringGridTableur->EditeurEnPlace() &&
+        (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop)) {
+        // The grid's cell editor: the name goes in at its caret and the editing goes on.
+        auto* d = static_cast<QDropEvent*>(e);
+        if (!DragCourbeAccepte(d->mimeData(), EnsembleOnClickSur({OCS_Courbe, OCS_Abscisse, OCS_Constante}))) {
+            d->ignore();
+            return true;
+        }
+        d->acceptProposedAction();
+        if (e->type() == QEvent::Drop) DeposeNomSurEditeur(editeur, d->mimeData());
+        return true;
+    }
     if ((grille || o == bsSkinEditFormule) &&
         (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
         auto* d = static_cast<QDropEvent*>(e);
@@ -628,6 +644,17 @@ bool TFicheTableur::eventFilter(QObject* o, QEvent* e) {
                 StringGridTableur->Modele().index(s.Haut, s.Gauche), QItemSelectionModel::NoUpdate);
     }
     return TFicheBaseSkinPlanDeTravail::eventFilter(o, e);
+}
+
+void TFicheTableur::DeposeNomSurEditeur(QLineEdit* editeur, const QMimeData* donnees) {
+    std::string nom;
+    NomObjetDrag(donnees, nom);
+    if (nom.empty()) return;
+    editeur->insert(QString::fromStdString(nom));
+    editeur->setFocus();
+    // The formula field follows the cell as when typing in it.
+    bsSkinEditFormule->setText(editeur->text());
+    StringGridTableur->RaffraichirIllumination();
 }
 
 bool TFicheTableur::DeposeCourbe(const QMimeData* donnees, int colonne) {

@@ -79,6 +79,8 @@ public:
     void CollerFormules(const TSelectionTableur& s, bool forceHauteur);
     void CollerValeurs(const TSelectionTableur& s, bool forceHauteur);
     // A curve of the curve list dropped at a column.
+    // A dragged curve's or constant's name inserted at the caret of the grid's cell editor.
+    void DeposeNomSurEditeur(QLineEdit* editeur, const QMimeData* donnees);
     bool DeposeCourbe(const QMimeData* donnees, int colonne);
     // The selection as the commands use it (a whole column runs to its longest point count).
     TSelectionTableur SelectionCommande() const;

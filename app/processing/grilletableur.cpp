@@ -125,6 +125,7 @@ TGrilleTableur::TGrilleTableur(QWidget* parent) : QTableView(parent), FModele(ne
             }
             RaffraichirIllumination();
         });
+        if (OnCreationEditeur) OnCreationEditeur(e);
     }));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |

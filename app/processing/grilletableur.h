@@ -70,6 +70,8 @@ public:
     std::function<void(int, int)> OnColumnMoved;
     // Painting begins and ends (the owner keeps its columns open meanwhile).
     std::function<void()> OnDebutPeinture, OnFinPeinture;
+    // Each in-place editor the grid creates (the window takes its drops).
+    std::function<void(QLineEdit*)> OnCreationEditeur;
 
     TModeleTableur& Modele() { return *FModele; }
     void SetEditFormule(QLineEdit* e);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -40,12 +41,18 @@ public:
 
 class TFicheSelectionModele;
 
+// Picture of the model choice's image list (index from IndexImageModeles): the model's shape drawn
+// over a white square; a null pixmap for an index outside the list.
+QPixmap ImageModele(int index, int taille = 32);
+inline constexpr int NbImagesModeles = 18;
+
 // One offered model: its picture and its name; a click chooses it.
 class TFrameChoixModele : public QWidget {
     Q_OBJECT
 public:
     TFrameChoixModele(TFicheSelectionModele& fiche, int fit, const QString& nom);
     void BoutonChoixClick();
+    bool eventFilter(QObject* o, QEvent* e) override;
     QLabel* img1;
     QPushButton* BoutonChoix;
     int Fit;

@@ -1045,6 +1045,13 @@ void TCustomParser::ClearFunction(const std::string& nom) {
     if (FFunctionOne.erase(n) || FFunctionTwo.erase(n)) SetExpression("");
 }
 
+std::vector<std::string> TCustomParser::NomsFonctions() const {
+    std::vector<std::string> r;
+    for (const auto& [nom, proc] : FFunctionOne) r.push_back(nom);
+    for (const auto& [nom, proc] : FFunctionTwo) r.push_back(nom);
+    return r;
+}
+
 // ---- TParser ----
 TParser::TParser() {
     struct {

@@ -136,6 +136,8 @@ public:
     void AddFunctionTwoParam(const std::string& nom, TMathProcedure proc);
     void ClearFunctions();
     void ClearFunction(const std::string& nom);
+    // Names of the registered functions of one and of two arguments (upper case).
+    std::vector<std::string> NomsFonctions() const;
 
     bool FormatPointDecimal = true;
     bool ParserError() const { return FParserError; }

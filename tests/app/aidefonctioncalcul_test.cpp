@@ -1,13 +1,17 @@
 // The calculation functions' catalogue read from a data folder of the test: entries sorted, argument
 // lines, "&lt;"/"&gt;" turned back, the kinds' lists, titles, line breaks, the rich-text and HTML
-// pages with "{", "\" and Arabic letters, a missing, malformed or oversized file.
+// pages with "{", "\" and Arabic letters, a missing, malformed or oversized file; the shipped list
+// against the formula language's table.
 #include "app/processing/aidefonctioncalcul.h"
 #include "app/processing/ficheassistantfeuillecalcul.h"
+#include "core/base/xml/textexml.h"
+#include "processing/formules/langageformules.h"
 #include "tests/app/application_test.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -113,6 +117,54 @@ TEST(AideFonctionCalcul, FichierAbsentMalformeOuTropGrand) {
     f.Prepare();
     for (int i = 0; i < 8; ++i) EXPECT_FALSE(f.PageControlFonction->isTabVisible(i)) << i;
     EXPECT_EQ(f.ListBoxFonction->count(), 0);
+}
+
+// The list shipped in the program's data folder holds the formula language's table, field by field.
+TEST(AideFonctionCalcul, ListeInstalleeEgaleAuLangageDesFormules) {
+    const std::string fichier = PIROX_BUILD_DIR "/share/pirox/AideFeuilleDeCalcul.alt";
+    TAideFonctionCalcul a;
+    ASSERT_EQ(a.LireFichier(fichier), "");
+    a.TrierFonction();
+    std::vector<const TElementLangage*> table;
+    for (const TElementLangage& e : ElementsLangage()) table.push_back(&e);
+    std::stable_sort(table.begin(), table.end(), [](const TElementLangage* x, const TElementLangage* y) {
+        return textexml::MajusculesAscii(x->Nom) < textexml::MajusculesAscii(y->Nom);
+    });
+    ASSERT_EQ(a.Nombre(), static_cast<int>(table.size()));
+    for (int i = 0; i < a.Nombre(); ++i) {
+        const TTypeDescriptionFonction* f = a.FonctionIndex(i);
+        const TElementLangage& e = *table[static_cast<size_t>(i)];
+        SCOPED_TRACE(e.Nom);
+        EXPECT_EQ(f->Nom, e.Nom);
+        EXPECT_EQ(f->TypeFonction, e.Type);
+        EXPECT_EQ(f->Description, e.Description);
+        EXPECT_EQ(f->Resultat, e.Resultat);
+        EXPECT_EQ(f->Limite, e.Limite);
+        EXPECT_EQ(f->Exemple, e.Exemple);
+        EXPECT_EQ(f->Commentaire, e.Commentaire);
+        ASSERT_EQ(f->TableauArgument.size(), e.Arguments.size());
+        for (size_t k = 0; k < e.Arguments.size(); ++k) {
+            const TArgument& x = f->TableauArgument[k];
+            const TArgumentLangage& y = e.Arguments[k];
+            EXPECT_EQ(x.Nom, y.Nom);
+            EXPECT_EQ(x.Description, y.Description);
+            EXPECT_EQ(x.TypeValeur, y.Type);
+            EXPECT_EQ(x.Facultatif, y.Facultatif);
+            EXPECT_EQ(x.ValeurParDefaut, y.Defaut);
+        }
+    }
+    // The list window on that file: every kind has its tab, the power operator its title.
+    AssureApplication();
+    TFicheAssistantFeuilleCalcul fiche(nullptr, fichier);
+    fiche.Prepare();
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(fiche.PageControlFonction->isTabVisible(i)) << i;
+    fiche.PageControlFonction->setCurrentIndex(8);
+    EXPECT_EQ(fiche.ListBoxFonction->count(), a.Nombre());
+    fiche.PageControlFonction->setCurrentIndex(TF_Operateur);
+    const QList<QListWidgetItem*> puissance = fiche.ListBoxFonction->findItems("^", Qt::MatchExactly);
+    ASSERT_EQ(puissance.size(), 1);
+    fiche.ListBoxFonction->setCurrentItem(puissance[0]);
+    EXPECT_NE(fiche.RichEdit1->toPlainText().toStdString().find("a ^ b"), std::string::npos);
 }
 
 } // namespace

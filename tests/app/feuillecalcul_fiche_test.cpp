@@ -1,16 +1,22 @@
 // The calculation sheet window on the real document and formula engine, offscreen: the editor
 // mirrored into the document, runs with their per-line results (message 56 as the dispatcher passes
-// it), repeated blocks, comments and errors, the angle unit of a run, a dropped name, re-activation.
+// it), repeated blocks, comments and errors, the angle unit of a run and its directives, Escape
+// during a long run, a dropped name, re-activation, the menus, popup and undo.
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/processing/depotcourbe.h"
+#include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichecalcul.h"
 #include "shared/constantes.h"
 #include "shared/feuillecalcul.h"
 #include "shared/moteurcalcul.h"
+#include "shared/runtime.h"
 #include "tests/app/traitement_environnement.h"
 
+#include <QMenuBar>
 #include <QTextBlock>
+
+#include <chrono>
 
 namespace {
 
@@ -131,6 +137,97 @@ TEST_F(FeuilleCalcul, ClicSansCalculNArreteRien) {
     fiche->ExecuterCalcul();
     EXPECT_EQ(Resultats().at(0), "REPETER : 2/2");
     EXPECT_TRUE(Messages.empty());
+}
+
+// Each run starts in radians whatever the last one left; the degree and radian lines switch within it.
+TEST_F(FeuilleCalcul, DirectivesAngulaires) {
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("a = sin(90)\n.degré\nb = sin(90)\n.radian\nc = sin(pi/2)");
+    for (int passe = 0; passe < 2; ++passe) {
+        fiche->ExecuterCalcul();
+        const std::vector<std::string> r = Resultats();
+        ASSERT_EQ(r.size(), 5u) << passe;
+        // sin(90 rad) = 0.894.
+        EXPECT_NE(r[0].find("89"), std::string::npos) << r[0];
+        EXPECT_EQ(r[2], "b = 1") << passe;
+        EXPECT_EQ(r[4], "c = 1") << passe;
+        // Ends in degrees: the next run still starts in radians.
+        fiche->bsSkinRichEditLigneCalcul->setPlainText("a = sin(90)\n.degré\nb = sin(90)\nx = 0\nc = sin(90)");
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
+// Escape during a long run: the run stops between lines, quietly; the lines run keep their results.
+bool gEchap = false;
+TEST_F(FeuilleCalcul, EchapArreteUnLongCalcul) {
+    gEchap = false;
+    PiroxSetEscapeHook([] { return gEchap; });
+    auto placement = callback->Reaction;
+    callback->Reaction = [placement](const TAvertissement& a) {
+        if (a.Type == 56 && a.P3 == "REPETER : 50/1000000") gEchap = true;
+        if (placement) placement(a);
+    };
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("k = 0\nREPETER 1000000\nk = k+1\nFIN");
+    callback->Recus.clear();
+    const auto debut = std::chrono::steady_clock::now();
+    fiche->ExecuterCalcul();
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(30));
+    PiroxSetEscapeHook(nullptr);
+    EXPECT_FALSE(fiche->CalculEnCours());
+    const std::vector<std::string> r = Resultats();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], "k = 0");
+    EXPECT_EQ(r[1], "REPETER : 50/1000000");
+    EXPECT_EQ(r[2], "k = 50");
+    EXPECT_TRUE(Messages.empty());
+    // The next run is not stopped by the last one's Escape.
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("REPETER 2\nx = 1\nFIN");
+    fiche->ExecuterCalcul();
+    EXPECT_EQ(Resultats().at(0), "REPETER : 2/2");
+}
+
+// Menus, popup and hidden undo button: each item does its command on the editor, mirrored.
+TEST_F(FeuilleCalcul, MenusPopupEtAnnulation) {
+    std::vector<std::string> menus, elements;
+    for (QAction* m : fiche->MenuFiche->actions()) {
+        menus.push_back(m->text().toStdString());
+        for (QAction* a : m->menu()->actions())
+            elements.push_back(a->text().toStdString() + (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString().toStdString()));
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"Edition", "Calcul", "Aide"}));
+    EXPECT_EQ(elements, (std::vector<std::string>{"Copier Ctrl+C", "Coller Ctrl+V", "Couper Ctrl+X", "Imprimer",
+                                                  "Tout sélectionner", "Annuler Ctrl+Z", "Exécuter F2",
+                                                  "Aide sur la feuille de calculs", "Liste des fonctions"}));
+    std::vector<std::string> popup;
+    for (QAction* a : fiche->PopupEditeur->actions()) popup.push_back(a->text().toStdString());
+    EXPECT_EQ(popup, (std::vector<std::string>{"Copier", "Coller", "Couper", "Tout sélectionner", "Annuler"}));
+    EXPECT_TRUE(fiche->BoutonAnnuler->isHidden());
+
+    auto declenche = [this](QMenu* m, const char* texte) {
+        for (QAction* a : m->actions())
+            if (a->text() == QString::fromUtf8(texte)) return a->trigger();
+        ADD_FAILURE() << texte;
+    };
+    QMenu* edition = fiche->MenuFiche->actions()[0]->menu();
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("a = 1");
+    declenche(edition, "Tout sélectionner");
+    declenche(fiche->PopupEditeur, "Couper");
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "");
+    EXPECT_EQ(LignesDocument(), "\r\n");
+    declenche(edition, "Coller");
+    declenche(edition, "Coller");
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "a = 1a = 1");
+    declenche(edition, "Annuler");
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "a = 1");
+    fiche->BoutonAnnuler->click();
+    EXPECT_EQ(fiche->bsSkinRichEditLigneCalcul->toPlainText().toStdString(), "");
+    EXPECT_EQ(LignesDocument(), "\r\n");
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("b = 2");
+    declenche(fiche->MenuFiche->actions()[1]->menu(), "Exécuter");
+    EXPECT_EQ(Resultats(), (std::vector<std::string>{"b = 2"}));
+    // "Liste des fonctions" shows the list window.
+    declenche(fiche->MenuFiche->actions()[2]->menu(), "Liste des fonctions");
+    EXPECT_TRUE(fiche->FicheAssistantFeuilleCalcul->isVisible());
+    fiche->FicheAssistantFeuilleCalcul->hide();
 }
 
 } // namespace

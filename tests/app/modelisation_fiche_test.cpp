@@ -1,7 +1,7 @@
 // The modelling window on the real libraries, offscreen: the models offered per edition and the
 // choice dialog, the saved settings per source, fits of known curves with their texts and result
 // curve, the range from the graph's selection, first fit and refit, the option timer, the errors,
-// the user model's parameters.
+// the user model's parameters, the model pictures.
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/selection.h"
 #include "app/graph/uniteedit.h"
@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 #include <numbers>
 
@@ -106,6 +107,32 @@ TEST_F(Modelisation, ModelesOffertsParEditionEtDialogue) {
     d.show();
     d.Choix[3]->BoutonChoix->click();
     EXPECT_EQ(d.FitChoix, 4);
+    EXPECT_FALSE(d.isVisible());
+    // Each model has its picture; models sharing one show the same; the picture chooses too.
+    std::map<int, QImage> images;
+    for (TFrameChoixModele* f : d.Choix) {
+        const QPixmap p = f->img1->pixmap();
+        ASSERT_FALSE(p.isNull()) << f->Fit;
+        EXPECT_EQ(p.size(), QSize(32, 32));
+        EXPECT_EQ(p.toImage(), ImageModele(IndexImageModeles[static_cast<size_t>(f->Fit)]).toImage());
+        images[f->Fit] = p.toImage();
+    }
+    EXPECT_EQ(images[10], images[11]);
+    for (int a : {1, 2, 4, 5, 10, 12, 14, 19})
+        for (int b : {1, 2, 4, 5, 10, 12, 14, 19})
+            if (a < b) {
+                EXPECT_NE(images[a], images[b]) << a << " " << b;
+            }
+    EXPECT_TRUE(ImageModele(-1).isNull());
+    EXPECT_TRUE(ImageModele(NbImagesModeles).isNull());
+    d.show();
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(d.Choix[8]->img1, &appui);
+    QApplication::sendEvent(d.Choix[8]->img1, &relache);
+    EXPECT_EQ(d.FitChoix, 14);
     EXPECT_FALSE(d.isVisible());
 }
 
@@ -236,6 +263,14 @@ TEST_F(Modelisation, AjustementsDeCourbesConnues) {
         EXPECT_NEAR(x.front(), 0.01, 1e-12);
         EXPECT_NEAR(x.back(), 3.0, 1e-9);
         EXPECT_NEAR(y[y.size() / 2], c.f(x[x.size() / 2]), c.modele == 14 ? 0.05 : 1e-4);
+        if (c.modele != 14) continue;
+        // The damped sine's frequency is the period detector's, kept: with it set active the refit
+        // reaches the exact values (the fit's stopping is not what limits the first modelling).
+        EXPECT_FALSE(Cadre(f, "Fo")->bsSkinCheckRadioBoxActif->isChecked());
+        EXPECT_GT(std::fabs(P(f, "Fo") - 3), 1e-4);
+        Cadre(f, "Fo")->bsSkinCheckRadioBoxActif->setChecked(true);
+        f->BoutonCalcul->click();
+        for (const auto& [nom, v] : c.attendus) EXPECT_NEAR(P(f, nom), v, 1e-6) << nom;
     }
 }
 

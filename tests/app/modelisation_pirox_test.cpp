@@ -50,6 +50,7 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
         "controle NumericEditBorneMax 5\ncontrole CheckBoxDerivee 1\nequadiff calcul\nequadiff\n"
         "enregistre " + doc +
         "\nmenu Traitements|Feuille de Calculs\nfeuille ligne k = 3\nfeuille ligne m = k*k+1\nfeuille calcul\n"
+        "controle BoutonListeFonctions\nvaleur ListBoxFonction\ncontrole BoutonAide\n"
         "quitte\n");
     EXPECT_EQ(avant.find("refusé"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("pas de fenêtre"), std::string::npos) << avant;
@@ -69,6 +70,9 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
     EXPECT_NE(equation.find("| Solution Dérivée 1000 graphe "), std::string::npos) << avant;
 
     EXPECT_EQ(Ligne(avant, "feuille "), "feuille visible | k = 3 => k = 3 | m = k*k+1 => m = 10") << avant;
+    // The sheet's function list, read from the shipped file, and its help page (none installed).
+    EXPECT_EQ(Ligne(avant, "valeur ListBoxFonction"), "valeur ListBoxFonction 2 //") << avant;
+    EXPECT_NE(avant.find("message La page d'aide 2792 est introuvable."), std::string::npos) << avant;
 
     const std::string apres = Lance("ouvre " + doc + "\nmodelisation\nequadiff\nquitte\n");
     const std::string relue = Ligne(apres, "modelisation ");

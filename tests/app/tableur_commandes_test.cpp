@@ -1,6 +1,7 @@
 // The spreadsheet's commands on the real document: the clipboard under both decimal separators,
 // a paste checked whole before anything changes, new columns from a paste, rows and cells removed,
-// cut of formulas, "Tout enlever", curves dropped from the curve list, ramps and sorts.
+// cut of formulas, "Tout enlever", curves dropped from the curve list (on the grid, the formula
+// field and the cell editor), ramps and sorts.
 #include "app/main/framelistecourbes.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/listedetailcourbe.h"
@@ -173,6 +174,29 @@ TEST_F(TableurCommandes, CourbeDeposeeDepuisLaListe) {
     fiche->bsSkinEditFormule->setText("=2*");
     EXPECT_TRUE(DeposeCourbeDeLaListe(fiche->bsSkinEditFormule, "Deposee"));
     EXPECT_EQ(fiche->bsSkinEditFormule->text(), "=2*Deposee");
+    // On the grid's cell editor: the name at its caret, the formula field following, still editing.
+    g->SetCourante(1, 1);
+    g->setFocus();
+    QKeyEvent egal(QEvent::KeyPress, Qt::Key_Equal, Qt::NoModifier, "=");
+    QApplication::sendEvent(g, &egal);
+    QLineEdit* editeur = g->EditeurEnPlace();
+    ASSERT_NE(editeur, nullptr);
+    editeur->insert("3*");
+    EXPECT_TRUE(DeposeCourbeDeLaListe(editeur, "Deposee"));
+    ASSERT_EQ(g->EditeurEnPlace(), editeur);
+    EXPECT_TRUE(g->EnEdition());
+    EXPECT_EQ(editeur->text(), "=3*Deposee");
+    EXPECT_EQ(fiche->bsSkinEditFormule->text(), "=3*Deposee");
+    EXPECT_EQ(fiche->Manager().LargeurMinimum(), 3);
+    // A drag that did not start in the curve list is refused by the editor as by the grid.
+    QDragEnterEvent refusEditeur(QPoint(2, 2), Qt::CopyAction, &autre, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editeur, &refusEditeur);
+    EXPECT_FALSE(refusEditeur.isAccepted());
+    // Enter stores the formula with the dropped name.
+    QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editeur, &entree);
+    EXPECT_EQ(Formule(Y(b), 1), "3*Deposee");
+    EXPECT_EQ(ValeursColonne(1).at(1), 18);
     TFrameListeCourbes::SetPrincipale(nullptr);
 }
 

@@ -44,8 +44,13 @@ TEST_F(TableurPirox, ColonneFormuleSaisieEnregistreeRelue) {
     // The new curve is in the document.
     EXPECT_NE(avant.find("courbes 2"), std::string::npos) << avant;
 
-    const std::string apres = Lance("ouvre " + doc + "\ntableur rapport\nquitte\n");
+    // After the reopening, the calculator of the toolbar: 7 × 6 typed on its keys goes into the
+    // current cell of a new column.
+    const std::string apres = Lance("ouvre " + doc + "\ntableur rapport\ntableur 2 1 5\n"
+                                    "clic BoutonCalculatrice\ncontrole Calculatrice7\ncontrole CalculatriceFois\n"
+                                    "controle Calculatrice6\ncontrole BoutonOKCalculatrice\ntableur rapport\nquitte\n");
     EXPECT_EQ(Ligne(apres, "tableur colonne 1 |"), ligne) << apres;
+    EXPECT_NE(Ligne(apres, "tableur colonne 2 |").find(" 42"), std::string::npos) << apres;
 }
 
 } // namespace
