@@ -2,6 +2,7 @@
 
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/pointeur.h"
 #include "app/graph/selection.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
@@ -72,6 +73,7 @@ TFeuilleGraphique::TFeuilleGraphique(QWidget* AOwner)
         case 4: TabOutils[4] = std::make_unique<TCopieGraphique>(this); break;
         case 5: TabOutils[5] = std::make_unique<TTraceurCourbe>(this); break;
         case 6: TabOutils[6] = std::make_unique<TTraceurGrille>(this); break;
+        case 11: TabOutils[11] = std::make_unique<TPointeur>(this); break;
         default: TabOutils[static_cast<size_t>(i)] = std::make_unique<TOutilsDeBase>(this); break;
         }
     }

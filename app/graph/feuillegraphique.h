@@ -178,6 +178,7 @@ public:
     TTraceurGrille* TraceurGrille() const;
     TGestionCourbes* GestionCourbes() const { return FGestionCourbes.get(); }
     class TSelection* Selection() const;
+    class TPointeur* Pointeur() const;
 
     const TGUID& IDF() const { return FIDF; }
     void SetIDF(const TGUID& g) { FIDF = g; }

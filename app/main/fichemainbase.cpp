@@ -19,6 +19,7 @@
 #include "app/main/skin.h"
 #include "app/main/textesskin.h"
 #include "app/processing/fichecalcul.h"
+#include "app/processing/fichefft.h"
 #include "app/processing/fichemodelisation.h"
 #include "app/acquisition/ficheafficheur.h"
 #include "app/acquisition/mesureautomatique.h"
@@ -1014,7 +1015,12 @@ void TFicheMainBase::RafraichirPopupSortie() {
 
 void TFicheMainBase::MAJ_Selection() {
     MAJ_SelectionModelisation();
+    MAJ_SelectionFFT();
     if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->MAJ_selection();
+}
+
+void TFicheMainBase::CalculAutomatiqueFFT() {
+    ::CalculAutomatiqueFFT();
 }
 
 void TFicheMainBase::ExecuterCalcul() {

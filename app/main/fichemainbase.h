@@ -194,7 +194,7 @@ public:
     void AnimationMoteurEtatSuivant() override {}
     void ExecuterCalcul() override;
     void AfficheResultatLigne(int32_t ligne, const std::string& texte) override;
-    void CalculAutomatiqueFFT() override {}
+    void CalculAutomatiqueFFT() override;
     void RafraichirListeCourbes() override;
     void CourbeModifier(const std::string& courbe) override;
     void VerifCourbe(const std::string& courbe) override;

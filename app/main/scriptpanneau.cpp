@@ -13,6 +13,7 @@
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/processing/scriptmodelisation.h"
+#include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/cartes.h"
@@ -276,6 +277,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         sortie << '\n';
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {
     } else if (ExecuteLigneModelisation(action, reste, sortie)) {
+    } else if (ExecuteLigneFourier(action, reste, sortie)) {
     } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask

@@ -43,6 +43,12 @@
 // Differential equations window (38): "equadiff calcul" presses its "Calcul"; "equadiff" reports
 // "equadiff <visible|cachee> | <title> | <solution> <points> graphe k | <derivative> <points> graphe k"
 // ("-" for a curve that does not exist).
+// Fourier window (32): "fft" reports "fft <visible|cachee> | source <name> | resultat <name> <points> |
+// graphe k | pic <abscissa of the largest line after line 0, "-" without result> | type <t> | fenetre
+// <w> | selection <s> | plage <p> | recalcul <0|1>" (the indexes of its choices).
+// Synthesis windows (choice 33, windows 34 to 37): "synthese" reports, for each one made so far,
+// "synthese n <visible|cachee> | <title>", followed for the four synthesis windows by " | source <name>
+// | resultat <name> <points> | graphe k | emission <0|1>" (1: its emission button is shown).
 // The spreadsheet's "tableur" lines: see app/processing/scripttraitement.h.
 // Calculation sheet of the work plan: "feuille ligne <text>" adds a line to its editor; "feuille
 // calcul" runs the sheet and then reports as "feuille" does (lines after it may run during the run,

@@ -14,6 +14,7 @@
 #include "app/processing/ficheinterpolation.h"
 #include "app/processing/fichelissage.h"
 #include "app/processing/fichemodelisation.h"
+#include "app/processing/fichesynthese.h"
 #include "app/processing/ficheo2consomme.h"
 #include "app/processing/ficheo2cumul.h"
 #include "app/processing/fichestatistique.h"
@@ -51,5 +52,6 @@ void EnregistreFichesTraitement() {
     Enregistre<TFicheDeriveeSeconde>(30);
     Enregistre<TFicheInterpolation>(40);
     EnregistreFichesModelisation();
+    EnregistreFichesFourier();
     EnregistreFichesTableur();
 }

@@ -1,0 +1,131 @@
+// The real program under Xvfb on the simulated Q7 box, driven by its test script hook: input 0 (the
+// 50 Hz sine of the default simulated profile) recorded, "Analyse de Fourier" opened from the menu,
+// the curve dropped on it from the curve list, its spectrum peaking at 50 Hz; with "Re calcul si F10"
+// ticked the spectrum follows the next acquisition; after saving, closing and opening the document
+// the window and its settings are back.
+#include "tests/app/programme_scripte.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The report's last line that starts with the text.
+std::string Ligne(const std::string& rapport, const std::string& debut) {
+    size_t p = rapport.rfind("\n" + debut);
+    if (p == std::string::npos) {
+        if (rapport.compare(0, debut.size(), debut) != 0) return {};
+        p = 0;
+    } else {
+        ++p;
+    }
+    return rapport.substr(p, rapport.find('\n', p) - p);
+}
+
+// The report's lines that start with the text.
+std::vector<std::string> Lignes(const std::string& rapport, const std::string& debut) {
+    std::vector<std::string> r;
+    std::istringstream in(rapport);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(debut, 0) == 0) r.push_back(l);
+    return r;
+}
+
+// The number after "| name " in a report line; NaN when absent.
+double Valeur(const std::string& ligne, const std::string& nom) {
+    const size_t p = ligne.find("| " + nom + " ");
+    if (p == std::string::npos) return NAN;
+    return std::strtod(ligne.c_str() + p + nom.size() + 3, nullptr);
+}
+
+class FFTPirox : public TProgrammeScripte {};
+
+TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
+    const std::string doc = tmp / "fourier.pirox";
+    const std::string avant = Lance(
+        "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
+        "menu Traitements|Calculs spécifiques|Analyse de Fourier\n"
+        "fft\nquitte\n");
+    const size_t c = avant.find("courbe 0 1000 ");
+    ASSERT_NE(c, std::string::npos) << avant;
+    const std::string nom = avant.substr(c + 14, avant.find('\n', c) - c - 14);
+    ASSERT_FALSE(nom.empty());
+    EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
+    EXPECT_EQ(Ligne(avant, "fft ").rfind("fft visible | source - | resultat - 0", 0), 0u) << avant;
+
+    const std::string rapport = Lance(
+        "entrees 0\npoints 1000\nte 1 ms\nacquisition\n"
+        "menu Traitements|Calculs spécifiques|Analyse de Fourier\n"
+        "depose 32 " + nom + "\ncalcul 32\nfft\n"
+        "controle bsSkinGroupBoxAvance 1\ncontrole CaseRecalcul 1\n"
+        "points 2000\nacquisition\nfft\n"
+        "enregistre " + doc + "\nquitte\n");
+    EXPECT_EQ(rapport.find("refusé"), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find("absent"), std::string::npos) << rapport;
+    const std::vector<std::string> lignes = Lignes(rapport, "fft ");
+    ASSERT_EQ(lignes.size(), 2u) << rapport;
+    const std::string& apresCalcul = lignes[0];
+    EXPECT_EQ(apresCalcul.rfind("fft visible | source " + nom + " | resultat S_Amplitude", 0), 0u) << apresCalcul;
+    EXPECT_EQ(apresCalcul.find("| graphe 0"), std::string::npos) << apresCalcul;
+    const double pas1 = 1 / 1.024;
+    EXPECT_NEAR(Valeur(apresCalcul, "pic"), 50, pas1) << apresCalcul;
+
+    // The second acquisition is twice as long: twice as many lines, the peak still on 50 Hz.
+    const std::string& suivie = lignes[1];
+    EXPECT_NE(suivie, apresCalcul) << rapport;
+    EXPECT_NEAR(Valeur(suivie, "pic"), 50, pas1) << suivie;
+    EXPECT_NE(suivie.find("| recalcul 1"), std::string::npos) << suivie;
+
+    const std::string relu = Lance("ouvre " + doc + "\nfft\nquitte\n");
+    EXPECT_EQ(Ligne(relu, "fft "), suivie) << relu;
+}
+
+// "Synthèse harmonique" opens the choice; each of its buttons opens its window and closes the
+// others; the synthesis from a curve and from series rebuild the recorded signal; on the simulated
+// Q7 box the emission controls stay hidden.
+TEST_F(FFTPirox, ChoixEtFenetresDeSynthese) {
+    const std::string mesure = Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\nquitte\n");
+    const size_t c = mesure.find("courbe 0 1000 ");
+    ASSERT_NE(c, std::string::npos) << mesure;
+    const std::string nom = mesure.substr(c + 14, mesure.find('\n', c) - c - 14);
+    const std::string r = Lance(
+        "entrees 0\npoints 1000\nte 1 ms\nacquisition\n"
+        "menu Traitements|Calculs spécifiques|Synthèse harmonique\nsynthese\n"
+        "controle BoutonDepuisCourbe\ndepose 37 " + nom + "\ncalcul 37\nsynthese\n"
+        "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisSerieSinCos\ndepose 34 " + nom +
+        "\ncalcul 34\nsynthese\n"
+        "controle BoutonRetourChoixSynthese\ncontrole BoutonAmplitudePhase\nsynthese\n"
+        "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisNouveauSpectre\nsynthese\nquitte\n");
+    EXPECT_EQ(r.find("absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
+    EXPECT_EQ(r.find("menu "), std::string::npos) << r;
+    // One block of lines per "synthese" line of the script, each starting with the choice window.
+    std::vector<std::string> blocs;
+    for (const std::string& l : Lignes(r, "synthese ")) {
+        if (l.rfind("synthese 33 ", 0) == 0) blocs.emplace_back();
+        if (!blocs.empty()) blocs.back() += l + "\n";
+    }
+    ASSERT_EQ(blocs.size(), 5u) << r;
+    EXPECT_EQ(blocs[0], "synthese 33 visible | Choix du type de synthèse harmonique\n") << r;
+    EXPECT_NE(blocs[1].find("synthese 33 cachee"), std::string::npos) << blocs[1];
+    EXPECT_NE(blocs[1].find("synthese 37 visible | Synthèse depuis Courbe | source " + nom + " | resultat Synthèse de " +
+                            nom + " 1000 | graphe 1 | emission 0"),
+              std::string::npos)
+        << blocs[1];
+    EXPECT_NE(blocs[2].find("synthese 34 visible | Synthèse depuis séries | source " + nom + " | resultat Synthèse de " +
+                            nom),
+              std::string::npos)
+        << blocs[2];
+    EXPECT_NE(blocs[2].find(" 1000 | graphe 1 | emission 0\nsynthese 37 cachee"), std::string::npos) << blocs[2];
+    EXPECT_NE(blocs[2].find("synthese 37 cachee"), std::string::npos) << blocs[2];
+    EXPECT_NE(blocs[3].find("synthese 36 visible | Synthèse depuis amplitude et phase"), std::string::npos) << blocs[3];
+    EXPECT_NE(blocs[3].find("synthese 34 cachee"), std::string::npos) << blocs[3];
+    EXPECT_NE(blocs[4].find("synthese 35 visible | Synthèse depuis nouveau spectre"), std::string::npos) << blocs[4];
+    EXPECT_NE(blocs[4].find("synthese 36 cachee"), std::string::npos) << blocs[4];
+}
+
+} // namespace
