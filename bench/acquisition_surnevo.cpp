@@ -3,6 +3,7 @@
 // the real document library, with the notifications of the runs. The box counts the points of one
 // run on 16 bits, so the 100 000 points of each input come as 4 runs of 25 000. Goal: at least
 // 5 million points a second (items per second below).
+#include "banc.h"
 #include "drivers/usb/carte_q7.h"
 #include "drivers/usb/horlogeq7.h"
 #include "drivers/usb/liaisonftdi.h"
@@ -14,8 +15,6 @@
 #include "sim/boitierq7simule.h"
 
 #include <benchmark/benchmark.h>
-
-#include <dlfcn.h>
 
 #include <memory>
 #include <string>
@@ -37,14 +36,6 @@ public:
     HRESULT Test() noexcept override { return S_OK; }
 };
 
-ComPtr<IUnknown> Racine(const char* nom, void*& bib) {
-    bib = dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!bib) return nullptr;
-    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(bib, "Fct_Create"));
-    IUnknown* brut = nullptr;
-    if (creer) creer(&brut);
-    return ComPtr<IUnknown>::Attach(brut);
-}
 } // namespace
 
 static void BM_CourseQ7DansLeDocument(benchmark::State& state) {
@@ -52,9 +43,9 @@ static void BM_CourseQ7DansLeDocument(benchmark::State& state) {
     void* bibDocument = nullptr;
     void* bibAcquisition = nullptr;
     {
-        ComPtr<IEdition> edition = Racine("libMelvane.so", bibDocument).As<IEdition>();
+        ComPtr<IEdition> edition = banc::Racine("libMelvane.so", &bibDocument).As<IEdition>();
         ComPtr<IManagerAcquisition> manager =
-            Racine("libSurnevo.so", bibAcquisition).As<IManagerAcquisition>();
+            banc::Racine("libSurnevo.so", &bibAcquisition).As<IManagerAcquisition>();
         if (!edition || !manager) {
             state.SkipWithError("bibliothèques introuvables");
             return;

@@ -3,19 +3,15 @@
 // notification dispatcher tells them. Goals: "charge" (processor seconds per second of acquisition)
 // well below 1, so that the event queue never grows; refreshes and showings coalesced to about 25 a
 // second per window; and the measures' cost per point ("ns/point") the same for 1 and 4 seconds.
+#include "banc.h"
 #include "app/acquisition/ficheafficheur.h"
 #include "app/acquisition/mesureautomatique.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/processing/gestionobjetcom.h"
 #include "core/base/texte/fctguid.h"
-#include "shared/courbes.h"
-#include "shared/edition.h"
 #include "shared/safecall.h"
-#include "shared/traitement.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,39 +23,17 @@
 
 namespace {
 
-ComPtr<IUnknown> Racine(const char* nom) {
-    void* h =
-        dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return nullptr;
-    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(h, "Fct_Create"));
-    IUnknown* brut = nullptr;
-    if (creer) creer(&brut);
-    return ComPtr<IUnknown>::Attach(brut);
-}
-
-struct Environnement {
+struct Environnement : banc::TDocument {
     Environnement() {
-        static int argc = 1;
-        static char nom[] = "bench_afficheurs";
-        static char* argv[] = {nom, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        edition = Racine("libMelvane.so").As<IEdition>();
-        traitement = Racine("libDorvane.so").As<ITraitement>();
-        OleCheck(edition->Init(traitement.Get(), nullptr));
-        OleCheck(traitement->Init(edition.Get()));
+        banc::ApplicationHorsEcran();
         DefinitServicesGraphe(edition.Get(), traitement.Get());
         CreationGestionObjetCOM(traitement.Get());
-        OleCheck(edition->Courbes(courbes.Put()));
     }
     ~Environnement() {
         manager.reset();
         fiche.reset();
         LibereGestionObjetCOM();
         DefinitServicesGraphe(nullptr, nullptr);
-        courbes = nullptr;
-        OleCheck(edition->CleanBeforeNil());
-        OleCheck(traitement->CleanBeforeNil());
     }
     // A curve of n points as an acquisition makes it: NaN ahead of the newest point.
     ComPtr<ICourbe2D> Courbe(int c, int n) {
@@ -77,9 +51,6 @@ struct Environnement {
         }
         return k;
     }
-    ComPtr<IEdition> edition;
-    ComPtr<ITraitement> traitement;
-    ComPtr<ICourbes2D> courbes;
     std::unique_ptr<TFicheAfficheur> fiche;
     std::unique_ptr<TManagerMesureAuto> manager;
 };

@@ -1,6 +1,7 @@
 // Speed of the formula language: a formula over document curves of one million points (compared with
 // the same expression written by hand in C++), a sensor value through a function of X, and the time a
 // hostile formula text takes to be refused.
+#include "banc.h"
 #include "processing/formules/class_fonctioncalcul.h"
 #include "processing/formules/class_moteurcacul.h"
 #include "processing/formules/fonctioncalcul.h"
@@ -14,10 +15,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" void Fct_Create(IUnknown** out); // the processing library's export
 
@@ -25,13 +24,6 @@ namespace {
 
 constexpr int32_t kPoints = 1'000'000;
 const char* const kFormule = "3*sin(2*pi*50*t)*exp(-t/0.1)+U";
-
-std::string DossierBibliotheques() {
-    char chemin[4096];
-    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
-    chemin[n > 0 ? n : 0] = 0;
-    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
-}
 
 // A document holding t (0 to 1 s) and U (a slow sine), and the processing root wired to it.
 struct TDocumentBanc {
@@ -41,12 +33,8 @@ struct TDocumentBanc {
     ComPtr<ICourbe1D> t, u, r;
 
     TDocumentBanc() {
-        melvane = dlopen((DossierBibliotheques() + "/libMelvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!melvane) throw std::runtime_error(dlerror());
+        edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
         IUnknown* brut = nullptr;
-        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        brut = nullptr;
         Fct_Create(&brut);
         traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
         OleCheck(edition->Init(traitement.Get(), nullptr));

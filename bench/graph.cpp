@@ -2,20 +2,18 @@
 // (goal: under 100 ms), and a live acquisition of 100 000 points a second on 4 channels (goal: one
 // second of points drawn in well under a second, so that the event queue never grows, with the
 // repaints coalesced to about 50 a second: counter "charge" below 1, "peintures/s" at most ~50).
+#include "banc.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
 #include "core/base/texte/fctguid.h"
-#include "shared/affichages.h"
-#include "shared/courbes.h"
-#include "shared/edition.h"
 #include "shared/safecall.h"
-#include "shared/traitement.h"
 
-#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -25,37 +23,14 @@
 
 namespace {
 
-ComPtr<IUnknown> Racine(const char* nom) {
-    void* h = dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return nullptr;
-    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(h, "Fct_Create"));
-    IUnknown* brut = nullptr;
-    if (creer) creer(&brut);
-    return ComPtr<IUnknown>::Attach(brut);
-}
-
-struct Environnement {
+struct Environnement : banc::TDocument {
     Environnement() {
-        static int argc = 1;
-        static char nom[] = "bench_graph";
-        static char* argv[] = {nom, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        edition = Racine("libMelvane.so").As<IEdition>();
-        traitement = Racine("libDorvane.so").As<ITraitement>();
-        OleCheck(edition->Init(traitement.Get(), nullptr));
-        OleCheck(traitement->Init(edition.Get()));
+        banc::ApplicationHorsEcran();
         DefinitServicesGraphe(edition.Get(), traitement.Get());
-        OleCheck(edition->Courbes(courbes.Put()));
-        OleCheck(edition->Affichages(affichages.Put()));
     }
     ~Environnement() {
         frame.reset();
         DefinitServicesGraphe(nullptr, nullptr);
-        courbes = nullptr;
-        affichages = nullptr;
-        OleCheck(edition->CleanBeforeNil());
-        OleCheck(traitement->CleanBeforeNil());
     }
     TFrameGraphique2D* Frame() {
         frame = std::make_unique<TFrameGraphique2D>();
@@ -80,10 +55,6 @@ struct Environnement {
         OleCheck(affichages->PlaceCourbe(g, g, 7, frame->Get_IDF() + "¤0", WB_TRUE, WB_FALSE, WB_FALSE, WB_FALSE,
                                          a.Put()));
     }
-    ComPtr<IEdition> edition;
-    ComPtr<ITraitement> traitement;
-    ComPtr<ICourbes2D> courbes;
-    ComPtr<IAffichages> affichages;
     std::unique_ptr<TFrameGraphique2D> frame;
 };
 
@@ -116,6 +87,50 @@ void BM_RedessinComplet4x1M(benchmark::State& state) {
     state.counters["points"] = 4.0 * n;
 }
 BENCHMARK(BM_RedessinComplet4x1M)->Unit(benchmark::kMillisecond);
+
+// Reference for the full redraw: the same 4 curves drawn plainly on an image of the graph's size,
+// each pixel column as one vertical stroke from its lowest to its highest point joined to the next
+// column, all strokes of a curve in one call.
+void BM_ReferenceMinMaxParColonne4x1M(benchmark::State& state) {
+    const int n = 1000000, largeur = 1600, hauteur = 1000;
+    std::vector<std::vector<double>> xs(4, std::vector<double>(n)), ys(4, std::vector<double>(n));
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < n; ++i) {
+            xs[c][static_cast<size_t>(i)] = i * 1e-3;
+            ys[c][static_cast<size_t>(i)] = c + std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
+        }
+    banc::ApplicationHorsEcran();
+    QImage image(largeur, hauteur, QImage::Format_ARGB32_Premultiplied);
+    const double ax = largeur / (n * 1e-3), ay = -hauteur / 6.0, by = hauteur * 4.5 / 6.0;
+    std::vector<QLine> traits;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        for (int c = 0; c < 4; ++c) {
+            p.setPen(QColor::fromRgb(0x000000FFu << (c % 3 * 8)));
+            traits.clear();
+            const double* x = xs[c].data();
+            const double* y = ys[c].data();
+            int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
+            for (int i = 1; i < n; ++i) {
+                const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
+                if (cx == colonne) {
+                    bas = std::min(bas, cy);
+                    haut = std::max(haut, cy);
+                    continue;
+                }
+                traits.emplace_back(colonne, bas, colonne, haut);
+                traits.emplace_back(colonne, haut, cx, cy);
+                colonne = cx;
+                bas = haut = cy;
+            }
+            traits.emplace_back(colonne, bas, colonne, haut);
+            p.drawLines(traits.data(), static_cast<int>(traits.size()));
+        }
+    }
+    state.counters["points"] = 4.0 * n;
+}
+BENCHMARK(BM_ReferenceMinMaxParColonne4x1M)->Unit(benchmark::kMillisecond);
 
 // One second of acquisition at 100 000 points a second on 4 channels: 400 000 notifications.
 void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {

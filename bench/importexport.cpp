@@ -1,5 +1,6 @@
 // Speed of the text import: a CSV file of 100 MB with 5 columns read into 4 curves of a document.
 // Goal: at least 50 MB/s.
+#include "banc.h"
 #include "processing/importexport/class_import.h"
 #include "processing/racine/etattraitement.h"
 #include "shared/courbes.h"
@@ -9,35 +10,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 extern "C" void Fct_Create(IUnknown** out); // the processing library's export
 
 namespace {
-std::string DossierBibliotheques() {
-    char chemin[4096];
-    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
-    chemin[n > 0 ? n : 0] = 0;
-    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
-}
-
 struct TDocumentBanc {
     void* melvane = nullptr;
     ComPtr<IEdition> edition;
     ComPtr<ITraitement> traitement;
     ComPtr<ICourbes2D> courbes;
     TDocumentBanc() {
-        melvane = dlopen((DossierBibliotheques() + "/libMelvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!melvane) throw std::runtime_error(dlerror());
+        edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
         IUnknown* brut = nullptr;
-        reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        brut = nullptr;
         Fct_Create(&brut);
         traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
         OleCheck(edition->Init(traitement.Get(), nullptr));

@@ -1,5 +1,6 @@
 // Speed of the spreadsheet: 20 formula columns over 100 000 rows, each column computed from the
 // previous one, recomputed whole (goal: under 300 ms).
+#include "banc.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/tableur.h"
@@ -8,24 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kLignes = 100'000;
 constexpr int kColonnes = 20;
-
-std::string DossierBibliotheques() {
-    char chemin[4096];
-    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
-    chemin[n > 0 ? n : 0] = 0;
-    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
-}
 
 std::string GuidTexte(const TGUID& g) {
     char buf[40];
@@ -44,16 +36,8 @@ struct TTableurBanc {
     std::vector<ComPtr<ICourbe1D>> colonnes;
 
     TTableurBanc() {
-        melvane = dlopen((DossierBibliotheques() + "/libMelvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        dorvane = dlopen((DossierBibliotheques() + "/libDorvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!melvane || !dorvane) throw std::runtime_error(dlerror());
-        using TFct = void (*)(IUnknown**);
-        IUnknown* brut = nullptr;
-        reinterpret_cast<TFct>(dlsym(melvane, "Fct_Create"))(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        brut = nullptr;
-        reinterpret_cast<TFct>(dlsym(dorvane, "Fct_Create"))(&brut);
-        traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
+        edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
+        traitement = banc::Racine("libDorvane.so", &dorvane).As<ITraitement>();
         OleCheck(edition->Init(traitement.Get(), nullptr));
         OleCheck(traitement->Init(edition.Get()));
         ComPtr<ICourbes2D> courbes;

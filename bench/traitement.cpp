@@ -6,6 +6,7 @@
 // one viewport painted anywhere (goal under 5 ms, the same at every row), a scroll from the first
 // to the last row (under 10 ms), a value typed into the last row and the grid repainted (under
 // 20 ms, the graphs' redraw not counted), the whole long column copied as clipboard text (under 1 s).
+#include "banc.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/processing/fichederivee.h"
@@ -16,17 +17,12 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
 #include "core/base/texte/fctguid.h"
-#include "shared/affichages.h"
-#include "shared/courbes.h"
-#include "shared/edition.h"
 #include "shared/safecall.h"
-#include "shared/traitement.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
@@ -35,16 +31,6 @@
 #include <vector>
 
 namespace {
-
-ComPtr<IUnknown> Racine(const char* nom) {
-    void* h =
-        dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return nullptr;
-    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(h, "Fct_Create"));
-    IUnknown* brut = nullptr;
-    if (creer) creer(&brut);
-    return ComPtr<IUnknown>::Attach(brut);
-}
 
 // The program's side of the document notifications: 48 places the curve, 4 reaches the graph.
 class TCallBack : public TExceptionCOM, public ICallBackEdition {
@@ -65,22 +51,16 @@ public:
     std::function<void(int32_t, int32_t, const std::string&, int32_t)> Reaction;
 };
 
-struct Environnement {
-    Environnement() {
-        static int argc = 1;
-        static char nom[] = "bench_traitement";
-        static char* argv[] = {nom, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        edition = Racine("libMelvane.so").As<IEdition>();
-        traitement = Racine("libDorvane.so").As<ITraitement>();
-        callback = TExceptionCOM::Create<TCallBack>();
-        OleCheck(edition->Init(traitement.Get(), callback.Get()));
-        OleCheck(traitement->Init(edition.Get()));
+// The notifications' receiver, made before the document it is given to.
+struct Retour {
+    ComPtr<TCallBack> callback = TExceptionCOM::Create<TCallBack>();
+};
+
+struct Environnement : Retour, banc::TDocument {
+    Environnement() : banc::TDocument(callback.Get()) {
+        banc::ApplicationHorsEcran();
         DefinitServicesGraphe(edition.Get(), traitement.Get());
         CreationGestionObjetCOM(traitement.Get());
-        OleCheck(edition->Courbes(courbes.Put()));
-        OleCheck(edition->Affichages(affichages.Put()));
         frame = std::make_unique<TFrameGraphique2D>();
         frame->resize(1600, 1000);
         frame->Resize();
@@ -107,10 +87,6 @@ struct Environnement {
         DefinitRechercheGraphique2D({});
         LibereGestionObjetCOM();
         DefinitServicesGraphe(nullptr, nullptr);
-        courbes = nullptr;
-        affichages = nullptr;
-        OleCheck(edition->CleanBeforeNil());
-        OleCheck(traitement->CleanBeforeNil());
     }
     // A noisy sine of n points shown on the graph.
     TGUID Source(int n) {
@@ -134,11 +110,6 @@ struct Environnement {
         frame->AffectePlage(0, n * 1e-3, -1.5, 1.5, -1, 1, false, false);
         return g;
     }
-    ComPtr<IEdition> edition;
-    ComPtr<ITraitement> traitement;
-    ComPtr<TCallBack> callback;
-    ComPtr<ICourbes2D> courbes;
-    ComPtr<IAffichages> affichages;
     std::unique_ptr<TFrameGraphique2D> frame;
     std::unique_ptr<TFicheTraitementBase> fiche;
 };

@@ -355,15 +355,22 @@ void TTraceurCourbe::TraceNomAbscisse(const std::string& aTexte) {
     c.drawText(r.x(), r.y() + m.ascent(), t);
 }
 
-void TTraceurCourbe::LigneDecoupee(QPainter& c, int x, int y) {
+bool TTraceurCourbe::SegmentDecoupe(int x, int y, QLineF& trait) {
     TImageFlicker* centre = Flicker()->Centre;
     const double w = centre ? centre->width() : Adaptation()->LargeurCentre();
     const double h = centre ? centre->height() : Adaptation()->HauteurCentre();
     double ex = x, ey = y, sx = FPosition.x(), sy = FPosition.y();
     Coupe(ex, ey, sx, sy, w, h);
     Coupe(sx, sy, ex, ey, w, h);
-    if (sx != ex || sy != ey) c.drawLine(QPointF(sx, sy), QPointF(ex, ey));
     FPosition = QPoint(x, y);
+    if (sx == ex && sy == ey) return false;
+    trait = QLineF(QPointF(sx, sy), QPointF(ex, ey));
+    return true;
+}
+
+void TTraceurCourbe::LigneDecoupee(QPainter& c, int x, int y) {
+    QLineF trait;
+    if (SegmentDecoupe(x, y, trait)) c.drawLine(trait);
 }
 
 void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, int N, int P, int S, PtrTab2 X,
@@ -482,13 +489,25 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
     OleCheck(a.Cy->Get_Modelisation_ErreurY(&ey));
     if (ex > 0 || ey > 0) return false;
     // Segments within one pixel column make one vertical stroke: the same pixels for far fewer lines.
+    // The strokes are drawn together, in their order, by one call per batch.
     const TEchelles e(Adaptation(), a.OrdonneePrincipale);
+    std::vector<QLineF> traits;
+    traits.reserve(4096);
+    auto Vide = [&] {
+        if (!traits.empty()) c.drawLines(traits.data(), static_cast<int>(traits.size()));
+        traits.clear();
+    };
+    auto Segment = [&](int x, int y) {
+        QLineF trait;
+        if (SegmentDecoupe(x, y, trait)) traits.push_back(trait);
+        if (traits.size() >= 4096) Vide();
+    };
     bool precedent = false, fini = false;
     int px = 0, py = 0, ymin = 0, ymax = 0;
     auto Colonne = [&] {
         if (precedent && ymax > ymin) {
             FPosition = QPoint(px, ymin);
-            LigneDecoupee(c, px, ymax);
+            Segment(px, ymax);
         }
     };
     for (int i = 0; i < n; ++i) {
@@ -510,7 +529,7 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
         Colonne();
         if (precedent && fini) {
             FPosition = QPoint(px, py);
-            LigneDecoupee(c, x, y);
+            Segment(x, y);
         }
         precedent = fini = true;
         px = x;
@@ -518,6 +537,7 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
         ymin = ymax = y;
     }
     Colonne();
+    Vide();
     return true;
 }
 

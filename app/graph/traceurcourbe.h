@@ -7,6 +7,7 @@
 #include "shared/courbes.h"
 
 #include <QColor>
+#include <QLine>
 #include <QRect>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ private:
     void TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n, bool prolonge);
     bool TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n);
     void LigneDecoupee(QPainter& c, int x, int y);
+    // The segment from FPosition to (x, y) cut to the centre image (false when nothing of it
+    // remains); FPosition moves to (x, y).
+    bool SegmentDecoupe(int x, int y, QLineF& trait);
     // Joins the surroundings of a drawn point (markers and pen included) to the zone drawn in.
     void Zone(int x, int y) { FZoneDessin |= QRect(x - 8, y - 8, 17, 17); }
     QPoint FPosition;

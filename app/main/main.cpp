@@ -12,6 +12,7 @@
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
 #include "app/processing/ficheequadiff.h"
+#include "core/base/memoire/allocateur.h"
 #include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/configurations.h"
@@ -111,6 +112,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    allocateur::RegleGrandsTableaux();
     // Qt takes its own options (-platform, -style...) out of argv first.
     TApplicationPirox app(argc, argv);
     InitialiseNoms(std::vector<std::string>(argv + 1, argv + argc));

@@ -490,6 +490,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
         }
     } restauration(*this);
     TMemorisationTraitement& m = Memoire();
+    const TMemorisationTraitement::TSourceRetenue retenue(m);
     if (!m.FournirSource()) return;
     const int32_t type = TypeModele();
     if (type == 18) MemoriseFormuleUser();

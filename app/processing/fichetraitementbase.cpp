@@ -190,6 +190,7 @@ void TFicheTraitementBase::MAJNomCaption() {
 }
 
 void TFicheTraitementBase::MAJFiche() {
+    const TMemorisationTraitement::TSourceRetenue retenue(*FMemorisationTraitement);
     MAJNomCaption();
     BoutonCalcul->setEnabled(BoutonCalculValide());
 }
@@ -265,6 +266,7 @@ void TFicheTraitementBase::BoutonCalculClick() {
 }
 
 void TFicheTraitementBase::EffectuerCalcul() {
+    const TMemorisationTraitement::TSourceRetenue retenue(*FMemorisationTraitement);
     PreEffectuerCalcul();
     Calcul();
     PostEffectuerCalcul();

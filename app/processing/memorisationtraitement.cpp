@@ -304,9 +304,18 @@ ComPtr<ICourbe2D> TMemorisationTraitement::FournirSource() const {
     ComPtr<ICourbe2D> r;
     if (FSource.IsNull() || FSourceX.IsNull()) return r;
     if (!CourbeParIDF(FSource) || !CourbeParIDF(FSourceX)) return r;
-    OleCheck(ManagerCourbes()->RechercherCourbeParIDFXYEx(GUIDToTexte(FSource), GUIDToTexte(FSourceX),
-                                                          ToWordBool(FSource_IsX), ToWordBool(FSourceX_IsY),
+    const std::string y = GUIDToTexte(FSource), x = GUIDToTexte(FSourceX);
+    std::string cle;
+    if (fRetenue > 0) {
+        cle = y + x + (FSource_IsX ? "1" : "0") + (FSourceX_IsY ? "1" : "0") + (fTrier ? "1" : "0");
+        if (fSourceRetenue && cle == fCleRetenue) return fSourceRetenue;
+    }
+    OleCheck(ManagerCourbes()->RechercherCourbeParIDFXYEx(y, x, ToWordBool(FSource_IsX), ToWordBool(FSourceX_IsY),
                                                           ToWordBool(fTrier), r.Put()));
+    if (fRetenue > 0) {
+        fSourceRetenue = r;
+        fCleRetenue = std::move(cle);
+    }
     return r;
 }
 

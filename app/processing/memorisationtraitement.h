@@ -36,7 +36,9 @@ public:
     ComPtr<ICourbe2D> Source2Direct() const { return GetSource2Direct(); }
     std::string Data() { return GetData(); }
 
-    // Curves, reached by GUID through the document (nullptr when missing).
+    // Curves, reached by GUID through the document (nullptr when missing). FournirSource gives the
+    // source's combined copy (NaN-free, sorted when fTrier): built anew each time, except while a
+    // TSourceRetenue is held, when the first copy built serves every call on the same pair.
     ComPtr<ICourbe2D> FournirSource() const;
     ComPtr<ICourbe2D> FournirSource2() const;
     ComPtr<ICourbe2D> FournirSourceX() const;
@@ -126,6 +128,20 @@ public:
     static std::string GUIDToTexte(const TGUID& g);
     static TGUID TexteToGUID(const std::string& t);
 
+    // Holds the source's combined copy for its lifetime (a calculation cycle, a window update).
+    class TSourceRetenue {
+    public:
+        explicit TSourceRetenue(const TMemorisationTraitement& m) : fM(m) { ++fM.fRetenue; }
+        ~TSourceRetenue() {
+            if (--fM.fRetenue == 0) fM.fSourceRetenue = nullptr;
+        }
+        TSourceRetenue(const TSourceRetenue&) = delete;
+        TSourceRetenue& operator=(const TSourceRetenue&) = delete;
+
+    private:
+        const TMemorisationTraitement& fM;
+    };
+
 protected:
     std::string CleSource() const;
     std::string CleSource2() const;
@@ -142,4 +158,10 @@ protected:
 
     static std::string Joindre(const std::vector<std::string>& l);
     static std::vector<std::string> Couper(const std::string& t);
+
+private:
+    // The copy held while fRetenue > 0, and the request it answers (sources, sides, sorting).
+    mutable int fRetenue = 0;
+    mutable ComPtr<ICourbe2D> fSourceRetenue;
+    mutable std::string fCleRetenue;
 };

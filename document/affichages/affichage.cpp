@@ -12,15 +12,24 @@ template <class T> HRESULT Donne(T* out, T v) {
 }
 } // namespace
 
-TAffichage::TAffichage() : FIDFGraphique(GuidNulTexte), FIDFCourbe2D(GuidNulTexte), FIDFAbscisee(GuidNulTexte) {}
+void TIdfAffichage::Set(const std::string& t) {
+    Texte = t;
+    Valeur = TFctGuid::StringToGuidSecurise(t);
+}
+void TIdfAffichage::Set(const TGUID& g) {
+    Valeur = g;
+    Texte = GUIDToString(g);
+}
 
-TGUID TAffichage::Courbe() const { return TFctGuid::StringToGuidSecurise(FIDFCourbe2D); }
-TGUID TAffichage::Abscisse() const { return TFctGuid::StringToGuidSecurise(FIDFAbscisee); }
-TGUID TAffichage::Graphique() const { return TFctGuid::StringToGuidSecurise(FIDFGraphique); }
+TAffichage::TAffichage() {
+    FIDFGraphique.Set(GuidNulTexte);
+    FIDFCourbe2D.Set(GuidNulTexte);
+    FIDFAbscisee.Set(GuidNulTexte);
+}
 
 HRESULT TAffichage::Get_IDFCourbe2D(TGUID* out) noexcept { return Donne(out, Courbe()); }
 HRESULT TAffichage::Set_IDFCourbe2D(TGUID v) noexcept {
-    return SafeCall([&] { FIDFCourbe2D = GUIDToString(v); });
+    return SafeCall([&] { FIDFCourbe2D.Set(v); });
 }
 HRESULT TAffichage::Get_OrdonneePrincipale(WordBool* out) noexcept {
     return Donne(out, ToWordBool(FOrdonneePrincipale));
@@ -30,7 +39,7 @@ HRESULT TAffichage::Set_OrdonneePrincipale(WordBool v) noexcept {
 }
 HRESULT TAffichage::Get_IDFGraphique(TGUID* out) noexcept { return Donne(out, Graphique()); }
 HRESULT TAffichage::Set_IDFGraphique(TGUID v) noexcept {
-    return SafeCall([&] { FIDFGraphique = GUIDToString(v); });
+    return SafeCall([&] { FIDFGraphique.Set(v); });
 }
 HRESULT TAffichage::Get_PrefixeUnite(int32_t* out) noexcept { return Donne(out, FPrefixeUnite); }
 HRESULT TAffichage::Set_PrefixeUnite(int32_t v) noexcept {
@@ -38,7 +47,7 @@ HRESULT TAffichage::Set_PrefixeUnite(int32_t v) noexcept {
 }
 HRESULT TAffichage::Get_IDFAbscisee(TGUID* out) noexcept { return Donne(out, Abscisse()); }
 HRESULT TAffichage::Set_IDFAbscisee(TGUID v) noexcept {
-    return SafeCall([&] { FIDFAbscisee = GUIDToString(v); });
+    return SafeCall([&] { FIDFAbscisee.Set(v); });
 }
 HRESULT TAffichage::Get_IDFCourbe2D_IsX(WordBool* out) noexcept { return Donne(out, ToWordBool(FIDFCourbe2D_IsX)); }
 HRESULT TAffichage::Set_IDFCourbe2D_IsX(WordBool v) noexcept {
@@ -56,12 +65,12 @@ const TClasseInfo& TAffichage::StaticClassInfo() {
         "TAffichage", &TInterface_ObjectSauvegarde::StaticClassInfo(), nullptr,
         {
             P::Texte("IDF", [](C& c) { return c.GetIDFText(); }, [](C& c, const std::string& s) { c.SetIDFText(s); }),
-            P::Texte("IDFCourbe2D", [](C& c) { return c.FIDFCourbe2D; },
-                     [](C& c, const std::string& s) { c.FIDFCourbe2D = s; }),
-            P::Texte("IDFAbscisee", [](C& c) { return c.FIDFAbscisee; },
-                     [](C& c, const std::string& s) { c.FIDFAbscisee = s; }),
-            P::Texte("IDFGraphique", [](C& c) { return c.FIDFGraphique; },
-                     [](C& c, const std::string& s) { c.FIDFGraphique = s; }),
+            P::Texte("IDFCourbe2D", [](C& c) { return c.FIDFCourbe2D.Texte; },
+                     [](C& c, const std::string& s) { c.FIDFCourbe2D.Set(s); }),
+            P::Texte("IDFAbscisee", [](C& c) { return c.FIDFAbscisee.Texte; },
+                     [](C& c, const std::string& s) { c.FIDFAbscisee.Set(s); }),
+            P::Texte("IDFGraphique", [](C& c) { return c.FIDFGraphique.Texte; },
+                     [](C& c, const std::string& s) { c.FIDFGraphique.Set(s); }),
             P::Booleen("OrdonneePrincipale", [](C& c) { return c.FOrdonneePrincipale; },
                        [](C& c, bool b) { c.FOrdonneePrincipale = b; }),
             P::Entier("PrefixeUnite", [](C& c) { return int64_t{c.FPrefixeUnite}; },

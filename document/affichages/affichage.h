@@ -4,6 +4,15 @@
 #include "document/base/elementbase.h"
 #include "shared/affichages.h"
 
+// A curve or graph identifier: the text saved with the display (kept as read) and its value, parsed
+// once when set, so that look-ups compare values.
+struct TIdfAffichage {
+    std::string Texte;
+    TGUID Valeur{};
+    void Set(const std::string& t);
+    void Set(const TGUID& g);
+};
+
 class TAffichage : public TElementBase<IAffichage> {
 public:
     PIROX_COM_OBJECT(IAffichage, IElementBase, IFichierXML, IDataXML)
@@ -29,15 +38,15 @@ public:
     HRESULT Get_IDFAbscisee_IsY(WordBool* out) noexcept override;
     HRESULT Set_IDFAbscisee_IsY(WordBool v) noexcept override;
 
-    TGUID Courbe() const;
-    TGUID Abscisse() const;
-    TGUID Graphique() const;
+    TGUID Courbe() const { return FIDFCourbe2D.Valeur; }
+    TGUID Abscisse() const { return FIDFAbscisee.Valeur; }
+    TGUID Graphique() const { return FIDFGraphique.Valeur; }
 
     bool FOrdonneePrincipale = false;
     int32_t FPrefixeUnite = 0;
-    std::string FIDFGraphique;
-    std::string FIDFCourbe2D;
-    std::string FIDFAbscisee;
+    TIdfAffichage FIDFGraphique;
+    TIdfAffichage FIDFCourbe2D;
+    TIdfAffichage FIDFAbscisee;
     IAffichages* FParent = nullptr;
     bool FIDFCourbe2D_IsX = false;
     bool FIDFAbscisee_IsY = false;

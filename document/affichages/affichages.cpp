@@ -281,7 +281,7 @@ HRESULT TAffichages::AbscisseDifferente(TGUID idfGraphique, TGUID idfAbscisse, W
         for (int32_t i = NbElement() - 1; i >= 0; --i) {
             TAffichage* a = FListe[static_cast<size_t>(i)].Get();
             if (!(a->Graphique() == idfGraphique)) continue;
-            a->FIDFAbscisee = GUIDToString(idfAbscisse);
+            a->FIDFAbscisee.Set(idfAbscisse);
             a->FIDFAbscisee_IsY = x == 0;
         }
         Notifie();
@@ -375,11 +375,11 @@ TAffichage* TAffichages::Place(const TGUID& courbe, const TGUID& abscisse, const
                                int32_t prefixe, bool courbeIsX, bool abscisseIsY) {
     ComPtr<TAffichage> a(new TAffichage());
     a->Init(this);
-    a->FIDFCourbe2D = GUIDToString(courbe);
-    a->FIDFGraphique = GUIDToString(graphique);
+    a->FIDFCourbe2D.Set(courbe);
+    a->FIDFGraphique.Set(graphique);
     a->FOrdonneePrincipale = principale;
     a->FPrefixeUnite = prefixe;
-    a->FIDFAbscisee = GUIDToString(abscisse);
+    a->FIDFAbscisee.Set(abscisse);
     a->FIDFCourbe2D_IsX = courbeIsX;
     a->FIDFAbscisee_IsY = abscisseIsY;
     FListe.push_back(a);

@@ -98,6 +98,11 @@ void TCourbe2D::TrierPoints(bool croissant, bool surAbscisse) {
     if (n < 2) return;
     double* cles = surAbscisse ? FX->Valeurs() : FY->Valeurs();
     double* compagnons = surAbscisse ? FY->Valeurs() : nullptr;
+    // Keys already strictly in order (none NaN): that order is the only sorted one.
+    int32_t k = 1;
+    while (k < n && (croissant ? cles[k - 1] < cles[k] : cles[k] < cles[k - 1]))
+        ++k;
+    if (k == n) return;
     // NaN apart first (last when ascending, first when descending), then an iterative sort of the
     // numbers: no recursion depth grows with the number of equal keys.
     struct Paire {

@@ -176,15 +176,13 @@ HRESULT TCourbes2D::RechercherCourbeParIDFXYEx(const std::string& idfY, const st
             if (!t) LeveErreurNiveau1(i18n::_("Le service de traitement des courbes est absent"));
             ComPtr<ITraitementCourbe2D> traitement;
             OleCheck(t->CoTraitementCourbe2D(traitement.Put()));
-            ComPtr<ICourbe2D> second = CourbeXY(idfY, idfX, yDepuisX != 0, xDepuisY != 0);
+            // Sorted in place: the service reads the points before it writes them back.
             try {
-                OleCheck(traitement->ValidationUniqueTrie(second.Get(), r.Get()));
+                OleCheck(traitement->ValidationUniqueTrie(r.Get(), r.Get()));
             } catch (...) {
-                second->CleanBeforeDestroy();
                 r->CleanBeforeDestroy();
                 throw;
             }
-            OleCheck(second->CleanBeforeDestroy());
         }
         ComOut(out, r);
     });

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -223,6 +224,61 @@ TEST_F(MemoireTraitement, PlacementDuResultat) {
     EXPECT_GE(n, 2);
     OleCheck(affichages->NbAffichageOrdonneeSecondaire(TFctGuid::StringToGuidSecurise(frame->Get_IDF()), &n));
     EXPECT_EQ(n, 1);
+}
+
+// The sorted, NaN-free copy of the source is built once per calculation cycle: every request of the
+// cycle gets that copy (the same values and CRC as a copy built alone); outside a cycle each request
+// builds its own, so later changes of the source are seen.
+TEST_F(MemoireTraitement, CopieDeLaSourceUneFoisParCycle) {
+    struct TFicheCompte : TFicheTest {
+        void Calcul() override {
+            Vues.push_back(Memoire().FournirSource().Get());
+            Vues.push_back(Memoire().FournirSource().Get());
+            TFicheTest::Calcul();
+        }
+        std::vector<ICourbe2D*> Vues;
+    };
+    auto* f = Fiche<TFicheCompte>();
+    f->Memoire().fTrier = true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto u = Courbe("U", {3, 1, nan, 2, 1}, {30, 10, 99, 20, 11});
+    f->PanelSourceDragDrop(Info(u));
+    TMemorisationTraitement& m = f->Memoire();
+
+    const ComPtr<ICourbe2D> a = m.FournirSource(), b = m.FournirSource();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(Valeurs(a, true), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Valeurs(a, false)[1], 20);
+    const uint32_t crc = m.CRC_Source();
+    {
+        const TMemorisationTraitement::TSourceRetenue retenue(m);
+        const ComPtr<ICourbe2D> c = m.FournirSource();
+        EXPECT_EQ(m.FournirSource().Get(), c.Get());
+        EXPECT_EQ(Valeurs(c, true), Valeurs(a, true));
+        EXPECT_EQ(Valeurs(c, false), Valeurs(a, false));
+        EXPECT_EQ(m.CRC_Source(), crc);
+        // Another request (unsorted) is not answered with the held copy.
+        m.fTrier = false;
+        EXPECT_EQ(Valeurs(m.FournirSource(), true).size(), 4u);
+        m.fTrier = true;
+    }
+
+    f->EffectuerCalcul();
+    ASSERT_EQ(f->Vues.size(), 2u);
+    EXPECT_EQ(f->Vues[0], f->Vues[1]);
+    std::vector<double> r = Valeurs(CourbeParIDF(m.Destination()), false);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1], 2 * 20);
+    EXPECT_EQ(r[2], 2 * 30);
+
+    // A change of the source between two cycles reaches the next one.
+    OleCheck(Variable(u, false)->Set_Valeur(40, 0));
+    f->EffectuerCalcul();
+    r = Valeurs(CourbeParIDF(m.Destination()), false);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2], 2 * 40);
+    EXPECT_NE(m.CRC_Source(), crc);
 }
 
 } // namespace

@@ -49,6 +49,30 @@ TEST_F(DocumentTest, TriParAbscisseAvecNaN) {
     }
 }
 
+// Keys already in order are left as they are; equal keys, a NaN or one pair out of order still go
+// through the sort.
+TEST_F(DocumentTest, TriDeClesDejaOuPresqueOrdonnees) {
+    struct Cas {
+        bool croissant;
+        std::vector<double> x, y, xTrie, yTrie;
+    } cas[] = {
+        {true, {1, 2, 3}, {10, 20, 30}, {1, 2, 3}, {10, 20, 30}},
+        {false, {3, 2, 1}, {30, 20, 10}, {3, 2, 1}, {30, 20, 10}},
+        {true, {1, 3, 2}, {10, 30, 20}, {1, 2, 3}, {10, 20, 30}},
+        {false, {1, 2, 3}, {10, 20, 30}, {3, 2, 1}, {30, 20, 10}},
+        {true, {NaNPirox, 1, 2}, {99, 10, 20}, {1, 2, NaNPirox}, {10, 20, 99}},
+        {false, {2, 1, NaNPirox}, {20, 10, 99}, {NaNPirox, 2, 1}, {99, 20, 10}},
+    };
+    for (const auto& k : cas) {
+        auto c = Cree("U");
+        Remplit(X(c), k.x);
+        Remplit(Y(c), k.y);
+        OleCheck(c->Trier(ToWordBool(k.croissant)));
+        EXPECT_TRUE(MemeValeurs(Valeurs(X(c)), k.xTrie)) << k.croissant << " " << k.x[0];
+        EXPECT_TRUE(MemeValeurs(Valeurs(Y(c)), k.yTrie)) << k.croissant << " " << k.x[0];
+    }
+}
+
 TEST_F(DocumentTest, TrierExTrieLesOrdonneesSeules) {
     auto c = Cree("U");
     Remplit(X(c), {1, 2, 3, 4});

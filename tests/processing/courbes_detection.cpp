@@ -214,6 +214,10 @@ TEST_F(CourbesDetection, PointsUniquesTries) {
     OleCheck(t->ValidationUniqueTrie(desordre.Get(), d.Get()));
     EXPECT_EQ(X(d), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(Y(d)[2], 30);
+    // In place, as the document sorts its combined copies: the same points.
+    OleCheck(t->ValidationUniqueTrie(desordre.Get(), desordre.Get()));
+    EXPECT_EQ(X(desordre), X(d));
+    EXPECT_EQ(Y(desordre), Y(d));
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// Shared set-up of the benchmarks: the program's libraries loaded from the build's library folder as
+// the program loads them, a document wired to the processing service, and (in the benchmarks of the
+// windowed program) an offscreen application.
+#pragma once
+
+#include "core/base/memoire/allocateur.h"
+#include "shared/affichages.h"
+#include "shared/courbes.h"
+#include "shared/edition.h"
+#include "shared/safecall.h"
+#include "shared/traitement.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#endif
+
+namespace banc {
+
+// The allocator set up as the program sets it, before anything is measured.
+inline const bool kAllocateur = (allocateur::RegleGrandsTableaux(), true);
+
+// The build's library folder, beside the benchmark's own folder.
+inline std::string DossierBibliotheques() {
+    char chemin[4096];
+    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
+    chemin[n > 0 ? n : 0] = 0;
+    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
+}
+
+// Root object of one of the program's libraries ("libMelvane.so"); *bib receives its handle.
+inline ComPtr<IUnknown> Racine(const char* nom, void** bib = nullptr) {
+    void* h = dlopen((DossierBibliotheques() + "/" + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (bib) *bib = h;
+    if (!h) throw std::runtime_error(dlerror());
+    auto creer = reinterpret_cast<void (*)(IUnknown**)>(dlsym(h, "Fct_Create"));
+    IUnknown* brut = nullptr;
+    if (creer) creer(&brut);
+    return ComPtr<IUnknown>::Attach(brut);
+}
+
+// A document and the processing service initialised on each other, with the curve and display
+// managers; both released when it goes. The processing root is the loaded library's unless given.
+struct TDocument {
+    explicit TDocument(ICallBackEdition* retour = nullptr, ComPtr<ITraitement> t = nullptr) {
+        edition = Racine("libMelvane.so").As<IEdition>();
+        traitement = t ? std::move(t) : Racine("libDorvane.so").As<ITraitement>();
+        OleCheck(edition->Init(traitement.Get(), retour));
+        OleCheck(traitement->Init(edition.Get()));
+        OleCheck(edition->Courbes(courbes.Put()));
+        OleCheck(edition->Affichages(affichages.Put()));
+    }
+    ~TDocument() {
+        courbes = nullptr;
+        affichages = nullptr;
+        OleCheck(traitement->CleanBeforeNil());
+        OleCheck(edition->CleanBeforeNil());
+    }
+    TDocument(const TDocument&) = delete;
+    TDocument& operator=(const TDocument&) = delete;
+
+    ComPtr<IEdition> edition;
+    ComPtr<ITraitement> traitement;
+    ComPtr<ICourbes2D> courbes;
+    ComPtr<IAffichages> affichages;
+};
+
+#ifdef QT_WIDGETS_LIB
+// The one application of the run, offscreen.
+inline void ApplicationHorsEcran() {
+    static int argc = 1;
+    static char nom[] = "bench";
+    static char* argv[] = {nom, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+#endif
+
+} // namespace banc
