@@ -405,6 +405,7 @@ std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() cons
         blocs.push_back({std::string(d.NomBlocENR) + " FICHE", ligne});
         blocs.push_back({d.NomBlocENR, ligne});
     }
+    blocs.push_back({TManagerMesureAuto::Tag, MsgLesMesuresAutomatiques() + "\r\n"});
     blocs.push_back({TParametreAcquisition::Tag, MsgLeReglageDesAcquistions() + "\r\n"});
     blocs.push_back({TParametreDiversPirox::Tag, std::string(TParametreDiversPirox::Tag) + "\r\n"});
     blocs.push_back({TagUnitesUtilisateur, i18n::_("Les unités utilisateur") + "\r\n"});
@@ -534,7 +535,9 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         for (std::string ligne; std::getline(fenetres, ligne);)
             if (controle.Echecs.find(ligne + "\n") == std::string::npos) erreurs += ligne + "\n";
     }
-    if (ManagerMesureAutoExistant() || texte.find(std::string("<") + TManagerMesureAuto::Tag) != std::string::npos)
+    // Nothing is taken from a damaged block (an unclosed one still holds its windows' tags).
+    if (!controle.BlocEndommage(TManagerMesureAuto::Tag) &&
+        (ManagerMesureAutoExistant() || texte.find(std::string("<") + TManagerMesureAuto::Tag) != std::string::npos))
         erreurs += ManagerMesureAuto().LireDocument(texte);
     if (inhibeEntrees && FHub->FManagerAcquisition) {
         // Recorded with another card: the document's curves are not tied to this card's inputs.
@@ -919,6 +922,8 @@ void TFicheMainBase::CreationPlanDeTravail() {
     splash(std::string(), true);
     splash(i18n::_("Chargement du skin"), false);
     ChargerSkin();
+    // The Greek-letter menu for the automatic measures made already; made later, they get it when made.
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->AppliqueFontGrecque();
     FrameListeCourbes1->fListeDetailCourbe->Resize();
 }
 

@@ -4,6 +4,7 @@
 // silently. Geometries and acquisition settings out of range are brought back within limits.
 #include "tests/app/panneau_environnement.h"
 
+#include "app/acquisition/mesureautomatique.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
@@ -70,6 +71,14 @@ protected:
         PointsEtTe("500", "2 ms");
         CreeCourbe("U", 1000, 1.0);
         CreeCourbe("I", 1000, 0.5);
+        // An automatic-measurement window on "U".
+        ComPtr<ICourbe2D> u;
+        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbe("U", u.Put()));
+        ASSERT_TRUE(u);
+        TGUID g{};
+        OleCheck(u->Get_IDF(&g));
+        IDFU = GUIDToString(g);
+        ManagerMesureAuto().AjouterMesureAuto()->DeposeCourbe(IDFU);
         original = Chemin("mesures" + SuffixeDocument());
         ASSERT_TRUE(fiche->Save(original, true));
         octets = Octets(original);
@@ -129,7 +138,10 @@ protected:
         EXPECT_TRUE(Vus.empty()) << Vus.front();
         Vus.clear();
         {
-            TChienDeGarde garde(nom);
+            // A named pipe is refused before anything is read from it: its guard is short.
+            struct stat st {};
+            const bool tube = ::stat(nom.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+            TChienDeGarde garde(nom, tube ? 10 : 60);
             fiche->Execute([&] { fiche->Open(nom); });
         }
         std::string r;
@@ -154,7 +166,7 @@ protected:
         return p;
     }
 
-    std::string original, precedent, texte, octets, NomDialogue;
+    std::string original, precedent, texte, octets, NomDialogue, IDFU;
 };
 
 enum class TIssue {
@@ -171,6 +183,8 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
     const std::vector<std::string> deux = {"EA1", "EA2", "I", "U"};
     const std::string compte = "<C Nb=\"4\">";
     const std::string courbes = "1:Impossible de lire:\r\nLes courbes\r";
+    // The curves lost, the automatic-measurement window on "U" cannot be restored either.
+    const std::string sansCourbes = courbes + "Les mesures automatiques\r\n";
     // Where the truncations fall: inside the curves block, which holds most of the file.
     const size_t finCourbes = Position("</BLOC-COURBES>");
     ASSERT_GT(Octet(finCourbes), octets.size() / 2);
@@ -213,6 +227,7 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
              {"BLOC-AFFICHAGES", "Les affichages\r"},
              {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
              {"BLOC-FENETRES", "Les fenêtres\r\n"},
+             {"BLOC-MANAGER MESURES AUTO", "Les mesures automatiques\r\n"},
              {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
              {"BLOC-PIROX", "BLOC-PIROX\r\n"},
              {"UniteUser_Fichier", "Les unités utilisateur\r\n"}};
@@ -310,25 +325,25 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"only the byte-order mark", fichier("bom", octets.substr(0, 2)), "", TIssue::Vide, {}},
         {"empty file", fichier("vide", ""), "", TIssue::Vide, {}},
         {"blank text", Variante("blanc", " \r\n "), "", TIssue::Vide, {}},
-        {"flipped bytes in the values", fichier("retourne", retourne), courbes, TIssue::LectureSeule, {}},
+        {"flipped bytes in the values", fichier("retourne", retourne), sansCourbes, TIssue::LectureSeule, {}},
         {"damaged byte-order mark", fichier("bomabime", "\xFF\xFF" + sansBom), "", TIssue::Refuse, {}},
         {"no byte-order mark", fichier("sansbom", sansBom), "", TIssue::Refuse, {}},
         {"UTF-16BE", fichier("be", utf16be), "", TIssue::Refuse, {}},
         {"UTF-8 without mark", fichier("utf8", texte), "", TIssue::Lu, deux},
         {"UTF-8 with mark", fichier("utf8bom", "\xEF\xBB\xBF" + texte), "", TIssue::Lu, deux},
-        {"negative count", Variante("negatif", remplace(texte, compte, "<C Nb=\"-2\">")), courbes,
+        {"negative count", Variante("negatif", remplace(texte, compte, "<C Nb=\"-2\">")), sansCourbes,
          TIssue::LectureSeule, {}},
-        {"huge count", Variante("enorme", remplace(texte, compte, "<C Nb=\"2000000000\">")), courbes,
+        {"huge count", Variante("enorme", remplace(texte, compte, "<C Nb=\"2000000000\">")), sansCourbes,
          TIssue::LectureSeule, {}},
         {"huge point count", Variante("points", remplace(texte, "<NBDATA>1000</NBDATA>", "<NBDATA>2147483647</NBDATA>")),
-         courbes, TIssue::LectureSeule, {}},
-        {"100 000 nested tags", Variante("profond", profond), courbes, TIssue::LectureSeule, {}},
-        {"curves block not closed", Variante("ouvert", remplace(texte, "</BLOC-COURBES>", "")), courbes,
+         sansCourbes, TIssue::LectureSeule, {}},
+        {"100 000 nested tags", Variante("profond", profond), sansCourbes, TIssue::LectureSeule, {}},
+        {"curves block not closed", Variante("ouvert", remplace(texte, "</BLOC-COURBES>", "")), sansCourbes,
          TIssue::LectureSeule, {}},
-        {"inner tag not closed", Variante("interieur", remplace(texte, "</DONNEES>", "")), courbes, TIssue::LectureSeule, {}},
+        {"inner tag not closed", Variante("interieur", remplace(texte, "</DONNEES>", "")), sansCourbes, TIssue::LectureSeule, {}},
         {"no closing tag at all", Variante("fermetures", sansFermetures), tousEndommages, TIssue::LectureSeule, {}},
         {"NUL characters in the curves", Variante("nul", remplace(texte, "<DONNEES>", std::string("<DONNEES>\0\0", 11))),
-         courbes, TIssue::LectureSeule, {}},
+         sansCourbes, TIssue::LectureSeule, {}},
         {"NUL characters between blocks", Variante("nulentre", remplace(texte, "</BLOC-COURBES>", std::string("</BLOC-COURBES>\0", 16))),
          "", TIssue::Lu, deux},
         {"duplicated content", Variante("double", texte + texte), "", TIssue::Lu, deux},
@@ -430,6 +445,34 @@ TEST_F(DocumentEndommage, ATruncatedDocumentIsNeverReplacedSilently) {
     EXPECT_EQ(dialogues, 2);
     EXPECT_NE(Octets(moitie), avant);
     EXPECT_TRUE(fiche->fEcrasementOk);
+}
+
+TEST_F(DocumentEndommage, DamagedAutomaticMeasurementsAreListedAndNothingTakenFromThem) {
+    TFicheMesureAutomatique& mesure = *ManagerMesureAuto().Fiche(0);
+    EXPECT_EQ(Ouvre(original), "");
+    EXPECT_EQ(mesure.IDF(), IDFU);
+    EXPECT_TRUE(mesure.isVisible());
+    const std::string ligne = "1:Impossible de lire:\r\nLes mesures automatiques\r\n";
+    struct Cas {
+        const char* quoi;
+        std::string de, par;
+    };
+    for (const Cas& c : {Cas{"block not closed", "</BLOC-MANAGER MESURES AUTO>", ""},
+                         Cas{"a window's block not closed", "</MESURE AUTO 0 PARAMETRES>", ""},
+                         Cas{"a stray closing tag inside", "</BLOC-MANAGER MESURES AUTO>", "</N></BLOC-MANAGER MESURES AUTO>"}}) {
+        SCOPED_TRACE(c.quoi);
+        std::string t = texte;
+        const size_t p = t.find(c.de);
+        ASSERT_NE(p, std::string::npos);
+        t.replace(p, c.de.size(), c.par);
+        const std::string chemin = Variante(std::string("mesures-") + c.quoi, t);
+        EXPECT_EQ(Ouvre(chemin), ligne);
+        EXPECT_EQ(Courbes(), (std::vector<std::string>{"EA1", "EA2", "I", "U"}));
+        EXPECT_FALSE(fiche->fEcrasementOk);
+        // The window's tags still inside an unclosed block are not read.
+        EXPECT_FALSE(mesure.AUneCourbe());
+        EXPECT_FALSE(mesure.isVisible());
+    }
 }
 
 TEST_F(DocumentEndommage, OutOfRangeGeometriesAreClamped) {

@@ -381,6 +381,9 @@ TEST(FichierDocumentBlocs, DamagedBlocksAreTakenOutAndListed) {
         {"100000 nested tags", profond + c, true, "A\r", c},
         {"two damaged", "<BLOC-A T=\"1\"><L></BLOC-A><BLOC-B X T=\"2\"><P></BLOC-B X>" + c, true, "A\rB\r\n", c},
         {"duplicated", a + b + c + a + b + c, true, "", a + b + c + a + b + c},
+        {"inner tags named with several words", "<BLOC-A T=\"1\"><M A 0 T=\"x\"><V>1</V></M A 0><N B/></BLOC-A>" + c, true, "",
+         "<BLOC-A T=\"1\"><M A 0 T=\"x\"><V>1</V></M A 0><N B/></BLOC-A>" + c},
+        {"inner tag of several words closed by its first", "<BLOC-A T=\"1\"><M A 0 T=\"x\"></M></BLOC-A>" + c, true, "A\r", c},
         {"a longer tag is another block", "<BLOC-B X Y T=\"2\"><P></BLOC-B X Y>" + c, true, "", "<BLOC-B X Y T=\"2\"><P></BLOC-B X Y>" + c},
     };
     for (const Cas& k : cas) {

@@ -4,6 +4,7 @@
 #include "processing/racine/etattraitement.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/traitement.h"
+#include "tests/core/sans_blocage.h"
 #include "tests/processing/courbes_document.h"
 
 #include <cmath>
@@ -317,7 +318,8 @@ TEST_F(ImportExport, FichiersEndommages) {
         {tube, "0\n1\n", tube + " est un tube nommé et non un fichier."},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(Importer(c.fichier, "a\nb\n", c.indices, false, false), c.message) << c.indices;
+        EXPECT_EQ(SansBlocage([&] { return Importer(c.fichier, "a\nb\n", c.indices, false, false); }), c.message)
+            << c.indices;
     // A column name the document refuses: the curves of the earlier pairs go too.
     EXPECT_EQ(Importer(bon, "a\nb\n\n", "0\n1\n0\n2\n", false, false), "Nom invalide");
     EXPECT_EQ(NombreCourbes(), avant + 2);

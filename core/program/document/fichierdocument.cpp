@@ -280,7 +280,10 @@ bool ElementIntact(std::string_view element, std::string_view tag) {
             continue;
         }
         if (jeton.back() == '/') continue;
-        const std::string_view nom = jeton.substr(0, jeton.find(' '));
+        // The name runs up to the first attribute: it may hold several words ("MESURE AUTO 0 FICHE").
+        const size_t egal = jeton.find('=');
+        std::string_view nom = jeton.substr(0, egal == std::string_view::npos ? jeton.size() : jeton.rfind(' ', egal));
+        while (!nom.empty() && nom.back() == ' ') nom.remove_suffix(1);
         if (nom.empty()) return false;
         pile.push_back(nom);
         if (pile.size() > ProfondeurMax) return false;
