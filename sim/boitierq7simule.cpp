@@ -3,8 +3,13 @@
 #include "shared/identifiants_materiel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 std::string Hex(uint64_t v, int chiffres) {
@@ -88,6 +93,31 @@ TBoitierQ7Simule::TBoitierQ7Simule(THorlogeSimulee& horloge, TModeleQ7Simule mod
     Sources[3] = TSourceSignal::FaitSortie(0.01);
     // Flash contents: a recognisable pattern, not all blank.
     for (size_t i = 0; i < fFlash.size(); ++i) fFlash[i] = static_cast<uint8_t>((i * 7 + (i >> 9)) & 0xFF);
+}
+
+TBoitierQ7Simule::~TBoitierQ7Simule() { Deverrouiller(); }
+
+bool TBoitierQ7Simule::Verrouiller() {
+    if (FichierVerrou.empty() || fVerrou >= 0) return true;
+    const int fd = ::open(FichierVerrou.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    int r = 0;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd);
+        return false;
+    }
+    fVerrou = fd;
+    return true;
+}
+
+void TBoitierQ7Simule::Deverrouiller() {
+    if (fVerrou < 0) return;
+    // Closing the descriptor releases the lock.
+    ::close(fVerrou);
+    fVerrou = -1;
 }
 
 std::string TBoitierQ7Simule::Ordre(char lettre) const {
@@ -200,7 +230,7 @@ void TBoitierQ7Simule::Rebrancher() {
 FT_STATUS TBoitierQ7Simule::Open(int index) {
     fJournal.push_back("Open " + std::to_string(index));
     if (!fBranche || index != 0) return FT_DEVICE_NOT_FOUND;
-    if (fOuvert) return FT_DEVICE_NOT_OPENED;
+    if (fOuvert || !Verrouiller()) return FT_DEVICE_NOT_OPENED;
     fOuvert = fHandleValide = true;
     return FT_OK;
 }
@@ -210,8 +240,8 @@ FT_STATUS TBoitierQ7Simule::OpenEx(const char* description, uint32_t flags) {
     if (!fBranche || flags != FT_OPEN_BY_DESCRIPTION) return FT_DEVICE_NOT_FOUND;
     const char* la = fModele.Modele == "Q7B" ? materiel::Q7B_DESCRIPTION : materiel::Q7_DESCRIPTION;
     if (std::strcmp(description, la) != 0) return FT_DEVICE_NOT_FOUND;
-    // A device already open under another handle cannot be opened again.
-    if (fOuvert) return FT_DEVICE_NOT_OPENED;
+    // A device already open under another handle, or by another process, cannot be opened again.
+    if (fOuvert || !Verrouiller()) return FT_DEVICE_NOT_OPENED;
     fOuvert = fHandleValide = true;
     fSortie.clear();
     return FT_OK;
@@ -222,6 +252,7 @@ FT_STATUS TBoitierQ7Simule::Close() {
     if (!fOuvert) return FT_INVALID_HANDLE;
     fOuvert = fHandleValide = false;
     fSortie.clear();
+    Deverrouiller();
     return FT_OK;
 }
 

@@ -146,6 +146,14 @@ public:
     uint64_t Latence = kLatence;
 
     TBoitierQ7Simule(THorlogeSimulee& horloge, TModeleQ7Simule modele = TModeleQ7Simule::ParDefaut());
+    ~TBoitierQ7Simule() override;
+    TBoitierQ7Simule(const TBoitierQ7Simule&) = delete;
+    TBoitierQ7Simule& operator=(const TBoitierQ7Simule&) = delete;
+
+    // Exclusivity across processes, as a device node has: while open, the box holds an flock on this
+    // file, and an open by anyone else (another process, another box object on the same file) is
+    // refused with FT_DEVICE_NOT_OPENED until it is closed. Empty: the box is shared by nobody.
+    std::string FichierVerrou;
 
     // IPeripheriqueFTDI
     FT_STATUS Open(int index) override;
@@ -267,6 +275,9 @@ private:
     uint32_t Disponibles() const;
     void Reinitialiser();
     bool GardeCorrecte(const std::string& garde, const char* commande);
+    // Takes the lock of FichierVerrou (true without one); false when another holder has it.
+    bool Verrouiller();
+    void Deverrouiller();
 
     THorlogeSimulee& fHorloge;
     TModeleQ7Simule fModele;
@@ -276,6 +287,7 @@ private:
     bool fBranche = true;
     bool fOuvert = false;
     bool fHandleValide = false;
+    int fVerrou = -1;
     uint32_t fDelaiLectureMs = 100;
 
     TFileOctetsQ7 fSortie;

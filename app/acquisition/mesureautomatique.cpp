@@ -637,7 +637,12 @@ std::unique_ptr<TManagerMesureAuto>& InstanceManager() {
 } // namespace
 
 TManagerMesureAuto& ManagerMesureAuto() {
-    if (!InstanceManager()) InstanceManager() = std::make_unique<TManagerMesureAuto>();
+    if (!InstanceManager()) {
+        InstanceManager() = std::make_unique<TManagerMesureAuto>();
+        // Made on first use rather than with the main window: its windows get the Greek-letter menu
+        // now, as the main window's Greek-font step gives it to the windows that exist.
+        InstanceManager()->AppliqueFontGrecque();
+    }
     return *InstanceManager();
 }
 

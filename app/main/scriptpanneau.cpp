@@ -193,6 +193,11 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         a >> secondes;
         auto atteint = [&] {
             if (quoi == "pret") return CartePretee();
+            if (quoi == "carte") {
+                // As the idle work does: the card's state looked at again, its panel following it.
+                controle.SurveilleEtatCarte();
+                return controle.CartePresente();
+            }
             if (quoi == "rendu") return !CartePretee();
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
@@ -212,6 +217,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         n >> genre >> d.Points >> d.Nombre;
         d.Genre = genre.c_str();
         if (controle.Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
+    } else if (action == "presence") {
+        sortie << "presence " << (controle.CartePresente() ? 1 : 0) << '\n';
     } else if (action == "statut") {
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {

@@ -1,7 +1,8 @@
 // Entry of libKaltoQ7.so: Fct_Create builds the card. When nothing else chose where the box is
 // reached, a real box through libftdi1 is used when one is plugged, else the simulated box (the
-// program's default box), so that a machine without a box still runs whole acquisitions. Setting
-// PIROX_BOITIER_SIMULE=0 in the environment turns the simulated box off.
+// program's default box), so that a machine without a box still runs whole acquisitions; like a real
+// box it serves one program at a time. Setting PIROX_BOITIER_SIMULE=0 in the environment turns the
+// simulated box off.
 #include "drivers/usb/carte_q7.h"
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/peripheriquelibftdi.h"
@@ -12,6 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Whether the library reaches the simulated box (no real box was found).
@@ -24,11 +30,36 @@ bool BoitierSimuleAutorise() {
     return !(v && std::strcmp(v, "0") == 0);
 }
 
+// The lock file that makes the simulated box one device for all the user's programs, as a plugged box
+// is: "$XDG_CACHE_HOME/pirox/boitier-q7-simule.verrou" (~/.cache by default). Empty when the folder
+// cannot be made: the box is then only this process's.
+std::string FichierVerrouBoitierSimule() {
+    std::string dossier;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && c[0] == '/') {
+        dossier = c;
+    } else {
+        const char* h = std::getenv("HOME");
+        std::string home = h && h[0] == '/' ? h : "";
+        if (home.empty())
+            if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+        if (home.empty()) return {};
+        dossier = home + "/.cache";
+    }
+    ::mkdir(dossier.c_str(), 0700);
+    dossier += "/pirox";
+    ::mkdir(dossier.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(dossier.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+    return dossier + "/boitier-q7-simule.verrou";
+}
+
 std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
     // Paced by the real clock, as the driver's own clock is outside the tests.
     static THorlogeSimulee horloge(true);
     static std::shared_ptr<TBoitierQ7Simule> boite = [] {
         auto b = std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
+        // Held by one program at a time: another one finds it busy until it is released.
+        b->FichierVerrou = FichierVerrouBoitierSimule();
         // A simulated unplug or replug is told to the program as a USB event would be.
         b->SurBranchement = [](bool branche) {
             if (gRappel) gRappel(branche ? 1 : 0, gContexte);

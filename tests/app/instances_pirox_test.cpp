@@ -135,3 +135,63 @@ TEST(InstancesPirox, CourbesRecuesEtCartePreteeRendue) {
     EXPECT_NE(rapports()[2].find(carte + "\n"), std::string::npos) << rapports()[2];
     EXPECT_EQ(pirox.Attend(60s), 0) << pirox.Sortie();
 }
+
+// Two programs and one box: the second finds it busy while the first holds it, takes it once the
+// first has lent it (a card-loan request in the second's name), records with it and lets it go at its
+// end; the first, given the card back, records with it again.
+TEST(InstancesPirox, LeSecondProgrammePrendLeBoitierQueLePremierPrete) {
+    TDossierTemporaire tmp;
+    ASSERT_EQ(mkdir((tmp / "run").c_str(), 0700), 0);
+    std::ofstream(tmp / "script1.txt") << "rapport\nattends pret 120\nrapport\nattends rendu 120\npresence\n"
+                                          "entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\nquitte\n";
+    std::ofstream(tmp / "script2.txt") << "presence\nattends carte 120\npresence\n"
+                                          "entrees 0\npoints 150\nte 1 ms\nacquisition\nrapport\nquitte\n";
+    std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+                                              {"XDG_RUNTIME_DIR", tmp / "run"},
+                                              {"XDG_CONFIG_HOME", tmp / "config"},
+                                              {"XDG_DATA_HOME", tmp / "data"},
+                                              {"XDG_CACHE_HOME", tmp / "cache"},
+                                              {"HOME", tmp.Chemin()},
+                                              {"PIROX_SCRIPT_PANNEAU", tmp / "script1.txt"},
+                                              {"PIROX_SCRIPT_RAPPORT", tmp / "rapport1.txt"}};
+    TProcessusTest premier(kPiroxInstances, {}, env, tmp.Chemin());
+    TBroadCast autre(tmp / "run/pirox");
+    autre.SetNomApplication("Temoin");
+    autre.Loaded();
+    ASSERT_TRUE(Attend(autre, [&] { return autre.IndexClient("pirox") >= 0; }, 120s))
+        << autre.ListeClient() << premier.Sortie();
+    autre.SendIndentite(autre.HandleClient(autre.IndexClient("pirox")));
+    // The first program holds the box once its first report is written.
+    ASSERT_TRUE(Attend(autre, [&] { return LitFichier(tmp / "rapport1.txt").find("\nliste ") != std::string::npos; },
+                       120s))
+        << premier.Sortie();
+    const std::string debut = LitFichier(tmp / "rapport1.txt");
+    EXPECT_NE(debut.find("pretee 0\n"), std::string::npos) << debut;
+
+    env["PIROX_SCRIPT_PANNEAU"] = tmp / "script2.txt";
+    env["PIROX_SCRIPT_RAPPORT"] = tmp / "rapport2.txt";
+    TProcessusTest second(kPiroxInstances, {"/FNL:PiroxPro"}, env, tmp.Chemin());
+    ASSERT_TRUE(Attend(autre, [&] { return autre.IndexClient("PiroxPro") >= 0; }, 120s))
+        << autre.ListeClient() << second.Sortie();
+    // Busy: the second program's card does not answer.
+    ASSERT_TRUE(Attend(autre, [&] { return LitFichier(tmp / "rapport2.txt").find("presence ") != std::string::npos; },
+                       120s))
+        << second.Sortie();
+    EXPECT_EQ(LitFichier(tmp / "rapport2.txt"), "presence 0\n");
+
+    // Lent to the second program: the first releases the box, the second takes it and records.
+    const std::string nom = std::string(1, '\x08') + "PiroxPro";
+    ASSERT_EQ(autre.Send_Custum(nom, 1, "pirox"), 0);
+    EXPECT_EQ(second.Attend(120s), 0) << second.Sortie();
+    const std::string rapport2 = LitFichier(tmp / "rapport2.txt");
+    EXPECT_NE(rapport2.find("presence 0\npresence 1\n"), std::string::npos) << rapport2;
+    EXPECT_NE(rapport2.find("courbe 0 150 "), std::string::npos) << rapport2;
+    EXPECT_NE(LitFichier(tmp / "rapport1.txt").find("pretee 1\n"), std::string::npos) << premier.Sortie();
+
+    // Given back once the second has ended: the first takes the box again and records.
+    ASSERT_EQ(autre.Send_Custum(nom, 2, "pirox"), 0);
+    EXPECT_EQ(premier.Attend(120s), 0) << premier.Sortie();
+    const std::string fin = LitFichier(tmp / "rapport1.txt");
+    EXPECT_NE(fin.find("presence 1\n"), std::string::npos) << fin;
+    EXPECT_NE(fin.find("courbe 0 200 "), std::string::npos) << fin;
+}

@@ -176,17 +176,51 @@ TEST_F(TableauDeBord, AveragingReadingKeepsTheChannelOrder) {
     OleCheck(a->OrdreVoie_Vide());
     OleCheck(a->OrdreVoie_Ajoute(1));
     OleCheck(a->OrdreVoie_Ajoute(0));
-    // Put back whatever the reading gives (the box may not answer after earlier runs).
-    try {
-        EXPECT_TRUE(std::isfinite(MesureMoyenneEntree(outilscarte::Carte(), 0, true, 100.0, 4)));
-    } catch (const std::exception&) {
-    }
+    EXPECT_TRUE(std::isfinite(MesureMoyenneEntree(outilscarte::Carte(), 0, true, 100.0, 4)));
     int32_t n = 0, premiere = -1;
     OleCheck(a->Get_OrdreVoie_NombreTotal(&n));
     OleCheck(a->Get_OrdreVoie_Liste(0, &premiere));
     EXPECT_EQ(n, 2);
     EXPECT_EQ(premiere, 1);
     EXPECT_EQ(MesureMoyenneEntree(nullptr, 0, true, 100.0, 16), 0);
+}
+
+// The box read by the dashboard right after a timed run and some seconds later (the box's idle
+// checks of the Escape key come every 2 s): every reading answers, nothing is reported.
+TEST_F(TableauDeBord, TheBoxAnswersReadingsAfterATimedRun) {
+    TFicheTableauDeBord::Environnement() = TFicheTableauDeBord::EnvironnementParDefaut();
+    Entrees({0, 2});
+    for (const char* points : {"200", "1000"})
+        for (int attente : {0, 2500}) {
+            SCOPED_TRACE(std::string(points) + " points, " + std::to_string(attente) + " ms");
+            PointsEtTe(points, "1 ms");
+            controle->ActionAcquisition(false);
+            ASSERT_EQ(NbPoints(IDFCourbe(0)), std::stoi(points));
+            Attends([] { return false; }, attente);
+            std::string erreur;
+            double v = std::nan("");
+            try {
+                v = MesureMoyenneEntree(outilscarte::Carte(), 0, true, 100.0, 1);
+            } catch (const std::exception& e) {
+                erreur = e.what();
+            }
+            EXPECT_EQ(erreur, "");
+            EXPECT_TRUE(std::isfinite(v));
+        }
+    // The dashboard opened after a run, then asked for a run that closes it, and opened again.
+    Vus.clear();
+    TFicheTableauDeBord* t = TFicheTableauDeBord::Ouvre();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 3; }, 6000));
+    controle->ActionAcquisition(false);
+    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }, 4000));
+    ASSERT_TRUE(Attends([this] { return NbPoints(IDFCourbe(0)) == 1000 && !fiche->AcqusitionEnCours; }, 8000));
+    Attends([] { return false; }, 2500);
+    t = TFicheTableauDeBord::Ouvre();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 3; }, 6000));
+    EXPECT_TRUE(TableauDeBordOuvert());
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
 }
 
 TEST_F(TableauDeBord, ClosedWhenTheBoxIsGone) {

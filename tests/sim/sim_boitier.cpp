@@ -2,10 +2,12 @@
 // simulated clock, plugging.
 #include "shared/identifiants_materiel.h"
 #include "sim/boitierq7simule.h"
+#include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -297,6 +299,54 @@ TEST_F(SimQ7, DebrancherEtRebrancher) {
     // A new box state after power-up.
     EXPECT_EQ(boite->Ordre('N'), "");
     EXPECT_EQ(hote->Commande("I"), ":Kalto-Q7@\n\r");
+}
+
+// One box for every holder of its lock file, as a device node: busy while another object or
+// another process holds it open, free once closed or once its holder is killed.
+TEST_F(SimQ7, UnSeulDetenteurAUneFoisParSonFichierVerrou) {
+    TDossierTemporaire dossier;
+    const std::string verrou = dossier / "boitier.verrou";
+    auto nouvelle = [&] {
+        auto b = std::make_unique<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
+        b->FichierVerrou = verrou;
+        return b;
+    };
+    auto premiere = nouvelle(), seconde = nouvelle();
+    ASSERT_EQ(premiere->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    EXPECT_EQ(seconde->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(seconde->Open(0), FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(premiere->Close(), FT_OK);
+    ASSERT_EQ(seconde->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    EXPECT_EQ(premiere->Open(0), FT_DEVICE_NOT_OPENED);
+    // A box object that goes away while open lets the box go too.
+    seconde.reset();
+    ASSERT_EQ(premiere->Open(0), FT_OK);
+    EXPECT_EQ(premiere->Close(), FT_OK);
+
+    // Another process holds it, then is killed.
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t p = ::fork();
+    if (p == 0) {
+        ::close(tube[0]);
+        auto b = nouvelle();
+        const char r = b->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION) == FT_OK ? '1' : '0';
+        if (::write(tube[1], &r, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+    }
+    ::close(tube[1]);
+    char r = 0;
+    ASSERT_EQ(::read(tube[0], &r, 1), 1);
+    ::close(tube[0]);
+    EXPECT_EQ(r, '1');
+    EXPECT_EQ(premiere->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_DEVICE_NOT_OPENED);
+    ::kill(p, SIGKILL);
+    int etat = 0;
+    ::waitpid(p, &etat, 0);
+    EXPECT_EQ(premiere->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    // Without a lock file the box belongs to nobody else.
+    auto libre = std::make_unique<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
+    EXPECT_EQ(libre->OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
 }
 
 TEST_F(SimQ7, UnHandlePerimeApresRebranchement) {
