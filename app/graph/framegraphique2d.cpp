@@ -1,5 +1,7 @@
 #include "app/graph/framegraphique2d.h"
 
+#include "app/graph/choixmosaique.h"
+
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/listeemplacementcourbe.h"
@@ -395,10 +397,11 @@ void TFrameGraphique2D::CreeMenus() {
     N15 = Separateur(g, "N15");
     NouvelleFentre1 = Item(g, "NouvelleFentre1", "Nouvelle Fenêtre");
     MosaqueUtilisateur1 = Item(g, "MosaqueUtilisateur1", "Mosaïque");
-    // The mosaic choice window is not there yet.
-    MosaqueUtilisateur1->setEnabled(false);
-    MosaqueUtilisateur1->setToolTip(Tr("Pas encore disponible dans cette version"));
-    MosaqueUtilisateur1->setStatusTip(MosaqueUtilisateur1->toolTip());
+    if (!ChoixMosaiqueDisponible()) {
+        MosaqueUtilisateur1->setEnabled(false);
+        MosaqueUtilisateur1->setToolTip(Tr("Pas encore disponible dans cette version"));
+        MosaqueUtilisateur1->setStatusTip(MosaqueUtilisateur1->toolTip());
+    }
     g->setToolTipsVisible(true);
     N19 = Separateur(g, "N19");
     Marqueurdacquisition1 = SousMenu(g, "Marqueurdacquisition1", "Marqueurs d'acquisition");

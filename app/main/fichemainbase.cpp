@@ -11,7 +11,11 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/demarrage.h"
 #include "app/main/framelistecourbes.h"
+#include "app/main/fichefeuilledenote.h"
+#include "app/main/ficheimpression.h"
+#include "app/main/fichemosaique.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/icone.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
@@ -99,7 +103,17 @@ TFicheMainBase* TFicheMainBase::Instance() { return gFiche; }
 TFicheMainBase::TFicheMainBase() {
     gFiche = this;
     setWindowTitle(QString::fromStdString(NomApplication()));
-    auto* centre = new QWidget(this);
+    auto* exterieur = new QWidget(this);
+    auto* vertical = new QVBoxLayout(exterieur);
+    vertical->setContentsMargins(0, 0, 0, 0);
+    vertical->setSpacing(0);
+    // The icon bar's panel above the work area; its buttons are placed by the bar.
+    auto* panneauIcones = new QWidget(exterieur);
+    panneauIcones->setObjectName("PanneauIcones");
+    panneauIcones->setFixedHeight(TIcone::HauteurBouton);
+    vertical->addWidget(panneauIcones);
+    auto* centre = new QWidget(exterieur);
+    vertical->addWidget(centre, 1);
     auto* horizontal = new QHBoxLayout(centre);
     horizontal->setContentsMargins(0, 0, 0, 0);
     horizontal->setSpacing(2);
@@ -124,7 +138,7 @@ TFicheMainBase::TFicheMainBase() {
     FZoneTravail->viewport()->installEventFilter(this);
     travail->addWidget(FZoneTravail, 1);
     horizontal->addLayout(travail, 1);
-    setCentralWidget(centre);
+    setCentralWidget(exterieur);
     statusBar();
     connect(ClasseurFenetre, &QTabBar::currentChanged, this, [this](int) {
         if (FManagerPlanDeTravail && !fFermetureEnCours) FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();
@@ -154,6 +168,14 @@ TFicheMainBase::TFicheMainBase() {
     EnregistreAfficheurs();
 
     CreeMenus();
+    {
+        std::string choix;
+        try {
+            if (reseau) choix = reseau->GetValueString(Fct_ChoixIcones);
+        } catch (const std::exception&) {
+        }
+        new TIcone(choix, panneauIcones, [this](const std::string& champ) { return FMenuPrincipal->Action(champ); });
+    }
     // Qt's own buttons and dialogs speak with the skin texts.
     ResStrings = TextesSkinInitiaux();
     FTraducteurSkin = std::make_unique<TTraducteurSkin>();
@@ -231,8 +253,19 @@ void TFicheMainBase::CreeMenus() {
     m.DefinitAction("NouvelleFenetre1", [this] {
         if (FManagerPlanDeTravail) FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
     });
-    m.DefinitAction("Mosaique1", [this] {
-        if (FManagerPlanDeTravail) FManagerPlanDeTravail->MosaiqueAuto();
+    // In the study-board edition the two tiling items do nothing.
+    auto platine = [] {
+        TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+        return r && r->FDEFINE_VORSA;
+    };
+    m.DefinitAction("Mosaique1", [this, platine] {
+        if (FManagerPlanDeTravail && !platine()) FManagerPlanDeTravail->MosaiqueAuto();
+    });
+    EnregistreFicheMosaique();
+    EnregistreFicheFeuilleDeNote();
+    m.DefinitAction("Imprimer1", [] { ImprimerPlanDeTravail(false); });
+    m.DefinitAction("ChoixMosaique", [this, platine] {
+        if (FManagerPlanDeTravail && !platine()) TFicheMosaique::Proposer(*FManagerPlanDeTravail);
     });
     m.DefinitAction("CopieGraphique1", [this] { CopieEcranPressePapier(); });
     m.DefinitAction("Options1", [this] { ActionFicheOptions(); });
@@ -718,6 +751,7 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
 
 void TFicheMainBase::Activer(bool Etat) {
     menuBar()->setEnabled(Etat);
+    if (TIcone* barre = BarreIcones(); barre && barre->Panneau()) barre->Panneau()->setEnabled(Etat);
     FZoneTravail->setEnabled(Etat);
     PanneauParametre->setEnabled(Etat);
     statusBar()->setFocus();

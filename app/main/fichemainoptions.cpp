@@ -4,6 +4,7 @@
 #include "app/main/exportinstance.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/icone.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
@@ -69,6 +70,15 @@ void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
         FManagerPlanDeTravail->GereOption();
     }
     FMenuPrincipal->MAJVisibiliteSousMenus();
+    if (TIcone* barre = BarreIcones()) {
+        barre->MAJ_Inhibe_Icone(TVerrousIcone::DepuisConfiguration());
+        std::string choix;
+        try {
+            choix = r->GetValueString(Fct_ChoixIcones);
+        } catch (const std::exception&) {
+        }
+        barre->SetEtatGeneral(choix);
+    }
     if (FControleAcquisition) {
         if (aNouveau || FControleAcquisition->ModeFrequencemetre() != frequencemetreAvant)
             FControleAcquisition->Modefrquencemtre1Click();
@@ -204,6 +214,7 @@ void TFicheMainBase::AfficheAide(int contexte) {
 
 void TFicheMainBase::I18NChangeLangueEvent() {
     ResStrings = QString::fromStdString(TexteRessourcesSkin()).split("\r\n");
+    if (TIcone* barre = BarreIcones()) barre->MAJTextes();
     if (!FTraducteurSkin) return;
     QCoreApplication::removeTranslator(FTraducteurSkin.get());
     FTraducteurSkin->Charge(ResStrings);

@@ -5,6 +5,7 @@
 #include "app/main/controleacquisition.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/icone.h"
 #include "app/main/questionneur.h"
 #include "app/main/textesskin.h"
 #include "core/base/configuration/fonctionsoft.h"
@@ -525,6 +526,14 @@ void TFicheOption::OptionToIHM() {
         ComboStyle->setCurrentIndex(std::clamp(Entier(*r, Fct_StyleDefaut, 0), 0, ComboStyle->count() - 1));
         for (int k = 0; k < NbTypeFonction; ++k)
             if (QCheckBox* b = FlisteCaseOption[static_cast<size_t>(k)]) b->setChecked(Booleen(*r, k));
+        FIcone = std::make_unique<TIcone>(Texte(*r, Fct_ChoixIcones));
+        ListeIcones->clear();
+        const QStringList noms = QString::fromStdString(FIcone->NomDesBouton()).split("\r\n", Qt::SkipEmptyParts);
+        for (int i = 0; i < noms.size(); ++i) {
+            auto* item = new QListWidgetItem(noms[i], ListeIcones);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(FIcone->GetEtat(FIcone->IndexToIndexInhibe(i)) ? Qt::Checked : Qt::Unchecked);
+        }
     }
     bsSkinComboBoxInterface->setCurrentIndex(AncienNumInterface);
     VisibiliteParCarte();
@@ -736,6 +745,13 @@ void TFicheOption::Confirme() {
     r->SetValue(Fct_SeuilZero, SpinSeuilZero->value());
     for (int k = 0; k < NbTypeFonction; ++k)
         if (QCheckBox* b = FlisteCaseOption[static_cast<size_t>(k)]) r->SetValue(k, b->isChecked());
+    // Each entry shows or hides its button (the text form keeps the shown state).
+    if (FIcone) {
+        for (int i = 0; i < ListeIcones->count(); ++i)
+            FIcone->SetEtat(FIcone->IndexToIndexInhibe(i), ListeIcones->item(i)->checkState() == Qt::Checked);
+        FIcone->Ajuste();
+        r->SetValue(Fct_ChoixIcones, FIcone->EtatGeneral());
+    }
     r->MAJ();
     if (l) {
         l->SetValue(FctL_RepertoirePartage, EditCheminReseau->text().toStdString());

@@ -5,6 +5,7 @@
 
 #include "app/main/fichebaseskin.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class TIcone;
 
 class TFicheOption : public TFicheBaseSkin {
     Q_OBJECT
@@ -80,7 +82,10 @@ public:
     QPushButton* BoutonUnites = nullptr;
     QGroupBox* GroupeMotDePasse = nullptr;
     QPushButton* BoutonModifierMotDePasse = nullptr;
+    // The icon bar's buttons that are not locked, ticked when shown.
     QListWidget* ListeIcones = nullptr;
+    // Working copy of the icon bar's state (no button).
+    std::unique_ptr<TIcone> FIcone;
     QRadioButton* RadioFrancais = nullptr;
     QRadioButton* RadioAnglais = nullptr;
     QRadioButton* RadioArabe = nullptr;

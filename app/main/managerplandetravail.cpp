@@ -1,5 +1,7 @@
 #include "app/main/managerplandetravail.h"
 
+#include "app/main/dispositionsmosaique.h"
+
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
@@ -27,52 +29,6 @@ std::array<TManagerPlanDeTravail::TFabrique, NombreTypesFenetre>& Fabriques() {
     static std::array<TManagerPlanDeTravail::TFabrique, NombreTypesFenetre> f;
     return f;
 }
-
-// Zones (left, top, width, height as fractions of the background) of the tiling layouts the work
-// plan chooses by itself.
-std::vector<QRectF> Zones(int disposition, int n) {
-    std::vector<QRectF> z;
-    auto ligne = [&](double y, double h, int nombre, double x0 = 0, double w = 1) {
-        for (int k = 0; k < nombre; ++k) z.emplace_back(x0 + k * w / nombre, y, w / nombre, h);
-    };
-    auto colonne = [&](double x, double w, int nombre, double y0 = 0, double h = 1) {
-        for (int k = 0; k < nombre; ++k) z.emplace_back(x, y0 + k * h / nombre, w, h / nombre);
-    };
-    if (disposition == 1) {
-        switch (n) {
-        case 1: z.emplace_back(0, 0, 1, 1); break;
-        case 2: ligne(0, 1, 2); break;
-        case 3: colonne(0, 0.5, 2); z.emplace_back(0.5, 0, 0.5, 1); break;
-        case 4: z.emplace_back(0, 0, 0.5, 1); colonne(0.5, 0.5, 3); break;
-        case 5: z.emplace_back(0, 0, 1, 0.5); ligne(0.5, 0.5, 4); break;
-        case 6: z.emplace_back(0, 0, 1, 0.5); ligne(0.5, 0.5, 5); break;
-        case 7:
-            ligne(0, 0.5, 3);
-            ligne(0.5, 0.5, 4);
-            std::rotate(z.begin() + 2, z.begin() + 3, z.end());
-            break;
-        case 8:
-            ligne(0, 0.5, 4);
-            ligne(0.5, 0.5, 4);
-            std::rotate(z.begin() + 2, z.begin() + 4, z.begin() + 8);
-            break;
-        default: break;
-        }
-    } else if (disposition == 2 && n == 2) {
-        colonne(0, 1, 2);
-    } else if (disposition == 4 && n == 5) {
-        ligne(0, 0.5, 2);
-        ligne(0.5, 0.5, 3);
-    } else if (disposition == 5 && n == 4) {
-        ligne(0, 0.5, 2);
-        ligne(0.5, 0.5, 2);
-    } else if (disposition == 6 && n == 6) {
-        for (int r = 0; r < 3; ++r) ligne(r / 3.0, 1 / 3.0, 2);
-    }
-    return z;
-}
-
-int Arrondi(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
 
@@ -313,18 +269,15 @@ int TManagerPlanDeTravail::DispositionAuto(int n) const {
 
 void TManagerPlanDeTravail::AppliqueDisposition(int disposition) {
     const int n = NombreFicheVisible();
-    const std::vector<QRectF> zones = Zones(disposition, n);
+    // Placed as the mosaic window places them, from its preview's zones.
+    const QSize apercu(mosaique::LargeurApercu, mosaique::HauteurApercu);
+    const std::vector<QRect> zones = mosaique::ZonesPixels(disposition, n, apercu);
     if (zones.empty()) return;
     const QSize fond = TailleFond();
     if (fond.isEmpty()) return;
     RestorerToutesLesFenetres();
-    for (int k = 0; k < n && k < static_cast<int>(zones.size()); ++k) {
-        TFicheBaseSkinPlanDeTravail* f = FicheVisible(k);
-        const QRectF& z = zones[static_cast<size_t>(k)];
-        const int nx = std::max(1, Arrondi(1 / z.width())), ny = std::max(1, Arrondi(1 / z.height()));
-        f->setGeometry(Arrondi(z.left() * fond.width()), Arrondi(z.top() * fond.height()), fond.width() / nx,
-                       fond.height() / ny);
-    }
+    for (int k = 0; k < n && k < static_cast<int>(zones.size()); ++k)
+        FicheVisible(k)->setGeometry(mosaique::PositionFenetre(zones[static_cast<size_t>(k)], apercu, fond));
 }
 
 void TManagerPlanDeTravail::MosaiqueAuto() {

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextList>
 
 #include <cmath>
 
@@ -59,6 +60,10 @@ TStyleRtf Style(const QTextCharFormat& f, const QFont& defaut) {
     return s;
 }
 
+// Twips to the editor's pixels and back (4/3 pixels per point, 20 twips per point).
+qreal Pixels(int32_t twips) { return twips / 15.0; }
+int32_t Twips(qreal pixels) { return static_cast<int32_t>(std::lround(pixels * 15.0)); }
+
 } // namespace
 
 void RichEditDepuisTexte(QTextEdit& edit, const std::string& texte) {
@@ -66,14 +71,31 @@ void RichEditDepuisTexte(QTextEdit& edit, const std::string& texte) {
     edit.clear();
     QTextCursor curseur(edit.document());
     bool premier = true;
+    QTextList* liste = nullptr;
     for (const TParagrapheRtf& p : d.Paragraphes) {
         QTextBlockFormat bloc;
         bloc.setAlignment(VersQt(p.Alignement));
+        bloc.setTextIndent(Pixels(p.RetraitPremiereLigne));
+        bloc.setLeftMargin(Pixels(p.RetraitGauche));
+        bloc.setRightMargin(Pixels(p.RetraitDroit));
         if (premier)
             curseur.setBlockFormat(bloc);
         else
             curseur.insertBlock(bloc);
         premier = false;
+        if (p.Puce) {
+            // Consecutive bulleted paragraphs share one list.
+            if (liste)
+                liste->add(curseur.block());
+            else {
+                QTextListFormat f;
+                f.setStyle(QTextListFormat::ListDisc);
+                f.setIndent(1);
+                liste = curseur.createList(f);
+            }
+        } else {
+            liste = nullptr;
+        }
         for (const TFragmentRtf& f : p.Fragments) {
             QString t = QString::fromStdString(f.Texte);
             t.replace(QChar('\n'), QChar::LineSeparator);
@@ -89,7 +111,12 @@ std::string RichEditVersTexte(const QTextEdit& edit) {
     const QFont defaut = doc->defaultFont();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         TParagrapheRtf p;
-        p.Alignement = DepuisQt(b.blockFormat().alignment());
+        const QTextBlockFormat bloc = b.blockFormat();
+        p.Alignement = DepuisQt(bloc.alignment());
+        p.RetraitPremiereLigne = Twips(bloc.textIndent());
+        p.RetraitGauche = Twips(bloc.leftMargin());
+        p.RetraitDroit = Twips(bloc.rightMargin());
+        p.Puce = b.textList() != nullptr;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
             if (!fr.isValid()) continue;

@@ -12,6 +12,7 @@
 #include "app/main/listedetailcourbe.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
+#include "app/main/scriptfenetres.h"
 #include "app/processing/scriptmodelisation.h"
 #include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
@@ -286,6 +287,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
     } else if (ExecuteLigneModelisation(action, reste, sortie)) {
     } else if (ExecuteLigneFourier(action, reste, sortie)) {
     } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
+    } else if (ExecuteLigneFenetres(fiche, action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

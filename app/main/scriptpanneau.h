@@ -62,6 +62,7 @@
 // measurement window; "tableau" reports "tableau i | <header> | <value> | lectures k" for each input
 // the dashboard shows (i from 0; k readings so far), or "tableau absent"; "extremes i" reports
 // "extremes i <GUID> <min> <max> <last> <points>" of input i's curve (NaN values passed over).
+// The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.
 #pragma once
 
 class TFicheMainBase;

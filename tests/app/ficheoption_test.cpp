@@ -318,6 +318,11 @@ TEST_F(FicheOptions, OkWritesExactlyTheListedKeys) {
     o->CaseOptionsReseau->setChecked(!o->CaseOptionsReseau->isChecked());
     // Ticked, the box leaves the card found by the detection (the simulated box) in place.
     o->CaseAutoDetection->setChecked(!o->CaseAutoDetection->isChecked());
+    // The icon page: its first entry unticked, the icon choice written in full.
+    ASSERT_GT(o->ListeIcones->count(), 0);
+    o->ListeIcones->item(0)->setCheckState(o->ListeIcones->item(0)->checkState() == Qt::Checked ? Qt::Unchecked
+                                                                                                 : Qt::Checked);
+    attendus.insert(Fct_ChoixIcones);
     o->accept();
 
     const auto partagesApres = Valeurs(*r, NbTypeFonction);

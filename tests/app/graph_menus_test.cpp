@@ -2,6 +2,7 @@
 // removal of all curves, own abscissas, new window and mosaic, the acquisition-marker submenu and
 // the items the configuration or the work plan hide; the curve menu of the name band and the
 // overflow menu whose submenus list the curves behind an overflow marker.
+#include "app/graph/choixmosaique.h"
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
@@ -398,9 +399,12 @@ TEST_F(MenusGraphe, CourbesAvecLeursAbscisses) {
 }
 
 // "Nouvelle Fenêtre" asks the program through notification 35; "Mosaïque" (notification 36) is
-// disabled with its hint until the mosaic choice exists.
+// disabled with its hint in a program without the mosaic choice.
 TEST_F(MenusGraphe, NouvelleFenetreEtMosaique) {
+    const bool choix = ChoixMosaiqueDisponible();
+    ChoixMosaiqueDisponible() = false;
     TFrameGraphique2D* f = Frame();
+    ChoixMosaiqueDisponible() = choix;
     callback->Recus.clear();
     f->NouvelleFentre1->trigger();
     ASSERT_EQ(callback->Recus.size(), 1u);

@@ -105,3 +105,41 @@ TEST(Rtf, DamagedInputEndsWithWhatWasRead) {
     profond += "x";
     EXPECT_EQ(LitRtf(profond).TexteBrut(), "x\n");
 }
+
+TEST(Rtf, IndentsAndBulletsReadAndWritten) {
+    // As a rich edit writes them: the bullet's text and its list description, then the indents.
+    const std::string source =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
+        "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720\\f0\\fs20 "
+        "un\\par\r\n"
+        "{\\pntext\\f1\\'B7\\tab}deux\\par\r\n"
+        "\\pard\\li1440\\ri567\\qr trois\\par\r\n"
+        "\\pard\\fi99999 quatre\\par}";
+    const TDocumentRtf d = LitRtf(source);
+    ASSERT_EQ(d.Paragraphes.size(), 4u);
+    const struct {
+        int32_t fi, li, ri;
+        bool puce;
+        TAlignementRtf a;
+        const char* texte;
+    } attendus[] = {{-360, 720, 0, true, TAlignementRtf::Gauche, "un"},
+                    {-360, 720, 0, true, TAlignementRtf::Gauche, "deux"},
+                    {0, 1440, 567, false, TAlignementRtf::Droite, "trois"},
+                    {31680, 0, 0, false, TAlignementRtf::Gauche, "quatre"}};
+    for (size_t k = 0; k < 4; ++k) {
+        const TParagrapheRtf& p = d.Paragraphes[k];
+        SCOPED_TRACE(attendus[k].texte);
+        EXPECT_EQ(p.RetraitPremiereLigne, attendus[k].fi);
+        EXPECT_EQ(p.RetraitGauche, attendus[k].li);
+        EXPECT_EQ(p.RetraitDroit, attendus[k].ri);
+        EXPECT_EQ(p.Puce, attendus[k].puce);
+        EXPECT_EQ(p.Alignement, attendus[k].a);
+        ASSERT_EQ(p.Fragments.size(), 1u);
+        EXPECT_EQ(p.Fragments[0].Texte, attendus[k].texte);
+    }
+    // Written back: the same paragraphs, in ASCII.
+    const std::string rtf = EcritRtf(d);
+    for (unsigned char ch : rtf) ASSERT_LT(ch, 0x80u) << rtf;
+    EXPECT_EQ(LitRtf(rtf), d) << rtf;
+    EXPECT_EQ(LitRtf(rtf).TexteBrut(), "un\ndeux\ntrois\nquatre\n");
+}

@@ -3,6 +3,7 @@
 #include "core/base/texte/pagecode.h"
 #include "core/base/texte/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -213,6 +214,14 @@ private:
             e.Style.Police = it != FPolices.end() ? it->second : police;
         } else if (mot == "pard") {
             FAlignement = TAlignementRtf::Gauche;
+            FRetraits = {0, 0, 0};
+            FPuce = false;
+        } else if (mot == "fi" || mot == "li" || mot == "ri") {
+            // Bounded to 22 inches, as the editors allow.
+            const int32_t v = std::clamp(p, -31680, 31680);
+            FRetraits[mot == "fi" ? 0 : mot == "li" ? 1 : 2] = v;
+        } else if (mot == "pnlvlblt") {
+            FPuce = true;
         } else if (mot == "ql") {
             FAlignement = TAlignementRtf::Gauche;
         } else if (mot == "qc") {
@@ -307,6 +316,10 @@ private:
     void FinParagraphe(bool marque) {
         if (!marque && !FOuvert) return;
         FParagraphe.Alignement = FAlignement;
+        FParagraphe.RetraitPremiereLigne = FRetraits[0];
+        FParagraphe.RetraitGauche = FRetraits[1];
+        FParagraphe.RetraitDroit = FRetraits[2];
+        FParagraphe.Puce = FPuce;
         FDoc.Paragraphes.push_back(std::move(FParagraphe));
         FParagraphe = TParagrapheRtf{};
         FOuvert = false;
@@ -318,6 +331,8 @@ private:
     TDocumentRtf FDoc;
     TParagrapheRtf FParagraphe;
     TAlignementRtf FAlignement = TAlignementRtf::Gauche;
+    std::array<int32_t, 3> FRetraits{};
+    bool FPuce = false;
     bool FOuvert = false;
     int32_t FSaute = 0;
     uint32_t FSubstitut = 0;
@@ -429,6 +444,10 @@ std::string EcritRtf(const TDocumentRtf& document) {
         case TAlignementRtf::Justifie: corps += "\\qj"; break;
         case TAlignementRtf::Gauche: break;
         }
+        if (p.Puce) corps += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
+        if (p.RetraitPremiereLigne) corps += "\\fi" + std::to_string(p.RetraitPremiereLigne);
+        if (p.RetraitGauche) corps += "\\li" + std::to_string(p.RetraitGauche);
+        if (p.RetraitDroit) corps += "\\ri" + std::to_string(p.RetraitDroit);
         for (const auto& f : p.Fragments) {
             const TStyleRtf& s = f.Style;
             std::snprintf(buf, sizeof buf, "\\plain\\f%zu\\fs%d", indexPolice(s.Police), s.DemiPoints);

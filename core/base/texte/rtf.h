@@ -26,6 +26,9 @@ enum class TAlignementRtf { Gauche, Centre, Droite, Justifie };
 struct TParagrapheRtf {
     TAlignementRtf Alignement = TAlignementRtf::Gauche;
     std::vector<TFragmentRtf> Fragments;
+    // Indents in twips: the first line's offset from the left indent (\fi), left (\li), right (\ri).
+    int32_t RetraitPremiereLigne = 0, RetraitGauche = 0, RetraitDroit = 0;
+    bool Puce = false; // a bulleted paragraph
     bool operator==(const TParagrapheRtf&) const = default;
 };
 

@@ -1,0 +1,173 @@
+#include "app/main/scriptfenetres.h"
+
+#include "app/main/fichemainbase.h"
+#include "app/main/fichefeuilledenote.h"
+#include "app/main/ficheimpression.h"
+#include "app/main/fichemosaique.h"
+#include "app/main/gestionfiche.h"
+#include "app/main/icone.h"
+#include "app/main/managerplandetravail.h"
+#include "app/main/menuprincipal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QListWidget>
+
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
+                          std::ostream& sortie) {
+    if (action == "icone") {
+        TIcone* barre = BarreIcones();
+        const int t = TypeBoutonDepuisNom(reste);
+        QToolButton* b = barre && t >= 0 ? barre->Bouton(static_cast<TTypeBouton>(t)) : nullptr;
+        if (!b)
+            sortie << "icone " << reste << " : absent\n";
+        else if (!b->isVisibleTo(barre->Panneau()))
+            sortie << "icone " << reste << " : cachée\n";
+        else if (!b->isEnabled())
+            sortie << "icone " << reste << " : désactivée\n";
+        else
+            // Clicked once this line is over, so that a modal window it opens runs the next lines.
+            QTimer::singleShot(0, &fiche, [b] { b->click(); });
+        return true;
+    }
+    if (action == "icones") {
+        std::vector<std::pair<int, std::string>> vus;
+        if (TIcone* barre = BarreIcones())
+            for (int i = 0; i < barre->Nombre(); ++i)
+                if (QToolButton* b = barre->Item(i).Button; b && b->isVisibleTo(barre->Panneau()))
+                    vus.emplace_back(b->x(), NomTypeBouton(static_cast<TTypeBouton>(i)));
+        std::stable_sort(vus.begin(), vus.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        sortie << "icones";
+        for (const auto& v : vus) sortie << ' ' << v.second;
+        sortie << '\n';
+        return true;
+    }
+    if (action == "coche") {
+        std::istringstream in(reste);
+        std::string nom;
+        int ligne = -1, valeur = 1;
+        in >> nom >> ligne >> valeur;
+        QWidget* racine = QApplication::activeModalWidget();
+        auto* liste = racine ? racine->findChild<QListWidget*>(QString::fromStdString(nom)) : nullptr;
+        if (!liste || !liste->item(ligne))
+            sortie << "coche " << nom << " : absent\n";
+        else
+            liste->item(ligne)->setCheckState(valeur ? Qt::Checked : Qt::Unchecked);
+        return true;
+    }
+    if (action == "mosaique") {
+        auto* m = qobject_cast<TFicheMosaique*>(QApplication::activeModalWidget());
+        if (!m) {
+            sortie << "mosaique absente\n";
+            return true;
+        }
+        std::istringstream in(reste);
+        int disposition = 0, source = 0, cible = 0;
+        if (in >> disposition && disposition >= 1 && disposition <= 12) m->Boutons[static_cast<size_t>(disposition - 1)]->click();
+        if (in >> source >> cible && !m->Depose(source - 1, cible - 1)) sortie << "mosaique depot refusé\n";
+        sortie << "mosaique " << m->NbFenetres << ' ' << m->MosaiqueSelectionnee;
+        for (int k = 0; k < m->NbFenetres && k < 8; ++k)
+            sortie << " | " << m->Panels[static_cast<size_t>(k)]->title().toStdString();
+        sortie << '\n';
+        return true;
+    }
+    if (action == "fenetres") {
+        const QSize fond = TFicheMosaique::TailleFond();
+        sortie << "fenetres " << fond.width() << 'x' << fond.height() << '\n';
+        if (TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail())
+            for (int k = 0; TFicheBaseSkinPlanDeTravail* f = plan->FicheVisible(k); ++k) {
+                const QRect r = f->geometry();
+                sortie << "fenetre " << f->windowTitle().toStdString() << ' ' << r.x() << ' ' << r.y() << ' '
+                       << r.width() << ' ' << r.height() << '\n';
+            }
+        return true;
+    }
+    if (action == "notes") {
+        if (reste.empty()) {
+            auto* n = dynamic_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
+            if (!n)
+                sortie << "notes absente\n";
+            else
+                sortie << "notes " << (n->isVisible() ? "visible" : "cachee") << " | "
+                       << n->EditeurNotes->toPlainText().replace('\n', " / ").toStdString() << '\n';
+            return true;
+        }
+        if (TMenuPrincipal* menu = fiche.MenuPrincipal()) menu->TraiterAction("Feuilledenotes1");
+        auto* n = dynamic_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
+        if (!n) {
+            sortie << "notes absente\n";
+            return true;
+        }
+        QTextCursor c = n->EditeurNotes->textCursor();
+        c.movePosition(QTextCursor::End);
+        n->EditeurNotes->setTextCursor(c);
+        n->EditeurNotes->insertPlainText(QString::fromStdString(reste));
+        return true;
+    }
+    if (action == "imprime") {
+        std::istringstream in(reste);
+        std::string fichier;
+        in >> fichier;
+        std::vector<std::string> mots;
+        for (std::string m; in >> m;) mots.push_back(m);
+        const QString pdf = QString::fromStdString(fichier);
+        TImprimantes::Liste = [] { return QStringList{QStringLiteral("PDF")}; };
+        TImprimantes::ParDefaut = [] { return QStringLiteral("PDF"); };
+        TImprimantes::Prepare = [pdf](QPrinter& p, const QString&) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+        };
+        auto coche = [&](const char* m) { return std::find(mots.begin(), mots.end(), m) != mots.end(); };
+        int feuilles = -1;
+        // The window is set once it shows (the print is modal); the timer goes with this line.
+        QTimer minuterie;
+        minuterie.setInterval(10);
+        QObject::connect(&minuterie, &QTimer::timeout, [&] {
+            auto* f = qobject_cast<TFicheImpression*>(QApplication::activeModalWidget());
+            if (!f || feuilles >= 0) return;
+            feuilles = 0;
+            const struct {
+                const char* Mot;
+                QCheckBox* Case;
+            } cases[] = {{"plan", f->CasePlanDeTravail}, {"notes", f->CaseFeuilleDeNote}, {"calcul", f->CaseFDC}};
+            for (const auto& c : cases)
+                if (c.Case->isEnabled() && c.Case->isChecked() != coche(c.Mot)) {
+                    c.Case->setChecked(coche(c.Mot));
+                    f->CasePlanDeTravailClick(c.Case);
+                }
+            if (!coche("graphes") && f->CaseGraphique->isChecked() && !f->CasePlanDeTravail->isChecked() &&
+                (f->CaseFeuilleDeNote->isChecked() || f->CaseFDC->isChecked())) {
+                f->CaseGraphique->setChecked(false);
+                f->CasePlanDeTravailClick(f->CaseGraphique);
+            }
+            f->RadioPaysage->setChecked(coche("paysage"));
+            f->RadioPortrait->setChecked(!coche("paysage"));
+            if (auto it = std::find(mots.begin(), mots.end(), "copies"); it != mots.end() && it + 1 != mots.end())
+                f->SpinNbCopie->setValue(std::atoi((it + 1)->c_str()));
+            f->BoutonImprimer->click();
+            feuilles = f->NBFeuille;
+        });
+        minuterie.start();
+        ImprimerPlanDeTravail(false);
+        minuterie.stop();
+        if (feuilles < 0)
+            sortie << "imprime : aucune fenêtre\n";
+        else
+            sortie << "imprime " << feuilles << " feuilles\n";
+        return true;
+    }
+    return false;
+}
