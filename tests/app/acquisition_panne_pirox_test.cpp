@@ -2,6 +2,7 @@
 // the middle of a run (the script hook's "faute" line): the run ends by itself with the message, the
 // curves keep the points measured before the stall, the status bar no longer says a run is going on,
 // and the next run works without restarting anything.
+#include "tests/app/programme_scripte.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,8 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
 const std::string kMessageFlux =
     "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
-
-std::string Lit(const std::string& chemin) {
-    std::ifstream f(chemin);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lignes(const std::string& texte, const std::string& debut) {
-    std::vector<std::string> r;
-    std::istringstream in(texte);
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind(debut, 0) == 0) r.push_back(l);
-    return r;
-}
 
 TEST(AcquisitionPannePirox, UnFluxArreteFinitLAcquisitionAvecSonMessage) {
     if (!TAffichageVirtuel::Installe()) GTEST_SKIP() << "Xvfb absent";
@@ -57,17 +42,17 @@ TEST(AcquisitionPannePirox, UnFluxArreteFinitLAcquisitionAvecSonMessage) {
     ASSERT_TRUE(pirox.Lance());
     // Generous: for "does not hang" only.
     EXPECT_EQ(pirox.Attend(120s), 0) << pirox.Sortie();
-    const std::string rapport = Lit(tmp / "rapport.txt");
+    const std::string rapport = LitFichierTest(tmp / "rapport.txt");
 
     // The failed run: its message once, the 50 points measured on each input's curve.
-    EXPECT_EQ(Lignes(rapport, "message "), std::vector<std::string>{kMessageFlux}) << rapport;
-    const std::vector<std::string> courbes0 = Lignes(rapport, "courbe 0 "), courbes1 = Lignes(rapport, "courbe 1 ");
+    EXPECT_EQ(LignesDebutant(rapport, "message "), std::vector<std::string>{kMessageFlux}) << rapport;
+    const std::vector<std::string> courbes0 = LignesDebutant(rapport, "courbe 0 "), courbes1 = LignesDebutant(rapport, "courbe 1 ");
     ASSERT_EQ(courbes0.size(), 2u) << rapport;
     ASSERT_EQ(courbes1.size(), 2u) << rapport;
     EXPECT_EQ(courbes0[0].rfind("courbe 0 50 ", 0), 0u) << rapport;
     EXPECT_EQ(courbes1[0].rfind("courbe 1 50 ", 0), 0u) << rapport;
     // The status bar is back to its idle text, as before the run.
-    const std::vector<std::string> statuts = Lignes(rapport, "statut");
+    const std::vector<std::string> statuts = LignesDebutant(rapport, "statut");
     ASSERT_EQ(statuts.size(), 2u) << rapport;
     EXPECT_EQ(statuts[1], statuts[0]) << rapport;
     EXPECT_EQ(statuts[1].find("Acquisition en cours"), std::string::npos) << rapport;

@@ -14,34 +14,6 @@
 
 namespace {
 
-// The report's last line that starts with the text.
-std::string Ligne(const std::string& rapport, const std::string& debut) {
-    size_t p = rapport.rfind("\n" + debut);
-    if (p == std::string::npos) {
-        if (rapport.compare(0, debut.size(), debut) != 0) return {};
-        p = 0;
-    } else {
-        ++p;
-    }
-    return rapport.substr(p, rapport.find('\n', p) - p);
-}
-
-// The report's lines that start with the text.
-std::vector<std::string> Lignes(const std::string& rapport, const std::string& debut) {
-    std::vector<std::string> r;
-    std::istringstream in(rapport);
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind(debut, 0) == 0) r.push_back(l);
-    return r;
-}
-
-// The number after "| name " in a report line; NaN when absent.
-double Valeur(const std::string& ligne, const std::string& nom) {
-    const size_t p = ligne.find("| " + nom + " ");
-    if (p == std::string::npos) return NAN;
-    return std::strtod(ligne.c_str() + p + nom.size() + 3, nullptr);
-}
-
 class FFTPirox : public TProgrammeScripte {};
 
 TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
@@ -55,7 +27,7 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
     const std::string nom = avant.substr(c + 14, avant.find('\n', c) - c - 14);
     ASSERT_FALSE(nom.empty());
     EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
-    EXPECT_EQ(Ligne(avant, "fft ").rfind("fft visible | source - | resultat - 0", 0), 0u) << avant;
+    EXPECT_EQ(DerniereLigne(avant, "fft ").rfind("fft visible | source - | resultat - 0", 0), 0u) << avant;
 
     const std::string rapport = Lance(
         "entrees 0\npoints 1000\nte 1 ms\nacquisition\n"
@@ -66,22 +38,22 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
         "enregistre " + doc + "\nquitte\n");
     EXPECT_EQ(rapport.find("refusé"), std::string::npos) << rapport;
     EXPECT_EQ(rapport.find("absent"), std::string::npos) << rapport;
-    const std::vector<std::string> lignes = Lignes(rapport, "fft ");
+    const std::vector<std::string> lignes = LignesDebutant(rapport, "fft ");
     ASSERT_EQ(lignes.size(), 2u) << rapport;
     const std::string& apresCalcul = lignes[0];
     EXPECT_EQ(apresCalcul.rfind("fft visible | source " + nom + " | resultat S_Amplitude", 0), 0u) << apresCalcul;
     EXPECT_EQ(apresCalcul.find("| graphe 0"), std::string::npos) << apresCalcul;
     const double pas1 = 1 / 1.024;
-    EXPECT_NEAR(Valeur(apresCalcul, "pic"), 50, pas1) << apresCalcul;
+    EXPECT_NEAR(ValeurDeLigne(apresCalcul, "pic"), 50, pas1) << apresCalcul;
 
     // The second acquisition is twice as long: twice as many lines, the peak still on 50 Hz.
     const std::string& suivie = lignes[1];
     EXPECT_NE(suivie, apresCalcul) << rapport;
-    EXPECT_NEAR(Valeur(suivie, "pic"), 50, pas1) << suivie;
+    EXPECT_NEAR(ValeurDeLigne(suivie, "pic"), 50, pas1) << suivie;
     EXPECT_NE(suivie.find("| recalcul 1"), std::string::npos) << suivie;
 
     const std::string relu = Lance("ouvre " + doc + "\nfft\nquitte\n");
-    EXPECT_EQ(Ligne(relu, "fft "), suivie) << relu;
+    EXPECT_EQ(DerniereLigne(relu, "fft "), suivie) << relu;
 }
 
 // "Synthèse harmonique" opens the choice; each of its buttons opens its window and closes the
@@ -105,7 +77,7 @@ TEST_F(FFTPirox, ChoixEtFenetresDeSynthese) {
     EXPECT_EQ(r.find("menu "), std::string::npos) << r;
     // One block of lines per "synthese" line of the script, each starting with the choice window.
     std::vector<std::string> blocs;
-    for (const std::string& l : Lignes(r, "synthese ")) {
+    for (const std::string& l : LignesDebutant(r, "synthese ")) {
         if (l.rfind("synthese 33 ", 0) == 0) blocs.emplace_back();
         if (!blocs.empty()) blocs.back() += l + "\n";
     }

@@ -13,25 +13,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-// The report's line that starts with the text.
-std::string Ligne(const std::string& rapport, const std::string& debut) {
-    size_t p = rapport.rfind("\n" + debut);
-    if (p == std::string::npos) {
-        if (rapport.compare(0, debut.size(), debut) != 0) return {};
-        p = 0;
-    } else {
-        ++p;
-    }
-    return rapport.substr(p, rapport.find('\n', p) - p);
-}
-
-// The value after "| name=" in a report line; NaN when absent.
-double Valeur(const std::string& ligne, const std::string& nom) {
-    const size_t p = ligne.find("| " + nom + "=");
-    if (p == std::string::npos) return NAN;
-    return std::strtod(ligne.c_str() + p + nom.size() + 3, nullptr);
-}
-
 class ModelisationPirox : public TProgrammeScripte {};
 
 TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
@@ -55,29 +36,29 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
     EXPECT_EQ(avant.find("refusé"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("pas de fenêtre"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
-    const std::string ligne = Ligne(avant, "modelisation ");
+    const std::string ligne = DerniereLigne(avant, "modelisation ");
     ASSERT_FALSE(ligne.empty()) << avant;
     EXPECT_NE(ligne.find("modelisation visible | modele Sinus | source " + nom + " | resultat Modèle de " + nom),
               std::string::npos)
         << ligne;
     EXPECT_NE(ligne.find("| graphe 1"), std::string::npos) << ligne;
-    EXPECT_NEAR(Valeur(ligne, "F"), 50, 0.5) << ligne;
+    EXPECT_NEAR(ValeurDeLigne(ligne, "F", '='), 50, 0.5) << ligne;
 
-    const std::string equation = Ligne(avant, "equadiff ");
+    const std::string equation = DerniereLigne(avant, "equadiff ");
     EXPECT_NE(equation.find("equadiff visible | Equation Différentielle : a.y' + b.y = K | Solution 1000 graphe "),
               std::string::npos)
         << equation;
     EXPECT_NE(equation.find("| Solution Dérivée 1000 graphe "), std::string::npos) << avant;
 
-    EXPECT_EQ(Ligne(avant, "feuille "), "feuille visible | k = 3 => k = 3 | m = k*k+1 => m = 10") << avant;
+    EXPECT_EQ(DerniereLigne(avant, "feuille "), "feuille visible | k = 3 => k = 3 | m = k*k+1 => m = 10") << avant;
     // The sheet's function list, read from the shipped file, and its help page (none installed).
-    EXPECT_EQ(Ligne(avant, "valeur ListBoxFonction"), "valeur ListBoxFonction 2 //") << avant;
+    EXPECT_EQ(DerniereLigne(avant, "valeur ListBoxFonction"), "valeur ListBoxFonction 2 //") << avant;
     EXPECT_NE(avant.find("message La page d'aide 2792 est introuvable."), std::string::npos) << avant;
 
     const std::string apres = Lance("ouvre " + doc + "\nmodelisation\nequadiff\nquitte\n");
-    const std::string relue = Ligne(apres, "modelisation ");
+    const std::string relue = DerniereLigne(apres, "modelisation ");
     EXPECT_EQ(relue.substr(0, relue.find("| ecart")), ligne.substr(0, ligne.find("| ecart"))) << apres;
-    EXPECT_NE(Ligne(apres, "equadiff ").find("| Solution 1000 graphe "), std::string::npos) << apres;
+    EXPECT_NE(DerniereLigne(apres, "equadiff ").find("| Solution 1000 graphe "), std::string::npos) << apres;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,6 +25,34 @@ inline std::string LitFichierTest(const std::string& chemin) {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// The report's last line that starts with the text (empty when none).
+inline std::string DerniereLigne(const std::string& rapport, const std::string& debut) {
+    size_t p = rapport.rfind("\n" + debut);
+    if (p == std::string::npos) {
+        if (rapport.compare(0, debut.size(), debut) != 0) return {};
+        p = 0;
+    } else {
+        ++p;
+    }
+    return rapport.substr(p, rapport.find('\n', p) - p);
+}
+
+// The report's lines that start with the text.
+inline std::vector<std::string> LignesDebutant(const std::string& rapport, const std::string& debut) {
+    std::vector<std::string> r;
+    std::istringstream in(rapport);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(debut, 0) == 0) r.push_back(l);
+    return r;
+}
+
+// The number after "| name" and its separator in a report line; NaN when absent.
+inline double ValeurDeLigne(const std::string& ligne, const std::string& nom, char separateur = ' ') {
+    const size_t p = ligne.find("| " + nom + separateur);
+    if (p == std::string::npos) return NAN;
+    return std::strtod(ligne.c_str() + p + nom.size() + 3, nullptr);
 }
 
 class TProgrammeScripte : public ::testing::Test {
