@@ -1,5 +1,6 @@
 // Speed goals of the document library: appending values one by one, sorting a curve, saving and
 // reading the block of curves.
+#include "banc.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
 
@@ -10,26 +11,10 @@
 #include <cstring>
 #include <random>
 #include <string>
-
-extern "C" void Fct_Create(IUnknown** out);
+#include <vector>
 
 namespace {
-// A document without callback, cleaned on exit.
-struct TDocument {
-    TDocument() {
-        IUnknown* brut = nullptr;
-        Fct_Create(&brut);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        OleCheck(edition->Init(nullptr, nullptr));
-        OleCheck(edition->Courbes(courbes.Put()));
-    }
-    ~TDocument() {
-        courbes = nullptr;
-        edition->CleanBeforeNil();
-    }
-    ComPtr<IEdition> edition;
-    ComPtr<ICourbes2D> courbes;
-};
+using banc::TDocument;
 
 ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool y) {
     ComPtr<ICourbe1D> v;

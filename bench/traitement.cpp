@@ -17,7 +17,9 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
 #include "core/base/texte/fctguid.h"
+#include "shared/arrondie.h"
 #include "shared/safecall.h"
+#include "shared/unites.h"
 
 #include <QApplication>
 #include <QImage>
@@ -186,9 +188,19 @@ BENCHMARK(BM_CycleDerivee1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleLissage1M)->Unit(benchmark::kMillisecond);
 
 // The spreadsheet's sheet: one column of 1,000,000 rows, nine of 100,000.
+// The units and the notation set up as the program's catalogue and settings give them (the unit of
+// unitless values included), so that the cells show their values.
 struct Tableur {
     Tableur() {
         e.callback->Reaction = {};
+        ComPtr<IUnites> unites;
+        OleCheck(e.edition->Unites(unites.Put()));
+        ComPtr<IUnite> sansUnite;
+        OleCheck(unites->NouvelleUniteUser(sansUnite.Put()));
+        OleCheck(sansUnite->Set_IDF(TGUID{}));
+        OleCheck(sansUnite->Set_Symbole(""));
+        OleCheck(ArrondieGraphe()->Applique(1, 0, 4, 3, -3, 4, 1e-300));
+        ReglagesGraphe().TypeNotation = 1;
         std::string liste;
         for (int k = 0; k < 10; ++k) {
             const int n = k == 0 ? 1000000 : 100000;
@@ -227,7 +239,10 @@ void BM_TableurPeinture(benchmark::State& state) {
     Tableur t;
     t.Ligne(static_cast<int>(state.range(0)));
     for (auto _ : state) t.Peint();
-    state.counters["ligne"] = static_cast<double>(t.fiche->StringGridTableur->rowAt(0));
+    TGrilleTableur& g = *t.fiche->StringGridTableur;
+    if (g.model()->data(g.model()->index(g.rowAt(0), 0)).toString().isEmpty())
+        state.SkipWithError("cellule vide");
+    state.counters["ligne"] = static_cast<double>(g.rowAt(0));
 }
 BENCHMARK(BM_TableurPeinture)->Arg(0)->Arg(500000)->Arg(999950)->Unit(benchmark::kMillisecond);
 
