@@ -39,11 +39,6 @@ QString Q(const std::string& s) {
 
 constexpr const char* kTagData = "DATA-SYNTHESE";
 
-std::function<void()>& BoiteEmission() {
-    static std::function<void()> b;
-    return b;
-}
-
 std::vector<double> LitValeurs(const ComPtr<ICourbe1D>& v) {
     std::vector<double> r;
     int32_t n = 0;
@@ -270,10 +265,6 @@ TFicheSyntheseBase::TFicheSyntheseBase(QWidget* parent)
 }
 
 TFicheSyntheseBase::~TFicheSyntheseBase() = default;
-
-void TFicheSyntheseBase::InstalleBoiteEmission(std::function<void()> boite) {
-    BoiteEmission() = std::move(boite);
-}
 
 ComPtr<ICourbe2D> TFicheSyntheseBase::Courbe(const TGUID& g) const {
     ComPtr<ICourbe2D> c;
@@ -643,8 +634,8 @@ void TFicheSyntheseBase::EmissionSA1(bool aSynthese) {
     WordBool present = WB_FALSE;
     OleCheck(carte->Present(&present));
     if (!present) return;
-    ComPtr<ISorties> sortie;
-    const ComPtr<ICourbe2D> c = aSynthese ? Memoire().FournirDestination() : Courbe(Memoire().Source());
+    // Armed before the first output call: the box's closing, or an error on the way, switches the
+    // outputs off while the card still answers.
     struct Arret {
         ICarte* carte;
         ~Arret() {
@@ -654,6 +645,9 @@ void TFicheSyntheseBase::EmissionSA1(bool aSynthese) {
             if (carte->Sorties(0, s.Put()) == S_OK && s) s->TouteSortieOFF();
         }
     };
+    const Arret arret{carte};
+    ComPtr<ISorties> sortie;
+    const ComPtr<ICourbe2D> c = aSynthese ? Memoire().FournirDestination() : Courbe(Memoire().Source());
     if (c) {
         const int32_t n = NbDataCourbe(c);
         TGestionManager* hub = GetGestionManager();
@@ -689,9 +683,5 @@ void TFicheSyntheseBase::EmissionSA1(bool aSynthese) {
         OleCheck(sortie->Set_Active(WB_TRUE));
         OleCheck(sortie->TouteSortieON());
     }
-    const Arret arret{carte};
-    if (BoiteEmission())
-        BoiteEmission()();
-    else
-        TQuestionneur::Demande(TTypeDialogue::Information, i18n::_("Emission en cours") + "...", boutons::Annuler);
+    TQuestionneur::Demande(TTypeDialogue::Information, i18n::_("Emission en cours") + "...", boutons::Annuler);
 }

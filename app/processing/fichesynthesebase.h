@@ -114,9 +114,6 @@ public:
     TGUID fIDFAmplitude{};
     TGUID IDF_PourCourbeMem1{}, IDF_PourCourbeMem2{};
 
-    // Emission: the box's answer to "Emission en cours..." (tests replace the modal box).
-    static void InstalleBoiteEmission(std::function<void()> boite);
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

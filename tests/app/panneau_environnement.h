@@ -21,6 +21,8 @@
 #include "app/graph/servicesgraphe.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
+#include "core/program/configurationfonctionlocal.h"
+#include "tests/acquisition/fixtures/carte_factice.h"
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
 
@@ -71,6 +73,14 @@ protected:
         }
     }
     void TearDown() override {
+        if (fRX4 && fiche) {
+            Factice = nullptr;
+            TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+            l->SetValue(FctL_TypeCarte, TVariantConfig(static_cast<int>(IC_KaltoQ7)));
+            l->SetValue(FctL_DLL_RX4, TVariantConfig(std::string()));
+            l->ChargementNomDLLForce();
+            controle->Carte().ChangementCarte();
+        }
         fiche.reset();
         RetireCrochetsQt();
         TQuestionneur::InstalleRepondeur({});
@@ -83,6 +93,22 @@ protected:
         t.start();
         while (!condition() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return condition();
+    }
+
+    // The card of the acquisition tests loaded as the RX4 kind (Factice); the Q7 kind comes back at
+    // TearDown.
+    void ChargeRX4() {
+        TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+        ASSERT_NE(l, nullptr);
+        l->SetValue(FctL_DLL_RX4, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
+        l->SetValue(FctL_TypeCarte, TVariantConfig(static_cast<int>(IC_KaltoRX4)));
+        l->ChargementNomDLLForce();
+        fRX4 = true;
+        controle->Carte().ChangementCarte();
+        ASSERT_EQ(IndexCarteCourante(), IC_KaltoRX4);
+        Factice = ComPtr<ICarte>(GetInstanceCarte()).As<ICarteFactice>();
+        ASSERT_TRUE(Factice);
+        OleCheck(Factice->Regle("KALTO-RX4", 8));
     }
 
     // A graph shown, as the work plan's graph window registers it: the inputs' curves go there.
@@ -130,4 +156,6 @@ protected:
     TFrameEmission* e = nullptr;
     std::vector<std::string> Vus;
     std::deque<int32_t> Reponses;
+    bool fRX4 = false;
+    ComPtr<ICarteFactice> Factice;
 };

@@ -5,25 +5,12 @@
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
-#include "core/program/configurationfonctionlocal.h"
 #include "core/program/configurationfonctionreseau.h"
-#include "tests/acquisition/fixtures/carte_factice.h"
 
 namespace {
 
 class PanneauFrequencemetre : public PanneauFenetre {
 protected:
-    void TearDown() override {
-        if (fRX4 && fiche) {
-            TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
-            l->SetValue(FctL_TypeCarte, TVariantConfig(static_cast<int>(IC_KaltoQ7)));
-            l->SetValue(FctL_DLL_RX4, TVariantConfig(std::string()));
-            l->ChargementNomDLLForce();
-            controle->Carte().ChangementCarte();
-        }
-        PanneauFenetre::TearDown();
-    }
-
     // Allows the mode or not, as the options do, and lets the window follow the card.
     void Autorise(bool oui) {
         Configuration_Fonction_Reseau()->FAcq_Frequencemetre = oui;
@@ -40,21 +27,6 @@ protected:
         OleCheck(outilscarte::Manager()->Get_ModeFrequence(&mode));
         return mode != 0;
     }
-    // The card of the acquisition tests loaded as the RX4 kind.
-    void ChargeRX4() {
-        TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
-        ASSERT_NE(l, nullptr);
-        l->SetValue(FctL_DLL_RX4, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
-        l->SetValue(FctL_TypeCarte, TVariantConfig(static_cast<int>(IC_KaltoRX4)));
-        l->ChargementNomDLLForce();
-        fRX4 = true;
-        controle->Carte().ChangementCarte();
-        ASSERT_EQ(IndexCarteCourante(), IC_KaltoRX4);
-        ComPtr<ICarteFactice> factice = ComPtr<ICarte>(GetInstanceCarte()).As<ICarteFactice>();
-        ASSERT_TRUE(factice);
-        OleCheck(factice->Regle("KALTO-RX4", 8));
-    }
-
     // The inputs of a table case, as the user clicks them.
     void Actives(const std::vector<int>& entrees) {
         for (int i = 0; i < 8; ++i) {
@@ -63,8 +35,6 @@ protected:
             if (b->isChecked() != voulu && b->isEnabled()) b->click();
         }
     }
-
-    bool fRX4 = false;
 };
 
 TEST_F(PanneauFrequencemetre, LeMenuSuitLaCleDeConfiguration) {

@@ -3,6 +3,8 @@
 // detection, the three windows working from the spectra of a curve, the graph's pointer tool, and
 // the choice between the windows with its options.
 #include "app/graph/ensembleadaptation.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/gestioncourbes.h"
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/pointeur.h"
 #include "app/main/gestionfiche.h"
@@ -171,6 +173,91 @@ TEST_F(Synthese, NouveauSpectre) {
     EXPECT_EQ(Valeurs(CourbeParIDF(f->Spectre()), true)[1], 1000);
     EXPECT_NE(Idf(f->Memoire().FournirDestination()), Idf(r));
     EXPECT_TRUE(CourbeParIDF(Idf(s)));
+}
+
+// A new spectrum on a shown graph goes on its secondary ordinate, below the result: the secondary
+// range puts the spectrum's -10 to 10 V in the lower half, the main range the result in the upper
+// half.
+TEST_F(Synthese, NouveauSpectreDansLaMoitieBasse) {
+    Graphe->resize(600, 400);
+    Graphe->Resize();
+    Graphe->show();
+    Graphe->FeuilleGraphique->AffectePlage(0, 1, -1, 1, -1, 1, true, false);
+    auto* f = NouveauSpectre(1024);
+    const ComPtr<ICourbe2D> s = CourbeParIDF(f->Spectre()), r = f->Memoire().FournirDestination();
+    ComPtr<IAffichage> as, ar;
+    ASSERT_EQ(affichages->Get_AffichageCourbe(Idf(s), 0, as.Put()), S_OK);
+    ASSERT_EQ(affichages->Get_AffichageCourbe(Idf(r), 0, ar.Put()), S_OK);
+    TGUID gs{}, gr{};
+    OleCheck(as->Get_IDFGraphique(&gs));
+    OleCheck(ar->Get_IDFGraphique(&gr));
+    EXPECT_EQ(GUIDToString(gs), Graphe->Get_IDF());
+    EXPECT_EQ(GUIDToString(gr), Graphe->Get_IDF());
+    WordBool principale = WB_TRUE;
+    OleCheck(as->Get_OrdonneePrincipale(&principale));
+    EXPECT_FALSE(principale);
+    OleCheck(ar->Get_OrdonneePrincipale(&principale));
+    EXPECT_TRUE(principale);
+
+    TEnsembleAdaptation* ad = Graphe->FeuilleGraphique->FAdaptation.get();
+    IAdaptationReelToReel* y1 = ad->OrdonneePrincipale.Get();
+    IAdaptationReelToReel* y2 = ad->OrdonneeSecondaire.Get();
+    // The graph's global calibration spreads: the main curves over the top, the spectrum (its
+    // display range -10 to 10 V with the calibration's margin) over the bottom.
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0, y2min = 0, y2max = 0;
+    Graphe->FeuilleGraphique->GestionCourbes()->CalibrageGlobal(xmin, xmax, ymin, ymax, y2min, y2max, true, false,
+                                                                 false, false);
+    ASSERT_LE(y2min, -10);
+    ASSERT_GE(y2max, 10);
+    const double a = ymax - ymin, c = y2max - y2min;
+    ASSERT_GT(a, 0);
+    EXPECT_NEAR(Min1(y2), y2min - 0.05 * c, 1e-9);
+    EXPECT_NEAR(Max1(y2), y2max + 1.1 * c, 1e-9);
+    EXPECT_NEAR(Min1(y1), ymin - 1.1 * a, 1e-9);
+    EXPECT_NEAR(Max1(y1), ymax + 0.05 * a, 1e-9);
+    // On screen (rows grow downwards): the spectrum below the middle, the result above it.
+    const int milieu = ad->OrdonneeReelToPixel((Min1(y2) + Max1(y2)) / 2, false);
+    EXPECT_GT(ad->OrdonneeReelToPixel(10, false), milieu);
+    EXPECT_GT(ad->OrdonneeReelToPixel(-10, false), ad->OrdonneeReelToPixel(10, false));
+    EXPECT_LT(ad->OrdonneeReelToPixel(ymin, true), milieu);
+    Graphe->hide();
+}
+
+// The finishing of a synthesis widens the result's display range to its values when the scale of a
+// shown graph lies inside them, never narrows it, and leaves it alone for a hidden graph.
+TEST_F(Synthese, LaPlageDuResultatSElargit) {
+    Graphe->resize(600, 400);
+    Graphe->Resize();
+    Graphe->show();
+    auto* f = NouveauSpectre(64);
+    const ComPtr<ICourbe2D> s = CourbeParIDF(f->Spectre()), r = f->Memoire().FournirDestination();
+    ASSERT_TRUE(Place(r));
+    const ComPtr<ICourbe1D> ry = Variable(r, false);
+    struct Cas {
+        bool visible;
+        double echelleMin, echelleMax; // the graph's main ordinate
+        double raie;                   // line 3's amplitude
+        bool elargiMin, elargiMax;     // the range takes the values' minimum, maximum
+    } cas[] = {{true, -1, 1, 5, true, true},       {true, -20, 20, 2, false, false},
+               {true, -20, 1, 3, false, true},     {true, -1, 20, 4, true, false},
+               {false, -1, 1, 8, false, false}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.raie);
+        Graphe->setVisible(k.visible);
+        Graphe->FeuilleGraphique->AffectePlage(0, 1, k.echelleMin, k.echelleMax, -1, 1, true, false);
+        OleCheck(ry->Set_MinPlageCapteur(-0.5));
+        OleCheck(ry->Set_MaxPlageCapteur(0.5));
+        Ligne(f, s, 3, k.raie);
+        double dmin = 0, dmax = 0, pmin = 0, pmax = 0;
+        OleCheck(ry->Get_DataMin(&dmin));
+        OleCheck(ry->Get_DataMax(&dmax));
+        ASSERT_NEAR(dmax, k.raie, 0.05 * k.raie);
+        OleCheck(ry->Get_MinPlageCapteur(&pmin));
+        OleCheck(ry->Get_MaxPlageCapteur(&pmax));
+        EXPECT_EQ(pmin, k.elargiMin ? dmin : -0.5);
+        EXPECT_EQ(pmax, k.elargiMax ? dmax : 0.5);
+    }
+    Graphe->hide();
 }
 
 // Only a change of the spectrum re-synthesizes (once); an unrelated curve does nothing.
