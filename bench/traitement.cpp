@@ -6,10 +6,19 @@
 // one viewport painted anywhere (goal under 5 ms, the same at every row), a scroll from the first
 // to the last row (under 10 ms), a value typed into the last row and the grid repainted (under
 // 20 ms, the graphs' redraw not counted), the whole long column copied as clipboard text (under 1 s).
+// Fourier: the analysis window's "Calcul" cycle on 1,048,576 points (transform, result curve,
+// placement, redraw; under 500 ms); one line of a 1024-line new spectrum dragged with the graph's
+// pointer tool, re-synthesised over 1024 points and redrawn (under 50 ms); the synthesis from a curve
+// of 10,000 points (spectra and synthesis; under 1 s).
 #include "banc.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
+#include "app/graph/ensembleadaptation.h"
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/pointeur.h"
 #include "app/processing/fichederivee.h"
+#include "app/processing/fichefft.h"
+#include "app/processing/fichesynthese.h"
 #include "app/main/questionneur.h"
 #include "app/processing/fichelissage.h"
 #include "app/processing/fichemodelisation.h"
@@ -78,8 +87,16 @@ struct Environnement : Retour, banc::TDocument {
                                                  p1, p3.substr(b + 2, c - b - 2), WB_TRUE, ToWordBool(p2 & 2),
                                                  ToWordBool(p2 & 64), ToWordBool(p2 & 128), r.Put()));
             }
+            // As the program's message loop: curve changes wait for the end of the action.
+            if (type == 4 && Differe && p3.rfind("EXECUTE", 0) != 0) {
+                EnAttente += (EnAttente.empty() ? "" : "\u00A4") + p3;
+                return;
+            }
             frame->TraiterMessage(type, p1, p2, p3);
-            if (type == 4) frame->TraceTotal();
+            if (type == 4) {
+                frame->TraceTotal();
+                if (Differe && fiche) fiche->CourbeModifier(p3);
+            }
         };
     }
     ~Environnement() {
@@ -112,8 +129,19 @@ struct Environnement : Retour, banc::TDocument {
         frame->AffectePlage(0, n * 1e-3, -1.5, 1.5, -1, 1, false, false);
         return g;
     }
+    // The waiting curve changes replayed as one, as the program does when idle, until none is left:
+    // the graph redrawn and the processing windows told.
+    void Rejoue() {
+        while (!EnAttente.empty()) {
+            const std::string texte = "EXECUTE" + EnAttente;
+            EnAttente.clear();
+            OleCheck(edition->Avertir(0, 0, texte, 4));
+        }
+    }
     std::unique_ptr<TFrameGraphique2D> frame;
     std::unique_ptr<TFicheTraitementBase> fiche;
+    bool Differe = false;
+    std::string EnAttente;
 };
 
 template <class F> void Cycle(benchmark::State& state) {
@@ -186,6 +214,129 @@ void BM_ModelisationSinusAmorti100k(benchmark::State& state) {
 BENCHMARK(BM_ModelisationSinusAmorti100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleDerivee1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleLissage1M)->Unit(benchmark::kMillisecond);
+
+// The Fourier windows' setting: the graph shown, as the work plan's graph window registers it (the
+// results are placed there), the units of the catalogue they write in, and the curve changes
+// replayed when an action ends, as in the program.
+void Fourier(Environnement& e) {
+    OleCheck(e.affichages->ActiveGraphique(TFctGuid::StringToGuidSecurise(e.frame->Get_IDF())));
+    ComPtr<IUnites> unites;
+    OleCheck(e.edition->Unites(unites.Put()));
+    for (const auto& [idf, symbole] : {std::pair<const char*, const char*>{IDFUniteFrequence, "Hz"},
+                                       {IDFUniteTemps, "s"},
+                                       {IDFUniteVolt, "V"},
+                                       {IDFUnitePuissance, "V²"},
+                                       {IDFUniteArgument, "rad"}}) {
+        ComPtr<IUnite> u;
+        OleCheck(unites->NouvelleUniteUser(u.Put()));
+        OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
+        OleCheck(u->Set_Symbole(symbole));
+    }
+    e.Differe = true;
+}
+
+// Messages would stop a run: counted instead.
+struct Messages {
+    Messages() {
+        TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string&, uint32_t) {
+            ++n;
+            return reponse::OK;
+        });
+    }
+    ~Messages() { TQuestionneur::InstalleRepondeur({}); }
+    int n = 0;
+};
+
+// The Fourier window's cycle: amplitude spectrum of 1,048,576 points, its result updated and the graph
+// redrawn (the first cycle creates and places the result).
+void BM_CycleFFT1M(benchmark::State& state) {
+    Environnement e;
+    Fourier(e);
+    Messages m;
+    const int n = 1 << 20;
+    TInfoDragDrop info;
+    info.OnClickSur = OCS_Courbe;
+    info.IDF1 = info.IDF2 = e.Source(n);
+    auto* f = new TFicheFFT();
+    e.fiche.reset(f);
+    f->PanelSourceDragDrop(info);
+    f->EffectuerCalcul();
+    e.Rejoue();
+    for (auto _ : state) {
+        f->EffectuerCalcul();
+        e.Rejoue();
+    }
+    state.counters["points"] = n;
+    state.counters["raies"] = static_cast<double>(NbDataCourbe(f->Memoire().FournirDestination()));
+    state.counters["messages"] = m.n;
+}
+BENCHMARK(BM_CycleFFT1M)->Unit(benchmark::kMillisecond);
+
+// A line of a new spectrum of 1024 lines (0 to 10 kHz) dragged with the pointer tool between 1 and
+// 2 V: the value stored, the result re-synthesised over 1024 points, both curves redrawn.
+void BM_GlisserRaie1024(benchmark::State& state) {
+    Environnement e;
+    Fourier(e);
+    Messages m;
+    auto* f = new TFicheSyntheseNouveauSpectre();
+    e.fiche.reset(f);
+    f->SetModeChoixFrequence(false);
+    f->EditNbPoints->setValue(1024);
+    f->bsSkinButton1->click();
+    e.Rejoue();
+    ComPtr<ICourbe2D> s, r = f->Memoire().FournirDestination();
+    OleCheck(e.courbes->RechercherCourbeParIDF(f->Spectre(), s.Put()));
+    TFeuilleGraphique* feuille = e.frame->FeuilleGraphique.get();
+    TPointeur* p = feuille->Pointeur();
+    if (!p->Actif()) p->Execute(true);
+    ComPtr<IAffichage> a;
+    OleCheck(e.affichages->Get_AffichageCourbe(f->Spectre(), 0, a.Put()));
+    WordBool principale = WB_TRUE;
+    OleCheck(a->Get_OrdonneePrincipale(&principale));
+    e.frame->AffectePlage(-100, 10300, -3, 3, -3, 3, true, false);
+    TEnsembleAdaptation* ad = feuille->FAdaptation.get();
+    const int x = ad->AbscisseReelToPixel(1000);
+    double v = 0;
+    for (auto _ : state) {
+        const double vers = v == 1 ? 2 : 1;
+        feuille->SourisDown(Qt::LeftButton, x, ad->OrdonneeReelToPixel(v, principale != 0));
+        feuille->SourisMove(Qt::LeftButton, x, ad->OrdonneeReelToPixel(vers, principale != 0));
+        feuille->SourisUp(Qt::LeftButton, x, ad->OrdonneeReelToPixel(vers, principale != 0));
+        e.Rejoue();
+        v = vers;
+    }
+    ComPtr<ICourbe1D> sy, ry;
+    OleCheck(s->Get_Y(sy.Put()));
+    OleCheck(r->Get_Y(ry.Put()));
+    double raie = 0, max = 0;
+    OleCheck(sy->Get_Valeur(100, &raie));
+    OleCheck(ry->Get_DataMax(&max));
+    state.counters["raie100"] = raie;
+    state.counters["max"] = max;
+    state.counters["messages"] = m.n;
+}
+BENCHMARK(BM_GlisserRaie1024)->Unit(benchmark::kMillisecond);
+
+// The synthesis from a curve of 10,000 points: its spectra and the signal rebuilt from them.
+void BM_SyntheseDepuisCourbe10k(benchmark::State& state) {
+    Environnement e;
+    Fourier(e);
+    Messages m;
+    const int n = 10000;
+    TInfoDragDrop info;
+    info.OnClickSur = OCS_Courbe;
+    info.IDF1 = info.IDF2 = e.Source(n);
+    auto* f = new TFicheSyntheseDepuisSpectres(0);
+    e.fiche.reset(f);
+    f->PanelSourceDragDrop(info);
+    for (auto _ : state) {
+        f->BoutonCalcul->click();
+        e.Rejoue();
+    }
+    state.counters["points"] = static_cast<double>(NbDataCourbe(f->Memoire().FournirDestination()));
+    state.counters["messages"] = m.n;
+}
+BENCHMARK(BM_SyntheseDepuisCourbe10k)->Unit(benchmark::kMillisecond);
 
 // The spreadsheet's sheet: one column of 1,000,000 rows, nine of 100,000.
 // The units and the notation set up as the program's catalogue and settings give them (the unit of
