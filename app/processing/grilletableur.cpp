@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,45 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* e = qobject_cast<QLineEdit*>(editor); e && e->text().isEmpty())
             e->setText(index.data(Qt::EditRole).toString());
+    }
+    // A plain cell (neither selected nor current) is drawn as the style draws it, with its text laid
+    // out once instead of three times: nothing for an empty one, its text when it fits. Any other
+    // cell goes through the style.
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        constexpr QStyle::State autres = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        if (option.state & autres || option.features & QStyleOptionViewItem::WrapText)
+            return QStyledItemDelegate::paint(p, option, index);
+        const QString texte = index.data(Qt::DisplayRole).toString();
+        if (texte.isEmpty()) return;
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        const int marge = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect r = option.rect.adjusted(marge, 0, -marge, 0);
+        const Qt::Alignment alignement = Qt::AlignRight | Qt::AlignVCenter;
+        QTextOption o;
+        o.setWrapMode(QTextOption::ManualWrap);
+        o.setTextDirection(option.direction);
+        o.setAlignment(QStyle::visualAlignment(option.direction, alignement));
+        QTextLayout mise(texte, option.font);
+        mise.setTextOption(o);
+        mise.beginLayout();
+        QTextLine ligne = mise.createLine();
+        if (ligne.isValid()) {
+            ligne.setLineWidth(r.width());
+            ligne.setPosition(QPointF(0, 0));
+        }
+        const bool seule = ligne.isValid() && !mise.createLine().isValid();
+        mise.endLayout();
+        // Elided or on several lines: the style's own way.
+        if (!seule || ligne.naturalTextWidth() > r.width()) return QStyledItemDelegate::paint(p, option, index);
+        const QRect place =
+            QStyle::alignedRect(Qt::LayoutDirectionAuto, alignement, mise.boundingRect().size().toSize(), r);
+        QPalette::ColorGroup groupe = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (groupe == QPalette::Normal && !(option.state & QStyle::State_Active)) groupe = QPalette::Inactive;
+        const QPen stylo = p->pen();
+        p->setPen(option.palette.color(groupe, QPalette::Text));
+        mise.draw(p, QPointF(r.x(), place.top()));
+        p->setPen(stylo);
     }
 
 private:

@@ -40,21 +40,30 @@ std::vector<std::string> DecoupeLignes(std::string_view texte) {
 std::string TransposerTableau(const std::vector<std::string>& lignes) {
     const size_t r = lignes.size();
     if (r == 0) return {};
-    std::vector<std::string> cellules;
+    // The cells of all lines in order, as views into the lines.
+    std::vector<std::string_view> cellules;
+    size_t taille = 0, nombre = 0;
     for (const auto& l : lignes) {
+        taille += l.size() + 1;
+        nombre += 1 + static_cast<size_t>(std::count(l.begin(), l.end(), '\t'));
+    }
+    cellules.reserve(nombre);
+    for (const auto& l : lignes) {
+        const std::string_view v(l);
         size_t debut = 0;
         for (;;) {
-            size_t t = l.find('\t', debut);
-            if (t == std::string::npos) {
-                cellules.push_back(l.substr(debut));
+            const size_t t = v.find('\t', debut);
+            if (t == std::string_view::npos) {
+                cellules.push_back(v.substr(debut));
                 break;
             }
-            cellules.push_back(l.substr(debut, t - debut));
+            cellules.push_back(v.substr(debut, t - debut));
             debut = t + 1;
         }
     }
     const size_t c = cellules.size() / r;
     std::string sortie;
+    sortie.reserve(taille + c * 2);
     for (size_t j = 0; j < c; ++j) {
         for (size_t i = 0; i < r; ++i) {
             if (i > 0) sortie.push_back('\t');

@@ -9,6 +9,7 @@
 #include "shared/feuillecalcul.h"
 #include "shared/tableur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -172,6 +173,10 @@ std::string TCourbe1D::CopierTexte(int32_t debut, int32_t fin, bool nanVide) con
     if (fin >= debut) VerifieNombrePoints(int64_t{fin} - debut + 1);
     std::string r;
     const int32_t n = NbData();
+    if (fin >= debut) {
+        const int64_t valeurs = std::max<int64_t>(0, std::min<int64_t>(fin, int64_t{n} - 1) - debut + 1);
+        r.reserve(static_cast<size_t>((int64_t{fin} - debut + 1) * 2 + valeurs * 24));
+    }
     for (int64_t i = debut; i <= fin; ++i) {
         if (i < n) {
             double v = (*FData)[static_cast<size_t>(i)];

@@ -65,16 +65,18 @@ HRESULT TCourbes2D::CopierCourbes(const std::string& liste, int32_t debut, int32
             std::string t;
             OleCheck(v.Copier(debut, fin, nanVide, &t));
             if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
-            std::string ligne;
+            // One line of cells: each CR LF becomes a TAB, in place.
+            size_t e = 0;
             for (size_t p = 0; p < t.size(); ++p) {
                 if (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n') {
-                    ligne += '\t';
+                    t[e++] = '\t';
                     ++p;
                 } else {
-                    ligne += t[p];
+                    t[e++] = t[p];
                 }
             }
-            travail.push_back(std::move(ligne));
+            t.resize(e);
+            travail.push_back(std::move(t));
         });
         Sortie(out, travail.empty() ? std::string() : TransposerTableau(travail));
     });

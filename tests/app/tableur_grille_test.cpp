@@ -5,7 +5,9 @@
 
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QImage>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -170,6 +172,31 @@ TEST_F(TableurGrille, ToucheDuPressePapiersEtDEdition) {
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back().Texte, "Valeur x incorrecte");
     EXPECT_EQ(ValeursColonne(0)[0], 1);
+}
+
+// The grid draws its cells as the style's own item drawing does: plain, empty, elided, selected and
+// current cells, values with units and infinities, give the same pixels as a plain styled delegate.
+TEST_F(TableurGrille, CellulesDessineesCommeLeStyle) {
+    ComPtr<ICourbe2D> v = Courbe("V", {12345.6789, -0.000123, 3, 4e-12, 5}, {-4.5, 1.23456789e10, NAN, INFINITY, 0.001},
+                                 kVolt);
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(v) + "\r\n" + X(v));
+    // A column too narrow for its values: they are elided.
+    g->setColumnWidth(2, 18);
+    g->SetCourante(1, 1);
+    g->SetSelection({0, 3, 1, 4});
+    QApplication::processEvents();
+    ASSERT_FALSE(g->model()->data(g->model()->index(1, 1)).toString().isEmpty());
+    const QImage grille = g->viewport()->grab().toImage();
+    g->setItemDelegate(new QStyledItemDelegate(g));
+    const QImage style = g->viewport()->grab().toImage();
+    ASSERT_EQ(grille.size(), style.size());
+    // Text was drawn: the cells are not all background.
+    const QRgb fond = grille.pixel(grille.width() - 1, grille.height() - 1);
+    int encre = 0;
+    for (int y = 0; y < grille.height(); ++y)
+        for (int x = 0; x < grille.width(); ++x) encre += grille.pixel(x, y) != fond;
+    EXPECT_GT(encre, 100);
+    EXPECT_TRUE(grille == style);
 }
 
 } // namespace

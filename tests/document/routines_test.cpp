@@ -19,6 +19,10 @@ TEST(RoutinesDocument, TransposerTableau) {
     EXPECT_EQ(TransposerTableau("1\t2\n3\t4"), "1\t3\r\n2\t4\r\n");
     EXPECT_EQ(TransposerTableau(""), "");
     EXPECT_EQ(TransposerTableau("a\tb\tc\r\n"), "a\r\nb\r\nc\r\n");
+    // Lines of uneven lengths are read as one run of cells cut into equal columns; empty cells stay.
+    EXPECT_EQ(TransposerTableau(std::vector<std::string>{"a\tb\tc", "d"}), "a\tc\r\nb\td\r\n");
+    EXPECT_EQ(TransposerTableau(std::vector<std::string>{"", ""}), "\t\r\n");
+    EXPECT_EQ(TransposerTableau(std::vector<std::string>{"1\t\t3", "x\ty\t"}), "1\tx\r\n\ty\r\n3\t\r\n");
 }
 
 TEST(RoutinesDocument, BorneValeur) {
