@@ -383,10 +383,26 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
         TestArretAcquisition(true, true, true);
         const double avance =
             static_cast<double>(static_cast<int64_t>(FDeclanchement.PreTrigger) * nbPoints) / 100.0;
+        // A fast run's stream is read in blocks of what comes within the link's latency, never past
+        // the run's last word.
+        const uint64_t octetsPoint = 2 * places.size();
+        const uint64_t bloc =
+            enMemoire ? std::min<uint64_t>(TAILLE_BUFFER_FTDI / 2,
+                                           octetsPoint * static_cast<uint64_t>(std::ceil(
+                                                             std::min(Q7_LATENCE_MS * 1000.0 /
+                                                                          std::max(FDureeEchantillion, 1e-3),
+                                                                      1e6))))
+                      : 0;
+        struct TFinBloc {
+            TQ7_Ex& q7;
+            ~TFinBloc() { q7.AttendreEnBloc(0); }
+        } finBloc{q7};
         for (i = 0; i < nbPoints;) {
             const double t = (i - avance) * FDureeEchantillion * 1e-6;
+            const uint64_t restants = static_cast<uint64_t>(nbPoints - i) * octetsPoint;
             for (size_t p = 0; p < places.size(); ++p) {
                 TPlace& pl = places[p];
+                if (bloc) q7.AttendreEnBloc(static_cast<uint32_t>(std::min(bloc, restants - 2 * p)));
                 const uint16_t brut = LireEchantillon(aOK);
                 if (!pl.entree) continue;
                 const double y = FAcquisitionNumerique

@@ -4,6 +4,7 @@
 #include "shared/identifiants_materiel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 TFabriqueFTDI gFabrique;
@@ -21,6 +22,14 @@ TEtatLiaisonQ7& EtatLiaisonQ7() {
     static TEtatLiaisonQ7 etat;
     return etat;
 }
+
+namespace {
+// What was read ahead belongs to the link as opened: dropped with its reception queue.
+void VideAvance() {
+    TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    e.DebutAvance = e.FinAvance = 0;
+}
+} // namespace
 
 void DefinirFabriqueFTDI(TFabriqueFTDI fabrique) { gFabrique = std::move(fabrique); }
 bool FabriqueFTDIDefinie() { return static_cast<bool>(gFabrique); }
@@ -63,6 +72,7 @@ bool OuvrirLiaisonQ7() {
 
 void LibererFTDI() {
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    e.DebutAvance = e.FinAvance = 0;
     ChargerFTDI(true);
     e.BibliothequeFTDIChargee = false;
     e.LiaisonOuverte = false;
@@ -82,6 +92,7 @@ FT_STATUS OuvrirFTDIParDescription(const std::string& description) {
 }
 
 FT_STATUS FermerFTDI() {
+    VideAvance();
     IPeripheriqueFTDI* f = Lib();
     return f ? f->Close() : FT_INVALID_HANDLE;
 }
@@ -89,11 +100,44 @@ FT_STATUS FermerFTDI() {
 int LireFTDI(int n) {
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
     IPeripheriqueFTDI* f = Lib();
-    uint32_t lus = 0;
     n = std::clamp(n, 0, static_cast<int>(TAILLE_BUFFER_FTDI));
-    e.StatutES = f ? f->Read(e.BufferEntree.data(), static_cast<uint32_t>(n), &lus) : FT_INVALID_HANDLE;
-    return static_cast<int>(lus);
+    const uint32_t avance = std::min(static_cast<uint32_t>(n), e.FinAvance - e.DebutAvance);
+    if (avance > 0) {
+        std::memcpy(e.BufferEntree.data(), e.Avance.data() + e.DebutAvance, avance);
+        e.DebutAvance += avance;
+        if (e.DebutAvance == e.FinAvance) e.DebutAvance = e.FinAvance = 0;
+        e.StatutES = FT_OK;
+        if (avance == static_cast<uint32_t>(n)) return n;
+    }
+    uint32_t lus = 0;
+    e.StatutES = f ? f->Read(e.BufferEntree.data() + avance, static_cast<uint32_t>(n) - avance, &lus)
+                   : FT_INVALID_HANDLE;
+    return static_cast<int>(avance + lus);
 }
+
+uint32_t OctetsEnAvanceFTDI() {
+    const TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    return e.FinAvance - e.DebutAvance;
+}
+
+void RemplirAvanceFTDI(uint32_t attendus) {
+    TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    IPeripheriqueFTDI* f = Lib();
+    if (!f) return;
+    if (e.DebutAvance > 0) {
+        std::memmove(e.Avance.data(), e.Avance.data() + e.DebutAvance, e.FinAvance - e.DebutAvance);
+        e.FinAvance -= e.DebutAvance;
+        e.DebutAvance = 0;
+    }
+    const uint32_t chip = e.NbOctetsRecus - std::min(e.NbOctetsRecus, e.FinAvance);
+    const uint32_t manque = attendus - std::min(attendus, e.FinAvance);
+    const uint32_t n = std::min(std::max(chip, manque), static_cast<uint32_t>(TAILLE_BUFFER_FTDI) - e.FinAvance);
+    if (n == 0) return;
+    uint32_t lus = 0;
+    e.StatutES = f->Read(e.Avance.data() + e.FinAvance, n, &lus);
+    e.FinAvance += std::min(lus, n);
+}
+
 
 int EcrireFTDI(int n) {
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
@@ -119,11 +163,13 @@ FT_STATUS FileReceptionFTDI() {
     IPeripheriqueFTDI* f = Lib();
     uint32_t n = 0;
     FT_STATUS s = f ? f->GetQueueStatus(&n) : FT_INVALID_HANDLE;
-    e.NbOctetsRecus = s == FT_OK ? n : 0;
+    // The bytes taken ahead are received bytes too.
+    e.NbOctetsRecus = s == FT_OK ? n + OctetsEnAvanceFTDI() : 0;
     return s;
 }
 
 FT_STATUS PurgerReceptionFTDI() {
+    VideAvance();
     IPeripheriqueFTDI* f = Lib();
     return f ? f->Purge(FT_PURGE_RX) : FT_INVALID_HANDLE;
 }
@@ -134,6 +180,7 @@ FT_STATUS PurgerEmissionFTDI() {
 }
 
 FT_STATUS CyclerPortFTDI() {
+    VideAvance();
     IPeripheriqueFTDI* f = Lib();
     return f ? f->CyclePort() : FT_INVALID_HANDLE;
 }

@@ -1,6 +1,7 @@
 // The FTDI link to the Q7 box: the library-wide link state that the whole driver library shares,
 // and the thin routines over the FTDI access (loading, opening by description with the port set-up,
-// block reads and writes on two fixed buffers, one reopen-and-retry after a failing write).
+// block reads and writes on two fixed buffers, a read-ahead of what the chip holds, one
+// reopen-and-retry after a failing write).
 #pragma once
 
 #include "drivers/usb/peripheriqueftdi.h"
@@ -22,6 +23,9 @@ struct TEtatLiaisonQ7 {
     std::string TypeCarteQ7;
     std::array<uint8_t, TAILLE_BUFFER_FTDI> BufferEntree{};
     std::array<uint8_t, TAILLE_BUFFER_FTDI> BufferSortie{};
+    // Bytes the chip handed over in one block read and not yet read (from Debut to Fin of Avance).
+    std::array<uint8_t, TAILLE_BUFFER_FTDI> Avance{};
+    uint32_t DebutAvance = 0, FinAvance = 0;
     uint32_t NbOctetsRecus = 0;
     FT_STATUS StatutES = FT_OK;
     TProgrammeEEPROMFTDI ProgrammeEEPROM;
@@ -49,7 +53,14 @@ void LibererFTDI();
 FT_STATUS OuvrirPremierFTDI();
 FT_STATUS OuvrirFTDIParDescription(const std::string& description);
 FT_STATUS FermerFTDI();
+// Reads n bytes into BufferEntree: first those already taken from the chip, then from the chip.
 int LireFTDI(int n);
+// Bytes already taken from the chip and not yet read.
+uint32_t OctetsEnAvanceFTDI();
+// Takes every byte the chip holds (NbOctetsRecus, from the last FileReceptionFTDI), or `attendus`
+// bytes when more are due (waiting for them within the read time-out), in one read, so that the
+// next reads need no call on the chip.
+void RemplirAvanceFTDI(uint32_t attendus = 0);
 int EcrireFTDI(int n);
 FT_STATUS FileReceptionFTDI();
 FT_STATUS PurgerReceptionFTDI();

@@ -155,7 +155,11 @@ bool TQ7::LireUneString(std::string& Value, int n) {
 bool TQ7::LireUnWord(uint16_t& w) {
     if (!Ouverte()) return false;
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
-    if (FileReceptionFTDI() != FT_OK || e.NbOctetsRecus < 1) return false;
+    // The stream is read in blocks: the chip is asked only once the bytes taken ahead are used up.
+    if (OctetsEnAvanceFTDI() < (fOctetEnAttente >= 0 ? 1u : 2u)) {
+        if (FileReceptionFTDI() != FT_OK || e.NbOctetsRecus < 1) return false;
+        RemplirAvanceFTDI(fOctetsAttendus);
+    }
     if (fOctetEnAttente >= 0) {
         if (LireFTDI(1) != 1) return false;
         w = static_cast<uint16_t>(fOctetEnAttente | (e.BufferEntree[0] << 8));

@@ -70,6 +70,9 @@ public:
     void SynchronisationString(const std::string& Texte, int aTimeOut);
     bool LireUneString(std::string& Value, int n);
     bool LireUnWord(uint16_t& w);
+    // Bytes of the stream still due soon: once the stream flows, LireUnWord waits for up to that
+    // many in one block read (0: it takes only what has come).
+    void AttendreEnBloc(uint32_t octets) { fOctetsAttendus = octets; }
     void LireBloc(int n, int aTimeOut, std::string& Value);
     void LireReponse(bool& aOK, int aTimeOut, std::string& Reponse);
     void SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,
@@ -105,6 +108,7 @@ private:
     void ReprendreApresAbandon();
     // A word whose second byte had not come yet: kept so the stream stays aligned.
     int fOctetEnAttente = -1;
+    uint32_t fOctetsAttendus = 0;
 };
 
 // Hex helpers of the protocol: N upper-case digits (more when the value needs them; negative

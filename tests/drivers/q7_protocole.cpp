@@ -67,6 +67,29 @@ TEST_F(ProtocoleQ7, LireUnWordGardeUnOctetSeul) {
     EXPECT_EQ(w, '\r' | (':' << 8));
 }
 
+TEST_F(ProtocoleQ7, LesOctetsLusDAvanceGardentLeurOrdreEtPartentAvecLaPurge) {
+    TQ7 q7;
+    q7.EcritureAvecSynchronisation("W", Q7_ATTENTE);
+    // The whole answer has come: the first word takes it in one block read.
+    horloge.Avancer(10'000);
+    uint16_t w = 0;
+    ASSERT_TRUE(q7.LireUnWord(w));
+    EXPECT_EQ(w, ':' | ('F' << 8));
+    EXPECT_EQ(OctetsEnAvanceFTDI(), 15u);
+    // Reads of strings and the reception count see those bytes first, in order.
+    ASSERT_EQ(FileReceptionFTDI(), FT_OK);
+    EXPECT_EQ(EtatLiaisonQ7().NbOctetsRecus, 15u);
+    std::string v;
+    ASSERT_TRUE(q7.LireUneString(v, 3));
+    EXPECT_EQ(v, "IRM");
+    ASSERT_TRUE(q7.LireUnWord(w));
+    EXPECT_EQ(w, 'W' | ('A' << 8));
+    // Emptying the reception drops them.
+    q7.ViderOut();
+    EXPECT_EQ(OctetsEnAvanceFTDI(), 0u);
+    EXPECT_FALSE(q7.LireUneString(v, 1));
+}
+
 TEST_F(ProtocoleQ7, ReadFlash256LitCentVingtHuitOctets) {
     TQ7 q7;
     q7.EcritureAvecSynchronisation("0", Q7_ATTENTE);
