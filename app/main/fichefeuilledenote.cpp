@@ -1,5 +1,7 @@
 #include "app/main/fichefeuilledenote.h"
 
+#include "app/main/erreursapplication.h"
+#include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/main/richedit.h"
@@ -13,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -79,7 +83,7 @@ std::string TParametreFeuilleDeNote::LireTexte() {
 TFicheFeuilleDeNote::TFicheFeuilleDeNote() {
     setObjectName("FicheFeuilleDeNote");
     setWindowTitle(Tr("Feuille de notes"));
-    setProperty("ContexteAide", 6300);
+    setProperty("ContexteAide", ContexteAide);
     CacherALaFermeture = true;
     ConstruitInterface();
     resize(640, 480);
@@ -104,6 +108,9 @@ void TFicheFeuilleDeNote::ConstruitInterface() {
     police.setPixelSize(14);
     EditeurNotes->setFont(police);
     EditeurNotes->installEventFilter(this);
+    // Files dropped on the sheet are taken and left aside; other drops (text) go to the editor.
+    setAcceptDrops(true);
+    EditeurNotes->viewport()->installEventFilter(this);
 
     auto bouton = [this](const char* nom, const char* hint, const QString& texte = QString()) {
         auto* b = new QToolButton(this);
@@ -212,8 +219,15 @@ void TFicheFeuilleDeNote::ConstruitInterface() {
     ActionContinuer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     for (QAction* a : {copier, couper, coller, ActionContinuer}) a->setShortcutContext(Qt::WindowShortcut);
     QAction* aide = Menu->addAction(Tr("Aide"));
-    (void)aide;
+    aide->setObjectName("ActionAide");
 
+    connect(aide, &QAction::triggered, this, [] {
+        try {
+            if (TFicheMainBase* m = TFicheMainBase::Instance()) m->AfficheAide(ContexteAide);
+        } catch (const std::exception& ex) {
+            RapporteErreur(AnalyseErreur(ex), false, {});
+        }
+    });
     connect(nouveau, &QAction::triggered, this, [this] { Nouveau(); });
     connect(BoutonNouveau, &QToolButton::clicked, this, [this] { Nouveau(); });
     connect(imprimer, &QAction::triggered, this, [this] { Imprimer(); });
@@ -453,6 +467,7 @@ void TFicheFeuilleDeNote::RegleRelachee(QLabel* marqueur) {
 }
 
 bool TFicheFeuilleDeNote::eventFilter(QObject* o, QEvent* e) {
+    if (EditeurNotes && o == EditeurNotes->viewport() && FichiersDeposes(e)) return true;
     if (o == EditeurNotes && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F12 && (k->modifiers() & Qt::ControlModifier) && (k->modifiers() & Qt::AltModifier)) {
@@ -487,6 +502,20 @@ bool TFicheFeuilleDeNote::eventFilter(QObject* o, QEvent* e) {
     }
     return TFicheBaseSkin::eventFilter(o, e);
 }
+
+bool TFicheFeuilleDeNote::FichiersDeposes(QEvent* e) {
+    if (e->type() != QEvent::DragEnter && e->type() != QEvent::DragMove && e->type() != QEvent::Drop) return false;
+    auto* d = static_cast<QDropEvent*>(e);
+    if (!d->mimeData() || !d->mimeData()->hasUrls()) return false;
+    d->acceptProposedAction();
+    return true;
+}
+
+void TFicheFeuilleDeNote::dragEnterEvent(QDragEnterEvent* e) { FichiersDeposes(e); }
+
+void TFicheFeuilleDeNote::dragMoveEvent(QDragMoveEvent* e) { FichiersDeposes(e); }
+
+void TFicheFeuilleDeNote::dropEvent(QDropEvent* e) { FichiersDeposes(e); }
 
 void TFicheFeuilleDeNote::Nouveau() {
     if (TQuestionneur::Demande(TTypeDialogue::Confirmation, i18n::_("Tout supprimer"),

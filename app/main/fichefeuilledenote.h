@@ -13,6 +13,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QEvent;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +45,7 @@ class TFicheFeuilleDeNote : public TFicheBaseSkin {
 public:
     static constexpr const char* NomBloc = "BLOC-FEUILLE DE NOTE";
     static constexpr qint64 TailleMaxFichier = 16 * 1024 * 1024;
+    static constexpr int ContexteAide = 6300;
 
     TFicheFeuilleDeNote();
     ~TFicheFeuilleDeNote() override;
@@ -102,9 +107,14 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void ConstruitInterface();
+    // Dragged files: accepted, nothing done with them (true when the event was such a drag or drop).
+    static bool FichiersDeposes(QEvent* e);
     void MAJModifie();
     void MAJPosition();
     void AppliqueFormat(const std::function<void(class QTextCharFormat&)>& modifie);

@@ -57,6 +57,7 @@ TFicheTableur* TFicheTableur::Instance() {
 TFicheTableur::TFicheTableur(QWidget* parent)
     : TFicheBaseSkinPlanDeTravail(parent), FManagerTableur(std::make_unique<TManagerTableur>()) {
     gInstance = this;
+    TFicheImpression::SourceTableur = this;
     setWindowTitle(QString::fromStdString(MsgTableur()));
     setObjectName("FicheTableur");
     auto* contenu = new QWidget;
@@ -231,6 +232,7 @@ TFicheTableur::~TFicheTableur() {
     delete grille;
     delete widget();
     if (gInstance == this) gInstance = nullptr;
+    if (TFicheImpression::SourceTableur == this) TFicheImpression::SourceTableur = nullptr;
 }
 
 void TFicheTableur::AjouteCommande(const QString& texte, QWidget*, QMenu* menu) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/main/fichebaseskin.h"
+#include "app/main/ficheimpression.h"
 #include "app/processing/grilletableur.h"
 #include "app/processing/managertableur.h"
 
@@ -22,7 +23,7 @@ class QPrinter;
 class QToolButton;
 struct ITableur;
 
-class TFicheTableur : public TFicheBaseSkinPlanDeTravail {
+class TFicheTableur : public TFicheBaseSkinPlanDeTravail, public ISourceImpressionTableur {
     Q_OBJECT
 public:
     explicit TFicheTableur(QWidget* parent = nullptr);
@@ -88,7 +89,12 @@ public:
     // Printing: the pages the table needs; prints (to the printer, or to `pdf` when given).
     int NbPageImpression();
     int ImprimerGrille(int copies, bool imprimer, const QString& pdf = {});
+    // The header printed above the grid (one line per line of the text).
     std::string ChaineEntete;
+    // The print window's spreadsheet mode: its header, the page count, the grid on its printer.
+    void EnteteImpression(const std::string& texte) override { ChaineEntete = texte; }
+    int NombrePages() override { return NbPageImpression(); }
+    void Imprime(QPrinter& imprimante, int copies) override;
 
     TGrilleTableur* StringGridTableur = nullptr;
     QLineEdit* bsSkinEditFormule = nullptr;

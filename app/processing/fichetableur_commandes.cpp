@@ -3,6 +3,7 @@
 #include "app/processing/fichetableur.h"
 
 #include "app/graph/servicesgraphe.h"
+#include "app/main/ficheimpression.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/processing/fichetricourbe.h"
@@ -132,7 +133,8 @@ void TFicheTableur::GererMenu(const std::string& commande) {
         const TSelectionTableur s = SelectionCommande();
         const std::string entrees = FManagerTableur->FournirListeAffichage(s.Gauche, s.Droite, false);
         if (est({"Imprimer", "Imprimer la grille"})) {
-            ImprimerGrille(1, true);
+            // The print window in its spreadsheet mode: printer, copies and header.
+            ImprimerTableur();
         } else if (est({"Insérer cellule(s)"})) {
             FinPeinture();
             OleCheck(ManagerCourbes()->InsererPointsCourbes(entrees, s.Haut, s.NbLignes()));

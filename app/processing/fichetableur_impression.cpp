@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,11 @@ int TFicheTableur::MiseEnPage(QPrinter& printer, QPainter* p) {
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     const double marge = pixels(50) / 4;
     const QRectF zone(marge, marge, page.width() - 2 * marge, page.height() - 2 * marge);
-    const double enTete = pixels(20) + fm.height(), pied = pixels(7) + fm.height();
+    // The header's lines under the title, one per line.
+    const QStringList lignesEntete =
+        QString::fromStdString(ChaineEntete).split(QRegularExpression("\\r\\n|\\n|\\r"), Qt::SkipEmptyParts);
+    const double enTete = pixels(20) + fm.height() * std::max<qsizetype>(1, lignesEntete.size());
+    const double pied = pixels(7) + fm.height();
     const double ligne = fm.height() + pixels(4);
     const int lignesParPage = std::max(1, static_cast<int>((zone.height() - enTete - pied) / ligne) - 2);
     // Bands of columns that fit the width, each repeating the row numbers.
@@ -113,7 +118,7 @@ int TFicheTableur::MiseEnPage(QPrinter& printer, QPainter* p) {
             if (numero++ > 0) printer.newPage();
             p->setPen(Qt::black);
             QString haut = titre;
-            if (!ChaineEntete.empty()) haut += "   " + QString::fromStdString(ChaineEntete);
+            for (qsizetype k = 0; k < lignesEntete.size(); ++k) haut += (k == 0 ? "   " : "\n") + lignesEntete[k];
             p->drawText(QRectF(zone.left(), zone.top(), zone.width(), enTete), Qt::AlignLeft | Qt::AlignTop,
                         haut);
             const QRectF bas(zone.left(), zone.bottom() - pied, zone.width(), pied);
@@ -146,6 +151,16 @@ int TFicheTableur::MiseEnPage(QPrinter& printer, QPainter* p) {
     return pages;
 }
 
+namespace {
+
+void PreparePage(QPrinter& printer, int copies) {
+    printer.setDocName(QStringLiteral("PIROX"));
+    printer.setCopyCount(std::max(copies, 1));
+    printer.setPageOrientation(QPageLayout::Portrait);
+}
+
+} // namespace
+
 int TFicheTableur::ImprimerGrille(int copies, bool imprimer, const QString& pdf) {
     QPrinter printer(QPrinter::HighResolution);
     if (!pdf.isEmpty()) {
@@ -156,15 +171,21 @@ int TFicheTableur::ImprimerGrille(int copies, bool imprimer, const QString& pdf)
         // Counting the pages needs no printer: the layout of a PDF page of the same size.
         printer.setOutputFormat(QPrinter::PdfFormat);
     }
-    printer.setDocName(QStringLiteral("PIROX"));
-    printer.setCopyCount(std::max(copies, 1));
-    printer.setPageOrientation(QPageLayout::Portrait);
+    PreparePage(printer, copies);
     if (!imprimer) return MiseEnPage(printer, nullptr);
     QPainter p;
     if (!p.begin(&printer)) LeverInformation(i18n::_("Aucune imprimante installée"));
     const int pages = MiseEnPage(printer, &p);
     p.end();
     return pages;
+}
+
+void TFicheTableur::Imprime(QPrinter& imprimante, int copies) {
+    PreparePage(imprimante, copies);
+    QPainter p;
+    if (!p.begin(&imprimante)) LeverInformation(i18n::_("Aucune imprimante installée"));
+    MiseEnPage(imprimante, &p);
+    p.end();
 }
 
 int TFicheTableur::NbPageImpression() {

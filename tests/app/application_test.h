@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QTimer>
+
+#include <functional>
 
 inline QApplication* AssureApplication() {
     if (!QApplication::instance()) {
@@ -11,4 +14,25 @@ inline QApplication* AssureApplication() {
         new QApplication(argc, argv);
     }
     return qobject_cast<QApplication*>(QApplication::instance());
+}
+
+// Runs `commande`; the first window of class F it shows modally is handed to `regle`, then closed
+// unless `regle` closed it. True when such a window was shown.
+template <class F>
+bool PendantFenetreModale(const std::function<void()>& commande, const std::function<void(F&)>& regle) {
+    bool vu = false;
+    QTimer t;
+    t.setInterval(10);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        auto* f = qobject_cast<F*>(QApplication::activeModalWidget());
+        if (vu || !f) return;
+        vu = true;
+        regle(*f);
+        if (QApplication::activeModalWidget() == f) f->reject();
+    });
+    t.start();
+    commande();
+    QCoreApplication::processEvents();
+    t.stop();
+    return vu;
 }

@@ -20,6 +20,9 @@
 #include <QSpinBox>
 #include <QFontComboBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -243,6 +247,48 @@ TEST_F(FeuilleDeNote, FindAndReplace) {
     EXPECT_EQ(f->Position, -1);
 }
 
+// Files dropped on the sheet are accepted and left aside: the notes keep their text; a dragged text
+// still goes into the editor.
+TEST_F(FeuilleDeNote, DroppedFilesLeaveTheNotesUnchanged) {
+    f->show();
+    f->EditeurNotes->setPlainText("Mesures du jour");
+    f->EditeurNotes->document()->setModified(false);
+    const QString fichier = QString::fromStdString(tmp / "releve.txt");
+    std::ofstream(fichier.toStdString()) << "contenu du fichier";
+    const struct {
+        bool fichiers, texte;
+        QString attendu;
+    } cas[] = {
+        {true, false, "Mesures du jour"},
+        {true, true, "Mesures du jour"},
+        {false, true, "Mesures du jourAjout"},
+    };
+    for (const auto& c : cas) {
+        f->EditeurNotes->setPlainText("Mesures du jour");
+        f->EditeurNotes->document()->setModified(false);
+        QMimeData donnees;
+        if (c.fichiers) donnees.setUrls({QUrl::fromLocalFile(fichier)});
+        if (c.texte) donnees.setText(c.fichiers ? fichier : QStringLiteral("Ajout"));
+        QWidget* cible = f->EditeurNotes->viewport();
+        const QRect fin = f->EditeurNotes->cursorRect(QTextCursor(f->EditeurNotes->document()->lastBlock()));
+        const QPoint point(cible->width() - 5, fin.center().y());
+        QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(cible, &entree);
+        EXPECT_TRUE(entree.isAccepted()) << c.fichiers;
+        QDropEvent depot(QPointF(point), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(cible, &depot);
+        EXPECT_EQ(Texte(), c.attendu) << c.fichiers << c.texte;
+        EXPECT_EQ(f->EditeurNotes->document()->isModified(), !c.fichiers);
+    }
+    // On the window itself, outside the editor.
+    f->EditeurNotes->setPlainText("Mesures du jour");
+    QMimeData donnees;
+    donnees.setUrls({QUrl::fromLocalFile(fichier)});
+    QDropEvent depot(QPointF(1, 1), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.get(), &depot);
+    EXPECT_EQ(Texte(), "Mesures du jour");
+}
+
 TEST_F(FeuilleDeNote, RulerFollowsTheIndents) {
     f->resize(640, 480);
     f->show();
@@ -363,6 +409,40 @@ TEST_F(FeuilleDeNoteFenetre, OpenedFromTheMenuAndBackAfterSaveAndReopen) {
     // At its place (kept within the screen: its top; its left as far as its width allows).
     EXPECT_EQ(n->y(), place.y());
     EXPECT_LE(n->x(), place.x());
+    n->hide();
+}
+
+// "Aide" opens the sheet's help page (context 6300) or says it is missing.
+TEST_F(FeuilleDeNoteFenetre, HelpItemOpensItsPage) {
+    std::vector<std::string> ouvertes;
+    TFicheMainBase::OuvrePageAide = [&](const std::string& page) {
+        ouvertes.push_back(page);
+        return true;
+    };
+    struct Remet {
+        ~Remet() { TFicheMainBase::OuvrePageAide = {}; }
+    } remet;
+    fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
+    auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
+    ASSERT_NE(n, nullptr);
+    auto* aide = n->findChild<QAction*>("ActionAide");
+    ASSERT_NE(aide, nullptr);
+    EXPECT_EQ(aide->text(), "Aide");
+    TDossierTemporaire d;
+    const std::string dossier = d / "aide/";
+    std::filesystem::create_directories(dossier);
+    fiche->CheminsAide.DossierAideHTML = dossier;
+    Vus.clear();
+    aide->trigger();
+    EXPECT_TRUE(ouvertes.empty());
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_NE(Vus[0].find("La page d'aide 6300 est introuvable."), std::string::npos) << Vus[0];
+    std::ofstream(dossier + "6300.html") << "<html></html>";
+    Vus.clear();
+    aide->trigger();
+    EXPECT_TRUE(Vus.empty());
+    EXPECT_EQ(ouvertes, (std::vector<std::string>{dossier + "6300.html"}));
+    fiche->CheminsAide.DossierAideHTML.clear();
     n->hide();
 }
 

@@ -8,6 +8,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/fichecalcul.h"
 #include "tests/app/panneau_environnement.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/program/nomsprocessus.h"
@@ -64,21 +65,7 @@ protected:
     }
     // Runs the print command; `regle` sets the window shown and closes it (or prints).
     bool Pendant(const std::function<void()>& commande, const std::function<void(TFicheImpression&)>& regle) {
-        bool vu = false;
-        QTimer t;
-        t.setInterval(10);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            auto* f = qobject_cast<TFicheImpression*>(QApplication::activeModalWidget());
-            if (vu || !f) return;
-            vu = true;
-            regle(*f);
-            if (QApplication::activeModalWidget() == f) f->reject();
-        });
-        t.start();
-        commande();
-        QCoreApplication::processEvents();
-        t.stop();
-        return vu;
+        return PendantFenetreModale<TFicheImpression>(commande, regle);
     }
     std::string Commande(const std::string& programme, const std::vector<std::string>& arguments) {
         TProcessusTest p(programme, arguments, {}, tmp.Chemin());
@@ -324,6 +311,79 @@ TEST_F(Impression, VectorsPictureScaledIntoTheBand) {
     // The work plan never holds more than four graph windows: the fifth is refused.
     while (plan->NombreFicheGraphiqueVisible() < 4) fiche->MenuPrincipal()->Action("NouvelleFenetre1")->trigger();
     EXPECT_ANY_THROW(plan->AjouterFenetre(TF_Graphique, true));
+}
+
+// A work plan holding the calculation sheet, as the program with its processing windows has.
+class ImpressionFeuilleDeCalcul : public Impression {
+protected:
+    void SetUp() override {
+        dejaEnregistree = TManagerPlanDeTravail::FabriqueEnregistree(TF_Calcul);
+        if (!dejaEnregistree) TManagerPlanDeTravail::EnregistreFabrique(TF_Calcul, [] { return new TFicheCalcul(); });
+        Impression::SetUp();
+    }
+    void TearDown() override {
+        Impression::TearDown();
+        if (!dejaEnregistree) TManagerPlanDeTravail::EnregistreFabrique(TF_Calcul, {});
+    }
+    bool dejaEnregistree = true;
+};
+
+// The calculation sheet's mode prints that sheet alone (one page numbered 1/1, neither graphs nor
+// notes); the main menu's mode offers it beside the graphs and the notes, printed in that order.
+TEST_F(ImpressionFeuilleDeCalcul, SheetOnlyModeAndTheThreeSheetsInOrder) {
+    DeuxGraphes();
+    fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
+    auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
+    ASSERT_NE(n, nullptr);
+    n->EditeurNotes->setPlainText("Notes du groupe");
+    auto* c = dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul());
+    ASSERT_NE(c, nullptr);
+    c->SetVisible(true);
+    c->bsSkinRichEditLigneCalcul->setPlainText("alpha=2\nbeta=alpha*3");
+    int nb = 0;
+    std::vector<QRect> places{QRect(1, 1, 1, 1)};
+    ASSERT_TRUE(Pendant([] { ImprimerPlanDeTravail(true); }, [&](TFicheImpression& f) {
+        EXPECT_TRUE(f.CaseFDC->isChecked());
+        for (QCheckBox* b : {f.CasePlanDeTravail, f.CaseGraphique, f.CaseFDC, f.CaseFeuilleDeNote})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        f.BoutonImprimer->click();
+        nb = f.NBFeuille;
+        places = f.GraphesPlaces;
+    }));
+    EXPECT_EQ(nb, 1);
+    EXPECT_TRUE(places.empty());
+    EXPECT_EQ(Pages(), 1);
+    std::string t = Texte();
+    for (const char* l : {"1/1", "Feuille de calcul :", "alpha=2", "beta=alpha*3"})
+        EXPECT_NE(t.find(l), std::string::npos) << l << t;
+    for (const char* l : {"Feuille de note :", "Notes du groupe"}) EXPECT_EQ(t.find(l), std::string::npos) << l << t;
+
+    ASSERT_TRUE(Pendant([] { ImprimerPlanDeTravail(false); }, [&](TFicheImpression& f) {
+        EXPECT_TRUE(f.CaseFDC->isEnabled());
+        EXPECT_FALSE(f.CaseFDC->isChecked());
+        for (QCheckBox* b : {f.CaseFDC, f.CaseFeuilleDeNote}) {
+            b->setChecked(true);
+            f.CasePlanDeTravailClick(b);
+        }
+        f.BoutonImprimer->click();
+        nb = f.NBFeuille;
+        places = f.GraphesPlaces;
+    }));
+    EXPECT_EQ(nb, 3);
+    EXPECT_EQ(places.size(), 2u);
+    EXPECT_EQ(Pages(), 3);
+    t = Texte();
+    // One sheet per page: graphs, notes, calculation sheet.
+    std::vector<std::string> pages;
+    for (size_t debut = 0, fin; (fin = t.find('\f', debut)) != std::string::npos; debut = fin + 1)
+        pages.push_back(t.substr(debut, fin - debut));
+    ASSERT_EQ(pages.size(), 3u) << t;
+    EXPECT_NE(pages[0].find("1/3"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find("Feuille de"), std::string::npos) << pages[0];
+    for (const char* l : {"2/3", "Feuille de note :", "Notes du groupe"})
+        EXPECT_NE(pages[1].find(l), std::string::npos) << l << pages[1];
+    for (const char* l : {"3/3", "Feuille de calcul :", "beta=alpha*3"})
+        EXPECT_NE(pages[2].find(l), std::string::npos) << l << pages[2];
 }
 
 class GrilleEssai : public ISourceImpressionTableur {

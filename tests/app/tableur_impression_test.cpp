@@ -1,12 +1,22 @@
 // The spreadsheet printed to a PDF file: empty columns skipped, NaN tails left blank, the title,
 // page header text and footer, and the page count of the same layout; the texts read back with
 // pdftotext.
+#include "app/main/ficheimpression.h"
+#include "tests/app/application_test.h"
 #include "tests/app/tableur_environnement.h"
 #include "tests/core/demarrage_processus.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -97,6 +107,82 @@ TEST_F(TableurImpression, PagesComptees) {
     const std::string t = Texte(pdf);
     EXPECT_EQ(static_cast<int>(std::count(t.begin(), t.end(), '\f')), pages) << t.substr(0, 2000);
     EXPECT_NE(t.find("n° 400"), std::string::npos);
+}
+
+// The grid's "Imprimer" opens the print window in its spreadsheet mode (printer, copies and header
+// only); from three pages on it asks first; the grid is printed on the chosen printer with each
+// header line on its own line, and the window stays open.
+TEST_F(TableurImpression, PrintButtonThroughThePrintWindow) {
+    const std::string pdf = tmp / "fenetre.pdf";
+    TImprimantes::Liste = [] { return QStringList{"Imprimante PDF"}; };
+    TImprimantes::ParDefaut = [] { return QStringLiteral("Imprimante PDF"); };
+    TImprimantes::Prepare = [&pdf](QPrinter& p, const QString&) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+    };
+    struct Remet {
+        ~Remet() {
+            TImprimantes::Liste = {};
+            TImprimantes::ParDefaut = {};
+            TImprimantes::Prepare = {};
+        }
+    } remet;
+    ASSERT_EQ(TFicheImpression::SourceTableur, fiche.get());
+    QToolButton* bouton = nullptr;
+    for (QToolButton* b : fiche->findChildren<QToolButton*>())
+        if (b->toolTip() == "Imprimer la grille") bouton = b;
+    ASSERT_NE(bouton, nullptr);
+    const struct {
+        int points;
+        int32_t reponse;
+        bool question, imprime;
+    } cas[] = {
+        {12, reponse::Non, false, true},
+        {400, reponse::Non, true, false},
+        {400, reponse::Oui, true, true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.points) + " points, réponse " + std::to_string(c.reponse));
+        std::vector<double> x(static_cast<size_t>(c.points));
+        for (int i = 0; i < c.points; ++i) x[static_cast<size_t>(i)] = i;
+        auto a = Courbe("Serie" + std::to_string(c.points), x, x);
+        fiche->SetListeCourbe(Y(a));
+        std::filesystem::remove(pdf);
+        Messages.clear();
+        ReponseQuestion = c.reponse;
+        bool resteOuverte = false;
+        ASSERT_TRUE(PendantFenetreModale<TFicheImpression>([&] { bouton->click(); }, [&](TFicheImpression& f) {
+            for (QWidget* w : std::initializer_list<QWidget*>{f.CasePlanDeTravail, f.CaseGraphique, f.CaseFDC,
+                                                              f.CaseFeuilleDeNote, f.RadioPaysage, f.RadioPortrait})
+                EXPECT_FALSE(w->isVisibleTo(&f)) << w->objectName().toStdString();
+            for (QWidget* w : std::initializer_list<QWidget*>{f.ComboBoxChoixImprimante, f.SpinNbCopie,
+                                                              f.EditeurNotes, f.BoutonImprimer})
+                EXPECT_TRUE(w->isVisibleTo(&f)) << w->objectName().toStdString();
+            EXPECT_EQ(f.ComboBoxChoixImprimante->currentText(), "Imprimante PDF");
+            f.EditeurNotes->setPlainText("Classe de 1re S\nGroupe B");
+            f.BoutonImprimer->click();
+            resteOuverte = QApplication::activeModalWidget() == &f;
+        }));
+        EXPECT_TRUE(resteOuverte);
+        EXPECT_EQ(fiche->ChaineEntete, "Classe de 1re S\nGroupe B");
+        if (c.question) {
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_EQ(Messages[0].Texte, "Attention, l'impression nécessite " + std::to_string(fiche->NbPageImpression()) +
+                                             " pages.(par copie(s))\r\n Voulez-vous continuer ?");
+        } else {
+            EXPECT_TRUE(Messages.empty());
+        }
+        ASSERT_EQ(std::filesystem::exists(pdf), c.imprime);
+        if (!c.imprime) continue;
+        const std::string t = Texte(pdf);
+        EXPECT_EQ(static_cast<int>(std::count(t.begin(), t.end(), '\f')), fiche->NbPageImpression());
+        const size_t classe = t.find("Classe de 1re S"), groupe = t.find("Groupe B");
+        ASSERT_NE(classe, std::string::npos) << t.substr(0, 2000);
+        ASSERT_NE(groupe, std::string::npos) << t.substr(0, 2000);
+        EXPECT_NE(t.substr(classe, groupe - classe).find('\n'), std::string::npos) << t.substr(0, 2000);
+        EXPECT_LT(t.find("Tableur PIROX"), classe);
+        EXPECT_NE(t.find("n° " + std::to_string(c.points) + " "), std::string::npos);
+    }
 }
 
 } // namespace
