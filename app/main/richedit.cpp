@@ -70,6 +70,8 @@ void RichEditDepuisTexte(QTextEdit& edit, const std::string& texte) {
     const TDocumentRtf d = LitRtf(texte);
     edit.clear();
     QTextCursor curseur(edit.document());
+    // One edit block: the editor lays the text out once, at the end.
+    curseur.beginEditBlock();
     bool premier = true;
     QTextList* liste = nullptr;
     for (const TParagrapheRtf& p : d.Paragraphes) {
@@ -102,6 +104,9 @@ void RichEditDepuisTexte(QTextEdit& edit, const std::string& texte) {
             curseur.insertText(t, Format(f.Style));
         }
     }
+    curseur.endEditBlock();
+    // Loading is not an edit the user can undo.
+    edit.document()->clearUndoRedoStacks();
     edit.document()->setModified(false);
 }
 

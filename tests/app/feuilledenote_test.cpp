@@ -116,6 +116,9 @@ TEST_F(FeuilleDeNote, RichTextSavedInTheDocumentAndReadBackEqual) {
     std::string texte;
     auto relue = SauveEtRelit(*f, &texte);
     EXPECT_EQ(LitRtf(relue->GetTexte()), doc);
+    // Notes read back are not an edit: "Retour" cannot take them away.
+    EXPECT_FALSE(relue->EditeurNotes->document()->isUndoAvailable());
+    EXPECT_FALSE(relue->EditeurNotes->document()->isModified());
     // Stored as the Base64 of the Windows-1252 rich text, the plain text empty.
     TParametreFeuilleDeNote p;
     p.SetDataXML(std::string(TFicheFeuilleDeNote::NomBloc) + "PARAMETRES", texte);
