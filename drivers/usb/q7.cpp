@@ -153,8 +153,16 @@ bool TQ7::LireUneString(std::string& Value, int n) {
 }
 
 bool TQ7::LireUnWord(uint16_t& w) {
-    if (!Ouverte()) return false;
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    if (!e.LiaisonOuverte) return false;
+    // A whole word among the bytes taken ahead: taken straight from there.
+    if (fOctetEnAttente < 0 && e.FinAvance - e.DebutAvance >= 2) {
+        w = static_cast<uint16_t>(e.Avance[e.DebutAvance] | (e.Avance[e.DebutAvance + 1] << 8));
+        e.DebutAvance += 2;
+        if (e.DebutAvance == e.FinAvance) e.DebutAvance = e.FinAvance = 0;
+        e.StatutES = FT_OK;
+        return true;
+    }
     // The stream is read in blocks: the chip is asked only once the bytes taken ahead are used up.
     if (OctetsEnAvanceFTDI() < (fOctetEnAttente >= 0 ? 1u : 2u)) {
         if (FileReceptionFTDI() != FT_OK || e.NbOctetsRecus < 1) return false;
