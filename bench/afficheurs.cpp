@@ -25,6 +25,7 @@ namespace {
 
 struct Environnement : banc::TDocument {
     Environnement() {
+        banc::LitUnitesUsine(*edition.Get());
         banc::ApplicationHorsEcran();
         DefinitServicesGraphe(edition.Get(), traitement.Get());
         CreationGestionObjetCOM(traitement.Get());
@@ -61,7 +62,7 @@ void BM_AfficheursEtMesures100kParSeconde4Voies(benchmark::State& state) {
     const int secondes = static_cast<int>(state.range(0));
     const int n = 100000 * secondes;
     std::vector<ComPtr<ICourbe2D>> voies;
-    std::vector<ComPtr<ICourbe1D>> ordonnees;
+    std::vector<PSafeArray> ordonnees;
     std::vector<std::string> noms;
     e.fiche = std::make_unique<TFicheAfficheur>();
     e.fiche->resize(800, 600);
@@ -72,7 +73,9 @@ void BM_AfficheursEtMesures100kParSeconde4Voies(benchmark::State& state) {
         voies.push_back(e.Courbe(c, n));
         ComPtr<ICourbe1D> y;
         OleCheck(voies.back()->Get_Y(y.Put()));
-        ordonnees.push_back(y);
+        PSafeArray donnees = nullptr;
+        OleCheck(y->Get_Data(&donnees));
+        ordonnees.push_back(donnees);
         TGUID g{};
         OleCheck(voies.back()->Get_IDF(&g));
         noms.push_back(GUIDToString(g));
@@ -92,7 +95,8 @@ void BM_AfficheursEtMesures100kParSeconde4Voies(benchmark::State& state) {
         std::chrono::duration<double> tempsMesures{0};
         for (int i = 0; i < n; ++i) {
             for (int c = 0; c < 4; ++c) {
-                OleCheck(ordonnees[static_cast<size_t>(c)]->Set_Valeur(std::sin(i * 1e-3 + c), i));
+                // Written into the curve's array as the acquisition library writes a point.
+                (*ordonnees[static_cast<size_t>(c)])[static_cast<size_t>(i)] = std::sin(i * 1e-3 + c);
                 const auto t0 = std::chrono::steady_clock::now();
                 e.manager->NouveauPoint(noms[static_cast<size_t>(c)], i);
                 tempsMesures += std::chrono::steady_clock::now() - t0;

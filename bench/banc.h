@@ -9,6 +9,7 @@
 #include "shared/edition.h"
 #include "shared/safecall.h"
 #include "shared/traitement.h"
+#include "shared/unites.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -26,12 +27,22 @@ namespace banc {
 // The allocator set up as the program sets it, before anything is measured.
 inline const bool kAllocateur = (allocateur::RegleGrandsTableaux(), true);
 
-// The build's library folder, beside the benchmark's own folder.
-inline std::string DossierBibliotheques() {
+// The build folder laid out like the installation, above the benchmark's own folder.
+inline std::filesystem::path DossierConstruction() {
     char chemin[4096];
     const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
     chemin[n > 0 ? n : 0] = 0;
-    return (std::filesystem::path(chemin).parent_path().parent_path() / "lib/pirox/ObjetCOM").string();
+    return std::filesystem::path(chemin).parent_path().parent_path();
+}
+
+// The build's library folder.
+inline std::string DossierBibliotheques() {
+    return (DossierConstruction() / "lib/pirox/ObjetCOM").string();
+}
+
+// The build's data folder (factory lists, editions, skins), with its final "/".
+inline std::string DossierDonnees() {
+    return (DossierConstruction() / "share/pirox/").string();
 }
 
 // Root object of one of the program's libraries ("libMelvane.so"); *bib receives its handle.
@@ -70,6 +81,16 @@ struct TDocument {
     ComPtr<ICourbes2D> courbes;
     ComPtr<IAffichages> affichages;
 };
+
+// The factory units of the build's data, read as the program reads them at start (the windows
+// write their values with them).
+inline void LitUnitesUsine(IEdition& edition) {
+    ComPtr<IUnites> unites;
+    OleCheck(edition.Unites(unites.Put()));
+    OleCheck(unites->InfoFichier(DossierDonnees() + "Unites/"));
+    OleCheck(unites->Set_LectureSeulement(WB_TRUE));
+    OleCheck(unites->Lire());
+}
 
 #ifdef QT_WIDGETS_LIB
 // The one application of the run, offscreen.

@@ -158,15 +158,24 @@ void TFicheMesureAutomatique::FormeReduite() {
     setFixedHeight(EditMoyenneTotale->geometry().bottom() + 1 + 10);
 }
 
+const TGUID& TFicheMesureAutomatique::GuidCourbe() const {
+    // Asked at every point of an acquisition: the text is read once.
+    if (FTexteGuid != ParametreMesureAuto.IDF) {
+        FGuid = TFctGuid::StringToGuidSecurise(ParametreMesureAuto.IDF);
+        FTexteGuid = ParametreMesureAuto.IDF;
+    }
+    return FGuid;
+}
+
 bool TFicheMesureAutomatique::AUneCourbe() const {
-    return !TFctGuid::StringGuidisNull(ParametreMesureAuto.IDF);
+    return !GuidCourbe().IsNull();
 }
 
 ComPtr<ICourbe2D> TFicheMesureAutomatique::Courbe() const {
     ComPtr<ICourbe2D> c;
     if (!AUneCourbe()) return c;
     if (ComPtr<ICourbes2D> m = ManagerCourbes())
-        OleCheck(m->RechercherCourbeParIDF(TFctGuid::StringToGuidSecurise(ParametreMesureAuto.IDF), c.Put()));
+        OleCheck(m->RechercherCourbeParIDF(GuidCourbe(), c.Put()));
     return c;
 }
 
@@ -293,9 +302,11 @@ void TFicheMesureAutomatique::AffichageModifie(bool TempsReel, int32_t n, bool A
 }
 
 void TFicheMesureAutomatique::NouveauPoint(const std::string& aIDFCourbe, int32_t n) {
-    if (!AUneCourbe() || aIDFCourbe.size() != ParametreMesureAuto.IDF.size() ||
-        !MemeGuid(aIDFCourbe, ParametreMesureAuto.IDF))
-        return;
+    NouveauPoint(TFctGuid::StringToGuidSecurise(aIDFCourbe), n);
+}
+
+void TFicheMesureAutomatique::NouveauPoint(const TGUID& aIDFCourbe, int32_t n) {
+    if (aIDFCourbe.IsNull() || aIDFCourbe != GuidCourbe()) return;
     if (!FCourbeLive) FCourbeLive = Courbe();
     ActualiserAffichage(FCourbeLive.Get(), true, n, true);
 }
@@ -578,8 +589,10 @@ void TManagerMesureAuto::AffichageModifie(bool aTempsReel, int32_t n, bool aAffi
 }
 
 void TManagerMesureAuto::NouveauPoint(const std::string& aIDFCourbe, int32_t n) {
+    // The identifier is read once for the four windows.
+    const TGUID g = TFctGuid::StringToGuidSecurise(aIDFCourbe);
     for (auto& f : ListeMesuresAuto)
-        if (f->isVisible()) f->NouveauPoint(aIDFCourbe, n);
+        if (f->isVisible()) f->NouveauPoint(g, n);
 }
 
 void TManagerMesureAuto::VerifieCourbe() {

@@ -44,6 +44,7 @@ public:
     void AffichageModifie(bool TempsReel, int32_t n, bool AfficheValeur);
     // A new point n of a curve during an acquisition: taken when it is this window's curve.
     void NouveauPoint(const std::string& aIDFCourbe, int32_t n);
+    void NouveauPoint(const TGUID& aIDFCourbe, int32_t n);
     void InitialiserFiche();
     // The reduced form (configuration key of the reduced automatic measures).
     void FormeReduite();
@@ -65,6 +66,8 @@ public:
     void AfficheMaintenant();
 
     const std::string& IDF() const { return ParametreMesureAuto.IDF; }
+    // The curve's identifier read from IDF (read again only when that text changed).
+    const TGUID& GuidCourbe() const;
     bool AUneCourbe() const;
     // FormActivate / FormDeactivate, as the window system calls them.
     void Active();
@@ -109,6 +112,8 @@ private:
     ComPtr<ICourbe2D> FCourbeLive;
     int32_t FDernierPoint = -1;
     int32_t FNombre = 0;
+    mutable std::string FTexteGuid;
+    mutable TGUID FGuid{};
     QElapsedTimer FDernierAffichage;
     QTimer FMinuterie;
     int FNombreAffichages = 0;

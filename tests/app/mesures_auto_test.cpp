@@ -2,6 +2,7 @@
 // point taken once), the reduced form, a full measurement of a known sine, the manual one-period
 // range through the graph's selection, a deleted curve, and the blocks saved with the document.
 #include "app/acquisition/mesureautomatique.h"
+#include "app/graph/fichelettregrecque.h"
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/selection.h"
 #include "app/main/erreursapplication.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <cmath>
 #include <fstream>
@@ -141,6 +143,28 @@ TEST_F(MesuresAuto, LiveRunningValuesPointByPoint) {
     manager->AffichageModifie(false, -1, true);
     EXPECT_EQ(f->PointsPris(), 0);
     EXPECT_DOUBLE_EQ(f->FMin, -9);
+}
+
+TEST_F(MesuresAuto, LivePointsFollowTheCurveLinkedNow) {
+    const ComPtr<ICourbe2D> a = Sinus("A", 50, 0.001, 1, 50);
+    const ComPtr<ICourbe2D> b = Sinus("B", 50, 0.001, 4, 50);
+    TFicheMesureAutomatique* f = manager->AjouterMesureAuto();
+    f->DeposeCourbe(Texte(a));
+    manager->NouveauPoint(Texte(a), 10);
+    EXPECT_EQ(f->PointsPris(), 11);
+    // Linked to another curve: the first one's points change nothing; the identifier is read in
+    // either case, with blanks around it.
+    f->DeposeCourbe(Texte(b));
+    manager->NouveauPoint(Texte(a), 20);
+    EXPECT_EQ(f->PointsPris(), 0);
+    manager->NouveauPoint(" " + QString::fromStdString(Texte(b)).toLower().toStdString() + " ", 20);
+    EXPECT_EQ(f->PointsPris(), 21);
+    EXPECT_NEAR(f->FMax, 4, 0.1);
+    // Emptied: nothing is taken, not even for the null identifier.
+    f->InitialiserFiche();
+    manager->NouveauPoint("{00000000-0000-0000-0000-000000000000}", 30);
+    manager->NouveauPoint("", 30);
+    EXPECT_EQ(f->PointsPris(), 0);
 }
 
 TEST_F(MesuresAuto, ReducedFormKeepsFourRows) {
@@ -300,6 +324,42 @@ TEST_F(MesuresAuto, BlocksSavedInsideTheManagerAndReadBack) {
     relu->Init();
     EXPECT_FALSE(relu->Fiche(1)->isVisible());
     EXPECT_FALSE(relu->Fiche(1)->AUneCourbe());
+}
+
+TEST_F(MesuresAuto, GreekLetterMenuOnTheFieldsTheirTagsName) {
+    // {window's tag, EditMini's tag, EditMini gets the menu, the untagged EditMaxi gets it}
+    struct Cas {
+        int fenetre, champ;
+        bool mini, maxi;
+    };
+    for (const Cas& c : {Cas{0, 2, true, false}, Cas{0, 0, false, false}, Cas{1, 0, true, true},
+                         Cas{1, 1, false, true}}) {
+        auto m = std::make_unique<TManagerMesureAuto>();
+        for (int i = 0; i < 4; ++i) {
+            m->Fiche(i)->setProperty("tag", c.fenetre);
+            m->Fiche(i)->EditMini->setProperty("tag", c.champ);
+        }
+        m->AppliqueFontGrecque();
+        for (int i = 0; i < 4; ++i) {
+            TFicheMesureAutomatique* f = m->Fiche(i);
+            EXPECT_EQ(f->EditMini->property("menuLettresGrecques").toBool(), c.mini) << c.fenetre << c.champ << i;
+            EXPECT_EQ(f->EditMaxi->property("menuLettresGrecques").toBool(), c.maxi) << c.fenetre << c.champ << i;
+            EXPECT_EQ(f->EditMini->contextMenuPolicy() == Qt::CustomContextMenu, c.mini);
+        }
+        if (c.mini) {
+            // A right click on the last window's field opens the letters' popup aimed at that field.
+            TFicheMesureAutomatique* f = m->Fiche(3);
+            f->show();
+            emit f->EditMini->customContextMenuRequested(QPoint(2, 2));
+            TFicheLettreGrecque* g = FicheLettreGrecqueCreee();
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->Cible(), f->EditMini);
+            EXPECT_TRUE(g->PopupMenuSaisie->isVisible());
+            g->PopupMenuSaisie->close();
+        }
+        m.reset();
+        FicheLettreGrecque(true);
+    }
 }
 
 } // namespace
