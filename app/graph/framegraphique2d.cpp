@@ -98,6 +98,9 @@ TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
     ImageFlickerHaut = new TImageFlicker(this);
     ImageFlickerCentre = new TImageFlicker(this);
     ImageFlickerCentre->SetNombreCalque(4);
+    ImageFlickerCentre->AvantLecture = [this] {
+        if (FTraceCourbeDemande) TraceCourbe();
+    };
     PopupMenuGeneral = new QMenu(this);
     PopupMenuCourbe = new QMenu(this);
     PopupMenuOrdPlus = new QMenu(this);
@@ -111,6 +114,7 @@ TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
 }
 
 TFrameGraphique2D::~TFrameGraphique2D() {
+    ImageFlickerCentre->AvantLecture = {};
     // The document may already be gone when the program ends.
     try {
         if (FeuilleGraphique && EditionGraphe()) FeuilleGraphique->FGestionCourbes->ViderLesCourbes();
@@ -165,7 +169,7 @@ void TFrameGraphique2D::TraiterMessage(int Type, int P1, int P2, const std::stri
     switch (Type) {
     case 0: f.RafraichirSimple(true); break;
     case 1: TraceNomCourbe(); break;
-    case 2:
+    case 2: DemandeTraceCourbe(); break;
     case 4: TraceCourbe(); break;
     case 3:
         VerifieOrdonneeSecondaire();
@@ -205,9 +209,15 @@ void TFrameGraphique2D::TraiterMessage(int Type, int P1, int P2, const std::stri
 }
 
 void TFrameGraphique2D::TraceCourbe() {
+    FTraceCourbeDemande = false;
     if (!FeuilleGraphique) return;
     FeuilleGraphique->TraceLesCourbes(std::string());
     FeuilleGraphique->Actualise();
+}
+
+void TFrameGraphique2D::DemandeTraceCourbe() {
+    FTraceCourbeDemande = true;
+    ImageFlickerCentre->DemandeAffichage();
 }
 
 void TFrameGraphique2D::TraceNomCourbe() {
@@ -215,6 +225,7 @@ void TFrameGraphique2D::TraceNomCourbe() {
 }
 
 void TFrameGraphique2D::TraceTotal() {
+    FTraceCourbeDemande = false;
     if (!FeuilleGraphique) return;
     FeuilleGraphique->TraceTotal();
     FeuilleGraphique->Actualise();

@@ -37,6 +37,10 @@ public:
     void TraiterMessage(int TypeDuMessage, int Parametre1, int Parametre2, const std::string& Parametre3);
 
     void TraceCourbe();
+    // Values changed: the curves are drawn again once, when the screen is next painted or read
+    // (a fit reports every step, an acquisition many points between two paints).
+    void DemandeTraceCourbe();
+    bool TraceCourbeEnAttente() const { return FTraceCourbeDemande; }
     void TraceNomCourbe();
     void TraceTotal();
     void TraceUnDernierPointCourbe(const std::string& aIdfcourbe2D, int N, bool EffaceOk);
@@ -199,4 +203,5 @@ private:
     TGlisseAxe FGlisse[3];
     bool FTangenteDispo = true, FDroiteDispo = true, FMethodeTangenteDispo = true;
     int FNombreTouches = 0;
+    bool FTraceCourbeDemande = false;
 };

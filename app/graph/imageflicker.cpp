@@ -201,6 +201,7 @@ void TImageFlicker::DemandeAffichage(const QRect& zone) {
 }
 
 QImage TImageFlicker::ImageAffichee() const {
+    if (AvantLecture) AvantLecture();
     QImage i = FImages[0].copy();
     if (!FDirectVide) Superpose(FDirect, i);
     return i;
@@ -257,6 +258,7 @@ void TImageFlicker::ComposeDans(const QRect& zone, QImage& ecran) const {
 }
 
 QImage TImageFlicker::ImageEcran() const {
+    if (AvantLecture) AvantLecture();
     QImage i(FImages[0].size(), QImage::Format_RGB32);
     i.fill(Qt::white);
     ComposeDans(i.rect(), i);
@@ -265,6 +267,7 @@ QImage TImageFlicker::ImageEcran() const {
 
 void TImageFlicker::paintEvent(QPaintEvent* e) {
     ++FNombrePeintures;
+    if (AvantLecture) AvantLecture();
     // Composed into an image kept from one paint to the next: a repaint during an acquisition
     // allocates nothing and touches only the part that changed.
     const QRect zone = e->rect();

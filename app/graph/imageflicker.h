@@ -71,6 +71,9 @@ public:
     std::function<void()> OnMouseEnter, OnMouseLeave;
     // Run at the show when the images waited for it (their owner draws them then).
     std::function<void()> OnAllocationDifferee;
+    // Run before the screen is painted or read (ImageAffichee, ImageEcran): its owner draws what
+    // it put off until then.
+    std::function<void()> AvantLecture;
     // Popup menu of the pane (a tool may put its own).
     class QMenu* PopupMenu = nullptr;
 

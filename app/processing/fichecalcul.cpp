@@ -3,10 +3,10 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/crochetsqt.h"
 #include "app/main/erreursapplication.h"
+#include "app/main/ficheimpression.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/managerplandetravail.h"
-#include "app/main/menuprincipal.h"
 #include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichetableur.h"
 #include "core/base/langue/i18n.h"
@@ -124,9 +124,8 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
 void TFicheCalcul::Copier2Click(const std::string& commande) {
     QPlainTextEdit* e = bsSkinRichEditLigneCalcul;
     if (commande == "Imprimer") {
-        // The work plan's printing.
-        if (TFicheMainBase* m = TFicheMainBase::Instance())
-            if (TMenuPrincipal* menu = m->MenuPrincipal()) menu->TraiterAction("Imprimer1");
+        // The printing window for this sheet alone.
+        ImprimerPlanDeTravail(true);
     } else if (commande == "Copier") {
         e->copy();
     } else if (commande == "Coller") {

@@ -170,6 +170,55 @@ TEST_F(Frame2D, NewPointsFollowTheDisplays) {
     EXPECT_TRUE(ecran.DirectVide());
 }
 
+// Values changed (a fit's steps, message 2): the curves are drawn once, when the screen is next read
+// or painted, with the last values; a full redraw meanwhile leaves nothing to do.
+TEST_F(Frame2D, ChangedValuesDrawnOnceWhenTheScreenIsNextShown) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("K", {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, "", "", 0, 0x000000FF);
+    Affiche(f, c);
+    f->AffectePlage(-1, 5, 0, 5, 0, 5, false, false);
+    f->TraceTotal();
+    TFeuilleGraphique& s = *f->FeuilleGraphique;
+    TImageFlicker& ecran = *f->ImageFlickerCentre;
+    // The curves' layer, read without drawing anything.
+    auto Calque = [&]() -> const QImage& { return *ecran.GetCalque(0); };
+    auto Rouge = [&](const QImage& i, double y) {
+        return Pixel(i, s.FAdaptation->AbscisseReelToPixel(2), s.FAdaptation->OrdonneeReelToPixel(y, true)) ==
+               0xFF0000u;
+    };
+    ASSERT_TRUE(Rouge(Calque(), 1));
+    const int fusions = ecran.NombreFusions();
+    for (double v : {2.0, 3.0, 4.0}) {
+        OleCheck(Variable(c, false)->Set_Valeur(v, 2));
+        f->TraiterMessage(2, 0, 0, "EXECUTE");
+    }
+    EXPECT_TRUE(f->TraceCourbeEnAttente());
+    EXPECT_EQ(ecran.NombreFusions(), fusions);
+    EXPECT_TRUE(Rouge(Calque(), 1));
+    EXPECT_TRUE(Rouge(ecran.ImageAffichee(), 4));
+    EXPECT_FALSE(Rouge(Calque(), 1));
+    EXPECT_EQ(ecran.NombreFusions(), fusions + 1);
+    EXPECT_FALSE(f->TraceCourbeEnAttente());
+    EXPECT_TRUE(Rouge(ecran.ImageEcran(), 4));
+    EXPECT_EQ(ecran.NombreFusions(), fusions + 1);
+
+    // On a shown graph the next paint draws them.
+    f->show();
+    AttendAffichage(ecran);
+    OleCheck(Variable(c, false)->Set_Valeur(3, 2));
+    f->TraiterMessage(2, 0, 0, "EXECUTE");
+    AttendAffichage(ecran);
+    EXPECT_FALSE(f->TraceCourbeEnAttente());
+    EXPECT_TRUE(Rouge(Calque(), 3));
+
+    // Message 4 draws at once and leaves nothing waiting.
+    OleCheck(Variable(c, false)->Set_Valeur(2, 2));
+    f->TraiterMessage(2, 0, 0, "EXECUTE");
+    f->TraiterMessage(4, 0, 0, "");
+    EXPECT_FALSE(f->TraceCourbeEnAttente());
+    EXPECT_TRUE(Rouge(Calque(), 2));
+}
+
 // A new point repaints the screen around what it drew, in every style (markers, histograms, bars
 // down to zero, uncertainty bars), and only there.
 TEST_F(Frame2D, NewPointRepaintsAroundWhatItDrew) {

@@ -14,9 +14,12 @@
 #include "core/program/nomsprocessus.h"
 #include "tests/core/demarrage_processus.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -292,6 +297,48 @@ TEST_F(Impression, CalculationSheetOnlyJobTitleAndNothingWithoutWindowOrPrinter)
     Vus.clear();
     EXPECT_FALSE(Pendant([] { ImprimerPlanDeTravail(false); }, [](TFicheImpression&) {}));
     EXPECT_TRUE(Vus.empty());
+}
+
+TEST_F(Impression, CalculationSheetCommandPrintsThatSheetAlone) {
+    DeuxGraphes();
+    fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
+    auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
+    ASSERT_NE(n, nullptr);
+    n->EditeurNotes->setPlainText("Observation du condensateur");
+    auto* c = dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul());
+    ASSERT_NE(c, nullptr);
+    c->SetVisible(true);
+    c->bsSkinRichEditLigneCalcul->setPlainText("tension = 3.5\nenergie = tension*2");
+    QAction* menu = nullptr;
+    for (QAction* m : c->MenuFiche->actions())
+        for (QAction* a : m->menu()->actions())
+            if (a->data().toString() == "Imprimer") menu = a;
+    ASSERT_NE(menu, nullptr);
+    // The window's button and its "Edition" menu item.
+    for (const std::function<void()>& commande :
+         {std::function<void()>([c] { c->BoutonImprimer->click(); }), std::function<void()>([menu] { menu->trigger(); })}) {
+        std::filesystem::remove(pdf);
+        int nb = 0;
+        std::vector<QRect> places{QRect(1, 1, 1, 1)};
+        ASSERT_TRUE(Pendant(commande, [&](TFicheImpression& f) {
+            EXPECT_TRUE(f.CaseFDC->isChecked());
+            for (QCheckBox* b : {f.CasePlanDeTravail, f.CaseGraphique, f.CaseFeuilleDeNote}) EXPECT_FALSE(b->isChecked());
+            for (QCheckBox* b : {f.CasePlanDeTravail, f.CaseGraphique, f.CaseFDC, f.CaseFeuilleDeNote})
+                EXPECT_FALSE(b->isEnabled());
+            f.BoutonImprimer->click();
+            nb = f.NBFeuille;
+            places = f.GraphesPlaces;
+        }));
+        EXPECT_EQ(nb, 1);
+        EXPECT_TRUE(places.empty());
+        EXPECT_EQ(Pages(), 1);
+        const std::string t = Texte();
+        for (const char* l : {"Feuille de calcul :", "tension = 3.5", "energie = tension*2", "1/1"})
+            EXPECT_NE(t.find(l), std::string::npos) << l << t;
+        for (const char* l : {"Feuille de note :", "Observation du condensateur"})
+            EXPECT_EQ(t.find(l), std::string::npos) << l << t;
+    }
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
 }
 
 TEST_F(Impression, VectorsPictureScaledIntoTheBand) {
