@@ -87,9 +87,16 @@ struct Environnement : Retour, banc::TDocument {
                                                  p1, p3.substr(b + 2, c - b - 2), WB_TRUE, ToWordBool(p2 & 2),
                                                  ToWordBool(p2 & 64), ToWordBool(p2 & 128), r.Put()));
             }
-            // As the program's message loop: curve changes wait for the end of the action.
-            if (type == 4 && Differe && p3.rfind("EXECUTE", 0) != 0) {
-                EnAttente += (EnAttente.empty() ? "" : "\u00A4") + p3;
+            // As the program's message loop: the changes of curves and displays wait for the end of the
+            // action, one entry a type.
+            const bool differable = type == 1 || type == 2 || type == 4 || type == 5 || type == 6;
+            if (Differe && differable && p3.rfind("EXECUTE", 0) != 0) {
+                for (auto& [t, texte] : EnAttente)
+                    if (t == type) {
+                        texte += "\u00A4" + p3;
+                        return;
+                    }
+                EnAttente.emplace_back(type, p3);
                 return;
             }
             frame->TraiterMessage(type, p1, p2, p3);
@@ -133,15 +140,15 @@ struct Environnement : Retour, banc::TDocument {
     // the graph redrawn and the processing windows told.
     void Rejoue() {
         while (!EnAttente.empty()) {
-            const std::string texte = "EXECUTE" + EnAttente;
+            const std::vector<std::pair<int32_t, std::string>> l = std::move(EnAttente);
             EnAttente.clear();
-            OleCheck(edition->Avertir(0, 0, texte, 4));
+            for (const auto& [type, texte] : l) OleCheck(edition->Avertir(0, 0, "EXECUTE" + texte, type));
         }
     }
     std::unique_ptr<TFrameGraphique2D> frame;
     std::unique_ptr<TFicheTraitementBase> fiche;
     bool Differe = false;
-    std::string EnAttente;
+    std::vector<std::pair<int32_t, std::string>> EnAttente;
 };
 
 template <class F> void Cycle(benchmark::State& state) {
@@ -293,7 +300,7 @@ void BM_GlisserRaie1024(benchmark::State& state) {
     OleCheck(e.affichages->Get_AffichageCourbe(f->Spectre(), 0, a.Put()));
     WordBool principale = WB_TRUE;
     OleCheck(a->Get_OrdonneePrincipale(&principale));
-    e.frame->AffectePlage(-100, 10300, -3, 3, -3, 3, true, false);
+    e.frame->AffectePlage(900, 1100, -3, 3, -3, 3, true, false);
     TEnsembleAdaptation* ad = feuille->FAdaptation.get();
     const int x = ad->AbscisseReelToPixel(1000);
     double v = 0;

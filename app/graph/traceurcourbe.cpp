@@ -483,36 +483,59 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
 
 bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2 X, PtrTab2 Y, int n) {
     if (a.Style != 0) return false;
-    if (SelectionDe(a.Cy.Get()).Avec) return false;
+    const TSelectionCourbe sel = SelectionDe(a.Cy.Get());
+    TImageFlicker* centre = Flicker()->Centre;
+    const int W = centre ? centre->width() : Adaptation()->LargeurCentre();
+    const int H = centre ? centre->height() : Adaptation()->HauteurCentre();
+    // A selected curve of few points per column keeps the drawing point by point.
+    if (sel.Avec && n < 4 * std::max(W, 1)) return false;
     double ex = 0, ey = 0;
     OleCheck(a.Cy->Get_Modelisation_ErreurX(&ex));
     OleCheck(a.Cy->Get_Modelisation_ErreurY(&ey));
     if (ex > 0 || ey > 0) return false;
     // Segments within one pixel column make one vertical stroke: the same pixels for far fewer lines.
-    // The strokes are drawn together, in their order, by one call per batch.
+    // The strokes are drawn together, in their order, by one call per batch and per pen: the curve's,
+    // 2 pixels wide inside a selection, grey outside it.
     const TEchelles e(Adaptation(), a.OrdonneePrincipale);
-    std::vector<QLineF> traits;
-    traits.reserve(4096);
-    auto Vide = [&] {
-        if (!traits.empty()) c.drawLines(traits.data(), static_cast<int>(traits.size()));
-        traits.clear();
+    const QColor couleur = CouleurQt(a.Couleur);
+    const QPen stylos[2] = {sel.Avec ? QPen(couleur, 2) : c.pen(), QPen(QColor(128, 128, 128), 1)};
+    std::vector<QLineF> traits[2];
+    traits[0].reserve(4096);
+    if (sel.Avec) traits[1].reserve(4096);
+    auto Vide = [&](int g) {
+        if (traits[g].empty()) return;
+        c.setPen(stylos[g]);
+        c.drawLines(traits[g].data(), static_cast<int>(traits[g].size()));
+        traits[g].clear();
     };
-    auto Segment = [&](int x, int y) {
+    auto Segment = [&](int g, int x, int y) {
         QLineF trait;
-        if (SegmentDecoupe(x, y, trait)) traits.push_back(trait);
-        if (traits.size() >= 4096) Vide();
+        if (SegmentDecoupe(x, y, trait)) traits[g].push_back(trait);
+        if (traits[g].size() >= 4096) Vide(g);
     };
-    bool precedent = false, fini = false;
-    int px = 0, py = 0, ymin = 0, ymax = 0;
+    // The ends of a selection, ringed as the point-by-point drawing does.
+    std::vector<QPoint> bords;
+    bool precedent = false, fini = false, dehorsPrecedent = false;
+    int px = 0, py = 0, ymin = 0, ymax = 0, groupe = 0;
     auto Colonne = [&] {
         if (precedent && ymax > ymin) {
             FPosition = QPoint(px, ymin);
-            Segment(px, ymax);
+            Segment(groupe, px, ymax);
         }
     };
     for (int i = 0; i < n; ++i) {
         const double xv = X[i], yv = Y[i];
         if (xv != xv || yv != yv) continue;
+        const bool dehors = sel.Avec && sel.Dehors(X, i);
+        // A segment is grey when either of its ends lies outside the selection.
+        const int g = dehors || (precedent && dehorsPrecedent) ? 1 : 0;
+        if (sel.Avec && Fini(xv) && Fini(yv)) {
+            const bool bord = sel.Reelle ? !dehors && ((precedent && dehorsPrecedent) ||
+                                                       sel.Dehors(X, std::min(n - 1, i + 1)))
+                                         : sel.Debut == i || sel.Fin == i;
+            if (bord) bords.emplace_back(e.X(xv), e.Y(yv));
+        }
+        dehorsPrecedent = dehors;
         if (!Fini(xv) || !Fini(yv)) {
             Colonne();
             precedent = false;
@@ -520,7 +543,7 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
             continue;
         }
         const int x = e.X(xv), y = e.Y(yv);
-        if (precedent && fini && x == px) {
+        if (precedent && fini && x == px && g == groupe) {
             ymin = std::min(ymin, y);
             ymax = std::max(ymax, y);
             py = y;
@@ -529,15 +552,21 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
         Colonne();
         if (precedent && fini) {
             FPosition = QPoint(px, py);
-            Segment(x, y);
+            Segment(g, x, y);
         }
         precedent = fini = true;
+        groupe = g;
         px = x;
         py = y;
         ymin = ymax = y;
     }
     Colonne();
-    Vide();
+    Vide(1);
+    Vide(0);
+    c.setPen(QPen(couleur, 2));
+    for (const QPoint& b : bords)
+        if (-5 < b.x() && b.x() < W + 5 && -5 < b.y() && b.y() < H + 5)
+            c.drawEllipse(QRect(b - QPoint(5, 5), b + QPoint(5, 5)));
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -18,10 +20,68 @@ void AbscissesSynthese(int nbPoints, double te, double* X) {
         X[k] = X[k - 1] + te;
 }
 
+namespace {
+constexpr int kBloc = 256;
+// Below this many terms the sums are evaluated term by term (to the last bit of each sine).
+constexpr int64_t kTermesDirects = 1 << 18;
+
+// The abscissas are finite and, block by block, evenly spaced to within their rounding (those of a
+// synthesis, each the previous plus the period, are).
+bool BlocsReguliers(int n, const double* t) {
+    if (n < 3) return false;
+    double m = 0;
+    for (int k = 0; k < n; ++k) {
+        if (!std::isfinite(t[k])) return false;
+        m = std::max(m, std::abs(t[k]));
+    }
+    for (int k0 = 0; k0 < n; k0 += kBloc) {
+        const int fin = std::min(n, k0 + kBloc);
+        if (fin - k0 < 3) continue;
+        const double pas = (t[fin - 1] - t[k0]) / (fin - 1 - k0);
+        if (pas == 0) return false;
+        const double tolerance = 1e-9 * std::abs(pas) + 2 * kBloc * std::numeric_limits<double>::epsilon() * m;
+        for (int k = k0 + 1; k < fin - 1; ++k)
+            if (!(std::abs(t[k] - (t[k0] + (k - k0) * pas)) <= tolerance)) return false;
+    }
+    return true;
+}
+
+// Y[k] += a·sin(2π·f·t[k] + phi) + b·cos(2π·f·t[k] + phi) on abscissas regular by blocks: the angle
+// computed at the start of each block, then one rotation a point.
+void AjouteSinusoide(double a, double b, double f, double phi, int n, const double* t, double* Y) {
+    const double w = 2 * std::numbers::pi * f;
+    for (int k0 = 0; k0 < n; k0 += kBloc) {
+        const int fin = std::min(n, k0 + kBloc);
+        const double pas = fin - 1 > k0 ? (t[fin - 1] - t[k0]) / (fin - 1 - k0) : 0;
+        const double cd = std::cos(w * pas), sd = std::sin(w * pas);
+        const double angle = w * t[k0] + phi;
+        double sn = std::sin(angle), cs = std::cos(angle);
+        for (int k = k0; k < fin; ++k) {
+            Y[k] += a * sn + b * cs;
+            const double s2 = sn * cd + cs * sd;
+            cs = cs * cd - sn * sd;
+            sn = s2;
+        }
+    }
+}
+
+// A line that adds nothing anywhere (NaN and infinite values still spread as in the sum itself).
+bool LigneNulle(double a, double b, double f, double phi) {
+    return a == 0 && b == 0 && std::isfinite(f) && std::isfinite(phi);
+}
+} // namespace
+
 void SyntheseAmplitudePhase(int nbLignes, const double* f, const double* A, int nbPhases, const double* phi,
                             int nbPoints, const double* t, double* Y) {
     const double deuxPi = 2 * std::numbers::pi;
     const int lignes = std::min(nbLignes, nbPhases);
+    // Long sums on evenly spaced abscissas (every synthesis of the program): line by line, by rotation.
+    if (static_cast<int64_t>(nbPoints) * lignes > kTermesDirects && BlocsReguliers(nbPoints, t)) {
+        std::fill(Y, Y + nbPoints, nbLignes > 0 ? A[0] : 0);
+        for (int j = 1; j < lignes; ++j)
+            if (!LigneNulle(A[j], 0, f[j], phi[j])) AjouteSinusoide(A[j], 0, f[j], phi[j], nbPoints, t, Y);
+        return;
+    }
     for (int k = 0; k < nbPoints; ++k) {
         double y = nbLignes > 0 ? A[0] : 0;
         for (int j = 1; j < lignes; ++j)
@@ -34,6 +94,12 @@ void SyntheseSerie(int nbLignes, const double* f, const double* S, int nbCosinus
                    int nbPoints, const double* t, double* Y) {
     const double deuxPi = 2 * std::numbers::pi;
     const int lignes = std::min(nbLignes, nbCosinus);
+    if (static_cast<int64_t>(nbPoints) * lignes > kTermesDirects && BlocsReguliers(nbPoints, t)) {
+        std::fill(Y, Y + nbPoints, 0.0);
+        for (int j = 0; j < lignes; ++j)
+            if (!LigneNulle(S[j], C[j], f[j], 0)) AjouteSinusoide(S[j], C[j], f[j], 0, nbPoints, t, Y);
+        return;
+    }
     for (int k = 0; k < nbPoints; ++k) {
         double y = 0;
         for (int j = 0; j < lignes; ++j) {

@@ -46,6 +46,52 @@ TEST(FourierSynthese, DepuisAmplitudeEtPhase) {
     EXPECT_EQ(t[3], 7);
 }
 
+// Long sums on evenly spaced abscissas (as every synthesis of the program writes them) against the
+// sums term by term, for both forms, with many lines, empty ones among them; uneven abscissas; a NaN
+// line.
+TEST(FourierSynthese, LongsSignauxContreLaSommeDirecte) {
+    const int n = 5000, lignes = 300;
+    std::vector<double> f(lignes), A(lignes), phi(lignes), C(lignes);
+    for (int j = 0; j < lignes; ++j) {
+        f[static_cast<size_t>(j)] = 10.0 * j;
+        A[static_cast<size_t>(j)] = j % 3 == 0 ? 0 : 1.0 / (1 + j % 17);
+        phi[static_cast<size_t>(j)] = 0.37 * (j % 9) - 1;
+        C[static_cast<size_t>(j)] = j % 4 == 0 ? 0 : 0.5 / (1 + j % 5);
+    }
+    struct Cas {
+        double t0, te;
+        bool regulier;
+    } cas[] = {{0, 1e-4, true}, {12.5, 3e-5, true}, {0, 1e-4, false}};
+    for (const Cas& k : cas) {
+        std::vector<double> t(n), y(n), z(n);
+        AbscissesSynthese(n, k.te, t.data());
+        for (int i = 0; i < n; ++i) t[static_cast<size_t>(i)] += k.t0 + (k.regulier ? 0 : 1e-3 * (i % 7) * k.te);
+        SyntheseAmplitudePhase(lignes, f.data(), A.data(), lignes, phi.data(), n, t.data(), y.data());
+        SyntheseSerie(lignes, f.data(), A.data(), lignes, C.data(), n, t.data(), z.data());
+        double ecartY = 0, ecartZ = 0;
+        for (int i = 0; i < n; ++i) {
+            double sy = A[0], sz = 0;
+            for (int j = 0; j < lignes; ++j) {
+                const double a = 2 * pi * f[static_cast<size_t>(j)] * t[static_cast<size_t>(i)];
+                if (j > 0) sy += A[static_cast<size_t>(j)] * std::sin(a + phi[static_cast<size_t>(j)]);
+                sz += A[static_cast<size_t>(j)] * std::sin(a) + C[static_cast<size_t>(j)] * std::cos(a);
+            }
+            ecartY = std::max(ecartY, std::abs(y[static_cast<size_t>(i)] - sy));
+            ecartZ = std::max(ecartZ, std::abs(z[static_cast<size_t>(i)] - sz));
+        }
+        EXPECT_LT(ecartY, 1e-9) << k.t0 << " " << k.regulier;
+        EXPECT_LT(ecartZ, 1e-9) << k.t0 << " " << k.regulier;
+    }
+    // A NaN amplitude spreads over the whole signal as in the sum, however many lines are empty.
+    std::vector<double> t(1000), y(1000), fn(lignes), An(lignes, 0.0), pn(lignes, 0.0);
+    AbscissesSynthese(1000, 1e-3, t.data());
+    for (int j = 0; j < lignes; ++j) fn[static_cast<size_t>(j)] = 10.0 * j;
+    An[0] = 1;
+    An[1] = NAN;
+    SyntheseAmplitudePhase(lignes, fn.data(), An.data(), lignes, pn.data(), 1000, t.data(), y.data());
+    for (double v : y) EXPECT_TRUE(std::isnan(v));
+}
+
 TEST(FourierSynthese, RapideEnDegres) {
     // 8 lines, A1 = 1, φ1 = 90°: Y[k] = cos(2πk/8).
     const double A[8] = {0, 1}, phi[8] = {0, 90};
