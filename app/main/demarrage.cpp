@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -219,6 +220,9 @@ void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     principale.fSauvegardeOk = true;
     // The splash screen goes: the about box, from the menu, makes its own.
     FicheSplachScreen(true);
+    // Once the work the show queued has run (the test script hook installs its answers there), so
+    // that the warning of a missing help never interrupts the start.
+    QTimer::singleShot(0, &principale, [&principale] { principale.LiaisonAide(); });
     principale.FDetectionAutoriser = DetectionCapteurAutorisee();
     if (!document.empty()) principale.Execute([&] { principale.Open(document); });
 }

@@ -160,6 +160,9 @@ TFicheMainBase::TFicheMainBase() {
     const TConfiguration_Fonction_Local* local = Configuration_Fonction_Local();
     CheminsAide = TCheminsAide::Forme(NomsConfigurations(), local ? local->Repertoire_Data() : std::string(),
                                       TI18N::ExtLangue());
+    ProgrammeCaptureVideo = std::filesystem::weakly_canonical(std::filesystem::path(NomsConfigurations().RepertoireExe) /
+                                                              ".." / "CaptureVideo" / "CaptureVideo")
+                                .string();
     const std::string donnees = NomsConfigurations().RepertoireData;
     FHub->Init(donnees + "Capteurs/", donnees + "Unites/");
     ChargeReglagesGraphe();

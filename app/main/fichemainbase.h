@@ -82,6 +82,8 @@ public:
     // "Capture vidéo": the synchronised capture disconnected, else the running capture program
     // brought to front, else the capture program of the installation started.
     void CaptureVideoLogiciel();
+    // The capture program's absolute path: "../CaptureVideo/CaptureVideo" from the program's folder.
+    std::string ProgrammeCaptureVideo;
     // The component of the messages between the maker's running programs (set by the program).
     static inline TBroadCast* BroadCast = nullptr;
     // "Export Pirox": one item per running instance of the list (one line each, the instance's
@@ -142,6 +144,9 @@ public:
     // Help at a context number: the page "<n>.html" of the installed HTML help folder; a missing
     // page: "La page d'aide %d est introuvable.". "Aide de Pirox" is context 100.
     void AfficheAide(int contexte);
+    // After the first show: warns that the help of the language in force is not installed (not in
+    // debug mode).
+    void LiaisonAide();
     // Opens a page (the desktop's browser; replaced by tests).
     static inline std::function<bool(const std::string&)> OuvrePageAide;
     // Position and visibility of the Greek-letter window in the document.

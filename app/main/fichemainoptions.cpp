@@ -11,6 +11,7 @@
 #include "app/main/textesskin.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
 #include "core/program/cartes.h"
 #include "core/program/configurations.h"
 #include "core/program/instances/broadcast.h"
@@ -148,13 +149,10 @@ void TFicheMainBase::CaptureVideoLogiciel() {
         return;
     }
     // Only the program of the installation, started without a shell.
-    const std::filesystem::path programme =
-        std::filesystem::weakly_canonical(std::filesystem::path(NomsConfigurations().RepertoireExe) / ".." /
-                                          "CaptureVideo" / "CaptureVideo");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(programme, ec) ||
-        !QProcess::startDetached(QString::fromStdString(programme.string()), {}))
-        LeveErreurNiveau1(i18n::_("Impossible de trouver ") + programme.string());
+    if (!std::filesystem::is_regular_file(ProgrammeCaptureVideo, ec) ||
+        !QProcess::startDetached(QString::fromStdString(ProgrammeCaptureVideo), {}))
+        LeveErreurNiveau1(i18n::_("Impossible de trouver ") + ProgrammeCaptureVideo);
 }
 
 void TFicheMainBase::ViderMenuExportPirox() {
@@ -210,6 +208,13 @@ void TFicheMainBase::AfficheAide(int contexte) {
         message.replace("%d", QString::number(contexte));
         LeveErreurNiveau1(message.toStdString());
     }
+}
+
+void TFicheMainBase::LiaisonAide() {
+    if (ModeDebug()) return;
+    std::error_code ec;
+    if (CheminsAide.DossierAideHTML.empty() || !std::filesystem::is_directory(CheminsAide.DossierAideHTML, ec))
+        TQuestionneur::Informe(TTypeDialogue::Avertissement, MsgFichierAideIntrouvable());
 }
 
 void TFicheMainBase::I18NChangeLangueEvent() {

@@ -334,6 +334,11 @@ bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition&
         if (r.Texte) valeur = *r.Texte;
         return r.Bouton == reponse::OK || r.Bouton == reponse::Oui;
     });
+    TFicheMainBase::OuvrePageAide = [e = etat](const std::string& page) {
+        *e->Sortie << "page d'aide " << page << '\n';
+        e->Sortie->flush();
+        return true;
+    };
     std::ifstream in(script);
     for (std::string l; std::getline(in, l);)
         if (!l.empty()) etat->Lignes.push_back(l);

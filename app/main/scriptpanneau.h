@@ -29,6 +29,7 @@
 //     curve, the number of displays, "courbes n" (curves of the document), "carte <kind> pretee
 //     <0|1>", and "liste n": the curves the curve list shows.
 //   "statut": the status bar's text, as "statut ...";
+//   help pages are not opened while a script runs: each one asked for is reported "page d'aide <path>";
 // "faute <kind> [point [count]]": programs a fault of the simulated Q7 box (kinds as the simulator
 // names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of the
 // run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good); the

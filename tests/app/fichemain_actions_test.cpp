@@ -8,15 +8,18 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 #include "core/base/xml/fichierblocs.h"
+#include "core/program/nomsprocessus.h"
 #include "shared/arrondie.h"
 #include "shared/traitement.h"
 #include "tests/app/panneau_environnement.h"
+#include "tests/app/programme_scripte.h"
 
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,43 @@ TEST_F(FicheMainActions, MissingCaptureProgramNamedByItsPath) {
         std::filesystem::weakly_canonical(std::filesystem::path(PIROX_BUILD_DIR) / "CaptureVideo" / "CaptureVideo")
             .string();
     EXPECT_EQ(Vus, (std::vector<std::string>{"1:Impossible de trouver " + attendu}));
+}
+
+// "Capture vidéo" starts the program found at its path, without a shell and without arguments; a
+// file there that cannot be run is reported like a missing one.
+TEST_F(FicheMainActions, CaptureProgramStartedFromItsPath) {
+    QAction* capture = Menu().Action("CapturevideoLogiciel");
+    capture->setVisible(true);
+    const std::string dossier = Chemin("installation/CaptureVideo");
+    std::filesystem::create_directories(dossier);
+    const std::string programme = dossier + "/CaptureVideo", marque = dossier + "/lance.txt";
+    // The stand-in writes its arguments beside itself.
+    std::ofstream(programme) << "#!/bin/sh\necho \"[$#]$*\" > '" << marque << "'\n";
+    const struct {
+        std::filesystem::perms droits;
+        bool lance;
+    } cas[] = {{std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, false},
+               {std::filesystem::perms::owner_all, true}};
+    fiche->ProgrammeCaptureVideo = programme;
+    for (const auto& c : cas) {
+        Vus.clear();
+        std::filesystem::permissions(programme, c.droits);
+        capture->trigger();
+        if (c.lance) {
+            EXPECT_TRUE(Vus.empty()) << Vus.front();
+            ASSERT_TRUE(Attends([&] { return std::filesystem::exists(marque); }, 10000));
+            std::string recu;
+            ASSERT_TRUE(Attends([&] {
+                std::ifstream in(marque);
+                std::getline(in, recu);
+                return !recu.empty();
+            }, 10000));
+            EXPECT_EQ(recu, "[0]");
+        } else {
+            EXPECT_EQ(Vus, (std::vector<std::string>{"1:Impossible de trouver " + programme}));
+            EXPECT_FALSE(std::filesystem::exists(marque));
+        }
+    }
 }
 
 TEST_F(FicheMainActions, OptionFilesChosenByTheLocalNetworkKey) {
@@ -391,6 +431,71 @@ TEST_F(FicheMainActions, HelpPagesByContextNumber) {
     Vus.clear();
     fiche->Execute([&] { fiche->AfficheAide(1300); });
     EXPECT_EQ(Vus, (std::vector<std::string>{"1:La page d'aide 1300 est introuvable."}));
+}
+
+// At start, a warning when the help of the language in force is not installed, none when it is.
+TEST_F(FicheMainActions, MissingHelpWarnedAtStart) {
+    const std::string dossier = Chemin("Aide pirox_FRA/");
+    const struct {
+        std::string chemin;
+        bool cree;
+        bool avertit;
+    } cas[] = {{"", false, true}, {dossier, false, true}, {dossier, true, false}};
+    for (const auto& c : cas) {
+        if (c.cree) std::filesystem::create_directories(dossier);
+        fiche->CheminsAide.DossierAideHTML = c.chemin;
+        Vus.clear();
+        fiche->LiaisonAide();
+        if (c.avertit)
+            EXPECT_EQ(Vus, (std::vector<std::string>{"0:Le fichier d'aide est introuvable"})) << c.chemin;
+        else
+            EXPECT_TRUE(Vus.empty()) << Vus.front();
+    }
+}
+
+// The program's French help is installed where each edition looks for it: its contents page and
+// context 100's page are there, every link of the contents leads to a page, and "Aide de Pirox"
+// opens context 100's page.
+TEST_F(FicheMainActions, ShippedHelpOpenedByTheMenu) {
+    const auto aideDe = [](const std::string& edition) {
+        TLigneCommande ligne;
+        ligne.NomFNL = edition;
+        const TNomsProcessus noms = TNomsProcessus::Forme(std::string(PIROX_BUILD_DIR) + "/bin/pirox", ligne,
+                                                          TEnvironnement::DuProcessus());
+        return TCheminsAide::Forme(noms, std::string(), "FRA");
+    };
+    for (const char* edition : {"PiroxPro", "PiroxBio", "PiroxJunior", "PiroxQXL", "PiroxChim", "PiroxScope",
+                                "PiroxSpec", "PiroxMoteur", "PiroxKordavi", "PiroxVorsa"}) {
+        const std::string dossier = aideDe(edition).DossierAideHTML;
+        EXPECT_EQ(dossier, std::string(PIROX_BUILD_DIR) + "/share/pirox/Aide/Aide " + edition + "_FRA/");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dossier + "100.html")) << edition;
+    }
+    const TCheminsAide aide = aideDe(std::string());
+    ASSERT_EQ(aide.DossierAideHTML, std::string(PIROX_BUILD_DIR) + "/share/pirox/Aide/Aide pirox_FRA/");
+    const std::string sommaire = LitFichierTest(aide.DossierAideHTML + "index.html");
+    ASSERT_NE(sommaire.find("<title>Aide de Pirox</title>"), std::string::npos);
+    const QRegularExpression lien("href=\"([^\"#]*)");
+    int liens = 0;
+    for (auto m = lien.globalMatch(QString::fromStdString(sommaire)); m.hasNext(); ++liens) {
+        const std::string cible = m.next().captured(1).toStdString();
+        EXPECT_TRUE(std::filesystem::is_regular_file(aide.DossierAideHTML + cible)) << cible;
+    }
+    EXPECT_GT(liens, 0);
+
+    std::vector<std::string> ouvertes;
+    TFicheMainBase::OuvrePageAide = [&](const std::string& page) {
+        ouvertes.push_back(page);
+        return true;
+    };
+    struct Remet {
+        ~Remet() { TFicheMainBase::OuvrePageAide = {}; }
+    } remet;
+    fiche->CheminsAide = aide;
+    Vus.clear();
+    fiche->LiaisonAide();
+    Menu().ParChemin("Aide|Aide de Pirox")->trigger();
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    EXPECT_EQ(ouvertes, (std::vector<std::string>{aide.DossierAideHTML + "100.html"}));
 }
 
 // "Capture vidéo" with the capture program running: it is brought to front, nothing started.
