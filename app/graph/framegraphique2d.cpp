@@ -1,12 +1,14 @@
 #include "app/graph/framegraphique2d.h"
 
 #include "app/graph/choixmosaique.h"
+#include "app/graph/ficheproprietecourbe.h"
 
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
+#include "app/main/gestionfiche.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/affichages.h"
@@ -454,7 +456,16 @@ void TFrameGraphique2D::CreeMenus() {
     Calibrersurlaplagedelacarte1 =
         Item(c, "Calibrersurlaplagedelacarte1", "Calibrer sur la plage de la carte");
     Proprits2 = Item(c, "Proprits2", "Propriétés");
-    Proprits2->setVisible(false);
+    // Out of sight in a program without the curve properties window.
+    Proprits2->setVisible(TGestionFiche::ClasseEnregistree(2));
+    // The sheet's properties command: the curve properties window on the selected display.
+    connect(Proprits2, &QAction::triggered, this, [this] {
+        const ComPtr<IAffichage> a = FeuilleGraphique->GestionCourbes()->GetAffichageSelectionne();
+        if (!a) return;
+        TGUID g{};
+        OleCheck(a->Get_IDF(&g));
+        if (TFicheProprieteCourbe* f = TFicheProprieteCourbe::Instance()) f->AfficheProporieteDeAffichage(g);
+    });
     Passersurlautreordonne1 = Item(c, "Passersurlautreordonne1", "Passer sur l'autre ordonnée");
     connect(Retirer1, &QAction::triggered, this, [this] { Retirer1Click(); });
     connect(Calibrer1, &QAction::triggered, this, [F] { F()->CalibreCourbeSelectionne(); });
@@ -468,7 +479,7 @@ void TFrameGraphique2D::CreeMenus() {
     Calibrer2 = SousMenu(p, "Calibrer2", "Calibrer");
     Prop2 = SousMenu(p, "Prop2", "Propriétés");
     // Like the curve menu's properties item, out of sight while there is no properties window.
-    Prop2->menuAction()->setVisible(false);
+    Prop2->menuAction()->setVisible(Proprits2->isVisible());
     Passersurlautreordonnee2 = SousMenu(p, "Passersurlautreordonnee2", "Passer sur l'autre ordonnée");
 }
 

@@ -1,4 +1,5 @@
 #include "app/graph/traceurcourbe.h"
+#include "app/graph/marqueurstyle.h"
 
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/imageflicker.h"
@@ -373,6 +374,18 @@ void TTraceurCourbe::LigneDecoupee(QPainter& c, int x, int y) {
     if (SegmentDecoupe(x, y, trait)) c.drawLine(trait);
 }
 
+void TraceMarqueurStyle(QPainter& c, int32_t style, int x, int y, int r, int rp, int bras1, int bras2) {
+    switch (style) {
+    case 1: case 3: c.drawEllipse(QRect(QPoint(x - r, y - r), QPoint(x + r, y + r))); break;
+    case 5: c.drawEllipse(QRect(QPoint(x - rp, y - rp), QPoint(x + rp, y + rp))); break;
+    case 2: case 4:
+        c.drawLine(x - bras1, y, x + bras2, y);
+        c.drawLine(x, y - bras1, x, y + bras2);
+        break;
+    default: break;
+    }
+}
+
 void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, int N, int P, int S, PtrTab2 X,
                                        PtrTab2 Y, int n, bool prolonge) {
     TEnsembleAdaptation* ad = Adaptation();
@@ -433,15 +446,7 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
         c.drawLine(x2 - 5, ya, x2 + 5, ya);
         c.drawLine(x2 - 5, yb, x2 + 5, yb);
     }
-    switch (style) {
-    case 1: case 3: c.drawEllipse(QRect(QPoint(x2 - r, y2 - r), QPoint(x2 + r, y2 + r))); break;
-    case 5: c.drawEllipse(QRect(QPoint(x2 - rp, y2 - rp), QPoint(x2 + rp, y2 + rp))); break;
-    case 2: case 4:
-        c.drawLine(x2 - bras1, y2, x2 + bras2, y2);
-        c.drawLine(x2, y2 - bras1, x2, y2 + bras2);
-        break;
-    default: break;
-    }
+    TraceMarqueurStyle(c, style, x2, y2, r, rp, bras1, bras2);
     if (style == 6 || style == 7 || style == 9) {
         double z = NaNGraphe();
         OleCheck(a.Cy->Get_PointZeroHisto(&z));

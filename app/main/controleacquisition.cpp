@@ -177,6 +177,7 @@ void TControleAcquisition::CreePanneau() {
     v->setContentsMargins(0, 0, 0, 0);
     auto* boutons = new QHBoxLayout;
     auto* bCourbes = new QPushButton(Tr("Liste des Courbes"), racine);
+    bCourbes->setObjectName("BoutonListeCourbes");
     auto* bAcq = new QPushButton(Tr("Paramétrage de l'Acquisition"), racine);
     auto* bEmi = new QPushButton(Tr("Paramétrage de l'émission"), racine);
     for (QPushButton* b : {bCourbes, bAcq, bEmi}) {

@@ -6,6 +6,7 @@
 #include "app/graph/tempsedit.h"
 #include "app/acquisition/frameemission.h"
 #include "app/graph/fichelettregrecque.h"
+#include "app/graph/ficheproprietecourbe.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/ficheoption.h"
 #include "app/graph/servicesgraphe.h"
@@ -72,6 +73,10 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+void DefinitAcquisitionPourProprietes(TFicheMainBase& fiche);
+} // namespace
 
 namespace {
 
@@ -169,6 +174,8 @@ TFicheMainBase::TFicheMainBase() {
     CreationGestionObjetCOM(FHub->FTraitement.Get());
     EnregistreFichesTraitement();
     EnregistreAfficheurs();
+    EnregistreFichesProprietes();
+    DefinitAcquisitionPourProprietes(*this);
 
     CreeMenus();
     {
@@ -208,12 +215,70 @@ TFicheMainBase::~TFicheMainBase() {
     TEnvironnementFenetres::FeuilleDialogue = {};
     TEnvironnementFenetres::FeuilleOutils = {};
     if (TFrameListeCourbes::Principale() == FrameListeCourbes1) TFrameListeCourbes::SetPrincipale(nullptr);
+    AcquisitionPourProprietes() = TAcquisitionPourProprietes{};
     FControleAcquisition.reset();
     LibereGestionObjetCOM();
     FHub.reset();
     SetHoteCallBack(nullptr);
     if (gFiche == this) gFiche = nullptr;
 }
+
+namespace {
+
+// The curve properties window's view of the card and of the acquisition panel.
+void DefinitAcquisitionPourProprietes(TFicheMainBase& fiche) {
+    const auto panneau = [&fiche]() -> TFrameAcquisition* {
+        TControleAcquisition* c = fiche.ControleAcquisition();
+        return c ? c->FrameAcquisition() : nullptr;
+    };
+    TAcquisitionPourProprietes& a = AcquisitionPourProprietes();
+    a.CarteConfiguree = [&fiche] { return fiche.ControleAcquisition() && outilscarte::Carte(); };
+    a.CartePresente = [] { return outilscarte::Presente(); };
+    a.AvecFrameAcquisition = [panneau] { return panneau() != nullptr; };
+    a.ModeXYActif = [panneau] { return panneau() && panneau()->ModeXYActif(); };
+    a.ModePAPSelectionne = [panneau] { return panneau() && panneau()->IsModePAPSelectionne(); };
+    a.IDFCourbesEntrees = [] {
+        std::vector<std::string> r;
+        IManagerAcquisition* m = outilscarte::Manager();
+        for (int32_t i = 0; m && i < outilscarte::NombreEntree(); ++i) {
+            std::string idf;
+            if (Failed(m->IDFCourbe(i, &idf))) idf.clear();
+            r.push_back(idf);
+        }
+        return r;
+    };
+    const auto lit = [](HRESULT (IManagerAcquisition::*f)(int32_t, std::string*)) {
+        return [f](int32_t i) {
+            std::string s;
+            if (IManagerAcquisition* m = outilscarte::Manager())
+                if (Failed((m->*f)(i, &s))) s.clear();
+            return s;
+        };
+    };
+    a.NomPourXY = lit(&IManagerAcquisition::Get_NomPourXY);
+    a.UnitePourXY = lit(&IManagerAcquisition::Get_UnitePourXY);
+    a.SetNomPourXY = [](int32_t i, const std::string& s) {
+        if (IManagerAcquisition* m = outilscarte::Manager()) OleCheck(m->Set_NomPourXY(i, s));
+    };
+    a.SetUnitePourXY = [](int32_t i, const std::string& s) {
+        if (IManagerAcquisition* m = outilscarte::Manager()) OleCheck(m->Set_UnitePourXY(i, s));
+    };
+    a.NomEntree = [](int32_t i) {
+        std::string s;
+        if (const ComPtr<IEntrees> e = outilscarte::Entree(i)) OleCheck(e->Get_Nom(&s));
+        return s;
+    };
+    a.UniteEntree = [](int32_t i) {
+        std::string s;
+        if (const ComPtr<IEntrees> e = outilscarte::Entree(i)) OleCheck(e->Get_Unite(&s));
+        return s;
+    };
+    a.ActualiseLesCourbes = [panneau] {
+        if (TFrameAcquisition* f = panneau()) f->ActualiseLesCourbes(false);
+    };
+}
+
+} // namespace
 
 QStringList TDialoguesFichier::Types(const std::string& filtre) {
     const QStringList morceaux = QString::fromStdString(filtre).split('|');

@@ -1,8 +1,11 @@
 #include "app/main/framelistecourbes.h"
 
+#include "app/graph/ficheproprieteconstante.h"
+#include "app/graph/ficheproprietecourbe.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/listedetailcourbe.h"
+#include "app/processing/fichetableur.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/constantes.h"
 #include "shared/courbes.h"
@@ -41,6 +44,18 @@ TFrameListeCourbes::TFrameListeCourbes(QWidget* parent) : QWidget(parent) {
         drag->setMimeData(objet);
         drag->exec(Qt::CopyAction | Qt::MoveAction);
         fListeDetailCourbe->Flicker_EndDrag();
+    };
+    fListeDetailCourbe->OnProprieteCourbe = [](const std::string& idf) {
+        if (TFicheProprieteCourbe* f = TFicheProprieteCourbe::Instance()) f->AfficheProporieteDe(idf);
+    };
+    fListeDetailCourbe->OnProprieteConstante = [](const std::string& idf) {
+        if (TFicheProprieteConstante* f = TFicheProprieteConstante::Instance()) f->AfficheProporieteDe(idf);
+    };
+    fListeDetailCourbe->OnAvantSuppressionCourbe = [](const std::string& idf) {
+        if (TFicheTableur* t = TFicheTableur::Instance()) {
+            t->RetireAffichage("X" + idf);
+            t->RetireAffichage("Y" + idf);
+        }
     };
     fListeDetailCourbe->Init();
     if (!gPrincipale) gPrincipale = this;

@@ -1,6 +1,12 @@
 #include "app/main/scriptfenetres.h"
 
 #include "app/main/fichemainbase.h"
+#include "app/graph/imageflicker.h"
+#include "app/graph/servicesgraphe.h"
+#include "app/main/framelistecourbes.h"
+#include "app/main/listedetailcourbe.h"
+#include "shared/constantes.h"
+#include "shared/courbes.h"
 #include "app/main/fichefeuilledenote.h"
 #include "app/main/ficheimpression.h"
 #include "app/main/fichemosaique.h"
@@ -53,6 +59,63 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         sortie << "icones";
         for (const auto& v : vus) sortie << ' ' << v.second;
         sortie << '\n';
+        return true;
+    }
+    if (action == "liste") {
+        // "double-clic <courbe|constante> <name>": the list's row of that item, on its page.
+        std::istringstream in(reste);
+        std::string geste, genre;
+        in >> geste >> genre;
+        std::string nom;
+        std::getline(in >> std::ws, nom);
+        TListeDetailCourbe* liste = fiche.FrameListeCourbes1 ? fiche.FrameListeCourbes1->fListeDetailCourbe.get() : nullptr;
+        const TTypeGestion zone = genre == "constante" ? TG_Constante : TG_Courbe;
+        int index = -1;
+        if (IEdition* e = EditionGraphe(); e && liste && geste == "double-clic") {
+            if (zone == TG_Courbe) {
+                ComPtr<ICourbes2D> m;
+                OleCheck(e->Courbes(m.Put()));
+                int32_t n = 0;
+                OleCheck(m->Get_NbElement(&n));
+                for (int32_t i = 0; i < n && index < 0; ++i) {
+                    ComPtr<ICourbe2D> c;
+                    ComPtr<ICourbe1D> y;
+                    OleCheck(m->Get_Courbe(i, c.Put()));
+                    OleCheck(c->Get_Y(y.Put()));
+                    std::string texte;
+                    OleCheck(y->Get_NomAvecIndex(&texte));
+                    if (texte == nom) index = i;
+                }
+            } else {
+                ComPtr<IConstantes> c;
+                OleCheck(e->Constantes(c.Put()));
+                int32_t i = -1;
+                OleCheck(c->IndexConstante(nom, &i));
+                index = i;
+            }
+        }
+        if (index < 0) {
+            sortie << "liste " << reste << " : absent\n";
+            return true;
+        }
+        if (!fiche.FrameListeCourbes1->isVisible()) {
+            sortie << "liste " << reste << " : cachée\n";
+            return true;
+        }
+        // The list laid out at its shown size.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        TInfoGestion g = liste->InfoGestion(zone);
+        const int parPage = std::max(1, g.NbLigneParPage);
+        // Pages the list with its own arrow until the item shows.
+        for (int essai = 0; essai < 1000 && liste->InfoGestion(zone).PageCourante != index / parPage; ++essai) {
+            g = liste->InfoGestion(zone);
+            const QRect& fleche = g.PageCourante < index / parPage ? g.RectSuivant : g.RectPrecedent;
+            liste->Flicker_Click(fleche.center().x(), fleche.center().y());
+        }
+        g = liste->InfoGestion(zone);
+        const int y = g.PositionY + g.HauteurTitre + (index % parPage) * g.HauteurLigne + 1;
+        // Once this line is over, so that the window it opens runs the next lines.
+        QTimer::singleShot(0, &fiche, [liste, y] { liste->Flicker_DblClick(20, y); });
         return true;
     }
     if (action == "coche") {

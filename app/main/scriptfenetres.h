@@ -22,5 +22,10 @@ class TFicheMainBase;
 //   "Imprimer" on a printer that writes that PDF file, the boxes named ticked (the others unticked,
 //   the graphs box as the window's rule leaves it), then "Imprimer"; reports "imprime <n> feuilles"
 //   or "imprime : aucune fenêtre".
+// "liste double-clic <courbe|constante> <name>": double-clicks, through the curve list's own handler
+//   and once this line is over, the row of the curve (its name with index) or constant of that name,
+//   paging the list to it; the window it opens runs the next lines ("liste ... : absent" without it,
+//   "liste ... : cachée" while the panel shows another page than the list: its button
+//   "BoutonListeCourbes" shows the list).
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie);

@@ -1,4 +1,8 @@
 #include "app/processing/fichetableur.h"
+
+#include "app/graph/ficheproprietecourbe.h"
+#include "app/main/framelistecourbes.h"
+#include "app/main/listedetailcourbe.h"
 #include "app/widgets/calculatrice.h"
 
 #include "app/graph/servicesgraphe.h"
@@ -86,6 +90,28 @@ TFicheTableur::TFicheTableur(QWidget* parent)
         const std::string commande = c;
         connect(b, &QToolButton::clicked, this, [this, commande] { GererMenu(commande); });
     }
+    // "Nouvelle": a new curve named in the curve properties window, added as the last column when
+    // accepted, removed from the document when not.
+    QToolButton* nouvelle =
+        bouton(QString::fromStdString(i18n::_("Nouvelle")), QString::fromStdString(i18n::_("Nouvelle courbe")), false);
+    nouvelle->setObjectName("Nouvelle2");
+    connect(nouvelle, &QToolButton::clicked, this, [this] {
+        Action([this] {
+            TFicheProprieteCourbe* f = TFicheProprieteCourbe::Instance();
+            if (!f) return;
+            const bool accepte = f->NouvelleCourbe();
+            const TGUID g = f->CourbeSelectionnee();
+            if (accepte) {
+                FManagerTableur->AjouteAffichage("Y" + GUIDToString(g), FManagerTableur->LargeurMinimum());
+                Rafraichir();
+                return;
+            }
+            ComPtr<ICourbe2D> c;
+            const ComPtr<ICourbes2D> m = ManagerCourbes();
+            if (m && m->RechercherCourbeParIDF(g, c.Put()) == S_OK && c) OleCheck(m->SupprimerCourbe(c.Get()));
+            if (TFrameListeCourbes* l = TFrameListeCourbes::Principale()) l->fListeDetailCourbe->Rafraichir();
+        });
+    });
     bsSkinSpeedButtonAfficheValeur =
         bouton("3.48", QString::fromStdString(i18n::_("Affichage des Valeurs")), true);
     bsSkinSpeedButtonAfficheFormule =

@@ -409,9 +409,13 @@ HRESULT TUnites::RetablirUniteUsine(TGUID idf) noexcept {
 HRESULT TUnites::SupprimeUniteUser(TGUID idf) noexcept {
     return SafeCall([&] {
         if (!fLectureSeulement && !FListeUniteUser->Repertoire().empty()) {
+            // Only the unit's own file: a link of that name goes, never what it points to; a folder stays.
+            const std::filesystem::path chemin =
+                FListeUniteUser->Repertoire() + GUIDToString(idf) + "." + FListeUniteUser->Extension();
             std::error_code ec;
-            std::filesystem::remove(FListeUniteUser->Repertoire() + GUIDToString(idf) + "." +
-                                        FListeUniteUser->Extension(), ec);
+            const auto type = std::filesystem::symlink_status(chemin, ec).type();
+            if (!ec && (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink))
+                std::filesystem::remove(chemin, ec);
         }
         FListeUniteUser->SupprimeParIDF(idf);
     });
