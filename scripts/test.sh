@@ -12,4 +12,5 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIROX_SANITIZE=ON \
 cmake --build build-test
 echo "Build: $(($(date +%s) - debut)) s"
 cd build-test
-ctest --output-on-failure --timeout 600 -j "$(nproc)"
+# Many entries wait on a window or a timer: twice as many entries as cores keep the cores busy.
+ctest --output-on-failure --timeout 600 -j "$(( $(nproc) * 2 ))"

@@ -217,6 +217,8 @@ TEST_F(Hub, ListesDeCapteursEtDUnitesParEdition) {
         std::string symbole;
         OleCheck(volt->Get_Symbole(&symbole));
         EXPECT_EQ(symbole, "V");
+        // The unit lives in the document library the hub unloads.
+        volt.Reset();
         hub_.reset();
     }
 }
