@@ -1,40 +1,12 @@
 // The main window's curve list opening the property windows: a double click on a curve or a constant
 // opens its window, elsewhere nothing; deleting a block of curves also drops their spreadsheet columns.
-#include "app/graph/imageflicker.h"
-#include "app/main/framelistecourbes.h"
-#include "app/main/listedetailcourbe.h"
 #include "app/processing/fichetableur.h"
+#include "tests/app/liste_courbes_environnement.h"
 #include "tests/app/proprietes_environnement.h"
 
 namespace {
 
-class ListeCourbesProprietes : public EnvironnementProprietes {
-protected:
-    void SetUp() override {
-        EnvironnementProprietes::SetUp();
-        frame = std::make_unique<TFrameListeCourbes>();
-        TFrameListeCourbes::SetPrincipale(frame.get());
-        liste = frame->fListeDetailCourbe.get();
-    }
-    void TearDown() override {
-        TFrameListeCourbes::SetPrincipale(nullptr);
-        frame.reset();
-        EnvironnementProprietes::TearDown();
-    }
-    void Taille(int h) {
-        frame->resize(250, h);
-        frame->show();
-        frame->ImageFlicker1->resize(250, h);
-        liste->Resize();
-    }
-    QPoint Ligne(TTypeGestion t, int r) const {
-        const TInfoGestion& g = liste->InfoGestion(t);
-        return {20, g.PositionY + g.HauteurTitre + r * g.HauteurLigne + 1};
-    }
-
-    std::unique_ptr<TFrameListeCourbes> frame;
-    TListeDetailCourbe* liste = nullptr;
-};
+using ListeCourbesProprietes = EnvironnementListeCourbes<EnvironnementProprietes>;
 
 TEST_F(ListeCourbesProprietes, LeDoubleClicOuvreLaFenetreDeCeQuiEstDessous) {
     const ComPtr<ICourbe2D> u = Courbe("U", {0, 1}, {1, 2});

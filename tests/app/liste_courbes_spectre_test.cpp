@@ -6,6 +6,7 @@
 #include "app/main/listedetailcourbe.h"
 #include "core/base/texte/fctguid.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/liste_courbes_environnement.h"
 
 #include <limits>
 
@@ -33,25 +34,9 @@ TEST(CouleursLumiere, LongueurOndeVersCouleur) {
     EXPECT_EQ(AjusteComposante(1, 1), 255);
 }
 
-class ListeSpectre : public EnvironnementGraphe {
+class ListeSpectre : public EnvironnementListeCourbes<EnvironnementGraphe> {
 protected:
-    void SetUp() override {
-        EnvironnementGraphe::SetUp();
-        frame = std::make_unique<TFrameListeCourbes>();
-        TFrameListeCourbes::SetPrincipale(frame.get());
-        liste = frame->fListeDetailCourbe.get();
-    }
-    void TearDown() override {
-        TFrameListeCourbes::SetPrincipale(nullptr);
-        frame.reset();
-        EnvironnementGraphe::TearDown();
-    }
-    void Trace() {
-        frame->resize(300, 500);
-        frame->show();
-        frame->ImageFlicker1->resize(300, 500);
-        liste->Resize();
-    }
+    void Trace() { Taille(500, 300); }
     // The band's row under curve row r, and the colour drawn there at column 15 + j.
     QColor Bande(int r, int j) {
         const TInfoGestion& g = liste->InfoGestion(TG_Courbe);
@@ -67,9 +52,6 @@ protected:
         OleCheck(c3d->Set_ClassDeCourbe(TFctGuid::StringToGuidSecurise(classe)));
         return c;
     }
-
-    std::unique_ptr<TFrameListeCourbes> frame;
-    TListeDetailCourbe* liste = nullptr;
 };
 
 TEST_F(ListeSpectre, BandeSousLesSpectresEnSpectrometrie) {

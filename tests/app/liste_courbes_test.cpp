@@ -7,16 +7,14 @@
 #include "app/main/questionneur.h"
 #include "shared/constantes.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/liste_courbes_environnement.h"
 
 namespace {
 
-class ListeCourbes : public EnvironnementGraphe {
+class ListeCourbes : public EnvironnementListeCourbes<EnvironnementGraphe> {
 protected:
     void SetUp() override {
-        EnvironnementGraphe::SetUp();
-        frame = std::make_unique<TFrameListeCourbes>();
-        TFrameListeCourbes::SetPrincipale(frame.get());
-        liste = frame->fListeDetailCourbe.get();
+        EnvironnementListeCourbes::SetUp();
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
             Questions.push_back(texte);
             return reponse::Oui;
@@ -24,20 +22,7 @@ protected:
     }
     void TearDown() override {
         TQuestionneur::InstalleRepondeur({});
-        TFrameListeCourbes::SetPrincipale(nullptr);
-        frame.reset();
-        EnvironnementGraphe::TearDown();
-    }
-    void Taille(int h) {
-        frame->resize(250, h);
-        frame->show();
-        frame->ImageFlicker1->resize(250, h);
-        liste->Resize();
-    }
-    // A point on row r (from the top of the zone's page) of a zone, on the item's name.
-    QPoint Ligne(TTypeGestion t, int r) const {
-        const TInfoGestion& g = liste->InfoGestion(t);
-        return {20, g.PositionY + g.HauteurTitre + r * g.HauteurLigne + 1};
+        EnvironnementListeCourbes::TearDown();
     }
     std::pair<int, TOnClickSur> Sous(QPoint p) {
         int index = -1;
@@ -51,8 +36,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<TFrameListeCourbes> frame;
-    TListeDetailCourbe* liste = nullptr;
     std::vector<std::string> Questions;
 };
 
