@@ -11,6 +11,7 @@
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/document/fichierdocument.h"
 #include "tests/app/application_test.h"
+#include "tests/app/pages_aide_test.h"
 #include "tests/app/panneau_environnement.h"
 #include "tests/core/demarrage_processus.h"
 
@@ -417,14 +418,8 @@ TEST_F(FeuilleDeNoteFenetre, OpenedFromTheMenuAndBackAfterSaveAndReopen) {
 
 // "Aide" opens the sheet's help page (context 6300) or says it is missing.
 TEST_F(FeuilleDeNoteFenetre, HelpItemOpensItsPage) {
-    std::vector<std::string> ouvertes;
-    TFicheMainBase::OuvrePageAide = [&](const std::string& page) {
-        ouvertes.push_back(page);
-        return true;
-    };
-    struct Remet {
-        ~Remet() { TFicheMainBase::OuvrePageAide = {}; }
-    } remet;
+    TPagesAideOuvertes pagesAide;
+    std::vector<std::string>& ouvertes = pagesAide.pages;
     fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
     auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
     ASSERT_NE(n, nullptr);

@@ -12,6 +12,7 @@
 #include "shared/arrondie.h"
 #include "shared/traitement.h"
 #include "tests/app/panneau_environnement.h"
+#include "tests/app/pages_aide_test.h"
 #include "tests/app/programme_scripte.h"
 
 #include <QClipboard>
@@ -392,14 +393,8 @@ namespace {
 // "Aide de Pirox": context 100's page of the installed HTML help folder; a missing folder or
 // page gives its message.
 TEST_F(FicheMainActions, HelpPagesByContextNumber) {
-    std::vector<std::string> ouvertes;
-    TFicheMainBase::OuvrePageAide = [&](const std::string& page) {
-        ouvertes.push_back(page);
-        return true;
-    };
-    struct Remet {
-        ~Remet() { TFicheMainBase::OuvrePageAide = {}; }
-    } remet;
+    TPagesAideOuvertes pagesAide;
+    std::vector<std::string>& ouvertes = pagesAide.pages;
     QAction* aide = Menu().ParChemin("Aide|Aide de Pirox");
     ASSERT_NE(aide, nullptr);
     ASSERT_TRUE(aide->isEnabled());
@@ -482,14 +477,8 @@ TEST_F(FicheMainActions, ShippedHelpOpenedByTheMenu) {
     }
     EXPECT_GT(liens, 0);
 
-    std::vector<std::string> ouvertes;
-    TFicheMainBase::OuvrePageAide = [&](const std::string& page) {
-        ouvertes.push_back(page);
-        return true;
-    };
-    struct Remet {
-        ~Remet() { TFicheMainBase::OuvrePageAide = {}; }
-    } remet;
+    TPagesAideOuvertes pagesAide;
+    std::vector<std::string>& ouvertes = pagesAide.pages;
     fiche->CheminsAide = aide;
     Vus.clear();
     fiche->LiaisonAide();
