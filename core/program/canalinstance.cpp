@@ -288,29 +288,47 @@ TCanalInstance::TEnvoi TCanalInstance::Envoyer(const std::string& chemin, int32_
                                                std::string_view donnees, int32_t* reponse,
                                                std::chrono::milliseconds attenteConnexion,
                                                std::chrono::milliseconds attenteReponse) {
-    int brut = -1;
-    const TEnvoi ecrit = EcritTrame(chemin, type, donnees, attenteConnexion, brut);
-    if (brut < 0) return ecrit;
-    TDescripteur connexion(brut);
-    const int fd = brut;
+    const auto limite = Horloge::now() + attenteConnexion;
+    for (;;) {
+        const auto reste = std::max(std::chrono::milliseconds(0),
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now()));
+        int brut = -1;
+        const TEnvoi ecrit = EcritTrame(chemin, type, donnees, reste, brut);
+        if (brut < 0) return ecrit;
+        TDescripteur connexion(brut);
+        const int fd = brut;
 
-    DelaiSocket(fd, SO_RCVTIMEO, attenteReponse);
-    unsigned char trameReponse[8];
-    size_t lus = 0;
-    while (lus < sizeof(trameReponse)) {
-        const ssize_t r = recv(fd, trameReponse + lus, sizeof(trameReponse) - lus, 0);
-        if (r > 0)
-            lus += static_cast<size_t>(r);
-        else if (r < 0 && errno == EINTR)
-            continue;
-        else if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return TEnvoi::Transmis;
-        else
-            return TEnvoi::Refuse; // closed unanswered: the receiver dropped the frame
+        DelaiSocket(fd, SO_RCVTIMEO, attenteReponse);
+        unsigned char trameReponse[8];
+        size_t lus = 0;
+        bool fermeeSansReponse = false;
+        while (lus < sizeof(trameReponse)) {
+            const ssize_t r = recv(fd, trameReponse + lus, sizeof(trameReponse) - lus, 0);
+            if (r > 0)
+                lus += static_cast<size_t>(r);
+            else if (r < 0 && errno == EINTR)
+                continue;
+            else if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return TEnvoi::Transmis;
+            else {
+                fermeeSansReponse = true;
+                break;
+            }
+        }
+        if (fermeeSansReponse) {
+            // The receiver answers every frame it handles, so a close with no answer at all means the
+            // frame was never handled (a busy receiver drops connections it cannot read yet): send it
+            // again while the connection delay lasts.
+            if (lus == 0 && Horloge::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            return TEnvoi::Refuse;
+        }
+        if (std::memcmp(trameReponse, MagicReponse, 4) != 0) return TEnvoi::Transmis;
+        if (reponse) *reponse = static_cast<int32_t>(Lit32(trameReponse + 4));
+        return TEnvoi::Recu;
     }
-    if (std::memcmp(trameReponse, MagicReponse, 4) != 0) return TEnvoi::Transmis;
-    if (reponse) *reponse = static_cast<int32_t>(Lit32(trameReponse + 4));
-    return TEnvoi::Recu;
 }
 
 std::string TCanalInstance::CheminCanal(const std::string& repertoirePrive,

@@ -60,7 +60,8 @@ public:
         Refuse    // the peer is not ours, or the frame could not be written
     };
     // Sends one frame to the receiver at this path. While nobody listens yet (an instance still
-    // starting), connecting is retried during attenteConnexion.
+    // starting), or while the receiver closes the connection without answering (too busy to read it),
+    // the frame is sent again during attenteConnexion.
     static TEnvoi Envoyer(const std::string& chemin, int32_t type, std::string_view donnees,
                           int32_t* reponse = nullptr,
                           std::chrono::milliseconds attenteConnexion = std::chrono::milliseconds(3000),

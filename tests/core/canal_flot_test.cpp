@@ -95,7 +95,8 @@ TEST(CanalFlot, UnExpediteurLegitimeEstServiPendantUnFlot) {
     });
     std::vector<std::string> textes;
     const auto limite = std::chrono::steady_clock::now() + 60s;
-    while (textes.empty() && std::chrono::steady_clock::now() < limite) {
+    while (textes.empty() && envoi.load() == TCanalInstance::TEnvoi::Absent &&
+           std::chrono::steady_clock::now() < limite) {
         pollfd pf{canal.Descripteur(), POLLIN, 0};
         poll(&pf, 1, canal.EnAttente() > 0 ? 5 : 50);
         canal.TraiterConnexions([&](int32_t type, const std::string& d) {
@@ -120,6 +121,41 @@ TEST(CanalFlot, UnExpediteurLegitimeEstServiPendantUnFlot) {
     EXPECT_EQ(textes[0], "/home/eleve/TP/mesure.pirox");
     EXPECT_EQ(envoi.load(), TCanalInstance::TEnvoi::Recu);
     EXPECT_EQ(reponse.load(), 7);
+}
+
+// A receiver too busy to read a connection closes it unanswered: the sender sends its frame again
+// and gets the answer of the second try.
+TEST(CanalFlot, UneConnexionFermeeSansReponseEstReessayee) {
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    const int ecoute = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, chemin.data(), chemin.size());
+    ASSERT_EQ(bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(listen(ecoute, 4), 0);
+    std::string recu;
+    std::thread recepteur([&] {
+        close(accept(ecoute, nullptr, nullptr)); // dropped unread
+        const int fd = accept(ecoute, nullptr, nullptr);
+        char entete[12];
+        if (recv(fd, entete, 12, MSG_WAITALL) == 12) {
+            uint32_t n = 0;
+            std::memcpy(&n, entete + 8, 4);
+            recu.assign(n, '\0');
+            if (n > 0) recv(fd, recu.data(), n, MSG_WAITALL);
+            const unsigned char reponse[8] = {'P', 'X', 'R', '1', 7, 0, 0, 0};
+            send(fd, reponse, sizeof(reponse), MSG_NOSIGNAL);
+        }
+        close(fd);
+    });
+    int32_t r = 0;
+    EXPECT_EQ(TCanalInstance::Envoyer(chemin, TCanalInstance::TypeTexte, "mesure.pirox", &r, 10s, 10s),
+              TCanalInstance::TEnvoi::Recu);
+    recepteur.join();
+    close(ecoute);
+    EXPECT_EQ(r, 7);
+    EXPECT_EQ(recu, "mesure.pirox");
 }
 
 TEST(CanalFlot, UnTourSArreteASonBudgetEtLeResteVientEnsuite) {
