@@ -57,6 +57,8 @@ public:
         o.setAlignment(QStyle::visualAlignment(option.direction, alignement));
         QTextLayout mise(texte, option.font);
         mise.setTextOption(o);
+        // The glyphs shaped for the layout are kept for the drawing.
+        mise.setCacheEnabled(true);
         mise.beginLayout();
         QTextLine ligne = mise.createLine();
         if (ligne.isValid()) {
