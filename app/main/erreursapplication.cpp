@@ -57,6 +57,16 @@ void RapporteErreur(const TRapportErreur& rapport, bool miniChronometre,
     if (rapport.Afficher) TQuestionneur::Informe(rapport.Type, rapport.Texte);
 }
 
+void ExecuteRapporte(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        RapporteErreur(AnalyseErreur(e), false, {});
+    } catch (...) {
+        RapporteErreur(AnalyseErreurInconnue(), false, {});
+    }
+}
+
 TTravailInactif::TTravailInactif(IHoteInactif& hote, QObject* parent) : QObject(parent), FHote(hote) {
     FTimer.setSingleShot(true);
     FTimer.setInterval(50);

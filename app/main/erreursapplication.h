@@ -36,6 +36,8 @@ TRapportErreur AnalyseErreurInconnue();
 // passed to the chronometer window.
 void RapporteErreur(const TRapportErreur& rapport, bool miniChronometre,
                     const std::function<void()>& chronometreAucuneVoie);
+// Runs a user action of a window; an error it raises is shown as above.
+void ExecuteRapporte(const std::function<void()>& action);
 
 // What the idle work needs of the main window.
 class IHoteInactif {

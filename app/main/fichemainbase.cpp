@@ -13,6 +13,7 @@
 #include "app/main/demarrage.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/fichefeuilledenote.h"
+#include "app/main/ficheimport.h"
 #include "app/main/ficheimpression.h"
 #include "app/main/fichemosaique.h"
 #include "app/main/gestionfiche.h"
@@ -174,6 +175,7 @@ TFicheMainBase::TFicheMainBase() {
     CreationGestionObjetCOM(FHub->FTraitement.Get());
     EnregistreFichesTraitement();
     EnregistreAfficheurs();
+    EnregistreFichesImportExport();
     EnregistreFichesProprietes();
     DefinitAcquisitionPourProprietes(*this);
 

@@ -6,6 +6,7 @@
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
+#include "app/main/dialoguefichier.h"
 #include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
@@ -13,6 +14,7 @@
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptfenetres.h"
+#include "app/main/scriptimportexport.h"
 #include "app/processing/scriptmodelisation.h"
 #include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
@@ -288,6 +290,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
     } else if (ExecuteLigneFourier(action, reste, sortie)) {
     } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
     } else if (ExecuteLigneFenetres(fiche, action, reste, sortie)) {
+    } else if (ExecuteLigneImportExport(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.
@@ -333,6 +336,14 @@ bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition&
         e->Reponses.pop_front();
         if (r.Texte) valeur = *r.Texte;
         return r.Bouton == reponse::OK || r.Bouton == reponse::Oui;
+    });
+    TDialogueFichier::InstalleRepondeur([e = etat](const TDemandeFichier& d) {
+        *e->Sortie << "dialogue " << d.Titre << '\n';
+        e->Sortie->flush();
+        if (e->Reponses.empty()) return std::string();
+        const TReponse r = e->Reponses.front();
+        e->Reponses.pop_front();
+        return r.Texte ? *r.Texte : std::string();
     });
     TFicheMainBase::OuvrePageAide = [e = etat](const std::string& page) {
         *e->Sortie << "page d'aide " << page << '\n';

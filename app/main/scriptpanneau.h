@@ -10,7 +10,9 @@
 //   "reponse <oui|non|ok|annuler>", "reponse texte <text>": the answer to the next question (a
 //     message box or a question asking for a text); several lines queue in order. Without a queued
 //     answer a message box is answered "oui" and a text question cancelled. Each message box is
-//     reported "message <text>", each text question "question <title>".
+//     reported "message <text>", each text question "question <title>". A file dialog of a window
+//     takes the next queued text as the file's path (cancelled without one) and is reported
+//     "dialogue <title>".
 //   "controle <object name> [value]": in the open windows, the visible control of that name: a
 //     button is clicked (a check box or radio button set to the value "1" or "0" when one is
 //     given), a checkable group box is ticked by "1", a spin box, combo box (index), list (row) or
@@ -64,6 +66,7 @@
 // the dashboard shows (i from 0; k readings so far), or "tableau absent"; "extremes i" reports
 // "extremes i <GUID> <min> <max> <last> <points>" of input i's curve (NaN values passed over).
 // The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.
+// The import window's lines: see app/main/scriptimportexport.h.
 #pragma once
 
 class TFicheMainBase;
