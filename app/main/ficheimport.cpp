@@ -5,6 +5,7 @@
 #include "app/main/erreursapplication.h"
 #include "app/main/ficheexport.h"
 #include "app/main/fichemainbase.h"
+#include "app/main/ficheparametrefonctionexterne.h"
 #include "app/main/menuprincipal.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/fichiers/fichierentree.h"
@@ -346,4 +347,5 @@ void EnregistreFichesImportExport() {
     fait = true;
     TMenuPrincipal::EnregistreAction("Import1", [] { TFicheImport::Execute(std::string()); });
     TMenuPrincipal::EnregistreAction("Export1", [] { TFicheExport::Execute(std::string()); });
+    EnregistreFonctionsExternes();
 }

@@ -117,5 +117,5 @@ private:
     void RangeFrames();
 };
 
-// Registers the main menu's "Importation" and "Exportation".
+// Registers the main menu's "Importation" and "Exportation", and the external functions' submenu.
 void EnregistreFichesImportExport();

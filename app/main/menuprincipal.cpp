@@ -154,8 +154,8 @@ TMenuPrincipal::TMenuPrincipal(QMainWindow& fenetre) : QObject(&fenetre), FFenet
     for (const TElementMenu& e : Table()) {
         QMenu* m = menu(e.Menu);
         QAction* a = nullptr;
-        if (std::string(e.Champ) == "ExportPirox1") {
-            // The running instances are its items.
+        if (std::string(e.Champ) == "ExportPirox1" || std::string(e.Champ) == "MenuExterne") {
+            // The running instances (the external functions) are its items.
             QMenu* sous = m->addMenu(Tr(e.Titre));
             FMenus[std::string(e.Menu) + "|" + e.Titre] = sous;
             a = sous->menuAction();
@@ -294,6 +294,31 @@ void TMenuPrincipal::TraiterAction(const std::string& champ) {
     if (e->FenetrePlan >= 0 && MontreFenetrePlan) MontreFenetrePlan(e->FenetrePlan);
 }
 
+bool TMenuPrincipal::RemplitMenuExterne() {
+    QMenu* m = Action("MenuExterne")->menu();
+    if (!m) return false;
+    m->clear();
+    const QStringList noms = ListeFonctionsExternes ? QString::fromStdString(ListeFonctionsExternes()).split("\r\n")
+                                                    : QStringList();
+    int montres = 0;
+    for (int k = 0; k < static_cast<int>(noms.size()); ++k) {
+        const QString& nom = noms[k];
+        if (nom.isEmpty()) continue;
+        QAction* a = m->addAction(nom);
+        connect(a, &QAction::triggered, this, [this, k] {
+            const auto ouvre = [k] {
+                if (OuvreFonctionExterne) OuvreFonctionExterne(k);
+            };
+            if (Executeur)
+                Executeur(ouvre);
+            else
+                ouvre();
+        });
+        ++montres;
+    }
+    return montres > 0;
+}
+
 void TMenuPrincipal::MAJVisibiliteSousMenu(QMenu* sousMenu) {
     if (!sousMenu) return;
     QAction* a = sousMenu->menuAction();
@@ -339,7 +364,7 @@ void TMenuPrincipal::AppliqueOptions(const TOptionsMenu& o) {
         if (e.Cle >= 0) montre(e.Champ, o.Cle && o.Cle(e.Cle));
     const int32_t k = o.TypeCarte;
     montre("ImportationRseau1", false);
-    montre("MenuExterne", false);
+    montre("MenuExterne", RemplitMenuExterne());
     montre("Filtrage1", o.Debug);
     montre("CapteursUtilisateurs1", o.Cle && o.Cle(Fct_CapteurUser_Menu) &&
                                         (k == IC_KaltoPCI || k == IC_KaltoRX4 || k == IC_KaltoQ7 || k == IC_KaltoQ7B));

@@ -83,8 +83,15 @@ public:
     std::function<void(int)> MontreFenetrePlan;
     // Runs a click's handler, reporting its error (the main window's handler).
     std::function<void(const std::function<void()>&)> Executeur;
+    // The external functions' names (one a line) and the opening of function k, for the submenu
+    // "Fonction Externe" (set where the program starts).
+    static inline std::function<std::string()> ListeFonctionsExternes;
+    static inline std::function<void(int)> OuvreFonctionExterne;
 
 private:
+    // Fills "Fonction Externe" with the functions; false when there is none.
+    bool RemplitMenuExterne();
+
     QMainWindow& FFenetre;
     std::map<std::string, QAction*> FActions;
     std::map<std::string, QMenu*> FMenus;

@@ -80,10 +80,12 @@ protected:
                                                {"PIROX_SCRIPT_PANNEAU", tmp / "script.txt"},
                                                {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
         for (const auto& [cle, valeur] : autres) env[cle] = valeur;
-        TProcessusTest p(kPirox, arguments, env, tmp.Chemin());
+        TProcessusTest p(Programme, arguments, env, tmp.Chemin());
         const int code = p.Attend(delai);
         EXPECT_EQ(code, 0) << p.Sortie();
         return LitFichierTest(tmp / "rapport.txt");
     }
     TDossierTemporaire tmp;
+    // The program run (a copy of the installation's may stand in for it).
+    std::string Programme = kPirox;
 };
