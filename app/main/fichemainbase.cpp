@@ -6,6 +6,7 @@
 #include "app/graph/tempsedit.h"
 #include "app/acquisition/frameemission.h"
 #include "app/graph/fichelettregrecque.h"
+#include "app/graph/framegraphique2d.h"
 #include "app/graph/ficheproprietecourbe.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/ficheoption.h"
@@ -40,6 +41,7 @@
 #include "core/program/configurations.h"
 #include "core/base/fichiers/fichierentree.h"
 #include "core/program/document/fichierdocument.h"
+#include "core/program/fichiersce/importce.h"
 #include "core/program/lignecommande.h"
 #include "core/program/nomsprocessus.h"
 #include "core/program/repertoireprive.h"
@@ -431,11 +433,14 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
         NomFichier = aNomFichier;
     } else {
         std::string choisi;
+        // A file of the sibling program is never written: the native name beside it is proposed.
+        std::string propose = aNomFichier;
+        const std::string ext = Majuscules(Extension(propose));
+        if (ext == ".KCE" || ext == ".KCEGPS") propose = propose.substr(0, propose.size() - ext.size()) + SuffixeDocument();
         if (TDialoguesFichier::Enregistrer) {
-            choisi = TDialoguesFichier::Enregistrer(CheminDeTravail(), aNomFichier);
+            choisi = TDialoguesFichier::Enregistrer(CheminDeTravail(), propose);
         } else {
-            const QString dossier = QString::fromStdString(
-                aNomFichier.empty() ? CheminDeTravail() : aNomFichier);
+            const QString dossier = QString::fromStdString(propose.empty() ? CheminDeTravail() : propose);
             std::unique_ptr<QFileDialog> d = TDialoguesFichier::Cree(this, false, dossier.toStdString(), FiltreDocument());
             if (d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty())
                 choisi = d->selectedFiles().first().toStdString();
@@ -515,6 +520,29 @@ std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() cons
     return blocs;
 }
 
+namespace {
+// A curve file (courbes) or GPS file of the sibling program read into the document: the curves go to
+// the work plan's graphs as its template says.
+void LitFichierCE(IEdition* document, TManagerPlanDeTravail* plan, const std::string& nom, bool courbes) {
+    if (!document) return;
+    if (!courbes) {
+        LireFichierKCEGPS(*document, nom);
+        return;
+    }
+    if (plan && plan->NombreFicheGraphiqueVisible() == 0) plan->AjouterFenetre(TF_Graphique, true);
+    TContexteImportCE contexte;
+    contexte.NomTemps = i18n::_("Temps_");
+    for (int i = 0; i < 4; ++i)
+        if (TFicheGraphique* g = plan ? plan->FournirGraphique(i) : nullptr)
+            contexte.IDFGraphiques[static_cast<size_t>(i)] = g->FrameGraphique2D1->Get_IDF();
+    contexte.GraphiquesVisibles = [plan] { return plan ? plan->NombreFicheGraphiqueVisible() : 0; };
+    contexte.Mosaique = [plan] {
+        if (plan) plan->MosaiqueAuto();
+    };
+    LireFichierKCE(*document, nom, contexte);
+}
+} // namespace
+
 bool TFicheMainBase::RefuseFichier(const std::string& nom) {
     const fichierentree::TFichierEntree f(nom);
     if (f.Refus() == fichierentree::TRefus::Aucun) return false;
@@ -546,31 +574,30 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         if (RefuseFichier(nom)) return false;
     }
     const std::string ext = Majuscules(Extension(nom));
-    if (ext == ".KCE" || ext == ".KCEGPS") {
-        AjouteFichierRecent(nom);
-        TQuestionneur::Informe(TTypeDialogue::Information,
-                               i18n::_("Les fichiers de courbes de ce type ne sont pas lus par cette version."));
-        return false;
-    }
+    // The sibling program's curve files are read after the reset, by their own reader.
+    const bool fichierCE = ext == ".KCE" || ext == ".KCEGPS";
     std::string texte;
-    bool ansi = false;
-    bool lu = false;
-    try {
-        lu = fichierdocument::Lit(nom, texte, ansi, ConvertitLettresGrecques);
-    } catch (const std::exception& e) {
-        TQuestionneur::Informe(TTypeDialogue::Erreur, e.what());
-        return false;
-    }
-    if (!lu) {
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), nom));
-        return false;
-    }
-    // Damaged blocks are taken out of the text and listed; a file with no block at all is refused.
-    const fichierdocument::TControleDocument controle = fichierdocument::ControleBlocs(texte, BlocsDocument());
-    if (!controle.Reconnu && !fichierdocument::TexteVide(texte)) {
-        TQuestionneur::Informe(TTypeDialogue::Erreur,
-                               RemplaceS(i18n::_("Le fichier %s n'est pas un document lisible."), nom));
-        return false;
+    fichierdocument::TControleDocument controle;
+    if (!fichierCE) {
+        bool ansi = false;
+        bool lu = false;
+        try {
+            lu = fichierdocument::Lit(nom, texte, ansi, ConvertitLettresGrecques);
+        } catch (const std::exception& e) {
+            TQuestionneur::Informe(TTypeDialogue::Erreur, e.what());
+            return false;
+        }
+        if (!lu) {
+            TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), nom));
+            return false;
+        }
+        // Damaged blocks are taken out of the text and listed; a file with no block at all is refused.
+        controle = fichierdocument::ControleBlocs(texte, BlocsDocument());
+        if (!controle.Reconnu && !fichierdocument::TexteVide(texte)) {
+            TQuestionneur::Informe(TTypeDialogue::Erreur,
+                                   RemplaceS(i18n::_("Le fichier %s n'est pas un document lisible."), nom));
+            return false;
+        }
     }
 
     NomFichier = nom;
@@ -593,6 +620,24 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
 
     Init(false, false);
     AjouteFichierRecent(NomFichier);
+    if (fichierCE) {
+        // The sibling program's files are only read: the document keeps their name, read-only, so
+        // that "Enregistrer" asks for a native file.
+        fEcrasementOk = false;
+        fLectureEnCours = true;
+        std::exception_ptr erreur;
+        try {
+            LitFichierCE(FHub ? FHub->Edition() : nullptr, FManagerPlanDeTravail.get(), nom, ext == ".KCE");
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+        MAJTitre();
+        RejoueMessagesDifferes();
+        Distribue(0, 0, std::string(), 0);
+        // The application handler shows what stopped the reading; the curves read stay.
+        if (erreur) std::rethrow_exception(erreur);
+        return false;
+    }
     fEcrasementOk = EstNatif(NomFichier);
     const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;

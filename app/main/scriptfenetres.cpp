@@ -1,6 +1,7 @@
 #include "app/main/scriptfenetres.h"
 
 #include "app/main/fichemainbase.h"
+#include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/framelistecourbes.h"
@@ -14,6 +15,10 @@
 #include "app/main/icone.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/scripttraitement.h"
+#include "core/program/gestionmanager.h"
+#include "shared/marqueurs.h"
+#include "shared/safecall.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +39,55 @@
 
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie) {
+    if (action == "graphe") {
+        const int numero = std::atoi(reste.c_str());
+        TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail();
+        TFicheGraphique* g = plan && numero > 0 ? plan->FournirGraphique(numero - 1) : nullptr;
+        TGestionManager* hub = fiche.GestionManager();
+        if (!g || !hub) {
+            sortie << "graphe " << numero << " : absent\n";
+            return true;
+        }
+        sortie << "graphe " << numero << " | courbes";
+        if (ComPtr<ICourbes2D> courbes = hub->FManagerCourbe2D()) {
+            int32_t n = 0;
+            OleCheck(courbes->Get_NbElement(&n));
+            for (int32_t i = 0; i < n; ++i) {
+                ComPtr<ICourbe2D> c;
+                OleCheck(courbes->Get_Courbe(i, c.Put()));
+                TGUID idf;
+                OleCheck(c->Get_IDF(&idf));
+                if (NumeroGrapheScript(idf) != numero) continue;
+                ComPtr<ICourbe1D> y;
+                OleCheck(c->Get_Y(y.Put()));
+                std::string nom;
+                int32_t points = 0;
+                OleCheck(y->Get_NomAvecIndex(&nom));
+                OleCheck(y->Get_NbData(&points));
+                sortie << ' ' << nom << ':' << points;
+            }
+        }
+        sortie << " | marqueurs";
+        if (ComPtr<IMarqueurs> marqueurs = hub->FManagerMarqueurAcquisition()) {
+            int32_t n = 0;
+            OleCheck(marqueurs->Get_NbElement(&n));
+            const std::string idfGraphe = g->FrameGraphique2D1->Get_IDF();
+            for (int32_t i = 0; i < n; ++i) {
+                ComPtr<IMarqueur> m;
+                OleCheck(marqueurs->Get_Marqueur(i, m.Put()));
+                WordBool affiche = WB_FALSE;
+                OleCheck(m->AfficheSurGraphique(idfGraphe, &affiche));
+                if (!affiche) continue;
+                std::string nom;
+                double temps = 0;
+                OleCheck(m->Get_Nom(&nom));
+                OleCheck(m->Get_Temps(&temps));
+                sortie << ' ' << nom << '@' << temps;
+            }
+        }
+        sortie << '\n';
+        return true;
+    }
     if (action == "icone") {
         TIcone* barre = BarreIcones();
         const int t = TypeBoutonDepuisNom(reste);

@@ -27,5 +27,8 @@ class TFicheMainBase;
 //   paging the list to it; the window it opens runs the next lines ("liste ... : absent" without it,
 //   "liste ... : cachée" while the panel shows another page than the list: its button
 //   "BoutonListeCourbes" shows the list).
+// "graphe n": reports "graphe n | courbes <name with index>:<points>... | marqueurs <name>@<seconds>..."
+//   for the work plan's graph n (from 1): the document's curves it shows and the acquisition markers
+//   shown on it ("graphe n : absent" without that graph).
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie);

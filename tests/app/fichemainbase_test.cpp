@@ -19,6 +19,7 @@
 #include "shared/unites.h"
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
+#include "tests/core/fichiersce_ecriture.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -591,4 +592,53 @@ TEST_F(FicheMain, HelpFileNamesAndTheirFolders) {
         EXPECT_EQ(TCheminsAide::Forme(noms, "/ailleurs", c.langue).AideFeuilleCalcul, "/ailleurs/AideFeuilleDeCalcul.alt");
     }
     EXPECT_EQ(fiche->CheminsAide.FichierAide, "Aide " + NomsConfigurations().NomBase + "_" + TI18N::ExtLangue() + ".chm");
+}
+
+// "Ouvrir..." of the sibling program's curve file: its curves, its name in the caption and the
+// recent files, read-only; "Enregistrer" then proposes a native file and never writes the sibling's.
+// A damaged file reports its error and keeps the curves read before it.
+TEST_F(FicheMain, SiblingCurveFileOpenedReadOnly) {
+    ecriturece::TFichierCE f;
+    f.General("1", "1", "0", "0", "1000");
+    f.Courbe(0, "U", "", {{{0, 1, 2}, {5, 6, 7}}});
+    f.Courbe(1, "I", "", {{{0}, {1}}});
+    const std::string kce = Chemin("releve.kce");
+    std::ofstream(kce, std::ios::binary) << f.Texte();
+    TDialoguesFichier::Ouvrir = [kce](const std::string&) { return kce; };
+    EXPECT_FALSE(fiche->Open(std::string())) << "only a native document counts as opened";
+    TDialoguesFichier::Ouvrir = {};
+    fiche->RejoueMessagesDifferes();
+    EXPECT_EQ(NombreCourbes(), 2);
+    EXPECT_EQ(Valeurs("U"), (std::vector<double>{5, 6, 7}));
+    EXPECT_EQ(fiche->NomFichier, kce);
+    EXPECT_FALSE(fiche->fEcrasementOk);
+    EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication() + " - " + kce + " (Lecture seule)");
+    ASSERT_FALSE(fiche->FichiersRecents.isEmpty());
+    EXPECT_EQ(fiche->FichiersRecents.front().toStdString(), kce);
+
+    const std::string avant = Octets(kce);
+    std::string propose;
+    TDialoguesFichier::Enregistrer = [&](const std::string&, const std::string& nom) {
+        propose = nom;
+        return std::string();
+    };
+    EXPECT_FALSE(fiche->Save(fiche->NomFichier, fiche->fEcrasementOk));
+    EXPECT_EQ(propose, Chemin("releve" + SuffixeDocument()));
+    EXPECT_ANY_THROW(fiche->Save(kce, true)) << "a sibling file is never written, even named";
+    EXPECT_EQ(Octets(kce), avant);
+
+    ecriturece::TFichierCE abime;
+    abime.General("1", "1", "0", "0", "");
+    abime.Courbe(0, "U", "", {{{0, 1}, {5, 6}}});
+    abime.Courbe(1, "I", "", {{{0}, {1}}}, {{"DataY0_0", "zzzzzzzzzzzzzzzz"}});
+    const std::string endommage = Chemin("abime.kce");
+    std::ofstream(endommage, std::ios::binary) << abime.Texte();
+    Reponses = {reponse::Non};
+    Vus.clear();
+    fiche->Execute([&] { fiche->Open(endommage); });
+    fiche->RejoueMessagesDifferes();
+    ASSERT_FALSE(Vus.empty());
+    EXPECT_NE(Vus.back().find("hexadécimaux"), std::string::npos) << Vus.back();
+    EXPECT_EQ(Valeurs("U"), (std::vector<double>{5, 6}));
+    EXPECT_EQ(fiche->NomFichier, endommage);
 }
