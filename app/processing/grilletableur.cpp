@@ -5,22 +5,87 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 const QColor TGrilleTableur::kCouleurs[6] = {QColor(255, 0, 0),   QColor(0, 0, 255), QColor(0, 255, 0),
                                              QColor(128, 0, 128), QColor(0, 128, 0), QColor(128, 0, 0)};
 
 namespace {
+
+// The raster engine hands a fill of more than about a hundred spans (a line is one span a pixel) to
+// its thread pool, which costs more than the fill itself on a busy machine: long lines and tall
+// fills are drawn in pieces of this many pixels.
+constexpr int kBande = 64;
+
+// A scroll bar drawn band by band along its length (the same pixels). A vertical one draws each band
+// on an image of its own, whose edges keep every line short; a horizontal one, whose lines the
+// band's image would cut differently, draws them on one image under each band's clip. Hovered or
+// pressed, it is drawn whole, as the plain scroll bar does.
+class TBarreDefilement : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (underMouse() || isSliderDown()) return QScrollBar::paintEvent(e);
+        QStyleOptionSlider o;
+        initStyleOption(&o);
+        o.subControls = QStyle::SC_All;
+        o.activeSubControls = QStyle::SC_None;
+        const qreal dpr = devicePixelRatio();
+        auto pixels = [dpr](const QRect& r) {
+            return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+        };
+        const bool verticale = orientation() == Qt::Vertical;
+        QImage image(pixels(verticale ? QRect(0, 0, width(), kBande) : rect()).size(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        const int longueur = verticale ? height() : width();
+        std::vector<QRect> bandes;
+        QPainter p(this);
+        for (int debut = 0; debut < longueur; debut += kBande) {
+            const int n = std::min(kBande, longueur - debut);
+            const QRect bande = verticale ? QRect(0, debut, width(), n) : QRect(debut, 0, n, height());
+            if (!e->region().intersects(bande)) continue;
+            if (verticale)
+                image.fill(Qt::transparent);
+            else
+                image.paintEngine()->setSystemClip(QRegion(pixels(bande)));
+            QPainter b(&image);
+            // As a painter begun on the widget.
+            b.setPen(QPen(palette().brush(foregroundRole()), 1));
+            b.setBackground(palette().brush(backgroundRole()));
+            b.setFont(font());
+            if (verticale) b.translate(0, -debut);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &o, &b, this);
+            b.end();
+            if (verticale)
+                p.drawImage(bande.topLeft(), image, QRectF(QPointF(0, 0), QSizeF(bande.size()) * dpr));
+            else
+                bandes.push_back(bande);
+        }
+        if (verticale) return;
+        image.paintEngine()->setSystemClip(QRegion());
+        for (const QRect& bande : bandes)
+            p.drawImage(bande.topLeft(), image, pixels(bande));
+    }
+};
 
 // The in-place editor: a plain line edit the grid keeps track of.
 class TDelegueTableur : public QStyledItemDelegate {
@@ -179,6 +244,21 @@ TGrilleTableur::TGrilleTableur(QWidget* parent) : QTableView(parent), FModele(ne
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(std::max(15, fontMetrics().height() + 2));
+    // The grid lines are drawn by paintEvent, in pieces.
+    setGridStyle(Qt::NoPen);
+    // Scroll bars drawn in bands, reconnected to the view as its own were.
+    auto* verticale = new TBarreDefilement(Qt::Vertical);
+    setVerticalScrollBar(verticale);
+    connect(verticale, &QScrollBar::actionTriggered, this, &TGrilleTableur::verticalScrollbarAction,
+            Qt::UniqueConnection);
+    connect(verticale, &QScrollBar::valueChanged, this, &TGrilleTableur::verticalScrollbarValueChanged,
+            Qt::UniqueConnection);
+    auto* horizontale = new TBarreDefilement(Qt::Horizontal);
+    setHorizontalScrollBar(horizontale);
+    connect(horizontale, &QScrollBar::actionTriggered, this, &TGrilleTableur::horizontalScrollbarAction,
+            Qt::UniqueConnection);
+    connect(horizontale, &QScrollBar::valueChanged, this, &TGrilleTableur::horizontalScrollbarValueChanged,
+            Qt::UniqueConnection);
     // A click on a column's header selects its filled rows only.
     disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
     disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
@@ -505,6 +585,7 @@ void TGrilleTableur::paintEvent(QPaintEvent* e) {
     if (OnDebutPeinture) OnDebutPeinture();
     QTableView::paintEvent(e);
     if (OnFinPeinture) OnFinPeinture();
+    if (showGrid() && gridStyle() == Qt::NoPen) TraceQuadrillage(e->region());
     QPainter p(viewport());
     auto rectangle = [this](const TSelectionTableur& s) {
         return visualRect(FModele->index(s.Haut, s.Gauche))
@@ -532,6 +613,55 @@ void TGrilleTableur::paintEvent(QPaintEvent* e) {
             p.drawRect(rectangle(LaSelectionFinal).adjusted(0, 0, -1, -1));
         }
     }
+}
+
+// The lines the view draws with a solid grid style, over the same cells, in pieces.
+void TGrilleTableur::TraceQuadrillage(const QRegion& region) {
+    const QHeaderView* h = horizontalHeader();
+    const QHeaderView* v = verticalHeader();
+    if (h->count() == 0 || v->count() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor couleur =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool droiteAGauche = isRightToLeft();
+    const int xMax = h->length() - h->offset() - (droiteAGauche ? 0 : 1);
+    const int yMax = v->length() - v->offset() - 1;
+    std::vector<QLine> traits;
+    for (QRect zone : region) {
+        zone.setBottom(std::min(zone.bottom(), yMax));
+        if (droiteAGauche)
+            zone.setLeft(std::max(zone.left(), viewport()->width() - xMax));
+        else
+            zone.setRight(std::min(zone.right(), xMax));
+        if (!zone.isValid()) continue;
+        int gauche = h->visualIndexAt(zone.left()), droite = h->visualIndexAt(zone.right());
+        if (droiteAGauche) std::swap(gauche, droite);
+        if (gauche == -1) gauche = 0;
+        if (droite == -1) droite = h->count() - 1;
+        int bas = v->visualIndexAt(zone.bottom());
+        if (bas == -1) bas = v->count() - 1;
+        const int haut = v->visualIndexAt(zone.top());
+        if (haut == -1 || haut > bas) continue;
+        while (bas >= haut && v->isSectionHidden(v->logicalIndex(bas))) --bas;
+        for (int i = haut; i <= bas; ++i) {
+            const int ligne = v->logicalIndex(i);
+            if (v->isSectionHidden(ligne)) continue;
+            const int y = rowViewportPosition(ligne) + rowHeight(ligne) - 1;
+            for (int x = zone.left(); x <= zone.right(); x += kBande)
+                traits.emplace_back(x, y, std::min(x + kBande - 1, zone.right()), y);
+        }
+        for (int i = gauche; i <= droite; ++i) {
+            const int colonne = h->logicalIndex(i);
+            if (h->isSectionHidden(colonne)) continue;
+            const int x = columnViewportPosition(colonne) + (droiteAGauche ? 0 : columnWidth(colonne) - 1);
+            for (int y = zone.top(); y <= zone.bottom(); y += kBande)
+                traits.emplace_back(x, y, x, std::min(y + kBande - 1, zone.bottom()));
+        }
+    }
+    QPainter p(viewport());
+    p.setPen(QPen(couleur, 1, Qt::SolidLine));
+    p.drawLines(traits.data(), static_cast<int>(traits.size()));
 }
 
 void TGrilleTableur::mousePressEvent(QMouseEvent* e) {

@@ -133,6 +133,8 @@ private:
     // is being typed.
     bool InsereReference(int colonne, int ligne);
     bool CoinProche(const QPoint& p, const QModelIndex& index) const;
+    // The grid lines, drawn by the grid while the view's own grid style is Qt::NoPen.
+    void TraceQuadrillage(const QRegion& region);
     void EditionFormuleChangee(const QString& t);
 
     TModeleTableur* FModele;

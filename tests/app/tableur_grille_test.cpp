@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -197,6 +198,54 @@ TEST_F(TableurGrille, CellulesDessineesCommeLeStyle) {
         for (int x = 0; x < grille.width(); ++x) encre += grille.pixel(x, y) != fond;
     EXPECT_GT(encre, 100);
     EXPECT_TRUE(grille == style);
+}
+
+// The grid lines and the scroll bars, which the grid draws in pieces, give the pixels of the view's
+// own grid and of the plain scroll bars, wherever the sheet is scrolled.
+TEST_F(TableurGrille, QuadrillageEtBarresDessinesCommeLaVue) {
+    std::vector<double> x(3000), y(3000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = static_cast<double>(i);
+        y[i] = std::sin(static_cast<double>(i) * 0.01) * 1000;
+    }
+    auto longue = Courbe("L", x, y);
+    std::string liste = Y(u) + "\r\n" + Y(longue);
+    for (int k = 0; k < 6; ++k) liste += "\r\n" + X(longue);
+    fiche->SetListeCourbe(liste);
+    g->SetSelection({1, 2, 2, 4});
+    QApplication::processEvents();
+    QScrollBar* verticale = g->verticalScrollBar();
+    QScrollBar* horizontale = g->horizontalScrollBar();
+    ASSERT_GT(verticale->maximum(), 2000);
+    ASSERT_TRUE(horizontale->isVisible());
+    ASSERT_GT(horizontale->maximum(), 0);
+    QStyleOptionViewItem option;
+    option.initFrom(g);
+    const QColor trait =
+        QColor::fromRgba(static_cast<QRgb>(g->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, g)));
+    for (int ligne : {0, 1234, verticale->maximum()}) {
+        verticale->setValue(ligne);
+        QApplication::processEvents();
+        EXPECT_EQ(g->rowAt(0), ligne);
+        const QImage grille = g->viewport()->grab().toImage();
+        int traits = 0;
+        for (int py = 0; py < grille.height(); ++py) traits += grille.pixelColor(grille.width() / 2, py) == trait;
+        EXPECT_GT(traits, 10) << ligne;
+        g->setGridStyle(Qt::SolidLine);
+        const QImage vue = g->viewport()->grab().toImage();
+        g->setGridStyle(Qt::NoPen);
+        EXPECT_TRUE(grille == vue) << ligne;
+    }
+    // Hovered, a scroll bar is drawn the plain way.
+    for (QScrollBar* barre : {verticale, horizontale})
+        for (int k = 0; k <= 24; ++k) {
+            barre->setValue(barre->minimum() + (barre->maximum() - barre->minimum()) * k / 24);
+            const QImage bandes = barre->grab().toImage();
+            barre->setAttribute(Qt::WA_UnderMouse, true);
+            const QImage entiere = barre->grab().toImage();
+            barre->setAttribute(Qt::WA_UnderMouse, false);
+            EXPECT_TRUE(bandes == entiere) << barre->orientation() << " " << barre->value();
+        }
 }
 
 } // namespace
