@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 const QColor TGrilleTableur::kCouleurs[6] = {QColor(255, 0, 0),   QColor(0, 0, 255), QColor(0, 255, 0),
@@ -624,6 +625,11 @@ void TGrilleTableur::TraceQuadrillage(const QRegion& region) {
     initViewItemOption(&option);
     const QColor couleur =
         QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    // Opaque, the lines are filled as rectangles, which the engine never splits over threads;
+    // otherwise they are blended in pieces.
+    const bool opaque = couleur.alpha() == 255;
+    const int piece = opaque ? std::numeric_limits<int>::max() : kBande;
+    auto fin = [piece](int debut, int dernier) { return dernier - debut < piece ? dernier : debut + piece - 1; };
     const bool droiteAGauche = isRightToLeft();
     const int xMax = h->length() - h->offset() - (droiteAGauche ? 0 : 1);
     const int yMax = v->length() - v->offset() - 1;
@@ -648,18 +654,22 @@ void TGrilleTableur::TraceQuadrillage(const QRegion& region) {
             const int ligne = v->logicalIndex(i);
             if (v->isSectionHidden(ligne)) continue;
             const int y = rowViewportPosition(ligne) + rowHeight(ligne) - 1;
-            for (int x = zone.left(); x <= zone.right(); x += kBande)
-                traits.emplace_back(x, y, std::min(x + kBande - 1, zone.right()), y);
+            for (int x = zone.left(); x <= zone.right(); x = fin(x, zone.right()) + 1)
+                traits.emplace_back(x, y, fin(x, zone.right()), y);
         }
         for (int i = gauche; i <= droite; ++i) {
             const int colonne = h->logicalIndex(i);
             if (h->isSectionHidden(colonne)) continue;
             const int x = columnViewportPosition(colonne) + (droiteAGauche ? 0 : columnWidth(colonne) - 1);
-            for (int y = zone.top(); y <= zone.bottom(); y += kBande)
-                traits.emplace_back(x, y, x, std::min(y + kBande - 1, zone.bottom()));
+            for (int y = zone.top(); y <= zone.bottom(); y = fin(y, zone.bottom()) + 1)
+                traits.emplace_back(x, y, x, fin(y, zone.bottom()));
         }
     }
     QPainter p(viewport());
+    if (opaque) {
+        for (const QLine& t : traits) p.fillRect(QRect(t.p1(), t.p2()), couleur);
+        return;
+    }
     p.setPen(QPen(couleur, 1, Qt::SolidLine));
     p.drawLines(traits.data(), static_cast<int>(traits.size()));
 }
