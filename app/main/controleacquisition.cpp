@@ -617,7 +617,7 @@ void TControleAcquisition::PremierAffichage() {
         });
     }
     fFiche.Execute([this] { fCarte->Detection_Tavomirel_Event(false, 0, false); });
-    QTimer::singleShot(0, this, [this] { TScriptPanneau::LanceSiDemande(fFiche, *this); });
+    QTimer::singleShot(0, this, [this] { TScriptPanneau::LanceSiDemande(fFiche, this); });
 }
 
 void TControleAcquisition::SurveilleEtatCarte() {

@@ -1,4 +1,6 @@
 #include "app/main/demarrage.h"
+
+#include "app/main/scriptpanneau.h"
 #include "app/main/managerplandetravail.h"
 
 #include "app/main/fichemainbase.h"
@@ -214,7 +216,10 @@ void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     principale.showMaximized();
     // The card is loaded and the panel set up at the first show, before any document is read:
     // otherwise that set-up would replace the document's acquisition settings.
-    if (TControleAcquisition* c = principale.ControleAcquisition()) c->PremierAffichage();
+    if (TControleAcquisition* c = principale.ControleAcquisition())
+        c->PremierAffichage();
+    else
+        QTimer::singleShot(0, &principale, [&principale] { TScriptPanneau::LanceSiDemande(principale, nullptr); });
     if (TManagerPlanDeTravail* plan = principale.ManagerPlanDeTravail()) plan->MosaiqueAuto();
     principale.repaint();
     principale.fSauvegardeOk = true;

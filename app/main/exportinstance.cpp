@@ -2,11 +2,13 @@
 
 #include "app/main/fichemainbase.h"
 #include "app/main/menuprincipal.h"
+#include "core/program/corvalin/liencorvalin.h"
 #include "core/program/instances/broadcast.h"
 #include "shared/courbes.h"
 #include "shared/safecall.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 void LitVariable(ICourbe1D* v, TCourbe_Pirox_1D& c) {
@@ -67,3 +69,16 @@ void EnregistreExporteVersCorvalin(TExporteVersCorvalin f) {
 }
 
 const TExporteVersCorvalin& ExporteVersCorvalin() { return Corvalin(); }
+
+void InstalleLienCorvalin(const std::string& repertoirePrive, const std::string& fichierSysteme) {
+    static std::unique_ptr<TLienCorvalin> lien;
+    lien = std::make_unique<TLienCorvalin>(TLienCorvalin::CheminSocket(repertoirePrive));
+    EnregistreExporteVersCorvalin([](IEdition* document, const std::string& nomLogiciel, int mode,
+                                     const std::string& prefixe, const std::string& listeNoms,
+                                     const std::string& listeUnites) {
+        lien->ExporteVersCorvalin(document, nomLogiciel, mode, prefixe, listeNoms, listeUnites);
+    });
+    TMenuPrincipal::EnregistreAction("ExecuterCorvalin", [fichierSysteme] {
+        lien->ExecuterCorvalin(TLienCorvalin::DossierCorvalin(fichierSysteme));
+    });
+}

@@ -24,3 +24,8 @@ using TExporteVersCorvalin = std::function<void(IEdition* document, const std::s
                                                 const std::string& listeUnites)>;
 void EnregistreExporteVersCorvalin(TExporteVersCorvalin f);
 const TExporteVersCorvalin& ExporteVersCorvalin();
+
+// The companion link for the program's life, on its socket in the private folder: the export above
+// and "Executer Corvalin", which starts the companion registered in the system settings file unless
+// it runs already.
+void InstalleLienCorvalin(const std::string& repertoirePrive, const std::string& fichierSysteme);

@@ -8,6 +8,7 @@
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
 #include "app/main/fichegraphique.h"
+#include "app/main/exportinstance.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
 
     int resultat = 0;
     {
+        // The companion program's link, before the menus that offer it are made.
+        InstalleLienCorvalin(Noms().RepertoirePrive, Noms().RepertoireData + "systeme.ini");
         std::unique_ptr<TFicheMainBase> principale;
         try {
             principale = std::make_unique<TFicheMainBase>();

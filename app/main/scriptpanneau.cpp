@@ -111,18 +111,22 @@ void RegleControle(QWidget* w, const std::string& valeur) {
     }
 }
 
-std::string Rapport(TFicheMainBase& fiche, TControleAcquisition& controle) {
+std::string Rapport(TFicheMainBase& fiche, TControleAcquisition* controle) {
     std::ostringstream r;
-    TFrameAcquisition* f = controle.FrameAcquisition();
-    if (!f) return "pas de panneau\n";
-    r << "entrees";
-    for (int i = 0; i < 8; ++i)
-        if (f->BoutonDown(i)) r << ' ' << i;
-    r << "\npoints " << f->EditNbPoint->text().toStdString() << "\nte " << f->bsSkinTempsEditTe->text().toStdString()
-      << "\ncadencement " << f->TypeCadencementActuel(false) << '\n';
+    TFrameAcquisition* f = controle ? controle->FrameAcquisition() : nullptr;
+    // Editions without a card have no panel: the document's part only.
+    if (!f) {
+        r << "pas de panneau\n";
+    } else {
+        r << "entrees";
+        for (int i = 0; i < 8; ++i)
+            if (f->BoutonDown(i)) r << ' ' << i;
+        r << "\npoints " << f->EditNbPoint->text().toStdString() << "\nte "
+          << f->bsSkinTempsEditTe->text().toStdString() << "\ncadencement " << f->TypeCadencementActuel(false) << '\n';
+    }
     TGestionManager* hub = fiche.GestionManager();
     IManagerAcquisition* m = hub ? hub->FManagerAcquisition.Get() : nullptr;
-    for (int i = 0; i < 8 && m; ++i) {
+    for (int i = 0; i < 8 && m && f; ++i) {
         if (!f->BoutonDown(i)) continue;
         std::string idf;
         OleCheck(m->IDFCourbe(i, &idf));
@@ -156,7 +160,7 @@ std::string Rapport(TFicheMainBase& fiche, TControleAcquisition& controle) {
     return r.str();
 }
 
-void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::string& ligne, TEtatScript& etat) {
+void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::string& ligne, TEtatScript& etat) {
     std::ofstream& sortie = *etat.Sortie;
     std::istringstream in(ligne);
     std::string action;
@@ -164,7 +168,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
     std::string reste;
     std::getline(in, reste);
     if (!reste.empty() && reste.front() == ' ') reste.erase(0, 1);
-    TFrameAcquisition* f = controle.FrameAcquisition();
+    TFrameAcquisition* f = controle ? controle->FrameAcquisition() : nullptr;
     if (action == "entrees" && f) {
         std::istringstream n(reste);
         bool voulu[8] = {};
@@ -180,7 +184,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         f->bsSkinTempsEditTe->SeparationValeurUnite(QString::fromStdString(reste));
         f->bsSkinTempsEditTe->DoExit();
     } else if (action == "acquisition") {
-        fiche.Execute([&] { controle.ActionAcquisition(false); });
+        if (controle) fiche.Execute([&] { controle->ActionAcquisition(false); });
     } else if (action == "enregistre") {
         fiche.Execute([&] { fiche.Save(reste, true); });
     } else if (action == "ouvre") {
@@ -198,8 +202,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
             if (quoi == "pret") return CartePretee();
             if (quoi == "carte") {
                 // As the idle work does: the card's state looked at again, its panel following it.
-                controle.SurveilleEtatCarte();
-                return controle.CartePresente();
+                if (controle) controle->SurveilleEtatCarte();
+                return controle && controle->CartePresente();
             }
             if (quoi == "rendu") return !CartePretee();
             int32_t n = 0;
@@ -219,9 +223,9 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
         TDemandeFauteSimule d{nullptr, 0, 1};
         n >> genre >> d.Points >> d.Nombre;
         d.Genre = genre.c_str();
-        if (controle.Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
+        if (controle && controle->Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
     } else if (action == "presence") {
-        sortie << "presence " << (controle.CartePresente() ? 1 : 0) << '\n';
+        sortie << "presence " << (controle && controle->CartePresente() ? 1 : 0) << '\n';
     } else if (action == "statut") {
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {
@@ -305,16 +309,16 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition& controle, const std::s
 }
 
 // Runs the next line, then schedules the one after it.
-void Suivante(TFicheMainBase& fiche, TControleAcquisition& controle, const std::shared_ptr<TEtatScript>& etat) {
+void Suivante(TFicheMainBase& fiche, TControleAcquisition* controle, const std::shared_ptr<TEtatScript>& etat) {
     if (etat->Suivante >= etat->Lignes.size()) return;
     const std::string ligne = etat->Lignes[etat->Suivante++];
     Execute(fiche, controle, ligne, *etat);
-    QTimer::singleShot(0, &fiche, [&fiche, &controle, etat] { Suivante(fiche, controle, etat); });
+    QTimer::singleShot(0, &fiche, [&fiche, controle, etat] { Suivante(fiche, controle, etat); });
 }
 
 } // namespace
 
-bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition& controle) {
+bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition* controle) {
     const char* script = std::getenv("PIROX_SCRIPT_PANNEAU");
     if (!script || !*script) return false;
     const char* rapport = std::getenv("PIROX_SCRIPT_RAPPORT");
@@ -353,6 +357,6 @@ bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition&
     std::ifstream in(script);
     for (std::string l; std::getline(in, l);)
         if (!l.empty()) etat->Lignes.push_back(l);
-    QTimer::singleShot(0, &fiche, [&fiche, &controle, etat] { Suivante(fiche, controle, etat); });
+    QTimer::singleShot(0, &fiche, [&fiche, controle, etat] { Suivante(fiche, controle, etat); });
     return true;
 }

@@ -74,6 +74,7 @@ class TControleAcquisition;
 
 class TScriptPanneau {
 public:
-    // Runs the script when one is named; true when it did.
-    static bool LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition& controle);
+    // Runs the script when one is named; true when it did. Editions without a card have no
+    // acquisition control: the lines about the panel and the card then find nothing.
+    static bool LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition* controle);
 };
