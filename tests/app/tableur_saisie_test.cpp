@@ -1,8 +1,10 @@
 // The spreadsheet's column list, what its cells show and how typed texts are read (values with
-// units, formulas, the formula field), on the real document and processing libraries.
+// units, formulas, the formula field) and what a saved document brings back, on the real document
+// and processing libraries.
 #include "app/processing/valeurstableur.h"
 #include "core/base/texte/general.h"
 #include "tests/app/tableur_environnement.h"
+#include "tests/core/demarrage_processus.h"
 #include "tests/core/nombres_separateur.h"
 
 #include <QMenu>
@@ -291,6 +293,129 @@ TEST_F(TableurSaisie, ChampDeFormule) {
     // The field shows the current cell's edit text.
     g.SetCourante(1, 0);
     EXPECT_EQ(fiche->bsSkinEditFormule->text(), "=U*10");
+}
+
+TEST_F(TableurSaisie, ChampDeFormuleRemplitDuBas) {
+    auto u = Courbe("U", {0, 1, 2, 3}, {1, 2, 3, 4});
+    auto v = Courbe("V", {0, 1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 7});
+    fiche->SetListeCourbe(Y(v) + "\r\n" + Y(u));
+    TGrilleTableur& g = *fiche->StringGridTableur;
+    // At each cell's message 4: the first row holding the formula, and the column's point count.
+    int colonne = 0;
+    std::string formule;
+    std::vector<std::pair<int, size_t>> vus;
+    callback->Reaction = [&](const TAvertissement& a) {
+        if (a.Type != 4) return;
+        const std::string entree = fiche->Manager().FournirAffichage(colonne);
+        int premiere = -1;
+        for (int i = 0; i < 10 && premiere < 0 && !entree.empty(); ++i)
+            if (Formule(entree, i) == formule) premiere = i;
+        vus.emplace_back(premiere, ValeursColonne(colonne).size());
+    };
+    // The engine gives U's four points: rows 3, 2, 1 then 0 are written, a new column grows once;
+    // the rows below keep their values.
+    const struct {
+        int Colonne;
+        const char* Formule;
+        std::vector<double> Valeurs;
+        size_t Points;
+    } cas[] = {
+        {0, "U+10", {11, 12, 13, 14, 5, 6, 7}, 7},
+        {2, "U*2", {2, 4, 6, 8}, 4},
+    };
+    for (const auto& c : cas) {
+        colonne = c.Colonne;
+        formule = c.Formule;
+        vus.clear();
+        g.SelectionneColonne(c.Colonne);
+        fiche->bsSkinEditFormule->setText(QString("=") + c.Formule);
+        fiche->ValiderSaisie();
+        EXPECT_EQ(vus, (std::vector<std::pair<int, size_t>>{{3, c.Points}, {2, c.Points}, {1, c.Points}, {0, c.Points}}))
+            << c.Formule;
+        EXPECT_TRUE(MemeValeurs(ValeursColonne(c.Colonne), c.Valeurs)) << c.Formule;
+        const std::string entree = fiche->Manager().FournirAffichage(c.Colonne);
+        for (int i = 0; i < static_cast<int>(c.Valeurs.size()); ++i)
+            EXPECT_EQ(Formule(entree, i), i < 4 ? c.Formule : "") << c.Formule << ' ' << i;
+    }
+    callback->Reaction = {};
+}
+
+TEST_F(TableurSaisie, DocumentEnregistreEtRelu) {
+    auto u = Courbe("U", {0, 0.5, 1, 1.5}, {1.23456789, 2, 3, 4}, kVolt, kSeconde);
+    auto w = Courbe("W", {0, 1, 2}, {5.5, 6.25, 7.125});
+    // W, an empty column, U's abscissa then U, and a formula column.
+    fiche->SetListeCourbe(Y(w) + "\r\n\r\n" + X(u) + "\r\n" + Y(u));
+    TGrilleTableur& g = *fiche->StringGridTableur;
+    g.SelectionneColonne(4);
+    fiche->bsSkinEditFormule->setText("=U*2+W[n+1]");
+    fiche->ValiderSaisie();
+    ASSERT_TRUE(CourbeColonne(4));
+    OleCheck(Variable(w, false)->Set_PrecisionPourTableur(4));
+    OleCheck(Variable(CourbeColonne(4), false)->Set_PrecisionPourTableur(1));
+    OleCheck(Variable(u, false)->Set_PrecisionPourTableur(-1)); // "Défaut"
+    OleCheck(Variable(u, true)->Set_PrecisionPourTableur(2));
+
+    struct Etat {
+        std::string Plan;
+        std::vector<std::pair<std::string, std::string>> Entetes;
+        std::vector<std::vector<std::string>> Textes, Formules;
+        std::vector<int32_t> Precisions;
+        bool operator==(const Etat&) const = default;
+    };
+    const auto etat = [&] {
+        Etat e{fiche->DonneesPlan(), {}, {}, {}, {}};
+        for (int k = 0; k < 5; ++k) {
+            e.Entetes.push_back(fiche->EnteteColonne(k));
+            std::vector<std::string> textes, formules;
+            const std::string entree = fiche->Manager().FournirAffichage(k);
+            for (int i = 0; i < 5; ++i) {
+                textes.push_back(fiche->TexteCellule(k, i));
+                formules.push_back(entree.empty() ? "" : Formule(entree, i));
+            }
+            e.Textes.push_back(textes);
+            e.Formules.push_back(formules);
+            bool x = false;
+            ComPtr<ICourbe1D> v;
+            TManagerTableur::Courbe(entree, &x, &v);
+            int32_t p = -99;
+            if (v) OleCheck(v->Get_PrecisionPourTableur(&p));
+            e.Precisions.push_back(p);
+        }
+        return e;
+    };
+    const Etat avant = etat();
+    EXPECT_EQ(avant.Formules[4][0], "U*2+W[n+1]");
+    EXPECT_EQ(avant.Precisions, (std::vector<int32_t>{4, -99, 2, -1, 1}));
+    EXPECT_EQ(avant.Entetes[1].first, "");
+
+    TDossierTemporaire tmp;
+    const std::string doc = tmp / "tableur.pxd";
+    OleCheck(courbes.As<IFichierXML>()->Write(doc, "BLOC-COURBES", WB_TRUE));
+    OleCheck(tableur.As<IFichierXML>()->Write(doc, "BLOC-FORMULETABLEUR", WB_FALSE));
+
+    // A fresh spreadsheet on an emptied document, read back from the file.
+    fiche.reset();
+    OleCheck(tableur->Vider());
+    while (NbCourbes() > 0) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->Get_Courbe(0, c.Put()));
+        OleCheck(courbes->SupprimerCourbe(c.Get()));
+    }
+    u = w = nullptr;
+    OleCheck(courbes.As<IFichierXML>()->Read(doc, "BLOC-COURBES"));
+    OleCheck(tableur.As<IFichierXML>()->Read(doc, "BLOC-FORMULETABLEUR"));
+    EXPECT_EQ(NbCourbes(), 3);
+    fiche = std::make_unique<TFicheTableur>();
+    fiche->resize(900, 500);
+    fiche->show();
+    fiche->SetDonneesPlan(avant.Plan);
+    QApplication::processEvents();
+    const Etat apres = etat();
+    EXPECT_EQ(apres.Plan, avant.Plan);
+    EXPECT_EQ(apres.Entetes, avant.Entetes);
+    EXPECT_EQ(apres.Textes, avant.Textes);
+    EXPECT_EQ(apres.Formules, avant.Formules);
+    EXPECT_EQ(apres.Precisions, avant.Precisions);
 }
 
 } // namespace
