@@ -1,8 +1,10 @@
 #include "app/acquisition/frameacquisition.h"
 
+#include "app/acquisition/fichenomentreesclavier.h"
 #include "app/acquisition/hoteacquisition.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
+#include "app/graph/fichelettregrecque.h"
 #include "app/graph/tempsedit.h"
 #include "app/graph/uniteedit.h"
 #include "core/base/langue/i18n.h"
@@ -323,6 +325,7 @@ void TFrameAcquisition::Construit() {
         OrdonneesClavierIHM();
         Modifie();
     });
+    connect(bsSkinButtonRenommerClavier, &QPushButton::clicked, this, [this] { bsSkinButtonRenommerClavierClick(); });
     connect(bsSkinTrackEditNbClavier, &QSpinBox::valueChanged, this, [this] {
         if (!EvenementsActifs()) return;
         Modifie();
@@ -905,6 +908,40 @@ void TFrameAcquisition::OrdonneesClavierIHM() {
     bsSkinButtonRenommerClavier->setEnabled(coche);
     bsSkinTrackEditNbClavier->setMinimum(coche ? 1 : 0);
     if (!coche) bsSkinTrackEditNbClavier->setValue(0);
+}
+
+void TFrameAcquisition::bsSkinButtonRenommerClavierClick() {
+    if (!outilscarte::Drapeau(&R::FDEFINE_Carte)) return;
+    if (CaseAbscisseClavier->isChecked() && EditNomAbscisse->text().trimmed().isEmpty()) {
+        TQuestionneur::Informe(TTypeDialogue::Information, i18n::_("Le nom de l'abscisse doit préalablement être renseigné"));
+        return;
+    }
+    if (CaseAbscisseInstrumente->isChecked() &&
+        (ComboBoxAbscisseInstrumente->count() == 0 || ComboBoxAbscisseInstrumente->currentIndex() < 0)) {
+        TQuestionneur::Informe(TTypeDialogue::Information,
+                               i18n::_("l'abscisse instrumentée doit préalablement être renseignée"));
+        return;
+    }
+    IManagerAcquisition* m = outilscarte::Manager();
+    TGestionManager* hub = GetGestionManager();
+    if (!m || !hub) return;
+    std::string noms;
+    OleCheck(m->FournirNomClavierPreparation(&noms));
+    ComPtr<ICourbes2D> courbes = hub->FManagerCourbe2D();
+    std::vector<std::string> idf;
+    for (const std::string& nom : Lignes(noms)) {
+        if (nom.empty() || !courbes) continue;
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->RechercherCourbe(nom, c.Put()));
+        // A name without its curve is left out rather than shown empty.
+        if (!c) continue;
+        TGUID id{};
+        OleCheck(c->Get_IDF(&id));
+        idf.push_back(GUIDToString(id));
+    }
+    TFicheNomEntreesClavier fiche(this);
+    AffecteMenuLettresGrecques(&fiche);
+    fiche.Execute(idf);
 }
 
 void TFrameAcquisition::GESTION_IHM_OngletTemporelle() {

@@ -204,6 +204,8 @@ private:
     void ComboBoxAbscisseInstrumenteChange();
     // The keyboard-ordinate count and button follow the box "Ordonnée Clavier".
     void OrdonneesClavierIHM();
+    // "Définir les ordonnées clavier": the keyboard-ordinate curves being prepared, named one by one.
+    void bsSkinButtonRenommerClavierClick();
     void Modifie();
     bool EvenementsActifs() const;
     double DureeSaisie(bool& valide) const;

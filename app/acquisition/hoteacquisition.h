@@ -50,6 +50,13 @@ public:
     virtual void ModifierCalibrage_X(double) {}
     virtual void MAJTableauDeBord() {}
 
+    // Starts an acquisition as the menu does (errors reported by the window's handler).
+    virtual void LanceAcquisition() {}
+    // Stops the running acquisition through the program's own stop path.
+    virtual void ArreteAcquisition() {}
+    // Gives the keyboard focus back to the main window.
+    virtual void RendFocus() {}
+
     // A document notification, as the library's callback would send it.
     virtual void Avertir(int32_t type, int32_t parametre1, int32_t parametre2, const std::string& texte);
 };

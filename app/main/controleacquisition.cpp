@@ -394,6 +394,7 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
             }
             QApplication::restoreOverrideCursor();
             c.fFiche.fFlag_Acquisition = false;
+            if (c.fFiche.TimerMiniChronometre) c.fFiche.TimerMiniChronometre->stop();
             c.AfficheTexteRepos();
             if (!texte.isEmpty()) c.fFiche.AfficheStatut(texte.toStdString());
             QCoreApplication::processEvents();
@@ -419,6 +420,7 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
         QCoreApplication::processEvents();
         fFiche.Activer(false);
         PreActionAcquisition(aForceTRMS);
+        fFiche.Dispatcheur().DebutMiniChronometre = fFiche.TickCount();
         InActionAcquisition(aForceTRMS);
         fFiche.Distribue(0, 0, std::string(), 4);
         PostActionAcquisition();
@@ -478,6 +480,18 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
         if (acq) OleCheck(acq->Get_Declanchement(&d));
         return d;
     };
+    {
+        // The mini-chronometer counts down the runs of a known duration.
+        const int32_t t = p.TypeCadencement();
+        int32_t& fin = fFiche.Dispatcheur().FinMiniChronometre;
+        if (t == 2 || t == 5 || t == 6) {
+            const double ms = std::round(p.TempsTotalCadencementTemporelle * 1000);
+            fin = std::isfinite(ms) ? static_cast<int32_t>(std::clamp(ms, 0.0, 2147483647.0)) : 0;
+        } else if (t == 0 || t == 3 || t == 4) {
+            fin = 0;
+        }
+        if (t != 1 && t <= 6 && outilscarte::Drapeau(&R::FMinichronometre)) fFiche.TimerMiniChronometreTimer();
+    }
     switch (p.TypeCadencement()) {
     case 0:
         if (fFrameAcquisition) fFrameAcquisition->GestionTroisParametre_ModeTe = false;
@@ -648,6 +662,18 @@ void TControleAcquisition::MenusModes(bool carte) {
     if (WattJoule1) WattJoule1->setVisible(carte && outilscarte::Drapeau(&R::FAcq_Wattmetre));
     if (AcquisitionTRMS1) AcquisitionTRMS1->setVisible(carte && outilscarte::Drapeau(&R::FAcq_Temporel_TRMS));
 }
+
+void TControleAcquisition::LanceAcquisition() {
+    if (!fFrameAcquisition || !outilscarte::Drapeau(&R::FDEFINE_Carte)) return;
+    fFiche.Execute([this] { ActionAcquisition(false); });
+}
+
+void TControleAcquisition::ArreteAcquisition() {
+    // Only a run in progress: a stop asked between runs must not end the next one.
+    if (fFiche.AcqusitionEnCours) DemandeArretAcquisition();
+}
+
+void TControleAcquisition::RendFocus() { fFiche.activateWindow(); }
 
 bool TControleAcquisition::ModePASAPASSansCarte() const { return fFiche.ModePASAPASSansCarte; }
 void TControleAcquisition::SetModePASAPASSansCarte(bool v) { fFiche.ModePASAPASSansCarte = v; }

@@ -113,6 +113,9 @@ public:
     void PageXYChoisie(bool xy) override;
     void TrioRecalcule() override;
     void Avertir(int32_t type, int32_t parametre1, int32_t parametre2, const std::string& texte) override;
+    void LanceAcquisition() override;
+    void ArreteAcquisition() override;
+    void RendFocus() override;
 
     // Actions of the menu "Exécuter".
     QAction* ActionAcquisitionEntrees = nullptr;

@@ -347,3 +347,8 @@ void TFicheGraphique::AjouteAffichage(const TGUID& courbe, const TGUID& abscisse
 }
 
 void TFicheGraphique::TraceCourbe() { FrameGraphique2D1->TraceCourbe(); }
+
+void TFicheGraphique::TraceLesMarqueurAcquisition() {
+    FrameGraphique2D1->FeuilleGraphique->TraceLesMarqueurAcquisition();
+    FrameGraphique2D1->ImageFlickerCentre->Trace(true);
+}

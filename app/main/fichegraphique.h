@@ -50,6 +50,7 @@ public:
     void CalibreCourbeApresGlisser(const TGUID& courbe) override;
     void AjouteAffichage(const TGUID& courbe, const TGUID& abscisse, bool secondaire, bool calibrerApresAjout) override;
     void TraceCourbe() override;
+    void TraceLesMarqueurAcquisition() override;
 
     // Copies the graph's picture to the clipboard.
     void Capturedecran1Click();

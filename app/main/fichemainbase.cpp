@@ -1,5 +1,9 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/acquisition/fichechronometre.h"
+#include "app/acquisition/fichesoutilsboitier.h"
+#include "app/widgets/panneauhorloge.h"
+
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
@@ -54,9 +58,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,6 +74,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -179,9 +186,30 @@ TFicheMainBase::TFicheMainBase() {
     EnregistreAfficheurs();
     EnregistreFichesImportExport();
     EnregistreFichesProprietes();
+    EnregistreFichesOutilsBoitier();
     DefinitAcquisitionPourProprietes(*this);
 
     CreeMenus();
+    {
+        PanneauMiniChronometre = new QWidget(menuBar());
+        PanneauMiniChronometre->setObjectName("PanneauMiniChronometre");
+        auto* h = new QHBoxLayout(PanneauMiniChronometre);
+        h->setContentsMargins(0, 0, 5, 0);
+        h->setSpacing(5);
+        CaseDecompte = new QCheckBox(QString::fromStdString(i18n::_("Décompte")), PanneauMiniChronometre);
+        CaseDecompte->setObjectName("CaseDecompte");
+        CaseDecompte->setChecked(true);
+        MiniChronometre = new TPanneauHorloge(PanneauMiniChronometre);
+        MiniChronometre->setObjectName("MiniChronometre");
+        MiniChronometre->setFixedSize(84, 20);
+        h->addWidget(CaseDecompte);
+        h->addWidget(MiniChronometre);
+        menuBar()->setCornerWidget(PanneauMiniChronometre, Qt::TopRightCorner);
+        TimerMiniChronometre = new QTimer(this);
+        TimerMiniChronometre->setInterval(100);
+        connect(TimerMiniChronometre, &QTimer::timeout, this, [this] { TimerMiniChronometreTimer(); });
+        connect(CaseDecompte, &QCheckBox::toggled, this, [this] { TimerMiniChronometreTimer(); });
+    }
     {
         std::string choix;
         try {
@@ -391,6 +419,43 @@ void TFicheMainBase::MAJTitre() {
     setWindowTitle(QString::fromStdString(titre));
 }
 
+void TFicheMainBase::DemarreMiniChronometre() {
+    TimerMiniChronometre->start();
+    TimerMiniChronometreTimer();
+}
+
+void TFicheMainBase::TimerMiniChronometreTimer() {
+    if (!FDispatcheur || !MiniChronometre) return;
+    const TDispatcheurNotifications& d = *FDispatcheur;
+    const uint64_t maintenant = TickCount();
+    // The difference read as signed: a start taken just before a wrap of the count still works.
+    const auto ecart = static_cast<int64_t>(maintenant - d.DebutMiniChronometre);
+    const uint64_t ecoule = ecart > 0 ? static_cast<uint64_t>(ecart) / 1000 : 0;
+    uint64_t valeur = ecoule;
+    if (CaseDecompte->isChecked()) {
+        const uint64_t fin = d.FinMiniChronometre > 0 ? static_cast<uint64_t>(d.FinMiniChronometre) / 1000 : 0;
+        valeur = fin > ecoule ? fin - ecoule : 0;
+    }
+    MiniChronometre->Affiche(valeur);
+}
+
+void TFicheMainBase::RelanceMiniChronometre() {
+    if (!FDispatcheur || !CaseDecompte) return;
+    FDispatcheur->DebutMiniChronometre = TickCount();
+    FDispatcheur->FinMiniChronometre = 0;
+    TimerMiniChronometreTimer();
+    CaseDecompte->setChecked(true);
+}
+
+bool TFicheMainBase::ChronometreActif() {
+    auto* c = dynamic_cast<TFicheChronometre*>(GestionFiche().Existante(14));
+    return c && c->EnMarche();
+}
+
+void TFicheMainBase::TickChronometre() {
+    if (auto* c = dynamic_cast<TFicheChronometre*>(GestionFiche().Existante(14))) c->tmr1Timer();
+}
+
 bool TFicheMainBase::EstNatif(const std::string& nom) const { return Extension(nom) == SuffixeDocument(); }
 
 void TFicheMainBase::Execute(const std::function<void()>& action) {
@@ -398,7 +463,9 @@ void TFicheMainBase::Execute(const std::function<void()>& action) {
         action();
     } catch (const std::exception& e) {
         TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
-        RapporteErreur(AnalyseErreur(e), r && r->FMinichronometre, {});
+        RapporteErreur(AnalyseErreur(e), r && r->FMinichronometre, [] {
+            if (auto* c = dynamic_cast<TFicheChronometre*>(GestionFiche().Existante(14))) c->TraiterAucuneVoieActive();
+        });
     } catch (...) {
         RapporteErreur(AnalyseErreurInconnue(), false, {});
     }
@@ -819,6 +886,7 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
             f.FDetectionAutoriser = detection;
         }
     } fin{*this, FDetectionAutoriser};
+    RelanceMiniChronometre();
     FDetectionAutoriser = false;
     if (aTotalite) {
         if (!fSauvegardeOk && !VerificationEnregistrement()) return;

@@ -20,7 +20,10 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QFileDialog;
+class QTimer;
+class TPanneauHorloge;
 class QMdiArea;
 class QMenu;
 class QTabBar;
@@ -119,6 +122,15 @@ public:
     // The parameter panel "Paramètres": the curve list, then the edition's frames.
     QWidget* PanneauParametre = nullptr;
     TFrameListeCourbes* FrameListeCourbes1 = nullptr;
+    // The mini-chronometer at the right end of the menu bar, with its box "Décompte": the time since
+    // the acquisition started, or, ticked, the time left of its total duration (never below zero).
+    QWidget* PanneauMiniChronometre = nullptr;
+    TPanneauHorloge* MiniChronometre = nullptr;
+    QCheckBox* CaseDecompte = nullptr;
+    QTimer* TimerMiniChronometre = nullptr;
+    void TimerMiniChronometreTimer();
+    // Start at now, end at 0, shown again ("Nouveau").
+    void RelanceMiniChronometre();
     TLiaisonClasseurFenetre fLiaisonClasseurFenetre;
     TGestionManager* GestionManager() const { return FHub.get(); }
     TDispatcheurNotifications& Dispatcheur() { return *FDispatcheur; }
@@ -185,7 +197,8 @@ public:
     bool DetectionAutorisee() override { return FDetectionAutoriser; }
     bool FermetureEnCours() override { return fFermetureEnCours; }
     void LanceMosaiqueAuto() override;
-    void DemarreMiniChronometre() override {}
+    // The mini-chronometer starts with an acquisition (its display ticks every 100 ms).
+    void DemarreMiniChronometre() override;
     bool TableauDeBordExiste() override;
     void DemandeMAJTableauDeBord() override;
     void MAJTableauDeBord() override;
@@ -193,8 +206,9 @@ public:
     void AfficheDetectionCapteur(const std::string&) override {}
     void AfficheProprieteDe(const std::string&) override {}
     void DeplaceLesPointLoiCouple(const std::string&) override {}
-    bool ChronometreActif() override { return false; }
-    void TickChronometre() override {}
+    // The chronometer window exists and runs; its display refreshed.
+    bool ChronometreActif() override;
+    void TickChronometre() override;
     bool AnimationMoteurVisible() override { return false; }
     void AnimationMoteurEtatSuivant() override {}
     void ExecuterCalcul() override;

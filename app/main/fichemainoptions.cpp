@@ -52,6 +52,12 @@ void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
     const bool frequencemetreAvant = FControleAcquisition && FControleAcquisition->ModeFrequencemetre();
     FMenuPrincipal->AppliqueOptions(
         TOptionsMenu::Depuis(*r, l ? l->TypeCarte() : IC_Aucune, ModeDebug(), ModeExpert));
+    if (QAction* timer = FMenuPrincipal->Action("timer1")) {
+        // Only a card with a timer offers it, and only in expert mode.
+        TInfos infos;
+        ICarte* carte = GetInstanceCarte();
+        timer->setVisible(ModeExpert && carte && Succeeded(carte->Infos(&infos)) && infos.NombreTimmer > 0);
+    }
     if (FControleAcquisition) {
         FControleAcquisition->MenusModes(GetInstanceCarte() != nullptr);
         if (QAction* logique = FMenuPrincipal->Action("Testlogique1"))
@@ -71,6 +77,7 @@ void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
         FManagerPlanDeTravail->GereOption();
     }
     FMenuPrincipal->MAJVisibiliteSousMenus();
+    if (PanneauMiniChronometre) PanneauMiniChronometre->setVisible(r->GetValueBoolean(Fct_Minichronometre));
     if (TIcone* barre = BarreIcones()) {
         barre->MAJ_Inhibe_Icone(TVerrousIcone::DepuisConfiguration());
         std::string choix;

@@ -67,6 +67,7 @@
 // "extremes i <GUID> <min> <max> <last> <points>" of input i's curve (NaN values passed over).
 // The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.
 // The import window's lines: see app/main/scriptimportexport.h.
+// The chronometer, acquisition markers and box tool lines: see app/acquisition/scriptoutilsboitier.h.
 #pragma once
 
 class TFicheMainBase;

@@ -87,7 +87,7 @@ TEST_F(FicheMainActions, OptionsReachTheRoundingObjectAndTheCurveStyle) {
     }
 }
 
-TEST_F(FicheMainActions, ExpertFlagTogglesAndShowsTimerAtTheNextApplication) {
+TEST_F(FicheMainActions, ExpertFlagTogglesAndTimerNeedsACardWithATimer) {
     const bool avant = TFicheMainBase::ModeExpert;
     auto ctrlMajF8 = [&] {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
@@ -101,10 +101,12 @@ TEST_F(FicheMainActions, ExpertFlagTogglesAndShowsTimerAtTheNextApplication) {
     fiche->RepercuteOptionSurPirox(false, false);
     EXPECT_FALSE(Menu().Action("timer1")->isVisible());
     ctrlMajF8();
-    // Shown only when the options are applied again.
     EXPECT_FALSE(Menu().Action("timer1")->isVisible());
+    // Applied again in expert mode: still hidden, no driver of the system has a timer (a card with
+    // one: tests/app/logique_timer_test.cpp).
     fiche->RepercuteOptionSurPirox(false, false);
-    EXPECT_TRUE(Menu().Action("timer1")->isVisible());
+    EXPECT_TRUE(TFicheMainBase::ModeExpert);
+    EXPECT_FALSE(Menu().Action("timer1")->isVisible());
     TFicheMainBase::ModeExpert = false;
 }
 

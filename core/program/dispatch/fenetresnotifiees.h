@@ -27,6 +27,8 @@ public:
     virtual void AjouteAffichage(const TGUID& courbe, const TGUID& abscisse, bool secondaire,
                                  bool calibrerApresAjout) = 0;
     virtual void TraceCourbe() = 0;
+    // The acquisition markers drawn again (a marker added, renamed or deleted).
+    virtual void TraceLesMarqueurAcquisition() {}
 };
 
 // A displays window.

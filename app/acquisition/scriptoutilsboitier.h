@@ -1,0 +1,25 @@
+// Lines of the program's test script hook for the box tool windows (see app/main/scriptpanneau.h):
+//   "chronometre": reports "chronometre <0|1 running> <elapsed ms> <hh:mm:ss as the digits show>", or
+//     "chronometre absent" before the window is made;
+//   "marqueurs": reports "marqueur i <name> | <time as the markers window writes it>" for each
+//     acquisition marker of the document, in order, after "marqueurs n";
+//   "chronometre depart-acquisition": clicks the chronometer's "Départ et Acquisition" (the run is
+//     over before the next line);
+//   "touche F12 [ms]" (or "touche Echap [ms]"): the key pressed and released on the main window that
+//     many milliseconds later (at once by default), so that it can reach a run started after it;
+//   "ordonnees-clavier n <abscissa name>": the acquisition panel's step-by-step page with that abscissa
+//     name and n keyboard ordinates, then its "Définir les ordonnées clavier" clicked once the line is
+//     over (the window's controls are named bsSkinEditNom, bsSkinComboBoxUnite, bsSkinButtonSuivant,
+//     bsSkinButtonPrecedent, bsSkinButtonAnnuler for the next lines);
+//   "ordonnees": reports "ordonnee k <name> | <unit identifier>" for each keyboard ordinate prepared;
+//   "pause <ms>": the program serves its events that long;
+//   "attends fin <s>": events served until no acquisition runs (s seconds at most).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+class TFicheMainBase;
+
+bool ExecuteLigneOutilsBoitier(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
+                               std::ostream& sortie);
