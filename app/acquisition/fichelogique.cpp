@@ -1,6 +1,7 @@
 #include "app/acquisition/fichelogique.h"
 
 #include "app/graph/tempsedit.h"
+#include "app/main/erreursapplication.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
@@ -333,19 +334,10 @@ TFicheTimer::TFicheTimer(QWidget* parent) : TFicheBaseSkin(parent), FournisseurC
     TimerAttenteFin = new QTimer(this);
     TimerAttenteFin->setInterval(100);
     // A card failure is reported, the buttons left as they were set.
-    auto protege = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            TQuestionneur::Informe(TTypeDialogue::Erreur, e.what());
-        }
-    };
-    connect(TimerAttenteFin, &QTimer::timeout, this, [this, protege] {
-        protege([this] { TimerAttenteFinTimer(); });
-    });
+    connect(TimerAttenteFin, &QTimer::timeout, this, [this] { ExecuteRapporte([this] { TimerAttenteFinTimer(); }); });
     connect(bsSkinPageControlMode, &QTabWidget::currentChanged, this, [this] { bsSkinPageControlModeChange(); });
-    connect(BoutonStart, &QPushButton::clicked, this, [this, protege] { protege([this] { BoutonStartClick(); }); });
-    connect(BoutonStop, &QPushButton::clicked, this, [this, protege] { protege([this] { BoutonStopClick(); }); });
+    connect(BoutonStart, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { BoutonStartClick(); }); });
+    connect(BoutonStop, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { BoutonStopClick(); }); });
     bsSkinPageControlModeChange();
 }
 

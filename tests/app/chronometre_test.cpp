@@ -187,6 +187,10 @@ TEST_F(Chronometre, TempsEnregistreEtRelu) {
 
 class ChronometreAcquisition : public PanneauFenetre {
 protected:
+    void TearDown() override {
+        GestionFiche().Init();
+        PanneauFenetre::TearDown();
+    }
     TFicheChronometre* Chrono() {
         auto* ch = dynamic_cast<TFicheChronometre*>(GestionFiche().FicheParIndex(14));
         if (ch) ch->show();

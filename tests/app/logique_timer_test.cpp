@@ -54,6 +54,8 @@ protected:
     }
     void TearDown() override {
         TFicheMainBase::ModeExpert = false;
+        // The registry's windows go with the test (one of them holds a card of the test's own).
+        GestionFiche().Init();
         PanneauFenetre::TearDown();
     }
 };

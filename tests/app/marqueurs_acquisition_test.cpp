@@ -52,6 +52,7 @@ protected:
     }
     void TearDown() override {
         m = nullptr;
+        GestionFiche().Init();
         PanneauFenetre::TearDown();
     }
     // A marker of the document with that name and time.
