@@ -24,7 +24,8 @@ namespace {
 class LogiqueTimer : public PanneauFenetre {
 protected:
     void Carte(int32_t logiques, int32_t blocs, int32_t timers) {
-        ChargeRX4();
+        // Loaded once: a second load would drop the card our pointer holds.
+        if (!fRX4) ChargeRX4();
         ASSERT_TRUE(Factice);
         OleCheck(Factice->RegleRessources(logiques, blocs, timers));
     }
