@@ -2,13 +2,21 @@
 // (goal: under 100 ms), and a live acquisition of 100 000 points a second on 4 channels (goal: one
 // second of points drawn in well under a second, so that the event queue never grows, with the
 // repaints coalesced to about 50 a second: counter "charge" below 1, "peintures/s" at most ~50).
+// Mouse tools over the same 4 curves: one move of the pointer, the cross-hair (linked to a curve) or
+// the selection costs one overlay update and no curve redraw (goal: under 2 ms a move; counter
+// "redessins" stays 0).
 #include "banc.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/pointeur.h"
+#include "app/graph/reticule.h"
+#include "app/graph/selection.h"
 #include "app/graph/servicesgraphe.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/safecall.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -173,5 +181,49 @@ void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {
     state.counters["notifications"] = 4.0 * n;
 }
 BENCHMARK(BM_Acquisition100kParSeconde4Voies)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Moves of the mouse over the plotting pane with one tool on: 0 pointer, 1 cross-hair linked to the
+// first curve, 2 selection dragging its end.
+void BM_OutilSouris4x1M(benchmark::State& state) {
+    Environnement e;
+    TFrameGraphique2D* f = e.Frame();
+    const int n = 1000000;
+    std::vector<ComPtr<ICourbe2D>> k;
+    for (int c = 0; c < 4; ++c) {
+        k.push_back(e.Courbe(c, n));
+        Remplit(k.back(), c, n);
+        e.Affiche(k.back());
+    }
+    f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
+    TFeuilleGraphique& g = *f->FeuilleGraphique;
+    TImageFlicker* c = f->ImageFlickerCentre;
+    auto Souris = [c](QEvent::Type t, int x, int y, Qt::MouseButtons b) {
+        const QPointF p(x, y);
+        QMouseEvent ev(t, p, c->mapToGlobal(p), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, b,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(c, &ev);
+    };
+    TGUID g0{};
+    OleCheck(k[0]->Get_IDF(&g0));
+    switch (state.range(0)) {
+    case 0: g.Pointeur()->Execute(true); break;
+    case 1:
+        g.Reticule()->Execute(true);
+        g.Reticule()->LieCourbe(k[0].Get());
+        break;
+    default:
+        f->ActiveSelection(GUIDToString(g0), 100, 900, false);
+        Souris(QEvent::MouseButtonPress, g.FAdaptation->AbscisseReelToPixel(900), 300, Qt::LeftButton);
+        break;
+    }
+    const int traces = g.NombreTraceTotal;
+    int x = 100;
+    for (auto _ : state) {
+        x = x >= 1400 ? 100 : x + 7;
+        Souris(QEvent::MouseMove, x, 400 + x % 50, state.range(0) == 2 ? Qt::LeftButton : Qt::NoButton);
+    }
+    state.counters["redessins"] = g.NombreTraceTotal - traces;
+}
+BENCHMARK(BM_OutilSouris4x1M)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/loupe.h"
 #include "app/graph/pointeur.h"
+#include "app/graph/reticule.h"
+#include "app/graph/traceurmarqueuracquisition.h"
 #include "app/graph/selection.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
@@ -69,10 +72,13 @@ TFeuilleGraphique::TFeuilleGraphique(QWidget* AOwner)
     FAdaptation->fEnsembleFlicker = &FImageFlicker;
     for (int i = 0; i < NombreOutils; ++i) {
         switch (i) {
+        case 0: TabOutils[0] = std::make_unique<TReticule>(this); break;
+        case 1: TabOutils[1] = std::make_unique<TLoupe>(this); break;
         case 3: TabOutils[3] = std::make_unique<TSelection>(this); break;
         case 4: TabOutils[4] = std::make_unique<TCopieGraphique>(this); break;
         case 5: TabOutils[5] = std::make_unique<TTraceurCourbe>(this); break;
         case 6: TabOutils[6] = std::make_unique<TTraceurGrille>(this); break;
+        case 10: TabOutils[10] = std::make_unique<TTraceurMarqueurAcquisition>(this); break;
         case 11: TabOutils[11] = std::make_unique<TPointeur>(this); break;
         default: TabOutils[static_cast<size_t>(i)] = std::make_unique<TOutilsDeBase>(this); break;
         }
@@ -88,6 +94,28 @@ TFeuilleGraphique::~TFeuilleGraphique() {
 TCopieGraphique* TFeuilleGraphique::CopieGraphique() const {
     return static_cast<TCopieGraphique*>(TabOutils[4].get());
 }
+TTraceurMarqueurAcquisition* TFeuilleGraphique::TraceurMarqueurAcquisition() const {
+    return static_cast<TTraceurMarqueurAcquisition*>(TabOutils[10].get());
+}
+
+void TFeuilleGraphique::TraceLesMarqueurAcquisition() {
+    TraceurMarqueurAcquisition()->TraceLesMarqueurAcquisition();
+}
+
+TLoupe* TFeuilleGraphique::Loupe() const {
+    return static_cast<TLoupe*>(TabOutils[1].get());
+}
+TPointeur* TFeuilleGraphique::Pointeur() const {
+    return static_cast<TPointeur*>(TabOutils[11].get());
+}
+
+bool TFeuilleGraphique::CourbeEnGras(const TGUID& courbe) const {
+    const TPointeur* p = Pointeur();
+    const TReticule* r = Reticule();
+    return !courbe.IsNull() &&
+           ((p->Actif() && p->CourbeLieeGuid() == courbe) || (r->Actif() && r->CourbeLieeGuid() == courbe));
+}
+
 TTraceurCourbe* TFeuilleGraphique::TraceurCourbe() const {
     return static_cast<TTraceurCourbe*>(TabOutils[5].get());
 }
@@ -393,7 +421,7 @@ void TFeuilleGraphique::TraceTotal() {
     TraceurGrille()->TraceAxe();
     TraceGrille(false);
     TraceLesCourbes(std::string());
-    if (ReglagesGraphe().MarqueurAcquisition) TraceLesMarqueurAcquisition();
+    TraceLesMarqueurAcquisition();
     TraceMarquerPasAPas();
     TraceOutils();
 }
@@ -607,7 +635,9 @@ TGUID TFeuilleGraphique::UniteY() { return UniteAxe(1); }
 TGUID TFeuilleGraphique::UniteY2() { return UniteAxe(2); }
 
 void TFeuilleGraphique::Clear() {
+    fCpt_MesureReticule = 1;
     DesactiverLesOutils();
+    Loupe()->Vider();
     FMemorisationCalibrer.Clear();
     FGestionCourbes->ViderLesCourbes();
     if (IEdition* e = EditionGraphe()) {

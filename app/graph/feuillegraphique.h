@@ -38,6 +38,16 @@ public:
         FPile.pop_back();
         return true;
     }
+    void Memorise(double aXMin, double aXmax, double aYMin1, double aYmax1, double aYMin2, double aYmax2) {
+        Memorise(TPlageXY{aXMin, aXmax, aYMin1, aYmax1, aYMin2, aYmax2});
+    }
+    bool Recupere(double& aXMin, double& aXmax, double& aYMin1, double& aYmax1, double& aYMin2, double& aYmax2) {
+        TPlageXY p{};
+        if (!Recupere(p)) return false;
+        aXMin = p.XMin, aXmax = p.XMax, aYMin1 = p.Y1Min, aYmax1 = p.Y1Max, aYMin2 = p.Y2Min, aYmax2 = p.Y2Max;
+        return true;
+    }
+    bool loupeMoinsDispo() const { return !FPile.empty(); }
     void Clear() { FPile.clear(); }
     size_t Nombre() const { return FPile.size(); }
 
@@ -119,7 +129,7 @@ public:
     void TraceGrille(bool aSeulementGraduation);
     void TraceLesCourbes(const std::string& ListecourbeNonRafraichit);
     void TraceNomCourbe();
-    void TraceLesMarqueurAcquisition() {}
+    void TraceLesMarqueurAcquisition();
     void TraceMarquerPasAPas();
     void TraceOutils();
     void TracerDernierPoint(const std::string& aIDFCourbe2D, int N, bool EffaceOk);
@@ -171,6 +181,10 @@ public:
     void AnnulerCalibrage();
     bool CalibrageAnnulable() const { return FMemorisationCalibrer.Nombre() > 0; }
 
+    // The cross-hair's values become the constants "MesureX" n, "MesureY" n (with "_P", "_S" when the
+    // secondary ordinate is on), n the first number none of them uses; then notification 39.
+    void MesureAvecReticule(bool X, bool y);
+
     // Tools of the table, by index.
     TOutilsDeBase* Outil(int i) const { return TabOutils[static_cast<size_t>(i)].get(); }
     TCopieGraphique* CopieGraphique() const;
@@ -178,7 +192,12 @@ public:
     TTraceurGrille* TraceurGrille() const;
     TGestionCourbes* GestionCourbes() const { return FGestionCourbes.get(); }
     class TSelection* Selection() const;
+    class TLoupe* Loupe() const;
     class TPointeur* Pointeur() const;
+    class TReticule* Reticule() const;
+    class TTraceurMarqueurAcquisition* TraceurMarqueurAcquisition() const;
+    // The pointer or the cross-hair is active and linked to that curve (its name is written in bold).
+    bool CourbeEnGras(const TGUID& courbe) const;
 
     const TGUID& IDF() const { return FIDF; }
     void SetIDF(const TGUID& g) { FIDF = g; }
@@ -216,6 +235,7 @@ public:
     int PosX = 0, PosY = 0;
     // Full redraws done (for the tests of the live drawing).
     int NombreTraceTotal = 0;
+    int fCpt_MesureReticule = 1;
 
 private:
     void ValidationPlageOrdonne(double& Min1, double& Max1, double& Min2, double& Max2, bool ModificationPrincipal);

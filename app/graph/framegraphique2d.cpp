@@ -1,19 +1,26 @@
 #include "app/graph/framegraphique2d.h"
 
 #include "app/graph/choixmosaique.h"
+#include "app/graph/ficheaxe.h"
 #include "app/graph/ficheproprietecourbe.h"
-
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/listeemplacementcourbe.h"
+#include "app/graph/loupe.h"
+#include "app/graph/pointeur.h"
+#include "app/graph/reticule.h"
+#include "app/graph/selection.h"
+#include "app/graph/traceurmarqueuracquisition.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
+#include "app/main/erreursapplication.h"
 #include "app/main/gestionfiche.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
 #include "shared/marqueurs.h"
+#include "shared/unites.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -22,7 +29,9 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -57,6 +66,24 @@ QAction* Separateur(QMenu* m, const char* nom) {
 QAction* Item(QMenu* m, const char* nom, const char* texte) {
     QAction* a = m->addAction(Tr(texte));
     a->setObjectName(nom);
+    return a;
+}
+
+// An item whose tool is not in this version yet: shown, disabled, with the usual hint.
+QAction* PasEncore(QAction* a) {
+    a->setEnabled(false);
+    a->setToolTip(Tr("Pas encore disponible dans cette version"));
+    a->setStatusTip(a->toolTip());
+    a->setProperty("pasEncore", true);
+    return a;
+}
+
+// The first item of a tool's menu: its name, without action.
+QAction* Titre(QMenu* m, const char* nom, const char* texte) {
+    QAction* a = Item(m, nom, texte);
+    QFont gras = a->font();
+    gras.setBold(true);
+    a->setFont(gras);
     return a;
 }
 
@@ -108,6 +135,7 @@ TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
     PopupMenuOrdPlus = new QMenu(this);
     PopupMenuGeneral->setSeparatorsCollapsible(true);
     CreeMenus();
+    CreePoints();
     for (TImageFlicker* f : {ImageFlickerGauche, ImageFlickerDroite, ImageFlickerBas, ImageFlickerHaut, ImageFlickerCentre}) {
         f->installEventFilter(this);
         f->setMouseTracking(true);
@@ -128,12 +156,15 @@ TFrameGraphique2D::~TFrameGraphique2D() {
 void TFrameGraphique2D::init() {
     FeuilleGraphique = std::make_unique<TFeuilleGraphique>(this);
     FeuilleGraphique->PopupMenuGeneral = PopupMenuGeneral;
+    LieMenusOutils();
     ImageFlickerCentre->PopupMenu = PopupMenuGeneral;
     FeuilleGraphique->AffecteImageFlicker(ImageFlickerBas, ImageFlickerHaut, ImageFlickerDroite, ImageFlickerGauche,
                                           ImageFlickerCentre);
     FeuilleGraphique->FAdaptation->ModifPlage(0, 0.001, -10, 10, -10, 10, PO_OrdonneePrincipale);
     FeuilleGraphique->FGestionCurseur = std::make_unique<TGestionCurseur>(0);
     FeuilleGraphique->OnChangementAxeDroite = [this] { Resize(); };
+    FeuilleGraphique->OnAxeModifier = [this] { AxeModifier(); };
+    ViderPositionLoiCouple();
     GereFonctionDispo(true);
     // Surfaces of a window hidden at start get their images, then their drawing, at its show.
     for (TImageFlicker* f : {ImageFlickerBas, ImageFlickerHaut, ImageFlickerDroite, ImageFlickerGauche, ImageFlickerCentre})
@@ -179,7 +210,13 @@ void TFrameGraphique2D::TraiterMessage(int Type, int P1, int P2, const std::stri
         f.TraceGrille(false);
         Resize();
         break;
-    case 6: TraceCourbe(); break;
+    case 6:
+        TraceCourbe();
+        if (f.Selection()->Actif()) {
+            f.Selection()->Trace();
+            if (!AcquisitionEnCoursGraphe()) ImageFlickerCentre->TraceCalqueDefaut();
+        }
+        break;
     case 15:
         if (!P3.empty())
             f.CalibrageCourbe(P3, true);
@@ -187,6 +224,18 @@ void TFrameGraphique2D::TraiterMessage(int Type, int P1, int P2, const std::stri
             f.CalibrageGlobal(true, false, P1 == 1, false);
         break;
     case 17: TraceUnDernierPointCourbe(P3, P1, (P2 & 1) != 0); break;
+    case 38:
+        if (ReglagesGraphe().MarqueurAcquisition) f.TraceurMarqueurAcquisition()->TraceLeDernierMarqueurAcquisition();
+        break;
+    case 31: SetPointModelisationVisible(P1, P3); break;
+    case 32: SetPointModelisationVisible(0, P3); break;
+    case 34: SetPositionModelisationVisible(P3); break;
+    case 42:
+        if (ReglagesGraphe().DefineMoteur) SetPointLoiCoupleVisible(P1, P3);
+        break;
+    case 45:
+        if (ReglagesGraphe().DefineMoteur) SetPositionLoiCoupleVisible(P3);
+        break;
     case 39:
         ImageFlickerCentre->Trace(true);
         break;
@@ -395,14 +444,23 @@ void TFrameGraphique2D::CreeMenus() {
     CalibrageParPlage1 = Item(g, "CalibrageParPlage1", "Calibrage par plage");
     AnnulerCalibrage1 = Item(g, "AnnulerCalibrage1", "Annuler calibrage");
     N7 = Separateur(g, "N7");
+    R_Reticule = Item(g, "R_Reticule", "Réticule");
+    P_Pointeur = Item(g, "P_Pointeur", "Pointeur");
+    L_Loupe = Item(g, "L_Loupe", "Loupe +");
+    L_LoupeMoins = Item(g, "L_LoupeMoins", "Loupe -");
     N16 = Separateur(g, "N16");
     Repreothonom1 = Item(g, "Repreothonom1", "Repère orthonormé");
     Repreothonom1->setCheckable(true);
     N8 = Separateur(g, "N8");
+    F_Fleche = PasEncore(Item(g, "F_Fleche", "Créer Flèche"));
+    D_Droite = PasEncore(Item(g, "D_Droite", "Créer Droite"));
+    Cr_Commentaire = PasEncore(Item(g, "Cr_Commentaire", "Créer Commentaire"));
     CG_CopieGraphique = SousMenu(g, "CG_CopieGraphique", "Copie Graphique");
     CG_CopierLaFenetre = Item(CG_CopieGraphique, "CG_CopierLaFenetre", "Copier la fenêtre");
     CG_CopierUneSelection = Item(CG_CopieGraphique, "CG_CopierUneSelection", "Copier Une Sélection");
     N9 = Separateur(g, "N9");
+    T_Tangente = PasEncore(Item(g, "T_Tangente", "Tangente"));
+    M_MethodeDesTangente = PasEncore(Item(g, "M_MethodeDesTangente", "Méthode des tangentes"));
     N2 = Separateur(g, "N2");
     Vider1 = Item(g, "Vider1", "Retirer toutes les courbes");
     Afficherlescourbeavecleursabscisses1 =
@@ -436,6 +494,11 @@ void TFrameGraphique2D::CreeMenus() {
     connect(CG_CopierUneSelection, &QAction::triggered, this, [F] {
         if (TCopieGraphique* c = F()->CopieGraphique()) c->Execute(true);
     });
+    connect(R_Reticule, &QAction::triggered, this, [F] { F()->Reticule()->Execute(true); });
+    connect(P_Pointeur, &QAction::triggered, this, [F] { F()->Pointeur()->Execute(true); });
+    connect(L_Loupe, &QAction::triggered, this, [F] { F()->Loupe()->Execute(true); });
+    connect(L_LoupeMoins, &QAction::triggered, this,
+            [F] { F()->Loupe()->LoupeMoins(F()->GetOrdonneeSecondaireActive()); });
     connect(Vider1, &QAction::triggered, this, [this] { Vider1Click(); });
     connect(Afficherlescourbeavecleursabscisses1, &QAction::triggered, this,
             [this] { Afficherlescourbeavecleursabscisses1Click(); });
@@ -474,6 +537,8 @@ void TFrameGraphique2D::CreeMenus() {
     connect(Calibrersurlaplagedelacarte1, &QAction::triggered, this, [F] { F()->CalibrePlageCarte(); });
     connect(Passersurlautreordonne1, &QAction::triggered, this, [this] { Passersurlautreordonne1Click(); });
 
+    CreeMenusOutils();
+
     QMenu* p = PopupMenuOrdPlus;
     Retirer2 = SousMenu(p, "Retirer2", "Retirer");
     Calibrer2 = SousMenu(p, "Calibrer2", "Calibrer");
@@ -481,6 +546,138 @@ void TFrameGraphique2D::CreeMenus() {
     // Like the curve menu's properties item, out of sight while there is no properties window.
     Prop2->menuAction()->setVisible(Proprits2->isVisible());
     Passersurlautreordonnee2 = SousMenu(p, "Passersurlautreordonnee2", "Passer sur l'autre ordonnée");
+}
+
+void TFrameGraphique2D::CreeMenusOutils() {
+    auto F = [this] { return FeuilleGraphique.get(); };
+    auto Menu = [this](const char* nom) {
+        QMenu* m = new QMenu(this);
+        m->setObjectName(nom);
+        m->setToolTipsVisible(true);
+        return m;
+    };
+
+    PopupMenuReticule = Menu("PopupMenuReticule");
+    {
+        QMenu* m = PopupMenuReticule;
+        auto r = [F] { return F()->Reticule(); };
+        Titre(m, "Rticule1", " RETICULE");
+        Separateur(m, "N1");
+        R_Libre = Item(m, "R_Libre", "Libre");
+        R_LieUneCourbe = SousMenu(m, "R_LieUneCourbe", "Lié à la courbe ...");
+        Separateur(m, "N14");
+        R_NouvelleOrigine = Item(m, "R_NouvelleOrigine", "Nouvelle origine");
+        R_Absolue = Item(m, "R_Absolue", "Absolue");
+        R_Relatif = Item(m, "R_Relatif", "Relatif");
+        R_Fixe = Item(m, "R_Fixe", "Fixe");
+        Separateur(m, "N20");
+        R_MesureX = Item(m, "R_MesureX", "Mesurer l'abscisse");
+        R_MesureY = Item(m, "R_MesureY", "Mesurer l'ordonnée");
+        R_MesureXY = Item(m, "R_MesureXY", "Mesurer abscisse et ordonnée");
+        Separateur(m, "N3");
+        R_Termine = Item(m, "R_Termine", "Terminer");
+        connect(m, &QMenu::aboutToShow, this, [r] { r()->GestionOnPopup(); });
+        // The cross-hair stays where the menu opened until one of its items or a press.
+        auto Lie = [this, r](QAction* a, std::function<void()> action) {
+            connect(a, &QAction::triggered, this, [r, action] {
+                r()->PopupVisible = false;
+                action();
+            });
+        };
+        Lie(R_Libre, [r] { r()->ModeLibre(); });
+        Lie(R_NouvelleOrigine, [r] { r()->ChangementOrigine(); });
+        Lie(R_Absolue, [r] { r()->OrigineAbsolue(); });
+        Lie(R_Relatif, [r] { r()->OrigineRelatif(); });
+        Lie(R_Fixe, [r] { r()->ChangementFixe(); });
+        Lie(R_MesureX, [F] { F()->MesureAvecReticule(true, false); });
+        Lie(R_MesureY, [F] { F()->MesureAvecReticule(false, true); });
+        Lie(R_MesureXY, [F] { F()->MesureAvecReticule(true, true); });
+        Lie(R_Termine, [r] { r()->Execute(false); });
+    }
+    PopupMenuFleche = Menu("PopupMenuFleche");
+    PopupMenuDroite = Menu("PopupMenuDroite");
+    PopupMenuCommentaire = Menu("PopupMenuCommentaire");
+    PopupMenuMethodeTangente = Menu("PopupMenuMethodeTangente");
+    PopupMenuTangente = Menu("PopupMenuTangente");
+    // Menus of the tools still to come: their items wait, disabled.
+    {
+        QMenu* m = PopupMenuFleche;
+        Titre(m, "FLECHE2", "FLECHE");
+        Separateur(m, "N5");
+        PasEncore(Item(m, "F_Couleur", "Couleur"));
+        PasEncore(Item(m, "F_UnePointe", "Une pointe"));
+        PasEncore(Item(m, "F_DeuxPointes", "Deux pointes"));
+        Separateur(m, "N10");
+        PasEncore(Item(m, "F_Supprimer", "Supprimer"));
+        Separateur(m, "N13");
+        PasEncore(Item(m, "F_Terminer", "Terminer"));
+        m = PopupMenuDroite;
+        Titre(m, "MenuItem8", "DROITE");
+        Separateur(m, "MenuItem9");
+        PasEncore(Item(m, "D_Couleur", "Couleur"));
+        PasEncore(Item(m, "D_Equation", "Equation"));
+        PasEncore(Item(m, "D_AjoutConstante", "Ajouter aux Constantes"));
+        Separateur(m, "MenuItem13");
+        PasEncore(Item(m, "D_Supprimer", "Supprimer"));
+        Separateur(m, "MenuItem15");
+        PasEncore(Item(m, "D_Terminer", "Terminer"));
+        m = PopupMenuCommentaire;
+        Titre(m, "Commentaire2", "COMMENTAIRE");
+        Separateur(m, "N6");
+        PasEncore(Item(m, "Cr_Propriete", "Propriétés"));
+        PasEncore(Item(m, "Cr_Supprimer", "Supprimer"));
+        Separateur(m, "N21");
+        PasEncore(Item(m, "Cr_Terminer", "Terminer"));
+        m = PopupMenuMethodeTangente;
+        Titre(m, "Mthodedestangentes2", "METHODE DES TANGENTES");
+        Separateur(m, "N11");
+        PasEncore(Item(m, "M_Termine", "Terminer"));
+        m = PopupMenuTangente;
+        Titre(m, "MenuItem1", " TANGENTE");
+        Separateur(m, "MenuItem2");
+        PasEncore(Item(m, "T_Termine", "Terminer"));
+    }
+
+    PopupMenuLoupe = Menu("PopupMenuLoupe");
+    Titre(PopupMenuLoupe, "MenuItem3", " LOUPE");
+    Separateur(PopupMenuLoupe, "MenuItem4");
+    L_LoupeMoins2 = Item(PopupMenuLoupe, "L_LoupeMoins2", "Annuler dernière loupe");
+    Separateur(PopupMenuLoupe, "N12");
+    L_Termine = Item(PopupMenuLoupe, "L_Termine", "Terminer");
+    connect(PopupMenuLoupe, &QMenu::aboutToShow, this, [F] { F()->Loupe()->GestionOnPopup(); });
+    connect(L_LoupeMoins2, &QAction::triggered, this,
+            [F] { F()->Loupe()->LoupeMoins(F()->GetOrdonneeSecondaireActive()); });
+    connect(L_Termine, &QAction::triggered, this, [F] { F()->Loupe()->Execute(false); });
+
+    PopupMenuSelection = Menu("PopupMenuSelection");
+    Titre(PopupMenuSelection, "SELECTION1", "SELECTION");
+    Separateur(PopupMenuSelection, "N18");
+    S_Totalite = Item(PopupMenuSelection, "S_Totalite", "Totalité");
+    connect(S_Totalite, &QAction::triggered, this, [this, F] {
+        F()->Selection()->Totalite();
+        // The processing windows read the whole curve again.
+        AvertirGraphe(0, 0, std::string(), 58);
+        ImageFlickerCentre->TraceMemoire();
+    });
+
+    PopupMenuPointeur = Menu("PopupMenuPointeur");
+    Titre(PopupMenuPointeur, "MenuItem5", " Pointeur");
+    Separateur(PopupMenuPointeur, "MenuItem6");
+    P_Termine = Item(PopupMenuPointeur, "P_Termine", "Terminer");
+    connect(P_Termine, &QAction::triggered, this, [F] { F()->Pointeur()->Execute(false); });
+}
+
+void TFrameGraphique2D::LieMenusOutils() {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    TReticule* r = f.Reticule();
+    r->SetPopupSpecialise(PopupMenuReticule);
+    r->ItemNouvelleOrigine = R_NouvelleOrigine;
+    r->MenuLieUneCourbe = R_LieUneCourbe;
+    r->ItemLibre = R_Libre;
+    f.Loupe()->SetPopupSpecialise(PopupMenuLoupe);
+    f.Loupe()->ItemLoupeMoins = L_LoupeMoins2;
+    f.Selection()->SetPopupSpecialise(PopupMenuSelection);
+    f.Pointeur()->SetPopupSpecialise(PopupMenuPointeur);
 }
 
 void TFrameGraphique2D::RemplitPopupPlus() {
@@ -578,6 +775,9 @@ void TFrameGraphique2D::GereFonctionDispo(bool aActif) {
     FTangenteDispo = aActif && r.FctTangente;
     FDroiteDispo = aActif && r.FctCalculDroiteGraphique;
     FMethodeTangenteDispo = aActif && r.FctMethodedestangentes;
+    T_Tangente->setVisible(FTangenteDispo);
+    D_Droite->setVisible(FDroiteDispo);
+    M_MethodeDesTangente->setVisible(FMethodeTangenteDispo);
     N2->setVisible(FTangenteDispo || FMethodeTangenteDispo);
 }
 
@@ -628,6 +828,10 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
     }
     Afficherlescourbeavecleursabscisses1->setEnabled(!propres);
     AnnulerCalibrage1->setEnabled(f.CalibrageAnnulable());
+    L_LoupeMoins->setEnabled(f.Loupe()->LoupeMoinsDispo());
+    // The tangent method needs a linear abscissa (and its tool).
+    M_MethodeDesTangente->setEnabled(!M_MethodeDesTangente->property("pasEncore").toBool() &&
+                                     !f.GetAbscisseEchelleLog());
     if (!ReglagesGraphe().MarqueurAcquisition) return;
     Marqueurdacquisition1->clear();
     int32_t n = 0;
@@ -661,6 +865,43 @@ void TFrameGraphique2D::Marqueurdacquisition1Click(QAction* item) {
     FeuilleGraphique->TraceLesMarqueurAcquisition();
     FeuilleGraphique->TraceMarquerPasAPas();
     ImageFlickerCentre->Trace(true);
+}
+
+void TFrameGraphique2D::ImageFlickerBasDblClick() {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    double mn = f.MinAbscisse(), mx = f.MaxAbscisse(), param = 0;
+    bool concordance = false, log = f.GetAbscisseEchelleLog();
+    TFicheAxe::Appel(std::string(), mn, mx, param, TB_MinMax, concordance, "Abscisse", log, ManagerUnites().Get(),
+                     f.UniteX(), true);
+    f.SetAbscisseEchelleLog(log);
+    f.ModifiePlageAbscisse(mn, mx, false);
+    TraceTotal();
+}
+
+void TFrameGraphique2D::ImageFlickerGaucheDblClick(bool droite) {
+    TFeuilleGraphique& f = *FeuilleGraphique;
+    bool log = false;
+    if (!droite) {
+        double mn = f.MinOrdonneePrincipale(), mx = f.MaxOrdonneePrincipale(), param = 0;
+        bool concordance = false;
+        TFicheAxe::Appel(std::string(), mn, mx, param, TB_MinMax, concordance, "Ordonnée principale", log,
+                         ManagerUnites().Get(), f.UniteY(), false);
+        f.ModifiePlageOrdonneePrincipale(mn, mx, false);
+        TraceTotal();
+        return;
+    }
+    double mn = f.MinOrdonneeSecondaire(), mx = f.MaxOrdonneeSecondaire();
+    const double m1 = f.MinOrdonneePrincipale(), M1 = f.MaxOrdonneePrincipale();
+    double param = M1 == 0 ? std::numeric_limits<double>::infinity() : m1 / M1;
+    bool concordance = f.GetConcordanceGrilleDroite() == CG_Zero;
+    TFicheAxe::Appel(std::string(), mn, mx, param, TB_MinMaxConcordanceZero, concordance, "Ordonnée secondaire", log,
+                     ManagerUnites().Get(), f.UniteY2(), false);
+    f.SetConcordanceGrilleDroite(concordance ? CG_Zero : CG_Aucune);
+    if (concordance)
+        f.ModifieAmpliSecondaire(std::fabs(mx - mn) / (M1 - m1));
+    else
+        f.ModifiePlageOrdonneeSecondaire(mn, mx, false);
+    TraceTotal();
 }
 
 void TFrameGraphique2D::AxeMouseMove(int kind, Qt::MouseButtons boutons, int coord) {
@@ -733,10 +974,27 @@ bool TFrameGraphique2D::eventFilter(QObject* o, QEvent* e) {
             HautMouseDown(souris()->position().toPoint().x());
             return false;
         }
+        if (e->type() == QEvent::MouseButtonRelease && souris()->button() == Qt::LeftButton) {
+            // A click on a curve name links the cross-hair to that curve.
+            f.Reticule()->LieCourbe(f.GestionCourbes()->GetCourbeSelectionne().Get());
+            return false;
+        }
         if (e->type() == QEvent::MouseButtonDblClick) {
             f.CalibreCourbeSelectionne();
             return true;
         }
+    } else if (e->type() == QEvent::MouseButtonDblClick &&
+               (o == ImageFlickerBas || o == ImageFlickerGauche || o == ImageFlickerDroite)) {
+        // The axis settings dialog; a text it cannot read is shown and nothing is applied.
+        try {
+            if (o == ImageFlickerBas)
+                ImageFlickerBasDblClick();
+            else
+                ImageFlickerGaucheDblClick(o == ImageFlickerDroite);
+        } catch (const std::exception& x) {
+            RapporteErreur(AnalyseErreur(x), false, {});
+        }
+        return true;
     } else if (e->type() == QEvent::MouseMove) {
         // Axis strips: the coordinate in the frame, as the layout rule of the sides counts it.
         const QPoint p = static_cast<QWidget*>(o)->mapTo(this, souris()->position().toPoint());

@@ -6,12 +6,15 @@
 #include "app/graph/feuillegraphique.h"
 
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QMenu;
+class TMonHint;
+struct IAffichage;
 class QTimer;
 class TImageFlicker;
 
@@ -122,6 +125,28 @@ public:
     void Afficherlescourbeavecleursabscisses1Click() { RetireAbscisseDifferente(); }
     void Passersurlautreordonne1Click() { FeuilleGraphique->ModifierOrdonneeCourbeSelectionnee(); }
     void CG_CopierLaFenetreClick();
+    // Double clicks on the axis panes: the axis settings dialog of the abscissa, of the main ordinate
+    // (left) or of the secondary ordinate (right), then its values applied.
+    void ImageFlickerBasDblClick();
+    void ImageFlickerGaucheDblClick(bool droite);
+    // Modelling points (notifications 31, 32, 34): shown by count for this graph; placed from the
+    // 8-line text (graph, "True" for the main ordinate, then Y and X of each point) and read back.
+    void SetPointModelisationVisible(int V, const std::string& aIDFGraphique);
+    void SetPositionModelisationVisible(const std::string& aText);
+    std::string GetPositionModelisationVisible();
+    // Torque-law points of the motor edition (notifications 42, 45): count and curve, then the
+    // 20-line text of their Y and X; the text read back is empty when the curve is not on this graph.
+    void SetPointLoiCoupleVisible(int V, const std::string& aIDFCourbe);
+    void SetPositionLoiCoupleVisible(const std::string& aText);
+    std::string GetPositionLoiCoupleVisible();
+    void ReplacePointLoiCouple();
+    // Run whenever the grid and axes are drawn again: the torque-law points follow.
+    void AxeModifier();
+    TMonHint* QuelMonHint(int V) const;
+    // The V-th torque-law point from the left (points in use first).
+    TMonHint* MonHintAGauche(int V) const;
+    // The position text shared by every frame is emptied (a frame's start).
+    static void ViderPositionLoiCouple();
     // Key handler of the graph window: a key has no action on a graph.
     void ActiveFormKeyDown(int Key, Qt::KeyboardModifiers Shift);
     // Keys received (for the tests).
@@ -135,6 +160,30 @@ public:
     QMenu* PopupMenuGeneral;
     QMenu* PopupMenuCourbe;
     QMenu* PopupMenuOrdPlus;
+    // Menus of the tools, each shown while its tool is active.
+    QMenu* PopupMenuReticule;
+    QMenu* PopupMenuFleche;
+    QMenu* PopupMenuDroite;
+    QMenu* PopupMenuCommentaire;
+    QMenu* PopupMenuMethodeTangente;
+    QMenu* PopupMenuTangente;
+    QMenu* PopupMenuLoupe;
+    QMenu* PopupMenuSelection;
+    QMenu* PopupMenuPointeur;
+    QAction* R_Libre;
+    QMenu* R_LieUneCourbe;
+    QAction* R_NouvelleOrigine;
+    QAction* R_Absolue;
+    QAction* R_Relatif;
+    QAction* R_Fixe;
+    QAction* R_MesureX;
+    QAction* R_MesureY;
+    QAction* R_MesureXY;
+    QAction* R_Termine;
+    QAction* L_LoupeMoins2;
+    QAction* L_Termine;
+    QAction* S_Totalite;
+    QAction* P_Termine;
     // General menu.
     QAction* CalibrageGlobal1;
     QAction* CalibrerOrdonneprincipale1;
@@ -144,13 +193,22 @@ public:
     QAction* CalibrageParPlage1;
     QAction* AnnulerCalibrage1;
     QAction* N7;
+    QAction* R_Reticule;
+    QAction* P_Pointeur;
+    QAction* L_Loupe;
+    QAction* L_LoupeMoins;
     QAction* N16;
     QAction* Repreothonom1;
     QAction* N8;
+    QAction* F_Fleche;
+    QAction* D_Droite;
+    QAction* Cr_Commentaire;
     QMenu* CG_CopieGraphique;
     QAction* CG_CopierLaFenetre;
     QAction* CG_CopierUneSelection;
     QAction* N9;
+    QAction* T_Tangente;
+    QAction* M_MethodeDesTangente;
     QAction* N2;
     QAction* Vider1;
     QAction* Afficherlescourbeavecleursabscisses1;
@@ -175,6 +233,10 @@ public:
     QMenu* Calibrer2;
     QMenu* Prop2;
     QMenu* Passersurlautreordonnee2;
+    TMonHint* P1Model;
+    TMonHint* P2Model;
+    TMonHint* P3Model;
+    std::array<TMonHint*, 10> Etape{};
     std::unique_ptr<TFeuilleGraphique> FeuilleGraphique;
     std::vector<std::string> ListePlus;
     // Which popup of the top pane opens by itself after a press there.
@@ -187,6 +249,13 @@ protected:
 private:
     void init();
     void CreeMenus();
+    void CreeMenusOutils();
+    // Gives each tool of the sheet its menu.
+    void LieMenusOutils();
+    void CreePoints();
+    void PointDeplace(TMonHint* m);
+    void PointRelache(TMonHint* m);
+    ComPtr<IAffichage> AffichageLoiCouple() const;
     void RemplitPopupPlus();
     void Vider1Click();
     void Repreothonom1Click();

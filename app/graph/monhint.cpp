@@ -3,6 +3,7 @@
 #include "app/graph/servicesgraphe.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 TMonHint::TMonHint(QWidget* parent) : QFrame(parent) {
     static int compteur = 0;
@@ -37,4 +38,25 @@ void TMonHint::SetPosition(int ax, int aY, const QRect& c) {
     const bool dedans = c.left() - d <= ax && ax <= c.left() + c.width() - d && c.top() - w <= aY &&
                         aY <= c.top() + c.height() - d;
     setVisible(Tag > 0 && dedans);
+}
+
+void TMonHint::mousePressEvent(QMouseEvent* e) {
+    if (!Deplacable) return QFrame::mousePressEvent(e);
+    FPrise = e->position().toPoint();
+    FActiveMessageMove = true;
+    e->accept();
+}
+
+void TMonHint::mouseMoveEvent(QMouseEvent* e) {
+    if (!Deplacable || !FActiveMessageMove) return QFrame::mouseMoveEvent(e);
+    move(mapToParent(e->position().toPoint()) - FPrise);
+    if (OnDeplace) OnDeplace(this);
+    e->accept();
+}
+
+void TMonHint::mouseReleaseEvent(QMouseEvent* e) {
+    if (!Deplacable || !FActiveMessageMove) return QFrame::mouseReleaseEvent(e);
+    FActiveMessageMove = false;
+    if (OnRelache) OnRelache(this);
+    e->accept();
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
+#include <string>
 
 class QLabel;
 
@@ -18,4 +20,19 @@ public:
     int Tag = 0;
     QLabel* Label1;
     bool FActiveMessageMove = false;
+    // Text kept while a dragged label reports its position.
+    std::string mem;
+    // The label follows the mouse while a button is held on it (inside its parent).
+    bool Deplacable = false;
+    // Run at each position of a drag, and at the release.
+    std::function<void(TMonHint*)> OnDeplace;
+    std::function<void(TMonHint*)> OnRelache;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QPoint FPrise;
 };

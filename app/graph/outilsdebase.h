@@ -74,6 +74,9 @@ public:
     bool DeplacementOK() const { return FDeplacementOK; }
     bool WhellOK() { return GetWhellOK(); }
     TCurseurPirox Curseur() const { return FCuseurSpecialise; }
+    // The tool's own menu (one of the graph frame's), shown while it is active.
+    QMenu* PopupSpecialise() const { return FPopupSpecialise; }
+    void SetPopupSpecialise(QMenu* m) { FPopupSpecialise = m; }
     QWidget* Win() const;
     TEnsembleAdaptation* Adaptation() const;
     TEnsembleFlicker* Flicker() const;

@@ -4,6 +4,8 @@
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/configurations.h"
 #include "core/program/gestionmanager.h"
+#include "core/program/hotecallback.h"
+#include "core/program/routines/routinesvaleurs.h"
 #include "core/program/typefonction.h"
 #include "shared/adaptationreeltoreel.h"
 #include "shared/affichages.h"
@@ -11,6 +13,7 @@
 #include "shared/courbes.h"
 #include "shared/unites.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -24,6 +27,34 @@ TReglagesGraphe& ReglagesGraphe() {
     return r;
 }
 
+bool AcquisitionEnCoursGraphe() {
+    if (ReglagesGraphe().AcquisitionEnCours) return true;
+    THoteCallBack* h = GetHoteCallBack();
+    return h && h->AcquisitionEnCours();
+}
+
+namespace {
+double gTempsVideo = std::numeric_limits<double>::quiet_NaN();
+} // namespace
+
+double TempsVideoGraphe() {
+    return gTempsVideo;
+}
+
+void SetTempsVideoGraphe(double t) {
+    gTempsVideo = t;
+}
+
+double TempsVideoDepuisImage(double tempsParImage, int64_t index, double decalageMs) {
+    if (index < 0) return std::numeric_limits<double>::quiet_NaN();
+    return tempsParImage * static_cast<double>(index) + decalageMs / 1000;
+}
+
+std::function<bool()>& CaptureVideoActiveGraphe() {
+    static std::function<bool()> f;
+    return f;
+}
+
 void ChargeReglagesGraphe() {
     TConfiguration_Fonction_Reseau* c = Configuration_Fonction_Reseau();
     if (!c) return;
@@ -31,8 +62,11 @@ void ChargeReglagesGraphe() {
     r.TypeNotation = c->FTypeNotation;
     r.SeuilMin = c->fSeuilMin;
     r.SeuilMax = c->fSeuilMax;
+    r.ChiffresApresVirguleIngenieurIntelligente = c->GetValueInteger(Fct_NombreChiffresApresVirguleIngenieurIntelligente);
+    r.ChiffresIngenieur = c->GetValueInteger(Fct_NombreChiffresIngenieur);
     r.UnitesAutomatiques = c->FUnitesAutomatiques;
     r.MarqueurAcquisition = c->FMarqueur_Acquisition;
+    r.CaptureVideo = c->Capture_Video();
     r.DefineSpec = c->FDEFINE_SPEC;
     r.DefineMoteur = c->FDEFINE_MOTEUR;
     r.DefineGkordavi = c->FDEFINE_GKORDAVI;
@@ -103,6 +137,19 @@ ComPtr<IAdaptationReelToReel> NouvelleAdaptation() {
 
 void AvertirGraphe(int32_t p1, int32_t p2, const std::string& p3, int32_t type) {
     if (IEdition* e = EditionGraphe()) OleCheck(e->Avertir(p1, p2, p3, type));
+}
+
+std::string TexteValeurUnite(const std::string& unite, double valeur) {
+    if (IEdition* e = EditionGraphe()) {
+        try {
+            return ValeurAvecUniteEnTexte(*e, unite, false, valeur);
+        } catch (const std::exception&) {
+            // Unknown unit: the number alone.
+        }
+    }
+    std::string t;
+    if (IArrondie* a = ArrondieGraphe()) OleCheck(a->Notation(valeur, &t));
+    return t;
 }
 
 QColor CouleurQt(TColor c) {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -25,8 +26,13 @@ struct TReglagesGraphe {
     int32_t TypeNotation = 1; // 0 engineering, 1 hybrid
     int32_t SeuilMin = -3;
     int32_t SeuilMax = 4;
+    // Digits of the time read-outs (intelligent engineering form, engineering form).
+    int32_t ChiffresApresVirguleIngenieurIntelligente = 3;
+    int32_t ChiffresIngenieur = 4;
     bool UnitesAutomatiques = false;
     bool MarqueurAcquisition = false;
+    // Video capture available in this configuration.
+    bool CaptureVideo = false;
     bool DefineSpec = false;
     bool DefineMoteur = false;
     bool DefineGkordavi = false;
@@ -40,6 +46,17 @@ struct TReglagesGraphe {
     bool FctMethodedestangentes = true;
 };
 TReglagesGraphe& ReglagesGraphe();
+// An acquisition runs: the settings' flag (tests) or the main window's.
+bool AcquisitionEnCoursGraphe();
+// Time of the video captured beside the acquisition (NaN when none), one for the program; the video
+// capture window sets it and the graphs draw it as the "Vidéo" marker.
+double TempsVideoGraphe();
+void SetTempsVideoGraphe(double t);
+// Time per frame times the frame index plus the capture's offset in milliseconds; NaN for a negative
+// index.
+double TempsVideoDepuisImage(double tempsParImage, int64_t index, double decalageMs);
+// Whether the advanced window runs the video capture now (false when not given).
+std::function<bool()>& CaptureVideoActiveGraphe();
 // Copies the configuration's values into the settings (nothing without a configuration).
 void ChargeReglagesGraphe();
 // Reads again the function keys of the optional menu items (nothing without a configuration).
@@ -57,6 +74,10 @@ ComPtr<IUnites> ManagerUnites();
 ComPtr<IAdaptationReelToReel> NouvelleAdaptation();
 // Notification to the program through the document's callback.
 void AvertirGraphe(int32_t p1, int32_t p2, const std::string& p3, int32_t type);
+
+// A value with its unit (GUID text, empty for none) as the labels of the tools show it; a unit the
+// document does not know gives the value alone.
+std::string TexteValeurUnite(const std::string& unite, double valeur);
 
 // A Windows colour value (0x00BBGGRR) as a Qt colour: the only place that reads that byte order.
 QColor CouleurQt(TColor c);

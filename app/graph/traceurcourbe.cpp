@@ -267,7 +267,9 @@ void TTraceurCourbe::TraceNomCourbe(const TAffichageSimple& a, const TParametreA
     } else if (FXNomCourbeY2 != 10) {
         s = s + ", ";
     }
-    const QFont police = PoliceGraphe("Verdana", 8);
+    TGUID idc{};
+    if (a.Cy) OleCheck(a.Cy->Get_IDF(&idc));
+    const QFont police = PoliceGraphe("Verdana", 8, FFeuilleGraphique->CourbeEnGras(idc));
     QString net = QString::fromStdString(s);
     net.remove('#');
     const int w = QFontMetrics(police).horizontalAdvance(net);

@@ -4,6 +4,7 @@
 #include "app/acquisition/scriptafficheurs.h"
 #include "app/acquisition/scriptoutilsboitier.h"
 #include "app/acquisition/parametreacquisition.h"
+#include "app/graph/scriptgraphe.h"
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
@@ -297,6 +298,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
     } else if (ExecuteLigneFenetres(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneImportExport(action, reste, sortie)) {
+    } else if (ExecuteLigneGraphe(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

@@ -69,6 +69,10 @@ void SetInfoDemarrage(std::function<void(const std::string&)> afficheur) {
     gInfo = std::move(afficheur);
 }
 
+THoteCallBack* GetHoteCallBack() {
+    return gHote;
+}
+
 void SetHoteCallBack(THoteCallBack* hote) {
     gHote = hote;
     if (gGestionManager && gGestionManager->fManagerMessage) gGestionManager->fManagerMessage->SetHote(hote);

@@ -84,3 +84,5 @@ TGestionManager* GetGestionManager();
 void SetInfoDemarrage(std::function<void(const std::string&)> afficheur);
 // The callback's host given to every callback the hub creates.
 void SetHoteCallBack(THoteCallBack* hote);
+// The host given last (nullptr before the main window installs one).
+THoteCallBack* GetHoteCallBack();

@@ -70,7 +70,7 @@ protected:
     }
 };
 
-// Only items with an action: the tools' items are not there, neighbouring separators collapse.
+// Every item in the stored order; neighbouring separators collapse.
 TEST_F(MenusGraphe, MenuGeneralSansItemMort) {
     TFrameGraphique2D* f = Frame();
     ReglagesGraphe().FctMarqueurAcquisition = true;
@@ -83,11 +83,20 @@ TEST_F(MenusGraphe, MenuGeneralSansItemMort) {
                                               "CalibrageParPlage1",
                                               "AnnulerCalibrage1",
                                               "-",
+                                              "R_Reticule",
+                                              "P_Pointeur",
+                                              "L_Loupe",
+                                              "L_LoupeMoins",
                                               "-",
                                               "Repreothonom1",
                                               "-",
+                                              "F_Fleche",
+                                              "D_Droite",
+                                              "Cr_Commentaire",
                                               "CG_CopieGraphiqueItem",
                                               "-",
+                                              "T_Tangente",
+                                              "M_MethodeDesTangente",
                                               "-",
                                               "Vider1",
                                               "Afficherlescourbeavecleursabscisses1",
@@ -259,8 +268,8 @@ TEST_F(MenusGraphe, MenuDeLaCourbe) {
     EXPECT_TRUE(g->AffichageDe(Idf(a)));
 }
 
-// The configuration's keys show or hide the optional items; the tools' flags are kept for their
-// items to come, the separator before "Retirer toutes les courbes" goes with both tangent tools.
+// The configuration's keys show or hide the optional items; the separator before "Retirer toutes
+// les courbes" goes with both tangent tools.
 TEST_F(MenusGraphe, FonctionsDisponibles) {
     TFrameGraphique2D* f = Frame();
     struct Cas {
@@ -282,6 +291,9 @@ TEST_F(MenusGraphe, FonctionsDisponibles) {
         f->GereFonctionDispo(c.actif);
         EXPECT_EQ(f->Marqueurdacquisition1->menuAction()->isVisible(), c.actif && c.marqueur);
         EXPECT_EQ(f->TangenteDispo(), c.actif && c.tangente);
+        EXPECT_EQ(f->T_Tangente->isVisible(), c.actif && c.tangente);
+        EXPECT_EQ(f->D_Droite->isVisible(), c.actif && c.droite);
+        EXPECT_EQ(f->M_MethodeDesTangente->isVisible(), c.actif && c.methode);
         EXPECT_EQ(f->DroiteDispo(), c.actif && c.droite);
         EXPECT_EQ(f->MethodeTangenteDispo(), c.actif && c.methode);
         EXPECT_EQ(f->N2->isVisible(), c.n2);

@@ -1,0 +1,197 @@
+#include "app/graph/scriptgraphe.h"
+
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/imageflicker.h"
+#include "app/graph/monhint.h"
+#include "app/graph/pointeur.h"
+#include "app/graph/reticule.h"
+#include "app/graph/servicesgraphe.h"
+#include "app/main/fichegraphique.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/managerplandetravail.h"
+#include "shared/constantes.h"
+#include "shared/courbes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <iomanip>
+#include <sstream>
+
+namespace {
+
+TFrameGraphique2D* Graphe(int n) {
+    TFicheMainBase* m = TFicheMainBase::Instance();
+    TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
+    TFicheGraphique* g = plan && n >= 1 ? plan->FournirGraphique(n - 1) : nullptr;
+    return g ? g->FrameGraphique2D1 : nullptr;
+}
+
+// The item of that name in the frame's menus, with the menu that holds it.
+QAction* ItemMenu(TFrameGraphique2D* f, const QString& nom, QMenu** menu) {
+    for (QMenu* m : f->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->objectName() == nom) {
+                *menu = m;
+                return a;
+            }
+    return nullptr;
+}
+
+void Souris(TFrameGraphique2D* f, QEvent::Type type, double x, double y) {
+    TEnsembleAdaptation& a = *f->FeuilleGraphique->FAdaptation;
+    const QPointF p(a.AbscisseReelToPixel(x), a.OrdonneeReelToPixel(y, true));
+    TImageFlicker* c = f->ImageFlickerCentre;
+    const Qt::MouseButton bouton = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    static Qt::MouseButtons enfonces;
+    if (type == QEvent::MouseButtonPress) enfonces = Qt::LeftButton;
+    if (type == QEvent::MouseButtonRelease) enfonces = Qt::NoButton;
+    QMouseEvent e(type, p, c->mapToGlobal(p), bouton, enfonces, Qt::NoModifier);
+    QCoreApplication::sendEvent(c, &e);
+}
+
+std::string Nom(const ComPtr<ICourbe2D>& c) {
+    std::string nom;
+    ComPtr<ICourbe1D> y;
+    if (c) OleCheck(c->Get_Y(y.Put()));
+    if (y) OleCheck(y->Get_Nom(&nom));
+    return nom.empty() ? "-" : nom;
+}
+
+std::string Etiquette(const TMonHint* h) {
+    return h && h->isVisible() ? h->Texte().toStdString() : "-";
+}
+
+bool LigneGraphe(const std::string& action, const std::string& reste, std::ostream& sortie) {
+    if (action == "constante") {
+        ComPtr<IConstantes> k;
+        if (IEdition* e = EditionGraphe()) OleCheck(e->Constantes(k.Put()));
+        int32_t i = -1;
+        if (k) OleCheck(k->IndexConstante(reste, &i));
+        if (i < 0) {
+            sortie << "constante " << reste << " absente\n";
+            return true;
+        }
+        double v = 0;
+        std::string u;
+        OleCheck(k->ListeValeur(i, &v));
+        OleCheck(k->Get_Unite(i, &u));
+        sortie << "constante " << reste << ' ' << v << ' ' << u << '\n';
+        return true;
+    }
+    if (action != "graphe") return false;
+    std::istringstream in(reste);
+    int n = 0;
+    std::string quoi;
+    in >> n >> quoi;
+    TFrameGraphique2D* f = Graphe(n);
+    if (!f) {
+        sortie << "graphe " << n << " absent\n";
+        return true;
+    }
+    TFeuilleGraphique& g = *f->FeuilleGraphique;
+    if (quoi == "menu") {
+        std::string nom;
+        in >> nom;
+        QMenu* m = nullptr;
+        QAction* a = ItemMenu(f, QString::fromStdString(nom), &m);
+        if (a && m) {
+            // The menu's opening first (from the outermost menu), then its item as it now stands.
+            QMenu* haut = m;
+            while (auto* p = qobject_cast<QMenu*>(haut->parentWidget())) haut = p;
+            emit haut->aboutToShow();
+            if (haut != m) emit m->aboutToShow();
+            a = ItemMenu(f, QString::fromStdString(nom), &m);
+        }
+        if (!a)
+            sortie << "graphe " << n << " menu " << nom << " : absent\n";
+        else if (!a->isVisible())
+            sortie << "graphe " << n << " menu " << nom << " : caché\n";
+        else if (!a->isEnabled())
+            sortie << "graphe " << n << " menu " << nom << " : désactivé (" << a->toolTip().toStdString() << ")\n";
+        else
+            a->trigger();
+    } else if (quoi == "presse" || quoi == "deplace" || quoi == "relache") {
+        double x = 0, y = 0;
+        in >> x >> y;
+        Souris(f,
+               quoi == "presse"    ? QEvent::MouseButtonPress
+               : quoi == "deplace" ? QEvent::MouseMove
+                                   : QEvent::MouseButtonRelease,
+               x, y);
+    } else if (quoi == "axe") {
+        std::string cote;
+        in >> cote;
+        TImageFlicker* p = cote == "bas"      ? f->ImageFlickerBas
+                           : cote == "gauche" ? f->ImageFlickerGauche
+                           : cote == "droite" ? f->ImageFlickerDroite
+                                              : nullptr;
+        if (!p) {
+            sortie << "graphe " << n << " axe " << cote << " : absent\n";
+            return true;
+        }
+        // Once this line is over, so that the modal dialog runs the next lines.
+        QTimer::singleShot(0, f, [p = QPointer<TImageFlicker>(p)] {
+            if (!p) return;
+            const QPointF c(p->width() / 2.0, p->height() / 2.0);
+            QMouseEvent e(QEvent::MouseButtonDblClick, c, p->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(p, &e);
+        });
+    } else if (quoi == "calibre") {
+        f->CalibrageGlobal1->trigger();
+    } else if (quoi == "rapport") {
+        sortie << "graphe " << n << " | x " << g.MinAbscisse() << ' ' << g.MaxAbscisse() << " | y "
+               << g.MinOrdonneePrincipale() << ' ' << g.MaxOrdonneePrincipale() << " | y2 "
+               << g.MinOrdonneeSecondaire() << ' ' << g.MaxOrdonneeSecondaire() << " | outils";
+        static const char* const noms[TFeuilleGraphique::NombreOutils] = {
+            "reticule", "loupe", "tangente", "selection", "copie", "courbes",
+            "grille", "fleche", "commentaire", "methode", "marqueurs", "pointeur"};
+        bool un = false;
+        for (int i = 0; i < TFeuilleGraphique::NombreOutils; ++i)
+            if (g.Outil(i)->Actif()) {
+                sortie << ' ' << noms[i];
+                un = true;
+            }
+        sortie << (un ? "" : " -") << '\n';
+    } else if (quoi == "lie") {
+        std::string courbe;
+        std::getline(in, courbe);
+        if (!courbe.empty() && courbe.front() == ' ') courbe.erase(0, 1);
+        emit f->PopupMenuReticule->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* a : f->R_LieUneCourbe->actions())
+            if (a->text().toStdString() == courbe) item = a;
+        if (item && item->isEnabled())
+            item->trigger();
+        else
+            sortie << "graphe " << n << " lie " << courbe << " : absent\n";
+    } else if (quoi == "reticule") {
+        TReticule* r = g.Reticule();
+        sortie << "reticule " << Nom(r->CourbeLiee()) << " | x " << r->ValeurXVraie() << " | y " << r->ValeurYVraie()
+               << " | y2 " << r->ValeurY2Vraie() << " | " << Etiquette(r->HintX) << " | " << Etiquette(r->HintY)
+               << '\n';
+    } else if (quoi == "pointeur") {
+        TPointeur* p = g.Pointeur();
+        sortie << "pointeur " << Nom(p->CourbeLiee()) << " | " << Etiquette(p->HintX) << " | "
+               << Etiquette(p->HintY) << " | point " << p->fPointEnCours << " | x " << p->x1okreel << " | y "
+               << p->y1okreel << '\n';
+    } else {
+        sortie << "graphe " << n << " " << quoi << " : inconnu\n";
+    }
+    return true;
+}
+} // namespace
+
+bool ExecuteLigneGraphe(const std::string& action, const std::string& reste, std::ostream& sortie) {
+    // Values in full, without touching the report's own format.
+    std::ostringstream o;
+    o << std::setprecision(12);
+    const bool fait = LigneGraphe(action, reste, o);
+    sortie << o.str();
+    return fait;
+}

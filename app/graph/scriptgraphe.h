@@ -1,0 +1,29 @@
+// The graphs' lines of the program's test script hook (see app/main/scriptpanneau.h). Graph n is the
+// work plan's graph window n, from 1.
+//   "graphe n menu <item>": runs the item of that object name in the graph's menus (general, curve
+//     and tools' menus; the menu's opening is run first), or reports "graphe n menu <item> : absent",
+//     "... : caché", "... : désactivé (<hint>)".
+//   "graphe n presse <x> <y>", "graphe n deplace <x> <y>", "graphe n relache <x> <y>": the left
+//     button pressed, the mouse moved (button held after a press) and the button released on the
+//     plotting pane at the point of curve coordinates (x on the abscissa, y on the main ordinate),
+//     through the pane's real mouse handlers.
+//   "graphe n axe <bas|gauche|droite>": a double click on that axis pane, which opens the axis settings
+//     dialog; the next lines run inside it ("controle bsSkinEditMin 2", "controle BoutonValider").
+//   "graphe n calibre": the general menu's "Calibrage".
+//   "graphe n rapport": "graphe n | x <min> <max> | y <min> <max> | y2 <min> <max> | outils <names of
+//     the active tools or ->".
+//   "graphe n pointeur": "pointeur <name of the linked curve or -> | <abscissa label> | <ordinate
+//     label> | point <index> | x <value> | y <value>" (the labels as shown, "-" when hidden).
+//   "graphe n lie <curve name>": the cross-hair's "Lié à la courbe ..." item of that curve (its name with
+//     index), or "graphe n lie <name> : absent".
+//   "graphe n reticule": "reticule <name of the linked curve or -> | x <true abscissa> | y <true main
+//     ordinate> | y2 <true secondary ordinate> | <abscissa label> | <ordinate label>".
+//   "constante <name>": "constante <name> <value> <unit GUID text>" of the document's constant, or
+//     "constante <name> absente".
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Runs the line when it is one of the graphs' ("graphe", "constante"); false for any other.
+bool ExecuteLigneGraphe(const std::string& action, const std::string& reste, std::ostream& sortie);

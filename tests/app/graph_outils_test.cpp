@@ -1,0 +1,671 @@
+// The graph's mouse tools driven through the plotting pane's real mouse handlers: the zoom with its
+// range memory, the point cursor, the cross-hair, the selection of a range, and the tools' menus.
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/imageflicker.h"
+#include "app/graph/loupe.h"
+#include "app/graph/monhint.h"
+#include "app/graph/pointeur.h"
+#include "app/graph/reticule.h"
+#include "app/graph/selection.h"
+#include "app/graph/traceurgrille.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/fctaffichagetemps.h"
+#include "core/program/routines/routinesvaleurs.h"
+#include "shared/constantes.h"
+#include "tests/app/graph_environnement.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kSecondes = "{69405710-DA29-48F9-BF51-15267642CEF1}";
+// Curves in blue, apart from the tools' red marks (colours as the document stores them, 0xBBGGRR).
+constexpr TColor kBleu = 0x00FF0000;
+
+class OutilsGraphe : public EnvironnementGraphe {
+protected:
+    struct TPlage {
+        double XMin, XMax, Y1Min, Y1Max, Y2Min, Y2Max;
+        bool Y2;
+    };
+    static TPlage Plage(TFrameGraphique2D* f) {
+        TPlage p{};
+        f->RecuperePlage(p.XMin, p.XMax, p.Y1Min, p.Y1Max, p.Y2Min, p.Y2Max, p.Y2);
+        return p;
+    }
+    static void ExpectPlage(const TPlage& a, const TPlage& b) {
+        EXPECT_DOUBLE_EQ(a.XMin, b.XMin);
+        EXPECT_DOUBLE_EQ(a.XMax, b.XMax);
+        EXPECT_DOUBLE_EQ(a.Y1Min, b.Y1Min);
+        EXPECT_DOUBLE_EQ(a.Y1Max, b.Y1Max);
+    }
+    // The pane's real handlers: press, move (button held after a press) and release of the left button.
+    void Presse(TFrameGraphique2D* f, int x, int y) {
+        FEnfonce = true;
+        Envoie(f, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+    }
+    void Deplace(TFrameGraphique2D* f, int x, int y) { Envoie(f, QEvent::MouseMove, x, y, Qt::NoButton); }
+    void Relache(TFrameGraphique2D* f, int x, int y) {
+        FEnfonce = false;
+        Envoie(f, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
+    }
+    void Glisse(TFrameGraphique2D* f, QPoint a, QPoint b) {
+        Presse(f, a.x(), a.y());
+        Deplace(f, (a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+        Deplace(f, b.x(), b.y());
+        Relache(f, b.x(), b.y());
+    }
+    void DoubleClic(TFrameGraphique2D* f, int x, int y) {
+        Deplace(f, x, y);
+        Envoie(f, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
+    }
+    static TEnsembleAdaptation& Echelles(TFrameGraphique2D* f) { return *f->FeuilleGraphique->FAdaptation; }
+    static QPoint Point(TFrameGraphique2D* f, double x, double y, bool principale = true) {
+        return {Echelles(f).AbscisseReelToPixel(x), Echelles(f).OrdonneeReelToPixel(y, principale)};
+    }
+    std::vector<TAvertissement> Avis(int32_t type) const {
+        std::vector<TAvertissement> r;
+        for (const TAvertissement& a : callback->Recus)
+            if (a.Type == type) r.push_back(a);
+        return r;
+    }
+    static std::vector<std::string> Visibles(QMenu* m) {
+        std::vector<std::string> r;
+        for (QAction* a : m->actions())
+            if (a->isVisible()) r.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+        return r;
+    }
+    static double Valeur(const ComPtr<ICourbe2D>& c, bool abscisse, int i) {
+        double v = 0;
+        OleCheck(Variable(c, abscisse)->Get_Valeur(i, &v));
+        return v;
+    }
+    // Red pixels of a column of what the plotting pane shows.
+    static int Rouges(TFrameGraphique2D* f, int x) {
+        const QImage i = f->ImageFlickerCentre->ImageEcran();
+        int n = 0;
+        for (int y = 0; y < i.height(); ++y)
+            if (::Pixel(i, x, y) == 0xFF0000u) ++n;
+        return n;
+    }
+    // Pixel of what the plotting pane shows.
+    static uint32_t Ecran(TFrameGraphique2D* f, int x, int y) { return ::Pixel(f->ImageFlickerCentre->ImageEcran(), x, y); }
+
+private:
+    void Envoie(TFrameGraphique2D* f, QEvent::Type t, int x, int y, Qt::MouseButton b) {
+        TImageFlicker* c = f->ImageFlickerCentre;
+        const QPointF p(x, y);
+        QMouseEvent e(t, p, c->mapToGlobal(p), b, FEnfonce ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(c, &e);
+    }
+    bool FEnfonce = false;
+};
+
+using OutilLoupe = OutilsGraphe;
+using OutilPointeur = OutilsGraphe;
+using OutilReticule = OutilsGraphe;
+using OutilSelection = OutilsGraphe;
+using MenusOutils = OutilsGraphe;
+
+// ---------------------------------------------------------------- zoom
+
+// Three zooms, then three "Loupe -": back to the start, latest first; a fourth changes nothing. The
+// rectangle shows over a blue-tinted copy of the graph while it is dragged.
+TEST_F(OutilLoupe, TroisLoupesEtRetours) {
+    TFrameGraphique2D* f = Frame();
+    Affiche(f, Courbe("A", {0, 5, 10}, {-10, 0, 10}));
+    f->AffectePlage(0, 10, -10, 10, -1, 1, false, false);
+    TLoupe* l = f->FeuilleGraphique->Loupe();
+    emit f->PopupMenuGeneral->aboutToShow();
+    EXPECT_FALSE(f->L_LoupeMoins->isEnabled());
+    f->L_Loupe->trigger();
+    ASSERT_TRUE(l->Actif());
+    EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, f->PopupMenuLoupe);
+
+    // The tinted rectangle: inside it the screen shows the memorised graph with red and green lowered.
+    Presse(f, 40, 40);
+    Deplace(f, 120, 100);
+    const QImage& memoire = f->ImageFlickerCentre->BitmapMemoire();
+    const uint32_t avant = ::Pixel(memoire, 80, 70);
+    const uint32_t r = (avant >> 16) & 0xFF, g = (avant >> 8) & 0xFF, b = avant & 0xFF;
+    const uint32_t teinte = ((r > 20 ? r - 20 : 0) << 16) | ((g > 20 ? g - 20 : 0) << 8) | b;
+    EXPECT_EQ(Ecran(f, 80, 70), teinte);
+    EXPECT_EQ(Ecran(f, 200, 200), ::Pixel(memoire, 200, 200));
+    EXPECT_FALSE(l->WhellOK());
+    const double x40 = Echelles(f).AbscissePixelToReel(40);
+    Relache(f, 120, 100);
+    EXPECT_TRUE(l->WhellOK());
+
+    std::vector<TPlage> pile{};
+    TPlage p = Plage(f);
+    EXPECT_NEAR(p.XMin, x40, 1e-9);
+    EXPECT_TRUE(l->Actif());
+    EXPECT_EQ(l->MemorisationLoupe.Nombre(), 1u);
+    for (int i = 0; i < 2; ++i) {
+        pile.push_back(Plage(f));
+        Glisse(f, {30, 30}, {200, 150});
+        EXPECT_EQ(l->MemorisationLoupe.Nombre(), 2u + i);
+        EXPECT_NE(Plage(f).XMin, pile.back().XMin);
+    }
+    const TPlage apres3 = Plage(f);
+    EXPECT_LT(apres3.XMax - apres3.XMin, 10.0 / 8);
+    emit f->PopupMenuLoupe->aboutToShow();
+    EXPECT_TRUE(f->L_LoupeMoins2->isEnabled());
+    f->L_LoupeMoins2->trigger();
+    EXPECT_EQ(l->MemorisationLoupe.Nombre(), 2u);
+    ExpectPlage(Plage(f), pile[1]);
+    // The general menu's "Loupe -", enabled at its opening.
+    emit f->PopupMenuGeneral->aboutToShow();
+    EXPECT_TRUE(f->L_LoupeMoins->isEnabled());
+    f->L_LoupeMoins->trigger();
+    ExpectPlage(Plage(f), pile[0]);
+    f->L_LoupeMoins->trigger();
+    const TPlage debut = Plage(f);
+    EXPECT_DOUBLE_EQ(debut.XMin, 0);
+    EXPECT_DOUBLE_EQ(debut.XMax, 10);
+    EXPECT_DOUBLE_EQ(debut.Y1Min, -10);
+    EXPECT_DOUBLE_EQ(debut.Y1Max, 10);
+    emit f->PopupMenuGeneral->aboutToShow();
+    EXPECT_FALSE(f->L_LoupeMoins->isEnabled());
+    l->LoupeMoins(false);
+    ExpectPlage(Plage(f), debut);
+    emit f->PopupMenuLoupe->aboutToShow();
+    EXPECT_FALSE(f->L_LoupeMoins2->isEnabled());
+    f->L_Termine->trigger();
+    EXPECT_FALSE(l->Actif());
+    EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, f->PopupMenuGeneral);
+}
+
+// A reversed drag gives the same ranges; a zero-size drag changes nothing but is remembered, so one
+// "Loupe -" undoes it; with the secondary ordinate off it stays off.
+TEST_F(OutilLoupe, SensTailleNulleEtOrdonneeSecondaire) {
+    TFrameGraphique2D* f = Frame();
+    Affiche(f, Courbe("A", {0, 5, 10}, {-10, 0, 10}));
+    f->AffectePlage(0, 10, -10, 10, -1, 1, false, false);
+    TLoupe* l = f->FeuilleGraphique->Loupe();
+    l->Execute(true);
+    Glisse(f, {50, 40}, {150, 120});
+    const TPlage direct = Plage(f);
+    l->LoupeMoins(false);
+    Glisse(f, {150, 120}, {50, 40});
+    ExpectPlage(Plage(f), direct);
+    EXPECT_FALSE(Plage(f).Y2);
+    l->LoupeMoins(false);
+
+    const TPlage avant = Plage(f);
+    Glisse(f, {70, 70}, {70, 70});
+    ExpectPlage(Plage(f), avant);
+    EXPECT_TRUE(l->LoupeMoinsDispo());
+    l->LoupeMoins(false);
+    ExpectPlage(Plage(f), avant);
+    EXPECT_FALSE(l->LoupeMoinsDispo());
+
+    // The secondary ordinate on: its range follows the rectangle too.
+    Affiche(f, Courbe("B", {0, 10}, {0, 100}), false);
+    f->AffectePlage(0, 10, -10, 10, 0, 100, true, false);
+    Glisse(f, {50, 40}, {150, 120});
+    const TPlage y2 = Plage(f);
+    EXPECT_TRUE(y2.Y2);
+    EXPECT_LT(y2.Y2Max - y2.Y2Min, 100);
+    // A new document empties the memory.
+    f->Clear();
+    EXPECT_FALSE(f->FeuilleGraphique->Loupe()->LoupeMoinsDispo());
+}
+
+// A drag started during an acquisition draws on the screen only (XOR), and is given up when the run
+// ends before the release: no zoom, nothing remembered, the tool still on.
+TEST_F(OutilLoupe, AcquisitionFinieAvantRelache) {
+    TFrameGraphique2D* f = Frame();
+    f->AffectePlage(0, 10, -10, 10, -1, 1, false, false);
+    TLoupe* l = f->FeuilleGraphique->Loupe();
+    l->Execute(true);
+    const TPlage avant = Plage(f);
+    ReglagesGraphe().AcquisitionEnCours = true;
+    Presse(f, 40, 40);
+    const QImage memoire = f->ImageFlickerCentre->BitmapMemoire().copy();
+    Deplace(f, 120, 100);
+    EXPECT_TRUE(l->DebutEnFast);
+    EXPECT_FALSE(f->ImageFlickerCentre->DirectVide());
+    EXPECT_EQ(f->ImageFlickerCentre->BitmapMemoire(), memoire);
+    ReglagesGraphe().AcquisitionEnCours = false;
+    Deplace(f, 130, 110);
+    EXPECT_FALSE(l->PremierPointOk());
+    Relache(f, 130, 110);
+    ExpectPlage(Plage(f), avant);
+    EXPECT_FALSE(l->LoupeMoinsDispo());
+    EXPECT_TRUE(l->Actif());
+}
+
+// ---------------------------------------------------------------- pointer
+
+class PointeurFixture : public OutilsGraphe {
+protected:
+    void SetUp() override {
+        OutilsGraphe::SetUp();
+        f = Frame(400, 300);
+        c = Courbe("A", {0, 1, 2, 3, 4}, {1, 3, -2, 4, 2}, "", kSecondes, 0, kBleu);
+        Affiche(f, c);
+        f->AffectePlage(-0.5, 4.5, -5, 5, -1, 1, false, false);
+        f->P_Pointeur->trigger();
+        p = f->FeuilleGraphique->Pointeur();
+    }
+    TFrameGraphique2D* f = nullptr;
+    ComPtr<ICourbe2D> c;
+    TPointeur* p = nullptr;
+};
+using OutilPointeurDocument = PointeurFixture;
+
+// The nearest column within 10 pixels wins, then the nearest row; circle and guide lines are drawn
+// on the default layer at the point's pixels; beyond 10 pixels nothing is found.
+TEST_F(OutilPointeurDocument, PointLePlusProcheEtDessin) {
+    ASSERT_TRUE(p->Actif());
+    const QPoint q = Point(f, 2, -2);
+    Deplace(f, q.x() + 6, q.y() - 40);
+    EXPECT_EQ(p->fPointEnCours, 2);
+    EXPECT_EQ(p->x1ok, q.x());
+    EXPECT_EQ(p->y1ok, q.y());
+    EXPECT_TRUE(f->FeuilleGraphique->CourbeEnGras(Idf(c)));
+    EXPECT_FALSE(p->HintX->isHidden());
+    EXPECT_FALSE(p->HintY->isHidden());
+    // Red circle of radius 5 around the point, dotted black guide line from the left edge.
+    bool rouge = false;
+    for (int d = 3; d <= 7; ++d) rouge = rouge || Ecran(f, q.x(), q.y() - d) == 0xFF0000;
+    EXPECT_TRUE(rouge);
+    const int gauche = static_cast<int>(std::lround(std::min(Min2(Echelles(f).Abscisse.Get()), Max2(Echelles(f).Abscisse.Get()))));
+    EXPECT_EQ(Ecran(f, gauche + 6, q.y()), 0x000000u);
+    // A point 11 pixels away by abscissa is not found.
+    const double pas = Echelles(f).AbscisseReelToPixel(1) - Echelles(f).AbscisseReelToPixel(0);
+    ASSERT_GT(pas, 25);
+    Deplace(f, q.x() + 11, q.y());
+    EXPECT_EQ(p->x1ok, -1);
+    EXPECT_TRUE(p->HintX->isHidden());
+    EXPECT_FALSE(f->FeuilleGraphique->CourbeEnGras(Idf(c)));
+}
+
+// Released within 4 pixels of the zero line: exactly 0; 5 pixels away: the value at the pointer; a
+// release away from every point still writes into the point grabbed at the press; no wheel zoom
+// while dragging.
+TEST_F(OutilPointeurDocument, GlisserEtZero) {
+    const int zero = Echelles(f).OrdonneeReelToPixel(0, true);
+    struct Cas {
+        int point, decalage;
+        bool exact;
+    } cas[] = {{1, 4, true}, {1, -4, true}, {3, 5, false}, {4, -5, false}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.decalage);
+        const QPoint q = Point(f, k.point, Valeur(c, false, k.point));
+        Presse(f, q.x(), q.y());
+        Deplace(f, q.x() + 60, zero + k.decalage);
+        EXPECT_FALSE(p->WhellOK());
+        EXPECT_TRUE(f->FeuilleGraphique->WheelFenetreBloque());
+        Relache(f, q.x() + 60, zero + k.decalage);
+        const double v = Valeur(c, false, k.point);
+        if (k.exact)
+            EXPECT_EQ(v, 0.0);
+        else
+            EXPECT_DOUBLE_EQ(v, Echelles(f).OrdonneePixelToReel(zero + k.decalage, true));
+        EXPECT_TRUE(p->WhellOK());
+    }
+    EXPECT_EQ(Valeur(c, false, 0), 1);
+    EXPECT_EQ(Valeur(c, false, 2), -2);
+}
+
+// Labels: a time abscissa gives the full duration text; the Y label keeps to its rows at the top
+// and the bottom of the frame.
+TEST_F(OutilPointeurDocument, EtiquettesTempsEtLignes) {
+    f->FeuilleGraphique->FAbscisseTemporel = true;
+    const QPoint q = Point(f, 3, 4);
+    Deplace(f, q.x(), q.y());
+    EXPECT_EQ(p->HintX->Texte().toStdString(), TFctAffichageTemps::TempsEnComplet(3));
+    EXPECT_EQ(p->HintX->y(), f->height() - 30);
+    EXPECT_EQ(p->HintX->x(), q.x());
+    EXPECT_EQ(p->HintY->x(), 5);
+    f->AffectePlage(-0.5, 4.5, -10, 4.1, -1, 1, false, false);
+    Deplace(f, Point(f, 3, 4).x(), 0);
+    ASSERT_EQ(p->fPointEnCours, 3);
+    EXPECT_EQ(p->HintY->y(), 20);
+    f->AffectePlage(-0.5, 4.5, 0, 10, -1, 1, false, false);
+    Deplace(f, Point(f, 2, -2).x() + 1, f->ImageFlickerCentre->height() - 1);
+    ASSERT_EQ(p->fPointEnCours, 2);
+    EXPECT_EQ(p->HintY->y(), f->height() - 35);
+}
+
+// A log abscissa labels X with its unit; a point on the secondary ordinate puts the Y label at the
+// right edge.
+TEST_F(OutilPointeur, LogEtOrdonneeSecondaire) {
+    // The second, as the program's catalogue holds it.
+    ComPtr<IUnite> u;
+    OleCheck(unites->NouvelleUniteUser(u.Put()));
+    OleCheck(u->Set_Symbole("s"));
+    OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(kSecondes)));
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("B", {1, 10, 100}, {1, 2, 3}, "", kSecondes);
+    Affiche(f, c, false);
+    f->FeuilleGraphique->SetAbscisseEchelleLog(true);
+    f->FeuilleGraphique->FAbscisseTemporel = true;
+    f->AffectePlage(0.5, 200, -5, 5, -5, 5, true, false);
+    TPointeur* p = f->FeuilleGraphique->Pointeur();
+    p->Execute(true);
+    const QPoint q = Point(f, 10, 2, false);
+    Deplace(f, q.x(), q.y());
+    ASSERT_EQ(p->fPointEnCours, 1);
+    EXPECT_FALSE(p->fOrdonneePrincipale);
+    EXPECT_EQ(p->HintX->Texte().toStdString(), ValeurAvecUniteEnTexte(*edition.Get(), kSecondes, false, 10));
+    EXPECT_EQ(p->HintY->x(), f->width() - p->HintY->width() - 5);
+}
+
+// A display showing a curve's X as its ordinate: the drag writes into X.
+TEST_F(OutilPointeur, AffichageDeXContreXEcritDansX) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("C", {1, 2, 3}, {10, 20, 30});
+    ComPtr<IAffichage> a;
+    OleCheck(affichages->PlaceCourbe(Idf(c), Idf(c), 7, f->Get_IDF() + "¤0", WB_TRUE, WB_FALSE, WB_TRUE, WB_FALSE,
+                                     a.Put()));
+    f->AffectePlage(0, 4, 0, 4, -1, 1, false, false);
+    TPointeur* p = f->FeuilleGraphique->Pointeur();
+    p->Execute(true);
+    const QPoint q = Point(f, 2, 2);
+    Presse(f, q.x(), q.y());
+    const QPoint cible = Point(f, 2, 3);
+    Deplace(f, cible.x(), cible.y());
+    Relache(f, cible.x(), cible.y());
+    EXPECT_NEAR(Valeur(c, true, 1), 3, 4.0 / f->ImageFlickerCentre->height());
+    EXPECT_EQ(Valeur(c, false, 1), 20);
+}
+
+// ---------------------------------------------------------------- cross-hair
+
+// True and shown values over the modes: free, linked, relative (double click sets the origin) and
+// fixed, on the line y = 2x + 1, each within one pixel's resolution.
+TEST_F(OutilReticule, ValeursSelonLeMode) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("L", {0, 10}, {1, 21});
+    Affiche(f, c);
+    f->AffectePlage(0, 10, -5, 25, -1, 1, false, false);
+    TReticule* r = f->FeuilleGraphique->Reticule();
+    f->R_Reticule->trigger();
+    ASSERT_TRUE(r->Actif());
+    const double rx = 10.0 / f->ImageFlickerCentre->width(), ry = 30.0 / f->ImageFlickerCentre->height();
+    const int X = 150, Y = 100;
+    const double x = Echelles(f).AbscissePixelToReel(X);
+    enum Mode { Libre, Lie, Relatif, Fixe, LieFixe };
+    for (Mode m : {Libre, Lie, Relatif, Fixe, LieFixe}) {
+        SCOPED_TRACE(m);
+        r->Execute(false);
+        r->Execute(true);
+        EXPECT_FALSE(r->Relatif());
+        EXPECT_FALSE(r->fixe);
+        EXPECT_TRUE(r->CourbeLieeGuid().IsNull());
+        // The sheet passes a move on only when the mouse has moved.
+        Deplace(f, 10, 10);
+        if (m == Lie || m == LieFixe) {
+            emit f->PopupMenuReticule->aboutToShow();
+            ASSERT_EQ(f->R_LieUneCourbe->actions().size(), 1);
+            f->R_LieUneCourbe->actions()[0]->trigger();
+            EXPECT_EQ(r->CourbeLieeGuid(), Idf(c));
+        }
+        if (m == Relatif) DoubleClic(f, 50, 200);
+        if (m == Fixe || m == LieFixe) {
+            Deplace(f, 60, 60);
+            f->R_Fixe->trigger();
+        }
+        Deplace(f, X, Y);
+        switch (m) {
+        case Libre:
+            EXPECT_NEAR(r->ValeurXVraie(), x, rx);
+            EXPECT_NEAR(r->ValeurYVraie(), Echelles(f).OrdonneePixelToReel(Y, true), ry);
+            break;
+        case Lie:
+        case LieFixe:
+            EXPECT_NEAR(r->ValeurXVraie(), x, rx);
+            EXPECT_NEAR(r->ValeurYVraie(), 2 * x + 1, ry);
+            break;
+        case Relatif:
+            EXPECT_NEAR(r->ValeurXVraie(), x - Echelles(f).AbscissePixelToReel(50), rx);
+            EXPECT_NEAR(r->ValeurYVraie(),
+                        Echelles(f).OrdonneePixelToReel(Y, true) - Echelles(f).OrdonneePixelToReel(200, true), ry);
+            EXPECT_TRUE(r->HintX->styleSheet().contains("#ffcccc"));
+            break;
+        case Fixe:
+            EXPECT_NEAR(r->ValeurXVraie(), Echelles(f).AbscissePixelToReel(60), rx);
+            EXPECT_NEAR(r->ValeurYVraie(), Echelles(f).OrdonneePixelToReel(60, true), ry);
+            break;
+        }
+        const int32_t dp = f->FeuilleGraphique->TraceurGrille()->fDeltapowerX;
+        EXPECT_DOUBLE_EQ(r->ValeurXAffiche(), r->ValeurXVraie() * std::pow(10.0, dp));
+    }
+    r->Execute(false);
+    EXPECT_TRUE(r->HintX->isHidden());
+    // Back to absolute mode: the labels take their light-blue look again.
+    EXPECT_TRUE(r->HintX->styleSheet().contains("#b3d9ff"));
+}
+
+// The secondary label is hidden with nothing on the secondary ordinate; near the top the left label
+// moves down by 1.5 label heights; the linked-curve submenu is disabled without curve; a double click
+// while inactive is not consumed.
+TEST_F(OutilReticule, EtiquettesEtSousMenu) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    TReticule* r = f->FeuilleGraphique->Reticule();
+    EXPECT_FALSE(r->DoubleClick(10, 10));
+    r->Execute(true);
+    emit f->PopupMenuReticule->aboutToShow();
+    EXPECT_FALSE(f->R_LieUneCourbe->menuAction()->isEnabled());
+    EXPECT_TRUE(f->R_Libre->isChecked());
+    f->R_Libre->trigger();
+    Deplace(f, 100, 100);
+    EXPECT_FALSE(r->HintY->isHidden());
+    EXPECT_TRUE(r->HintYSecondaire->isHidden());
+    EXPECT_EQ(r->HintY->y(), 100);
+    Deplace(f, 100, 10);
+    EXPECT_EQ(r->HintY->y(), 10 + static_cast<int>(std::lround(1.5 * r->HintY->height())));
+    Affiche(f, Courbe("S", {0, 1}, {0, 1}), true);
+    Affiche(f, Courbe("T", {0, 1}, {0, 1}), false);
+    Deplace(f, 120, 120);
+    EXPECT_FALSE(r->HintYSecondaire->isHidden());
+    EXPECT_EQ(r->HintYSecondaire->x(), f->width() - r->HintYSecondaire->width() - 5);
+    // The menu opened, the cross-hair stays where it was.
+    emit f->PopupMenuReticule->aboutToShow();
+    EXPECT_EQ(f->R_LieUneCourbe->actions().size(), 2);
+    EXPECT_EQ(f->R_NouvelleOrigine->text().toStdString(), i18n::_("Nouvelle origine"));
+    Deplace(f, 200, 200);
+    EXPECT_EQ(r->XMemorise, 120);
+    f->R_Relatif->trigger();
+    emit f->PopupMenuReticule->aboutToShow();
+    EXPECT_EQ(f->R_NouvelleOrigine->text().toStdString(), i18n::_("Origine initiale"));
+    f->R_Absolue->trigger();
+    EXPECT_FALSE(r->Relatif());
+}
+
+// "Mesurer abscisse et ordonnée" on a linked curve creates "MesureX1" and "MesureY1" with the curve's
+// units, then "MesureX2"...; each measure is notified (39).
+TEST_F(OutilReticule, Mesures) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("U", {0, 10}, {0, 5}, "{0B40F490-1268-4841-8022-0945716C5EA8}", kSecondes);
+    Affiche(f, c);
+    f->AffectePlage(0, 10, 0, 10, -1, 1, false, false);
+    TReticule* r = f->FeuilleGraphique->Reticule();
+    r->Execute(true);
+    r->LieCourbe(c.Get());
+    Deplace(f, 200, 100);
+    const size_t avis = Avis(39).size();
+    f->R_MesureXY->trigger();
+    ComPtr<IConstantes> k;
+    OleCheck(edition->Constantes(k.Put()));
+    int32_t ix = -1, iy = -1;
+    OleCheck(k->IndexConstante("MesureX1", &ix));
+    OleCheck(k->IndexConstante("MesureY1", &iy));
+    ASSERT_GE(ix, 0);
+    ASSERT_GE(iy, 0);
+    double vx = 0, vy = 0;
+    std::string ux, uy;
+    OleCheck(k->ListeValeur(ix, &vx));
+    OleCheck(k->ListeValeur(iy, &vy));
+    OleCheck(k->Get_Unite(ix, &ux));
+    OleCheck(k->Get_Unite(iy, &uy));
+    EXPECT_NEAR(vx, r->ValeurXVraie(), 1e-9);
+    EXPECT_NEAR(vy, vx / 2, 10.0 / f->ImageFlickerCentre->height());
+    EXPECT_EQ(ux, kSecondes);
+    EXPECT_EQ(uy, "{0B40F490-1268-4841-8022-0945716C5EA8}");
+    EXPECT_GT(Avis(39).size(), avis);
+    const size_t avis2 = Avis(39).size();
+    f->R_MesureX->trigger();
+    WordBool existe = WB_FALSE;
+    OleCheck(k->Existe("MesureX2", &existe));
+    EXPECT_NE(existe, WB_FALSE);
+    OleCheck(k->Existe("MesureY2", &existe));
+    EXPECT_EQ(existe, WB_FALSE);
+    EXPECT_GT(Avis(39).size(), avis2);
+}
+
+// ---------------------------------------------------------------- selection
+
+// Clicks set the start, then the end; a third click away from both grabs nothing; a limit's line
+// grabs within 4 pixels, not 5; the end dragged left of the start keeps its role; one notification
+// 58 per move; "Totalité" clears both and the next click sets the start; the wheel is held.
+TEST_F(OutilSelection, LimitesAuClic) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("S", {0, 10}, {0, 10}, "", "", 0, kBleu);
+    Affiche(f, c);
+    f->AffectePlage(0, 10, 0, 10, -1, 1, false, false);
+    TSelection* s = f->FeuilleGraphique->Selection();
+    f->ActiveSelection(Texte(c), NaNGraphe(), NaNGraphe(), false);
+    ASSERT_TRUE(f->SelectionActive());
+    EXPECT_TRUE(f->FeuilleGraphique->WheelFenetreBloque());
+    EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, f->PopupMenuSelection);
+    auto Clic = [&](int x) {
+        Presse(f, x, 100);
+        Relache(f, x, 100);
+    };
+    Clic(100);
+    EXPECT_DOUBLE_EQ(s->XLimiteDebutReel, Echelles(f).AbscissePixelToReel(100));
+    EXPECT_TRUE(std::isnan(s->XLimiteFinReel));
+    Clic(250);
+    EXPECT_DOUBLE_EQ(s->XLimiteFinReel, Echelles(f).AbscissePixelToReel(250));
+    const double debut = s->XLimiteDebutReel, fin = s->XLimiteFinReel;
+    Clic(180);
+    EXPECT_EQ(s->XLimiteDebutReel, debut);
+    EXPECT_EQ(s->XLimiteFinReel, fin);
+    // Red dotted lines across the plotting area at both limits.
+    EXPECT_GT(Rouges(f, 100), f->ImageFlickerCentre->height() / 4);
+    EXPECT_GT(Rouges(f, 250), f->ImageFlickerCentre->height() / 4);
+
+    // 5 pixels from the end's line: nothing grabbed; 4 pixels from the start's: grabbed.
+    Clic(255);
+    EXPECT_EQ(s->XLimiteFinReel, fin);
+    EXPECT_EQ(s->XLimiteDebutReel, debut);
+    Presse(f, 96, 100);
+    EXPECT_TRUE(s->XLimiteDebutAccroche);
+    EXPECT_FALSE(s->XLimiteFinAccroche);
+    Relache(f, 96, 100);
+    EXPECT_FALSE(s->XLimiteDebutAccroche);
+    EXPECT_DOUBLE_EQ(s->XLimiteDebutReel, Echelles(f).AbscissePixelToReel(96));
+    const double debut2 = s->XLimiteDebutReel;
+    Presse(f, 254, 100);
+    EXPECT_TRUE(s->XLimiteFinAccroche);
+    callback->Recus.clear();
+    Deplace(f, 200, 100);
+    Deplace(f, 60, 100);
+    Relache(f, 60, 100);
+    EXPECT_EQ(Avis(58).size(), 2u);
+    EXPECT_DOUBLE_EQ(s->XLimiteFinReel, Echelles(f).AbscissePixelToReel(60));
+    EXPECT_EQ(s->XLimiteDebutReel, debut2);
+    EXPECT_GT(Rouges(f, 60), f->ImageFlickerCentre->height() / 4);
+    EXPECT_GT(Rouges(f, 96), f->ImageFlickerCentre->height() / 4);
+
+    f->S_Totalite->trigger();
+    EXPECT_TRUE(std::isnan(s->XLimiteDebutReel));
+    EXPECT_TRUE(std::isnan(s->XLimiteFinReel));
+    EXPECT_TRUE(s->Actif());
+    Clic(300);
+    EXPECT_DOUBLE_EQ(s->XLimiteDebutReel, Echelles(f).AbscissePixelToReel(300));
+    const double roue = Plage(f).XMax;
+    QWheelEvent w(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(f->ImageFlickerCentre, &w);
+    EXPECT_EQ(Plage(f).XMax, roue);
+    f->DesactiveSelection();
+    EXPECT_TRUE(std::isnan(s->XLimiteDebutReel));
+}
+
+// The curve deleted while the tool is on: moves draw nothing, switching off keeps the limits; a
+// text that is no GUID raises to the caller.
+TEST_F(OutilSelection, CourbeSupprimeeEtMauvaisIdentifiant) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    ComPtr<ICourbe2D> c = Courbe("S", {0, 10}, {0, 10}, "", "", 0, kBleu);
+    Affiche(f, c);
+    f->AffectePlage(0, 10, 0, 10, -1, 1, false, false);
+    TSelection* s = f->FeuilleGraphique->Selection();
+    f->ActiveSelection(Texte(c), 2, 8, false);
+    EXPECT_DOUBLE_EQ(s->XLimiteDebutReel, 2);
+    int32_t i = -1;
+    OleCheck(courbes->IndexIDF(Idf(c), &i));
+    OleCheck(courbes->Supprime(i));
+    callback->Recus.clear();
+    Presse(f, 50, 50);
+    Deplace(f, 80, 50);
+    Relache(f, 80, 50);
+    EXPECT_TRUE(Avis(58).empty());
+    EXPECT_EQ(Rouges(f, 80), 0);
+    f->DesactiveSelection();
+    EXPECT_DOUBLE_EQ(s->XLimiteDebutReel, 2);
+    EXPECT_DOUBLE_EQ(s->XLimiteFinReel, 8);
+    EXPECT_THROW(f->ActiveSelection("pas un guid", 0, 1, false), std::exception);
+}
+
+// ---------------------------------------------------------------- menus
+
+// Each tool's menu: its items in order, the tool it ends; items of tools still to come are disabled
+// with the hint; "Méthode des tangentes" stays disabled on a log abscissa.
+TEST_F(MenusOutils, MenusDesOutils) {
+    TFrameGraphique2D* f = Frame();
+    EXPECT_EQ(Visibles(f->PopupMenuLoupe),
+              (std::vector<std::string>{"MenuItem3", "-", "L_LoupeMoins2", "-", "L_Termine"}));
+    EXPECT_EQ(Visibles(f->PopupMenuSelection), (std::vector<std::string>{"SELECTION1", "-", "S_Totalite"}));
+    EXPECT_EQ(Visibles(f->PopupMenuPointeur), (std::vector<std::string>{"MenuItem5", "-", "P_Termine"}));
+    EXPECT_EQ(Visibles(f->PopupMenuReticule),
+              (std::vector<std::string>{"Rticule1", "-", "R_Libre", "R_LieUneCourbeItem", "-", "R_NouvelleOrigine",
+                                        "R_Absolue", "R_Relatif", "R_Fixe", "-", "R_MesureX", "R_MesureY",
+                                        "R_MesureXY", "-", "R_Termine"}));
+    TFeuilleGraphique& g = *f->FeuilleGraphique;
+    struct Cas {
+        QAction* marche;
+        QAction* fin;
+        TOutilsDeBase* outil;
+        QMenu* menu;
+    } cas[] = {{f->R_Reticule, f->R_Termine, g.Outil(0), f->PopupMenuReticule},
+               {f->L_Loupe, f->L_Termine, g.Outil(1), f->PopupMenuLoupe},
+               {f->P_Pointeur, f->P_Termine, g.Outil(11), f->PopupMenuPointeur}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.marche->objectName().toStdString());
+        k.marche->trigger();
+        EXPECT_TRUE(k.outil->Actif());
+        EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, k.menu);
+        k.fin->trigger();
+        EXPECT_FALSE(k.outil->Actif());
+        EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, f->PopupMenuGeneral);
+    }
+    const std::string indice = i18n::_("Pas encore disponible dans cette version");
+    for (QAction* a : {f->F_Fleche, f->D_Droite, f->Cr_Commentaire, f->T_Tangente, f->M_MethodeDesTangente}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        emit f->PopupMenuGeneral->aboutToShow();
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_EQ(a->toolTip().toStdString(), indice);
+    }
+    for (QMenu* m : {f->PopupMenuFleche, f->PopupMenuDroite, f->PopupMenuCommentaire, f->PopupMenuTangente,
+                     f->PopupMenuMethodeTangente})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->font().bold()) {
+                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+                EXPECT_EQ(a->toolTip().toStdString(), indice);
+            }
+    g.SetAbscisseEchelleLog(true);
+    emit f->PopupMenuGeneral->aboutToShow();
+    EXPECT_FALSE(f->M_MethodeDesTangente->isEnabled());
+}
+
+} // namespace
