@@ -443,6 +443,7 @@ void TFeuilleGraphique::TraceGrille(bool aSeulementGraduation) {
 }
 
 void TFeuilleGraphique::TraceLesCourbes(const std::string& Liste) {
+    ++NombreTraceCourbes;
     VerifSiChangementAxeDroite();
     FGestionCourbes->TraceLesCourbes(false, Liste);
 }

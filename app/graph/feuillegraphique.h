@@ -235,6 +235,8 @@ public:
     int PosX = 0, PosY = 0;
     // Full redraws done (for the tests of the live drawing).
     int NombreTraceTotal = 0;
+    // Drawings of the curves so far (what the tools know of the curves' data is renewed with it).
+    int NombreTraceCourbes = 0;
     int fCpt_MesureReticule = 1;
 
 private:

@@ -838,6 +838,7 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
     ComPtr<IMarqueurs> m = ManagerMarqueurs();
     if (m) OleCheck(m->Get_NbElement(&n));
     Marqueurdacquisition1->setEnabled(n > 0);
+    Marqueurdacquisition1->menuAction()->setEnabled(n > 0);
     const std::string graphe = Get_IDF();
     for (int32_t i = 0; i < n; ++i) {
         ComPtr<IMarqueur> mq;

@@ -4,6 +4,9 @@
 #include "app/graph/servicesgraphe.h"
 #include "core/base/texte/fctguid.h"
 
+#include "shared/safearray.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -115,30 +118,110 @@ bool Principale(IAffichage* a) {
 }
 } // namespace
 
+int32_t TOrdreAbscisses::PartieTriee(const double* x, int32_t n) {
+    if (!x || n <= 0) return 0;
+    auto e = std::find_if(FEntrees.begin(), FEntrees.end(), [&](const TEntree& t) { return t.X == x && t.N == n; });
+    int32_t k = 0;
+    if (e != FEntrees.end()) {
+        if (e->Triee < 0 || e->Triee == n) return e->Triee;
+        if (x[e->Triee] != x[e->Triee]) return e->Triee;
+        k = e->Triee; // points added since: checked from there
+    }
+    while (k < n && x[k] == x[k] && (k == 0 || x[k - 1] <= x[k])) ++k;
+    int32_t r = k;
+    for (int32_t i = k; i < n; ++i)
+        if (x[i] == x[i]) {
+            r = -1;
+            break;
+        }
+    if (e == FEntrees.end()) {
+        if (FEntrees.size() >= 64) FEntrees.clear();
+        FEntrees.push_back({x, n, r});
+    } else {
+        e->Triee = r;
+    }
+    return r;
+}
+
+namespace {
+// Every display of the graph with its variables' arrays (locked while f runs).
+void ParcourtTableaux(const TGUID& graphe,
+                      const std::function<void(IAffichage*, ICourbe2D*, const double*, const double*, int32_t)>& f) {
+    ParcourtVues(graphe, [&](IAffichage* a, ICourbe2D* c, ICourbe1D* vx, ICourbe1D* vy, int32_t n) {
+        PSafeArray px = nullptr, py = nullptr;
+        OleCheck(vx->Get_Data(&px));
+        OleCheck(vy->Get_Data(&py));
+        TSafeArrayLock lx(px), ly(py);
+        if (!px || !py) return;
+        f(a, c, px->Data(), py->Data(), std::min({n, px->Length(), py->Length()}));
+    });
+}
+
+// The columns of a sorted abscissa array x[0..m) as a non-decreasing key (the column, or its
+// opposite on a reversed axis), searched by bisection.
+struct TColonnesTriees {
+    TEnsembleAdaptation& ad;
+    const double* x;
+    int32_t m;
+    int64_t sens = 1;
+    TColonnesTriees(TEnsembleAdaptation& a, const double* v, int32_t n) : ad(a), x(v), m(n) {
+        if (Cle(0) > Cle(m - 1)) sens = -1;
+    }
+    int64_t Cle(int32_t i) const { return sens * ad.AbscisseReelToPixel(x[i]); }
+    // First index whose key is at least t (strictly more than t with apres).
+    int32_t Premier(int64_t t, bool apres) const {
+        int32_t bas = 0, haut = m;
+        while (bas < haut) {
+            const int32_t milieu = bas + (haut - bas) / 2;
+            const int64_t c = Cle(milieu);
+            if (apres ? c <= t : c < t)
+                bas = milieu + 1;
+            else
+                haut = milieu;
+        }
+        return bas;
+    }
+};
+} // namespace
+
 bool RecherchePointProcheAbscisse(TEnsembleAdaptation& ad, const TGUID& graphe, int X, int limite, TGUID& courbe,
                                   bool& abscissePropre, bool& ordonneePrincipale, ComPtr<ICourbe2D>& vue, int& point,
-                                  int Y) {
+                                  int Y, TOrdreAbscisses* ordre) {
     courbe = GUID_NULL;
+    TOrdreAbscisses local;
+    TOrdreAbscisses& o = ordre ? *ordre : local;
+    const bool log = EchelleLog(ad.Abscisse.Get());
+    // The length of the part of x to bisect; 0 to read it whole (unsorted, or values a log axis
+    // cannot place, whose columns are not in order).
+    auto Triee = [&](const double* x, int32_t n) -> int32_t {
+        const int32_t m = o.PartieTriee(x, n);
+        return m > 0 && !(log && !(x[0] > 0)) ? m : 0;
+    };
+    auto Ecart = [&](double x) -> int64_t { return std::llabs(static_cast<int64_t>(X) - ad.AbscisseReelToPixel(x)); };
     int64_t best = limite;
-    ParcourtVues(graphe, [&](IAffichage*, ICourbe2D*, ICourbe1D* vx, ICourbe1D*, int32_t n) {
+    ParcourtTableaux(graphe, [&](IAffichage*, ICourbe2D*, const double* x, const double*, int32_t n) {
+        if (const int32_t m = Triee(x, n)) {
+            const TColonnesTriees t(ad, x, m);
+            const int64_t cible = t.sens * X;
+            const int32_t i = t.Premier(cible, false);
+            if (i < m) best = std::min(best, t.Cle(i) - cible);
+            if (i > 0) best = std::min(best, cible - t.Cle(i - 1));
+            return;
+        }
         for (int32_t i = 0; i < n; ++i) {
-            const double x = Valeur(vx, i);
-            if (x != x) continue;
-            const int64_t dx = std::llabs(static_cast<int64_t>(X) - ad.AbscisseReelToPixel(x));
-            if (dx < best) best = dx;
+            if (x[i] != x[i]) continue;
+            best = std::min<int64_t>(best, Ecart(x[i]));
         }
     });
     bool trouve = false;
     int64_t bestDy = 0;
-    ParcourtVues(graphe, [&](IAffichage* a, ICourbe2D* c, ICourbe1D* vx, ICourbe1D* vy, int32_t n) {
+    ParcourtTableaux(graphe, [&](IAffichage* a, ICourbe2D* c, const double* x, const double* y, int32_t n) {
         const bool p = Principale(a);
-        for (int32_t i = 0; i < n; ++i) {
-            const double x = Valeur(vx, i), y = Valeur(vy, i);
-            if (x != x || y != y) continue;
-            const int64_t dx = std::llabs(static_cast<int64_t>(X) - ad.AbscisseReelToPixel(x));
-            if (dx != best) continue;
-            const int64_t dy = std::llabs(static_cast<int64_t>(Y) - ad.OrdonneeReelToPixel(y, p));
-            if (trouve && dy >= bestDy) continue;
+        auto Examine = [&](int32_t i) {
+            if (x[i] != x[i] || y[i] != y[i]) return;
+            if (Ecart(x[i]) != best) return;
+            const int64_t dy = std::llabs(static_cast<int64_t>(Y) - ad.OrdonneeReelToPixel(y[i], p));
+            if (trouve && dy >= bestDy) return;
             trouve = true;
             bestDy = dy;
             point = i;
@@ -148,7 +231,18 @@ bool RecherchePointProcheAbscisse(TEnsembleAdaptation& ad, const TGUID& graphe, 
             TGUID ab{};
             OleCheck(a->Get_IDFAbscisee(&ab));
             abscissePropre = ab == courbe;
+        };
+        if (const int32_t m = Triee(x, n)) {
+            // The points at best columns from X: left of it first, as a reading in index order would.
+            const TColonnesTriees t(ad, x, m);
+            const int64_t cible = t.sens * X;
+            for (int cote = 0; cote < (best == 0 ? 1 : 2); ++cote) {
+                const int64_t k = cote == 0 ? cible - best : cible + best;
+                for (int32_t i = t.Premier(k, false), fin = t.Premier(k, true); i < fin; ++i) Examine(i);
+            }
+            return;
         }
+        for (int32_t i = 0; i < n; ++i) Examine(i);
     });
     if (!trouve) {
         point = -1;

@@ -51,9 +51,30 @@ struct TInfoCourbeSurvole {
     int NumeroPointEncours = -1;
 };
 
+// Remembers, per abscissa array, how many of its leading values are in ascending order with only NaN
+// after them, so that point searches bisect such arrays instead of reading them whole. Points added
+// after the known part are checked at the next search; Oublie (at each drawing of the curves) drops
+// everything else the arrays may have undergone.
+class TOrdreAbscisses {
+public:
+    // The length of the ascending part of x[0..n) when only NaN follow it; -1 when x is not so.
+    int32_t PartieTriee(const double* x, int32_t n);
+    void Oublie() { FEntrees.clear(); }
+
+private:
+    struct TEntree {
+        const double* X;
+        int32_t N;
+        int32_t Triee;
+    };
+    std::vector<TEntree> FEntrees;
+};
+
+// The point nearest to column X (within limite pixels), then to row Y among those of that column.
+// Abscissas known to be sorted (through ordre) are bisected; others are read whole.
 bool RecherchePointProcheAbscisse(TEnsembleAdaptation& adaptation, const TGUID& graphe, int X, int limite,
                                   TGUID& courbe, bool& abscissePropre, bool& ordonneePrincipale,
-                                  ComPtr<ICourbe2D>& vue, int& point, int Y);
+                                  ComPtr<ICourbe2D>& vue, int& point, int Y, TOrdreAbscisses* ordre = nullptr);
 void RecherchePointProche(TEnsembleAdaptation& adaptation, const TGUID& graphe, int X, TInfoCourbeSurvole& info, int Y);
 void InterpolationCourbeLiee(TEnsembleAdaptation& adaptation, const TGUID& graphe, int X, ICourbe2D* courbe,
                              double& xReel, double& yPrincipal, double& ySecondaire, bool& surSecondaire, int& xa,

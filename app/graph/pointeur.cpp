@@ -116,8 +116,12 @@ bool TPointeur::ChercherPoint(int X, int Y) {
     bool propre = false, principale = true;
     ComPtr<ICourbe2D> vue;
     int point = -1;
-    const bool trouve =
-        RecherchePointProcheAbscisse(a, FFeuilleGraphique->IDF(), X, 10, courbe, propre, principale, vue, point, Y);
+    if (FTraceCourbesConnu != FFeuilleGraphique->NombreTraceCourbes) {
+        FOrdre.Oublie();
+        FTraceCourbesConnu = FFeuilleGraphique->NombreTraceCourbes;
+    }
+    const bool trouve = RecherchePointProcheAbscisse(a, FFeuilleGraphique->IDF(), X, 10, courbe, propre, principale,
+                                                     vue, point, Y, &FOrdre);
     SetCourbeLieeGuid(trouve ? courbe : TGUID{});
     x1ok = -1;
     if (!trouve) return false;

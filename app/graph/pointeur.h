@@ -2,6 +2,7 @@
 // drag it vertically to change the value the display shows (snapping to 0 near the zero line).
 #pragma once
 
+#include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/outilsdebase.h"
 #include "shared/courbes.h"
 #include "shared/guid.h"
@@ -52,4 +53,6 @@ private:
     ComPtr<ICourbe1D> VariableAffichee(bool ordonnee) const;
     TGUID fCourbeLiee{};
     bool FPremierPointOk = false;
+    TOrdreAbscisses FOrdre;
+    int FTraceCourbesConnu = -1;
 };

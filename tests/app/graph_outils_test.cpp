@@ -2,6 +2,7 @@
 // range memory, the point cursor, the cross-hair, the selection of a range, and the tools' menus.
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/loupe.h"
 #include "app/graph/monhint.h"
 #include "app/graph/pointeur.h"
@@ -20,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -378,6 +380,158 @@ TEST_F(OutilPointeur, AffichageDeXContreXEcritDansX) {
     EXPECT_EQ(Valeur(c, false, 1), 20);
 }
 
+// The ascending part of an abscissa array with only NaN after it, remembered per array; points
+// written after that part are checked at the next look, a break of the order is seen, and Oublie
+// makes the next look read the array again.
+TEST_F(OutilPointeur, PartieTrieeDesAbscisses) {
+    const double nan = std::nan("");
+    struct Cas {
+        std::vector<double> x;
+        int32_t triee;
+    } cas[] = {{{}, 0},
+               {{nan, nan}, 0},
+               {{1, 2, 2, 3}, 4},
+               {{-3, 0, 5, nan, nan}, 3},
+               {{1, 3, 2}, -1},
+               {{1, nan, 2}, -1},
+               {{3, 2, 1}, -1}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.x.size());
+        TOrdreAbscisses o;
+        EXPECT_EQ(o.PartieTriee(k.x.data(), static_cast<int32_t>(k.x.size())), k.triee);
+    }
+    TOrdreAbscisses o;
+    std::vector<double> x{1, 2, nan, nan, nan};
+    EXPECT_EQ(o.PartieTriee(x.data(), 5), 2);
+    x[2] = 4;
+    x[3] = 5;
+    EXPECT_EQ(o.PartieTriee(x.data(), 5), 4);
+    x[4] = 0;
+    EXPECT_EQ(o.PartieTriee(x.data(), 5), -1);
+    x[4] = 6;
+    EXPECT_EQ(o.PartieTriee(x.data(), 5), -1); // known unsorted until forgotten
+    o.Oublie();
+    EXPECT_EQ(o.PartieTriee(x.data(), 5), 5);
+}
+
+// The point search bisects sorted abscissas and reads the others whole: either way it finds what
+// a plain reading finds (nearest column within 10 pixels over all the curves, then nearest row,
+// the first curve and point on a tie), on dense columns, a NaN tail, plateaus, a log axis and
+// unsorted curves; and it follows the data once the curves are drawn again.
+TEST_F(OutilPointeur, RechercheBisecteeCommeLectureEntiere) {
+    const double nan = std::nan("");
+    using Valeurs = std::vector<double>;
+    struct Jeu {
+        const char* nom;
+        std::vector<std::pair<Valeurs, Valeurs>> courbes;
+        double xmin, xmax;
+        bool log;
+    };
+    Valeurs dense(3000), sinus(3000), plateau, yplateau, trou(200, nan), ytrou(200, nan), melange, ymelange;
+    for (int i = 0; i < 3000; ++i) {
+        dense[i] = i * 0.004;
+        sinus[i] = std::sin(i * 0.01) * 4;
+    }
+    for (int i = 0; i < 60; ++i) {
+        plateau.push_back(std::floor(i / 4.0));
+        yplateau.push_back((i * 7) % 11 - 5);
+        melange.push_back((i * 37) % 60 * 0.2);
+        ymelange.push_back((i * 5) % 9 - 4);
+    }
+    for (int i = 0; i < 120; ++i) {
+        trou[i] = i * 0.1;
+        ytrou[i] = (i % 13) - 6;
+    }
+    const Jeu jeux[] = {
+        {"dense", {{dense, sinus}, {dense, Valeurs(sinus.rbegin(), sinus.rend())}}, 0, 12, false},
+        {"trou", {{trou, ytrou}}, -1, 15, false},
+        {"plateaux", {{plateau, yplateau}, {plateau, ymelange}}, -1, 16, false},
+        {"deux", {{plateau, yplateau}, {trou, ytrou}}, -1, 16, false},
+        {"melange", {{melange, ymelange}, {plateau, yplateau}}, -1, 13, false},
+        {"log", {{Valeurs{-1, 0, 0.5, 1, 2, 4, 8}, Valeurs{1, 2, 3, 4, 5, 4, 3}}, {trou, ytrou}}, 0.1, 20, true},
+    };
+    for (const Jeu& jeu : jeux) {
+        SCOPED_TRACE(jeu.nom);
+        Jeu j = jeu;
+        TFrameGraphique2D* f = Frame(400, 300);
+        std::vector<ComPtr<ICourbe2D>> k;
+        for (const auto& [x, y] : j.courbes) {
+            k.push_back(Courbe("K" + std::to_string(k.size()), x, y));
+            Affiche(f, k.back());
+        }
+        f->FeuilleGraphique->SetAbscisseEchelleLog(j.log);
+        f->AffectePlage(j.xmin, j.xmax, -6, 6, -1, 1, false, false);
+        TEnsembleAdaptation& a = Echelles(f);
+        TPointeur* p = f->FeuilleGraphique->Pointeur();
+        p->Execute(true);
+        // A plain reading of every point.
+        auto Lecture = [&](int X, int Y) {
+            int64_t meilleur = 10;
+            for (const auto& [x, y] : j.courbes)
+                for (double v : x)
+                    if (v == v) meilleur = std::min<int64_t>(meilleur, std::llabs(int64_t{X} - a.AbscisseReelToPixel(v)));
+            std::pair<int, int> r{-1, -1};
+            int64_t dy = 0;
+            for (size_t c = 0; c < j.courbes.size(); ++c) {
+                const auto& [x, y] = j.courbes[c];
+                for (size_t i = 0; i < x.size(); ++i) {
+                    if (x[i] != x[i] || y[i] != y[i]) continue;
+                    if (std::llabs(int64_t{X} - a.AbscisseReelToPixel(x[i])) != meilleur) continue;
+                    const int64_t d = std::llabs(int64_t{Y} - a.OrdonneeReelToPixel(y[i], true));
+                    if (r.first >= 0 && d >= dy) continue;
+                    r = {static_cast<int>(c), static_cast<int>(i)};
+                    dy = d;
+                }
+            }
+            return r;
+        };
+        auto Indice = [&](const TGUID& courbe, int point) {
+            for (size_t c = 0; c < k.size(); ++c)
+                if (Idf(k[c]) == courbe) return std::pair<int, int>{static_cast<int>(c), point};
+            return std::pair<int, int>{-1, -1};
+        };
+        TOrdreAbscisses ordre;
+        auto Recherche = [&](int X, int Y) {
+            TGUID courbe{};
+            bool propre = false, principale = false;
+            ComPtr<ICourbe2D> vue;
+            int point = -1;
+            if (!RecherchePointProcheAbscisse(a, f->FeuilleGraphique->IDF(), X, 10, courbe, propre, principale, vue,
+                                              point, Y, &ordre))
+                return std::pair<int, int>{-1, -1};
+            EXPECT_TRUE(propre);
+            return Indice(courbe, point);
+        };
+        // Second round: the first curve's last point moved into the middle of its range, so that
+        // its abscissas are no longer in order; the pointer sees it once the curves are drawn again.
+        for (int tour = 0; tour < 2; ++tour) {
+            SCOPED_TRACE(tour);
+            int trouves = 0;
+            const int largeur = f->ImageFlickerCentre->width(), hauteur = f->ImageFlickerCentre->height();
+            for (int X = -15; X < largeur + 15; X += 3)
+                for (int Y : {hauteur / 3, 0, hauteur / 2, hauteur - 1}) {
+                    const std::pair<int, int> attendu = Lecture(X, Y);
+                    ASSERT_EQ(Recherche(X, Y), attendu) << "X " << X << " Y " << Y;
+                    if (X >= 0 && X < largeur) {
+                        Deplace(f, X, Y);
+                        const std::pair<int, int> pointe = p->x1ok == -1 ? std::pair<int, int>{-1, -1}
+                                                                         : Indice(p->CourbeLieeGuid(), p->fPointEnCours);
+                        ASSERT_EQ(pointe, attendu) << "X " << X << " Y " << Y;
+                    }
+                    trouves += attendu.first >= 0;
+                }
+            EXPECT_GT(trouves, 20);
+            Valeurs& x0 = j.courbes[0].first;
+            size_t dernier = x0.size() - 1;
+            while (x0[dernier] != x0[dernier]) --dernier;
+            x0[dernier] = x0[dernier / 2] + (x0[dernier / 2 + 1] - x0[dernier / 2]) / 2;
+            OleCheck(Variable(k[0], true)->Set_Valeur(x0[dernier], static_cast<int32_t>(dernier)));
+            f->FeuilleGraphique->TraceTotal();
+            ordre.Oublie();
+        }
+    }
+}
+
 // ---------------------------------------------------------------- cross-hair
 
 // True and shown values over the modes: free, linked, relative (double click sets the origin) and
@@ -666,6 +820,108 @@ TEST_F(MenusOutils, MenusDesOutils) {
     g.SetAbscisseEchelleLog(true);
     emit f->PopupMenuGeneral->aboutToShow();
     EXPECT_FALSE(f->M_MethodeDesTangente->isEnabled());
+}
+
+// What the menus show when they open, over the graph's states: the active tool (whose menu the
+// plotting pane then shows), zooms and calibrations remembered, orthonormal frame, curves against
+// another abscissa, the cross-hair linked or free, an acquisition running.
+TEST_F(MenusOutils, EtatsALOuverture) {
+    ReglagesGraphe().MarqueurAcquisition = true;
+    struct Etat {
+        const char* nom;
+        std::function<void(TFrameGraphique2D*, const ComPtr<ICourbe2D>&)> prepare;
+        QMenu* TFrameGraphique2D::*menu;
+        std::vector<std::string> actifs, coches;
+    };
+    const std::vector<std::string> libre{"R_Libre"};
+    const Etat etats[] = {
+        {"repos", [](TFrameGraphique2D*, const ComPtr<ICourbe2D>&) {}, &TFrameGraphique2D::PopupMenuGeneral,
+         {"R_LieUneCourbe"}, libre},
+        {"loupe",
+         [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
+             f->L_Loupe->trigger();
+             Glisse(f, {60, 60}, {160, 160});
+         },
+         &TFrameGraphique2D::PopupMenuLoupe, {"L_LoupeMoins", "L_LoupeMoins2", "R_LieUneCourbe"}, libre},
+        {"loupe finie",
+         [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
+             f->L_Loupe->trigger();
+             Glisse(f, {60, 60}, {160, 160});
+             f->L_LoupeMoins2->trigger();
+             f->L_Termine->trigger();
+         },
+         &TFrameGraphique2D::PopupMenuGeneral, {"R_LieUneCourbe"}, libre},
+        {"calibrage",
+         [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->CalibrageGlobal1->trigger(); },
+         &TFrameGraphique2D::PopupMenuGeneral, {"AnnulerCalibrage1", "R_LieUneCourbe"}, libre},
+        {"orthonorme",
+         [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->Repreothonom1->trigger(); },
+         &TFrameGraphique2D::PopupMenuGeneral, {"R_LieUneCourbe"}, {"Repreothonom1", "R_Libre"}},
+        {"autre abscisse",
+         [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
+             f->AbscisseDifferente(Texte(Courbe("T", {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0})), false);
+         },
+         &TFrameGraphique2D::PopupMenuGeneral,
+         {"AnnulerCalibrage1", "Afficherlescourbeavecleursabscisses1", "R_LieUneCourbe"}, libre},
+        {"reticule lie",
+         [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
+             f->R_Reticule->trigger();
+             f->FeuilleGraphique->Reticule()->LieCourbe(c.Get());
+         },
+         &TFrameGraphique2D::PopupMenuReticule, {"R_LieUneCourbe"}, {"R_LieUneCourbe"}},
+        {"reticule libre",
+         [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
+             f->R_Reticule->trigger();
+             f->FeuilleGraphique->Reticule()->LieCourbe(c.Get());
+             f->R_Libre->trigger();
+         },
+         &TFrameGraphique2D::PopupMenuReticule, {"R_LieUneCourbe"}, libre},
+        {"pointeur", [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->P_Pointeur->trigger(); },
+         &TFrameGraphique2D::PopupMenuPointeur, {"R_LieUneCourbe"}, libre},
+        {"selection",
+         [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
+             f->ActiveSelection(Texte(c), 1, 3, false);
+         },
+         &TFrameGraphique2D::PopupMenuSelection, {"R_LieUneCourbe"}, libre},
+        {"acquisition",
+         [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
+             f->L_Loupe->trigger();
+             Glisse(f, {60, 60}, {160, 160});
+             ReglagesGraphe().AcquisitionEnCours = true;
+         },
+         &TFrameGraphique2D::PopupMenuLoupe, {"L_LoupeMoins", "L_LoupeMoins2", "R_LieUneCourbe"}, libre},
+    };
+    for (const Etat& e : etats) {
+        SCOPED_TRACE(e.nom);
+        ReglagesGraphe().AcquisitionEnCours = false;
+        frames.clear();
+        TFrameGraphique2D* f = Frame(400, 300);
+        ComPtr<ICourbe2D> c = Courbe("A", {0, 1, 2, 3, 4}, {1, 3, -2, 4, 2});
+        Affiche(f, c);
+        f->AffectePlage(-0.5, 4.5, -5, 5, -1, 1, false, false);
+        e.prepare(f, c);
+        EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, f->*e.menu);
+        for (QMenu* m : {f->PopupMenuGeneral, f->PopupMenuLoupe, f->PopupMenuReticule}) emit m->aboutToShow();
+        const std::pair<const char*, QAction*> suivis[] = {
+            {"L_LoupeMoins", f->L_LoupeMoins},
+            {"L_LoupeMoins2", f->L_LoupeMoins2},
+            {"AnnulerCalibrage1", f->AnnulerCalibrage1},
+            {"Afficherlescourbeavecleursabscisses1", f->Afficherlescourbeavecleursabscisses1},
+            {"M_MethodeDesTangente", f->M_MethodeDesTangente},
+            {"Marqueurdacquisition1", f->Marqueurdacquisition1->menuAction()},
+            {"R_LieUneCourbe", f->R_LieUneCourbe->menuAction()},
+            {"Repreothonom1", f->Repreothonom1},
+            {"R_Libre", f->R_Libre}};
+        std::vector<std::string> actifs, coches;
+        for (const auto& [nom, a] : suivis) {
+            if (a->isEnabled() && std::string(nom) != "Repreothonom1" && std::string(nom) != "R_Libre")
+                actifs.push_back(nom);
+            if (a->isChecked()) coches.push_back(nom);
+        }
+        EXPECT_EQ(actifs, e.actifs);
+        EXPECT_EQ(coches, e.coches);
+    }
+    ReglagesGraphe() = TReglagesGraphe();
 }
 
 } // namespace
