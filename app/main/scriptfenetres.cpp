@@ -39,7 +39,14 @@
 
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie) {
+    // "graphe n <line>" belongs to the graph tools' lines (app/graph/scriptgraphe.h).
+    std::string sousLigne;
     if (action == "graphe") {
+        std::istringstream mots(reste);
+        int n = 0;
+        mots >> n >> sousLigne;
+    }
+    if (action == "graphe" && sousLigne.empty()) {
         const int numero = std::atoi(reste.c_str());
         TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail();
         TFicheGraphique* g = plan && numero > 0 ? plan->FournirGraphique(numero - 1) : nullptr;

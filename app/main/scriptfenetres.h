@@ -29,6 +29,7 @@ class TFicheMainBase;
 //   "BoutonListeCourbes" shows the list).
 // "graphe n": reports "graphe n | courbes <name with index>:<points>... | marqueurs <name>@<seconds>..."
 //   for the work plan's graph n (from 1): the document's curves it shows and the acquisition markers
-//   shown on it ("graphe n : absent" without that graph).
+//   shown on it ("graphe n : absent" without that graph). "graphe n" followed by more words is a graph
+//   tool's line (app/graph/scriptgraphe.h).
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie);
