@@ -2,6 +2,7 @@
 
 #include "app/graph/servicesgraphe.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -15,6 +16,13 @@ TMonHint::TMonHint(QWidget* parent) : QFrame(parent) {
     Label1->setFont(PoliceGraphe("Arial", 8));
     LesCouleurs(QColor(0xB3, 0xD9, 0xFF), QColor(0, 0, 128));
     hide();
+}
+
+int TMonHint::LargeurValeurMax() const {
+    // The widest shape of a value: "-ddd.ddddd-Eddd", measured with a wide capital for every digit.
+    const QString chiffres3(3, QLatin1Char('X')), chiffres5(5, QLatin1Char('X'));
+    const QString gabarit = QLatin1Char('-') + chiffres3 + QLatin1Char('.') + chiffres5 + QLatin1String("-E") + chiffres3;
+    return QFontMetrics(Label1->font()).horizontalAdvance(gabarit) + 2 * Label1->x();
 }
 
 void TMonHint::LesCouleurs(const QColor& Inter, const QColor& Exter) {

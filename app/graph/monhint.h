@@ -14,6 +14,9 @@ public:
     void LesCouleurs(const QColor& Inter, const QColor& Exter);
     void SetTexte(const QString& t);
     QString Texte() const;
+    // Width the label needs for the longest value it shows (sign, three digits, five decimals and a
+    // three-digit exponent), margins included.
+    int LargeurValeurMax() const;
     // Moves the top-left corner; shown only with a positive Tag and near the graph's plotting pane
     // (widened by half the label's width, a whole width at the top).
     void SetPosition(int ax, int aY, const QRect& panneauCentre);

@@ -21,10 +21,6 @@ std::function<void()>& SurActivation() {
     return f;
 }
 
-// Width of the widest value a label shows.
-int LargeurTexteMesure(const TMonHint* h) {
-    return QFontMetrics(h->Label1->font()).horizontalAdvance("-XXX.XXXXX-EXXX") + 2 * h->Label1->x();
-}
 std::string Unite(ICourbe1D* v) {
     std::string u;
     if (v) OleCheck(v->Get_Unite(&u));
@@ -190,7 +186,7 @@ void TPointeur::trace(int, int) {
         ligne = Y2;
     }
     ComPtr<ICourbe1D> vx = VariableAffichee(false), vy = VariableAffichee(true);
-    const int lmesure = LargeurTexteMesure(HintY);
+    const int lmesure = HintY->LargeurValeurMax();
     HintY->SetTexte(QString::fromStdString(TexteValeur(Unite(vy.Get()), yAffiche)));
     HintY->resize(lmesure, HintY->height());
     const int hy = std::clamp(ligne, 20, std::max(20, frame->height() - 35));

@@ -203,8 +203,7 @@ void TReticule::Trace(int X, int Y) {
     TFctGraphique::LigneSTD(p, gauche, yc, droite, yc, couleur, 1, Qt::DotLine);
     TFctGraphique::LigneSTD(p, xc, haut, xc, bas, couleur, 1, Qt::DotLine);
 
-    const QFontMetrics m(HintY->Label1->font());
-    const int largeur = m.horizontalAdvance("-XXX.XXXXX-EXXX") + 2 * HintY->Label1->x();
+    const int largeur = HintY->LargeurValeurMax();
     int hy = yc;
     if (hy < 20) hy = yc + static_cast<int>(Nint(1.5 * HintY->height()));
     HintY->SetTexte(QString::fromStdString(TexteValeur(f.UniteY(), ValeurYVraie())));
