@@ -83,18 +83,34 @@ bool ExecuteLigneOutilsBoitier(TFicheMainBase& fiche, const std::string& action,
         std::istringstream in(reste);
         std::string nom;
         int delai = 0;
-        in >> nom >> delai;
+        std::string depuis;
+        in >> nom >> delai >> depuis;
         const int k = nom == "F12" ? Qt::Key_F12 : nom == "Echap" ? Qt::Key_Escape : 0;
         if (k == 0) {
             sortie << "touche " << nom << " : inconnue\n";
             return true;
         }
-        QTimer::singleShot(std::max(delai, 0), &fiche, [&fiche, k] {
+        auto appuie = [&fiche, k] {
             QKeyEvent appui(QEvent::KeyPress, k, Qt::NoModifier);
             QKeyEvent relache(QEvent::KeyRelease, k, Qt::NoModifier);
             QCoreApplication::sendEvent(&fiche, &appui);
             QCoreApplication::sendEvent(&fiche, &relache);
+        };
+        delai = std::max(delai, 0);
+        if (depuis != "acquisition") {
+            QTimer::singleShot(delai, &fiche, appuie);
+            return true;
+        }
+        // The delay counts from the start of the next run, however long the run takes to start.
+        auto* guet = new QTimer(&fiche);
+        guet->setInterval(5);
+        QObject::connect(guet, &QTimer::timeout, &fiche, [&fiche, guet, delai, appuie] {
+            if (!fiche.AcquisitionEnCours()) return;
+            guet->stop();
+            guet->deleteLater();
+            QTimer::singleShot(delai, &fiche, appuie);
         });
+        guet->start();
         return true;
     }
     if (action == "ordonnees-clavier") {

@@ -5,8 +5,9 @@
 //     acquisition marker of the document, in order, after "marqueurs n";
 //   "chronometre depart-acquisition": clicks the chronometer's "Départ et Acquisition" (the run is
 //     over before the next line);
-//   "touche F12 [ms]" (or "touche Echap [ms]"): the key pressed and released on the main window that
-//     many milliseconds later (at once by default), so that it can reach a run started after it;
+//   "touche F12 [ms] [acquisition]" (or "touche Echap ..."): the key pressed and released on the main
+//     window that many milliseconds later (at once by default), so that it can reach a run started after
+//     it; with "acquisition", the milliseconds count from the moment the next run is under way;
 //   "ordonnees-clavier n <abscissa name>": the acquisition panel's step-by-step page with that abscissa
 //     name and n keyboard ordinates, then its "Définir les ordonnées clavier" clicked once the line is
 //     over (the window's controls are named bsSkinEditNom, bsSkinComboBoxUnite, bsSkinButtonSuivant,

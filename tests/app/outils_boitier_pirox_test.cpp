@@ -1,5 +1,5 @@
 // The real program under Xvfb on the simulated Q7 box, driven by its test script hook: the chronometer
-// starts a 100-point run with "Départ et Acquisition", F12 places two markers during it, the markers
+// starts a 200-point run with "Départ et Acquisition", F12 places two markers during it, the markers
 // window opened from "Edition" renames one; after saving, closing and opening the document the markers
 // and the chronometer's time are back. Another run names three keyboard ordinates through the acquisition
 // panel's button.
@@ -24,8 +24,8 @@ long long Ecoule(const std::string& rapport) {
 
 TEST_F(OutilsBoitierPirox, ChronometreEtMarqueursEnregistres) {
     const std::string doc = tmp / "marqueurs.pirox";
-    const std::string avant = Lance("menu Outils|Chronomètre\nentrees 0\nte 10 ms\npoints 100\n"
-                                    "touche F12 450\ntouche F12 850\n"
+    const std::string avant = Lance("menu Outils|Chronomètre\nentrees 0\nte 10 ms\npoints 200\n"
+                                    "touche F12 300 acquisition\ntouche F12 900 acquisition\n"
                                     "chronometre depart-acquisition\nrapport\nchronometre\nmarqueurs\n"
                                     "menu Edition|Marqueurs d'acquisition\n"
                                     "controle ListBoxMarqueurAcquisition 0\ncontrole EditNom Premier appui\n"
@@ -34,7 +34,7 @@ TEST_F(OutilsBoitierPirox, ChronometreEtMarqueursEnregistres) {
     EXPECT_EQ(avant.find(": absent"), std::string::npos) << avant;
     EXPECT_EQ(avant.find(": caché"), std::string::npos) << avant;
     EXPECT_EQ(avant.find(": désactivé"), std::string::npos) << avant;
-    EXPECT_NE(avant.find("courbe 0 100 "), std::string::npos) << avant;
+    EXPECT_NE(avant.find("courbe 0 200 "), std::string::npos) << avant;
     // Started with the run, still running after it.
     const std::string chrono = DerniereLigne(avant, "chronometre ");
     ASSERT_EQ(chrono.rfind("chronometre 1 ", 0), 0u) << avant;
