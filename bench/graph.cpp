@@ -2,6 +2,8 @@
 // (goal: under 100 ms), and a live acquisition of 100 000 points a second on 4 channels (goal: one
 // second of points drawn in well under a second, so that the event queue never grows, with the
 // repaints coalesced to about 50 a second: counter "charge" below 1, "peintures/s" at most ~50).
+// Annotations: a full redraw of 4 curves of 100 000 points with 200 arrows and lines and 200 comments
+// (half of them showing a constant's value, half on a shaded background) (goal: under 100 ms).
 // Mouse tools over the same 4 curves: one move of the pointer, the cross-hair (linked to a curve) or
 // the selection costs one overlay update and no curve redraw (goal: under 2 ms a move; counter
 // "redessins" stays 0).
@@ -13,6 +15,8 @@
 #include "app/graph/selection.h"
 #include "app/graph/servicesgraphe.h"
 #include "core/base/texte/fctguid.h"
+#include "shared/commentaires.h"
+#include "shared/constantes.h"
 #include "shared/safecall.h"
 
 #include <QApplication>
@@ -95,6 +99,56 @@ void BM_RedessinComplet4x1M(benchmark::State& state) {
     state.counters["points"] = 4.0 * n;
 }
 BENCHMARK(BM_RedessinComplet4x1M)->Unit(benchmark::kMillisecond);
+
+void BM_Annotations200Fleches200Commentaires(benchmark::State& state) {
+    Environnement e;
+    TFrameGraphique2D* f = e.Frame();
+    const int n = 100000;
+    for (int c = 0; c < 4; ++c) {
+        ComPtr<ICourbe2D> k = e.Courbe(c, n);
+        Remplit(k, c, n);
+        e.Affiche(k);
+    }
+    f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
+    ComPtr<IFleches> fleches;
+    ComPtr<ICommentaires> commentaires;
+    ComPtr<IConstantes> constantes;
+    OleCheck(e.edition->Fleches(fleches.Put()));
+    OleCheck(e.edition->Commentaires(commentaires.Put()));
+    OleCheck(e.edition->Constantes(constantes.Put()));
+    OleCheck(constantes->AjouteConstante("k", 3.25));
+    const TGUID graphe = f->FeuilleGraphique->IDF();
+    for (int i = 0; i < 200; ++i) {
+        const double x = (i % 20) * 5.0 + 1, y = -1 + (i / 20) * 0.55;
+        int32_t j = -1;
+        OleCheck(fleches->Ajoute(&j));
+        ComPtr<IFleche> a;
+        OleCheck(fleches->Get_Fleche(j, a.Put()));
+        OleCheck(a->Set_IDFGraphique(graphe));
+        OleCheck(a->Set_Droite(ToWordBool(i % 10 == 0)));
+        OleCheck(a->Set_FlecheDouble(ToWordBool(i % 2 == 0)));
+        OleCheck(a->Set_X1(x));
+        OleCheck(a->Set_Y1(y));
+        OleCheck(a->Set_X2(x + 3));
+        OleCheck(a->Set_Y2(y + 0.3));
+        OleCheck(commentaires->Ajoute(&j));
+        ComPtr<ICommentaire> c;
+        OleCheck(commentaires->Get_Commentaire(j, c.Put()));
+        OleCheck(c->Set_IDFGraphiqueGuid(graphe));
+        OleCheck(c->Set_Texte(i % 2 ? "U = #k#" : "Commentaire\nsur deux lignes"));
+        OleCheck(c->Set_AvecFond(ToWordBool(i % 2 == 0)));
+        OleCheck(c->Set_TypeCommentaire(i % 4 == 0 ? 1 : 0));
+        OleCheck(c->Set_CouleurFond(0x00C0E0FFu));
+        OleCheck(c->Set_X(x + 2));
+        OleCheck(c->Set_Y(y + 0.2));
+    }
+    for (auto _ : state) {
+        f->TraceTotal();
+    }
+    state.counters["fleches"] = 200;
+    state.counters["commentaires"] = 200;
+}
+BENCHMARK(BM_Annotations200Fleches200Commentaires)->Unit(benchmark::kMillisecond);
 
 // Reference for the full redraw: the same 4 curves drawn plainly on an image of the graph's size,
 // each pixel column as one vertical stroke from its lowest to its highest point joined to the next

@@ -5,6 +5,7 @@
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/graph/fichelettregrecque.h"
+#include "app/graph/ficheproprietecourbe.h"
 #include "app/graph/tempsedit.h"
 #include "app/graph/uniteedit.h"
 #include "core/base/langue/i18n.h"
@@ -146,6 +147,24 @@ void TFrameAcquisition::Construit() {
     }
     bsSkinPopupMenu_Entree->addSeparator();
     Propritdelacourbe1 = bsSkinPopupMenu_Entree->addAction(Tr("Propriétés de la courbe"));
+    // The curve window on the input's curve, or on the input as a virtual XY input when it is the XY
+    // or the instrumented abscissa.
+    connect(Propritdelacourbe1, &QAction::triggered, this, [this] {
+        const int32_t n = TagMenuEntree;
+        TFicheProprieteCourbe* f = TFicheProprieteCourbe::Instance();
+        if (!f || n < 0) return;
+        const bool abscisseXY = IsModeXYSelectionne() && TagAbscisse == n;
+        const bool abscisseInstrumentee = IsModePAPSelectionne() && CaseAbscisseInstrumente->isChecked() &&
+                                          TagAbscisseInstrumente == n;
+        if (abscisseXY || abscisseInstrumentee) {
+            f->EntreeVirtuelPourXy(n);
+        } else if (IManagerAcquisition* m = outilscarte::Manager()) {
+            std::string idf;
+            OleCheck(m->IDFCourbe(n, &idf));
+            f->AfficheProporieteDe(idf);
+        }
+        Selectunite();
+    });
     SeparateurCapteur = bsSkinPopupMenu_Entree->addSeparator();
     CapteurUtilisateur1 = bsSkinPopupMenu_Entree->addMenu(Tr("Capteur Utilisateur"));
     Aucun1 = CapteurUtilisateur1->addAction(Tr("Aucun"));

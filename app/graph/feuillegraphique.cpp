@@ -3,12 +3,16 @@
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/loupe.h"
+#include "app/graph/methodetangente.h"
 #include "app/graph/pointeur.h"
 #include "app/graph/reticule.h"
 #include "app/graph/traceurmarqueuracquisition.h"
 #include "app/graph/selection.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
+#include "app/graph/tangente.h"
+#include "app/graph/traceurcommentaire.h"
+#include "app/graph/traceurfleche.h"
 #include "app/graph/traceurgrille.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
@@ -74,10 +78,14 @@ TFeuilleGraphique::TFeuilleGraphique(QWidget* AOwner)
         switch (i) {
         case 0: TabOutils[0] = std::make_unique<TReticule>(this); break;
         case 1: TabOutils[1] = std::make_unique<TLoupe>(this); break;
+        case 2: TabOutils[2] = std::make_unique<TTangente>(this); break;
         case 3: TabOutils[3] = std::make_unique<TSelection>(this); break;
         case 4: TabOutils[4] = std::make_unique<TCopieGraphique>(this); break;
         case 5: TabOutils[5] = std::make_unique<TTraceurCourbe>(this); break;
         case 6: TabOutils[6] = std::make_unique<TTraceurGrille>(this); break;
+        case 7: TabOutils[7] = std::make_unique<TTraceurFleche>(this); break;
+        case 8: TabOutils[8] = std::make_unique<TTraceurCommentaire>(this); break;
+        case 9: TabOutils[9] = std::make_unique<TMethodeTangente>(this); break;
         case 10: TabOutils[10] = std::make_unique<TTraceurMarqueurAcquisition>(this); break;
         case 11: TabOutils[11] = std::make_unique<TPointeur>(this); break;
         default: TabOutils[static_cast<size_t>(i)] = std::make_unique<TOutilsDeBase>(this); break;
@@ -105,6 +113,25 @@ void TFeuilleGraphique::TraceLesMarqueurAcquisition() {
 TLoupe* TFeuilleGraphique::Loupe() const {
     return static_cast<TLoupe*>(TabOutils[1].get());
 }
+TTangente* TFeuilleGraphique::Tangente() const {
+    return static_cast<TTangente*>(TabOutils[2].get());
+}
+TTraceurFleche* TFeuilleGraphique::TraceurFleche() const {
+    return static_cast<TTraceurFleche*>(TabOutils[7].get());
+}
+void TFeuilleGraphique::TraceLesFleches() {
+    TraceurFleche()->TraceLesFleches();
+}
+TMethodeTangente* TFeuilleGraphique::MethodeTangente() const {
+    return static_cast<TMethodeTangente*>(TabOutils[9].get());
+}
+TTraceurCommentaire* TFeuilleGraphique::TraceurCommentaire() const {
+    return static_cast<TTraceurCommentaire*>(TabOutils[8].get());
+}
+void TFeuilleGraphique::TraceLesCommentaires() {
+    TraceurCommentaire()->TracerLesCommentaires();
+}
+
 TPointeur* TFeuilleGraphique::Pointeur() const {
     return static_cast<TPointeur*>(TabOutils[11].get());
 }
@@ -421,6 +448,8 @@ void TFeuilleGraphique::TraceTotal() {
     TraceurGrille()->TraceAxe();
     TraceGrille(false);
     TraceLesCourbes(std::string());
+    TraceLesFleches();
+    TraceLesCommentaires();
     TraceLesMarqueurAcquisition();
     TraceMarquerPasAPas();
     TraceOutils();

@@ -132,6 +132,8 @@ public:
     void TraceLesMarqueurAcquisition();
     void TraceMarquerPasAPas();
     void TraceOutils();
+    void TraceLesFleches();
+    void TraceLesCommentaires();
     void TracerDernierPoint(const std::string& aIDFCourbe2D, int N, bool EffaceOk);
 
     // Mouse routing.
@@ -194,6 +196,10 @@ public:
     class TSelection* Selection() const;
     class TLoupe* Loupe() const;
     class TPointeur* Pointeur() const;
+    class TTangente* Tangente() const;
+    class TTraceurFleche* TraceurFleche() const;
+    class TTraceurCommentaire* TraceurCommentaire() const;
+    class TMethodeTangente* MethodeTangente() const;
     class TReticule* Reticule() const;
     class TTraceurMarqueurAcquisition* TraceurMarqueurAcquisition() const;
     // The pointer or the cross-hair is active and linked to that curve (its name is written in bold).

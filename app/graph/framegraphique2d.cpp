@@ -7,9 +7,13 @@
 #include "app/graph/imageflicker.h"
 #include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/loupe.h"
+#include "app/graph/methodetangente.h"
 #include "app/graph/pointeur.h"
 #include "app/graph/reticule.h"
 #include "app/graph/selection.h"
+#include "app/graph/tangente.h"
+#include "app/graph/traceurcommentaire.h"
+#include "app/graph/traceurfleche.h"
 #include "app/graph/traceurmarqueuracquisition.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcourbe.h"
@@ -66,15 +70,6 @@ QAction* Separateur(QMenu* m, const char* nom) {
 QAction* Item(QMenu* m, const char* nom, const char* texte) {
     QAction* a = m->addAction(Tr(texte));
     a->setObjectName(nom);
-    return a;
-}
-
-// An item whose tool is not in this version yet: shown, disabled, with the usual hint.
-QAction* PasEncore(QAction* a) {
-    a->setEnabled(false);
-    a->setToolTip(Tr("Pas encore disponible dans cette version"));
-    a->setStatusTip(a->toolTip());
-    a->setProperty("pasEncore", true);
     return a;
 }
 
@@ -452,15 +447,15 @@ void TFrameGraphique2D::CreeMenus() {
     Repreothonom1 = Item(g, "Repreothonom1", "Repère orthonormé");
     Repreothonom1->setCheckable(true);
     N8 = Separateur(g, "N8");
-    F_Fleche = PasEncore(Item(g, "F_Fleche", "Créer Flèche"));
-    D_Droite = PasEncore(Item(g, "D_Droite", "Créer Droite"));
-    Cr_Commentaire = PasEncore(Item(g, "Cr_Commentaire", "Créer Commentaire"));
+    F_Fleche = Item(g, "F_Fleche", "Créer Flèche");
+    D_Droite = Item(g, "D_Droite", "Créer Droite");
+    Cr_Commentaire = Item(g, "Cr_Commentaire", "Créer Commentaire");
     CG_CopieGraphique = SousMenu(g, "CG_CopieGraphique", "Copie Graphique");
     CG_CopierLaFenetre = Item(CG_CopieGraphique, "CG_CopierLaFenetre", "Copier la fenêtre");
     CG_CopierUneSelection = Item(CG_CopieGraphique, "CG_CopierUneSelection", "Copier Une Sélection");
     N9 = Separateur(g, "N9");
-    T_Tangente = PasEncore(Item(g, "T_Tangente", "Tangente"));
-    M_MethodeDesTangente = PasEncore(Item(g, "M_MethodeDesTangente", "Méthode des tangentes"));
+    T_Tangente = Item(g, "T_Tangente", "Tangente");
+    M_MethodeDesTangente = Item(g, "M_MethodeDesTangente", "Méthode des tangentes");
     N2 = Separateur(g, "N2");
     Vider1 = Item(g, "Vider1", "Retirer toutes les courbes");
     Afficherlescourbeavecleursabscisses1 =
@@ -496,6 +491,17 @@ void TFrameGraphique2D::CreeMenus() {
     });
     connect(R_Reticule, &QAction::triggered, this, [F] { F()->Reticule()->Execute(true); });
     connect(P_Pointeur, &QAction::triggered, this, [F] { F()->Pointeur()->Execute(true); });
+    connect(Cr_Commentaire, &QAction::triggered, this, [F] { F()->TraceurCommentaire()->CreerCommentaire(); });
+    connect(M_MethodeDesTangente, &QAction::triggered, this, [F] { F()->MethodeTangente()->Execute(true); });
+    connect(T_Tangente, &QAction::triggered, this, [F] { F()->Tangente()->Execute(true); });
+    connect(F_Fleche, &QAction::triggered, this, [F] {
+        F()->TraceurFleche()->SetModeDroite(false);
+        F()->TraceurFleche()->Execute(true);
+    });
+    connect(D_Droite, &QAction::triggered, this, [F] {
+        F()->TraceurFleche()->SetModeDroite(true);
+        F()->TraceurFleche()->Execute(true);
+    });
     connect(L_Loupe, &QAction::triggered, this, [F] { F()->Loupe()->Execute(true); });
     connect(L_LoupeMoins, &QAction::triggered, this,
             [F] { F()->Loupe()->LoupeMoins(F()->GetOrdonneeSecondaireActive()); });
@@ -599,43 +605,72 @@ void TFrameGraphique2D::CreeMenusOutils() {
     PopupMenuCommentaire = Menu("PopupMenuCommentaire");
     PopupMenuMethodeTangente = Menu("PopupMenuMethodeTangente");
     PopupMenuTangente = Menu("PopupMenuTangente");
-    // Menus of the tools still to come: their items wait, disabled.
     {
         QMenu* m = PopupMenuFleche;
+        auto fl = [F] { return F()->TraceurFleche(); };
+        // Every item of a menu first puts the tool in that menu's mode.
+        auto Lie = [this, fl](QAction* a, bool droite, std::function<void(TTraceurFleche*)> action) {
+            connect(a, &QAction::triggered, this, [fl, droite, action] {
+                fl()->SetModeDroite(droite);
+                action(fl());
+            });
+        };
         Titre(m, "FLECHE2", "FLECHE");
         Separateur(m, "N5");
-        PasEncore(Item(m, "F_Couleur", "Couleur"));
-        PasEncore(Item(m, "F_UnePointe", "Une pointe"));
-        PasEncore(Item(m, "F_DeuxPointes", "Deux pointes"));
+        F_Couleur = Item(m, "F_Couleur", "Couleur");
+        F_UnePointe = Item(m, "F_UnePointe", "Une pointe");
+        F_DeuxPointes = Item(m, "F_DeuxPointes", "Deux pointes");
+        F_UnePointe->setCheckable(true);
+        F_DeuxPointes->setCheckable(true);
         Separateur(m, "N10");
-        PasEncore(Item(m, "F_Supprimer", "Supprimer"));
+        F_Supprimer = Item(m, "F_Supprimer", "Supprimer");
         Separateur(m, "N13");
-        PasEncore(Item(m, "F_Terminer", "Terminer"));
+        F_Terminer = Item(m, "F_Terminer", "Terminer");
+        Lie(F_Couleur, false, [](TTraceurFleche* t) { t->ModifCouleur(); });
+        Lie(F_UnePointe, false, [](TTraceurFleche* t) { t->DeuxPointes(false); });
+        Lie(F_DeuxPointes, false, [](TTraceurFleche* t) { t->DeuxPointes(true); });
+        Lie(F_Supprimer, false, [](TTraceurFleche* t) { t->SupprimerFleche(); });
+        Lie(F_Terminer, false, [](TTraceurFleche* t) { t->Execute(false); });
+        connect(m, &QMenu::aboutToShow, this, [fl] { fl()->GestionOnPopup(); });
         m = PopupMenuDroite;
         Titre(m, "MenuItem8", "DROITE");
         Separateur(m, "MenuItem9");
-        PasEncore(Item(m, "D_Couleur", "Couleur"));
-        PasEncore(Item(m, "D_Equation", "Equation"));
-        PasEncore(Item(m, "D_AjoutConstante", "Ajouter aux Constantes"));
+        D_Couleur = Item(m, "D_Couleur", "Couleur");
+        D_Equation = Item(m, "D_Equation", "Equation");
+        D_AjoutConstante = Item(m, "D_AjoutConstante", "Ajouter aux Constantes");
         Separateur(m, "MenuItem13");
-        PasEncore(Item(m, "D_Supprimer", "Supprimer"));
+        D_Supprimer = Item(m, "D_Supprimer", "Supprimer");
         Separateur(m, "MenuItem15");
-        PasEncore(Item(m, "D_Terminer", "Terminer"));
-        m = PopupMenuCommentaire;
-        Titre(m, "Commentaire2", "COMMENTAIRE");
-        Separateur(m, "N6");
-        PasEncore(Item(m, "Cr_Propriete", "Propriétés"));
-        PasEncore(Item(m, "Cr_Supprimer", "Supprimer"));
-        Separateur(m, "N21");
-        PasEncore(Item(m, "Cr_Terminer", "Terminer"));
-        m = PopupMenuMethodeTangente;
-        Titre(m, "Mthodedestangentes2", "METHODE DES TANGENTES");
-        Separateur(m, "N11");
-        PasEncore(Item(m, "M_Termine", "Terminer"));
+        D_Terminer = Item(m, "D_Terminer", "Terminer");
+        Lie(D_Couleur, true, [](TTraceurFleche* t) { t->ModifCouleur(); });
+        Lie(D_AjoutConstante, true, [](TTraceurFleche* t) { t->AjoutConstante(); });
+        Lie(D_Supprimer, true, [](TTraceurFleche* t) { t->SupprimerFleche(); });
+        Lie(D_Terminer, true, [](TTraceurFleche* t) { t->Execute(false); });
+        connect(m, &QMenu::aboutToShow, this, [fl] { fl()->GestionOnPopup(); });
         m = PopupMenuTangente;
         Titre(m, "MenuItem1", " TANGENTE");
         Separateur(m, "MenuItem2");
-        PasEncore(Item(m, "T_Termine", "Terminer"));
+        T_Termine = Item(m, "T_Termine", "Terminer");
+        connect(T_Termine, &QAction::triggered, this, [F] { F()->Tangente()->Execute(false); });
+        m = PopupMenuCommentaire;
+        auto co = [F] { return F()->TraceurCommentaire(); };
+        Titre(m, "Commentaire2", "COMMENTAIRE");
+        Separateur(m, "N6");
+        Cr_Propriete = Item(m, "Cr_Propriete", "Propriétés");
+        Cr_Supprimer = Item(m, "Cr_Supprimer", "Supprimer");
+        Separateur(m, "N21");
+        Cr_Terminer = Item(m, "Cr_Terminer", "Terminer");
+        connect(Cr_Propriete, &QAction::triggered, this, [co] { co()->AfficherProprietesCommentaire(); });
+        connect(Cr_Supprimer, &QAction::triggered, this, [co] { co()->SupprimeCommentaire(); });
+        connect(Cr_Terminer, &QAction::triggered, this, [co] { co()->Execute(false); });
+        connect(m, &QMenu::aboutToShow, this, [co] { co()->GestionOnPopup(); });
+    }
+    {
+        QMenu* m = PopupMenuMethodeTangente;
+        Titre(m, "Mthodedestangentes2", "METHODE DES TANGENTES");
+        Separateur(m, "N11");
+        M_Termine = Item(m, "M_Termine", "Terminer");
+        connect(M_Termine, &QAction::triggered, this, [F] { F()->MethodeTangente()->Execute(false); });
     }
 
     PopupMenuLoupe = Menu("PopupMenuLoupe");
@@ -678,6 +713,24 @@ void TFrameGraphique2D::LieMenusOutils() {
     f.Loupe()->ItemLoupeMoins = L_LoupeMoins2;
     f.Selection()->SetPopupSpecialise(PopupMenuSelection);
     f.Pointeur()->SetPopupSpecialise(PopupMenuPointeur);
+    f.Tangente()->SetPopupSpecialise(PopupMenuTangente);
+    TTraceurFleche* fl = f.TraceurFleche();
+    fl->MenuFleche = PopupMenuFleche;
+    fl->MenuDroite = PopupMenuDroite;
+    fl->ItemCouleurFleche = F_Couleur;
+    fl->ItemUnePointe = F_UnePointe;
+    fl->ItemDeuxPointes = F_DeuxPointes;
+    fl->ItemSupprimerFleche = F_Supprimer;
+    fl->ItemCouleurDroite = D_Couleur;
+    fl->ItemEquation = D_Equation;
+    fl->ItemAjoutConstante = D_AjoutConstante;
+    fl->ItemSupprimerDroite = D_Supprimer;
+    fl->SetModeDroite(fl->ModeDroite());
+    f.MethodeTangente()->SetPopupSpecialise(PopupMenuMethodeTangente);
+    TTraceurCommentaire* co = f.TraceurCommentaire();
+    co->SetPopupSpecialise(PopupMenuCommentaire);
+    co->ItemProprietes = Cr_Propriete;
+    co->ItemSupprimer = Cr_Supprimer;
 }
 
 void TFrameGraphique2D::RemplitPopupPlus() {
@@ -830,8 +883,7 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
     AnnulerCalibrage1->setEnabled(f.CalibrageAnnulable());
     L_LoupeMoins->setEnabled(f.Loupe()->LoupeMoinsDispo());
     // The tangent method needs a linear abscissa (and its tool).
-    M_MethodeDesTangente->setEnabled(!M_MethodeDesTangente->property("pasEncore").toBool() &&
-                                     !f.GetAbscisseEchelleLog());
+    M_MethodeDesTangente->setEnabled(!f.GetAbscisseEchelleLog());
     if (!ReglagesGraphe().MarqueurAcquisition) return;
     Marqueurdacquisition1->clear();
     int32_t n = 0;

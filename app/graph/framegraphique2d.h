@@ -208,6 +208,13 @@ public:
     QAction* CG_CopierUneSelection;
     QAction* N9;
     QAction* T_Tangente;
+    QAction *F_Couleur = nullptr, *F_UnePointe = nullptr, *F_DeuxPointes = nullptr, *F_Supprimer = nullptr,
+            *F_Terminer = nullptr;
+    QAction *D_Couleur = nullptr, *D_Equation = nullptr, *D_AjoutConstante = nullptr, *D_Supprimer = nullptr,
+            *D_Terminer = nullptr;
+    QAction* T_Termine = nullptr;
+    QAction* M_Termine = nullptr;
+    QAction *Cr_Propriete = nullptr, *Cr_Supprimer = nullptr, *Cr_Terminer = nullptr;
     QAction* M_MethodeDesTangente;
     QAction* N2;
     QAction* Vider1;

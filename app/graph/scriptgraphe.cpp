@@ -5,6 +5,9 @@
 #include "app/graph/monhint.h"
 #include "app/graph/pointeur.h"
 #include "app/graph/reticule.h"
+#include "app/graph/traceurcommentaire.h"
+#include "shared/affichages.h"
+#include "shared/commentaires.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
@@ -66,6 +69,60 @@ std::string Etiquette(const TMonHint* h) {
     return h && h->isVisible() ? h->Texte().toStdString() : "-";
 }
 
+// The curves shown by the graph, its arrows and lines, and its comments as they read.
+void Annotations(TFeuilleGraphique& g, int n, std::ostream& sortie) {
+    ComPtr<IAffichages> aff = ManagerAffichages();
+    ComPtr<ICourbes2D> courbes = ManagerCourbes();
+    sortie << "graphe " << n << " courbes";
+    int32_t nb = 0;
+    if (aff) OleCheck(aff->NbAffichage(g.IDF(), &nb));
+    for (int32_t i = 0; i < nb; ++i) {
+        ComPtr<IAffichage> a;
+        OleCheck(aff->Get_AffichageGraphique(g.IDF(), i, a.Put()));
+        TGUID c{};
+        if (a) OleCheck(a->Get_IDFCourbe2D(&c));
+        ComPtr<ICourbe2D> courbe;
+        if (courbes && courbes->RechercherCourbeParIDF(c, courbe.Put()) == S_OK) sortie << " | " << Nom(courbe);
+    }
+    sortie << '\n';
+    IEdition* e = EditionGraphe();
+    ComPtr<IFleches> fl;
+    ComPtr<ICommentaires> co;
+    if (e) OleCheck(e->Fleches(fl.Put()));
+    if (e) OleCheck(e->Commentaires(co.Put()));
+    int32_t nf = 0, nc = 0;
+    if (fl) OleCheck(fl->Get_NbElement(&nf));
+    if (co) OleCheck(co->Get_NbElement(&nc));
+    for (int32_t i = 0; i < nf; ++i) {
+        ComPtr<IFleche> f;
+        OleCheck(fl->Get_Fleche(i, f.Put()));
+        TGUID gf{};
+        OleCheck(f->Get_IDFGraphique(&gf));
+        if (gf != g.IDF()) continue;
+        double x1, y1, x2, y2;
+        WordBool d = WB_FALSE;
+        OleCheck(f->Get_X1(&x1));
+        OleCheck(f->Get_Y1(&y1));
+        OleCheck(f->Get_X2(&x2));
+        OleCheck(f->Get_Y2(&y2));
+        OleCheck(f->Get_Droite(&d));
+        sortie << "graphe " << n << (d ? " droite " : " fleche ") << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << '\n';
+    }
+    for (int32_t i = 0; i < nc; ++i) {
+        ComPtr<ICommentaire> c;
+        OleCheck(co->Get_Commentaire(i, c.Put()));
+        TGUID gc{};
+        OleCheck(c->Get_IDFGraphiqueGuid(&gc));
+        if (gc != g.IDF()) continue;
+        std::string t;
+        OleCheck(c->Get_Texte(&t));
+        std::string affiche;
+        for (const std::string& l : TTraceurCommentaire::Lignes(TTraceurCommentaire::TexteAffiche(t)))
+            affiche += (affiche.empty() ? "" : " / ") + l;
+        sortie << "graphe " << n << " commentaire " << affiche << '\n';
+    }
+}
+
 bool LigneGraphe(const std::string& action, const std::string& reste, std::ostream& sortie) {
     if (action == "constante") {
         ComPtr<IConstantes> k;
@@ -114,7 +171,10 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
         else if (!a->isEnabled())
             sortie << "graphe " << n << " menu " << nom << " : désactivé (" << a->toolTip().toStdString() << ")\n";
         else
-            a->trigger();
+            // Once this line is over, so that a modal window it opens runs the next lines.
+            QTimer::singleShot(0, f, [a = QPointer<QAction>(a)] {
+                if (a) a->trigger();
+            });
     } else if (quoi == "presse" || quoi == "deplace" || quoi == "relache") {
         double x = 0, y = 0;
         in >> x >> y;
@@ -180,6 +240,37 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
         sortie << "pointeur " << Nom(p->CourbeLiee()) << " | " << Etiquette(p->HintX) << " | "
                << Etiquette(p->HintY) << " | point " << p->fPointEnCours << " | x " << p->x1okreel << " | y "
                << p->y1okreel << '\n';
+    } else if (quoi == "point") {
+        std::string geste, nom;
+        int32_t indice = -1;
+        in >> geste >> indice;
+        std::getline(in, nom);
+        if (!nom.empty() && nom.front() == ' ') nom.erase(0, 1);
+        ComPtr<ICourbes2D> courbes = ManagerCourbes();
+        ComPtr<ICourbe2D> c;
+        if (courbes && courbes->RechercherCourbe(nom, c.Put()) != S_OK) c = nullptr;
+        double x = NaNGraphe(), y = NaNGraphe();
+        if (c) {
+            ComPtr<ICourbe1D> vx, vy;
+            OleCheck(c->Get_X(vx.Put()));
+            OleCheck(c->Get_Y(vy.Put()));
+            int32_t nb = 0;
+            if (vx && vy) OleCheck(vy->Get_NbData(&nb));
+            if (indice >= 0 && indice < nb) {
+                OleCheck(vx->Get_Valeur(indice, &x));
+                OleCheck(vy->Get_Valeur(indice, &y));
+            }
+        }
+        const QEvent::Type t = geste == "presse"    ? QEvent::MouseButtonPress
+                               : geste == "relache" ? QEvent::MouseButtonRelease
+                               : geste == "deplace" ? QEvent::MouseMove
+                                                    : QEvent::None;
+        if (x != x || y != y || t == QEvent::None)
+            sortie << "graphe " << n << " point " << geste << ' ' << indice << ' ' << nom << " : absent\n";
+        else
+            Souris(f, t, x, y);
+    } else if (quoi == "annotations") {
+        Annotations(g, n, sortie);
     } else {
         sortie << "graphe " << n << " " << quoi << " : inconnu\n";
     }

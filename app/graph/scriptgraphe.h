@@ -7,6 +7,8 @@
 //     button pressed, the mouse moved (button held after a press) and the button released on the
 //     plotting pane at the point of curve coordinates (x on the abscissa, y on the main ordinate),
 //     through the pane's real mouse handlers.
+//   "graphe n point <presse|deplace|relache> <index> <curve name>": the same on the point of that index
+//     of the curve (its own abscissa and ordinate), or "graphe n point ... : absent".
 //   "graphe n axe <bas|gauche|droite>": a double click on that axis pane, which opens the axis settings
 //     dialog; the next lines run inside it ("controle bsSkinEditMin 2", "controle BoutonValider").
 //   "graphe n calibre": the general menu's "Calibrage".
@@ -18,6 +20,11 @@
 //     index), or "graphe n lie <name> : absent".
 //   "graphe n reticule": "reticule <name of the linked curve or -> | x <true abscissa> | y <true main
 //     ordinate> | y2 <true secondary ordinate> | <abscissa label> | <ordinate label>".
+//   "graphe n annotations": "graphe n courbes | <name of each curve shown> ...", then one line per arrow
+//     or line of the graph, "graphe n fleche|droite <x1> <y1> <x2> <y2>" (curve units), and one per
+//     comment, "graphe n commentaire <text as shown, lines joined by " / ">".
+//   The menu items run once the line is over, so that a window they open (the comment window) runs
+//   the next lines.
 //   "constante <name>": "constante <name> <value> <unit GUID text>" of the document's constant, or
 //     "constante <name> absente".
 #pragma once

@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -106,6 +107,8 @@ void RegleControle(QWidget* w, const std::string& valeur) {
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(v);
         emit e->editingFinished();
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        t->setPlainText(v);
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         if (g->isCheckable()) g->setChecked(v == "1");
     } else if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -277,6 +280,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else if (auto* sp = qobject_cast<QSpinBox*>(w)) v = QString::number(sp->value());
         else if (auto* c = qobject_cast<QComboBox*>(w)) v = c->currentText();
         else if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) v = t->toPlainText();
         else if (auto* g = qobject_cast<QGroupBox*>(w)) v = g->isChecked() ? "1" : "0";
         else if (auto* l = qobject_cast<QListWidget*>(w))
             v = QString::number(l->count()) + (l->currentItem() ? " " + l->currentItem()->text() : QString());

@@ -14,6 +14,7 @@
 #include "core/program/routines/routinesvaleurs.h"
 #include "shared/constantes.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/graph_souris.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,89 +25,6 @@
 #include <functional>
 
 namespace {
-
-constexpr const char* kSecondes = "{69405710-DA29-48F9-BF51-15267642CEF1}";
-// Curves in blue, apart from the tools' red marks (colours as the document stores them, 0xBBGGRR).
-constexpr TColor kBleu = 0x00FF0000;
-
-class OutilsGraphe : public EnvironnementGraphe {
-protected:
-    struct TPlage {
-        double XMin, XMax, Y1Min, Y1Max, Y2Min, Y2Max;
-        bool Y2;
-    };
-    static TPlage Plage(TFrameGraphique2D* f) {
-        TPlage p{};
-        f->RecuperePlage(p.XMin, p.XMax, p.Y1Min, p.Y1Max, p.Y2Min, p.Y2Max, p.Y2);
-        return p;
-    }
-    static void ExpectPlage(const TPlage& a, const TPlage& b) {
-        EXPECT_DOUBLE_EQ(a.XMin, b.XMin);
-        EXPECT_DOUBLE_EQ(a.XMax, b.XMax);
-        EXPECT_DOUBLE_EQ(a.Y1Min, b.Y1Min);
-        EXPECT_DOUBLE_EQ(a.Y1Max, b.Y1Max);
-    }
-    // The pane's real handlers: press, move (button held after a press) and release of the left button.
-    void Presse(TFrameGraphique2D* f, int x, int y) {
-        FEnfonce = true;
-        Envoie(f, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-    }
-    void Deplace(TFrameGraphique2D* f, int x, int y) { Envoie(f, QEvent::MouseMove, x, y, Qt::NoButton); }
-    void Relache(TFrameGraphique2D* f, int x, int y) {
-        FEnfonce = false;
-        Envoie(f, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
-    }
-    void Glisse(TFrameGraphique2D* f, QPoint a, QPoint b) {
-        Presse(f, a.x(), a.y());
-        Deplace(f, (a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
-        Deplace(f, b.x(), b.y());
-        Relache(f, b.x(), b.y());
-    }
-    void DoubleClic(TFrameGraphique2D* f, int x, int y) {
-        Deplace(f, x, y);
-        Envoie(f, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
-    }
-    static TEnsembleAdaptation& Echelles(TFrameGraphique2D* f) { return *f->FeuilleGraphique->FAdaptation; }
-    static QPoint Point(TFrameGraphique2D* f, double x, double y, bool principale = true) {
-        return {Echelles(f).AbscisseReelToPixel(x), Echelles(f).OrdonneeReelToPixel(y, principale)};
-    }
-    std::vector<TAvertissement> Avis(int32_t type) const {
-        std::vector<TAvertissement> r;
-        for (const TAvertissement& a : callback->Recus)
-            if (a.Type == type) r.push_back(a);
-        return r;
-    }
-    static std::vector<std::string> Visibles(QMenu* m) {
-        std::vector<std::string> r;
-        for (QAction* a : m->actions())
-            if (a->isVisible()) r.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
-        return r;
-    }
-    static double Valeur(const ComPtr<ICourbe2D>& c, bool abscisse, int i) {
-        double v = 0;
-        OleCheck(Variable(c, abscisse)->Get_Valeur(i, &v));
-        return v;
-    }
-    // Red pixels of a column of what the plotting pane shows.
-    static int Rouges(TFrameGraphique2D* f, int x) {
-        const QImage i = f->ImageFlickerCentre->ImageEcran();
-        int n = 0;
-        for (int y = 0; y < i.height(); ++y)
-            if (::Pixel(i, x, y) == 0xFF0000u) ++n;
-        return n;
-    }
-    // Pixel of what the plotting pane shows.
-    static uint32_t Ecran(TFrameGraphique2D* f, int x, int y) { return ::Pixel(f->ImageFlickerCentre->ImageEcran(), x, y); }
-
-private:
-    void Envoie(TFrameGraphique2D* f, QEvent::Type t, int x, int y, Qt::MouseButton b) {
-        TImageFlicker* c = f->ImageFlickerCentre;
-        const QPointF p(x, y);
-        QMouseEvent e(t, p, c->mapToGlobal(p), b, FEnfonce ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(c, &e);
-    }
-    bool FEnfonce = false;
-};
 
 using OutilLoupe = OutilsGraphe;
 using OutilPointeur = OutilsGraphe;
@@ -773,8 +691,8 @@ TEST_F(OutilSelection, CourbeSupprimeeEtMauvaisIdentifiant) {
 
 // ---------------------------------------------------------------- menus
 
-// Each tool's menu: its items in order, the tool it ends; items of tools still to come are disabled
-// with the hint; "Méthode des tangentes" stays disabled on a log abscissa.
+// Each tool's menu: its items in order, the tool it starts and ends; "Méthode des tangentes" stays
+// disabled on a log abscissa.
 TEST_F(MenusOutils, MenusDesOutils) {
     TFrameGraphique2D* f = Frame();
     EXPECT_EQ(Visibles(f->PopupMenuLoupe),
@@ -785,6 +703,17 @@ TEST_F(MenusOutils, MenusDesOutils) {
               (std::vector<std::string>{"Rticule1", "-", "R_Libre", "R_LieUneCourbeItem", "-", "R_NouvelleOrigine",
                                         "R_Absolue", "R_Relatif", "R_Fixe", "-", "R_MesureX", "R_MesureY",
                                         "R_MesureXY", "-", "R_Termine"}));
+    EXPECT_EQ(Visibles(f->PopupMenuFleche), (std::vector<std::string>{"FLECHE2", "-", "F_Couleur", "F_UnePointe",
+                                                                      "F_DeuxPointes", "-", "F_Supprimer", "-",
+                                                                      "F_Terminer"}));
+    EXPECT_EQ(Visibles(f->PopupMenuDroite),
+              (std::vector<std::string>{"MenuItem8", "-", "D_Couleur", "D_Equation", "D_AjoutConstante", "-",
+                                        "D_Supprimer", "-", "D_Terminer"}));
+    EXPECT_EQ(Visibles(f->PopupMenuCommentaire), (std::vector<std::string>{"Commentaire2", "-", "Cr_Propriete",
+                                                                           "Cr_Supprimer", "-", "Cr_Terminer"}));
+    EXPECT_EQ(Visibles(f->PopupMenuTangente), (std::vector<std::string>{"MenuItem1", "-", "T_Termine"}));
+    EXPECT_EQ(Visibles(f->PopupMenuMethodeTangente),
+              (std::vector<std::string>{"Mthodedestangentes2", "-", "M_Termine"}));
     TFeuilleGraphique& g = *f->FeuilleGraphique;
     struct Cas {
         QAction* marche;
@@ -793,7 +722,11 @@ TEST_F(MenusOutils, MenusDesOutils) {
         QMenu* menu;
     } cas[] = {{f->R_Reticule, f->R_Termine, g.Outil(0), f->PopupMenuReticule},
                {f->L_Loupe, f->L_Termine, g.Outil(1), f->PopupMenuLoupe},
-               {f->P_Pointeur, f->P_Termine, g.Outil(11), f->PopupMenuPointeur}};
+               {f->P_Pointeur, f->P_Termine, g.Outil(11), f->PopupMenuPointeur},
+               {f->T_Tangente, f->T_Termine, g.Outil(2), f->PopupMenuTangente},
+               {f->F_Fleche, f->F_Terminer, g.Outil(7), f->PopupMenuFleche},
+               {f->D_Droite, f->D_Terminer, g.Outil(7), f->PopupMenuDroite},
+               {f->M_MethodeDesTangente, f->M_Termine, g.Outil(9), f->PopupMenuMethodeTangente}};
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.marche->objectName().toStdString());
         k.marche->trigger();
@@ -803,20 +736,6 @@ TEST_F(MenusOutils, MenusDesOutils) {
         EXPECT_FALSE(k.outil->Actif());
         EXPECT_EQ(f->ImageFlickerCentre->PopupMenu, f->PopupMenuGeneral);
     }
-    const std::string indice = i18n::_("Pas encore disponible dans cette version");
-    for (QAction* a : {f->F_Fleche, f->D_Droite, f->Cr_Commentaire, f->T_Tangente, f->M_MethodeDesTangente}) {
-        SCOPED_TRACE(a->objectName().toStdString());
-        emit f->PopupMenuGeneral->aboutToShow();
-        EXPECT_FALSE(a->isEnabled());
-        EXPECT_EQ(a->toolTip().toStdString(), indice);
-    }
-    for (QMenu* m : {f->PopupMenuFleche, f->PopupMenuDroite, f->PopupMenuCommentaire, f->PopupMenuTangente,
-                     f->PopupMenuMethodeTangente})
-        for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->font().bold()) {
-                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-                EXPECT_EQ(a->toolTip().toStdString(), indice);
-            }
     g.SetAbscisseEchelleLog(true);
     emit f->PopupMenuGeneral->aboutToShow();
     EXPECT_FALSE(f->M_MethodeDesTangente->isEnabled());
@@ -836,13 +755,13 @@ TEST_F(MenusOutils, EtatsALOuverture) {
     const std::vector<std::string> libre{"R_Libre"};
     const Etat etats[] = {
         {"repos", [](TFrameGraphique2D*, const ComPtr<ICourbe2D>&) {}, &TFrameGraphique2D::PopupMenuGeneral,
-         {"R_LieUneCourbe"}, libre},
+         {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"loupe",
          [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
              f->L_Loupe->trigger();
              Glisse(f, {60, 60}, {160, 160});
          },
-         &TFrameGraphique2D::PopupMenuLoupe, {"L_LoupeMoins", "L_LoupeMoins2", "R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuLoupe, {"L_LoupeMoins", "L_LoupeMoins2", "M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"loupe finie",
          [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
              f->L_Loupe->trigger();
@@ -850,46 +769,46 @@ TEST_F(MenusOutils, EtatsALOuverture) {
              f->L_LoupeMoins2->trigger();
              f->L_Termine->trigger();
          },
-         &TFrameGraphique2D::PopupMenuGeneral, {"R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuGeneral, {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"calibrage",
          [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->CalibrageGlobal1->trigger(); },
-         &TFrameGraphique2D::PopupMenuGeneral, {"AnnulerCalibrage1", "R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuGeneral, {"AnnulerCalibrage1", "M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"orthonorme",
          [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->Repreothonom1->trigger(); },
-         &TFrameGraphique2D::PopupMenuGeneral, {"R_LieUneCourbe"}, {"Repreothonom1", "R_Libre"}},
+         &TFrameGraphique2D::PopupMenuGeneral, {"M_MethodeDesTangente", "R_LieUneCourbe"}, {"Repreothonom1", "R_Libre"}},
         {"autre abscisse",
          [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
              f->AbscisseDifferente(Texte(Courbe("T", {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0})), false);
          },
          &TFrameGraphique2D::PopupMenuGeneral,
-         {"AnnulerCalibrage1", "Afficherlescourbeavecleursabscisses1", "R_LieUneCourbe"}, libre},
+         {"AnnulerCalibrage1", "Afficherlescourbeavecleursabscisses1", "M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"reticule lie",
          [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
              f->R_Reticule->trigger();
              f->FeuilleGraphique->Reticule()->LieCourbe(c.Get());
          },
-         &TFrameGraphique2D::PopupMenuReticule, {"R_LieUneCourbe"}, {"R_LieUneCourbe"}},
+         &TFrameGraphique2D::PopupMenuReticule, {"M_MethodeDesTangente", "R_LieUneCourbe"}, {"R_LieUneCourbe"}},
         {"reticule libre",
          [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
              f->R_Reticule->trigger();
              f->FeuilleGraphique->Reticule()->LieCourbe(c.Get());
              f->R_Libre->trigger();
          },
-         &TFrameGraphique2D::PopupMenuReticule, {"R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuReticule, {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"pointeur", [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->P_Pointeur->trigger(); },
-         &TFrameGraphique2D::PopupMenuPointeur, {"R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuPointeur, {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"selection",
          [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
              f->ActiveSelection(Texte(c), 1, 3, false);
          },
-         &TFrameGraphique2D::PopupMenuSelection, {"R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuSelection, {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"acquisition",
          [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) {
              f->L_Loupe->trigger();
              Glisse(f, {60, 60}, {160, 160});
              ReglagesGraphe().AcquisitionEnCours = true;
          },
-         &TFrameGraphique2D::PopupMenuLoupe, {"L_LoupeMoins", "L_LoupeMoins2", "R_LieUneCourbe"}, libre},
+         &TFrameGraphique2D::PopupMenuLoupe, {"L_LoupeMoins", "L_LoupeMoins2", "M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
     };
     for (const Etat& e : etats) {
         SCOPED_TRACE(e.nom);

@@ -2,11 +2,19 @@
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
+#include "app/graph/ficheproprietecourbe.h"
+#include "core/base/texte/fctguid.h"
 #include "core/base/langue/i18n.h"
 
 #include <QAbstractItemView>
 
+#include <functional>
+
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 
 namespace {
@@ -39,6 +47,49 @@ TEST_F(PanneauMenu, CalibreChoisiArriveALaCarteEtResteCoche) {
     // Beyond the card's inputs the menu keeps its input.
     f->GestionPopupEntree(99);
     EXPECT_EQ(f->TagMenuEntree, 2);
+}
+
+// "Propriétés de la courbe" opens the curve window on the input's curve, or, for the XY abscissa, on the
+// input as a virtual XY input (no abscissa to edit).
+TEST_F(PanneauMenu, ProprietesDeLaCourbeDeLEntree) {
+    IManagerAcquisition* m = outilscarte::Manager();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(TFicheProprieteCourbe::Instance(), nullptr);
+    Entrees({0, 1});
+    std::string idf;
+    OleCheck(m->IDFCourbe(0, &idf));
+    ASSERT_FALSE(TFctGuid::StringGuidisNull(idf));
+    ComPtr<ICourbe2D> c;
+    OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbeParIDF(TFctGuid::StringToGuidSecurise(idf),
+                                                                                 c.Put()));
+    ASSERT_TRUE(c);
+    ComPtr<ICourbe1D> y;
+    OleCheck(c->Get_Y(y.Put()));
+    std::string nom;
+    OleCheck(y->Get_Nom(&nom));
+    // The window's name and whether its abscissa shows, then "Annuler".
+    auto Ouvre = [](const std::function<void()>& action) {
+        std::pair<std::string, bool> r{"-", false};
+        QTimer::singleShot(0, [&r] {
+            auto* w = qobject_cast<TFicheProprieteCourbe*>(QApplication::activeModalWidget());
+            if (!w) return;
+            r = {w->EditNomY->text().toStdString(), w->EditNomX->isVisible()};
+            w->BoutonAnnuler->click();
+        });
+        action();
+        return r;
+    };
+    f->GestionPopupEntree(0);
+    ASSERT_TRUE(f->Propritdelacourbe1->isEnabled());
+    EXPECT_EQ(Ouvre([&] { f->Propritdelacourbe1->trigger(); }).first, nom);
+
+    Page(f->TS_XY);
+    f->TagAbscisse = 1;
+    f->GestionPopupEntree(1);
+    ASSERT_TRUE(f->Propritdelacourbe1->isEnabled());
+    const auto xy = Ouvre([&] { f->Propritdelacourbe1->trigger(); });
+    EXPECT_NE(xy.first, "-");
+    EXPECT_FALSE(xy.second);
 }
 
 TEST_F(PanneauMenu, AucunCapteurUtilisateurSurUnePaireDifferentielle) {

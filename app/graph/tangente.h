@@ -1,0 +1,36 @@
+// The tangent tool: the tangent at the curve point under the mouse follows it across the plotting
+// pane; a left click makes it a document curve computed by formula over the same abscissa, placed on
+// the graph, and offers its slope and intercept as constants.
+#pragma once
+
+#include "app/graph/listeemplacementcourbe.h"
+#include "app/graph/outilsdebase.h"
+
+#include <string>
+
+class TTangente : public TOutilsDeBase {
+public:
+    explicit TTangente(TFeuilleGraphique* f);
+    void Init() override;
+    void SourisMove(int X, int Y) override;
+    void SourisDown(Qt::MouseButton Button, int X, int Y) override;
+
+    // Makes the tangent shown a document curve (nothing without a tangent); false when refused.
+    bool CreeCourbeTangente();
+
+    bool TangenteValide = false;
+    TInfoCourbeSurvole InfoCourbeSurvole;
+    double Ampli = 0;
+    double Offset = 0;
+};
+
+// Text of a number in a formula: the system's form with "." as separator.
+std::string NombreFormule(double v);
+// Text of a number in a formula with 15 significant digits, "." as separator.
+std::string NombreFormule15(double v);
+// The name a formula uses for the abscissa of a display (its abscissa curve's variable, "_X" added
+// for an X variable), empty when that curve is missing.
+std::string NomAbscisseFormule(IAffichage* a);
+// Whether the document accepts that name as a variable of a formula and the formula built on it
+// compiles; when not, the user is told why.
+bool NomFormuleValide(const std::string& nom, const std::string& formule);

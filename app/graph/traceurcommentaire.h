@@ -1,0 +1,67 @@
+// The comment tool: draws the comments of a graph (texts anchored in curve units, with the values of
+// constants written between "#", an optional shaded rectangle or ellipse), selects, drags, deletes
+// them and opens their window.
+#pragma once
+
+#include "app/graph/outilsdebase.h"
+#include "shared/commentaires.h"
+#include "shared/guid.h"
+
+#include <QFont>
+#include <string>
+#include <vector>
+
+class QAction;
+class QPainter;
+
+class TTraceurCommentaire : public TOutilsDeBase {
+public:
+    explicit TTraceurCommentaire(TFeuilleGraphique* f);
+
+    bool DoubleClick(int X, int Y) override;
+    void GestionOnPopup() override;
+    void Execute(bool Etat) override;
+    void SourisUp(Qt::MouseButton Button, int X, int Y) override;
+    void SourisMove(int X, int Y) override;
+    void SourisDown(Qt::MouseButton Button, int X, int Y) override;
+
+    // A comment at the centre of the pane, then its window; cancelled, it is removed.
+    void CreerCommentaire();
+    void AfficherProprietesCommentaire();
+    void SupprimeCommentaire();
+    // Layer 2 cleared, every comment of this graph drawn, then the selection's handles.
+    void TracerLesCommentaires();
+    void TracerUnCommentaire(ICommentaire* aCommentaire);
+    void TraceSelection();
+    // Selects the last comment of this graph whose box holds the pixel.
+    bool SurvoleCommentaire(int aX, int aY);
+    ComPtr<ICommentaire> CommentaireSelectionne() const;
+    bool TracerCommentaireSelectionne(bool AvecDeselection);
+    // The window's preview: the selected comment on the default layer, the pane shown.
+    void RafraichirCommentaireSelectionne();
+    void ModificationParEdition(int aX, int aY, bool Init);
+
+    // The comment's font at the size that fits the pane (see the point size rule).
+    QFont AffecteLaFontSurLeCanvas(ICommentaire* aCommentaire, const QImage& aCanvas) const;
+    // The text shown: every "#name#" of a constant (any letter case) replaced by its value and unit.
+    static std::string TexteAffiche(const std::string& aTexte);
+    // The lines of a text as a list of lines holds them (no last empty line after a final break).
+    static std::vector<std::string> Lignes(const std::string& aTexte);
+
+    const TGUID& Selection() const { return IDFCommentaireSelectionnee; }
+    void SetSelection(const TGUID& g) { IDFCommentaireSelectionnee = g; }
+
+    QAction *ItemProprietes = nullptr, *ItemSupprimer = nullptr;
+
+    TGUID IDFCommentaireSelectionnee{};
+    int XDebutEdition = 0, YDebutEdition = 0;
+    bool fModeModification = false;
+    bool fModeMenu = false;
+    bool fModeDirect = false;
+    bool fModeDoubleClick = false;
+    bool fCommentaireTrouve = false;
+
+private:
+    void MontrePanneau();
+    void Dessine(QPainter& p, ICommentaire* c);
+};
