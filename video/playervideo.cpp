@@ -1,0 +1,495 @@
+#include "video/playervideo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <cctype>
+#include <span>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "core/base/erreurs/erreurs.h"
+#include "core/base/langue/messages.h"
+#include "core/base/texte/base64crc.h"
+
+namespace {
+
+// Ordinary video containers; playlists and concatenating demuxers (which would open other files)
+// are left out.
+constexpr const char* kFormatsAutorises =
+    "avi,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,mpeg,mpegts,mpegvideo,asf,flv,ogg,m4v,h264,hevc,"
+    "mjpeg,dv,gif,yuv4mpegpipe,nut,rawvideo";
+// Largest picture file read into memory.
+constexpr uintmax_t kTailleMaxImage = 256u * 1024 * 1024;
+// Largest frame accepted from a file.
+constexpr int kCoteMax = 16384;
+
+// "concat:", "http://" and the like: a name that FFmpeg would read through a protocol.
+bool AProtocole(const std::string& nom) {
+    const auto deuxPoints = nom.find(':');
+    if (deuxPoints == std::string::npos || deuxPoints < 2 || !std::isalpha(static_cast<unsigned char>(nom[0])))
+        return false;
+    for (size_t i = 1; i < deuxPoints; ++i) {
+        const char c = nom[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '.' && c != '-') return false;
+    }
+    return true;
+}
+
+// Only existing regular files are read.
+void VerifieFichier(const std::string& nom) {
+    std::error_code erreur;
+    const auto etat = std::filesystem::status(nom, erreur);
+    if (etat.type() == std::filesystem::file_type::not_found) {
+        if (AProtocole(nom)) LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom);
+        LeveErreurNiveau1("File not found: " + nom);
+    }
+    if (erreur || etat.type() != std::filesystem::file_type::regular)
+        LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom);
+}
+
+std::string ExtensionNormalisee(const std::string& nom) {
+    size_t debut = 0, fin = nom.size();
+    while (debut < fin && static_cast<unsigned char>(nom[debut]) <= 32) ++debut;
+    while (fin > debut && static_cast<unsigned char>(nom[fin - 1]) <= 32) --fin;
+    std::string propre;
+    for (size_t i = debut; i < fin; ++i)
+        if (nom[i] != '"' && nom[i] != '\'') propre += nom[i];
+    const auto point = propre.find_last_of('.');
+    const auto barre = propre.find_last_of('/');
+    if (point == std::string::npos || (barre != std::string::npos && barre > point)) return {};
+    std::string ext = propre.substr(point);
+    for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+void ConvertitFrame(const AVFrame* frame, SwsContext*& sws, TImage24& image) {
+    if (image.Largeur != frame->width || image.Hauteur != frame->height)
+        image.Redimensionne(frame->width, frame->height);
+    sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                               frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
+                               nullptr);
+    if (!sws) return;
+    uint8_t* dst[4] = {image.Pixels.data(), nullptr, nullptr, nullptr};
+    int pas[4] = {image.Pas, 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, pas);
+}
+
+uint32_t CrcImage(const TImage24& image) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int y = 0; y < image.Hauteur; ++y) crc = Crc32MiseAJour(crc, image.Ligne(y), 3 * static_cast<size_t>(image.Largeur));
+    return crc;
+}
+
+} // namespace
+
+struct TPlayerVideo::TDecodeur {
+    AVFormatContext* Format = nullptr;
+    AVCodecContext* Codec = nullptr;
+    SwsContext* Sws = nullptr;
+    AVFrame* Frame = nullptr;
+    AVPacket* Paquet = nullptr;
+    int Flux = -1;
+    // Presentation times of the frames in order, the time to seek to for each frame's key frame.
+    std::vector<int64_t> Pts;
+    std::vector<int64_t> SautCle;
+    std::vector<int64_t> IndexCle;
+    int64_t IndexDecode = -1; // frame held by Frame
+    bool FinEnvoyee = false;
+
+    ~TDecodeur() {
+        sws_freeContext(Sws);
+        av_frame_free(&Frame);
+        av_packet_free(&Paquet);
+        avcodec_free_context(&Codec);
+        avformat_close_input(&Format);
+    }
+
+    int64_t IndexDe(int64_t pts) const {
+        const auto it = std::lower_bound(Pts.begin(), Pts.end(), pts);
+        if (it == Pts.end()) return static_cast<int64_t>(Pts.size()) - 1;
+        return it - Pts.begin();
+    }
+
+    void Cherche(int64_t n) {
+        av_seek_frame(Format, Flux, SautCle[n], AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(Codec);
+        IndexDecode = -1;
+        FinEnvoyee = false;
+    }
+
+    // Decodes forward until frame n (or the first frame after it).
+    bool DecodeJusqua(int64_t n) {
+        for (;;) {
+            const int r = avcodec_receive_frame(Codec, Frame);
+            if (r == 0) {
+                int64_t t = Frame->best_effort_timestamp;
+                if (t == AV_NOPTS_VALUE) t = Frame->pts;
+                IndexDecode = t == AV_NOPTS_VALUE ? IndexDecode + 1 : IndexDe(t);
+                if (IndexDecode >= n) return true;
+                continue;
+            }
+            if (r == AVERROR_EOF) return false;
+            if (r != AVERROR(EAGAIN)) return false;
+            if (FinEnvoyee) return false;
+            bool envoye = false;
+            while (!envoye) {
+                const int lu = av_read_frame(Format, Paquet);
+                if (lu < 0) {
+                    avcodec_send_packet(Codec, nullptr);
+                    FinEnvoyee = true;
+                    break;
+                }
+                if (Paquet->stream_index == Flux && Paquet->size > 0) {
+                    avcodec_send_packet(Codec, Paquet);
+                    envoye = true;
+                }
+                av_packet_unref(Paquet);
+            }
+        }
+    }
+
+    bool Grab(int64_t n, TImage24& image) {
+        if (n < 0 || n >= static_cast<int64_t>(Pts.size())) return false;
+        const bool suite = IndexDecode >= 0 && n >= IndexDecode && IndexCle[n] <= IndexDecode;
+        if (!(suite && (n > IndexDecode || Frame->width > 0))) Cherche(n);
+        if (n != IndexDecode || Frame->width <= 0) {
+            if (!DecodeJusqua(n)) return false;
+        }
+        ConvertitFrame(Frame, Sws, image);
+        return true;
+    }
+};
+
+TPlayerVideo::TPlayerVideo() { av_log_set_level(AV_LOG_QUIET); }
+
+TPlayerVideo::~TPlayerVideo() = default;
+
+bool TPlayerVideo::Initialized() const { return fDecodeur != nullptr; }
+
+void TPlayerVideo::CloseMedia() {
+    Stop();
+    fDecodeur.reset();
+    fFileName.clear();
+    fOpen = false;
+    fModeJPEG = false;
+}
+
+void TPlayerVideo::SetFileName(const std::string& nom) {
+    CloseMedia();
+    fVideoWidth = fVideoHeight = 0;
+    fNombreFrame = 0;
+    fTimePerFrame = 0;
+    fPosition = 0;
+    fCrcConnu = false;
+    fBitmap = TImage24();
+    fFileName = nom;
+    if (nom.empty()) {
+        AjusteTaille();
+        return;
+    }
+    try {
+        VerifieFichier(nom);
+        const std::string ext = ExtensionNormalisee(nom);
+        fModeJPEG = ext == ".JPG" || ext == ".JPEG" || ext == ".BMP";
+        if (fModeJPEG) {
+            OuvrirImage(nom);
+            fPositionModeJPEG = 0;
+        } else {
+            OuvrirVideo(nom);
+        }
+    } catch (...) {
+        fFileName.clear();
+        fModeJPEG = false;
+        AjusteTaille();
+        throw;
+    }
+    fOpen = true;
+    AjusteTaille();
+    if (OnRepaint) OnRepaint();
+}
+
+void TPlayerVideo::OuvrirImage(const std::string& nom) {
+    const std::string ext = ExtensionNormalisee(nom);
+    std::error_code erreur;
+    const uintmax_t taille = std::filesystem::file_size(nom, erreur);
+    const std::string impossible = MsgImpossibleDeLire() + " " + nom;
+    if (erreur || taille == 0 || taille > kTailleMaxImage) LeveErreurNiveau1(impossible);
+    std::vector<uint8_t> octets(static_cast<size_t>(taille) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    {
+        std::ifstream f(nom, std::ios::binary);
+        if (!f.read(reinterpret_cast<char*>(octets.data()), static_cast<std::streamsize>(taille)))
+            LeveErreurNiveau1(impossible);
+    }
+    const AVCodec* codec = avcodec_find_decoder(ext == ".BMP" ? AV_CODEC_ID_BMP : AV_CODEC_ID_MJPEG);
+    AVCodecContext* contexte = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* paquet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    bool ok = contexte && paquet && frame && avcodec_open2(contexte, codec, nullptr) == 0;
+    if (ok) {
+        paquet->data = octets.data();
+        paquet->size = static_cast<int>(taille);
+        ok = avcodec_send_packet(contexte, paquet) == 0;
+        if (ok && avcodec_receive_frame(contexte, frame) != 0) {
+            avcodec_send_packet(contexte, nullptr);
+            ok = avcodec_receive_frame(contexte, frame) == 0;
+        }
+        ok = ok && frame->width > 0 && frame->height > 0 && frame->width <= kCoteMax && frame->height <= kCoteMax;
+        if (ok) {
+            ConvertitFrame(frame, sws, fBitmap);
+            ok = sws != nullptr;
+        }
+        paquet->data = nullptr;
+        paquet->size = 0;
+    }
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&paquet);
+    avcodec_free_context(&contexte);
+    if (!ok) {
+        fBitmap = TImage24();
+        LeveErreurNiveau1(impossible);
+    }
+    fVideoWidth = fBitmap.Largeur;
+    fVideoHeight = fBitmap.Hauteur;
+}
+
+// A failure after the file check leaves the player open with zero frames.
+void TPlayerVideo::OuvrirVideo(const std::string& nom) {
+    auto d = std::make_unique<TDecodeur>();
+    std::error_code erreur;
+    const std::string chemin = "file:" + std::filesystem::absolute(nom, erreur).string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFormatsAutorises, 0);
+    const int r = avformat_open_input(&d->Format, chemin.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (r < 0 || avformat_find_stream_info(d->Format, nullptr) < 0) return;
+    const AVCodec* codec = nullptr;
+    d->Flux = av_find_best_stream(d->Format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (d->Flux < 0 || !codec) return;
+    AVStream* flux = d->Format->streams[d->Flux];
+    const int largeur = flux->codecpar->width, hauteur = flux->codecpar->height;
+    if (largeur <= 0 || hauteur <= 0 || largeur > kCoteMax || hauteur > kCoteMax) return;
+    d->Codec = avcodec_alloc_context3(codec);
+    if (!d->Codec || avcodec_parameters_to_context(d->Codec, flux->codecpar) < 0 ||
+        avcodec_open2(d->Codec, codec, nullptr) < 0)
+        return;
+    d->Frame = av_frame_alloc();
+    d->Paquet = av_packet_alloc();
+    if (!d->Frame || !d->Paquet) return;
+    for (AVStream* s : std::span(d->Format->streams, d->Format->nb_streams))
+        if (s != flux) s->discard = AVDISCARD_ALL;
+
+    // Index of the frames: one pass over the packets without decoding.
+    struct TEntree {
+        int64_t Pts, Dts;
+        bool Cle;
+    };
+    std::vector<TEntree> entrees;
+    while (av_read_frame(d->Format, d->Paquet) >= 0) {
+        if (d->Paquet->stream_index == d->Flux && d->Paquet->size > 0) {
+            const int64_t dts = d->Paquet->dts != AV_NOPTS_VALUE ? d->Paquet->dts : d->Paquet->pts;
+            const int64_t pts = d->Paquet->pts != AV_NOPTS_VALUE ? d->Paquet->pts : dts;
+            if (pts == AV_NOPTS_VALUE) {
+                av_packet_unref(d->Paquet);
+                return;
+            }
+            entrees.push_back({pts, dts, (d->Paquet->flags & AV_PKT_FLAG_KEY) != 0});
+        }
+        av_packet_unref(d->Paquet);
+    }
+    if (entrees.empty()) return;
+    // Key frames in decoding order; a frame decodes from the last key frame read before it.
+    std::vector<int64_t> dtsCleAvant(entrees.size());
+    int64_t dtsCle = entrees.front().Dts;
+    int64_t ptsCle = entrees.front().Pts;
+    std::vector<int64_t> ptsCleAvant(entrees.size());
+    for (size_t i = 0; i < entrees.size(); ++i) {
+        if (entrees[i].Cle) {
+            dtsCle = entrees[i].Dts;
+            ptsCle = entrees[i].Pts;
+        }
+        dtsCleAvant[i] = dtsCle;
+        ptsCleAvant[i] = ptsCle;
+    }
+    std::vector<size_t> ordre(entrees.size());
+    for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    std::stable_sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) { return entrees[a].Pts < entrees[b].Pts; });
+    d->Pts.resize(ordre.size());
+    d->SautCle.resize(ordre.size());
+    for (size_t i = 0; i < ordre.size(); ++i) {
+        d->Pts[i] = entrees[ordre[i]].Pts;
+        d->SautCle[i] = dtsCleAvant[ordre[i]];
+    }
+    d->IndexCle.resize(ordre.size());
+    for (size_t i = 0; i < ordre.size(); ++i) d->IndexCle[i] = d->IndexDe(ptsCleAvant[ordre[i]]);
+
+    const int64_t nombre = static_cast<int64_t>(d->Pts.size());
+    double tpf = 0;
+    if (flux->avg_frame_rate.num > 0 && flux->avg_frame_rate.den > 0)
+        tpf = av_q2d(av_inv_q(flux->avg_frame_rate));
+    else if (flux->r_frame_rate.num > 0 && flux->r_frame_rate.den > 0)
+        tpf = av_q2d(av_inv_q(flux->r_frame_rate));
+    else if (nombre > 1)
+        tpf = (d->Pts.back() - d->Pts.front()) * av_q2d(flux->time_base) / static_cast<double>(nombre - 1);
+    d->Cherche(0);
+    fVideoWidth = largeur;
+    fVideoHeight = hauteur;
+    fNombreFrame = nombre;
+    fTimePerFrame = tpf;
+    fDecodeur = std::move(d);
+    ChargeFrame(0);
+}
+
+int64_t TPlayerVideo::FrameCount() const { return fModeJPEG ? 1000 : fNombreFrame; }
+
+int64_t TPlayerVideo::Position() const {
+    if (fModeJPEG) return fPositionModeJPEG;
+    if (!fDecodeur) return 0;
+    return std::min(fPosition, fNombreFrame - 1);
+}
+
+bool TPlayerVideo::ChargeFrame(int64_t n) {
+    if (!fDecodeur->Grab(n, fBitmap)) return false;
+    ++fNombreChargements;
+    return true;
+}
+
+bool TPlayerVideo::LoadFrameActu() {
+    if (fModeJPEG || !fDecodeur) return true;
+    if (!ChargeFrame(fPosition)) return true;
+    fNewCRC = CrcImage(fBitmap);
+    // A frame identical to the one shown before is passed over in the direction of the last step,
+    // up to the end of the range.
+    const bool doublon = fCrcConnu && fNewCRC == fLastCRC;
+    bool deplace = false;
+    while (fCrcConnu && fNewCRC == fLastCRC) {
+        const int64_t suivant = std::clamp<int64_t>(fPosition + fSens, 0, StopFrame());
+        if (suivant == fPosition) break;
+        fPosition = suivant;
+        deplace = true;
+        if (!ChargeFrame(fPosition)) break;
+        fNewCRC = CrcImage(fBitmap);
+    }
+    fLastCRC = fNewCRC;
+    fCrcConnu = true;
+    if (deplace && OnRepaint) OnRepaint();
+    return !doublon;
+}
+
+void TPlayerVideo::SetPosition(int64_t n) {
+    if (fPlayState == TPlayerSate::PLAYED) fPlayState = TPlayerSate::PAUSED;
+    if (fModeJPEG) {
+        fPositionModeJPEG = n;
+        return;
+    }
+    if (!fDecodeur) return;
+    n = std::clamp<int64_t>(n, 0, StopFrame());
+    if (n == Position()) return;
+    fPosition = n;
+    if (LoadFrameActu() && OnRepaint) OnRepaint();
+}
+
+bool TPlayerVideo::NextFrame() {
+    if (!fOpen) return false;
+    fSens = 1;
+    const int64_t avant = Position();
+    SetPosition(avant + 1);
+    return avant < StopFrame();
+}
+
+void TPlayerVideo::PrecFrame() {
+    if (!fOpen) return;
+    fSens = -1;
+    SetPosition(Position() - 1);
+}
+
+void TPlayerVideo::FirstFrame() {
+    if (fOpen) SetPosition(0);
+}
+
+void TPlayerVideo::LastFrame() {
+    if (fOpen) SetPosition(StopFrame());
+}
+
+void TPlayerVideo::SetPlayState(TPlayerSate etat) {
+    if (etat == fPlayState) return;
+    fPlayState = etat;
+    if (etat == TPlayerSate::STOPED && fOpen) SetPosition(0);
+}
+
+void TPlayerVideo::SetStretch(bool s) {
+    fStretch = s;
+    AjusteTaille();
+}
+
+void TPlayerVideo::TailleControle(int largeur, int hauteur) {
+    fLargeurControle = std::max(0, largeur);
+    fHauteurControle = std::max(0, hauteur);
+    AjusteTaille();
+}
+
+void TPlayerVideo::AjusteTaille() {
+    const int wv = WidthVideo(), hv = HeightVideo();
+    if (fStretch) {
+        if (wv <= 0 || hv <= 0) {
+            fLargeurApercu = fLargeurControle;
+            fHauteurApercu = fHauteurControle;
+            return;
+        }
+        const double r = static_cast<double>(hv) / wv;
+        const int h = std::min(fHauteurControle, static_cast<int>(fLargeurControle * r));
+        fHauteurApercu = h;
+        fLargeurApercu = static_cast<int>(h / r);
+    } else {
+        fLargeurApercu = wv;
+        fHauteurApercu = hv;
+    }
+}
+
+TRectImage TPlayerVideo::RectImage() const {
+    return {DecalageImageX(), DecalageImageY(), fLargeurApercu, fHauteurApercu};
+}
+
+void TPlayerVideo::XYPlayerToXYVideo(double x, double y, double& xVideo, double& yVideo) const {
+    if (fLargeurApercu <= 0 || fHauteurApercu <= 0) {
+        xVideo = yVideo = 0;
+        return;
+    }
+    xVideo = std::clamp(x - DecalageImageX(), 0.0, static_cast<double>(fLargeurApercu)) * WidthVideo() / fLargeurApercu;
+    yVideo = std::clamp(y - DecalageImageY(), 0.0, static_cast<double>(fHauteurApercu)) * HeightVideo() / fHauteurApercu;
+}
+
+void TPlayerVideo::XYPlayerToXYVideo(int x, int y, int& xVideo, int& yVideo) const {
+    double xv, yv;
+    XYPlayerToXYVideo(static_cast<double>(x), static_cast<double>(y), xv, yv);
+    xVideo = static_cast<int>(std::nearbyint(xv));
+    yVideo = static_cast<int>(std::nearbyint(yv));
+}
+
+void TPlayerVideo::XYVideoTOXYPlayer(double x, double y, double& xControle, double& yControle) const {
+    const int wv = WidthVideo(), hv = HeightVideo();
+    if (wv <= 0 || hv <= 0) {
+        xControle = yControle = 0;
+        return;
+    }
+    xControle = std::clamp(DecalageImageX() + x * fLargeurApercu / wv, 0.0, static_cast<double>(fLargeurControle));
+    yControle = std::clamp(DecalageImageY() + y * fHauteurApercu / hv, 0.0, static_cast<double>(fHauteurControle));
+}
+
+void TPlayerVideo::XYVideoTOXYPlayer(int x, int y, int& xControle, int& yControle) const {
+    double xc, yc;
+    XYVideoTOXYPlayer(static_cast<double>(x), static_cast<double>(y), xc, yc);
+    xControle = static_cast<int>(std::nearbyint(xc));
+    yControle = static_cast<int>(std::nearbyint(yc));
+}

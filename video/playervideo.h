@@ -1,0 +1,118 @@
+// Frame-exact reading of a video file or a still picture (.jpg, .jpeg, .bmp shown as 1000 identical
+// frames), with the picture's placement in a control of a given size. Decoding goes through FFmpeg:
+// a frame is grabbed by seeking to the key frame before it and decoding forward, and a grabbed frame
+// identical to the previous one (CRC-32 of its pixels) is skipped in the direction of the last step.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "video/image24.h"
+
+enum class TPlayerSate { STOPED, PLAYED, PAUSED };
+
+struct TRectImage {
+    int Gauche = 0;
+    int Haut = 0;
+    int Largeur = 0;
+    int Hauteur = 0;
+};
+
+class TPlayerVideo {
+public:
+    TPlayerVideo();
+    ~TPlayerVideo();
+    TPlayerVideo(const TPlayerVideo&) = delete;
+    TPlayerVideo& operator=(const TPlayerVideo&) = delete;
+
+    // Closes the current media, then opens the named file (nothing for an empty name). Raises
+    // "File not found: " + name for a missing file, and refuses anything but a regular file.
+    void SetFileName(const std::string& nom);
+    const std::string& FileName() const { return fFileName; }
+    void CloseMedia();
+
+    bool Open() const { return fOpen; }
+    bool ModeJPEG() const { return fModeJPEG; }
+    // The decoder is ready (false after a failure while opening: `Open` with zero frames).
+    bool Initialized() const;
+    int64_t FrameCount() const;
+    int64_t StartFrame() const { return 0; }
+    int64_t StopFrame() const { return FrameCount() - 1; }
+    int64_t Position() const;
+    void SetPosition(int64_t n);
+    double TimePerFrame() const { return fTimePerFrame; }
+    void SetTimePerFrame(double t) { fTimePerFrame = t; }
+
+    bool NextFrame();
+    void PrecFrame();
+    void FirstFrame();
+    void LastFrame();
+    int Sens() const { return fSens; }
+
+    // Grabs the current frame; false when it moved on past a duplicate frame.
+    bool LoadFrameActu();
+    // The last grabbed frame (the picture in picture mode); empty before the first grab.
+    const TImage24& Frame() const { return fBitmap; }
+    // Number of frames grabbed from the file since creation.
+    int64_t NombreChargements() const { return fNombreChargements; }
+
+    TPlayerSate PlayState() const { return fPlayState; }
+    void Play() { SetPlayState(TPlayerSate::PLAYED); }
+    void Pause() { SetPlayState(TPlayerSate::PAUSED); }
+    void Stop() { SetPlayState(TPlayerSate::STOPED); }
+    void SetPlayState(TPlayerSate etat);
+
+    // Placement in the control.
+    void TailleControle(int largeur, int hauteur);
+    int LargeurControle() const { return fLargeurControle; }
+    int HauteurControle() const { return fHauteurControle; }
+    bool Stretch() const { return fStretch; }
+    void SetStretch(bool s);
+    int WidthVideo() const { return fOpen ? fVideoWidth : fLargeurControle; }
+    int HeightVideo() const { return fOpen ? fVideoHeight : fHauteurControle; }
+    int WidthApercuVideo() const { return fLargeurApercu; }
+    int HeightApercuVideo() const { return fHauteurApercu; }
+    int DecalageImageX() const { return (fLargeurControle - fLargeurApercu) / 2; }
+    int DecalageImageY() const { return (fHauteurControle - fHauteurApercu) / 2; }
+    TRectImage RectImage() const;
+    void XYPlayerToXYVideo(double x, double y, double& xVideo, double& yVideo) const;
+    void XYPlayerToXYVideo(int x, int y, int& xVideo, int& yVideo) const;
+    void XYVideoTOXYPlayer(double x, double y, double& xControle, double& yControle) const;
+    void XYVideoTOXYPlayer(int x, int y, int& xControle, int& yControle) const;
+
+    // Called when the control must repaint (a seek that showed a new frame).
+    std::function<void()> OnRepaint;
+
+private:
+    struct TDecodeur;
+
+    void OuvrirImage(const std::string& nom);
+    void OuvrirVideo(const std::string& nom);
+    void AjusteTaille();
+    bool ChargeFrame(int64_t n);
+
+    std::unique_ptr<TDecodeur> fDecodeur;
+    std::string fFileName;
+    bool fOpen = false;
+    bool fModeJPEG = false;
+    int fVideoWidth = 0;
+    int fVideoHeight = 0;
+    double fTimePerFrame = 0;
+    int64_t fNombreFrame = 0;
+    int64_t fPosition = 0;
+    int64_t fPositionModeJPEG = 0;
+    int fSens = 1;
+    uint32_t fLastCRC = 0;
+    uint32_t fNewCRC = 0;
+    bool fCrcConnu = false;
+    TImage24 fBitmap;
+    int64_t fNombreChargements = 0;
+    TPlayerSate fPlayState = TPlayerSate::STOPED;
+    int fLargeurControle = 0;
+    int fHauteurControle = 0;
+    int fLargeurApercu = 0;
+    int fHauteurApercu = 0;
+    bool fStretch = true;
+};
