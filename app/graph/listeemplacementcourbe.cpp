@@ -283,38 +283,58 @@ void RecherchePointProche(TEnsembleAdaptation& ad, const TGUID& graphe, int X, T
 
 void InterpolationCourbeLiee(TEnsembleAdaptation& ad, const TGUID& graphe, int X, ICourbe2D* courbe, double& xReel,
                              double& yPrincipal, double& ySecondaire, bool& surSecondaire, int& xa, int& ya, int& xb,
-                             int& yb) {
+                             int& yb, TOrdreAbscisses* ordre) {
     if (!courbe) return;
     TGUID idc{};
     OleCheck(courbe->Get_IDF(&idc));
+    TOrdreAbscisses local;
+    TOrdreAbscisses& o = ordre ? *ordre : local;
+    const bool log = EchelleLog(ad.Abscisse.Get());
     bool fait = false;
-    ParcourtVues(graphe, [&](IAffichage* a, ICourbe2D* c, ICourbe1D* vx, ICourbe1D* vy, int32_t n) {
+    ParcourtTableaux(graphe, [&](IAffichage* a, ICourbe2D* c, const double* x, const double* y, int32_t n) {
         TGUID ic{};
         OleCheck(c->Get_IDF(&ic));
         if (fait || ic != idc || n < 2) return;
         fait = true;
         const bool p = Principale(a);
         surSecondaire = !p;
-        int32_t k = 0;
-        int64_t best = INT64_MAX;
+        // k: the last point of the nearest column; m: the points the neighbour is taken among.
+        int32_t k = 0, m = n;
         double xmin = NaNGraphe(), xmax = NaNGraphe();
-        for (int32_t i = 0; i < n; ++i) {
-            const double x = Valeur(vx, i);
-            if (x == x) {
-                xmin = xmin == xmin ? std::min(xmin, x) : x;
-                xmax = xmax == xmax ? std::max(xmax, x) : x;
-            }
-            const int64_t d = std::llabs(static_cast<int64_t>(X) - ad.AbscisseReelToPixel(x));
-            if (d <= best) {
-                best = d;
-                k = i;
+        const int32_t triee = o.PartieTriee(x, n);
+        if (triee >= 2 && !(log && !(x[0] > 0))) {
+            m = triee;
+            xmin = x[0];
+            xmax = x[m - 1];
+            const TColonnesTriees t(ad, x, m);
+            const int64_t cible = t.sens * X;
+            const int32_t i = t.Premier(cible, false);
+            if (i < m && (i == 0 || t.Cle(i) - cible <= cible - t.Cle(i - 1)))
+                k = t.Premier(t.Cle(i), true) - 1;
+            else
+                k = i - 1;
+        } else {
+            // The neighbour is never taken in the NaN tail.
+            while (m > 0 && x[m - 1] != x[m - 1]) --m;
+            if (m < 2) return;
+            int64_t best = INT64_MAX;
+            for (int32_t i = 0; i < m; ++i) {
+                if (x[i] != x[i]) continue;
+                xmin = xmin == xmin ? std::min(xmin, x[i]) : x[i];
+                xmax = xmax == xmax ? std::max(xmax, x[i]) : x[i];
+                const int64_t d = std::llabs(static_cast<int64_t>(X) - ad.AbscisseReelToPixel(x[i]));
+                if (d <= best) {
+                    best = d;
+                    k = i;
+                }
             }
         }
-        int32_t j = k == 0 ? 1 : (k == n - 1 ? n - 2 : (ad.AbscisseReelToPixel(Valeur(vx, k)) < X ? k + 1 : k - 1));
-        xa = ad.AbscisseReelToPixel(Valeur(vx, k));
-        ya = ad.OrdonneeReelToPixel(Valeur(vy, k), p);
-        xb = ad.AbscisseReelToPixel(Valeur(vx, j));
-        yb = ad.OrdonneeReelToPixel(Valeur(vy, j), p);
+        const int32_t j =
+            k == 0 ? 1 : (k == m - 1 ? m - 2 : (ad.AbscisseReelToPixel(x[k]) < X ? k + 1 : k - 1));
+        xa = ad.AbscisseReelToPixel(x[k]);
+        ya = ad.OrdonneeReelToPixel(y[k], p);
+        xb = ad.AbscisseReelToPixel(x[j]);
+        yb = ad.OrdonneeReelToPixel(y[j], p);
         double pente = 0, origine = 0;
         if (xa == xb) {
             origine = static_cast<double>((static_cast<int64_t>(ya) + yb) / 2);

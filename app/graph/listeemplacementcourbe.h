@@ -60,6 +60,12 @@ public:
     // The length of the ascending part of x[0..n) when only NaN follow it; -1 when x is not so.
     int32_t PartieTriee(const double* x, int32_t n);
     void Oublie() { FEntrees.clear(); }
+    // Forgets everything when the graph's count of curve drawings is no longer the one last seen.
+    void Suit(int traces) {
+        if (traces == FTraces) return;
+        Oublie();
+        FTraces = traces;
+    }
 
 private:
     struct TEntree {
@@ -68,6 +74,7 @@ private:
         int32_t Triee;
     };
     std::vector<TEntree> FEntrees;
+    int FTraces = -1;
 };
 
 // The point nearest to column X (within limite pixels), then to row Y among those of that column.
@@ -76,9 +83,11 @@ bool RecherchePointProcheAbscisse(TEnsembleAdaptation& adaptation, const TGUID& 
                                   TGUID& courbe, bool& abscissePropre, bool& ordonneePrincipale,
                                   ComPtr<ICourbe2D>& vue, int& point, int Y, TOrdreAbscisses* ordre = nullptr);
 void RecherchePointProche(TEnsembleAdaptation& adaptation, const TGUID& graphe, int X, TInfoCourbeSurvole& info, int Y);
+// The linked curve's value at column X, read on the segment from its point nearest to X (the last of
+// that column) to its neighbour towards X; sorted abscissas (known through ordre) are bisected.
 void InterpolationCourbeLiee(TEnsembleAdaptation& adaptation, const TGUID& graphe, int X, ICourbe2D* courbe,
                              double& xReel, double& yPrincipal, double& ySecondaire, bool& surSecondaire, int& xa,
-                             int& ya, int& xb, int& yb);
+                             int& ya, int& xb, int& yb, TOrdreAbscisses* ordre = nullptr);
 // Notification 48: aType, the option bits, and the three lines curve, source, name text.
 void MemoriseEmplacementCourbe(const TGUID& aCourbe, const TGUID& aSource, int aType, const std::string& aNom,
                                const std::string& aGuidTexte, bool aOption1, bool aOption2, bool aOption3,

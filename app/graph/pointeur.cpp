@@ -112,10 +112,7 @@ bool TPointeur::ChercherPoint(int X, int Y) {
     bool propre = false, principale = true;
     ComPtr<ICourbe2D> vue;
     int point = -1;
-    if (FTraceCourbesConnu != FFeuilleGraphique->NombreTraceCourbes) {
-        FOrdre.Oublie();
-        FTraceCourbesConnu = FFeuilleGraphique->NombreTraceCourbes;
-    }
+    FOrdre.Suit(FFeuilleGraphique->NombreTraceCourbes);
     const bool trouve = RecherchePointProcheAbscisse(a, FFeuilleGraphique->IDF(), X, 10, courbe, propre, principale,
                                                      vue, point, Y, &FOrdre);
     SetCourbeLieeGuid(trouve ? courbe : TGUID{});

@@ -54,5 +54,4 @@ private:
     TGUID fCourbeLiee{};
     bool FPremierPointOk = false;
     TOrdreAbscisses FOrdre;
-    int FTraceCourbesConnu = -1;
 };

@@ -186,8 +186,9 @@ void TReticule::Trace(int X, int Y) {
     if (ComPtr<ICourbe2D> c = CourbeLiee()) {
         bool secondaire = false;
         int xa = 0, ya = 0, xb = 0, yb = 0;
+        FOrdre.Suit(f.NombreTraceCourbes);
         InterpolationCourbeLiee(a, f.IDF(), PosXSurFlicker, c.Get(), FPosXreel, FPosYReel, FPosYSecondaireReel,
-                                secondaire, xa, ya, xb, yb);
+                                secondaire, xa, ya, xb, yb, &FOrdre);
         f.PosX = a.AbscisseReelToPixel(FPosXreel);
         f.PosY = a.OrdonneeReelToPixel(FPosYReel, true);
     }

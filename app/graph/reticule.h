@@ -3,6 +3,7 @@
 // origin the user chooses, and frozen on request.
 #pragma once
 
+#include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/outilsdebase.h"
 #include "shared/courbes.h"
 #include "shared/guid.h"
@@ -64,6 +65,7 @@ public:
     QAction* ItemLibre = nullptr;
 
 private:
+    TOrdreAbscisses FOrdre;
     TGUID fCourbeLiee{};
     bool FRelatif = false;
 };

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -515,6 +516,119 @@ TEST_F(OutilReticule, ValeursSelonLeMode) {
     EXPECT_TRUE(r->HintX->isHidden());
     // Back to absolute mode: the labels take their light-blue look again.
     EXPECT_TRUE(r->HintX->styleSheet().contains("#b3d9ff"));
+}
+
+// Linked to a curve, the cross-hair reads the value on the segment from the curve's point nearest to
+// the mouse column (the last of that column) to its neighbour towards the mouse: bisected on sorted
+// abscissas, read whole otherwise, it gives what a plain reading gives on dense columns, a NaN tail,
+// plateaus, unsorted abscissas and a log axis, and follows the data once the curves are drawn again.
+TEST_F(OutilReticule, CourbeLieeBisecteeCommeLectureEntiere) {
+    const double nan = std::nan("");
+    using Valeurs = std::vector<double>;
+    struct Jeu {
+        const char* nom;
+        Valeurs x, y;
+        double xmin, xmax;
+        bool log;
+    };
+    Valeurs dense(3000), sinus(3000), plateau, yplateau, trou(200, nan), ytrou(200, nan), melange, ymelange;
+    for (int i = 0; i < 3000; ++i) {
+        dense[i] = i * 0.004;
+        sinus[i] = std::sin(i * 0.01) * 4;
+    }
+    for (int i = 0; i < 60; ++i) {
+        plateau.push_back(std::floor(i / 4.0));
+        yplateau.push_back((i * 7) % 11 - 5);
+        melange.push_back((i * 37) % 60 * 0.2);
+        ymelange.push_back((i * 5) % 9 - 4);
+    }
+    for (int i = 0; i < 120; ++i) {
+        trou[i] = i * 0.1;
+        ytrou[i] = (i % 13) - 6;
+    }
+    const Jeu jeux[] = {
+        {"dense", dense, sinus, 0, 12, false},
+        {"trou", trou, ytrou, -1, 15, false},
+        {"plateaux", plateau, yplateau, -1, 16, false},
+        {"melange", melange, ymelange, -1, 13, false},
+        {"log", Valeurs{0.5, 1, 2, 4, 8, nan}, Valeurs{1, 2, 3, 4, 5, nan}, 0.1, 20, true},
+    };
+    for (const Jeu& jeu : jeux) {
+        SCOPED_TRACE(jeu.nom);
+        Jeu j = jeu;
+        TFrameGraphique2D* f = Frame(400, 300);
+        ComPtr<ICourbe2D> c = Courbe("L", j.x, j.y);
+        Affiche(f, c);
+        f->FeuilleGraphique->SetAbscisseEchelleLog(j.log);
+        f->AffectePlage(j.xmin, j.xmax, -6, 6, -1, 1, false, false);
+        TEnsembleAdaptation& a = Echelles(f);
+        TReticule* r = f->FeuilleGraphique->Reticule();
+        r->Execute(true);
+        r->LieCourbe(c.Get());
+        // A plain reading: the last point of the nearest column, its neighbour among the points before
+        // the NaN tail, the value read on their segment at the mouse column (abscissa kept in range).
+        struct Lu {
+            int xa, ya, xb, yb;
+            double x, y;
+        };
+        auto Lecture = [&](int X) {
+            const int32_t n = static_cast<int32_t>(j.x.size());
+            int32_t m = 0;
+            while (m < n && j.x[m] == j.x[m]) ++m;
+            int32_t k = 0;
+            int64_t meilleur = INT64_MAX;
+            double xmin = nan, xmax = nan;
+            for (int32_t i = 0; i < m; ++i) {
+                xmin = i == 0 ? j.x[i] : std::min(xmin, j.x[i]);
+                xmax = i == 0 ? j.x[i] : std::max(xmax, j.x[i]);
+                const int64_t d = std::llabs(int64_t{X} - a.AbscisseReelToPixel(j.x[i]));
+                if (d <= meilleur) {
+                    meilleur = d;
+                    k = i;
+                }
+            }
+            const int32_t v = k == 0 ? 1 : k == m - 1 ? m - 2 : a.AbscisseReelToPixel(j.x[k]) < X ? k + 1 : k - 1;
+            Lu l{a.AbscisseReelToPixel(j.x[k]), a.OrdonneeReelToPixel(j.y[k], true),
+                 a.AbscisseReelToPixel(j.x[v]), a.OrdonneeReelToPixel(j.y[v], true), 0, 0};
+            l.x = std::clamp(a.AbscissePixelToReel(X), xmin, xmax);
+            const int col = a.AbscisseReelToPixel(l.x);
+            const double pente = l.xa == l.xb ? 0 : double(l.yb - l.ya) / double(l.xb - l.xa);
+            const double origine = l.xa == l.xb ? double((int64_t{l.ya} + l.yb) / 2) : l.ya - l.xa * pente;
+            l.y = a.OrdonneePixelToReel(static_cast<int>(Nint(pente * col + origine)), true);
+            return l;
+        };
+        TOrdreAbscisses ordre;
+        // Second round: the last point moved into the middle of the range, so that the abscissas are
+        // no longer in order; the cross-hair sees it once the curves are drawn again.
+        for (int tour = 0; tour < 2; ++tour) {
+            SCOPED_TRACE(tour);
+            ordre.Suit(f->FeuilleGraphique->NombreTraceCourbes);
+            const int largeur = f->ImageFlickerCentre->width();
+            for (int X = -15; X < largeur + 15; X += 3) {
+                const Lu attendu = Lecture(X);
+                Lu l{};
+                bool secondaire = true;
+                double y2 = 0;
+                InterpolationCourbeLiee(a, f->FeuilleGraphique->IDF(), X, c.Get(), l.x, l.y, y2, secondaire, l.xa,
+                                        l.ya, l.xb, l.yb, &ordre);
+                ASSERT_FALSE(secondaire);
+                ASSERT_EQ(std::tie(l.xa, l.ya, l.xb, l.yb), std::tie(attendu.xa, attendu.ya, attendu.xb, attendu.yb))
+                    << "X " << X;
+                ASSERT_EQ(l.x, attendu.x) << "X " << X;
+                ASSERT_EQ(l.y, attendu.y) << "X " << X;
+                if (X >= 0 && X < largeur) {
+                    Deplace(f, X, 40 + X % 7);
+                    ASSERT_EQ(r->FPosXreel, attendu.x) << "X " << X;
+                    ASSERT_EQ(r->FPosYReel, attendu.y) << "X " << X;
+                }
+            }
+            size_t dernier = j.x.size() - 1;
+            while (j.x[dernier] != j.x[dernier]) --dernier;
+            j.x[dernier] = j.x[dernier / 2] + (j.x[dernier / 2 + 1] - j.x[dernier / 2]) / 2;
+            OleCheck(Variable(c, true)->Set_Valeur(j.x[dernier], static_cast<int32_t>(dernier)));
+            f->FeuilleGraphique->TraceTotal();
+        }
+    }
 }
 
 // The secondary label is hidden with nothing on the secondary ordinate; near the top the left label
