@@ -11,6 +11,7 @@
 #include "shared/constantes.h"
 #include "shared/marqueurs.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/unites_essai.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -33,15 +34,8 @@ class Afficheurs : public EnvironnementGraphe {
 protected:
     void SetUp() override {
         EnvironnementGraphe::SetUp();
-        for (const auto& [idf, symbole] : std::vector<std::pair<std::string, std::string>>{
-                 {Volt, "V"}, {Pascal, "Pa"}, {UniteConductance, "S"}, {UniteConductivite, "S/m"}}) {
-            ComPtr<IUnite> u;
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
-            OleCheck(u->Set_Symbole(symbole));
-            for (int32_t p = 0; p < 21; ++p)
-                OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
-        }
+        AjouteUnitesUtilisateur(*unites, {{Volt, "V"}, {Pascal, "Pa"}, {UniteConductance, "S"}, {UniteConductivite, "S/m"}},
+                                true);
         OleCheck(edition->Constantes(constantes.Put()));
         OleCheck(edition->Marqueurs(marqueurs.Put()));
         reglages = ReglagesGraphe();

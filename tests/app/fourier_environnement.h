@@ -7,6 +7,7 @@
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
 #include "tests/app/traitement_environnement.h"
+#include "tests/app/unites_essai.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <filesystem>
@@ -16,14 +17,7 @@ class EnvironnementFourier : public EnvironnementTraitement {
 protected:
     void SetUp() override {
         EnvironnementTraitement::SetUp();
-        for (const auto& [idf, symbole] : {std::pair<const char*, const char*>{IDFUniteFrequence, "Hz"},
-                                           {IDFUniteTemps, "s"},
-                                           {IDFUniteVolt, "V"}}) {
-            ComPtr<IUnite> u;
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
-            OleCheck(u->Set_Symbole(symbole));
-        }
+        AjouteUnitesUtilisateur(*unites, {{IDFUniteFrequence, "Hz"}, {IDFUniteTemps, "s"}, {IDFUniteVolt, "V"}});
         Configure(true);
         // Results are placed on the graphs shown.
         Graphe = Frame();

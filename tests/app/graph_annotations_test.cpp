@@ -20,6 +20,7 @@
 #include "shared/unites.h"
 #include "app/widgets/couleurs.h"
 #include "tests/app/graph_souris.h"
+#include "tests/app/unites_essai.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,14 +43,7 @@ protected:
         OleCheck(edition->Constantes(constantes.Put()));
         OleCheck(edition->Fleches(fleches.Put()));
         // The units the values are written in (the program reads them from its catalogue).
-        for (const auto& [idf, symbole] : std::vector<std::pair<std::string, std::string>>{
-                 {"{00000000-0000-0000-0000-000000000000}", ""}, {kSecondes, "s"}}) {
-            ComPtr<IUnite> u;
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
-            OleCheck(u->Set_Symbole(symbole));
-            for (int p = 0; p < NB_PREFIXES; ++p) OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
-        }
+        AjouteUnitesUtilisateur(*unites, {{"{00000000-0000-0000-0000-000000000000}", ""}, {kSecondes, "s"}}, true);
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
             Messages.push_back(texte);
             return 1;
@@ -551,16 +545,7 @@ protected:
     void SetUp() override {
         FlechesGraphe::SetUp();
         OleCheck(edition->Commentaires(commentaires.Put()));
-        ComPtr<IUnite> u;
-        OleCheck(unites->RetrouveUnite(TFctGuid::StringToGuidSecurise(kVolt), u.Put()));
-        WordBool nul = WB_TRUE;
-        if (u) OleCheck(u->Get_IDFNul(&nul));
-        if (!u || nul) {
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(kVolt)));
-            OleCheck(u->Set_Symbole("V"));
-            for (int p = 0; p < NB_PREFIXES; ++p) OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
-        }
+        AjouteUnitesUtilisateur(*unites, {{kVolt, "V"}}, true, true);
         OleCheck(ArrondieGraphe()->Applique(1, 0, 4, 3, -3, 4, 1e-300));
         co = f->FeuilleGraphique->TraceurCommentaire();
     }

@@ -94,6 +94,19 @@ protected:
         plan->FicheGraphiqueVisible(0)->setGeometry(0, 0, 400, 300);
         plan->FicheGraphiqueVisible(1)->setGeometry(200, 150, 300, 200);
     }
+    // Two graphs, a notes sheet holding `notes` and the calculation sheet shown holding `lignes`;
+    // null when a sheet is missing.
+    TFicheCalcul* TroisFeuilles(const QString& notes, const QString& lignes) {
+        DeuxGraphes();
+        fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
+        auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
+        auto* c = dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul());
+        if (n == nullptr || c == nullptr) return nullptr;
+        n->EditeurNotes->setPlainText(notes);
+        c->SetVisible(true);
+        c->bsSkinRichEditLigneCalcul->setPlainText(lignes);
+        return c;
+    }
     TManagerPlanDeTravail* plan = nullptr;
     TDossierTemporaire tmp;
     std::string pdf = tmp / "sortie.pdf";
@@ -300,15 +313,8 @@ TEST_F(Impression, CalculationSheetOnlyJobTitleAndNothingWithoutWindowOrPrinter)
 }
 
 TEST_F(Impression, CalculationSheetCommandPrintsThatSheetAlone) {
-    DeuxGraphes();
-    fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
-    auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
-    ASSERT_NE(n, nullptr);
-    n->EditeurNotes->setPlainText("Observation du condensateur");
-    auto* c = dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul());
+    TFicheCalcul* c = TroisFeuilles("Observation du condensateur", "tension = 3.5\nenergie = tension*2");
     ASSERT_NE(c, nullptr);
-    c->SetVisible(true);
-    c->bsSkinRichEditLigneCalcul->setPlainText("tension = 3.5\nenergie = tension*2");
     QAction* menu = nullptr;
     for (QAction* m : c->MenuFiche->actions())
         for (QAction* a : m->menu()->actions())
@@ -378,15 +384,7 @@ protected:
 // The calculation sheet's mode prints that sheet alone (one page numbered 1/1, neither graphs nor
 // notes); the main menu's mode offers it beside the graphs and the notes, printed in that order.
 TEST_F(ImpressionFeuilleDeCalcul, SheetOnlyModeAndTheThreeSheetsInOrder) {
-    DeuxGraphes();
-    fiche->MenuPrincipal()->Action("Feuilledenotes1")->trigger();
-    auto* n = static_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
-    ASSERT_NE(n, nullptr);
-    n->EditeurNotes->setPlainText("Notes du groupe");
-    auto* c = dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul());
-    ASSERT_NE(c, nullptr);
-    c->SetVisible(true);
-    c->bsSkinRichEditLigneCalcul->setPlainText("alpha=2\nbeta=alpha*3");
+    ASSERT_NE(TroisFeuilles("Notes du groupe", "alpha=2\nbeta=alpha*3"), nullptr);
     int nb = 0;
     std::vector<QRect> places{QRect(1, 1, 1, 1)};
     ASSERT_TRUE(Pendant([] { ImprimerPlanDeTravail(true); }, [&](TFicheImpression& f) {

@@ -12,6 +12,7 @@
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/routines/routinesvaleurs.h"
 #include "tests/app/traitement_environnement.h"
+#include "tests/app/unites_essai.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <QCheckBox>
@@ -34,13 +35,7 @@ class MesuresAuto : public EnvironnementTraitement {
 protected:
     void SetUp() override {
         EnvironnementTraitement::SetUp();
-        for (const auto& [idf, symbole] : std::vector<std::pair<std::string, std::string>>{
-                 {Volt, "V"}, {Seconde, "s"}, {"{0B40F490-1268-4841-8022-0945716C5EA8}", "Hz"}}) {
-            ComPtr<IUnite> u;
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
-            OleCheck(u->Set_Symbole(symbole));
-        }
+        AjouteUnitesUtilisateur(*unites, {{Volt, "V"}, {Seconde, "s"}, {"{0B40F490-1268-4841-8022-0945716C5EA8}", "Hz"}});
         manager = std::make_unique<TManagerMesureAuto>();
     }
     void TearDown() override {

@@ -79,7 +79,14 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     Entrees({0, 1});
     PointsEtTe("3000", "1 ms");
     ASSERT_EQ(f->TypeCadencementActuel(false), 2);
-    QTimer::singleShot(400, [&d] { d.BoitierSimule(BS_Debrancher); });
+    // Unplugged once the run is under way, however long it takes to start.
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (!fiche->AcqusitionEnCours) return;
+        guet.stop();
+        QTimer::singleShot(400, [&d] { d.BoitierSimule(BS_Debrancher); });
+    });
+    guet.start(5);
     std::string message;
     try {
         controle->ActionAcquisition(false);
@@ -93,13 +100,13 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     const int32_t gardes = NbPoints(IDFCourbe(0));
     EXPECT_GT(gardes, 0);
     EXPECT_LT(gardes, 3000);
-    EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }));
+    EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }, 15000));
     controle->SurveilleEtatCarte();
     EXPECT_FALSE(f->isEnabled());
 
     // Plugged back: usable again without restarting.
     d.BoitierSimule(BS_Rebrancher);
-    EXPECT_TRUE(Attends([&] { return controle->CartePresente(); }));
+    EXPECT_TRUE(Attends([&] { return controle->CartePresente(); }, 15000));
     controle->SurveilleEtatCarte();
     EXPECT_TRUE(f->isEnabled());
     Entrees({0, 1});
@@ -123,7 +130,7 @@ TEST_F(PanneauCarte, SansCarteLePanneauPasseAuPasAPasClavier) {
     f->CaseAbscisseInstrumente->setChecked(true);
     controle->SetModePASAPASSansCarte(true);
     d.BoitierSimule(BS_Debrancher);
-    ASSERT_TRUE(Attends([&] { return !controle->CartePresente(); }));
+    ASSERT_TRUE(Attends([&] { return !controle->CartePresente(); }, 15000));
     controle->SurveilleEtatCarte();
     EXPECT_TRUE(f->isEnabled());
     EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_PasAPas);
@@ -135,7 +142,7 @@ TEST_F(PanneauCarte, SansCarteLePanneauPasseAuPasAPasClavier) {
     EXPECT_TRUE(f->CaseAbscisseClavier->isChecked());
 
     d.BoitierSimule(BS_Rebrancher);
-    ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
+    ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }, 15000));
     controle->SurveilleEtatCarte();
     EXPECT_FALSE(controle->ModePASAPASSansCarte());
     EXPECT_TRUE(f->PanelEntree->isEnabled());

@@ -6,6 +6,7 @@
 #include "shared/arrondie.h"
 #include "shared/tableur.h"
 #include "tests/app/traitement_environnement.h"
+#include "tests/app/unites_essai.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,19 +24,7 @@ public:
 
     void SetUp() override {
         EnvironnementTraitement::SetUp();
-        for (const auto& [idf, symbole] :
-             std::vector<std::pair<std::string, std::string>>{{kVolt, "V"}, {kSeconde, "s"}}) {
-            ComPtr<IUnite> u;
-            OleCheck(unites->RetrouveUnite(TFctGuid::StringToGuidSecurise(idf), u.Put()));
-            WordBool nul = WB_TRUE;
-            if (u) OleCheck(u->Get_IDFNul(&nul));
-            if (u && !nul) continue;
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
-            OleCheck(u->Set_Symbole(symbole));
-            for (int p = 0; p < NB_PREFIXES; ++p)
-                OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
-        }
+        AjouteUnitesUtilisateur(*unites, {{kVolt, "V"}, {kSeconde, "s"}}, true, true);
         // The program's default notation: hybrid, 3 decimals, powers from -3 to 4.
         ASSERT_NE(ArrondieGraphe(), nullptr);
         OleCheck(ArrondieGraphe()->Applique(1, 0, 4, 3, -3, 4, 1e-300));

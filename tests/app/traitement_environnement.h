@@ -8,6 +8,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/unites_essai.h"
 
 #include <memory>
 #include <string>
@@ -45,16 +46,10 @@ public:
     void SetUp() override {
         EnvironnementGraphe::SetUp();
         // The units the windows' values are written in (the program reads them from its catalogue).
-        for (const auto& [idf, symbole] : std::vector<std::pair<std::string, std::string>>{
-                 {"{00000000-0000-0000-0000-000000000000}", ""},
-                 {"{763A49BB-D0B6-4076-89F5-64E4C3C35EFD}", "bpm"},
-                 {"{780C681C-08DF-44F3-A201-C3937B5E9854}", "cpm"},
-                 {"{0C262A38-470A-4FDA-9FCA-F0AA9FD998F7}", "L/min"}}) {
-            ComPtr<IUnite> u;
-            OleCheck(unites->NouvelleUniteUser(u.Put()));
-            OleCheck(u->Set_IDF(TFctGuid::StringToGuidSecurise(idf)));
-            OleCheck(u->Set_Symbole(symbole));
-        }
+        AjouteUnitesUtilisateur(*unites, {{"{00000000-0000-0000-0000-000000000000}", ""},
+                                          {"{763A49BB-D0B6-4076-89F5-64E4C3C35EFD}", "bpm"},
+                                          {"{780C681C-08DF-44F3-A201-C3937B5E9854}", "cpm"},
+                                          {"{0C262A38-470A-4FDA-9FCA-F0AA9FD998F7}", "L/min"}});
         CreationGestionObjetCOM(traitement.Get());
         DefinitRechercheGraphique2D([this](const std::string& idf) -> TFrameGraphique2D* {
             for (const auto& f : frames)
