@@ -30,6 +30,7 @@
 #include "app/main/skin.h"
 #include "app/main/textesskin.h"
 #include "app/processing/fichecalcul.h"
+#include "app/graph/ficheproprietecourbe.h"
 #include "app/processing/fichefft.h"
 #include "app/processing/fichemodelisation.h"
 #include "app/acquisition/ficheafficheur.h"
@@ -1233,6 +1234,10 @@ void TFicheMainBase::MAJ_CourbeEmise() {
 void TFicheMainBase::RafraichirPopupSortie() {
     if (TFrameEmission* f = FControleAcquisition ? FControleAcquisition->FrameEmission() : nullptr)
         f->RafraichirPopupSortie();
+}
+
+void TFicheMainBase::AfficheProprieteDe(const std::string& courbe) {
+    if (TFicheProprieteCourbe* f = TFicheProprieteCourbe::Instance()) f->AfficheProporieteDe(courbe);
 }
 
 void TFicheMainBase::MAJ_Selection() {

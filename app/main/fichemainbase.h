@@ -204,7 +204,7 @@ public:
     void MAJTableauDeBord() override;
     bool LanceCalculAuto() override { return FLanceCalculAuto; }
     void AfficheDetectionCapteur(const std::string&) override {}
-    void AfficheProprieteDe(const std::string&) override {}
+    void AfficheProprieteDe(const std::string& courbe) override;
     void DeplaceLesPointLoiCouple(const std::string&) override {}
     // The chronometer window exists and runs; its display refreshed.
     bool ChronometreActif() override;

@@ -77,11 +77,16 @@ TEST_F(PanneauMenu, ProprietesDeLaCourbeDeLEntree) {
             w->BoutonAnnuler->click();
         });
         action();
+        // When nothing opened, the check runs now, while r lives.
+        QCoreApplication::processEvents();
         return r;
     };
     f->GestionPopupEntree(0);
     ASSERT_TRUE(f->Propritdelacourbe1->isEnabled());
     EXPECT_EQ(Ouvre([&] { f->Propritdelacourbe1->trigger(); }).first, nom);
+    // Notification 22 shows the curve it names; an identifier that is no curve's shows nothing.
+    EXPECT_EQ(Ouvre([&] { fiche->Dispatcheur().Distribue(0, 0, idf, 22); }).first, nom);
+    EXPECT_EQ(Ouvre([&] { fiche->Dispatcheur().Distribue(0, 0, "pas un identifiant", 22); }).first, "-");
 
     Page(f->TS_XY);
     f->TagAbscisse = 1;
