@@ -4,6 +4,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/traceurcommentaire.h"
 #include "app/widgets/couleurs.h"
+#include "app/widgets/dialoguepolice.h"
 #include "app/widgets/fichechoixcouleur.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,6 +86,7 @@ TFicheCommentaire::TFicheCommentaire(ICommentaire* aCommentaire, TTraceurComment
     : Commentaire(aCommentaire), fTraceurCommentaire(aTraceur) {
     setObjectName("FicheCommentaire");
     setWindowTitle(Tr("Commentaire"));
+    setProperty("ContexteAide", 2730);
     setModal(true);
     auto* h = new QHBoxLayout(this);
     auto* gauche = new QVBoxLayout;
@@ -328,9 +329,9 @@ void TFicheCommentaire::ChoixPolice() {
     f.setItalic(style & 2);
     f.setUnderline(style & 4);
     f.setStrikeOut(style & 8);
-    bool ok = false;
-    f = QFontDialog::getFont(&ok, f, this, Tr("Police"));
-    if (!ok) return;
+    TCouleur texte = static_cast<TCouleur>(couleur);
+    if (!TDialoguePolice::Execute(this, f, texte)) return;
+    OleCheck(Commentaire->Set_CouleurPolice(static_cast<TColor>(texte)));
     OleCheck(p->Set_Nom(f.family().toStdString()));
     OleCheck(p->Set_Taille(f.pointSize() > 0 ? f.pointSize() : taille));
     OleCheck(p->Set_Style((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0)));

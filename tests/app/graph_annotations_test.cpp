@@ -10,6 +10,7 @@
 #include "app/graph/traceurcommentaire.h"
 #include "app/graph/traceurfleche.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/dialoguepolice.h"
 #include "app/widgets/fichechoixcouleur.h"
 #include "shared/arrondie.h"
 #include "shared/commentaires.h"
@@ -23,6 +24,7 @@
 #include "tests/app/unites_essai.h"
 
 #include <QApplication>
+#include <QFontDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -750,6 +752,63 @@ TEST_F(Commentaires, CreationEtAnnulation) {
     EXPECT_EQ(apres, avant);
     EXPECT_EQ(Boite(c), b);
     EXPECT_FALSE(co->Actif());
+}
+
+// "Police" chooses the font and the text colour together: "OK" writes both into the comment at once,
+// "Annuler" neither; cancelling the comment window puts back the font and colour it opened with.
+TEST_F(Commentaires, PoliceEtCouleurDuTexte) {
+    ComPtr<ICommentaire> c = NouveauCommentaire("Texte", 5, 5);
+    struct Etat {
+        int32_t taille, style;
+        TColor couleur;
+        bool operator==(const Etat&) const = default;
+    };
+    auto Lit = [&] {
+        ComPtr<IPolice> p;
+        OleCheck(c->Get_Police(p.Put()));
+        Etat e{};
+        OleCheck(p->Get_Taille(&e.taille));
+        OleCheck(p->Get_Style(&e.style));
+        OleCheck(c->Get_CouleurPolice(&e.couleur));
+        return e;
+    };
+    const Etat depart = Lit();
+    // Runs "Police" with the choice of `reponse` made in the font dialog.
+    auto Police = [](TFicheCommentaire* w, const std::function<void(TDialoguePolice*)>& reponse) {
+        bool vue = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TDialoguePolice*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            vue = true;
+            reponse(d);
+        });
+        w->BoutonPolice->click();
+        EXPECT_TRUE(vue);
+    };
+    const TColor rouge = 0x0000FF;
+    AvecFenetre([&] { TFicheCommentaire::Execute(c.Get(), co); },
+                [&](TFicheCommentaire* w) {
+                    EXPECT_EQ(w->property("ContexteAide").toInt(), 2730);
+                    Police(w, [&](TDialoguePolice* d) {
+                        EXPECT_EQ(d->Couleur(), static_cast<TCouleur>(depart.couleur));
+                        QFont f = d->Police();
+                        f.setPointSize(depart.taille + 6);
+                        d->ChoixFont->setCurrentFont(f);
+                        d->SetCouleur(rouge);
+                        d->BoutonOK->click();
+                    });
+                    const Etat choisi{depart.taille + 6, depart.style, rouge};
+                    EXPECT_EQ(Lit(), choisi);
+                    Police(w, [&](TDialoguePolice* d) {
+                        EXPECT_EQ(d->Couleur(), static_cast<TCouleur>(rouge));
+                        EXPECT_EQ(d->Police().pointSize(), depart.taille + 6);
+                        d->SetCouleur(0x00FF00);
+                        d->BoutonAnnuler->click();
+                    });
+                    EXPECT_EQ(Lit(), choisi);
+                    w->BoutonAnnuler->click();
+                });
+    EXPECT_EQ(Lit(), depart);
 }
 
 // The background list: "Aucun" hides the colour, "Ellipse" the alignment; each choice goes to the
