@@ -102,6 +102,8 @@ BENCHMARK(BM_RedessinComplet4x1M)->Unit(benchmark::kMillisecond);
 
 void BM_Annotations200Fleches200Commentaires(benchmark::State& state) {
     Environnement e;
+    // The comments write the constant's value with its unit, as the program does.
+    banc::LitUnitesUsine(*e.edition.Get());
     TFrameGraphique2D* f = e.Frame();
     const int n = 100000;
     for (int c = 0; c < 4; ++c) {
