@@ -192,6 +192,10 @@ void TChangementCarte::Detection_Tavomirel_Event(bool avecSender, int32_t type, 
         l->SetValue(FctL_TypeCarte, nouveau);
         ChangementCarte();
         fControle.AppliqueOptions();
+    } else if (nouveau != 0 && IndexCarteCourante() != courant && !CartePretee()) {
+        // The kind configured (chosen in the options) is there but another one is loaded.
+        ChangementCarte();
+        fControle.AppliqueOptions();
     } else if (avecSender && branche && type == courant && PasDeCarte()) {
         // The box that went away is back: its link is opened again, so that it is usable at once.
         ChangementCarte();

@@ -1,6 +1,8 @@
 #include "app/main/detectionusb.h"
 
 #include "core/program/cartes.h"
+#include "core/program/configurationfonctionlocal.h"
+#include "core/program/configurations.h"
 #include "shared/carte.h"
 #include "shared/identifiants_materiel.h"
 
@@ -99,7 +101,12 @@ void TDetectionUSB::LitMoniteur() {
 std::set<int32_t> TDetectionUSB::TypesVus() const {
     std::set<int32_t> r;
     for (const auto& [chemin, type] : fReels) r.insert(type);
-    if (fBoitier && fBoitier(BS_Etat, nullptr, nullptr) == 1) r.insert(IC_KaltoQ7);
+    if (fBoitier && fBoitier(BS_Etat, nullptr, nullptr) == 1) r.insert(fPCISuivie ? IC_KaltoPCI : IC_KaltoQ7);
+    // The simulated PCI card stands in for a card that is configured, while the simulated devices
+    // are allowed: it counts as present before its library is loaded.
+    const char* simule = std::getenv("PIROX_BOITIER_SIMULE");
+    TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
+    if (l && l->TypeCarte() == IC_KaltoPCI && !(simule && std::string(simule) == "0")) r.insert(IC_KaltoPCI);
     return r;
 }
 
@@ -115,12 +122,14 @@ void TDetectionUSB::SuitBoitierSimule(const std::string& cheminDriver) {
     fBoitier = nullptr;
     if (fBibliotheque) dlclose(fBibliotheque);
     fBibliotheque = nullptr;
+    fPCISuivie = false;
     if (cheminDriver.empty()) return;
     // Only a library the program has loaded already.
     fBibliotheque = dlopen(cheminDriver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
     if (!fBibliotheque) return;
     fBoitier = reinterpret_cast<TFct_BoitierSimule>(dlsym(fBibliotheque, "Fct_BoitierSimule"));
     if (fBoitier) fBoitier(BS_Rappel, &TDetectionUSB::RappelSimule, this);
+    fPCISuivie = IndexCarteCourante() == IC_KaltoPCI;
 }
 
 int32_t TDetectionUSB::BoitierSimule(int32_t action, void* contexte) {

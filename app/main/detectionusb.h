@@ -47,5 +47,7 @@ private:
     // Real devices by their system path.
     std::map<std::string, int32_t> fReels;
     void* fBibliotheque = nullptr;
+    // The library followed is the PCI card's (its simulated card is a PCI card, not a Q7 box).
+    bool fPCISuivie = false;
     int32_t (*fBoitier)(int32_t, void (*)(int32_t, void*), void*) = nullptr;
 };

@@ -238,6 +238,8 @@ void LibereCarte() {
     if (!pci && e.carte) e.carte->CleanBeforeNil();
     e.carte = nullptr;
     if (!pci && !e.cheminDriver.empty()) CoChargeInterface::Decharge(e.cheminDriver);
+    // The path went with the card: a second release must not unload the PCI library still held.
+    e.cheminDriver.clear();
     e.courante = IC_Aucune;
 }
 

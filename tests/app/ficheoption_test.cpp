@@ -8,6 +8,7 @@
 #include "core/base/langue/i18n.h"
 #include "tests/app/panneau_environnement.h"
 
+#include <cstdlib>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -343,6 +344,21 @@ TEST_F(FicheOptions, CardChangedOnOkOrChosenByTheDetection) {
     TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
     const int32_t boitier = l->TypeCarte();
     ASSERT_EQ(IndexCarteCourante(), boitier);
+    // Without simulated devices, as on a machine with only the box plugged: the simulated PCI card
+    // would otherwise count as present once chosen.
+    const char* simule = std::getenv("PIROX_BOITIER_SIMULE");
+    const std::string avant = simule ? simule : "";
+    struct TRetabli {
+        bool defini;
+        std::string valeur;
+        ~TRetabli() {
+            if (defini)
+                setenv("PIROX_BOITIER_SIMULE", valeur.c_str(), 1);
+            else
+                unsetenv("PIROX_BOITIER_SIMULE");
+        }
+    } retabli{simule != nullptr, avant};
+    setenv("PIROX_BOITIER_SIMULE", "0", 1);
     TFicheOption* o = Fiche();
     o->show();
     int autre = -1;
