@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libgl1-mesa-dri qt6-translations-l10n
     libpcre2-dev libsodium-dev zlib1g-dev libjpeg-dev gettext libfftw3-dev libcminpack-dev
     libgsl-dev libmuparser-dev
     libftdi1-dev libusb-1.0-0-dev libudev-dev

@@ -18,6 +18,7 @@
 #include "app/main/scriptfenetres.h"
 #include "app/main/scriptimportexport.h"
 #include "app/processing/scriptmodelisation.h"
+#include "app/processing/scriptfiches3d.h"
 #include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
 #include "core/base/texte/fctguid.h"
@@ -299,6 +300,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneTraitement(action, reste, sortie)) {
     } else if (ExecuteLigneModelisation(action, reste, sortie)) {
     } else if (ExecuteLigneFourier(action, reste, sortie)) {
+    } else if (ExecuteLigneFiches3D(action, reste, sortie)) {
     } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
     } else if (ExecuteLigneFenetres(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneImportExport(action, reste, sortie)) {

@@ -54,6 +54,7 @@
 // "synthese n <visible|cachee> | <title>", followed for the four synthesis windows by " | source <name>
 // | resultat <name> <points> | graphe k | emission <0|1>" (1: its emission button is shown).
 // The spreadsheet's "tableur" lines: see app/processing/scripttraitement.h.
+// The spectrogram and spectral kinetics lines ("spectro", "cinetique"): see app/processing/scriptfiches3d.h.
 // Calculation sheet of the work plan: "feuille ligne <text>" adds a line to its editor; "feuille
 // calcul" runs the sheet and then reports as "feuille" does (lines after it may run during the run,
 // which serves the events); "feuille" reports "feuille <visible|cachee> | <line> => <result> | ...".

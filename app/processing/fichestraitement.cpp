@@ -2,6 +2,7 @@
 
 #include "app/main/gestionfiche.h"
 #include "app/processing/fichecalculdroite.h"
+#include "app/processing/fichecinetiquespectrale.h"
 #include "app/processing/fichedebittocyclerespiratoire.h"
 #include "app/processing/fichedebittovolume.h"
 #include "app/processing/fichederivee.h"
@@ -14,6 +15,7 @@
 #include "app/processing/ficheinterpolation.h"
 #include "app/processing/fichelissage.h"
 #include "app/processing/fichemodelisation.h"
+#include "app/processing/fichespectrogramme.h"
 #include "app/processing/fichesynthese.h"
 #include "app/processing/ficheo2consomme.h"
 #include "app/processing/ficheo2cumul.h"
@@ -51,6 +53,8 @@ void EnregistreFichesTraitement() {
     Enregistre<TFicheIntensiteRespiratoire>(27);
     Enregistre<TFicheDeriveeSeconde>(30);
     Enregistre<TFicheInterpolation>(40);
+    Enregistre<TFicheSpectrogramme>(43);
+    Enregistre<TFicheCinetiqueSpectrale>(44);
     EnregistreFichesModelisation();
     EnregistreFichesFourier();
     EnregistreFichesTableur();

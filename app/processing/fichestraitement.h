@@ -2,6 +2,6 @@
 #pragma once
 
 // Registers the derivative, integral, smoothing, interpolation, line, statistics, physiology,
-// filtering and peak windows with the registry, and the spreadsheet with the work plan (once;
-// later calls do nothing).
+// filtering, peak, spectrogram and spectral kinetics windows with the registry, and the spreadsheet
+// with the work plan (once; later calls do nothing).
 void EnregistreFichesTraitement();
