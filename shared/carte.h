@@ -433,7 +433,8 @@ typedef void (*TFct_CreateCarte)(IUnknown** out);
 // value the box's output converter holds now; BS_Capteur plugs a ready-made smart sensor into a slot
 // of the box, or empties the slot (contexte points to a TDemandeCapteurSimule), then answers as BS_Etat;
 // BS_Faute programs a fault of the box (contexte points to a TDemandeFauteSimule), then answers as
-// BS_Etat, or -2 for an unknown fault name.
+// BS_Etat, or -2 for an unknown fault name; BS_EchantillonsSortie copies the raw output samples the box
+// was last loaded with (contexte points to a TEchantillonsSortieSimule) and answers their count.
 typedef void (*TRappelBranchementSimule)(int32_t branche, void* contexte);
 typedef int32_t (*TFct_BoitierSimule)(int32_t action, TRappelBranchementSimule rappel, void* contexte);
 enum : int32_t {
@@ -443,7 +444,8 @@ enum : int32_t {
     BS_Rappel = 3,
     BS_ValeurDAC = 4,
     BS_Capteur = 5,
-    BS_Faute = 6
+    BS_Faute = 6,
+    BS_EchantillonsSortie = 7
 };
 // Sensor kinds of BS_Capteur: none, drop counter (Grandeur: drops a second), conductimeter reporting
 // the conductance or the conductivity (Grandeur: the solution's conductance in siemens).
@@ -452,6 +454,10 @@ struct TDemandeFauteSimule {
     const char* Genre; // the fault's name ("FluxInterrompu", "MotPerdu", "OctetPerdu"...)
     int32_t Points;    // stream faults: the point of the run it acts at
     int32_t Nombre;    // times it acts, -1 for good
+};
+struct TEchantillonsSortieSimule {
+    int32_t* Valeurs;  // Capacite places; the first ones filled
+    int32_t Capacite;
 };
 struct TDemandeCapteurSimule {
     int32_t Slot;  // 0 to 3: inputs 4 to 7

@@ -757,6 +757,7 @@ void TFrameAcquisition::GereTrioPourCalculTe(QObject* Sender) {
     if (!trio) {
         bsSkinTempsEditTe->clear();
         TeTemporelle = NaNPirox;
+        hote.CadencementPanneau(false);
         return;
     }
     auto carte = outilscarte::Cadencement();
@@ -769,6 +770,7 @@ void TFrameAcquisition::GereTrioPourCalculTe(QObject* Sender) {
     GereCasePermanent();
     GESTION_IHM_OngletTemporelle();
     ActualiserHint();
+    hote.CadencementPanneau(true);
 }
 
 void TFrameAcquisition::GereTrioPourCalculTempsTotal(QObject* Sender) {
@@ -793,6 +795,7 @@ void TFrameAcquisition::GereTrioPourCalculTempsTotal(QObject* Sender) {
     GereCasePermanent();
     GESTION_IHM_OngletTemporelle();
     ComboBoxSynchroChangeEx(nullptr, false);
+    hote.CadencementPanneau(true);
     hote.Avertir(0, 0, 0, std::string());
 }
 

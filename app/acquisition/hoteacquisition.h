@@ -26,6 +26,18 @@ public:
     virtual bool AcquisitionTRMSActif() const { return false; }
     virtual bool WattJouleActif() const { return false; }
     virtual bool EtudeDesNerfActif() const { return false; }
+    // The nerve-study mode switched (checks its menu item, sets up the panel and the card).
+    virtual void ModeEtudeDesNerf(bool) {}
+    // The nerve settings as text (empty without the nerve frame), and back (a text that cannot be read
+    // raises its message).
+    virtual std::string DataTextEtudeNerf() { return {}; }
+    virtual void SetDataTextEtudeNerf(const std::string&) {}
+    // Card and stimulation curve prepared for the nerve study (a new curve when asked).
+    virtual void PreparationAcquisitionEtudeDesNerf(bool) {}
+    // The card set for the set-point frame's outputs.
+    virtual void PrePreparationAcquisition() {}
+    // The acquisition panel's timing became valid (true) or invalid.
+    virtual void CadencementPanneau(bool) {}
     // The XY page was chosen (true) or left: "Acquisition TRMS" is not offered there.
     virtual void PageXYChoisie(bool) {}
     // Automatic sensor detection allowed now (the program's rule and the window's permission).

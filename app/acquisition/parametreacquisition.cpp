@@ -289,7 +289,10 @@ void TParametreAcquisition::IHMToParametreAcquisition(bool AvecErreur, bool aFor
         UniteAbscisseCadencementPasAPas = f->IDFUniteAbscisse();
         NumeroVoieAbscisse = f->IndexToNumeroVoie(f->bsSkinComboBoxAbscisse->currentIndex());
         NumeroVoieReference = f->IndexToNumeroVoie(f->bsSkinComboBoxReference->currentIndex());
-        if (outilscarte::Drapeau(&R::FDEFINE_Nerf)) ModeEtudeNerf = hote.EtudeDesNerfActif();
+        if (outilscarte::Drapeau(&R::FDEFINE_Nerf)) {
+            ModeEtudeNerf = hote.EtudeDesNerfActif();
+            ParametreEtudeNerf = hote.DataTextEtudeNerf();
+        }
     }
     if (FrameEmission && !ChargementSA1EnCours && !ChargementSA2EnCours) {
         for (int32_t i = 0; i < 2; ++i) {
@@ -400,6 +403,17 @@ void TParametreAcquisition::ParametreAcquisitionToIHM() {
                 !Failed(hub->FManagerUnite()->RetrouveIndexUniteText(UniteAbscisseCadencementPasAPas, &index)) &&
                 index >= 0 && index < f->EditUniteAbscisse->count())
                 f->EditUniteAbscisse->setCurrentIndex(index);
+        }
+        if (outilscarte::Drapeau(&R::FDEFINE_Nerf)) {
+            // Unreadable nerve settings stay as they were; the reading report says so.
+            if (!ParametreEtudeNerf.empty()) {
+                try {
+                    hote.SetDataTextEtudeNerf(ParametreEtudeNerf);
+                } catch (const std::exception& e) {
+                    CorrectionsLecture += (CorrectionsLecture.empty() ? "" : "\r\n") + std::string(e.what());
+                }
+            }
+            hote.ModeEtudeDesNerf(ModeEtudeNerf);
         }
     }
     if (FrameEmission) {

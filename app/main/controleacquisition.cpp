@@ -2,8 +2,11 @@
 
 #include "app/acquisition/ficheacquisitionpasapas.h"
 #include "app/acquisition/frameacquisition.h"
+#include "app/acquisition/frameconsignemoteur.h"
 #include "app/acquisition/frameemission.h"
 #include "app/acquisition/frameemissionparam.h"
+#include "app/acquisition/framekordavi.h"
+#include "app/acquisition/framestimulationnerf.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/acquisition/tableaudebord.h"
@@ -24,6 +27,7 @@
 #include "core/program/configurations.h"
 #include "core/program/gestionmanager.h"
 #include "core/program/instances/receptioninstance.h"
+#include "shared/carte_homr.h"
 #include "shared/marqueurs.h"
 #include "shared/moteurcalcul.h"
 #include "shared/runtime.h"
@@ -104,6 +108,16 @@ TControleAcquisition::TControleAcquisition(TFicheMainBase& fiche)
     const bool carte = outilscarte::Drapeau(&R::FDEFINE_Carte);
     if (carte && outilscarte::Drapeau(&R::FDEFINE_FrameAcquisition)) fFrameAcquisition = new TFrameAcquisition;
     if (carte && outilscarte::Drapeau(&R::FDEFINE_FrameEmmission)) fFrameEmission = new TFrameEmission;
+    if (carte && fFrameAcquisition && outilscarte::Drapeau(&R::FDEFINE_Nerf)) {
+        fFrameStimulationNerf = new TFrameStimulationNerf;
+        fFrameStimulationNerf->FrameAcquisition = fFrameAcquisition;
+        fFrameStimulationNerf->hide();
+    }
+    if (carte && fFrameAcquisition && outilscarte::Drapeau(&R::FDEFINE_MOTEUR)) {
+        fFrameConsigneMoteur = new TFrameConsigneMoteur;
+        fFrameConsigneMoteur->FrameAcquisition = fFrameAcquisition;
+    }
+    if (carte && outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) fFrameKORDAVI = new TFrameKORDAVI;
     fParametre = std::make_unique<TParametreAcquisition>(fFrameAcquisition, fFrameEmission);
     if (fFrameAcquisition) fFrameAcquisition->Parametre = fParametre.get();
     fPreparation.FrameEmission = fFrameEmission;
@@ -135,7 +149,8 @@ double TControleAcquisition::DureeEchantillonnage() const {
 
 TControleAcquisition::~TControleAcquisition() {
     if (TMenuPrincipal* m = fFiche.MenuPrincipal())
-        for (const char* c : {"AcquisitionEntre1", "Modefrquencemtre1", "AcquisitionTRMS1", "WattJoule1"})
+        for (const char* c : {"AcquisitionEntre1", "Modefrquencemtre1", "AcquisitionTRMS1", "WattJoule1",
+                              "Impulsionnerveuse1", "Rotationdumoteur1", "EtudedelaBascule1", "Etudedutransitr1"})
             m->DefinitAction(c, {});
     fFiche.removeEventFilter(this);
     if (&HoteAcquisition() == this) SetHoteAcquisition(nullptr);
@@ -164,11 +179,23 @@ void TControleAcquisition::CreeMenus() {
     m->DefinitAction("AcquisitionTRMS1", [this] { AcquisitionTRMS1Click(); });
     m->DefinitAction("WattJoule1", [this] { AcquisitionTRMS1Click(); });
     Logique1->setVisible(false);
+    Impulsionnerveuse1 = m->Action("Impulsionnerveuse1");
+    if (outilscarte::Drapeau(&R::FDEFINE_Nerf))
+        m->DefinitAction("Impulsionnerveuse1", [this] { ModeEtudeDesNerf(Impulsionnerveuse1->isChecked()); });
+    if (fFrameKORDAVI) {
+        m->DefinitAction("Rotationdumoteur1", [this] { fFrameKORDAVI->ActiveSignauxDeRotationMoteur(); });
+        m->DefinitAction("EtudedelaBascule1", [this] { fFrameKORDAVI->ActiveSignauxDeBascule(); });
+        m->DefinitAction("Etudedutransitr1", [this] { fFrameKORDAVI->ActiveSignauxDeTransistor(); });
+        fFrameKORDAVI->EtudedelaBascule1 = m->Action("EtudedelaBascule1");
+        fFrameKORDAVI->EtudedelaBascule1->setEnabled(fFrameKORDAVI->CheckBoxUCLR->isEnabled());
+    }
     MenusModes(false);
 }
 
 void TControleAcquisition::CreePanneau() {
-    if (!fFrameAcquisition && !fFrameEmission) return;
+    if (!fFrameAcquisition && !fFrameEmission && !fFrameKORDAVI) return;
+    // The stepper-motor module's frame takes the place of the acquisition panel.
+    QWidget* acquisition = fFrameAcquisition ? static_cast<QWidget*>(fFrameAcquisition) : fFrameKORDAVI;
     // The parameter panel of the main window: the curve list, the acquisition page or the output page,
     // one at a time, chosen by three buttons.
     QWidget* parametres = fFiche.PanneauParametre;
@@ -180,6 +207,7 @@ void TControleAcquisition::CreePanneau() {
     bCourbes->setObjectName("BoutonListeCourbes");
     auto* bAcq = new QPushButton(Tr("Paramétrage de l'Acquisition"), racine);
     auto* bEmi = new QPushButton(Tr("Paramétrage de l'émission"), racine);
+    bEmi->setObjectName("BoutonParametrageEmission");
     for (QPushButton* b : {bCourbes, bAcq, bEmi}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
@@ -187,13 +215,17 @@ void TControleAcquisition::CreePanneau() {
     }
     v->addLayout(boutons);
     fPages = new QStackedWidget(racine);
-    if (fFrameAcquisition) fPages->addWidget(fFrameAcquisition);
+    if (acquisition) fPages->addWidget(acquisition);
     if (fFrameEmission) fPages->addWidget(fFrameEmission);
+    // The motor edition's set-point takes the place of the outputs.
+    QWidget* sorties = fFrameEmission ? static_cast<QWidget*>(fFrameEmission) : fFrameConsigneMoteur;
+    if (fFrameConsigneMoteur) fPages->addWidget(fFrameConsigneMoteur);
     v->addWidget(fPages, 1);
+    if (fFrameStimulationNerf) v->addWidget(fFrameStimulationNerf);
     QWidget* liste = fFiche.FrameListeCourbes1;
     if (parametres && parametres->layout()) {
         auto* l = static_cast<QVBoxLayout*>(parametres->layout());
-        l->insertWidget(0, racine, fFrameAcquisition ? 1 : 0);
+        l->insertWidget(0, racine, acquisition ? 1 : 0);
     } else {
         Panneau = new QDockWidget(&fFiche);
         Panneau->setObjectName("PanneauAcquisition");
@@ -217,17 +249,18 @@ void TControleAcquisition::CreePanneau() {
         montre(nullptr);
         DocumentModifie();
     });
-    connect(bAcq, &QPushButton::clicked, this, [this, montre] {
-        if (fFrameAcquisition) montre(fFrameAcquisition);
+    connect(bAcq, &QPushButton::clicked, this, [this, montre, acquisition] {
+        if (acquisition) montre(acquisition);
         DocumentModifie();
     });
-    connect(bEmi, &QPushButton::clicked, this, [this, montre] {
+    connect(bEmi, &QPushButton::clicked, this, [this, montre, sorties] {
         if (fFrameAcquisition) emit fFrameAcquisition->EditNbPoint->editingFinished();
-        if (fFrameEmission) montre(fFrameEmission);
+        if (sorties) montre(sorties);
         DocumentModifie();
     });
-    bEmi->setVisible(fFrameEmission != nullptr);
-    BoutonEmission = fFrameEmission ? bEmi : nullptr;
+    bEmi->setVisible(sorties != nullptr);
+    fBoutonAcquisition = bAcq;
+    BoutonEmission = sorties ? bEmi : nullptr;
     // The output page given up for the curve list (or, docked without one, the acquisition page).
     fQuitteEmission = [bCourbes, bAcq, liste] {
         if (liste && !bCourbes->isHidden())
@@ -237,7 +270,7 @@ void TControleAcquisition::CreePanneau() {
     };
     // The acquisition settings first, as a new user needs them.
     bAcq->setChecked(true);
-    if (fFrameAcquisition) montre(fFrameAcquisition);
+    if (acquisition) montre(acquisition);
 }
 
 // ----- host -----
@@ -282,7 +315,7 @@ void TControleAcquisition::VerifSiSortieDispo() {
     if (BoutonEmission) {
         const bool dispo = OngletSortieDisponnible();
         if (!dispo && !BoutonEmission->isHidden() && fPages && !fPages->isHidden() &&
-            fPages->currentWidget() == fFrameEmission && fQuitteEmission)
+            fPages->currentWidget() != fFrameAcquisition && fQuitteEmission)
             fQuitteEmission();
         BoutonEmission->setVisible(dispo);
     }
@@ -438,8 +471,14 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
 
 void TControleAcquisition::PreActionAcquisition(bool aForceTRMS) {
     if (outilscarte::Drapeau(&R::FDEFINE_VORSA) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) return;
+    if (EtudeDesNerfActif()) {
+        fFrameStimulationNerf->IHTMToParametre();
+        PreparationAcquisitionEtudeDesNerf(false);
+        return;
+    }
     fParametre->IHMToParametreAcquisition(true, aForceTRMS);
     PreparationAcquisition(false);
+    if (fFrameConsigneMoteur) fFrameConsigneMoteur->GestionSortie(true);
 }
 
 void TControleAcquisition::VerifieCapteurs(int32_t type) {
@@ -468,6 +507,11 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
     if (outilscarte::Drapeau(&R::FDEFINE_SCOPE) || outilscarte::Drapeau(&R::FDEFINE_SPEC) ||
         outilscarte::Drapeau(&R::FDEFINE_CHIM) || !outilscarte::Drapeau(&R::FDEFINE_Carte))
         return;
+    if (fFrameKORDAVI) {
+        PreparationAcquisitionKORDAVI();
+        fLancement->Start();
+        return;
+    }
     TParametreAcquisition& p = *fParametre;
     VerifieCapteurs(p.TypeCadencement());
     PreActionAcquisition(aForceTRMS);
@@ -482,17 +526,21 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
     };
     {
         // The mini-chronometer counts down the runs of a known duration.
-        const int32_t t = p.TypeCadencement();
+        const bool nerf = EtudeDesNerfActif();
+        const int32_t t = nerf ? 2 : p.TypeCadencement();
         int32_t& fin = fFiche.Dispatcheur().FinMiniChronometre;
         if (t == 2 || t == 5 || t == 6) {
-            const double ms = std::round(p.TempsTotalCadencementTemporelle * 1000);
+            const double ms =
+                std::round(nerf ? fFrameStimulationNerf->Parametre().TempsTotal : p.TempsTotalCadencementTemporelle * 1000);
             fin = std::isfinite(ms) ? static_cast<int32_t>(std::clamp(ms, 0.0, 2147483647.0)) : 0;
         } else if (t == 0 || t == 3 || t == 4) {
             fin = 0;
         }
         if (t != 1 && t <= 6 && outilscarte::Drapeau(&R::FMinichronometre)) fFiche.TimerMiniChronometreTimer();
     }
-    switch (p.TypeCadencement()) {
+    // The nerve study records one timed run over its own duration.
+    const int32_t typeCadencement = EtudeDesNerfActif() ? 2 : p.TypeCadencement();
+    switch (typeCadencement) {
     case 0:
         if (fFrameAcquisition) fFrameAcquisition->GestionTroisParametre_ModeTe = false;
         fLancement->AutoSet();
@@ -556,6 +604,54 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
 
 void TControleAcquisition::PostActionAcquisition() {}
 
+// ----- nerve study -----
+
+bool TControleAcquisition::EtudeDesNerfActif() const {
+    return fFrameStimulationNerf && Impulsionnerveuse1 && Impulsionnerveuse1->isVisible() &&
+           Impulsionnerveuse1->isChecked();
+}
+
+bool TControleAcquisition::EtudeDesNerfPossible() const {
+    return fFrameStimulationNerf && Impulsionnerveuse1 && Impulsionnerveuse1->isVisible() &&
+           Impulsionnerveuse1->isEnabled();
+}
+
+void TControleAcquisition::SetEtudeDesNerfPossible(bool possible) {
+    if (!fFrameStimulationNerf || !Impulsionnerveuse1) return;
+    Impulsionnerveuse1->setEnabled(possible);
+    if (!possible && Impulsionnerveuse1->isChecked()) ModeEtudeDesNerf(false);
+}
+
+void TControleAcquisition::ModeEtudeDesNerf(bool actif) {
+    if (!fFrameStimulationNerf || !Impulsionnerveuse1) return;
+    // The frame is shown while the mode is on (the menu item is ticked before its action runs).
+    const bool etait = !fFrameStimulationNerf->isHidden();
+    Impulsionnerveuse1->setChecked(actif);
+    fFrameStimulationNerf->setVisible(EtudeDesNerfActif());
+    if (etait == EtudeDesNerfActif()) return;
+    if (fBoutonAcquisition && fFrameAcquisition && EtudeDesNerfActif()) fBoutonAcquisition->click();
+    VerifSiSortieDispo();
+    fFrameStimulationNerf->bsSkinSpinEditDureeTotalChange();
+    if (!EtudeDesNerfActif() && fFrameAcquisition && !fFiche.fLectureEnCours)
+        fFrameAcquisition->ActualiseLesCourbes(false);
+}
+
+std::string TControleAcquisition::DataTextEtudeNerf() {
+    return fFrameStimulationNerf ? fFrameStimulationNerf->GetDataText() : std::string();
+}
+
+void TControleAcquisition::SetDataTextEtudeNerf(const std::string& texte) {
+    if (fFrameStimulationNerf) fFrameStimulationNerf->SetDataText(texte);
+}
+
+void TControleAcquisition::PreparationAcquisitionEtudeDesNerf(bool nouvelleSortie) {
+    if (!fFrameStimulationNerf || !fFrameAcquisition || fFiche.fLectureEnCours) return;
+    ICarte* carte = GetInstanceCarte();
+    if (!carte) return;
+    fPreparation.PreparationAcquisitionEtudeDesNerf(carte, fFrameStimulationNerf->Parametre(),
+                                                   fFrameAcquisition->ByteVoieActive(), nouvelleSortie);
+}
+
 void TControleAcquisition::MarqueursEnDebutDAcquisition() {
     if (!outilscarte::Drapeau(&R::FMarqueur_Acquisition)) return;
     TGestionManager* hub = GetGestionManager();
@@ -569,16 +665,107 @@ void TControleAcquisition::MarqueursEnDebutDAcquisition() {
 // ----- document -----
 
 void TControleAcquisition::Ecrire(const std::string& aNomFichier) {
-    if (!outilscarte::Drapeau(&R::FDEFINE_Carte) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) return;
-    fParametre->Ecrire(aNomFichier, TParametreAcquisition::Tag, false);
+    if (outilscarte::Drapeau(&R::FDEFINE_Carte) && !outilscarte::Drapeau(&R::FDEFINE_GKORDAVI))
+        fParametre->Ecrire(aNomFichier, TParametreAcquisition::Tag, false);
+    SaveSpecifique(aNomFichier);
+}
+
+void TControleAcquisition::SaveSpecifique(const std::string& aNomFichier) {
+    if (fFrameKORDAVI) {
+        fFrameKORDAVI->IHTMToParametre();
+        fFrameKORDAVI->Parametre().Ecrire(aNomFichier, TParametreKORDAVI::Tag, false);
+    }
+    if (fFrameConsigneMoteur)
+        fFrameConsigneMoteur->Parametre().Ecrire(aNomFichier, TParametreConsigneMoteur::Tag, false);
+}
+
+std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
+    std::string echecs;
+    if (fFrameKORDAVI && texte.find(std::string("<") + TParametreKORDAVI::Tag) != std::string::npos) {
+        TParametreKORDAVI lu;
+        try {
+            lu.SetDataXML(TParametreKORDAVI::Tag, texte);
+            fFrameKORDAVI->Parametre().SetDataXML(TParametreKORDAVI::Tag, texte);
+            fFrameKORDAVI->ParametreToIHTM();
+        } catch (const std::exception&) {
+            echecs += i18n::_("Le réglage des acquistions") + "\r\n";
+        }
+    }
+    if (fFrameConsigneMoteur && texte.find(std::string("<") + TParametreConsigneMoteur::Tag) != std::string::npos) {
+        // Read into a copy first: a damaged block leaves the set-point as it was.
+        TParametreConsigneMoteur lu;
+        try {
+            lu.SetDataXML(TParametreConsigneMoteur::Tag, texte);
+            TParametreConsigneMoteur& p = fFrameConsigneMoteur->Parametre();
+            p.SetDataXML(TParametreConsigneMoteur::Tag, texte);
+            fFrameConsigneMoteur->ParametreToIHTM();
+        } catch (const std::exception&) {
+            echecs += i18n::_("La consigne du frein") + "\r\n";
+        }
+    }
+    return echecs;
+}
+
+void TControleAcquisition::InitSpecifique() {
+    if (fFrameKORDAVI) {
+        fFrameKORDAVI->Parametre().InitValeur();
+        fFrameKORDAVI->ParametreToIHTM();
+    }
+    if (fFrameConsigneMoteur) fFrameConsigneMoteur->Clear();
+}
+
+void TControleAcquisition::AfterOpen() {
+    if (fFrameConsigneMoteur) fFrameConsigneMoteur->GestionSortie(false);
+}
+
+void TControleAcquisition::DeplaceLesPointLoiCouple(const std::string& texte) {
+    if (fFrameConsigneMoteur) fFrameConsigneMoteur->DeplaceLesPointLoiCouple(texte);
+}
+
+void TControleAcquisition::PreparationAcquisitionKORDAVI() {
+    if (!fFrameKORDAVI) return;
+    fFrameKORDAVI->IHTMToParametre();
+    fFrameKORDAVI->Sequence = fPreparation.PreparationAcquisitionKORDAVI(
+        GetInstanceCarte(), fFrameKORDAVI->Parametre(), fFrameKORDAVI->Nb(), fFrameKORDAVI->Te());
+    fFrameKORDAVI->InitEtatSuivant();
+}
+
+void TControleAcquisition::LitEtatModuleMoteur() {
+    if (!fFrameKORDAVI || fFiche.AcqusitionEnCours) return;
+    ComPtr<ICarte_HOMR> platine;
+    if (ICarte* carte = GetInstanceCarte()) platine = ComPtr<ICarte>(carte).As<ICarte_HOMR>();
+    fFrameKORDAVI->SetCarteMoteur(platine != nullptr);
+    if (!platine) return;
+    WordBool pc = WB_FALSE, biphase = WB_FALSE;
+    OleCheck(platine->Get_ModePC(&pc));
+    OleCheck(platine->Get_ModeBiphase(&biphase));
+    // Only a change is applied: the frame keeps what the user typed meanwhile.
+    if (fFrameKORDAVI->bsSkinPageControlCommandeMoteur->isHidden() == (pc != WB_FALSE)) fFrameKORDAVI->SetModePC(pc);
+    if (fFrameKORDAVI->CheckBoxUCLR->isEnabled() != (biphase != WB_FALSE)) fFrameKORDAVI->SetModeBiphase(biphase);
+}
+
+void TControleAcquisition::PrePreparationAcquisition() { fPreparation.PrePreparationAcquisition(GetInstanceCarte()); }
+
+void TControleAcquisition::CadencementPanneau(bool valide) {
+    if (!fFrameConsigneMoteur || fFiche.fLectureEnCours || fFiche.AcqusitionEnCours) return;
+    // The output follows the panel: no change of the document of its own.
+    struct Garde {
+        TFicheMainBase& f;
+        bool sauve;
+        ~Garde() { f.fSauvegardeOk = sauve; }
+    } garde{fFiche, fFiche.fSauvegardeOk};
+    if (valide)
+        fFrameConsigneMoteur->GestionSortie(false);
+    else
+        fFrameConsigneMoteur->MasqueLesPointLoiCouple();
 }
 
 std::string TControleAcquisition::Lire(const std::string& texte, bool inhibeEntrees) {
     if (!outilscarte::Drapeau(&R::FDEFINE_Carte) || outilscarte::Drapeau(&R::FDEFINE_CHIM) ||
         outilscarte::Drapeau(&R::FDEFINE_SCOPE) || outilscarte::Drapeau(&R::FDEFINE_SPEC) ||
         outilscarte::Drapeau(&R::FDEFINE_GKORDAVI))
-        return {};
-    if (texte.find(std::string("<") + TParametreAcquisition::Tag) == std::string::npos) return {};
+        return OpenSpecifique(texte);
+    if (texte.find(std::string("<") + TParametreAcquisition::Tag) == std::string::npos) return OpenSpecifique(texte);
     try {
         fParametre->NomEntreeEnAbscisseFichier.clear();
         fParametre->inhibeEntree = inhibeEntrees;
@@ -590,24 +777,31 @@ std::string TControleAcquisition::Lire(const std::string& texte, bool inhibeEntr
         fParametre->inhibeEntree = false;
     } catch (const std::exception&) {
         fParametre->inhibeEntree = false;
-        return i18n::_("Le réglage des acquistions") + "\r\n";
+        return i18n::_("Le réglage des acquistions") + "\r\n" + OpenSpecifique(texte);
     }
     // Recorded with another card: the card message alone is shown.
     if (!fParametre->CorrectionsLecture.empty() && !inhibeEntrees)
         TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("Réglages d'acquisition corrigés à la lecture :") +
                                                                  "\r\n" + fParametre->CorrectionsLecture);
     if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();
-    return {};
+    return OpenSpecifique(texte);
 }
 
 void TControleAcquisition::Nouveau() {
     if (outilscarte::Drapeau(&R::FDEFINE_CHIM) || outilscarte::Drapeau(&R::FDEFINE_SCOPE) ||
-        outilscarte::Drapeau(&R::FDEFINE_SPEC) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI))
+        outilscarte::Drapeau(&R::FDEFINE_SPEC) || outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) {
+        InitSpecifique();
         return;
+    }
     if (fFrameAcquisition) fFrameAcquisition->Clear();
+    if (fFrameStimulationNerf) {
+        ModeEtudeDesNerf(false);
+        fFrameStimulationNerf->Init();
+    }
     if (fFrameEmission) fFrameEmission->InitialisationAffichage();
     fParametre->Init();
     if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();
+    InitSpecifique();
 }
 
 // ----- card -----
@@ -631,6 +825,9 @@ void TControleAcquisition::PremierAffichage() {
         });
     }
     fFiche.Execute([this] { fCarte->Detection_Tavomirel_Event(false, 0, false); });
+    if (fFrameConsigneMoteur) fFiche.Execute([this] { fFrameConsigneMoteur->GestionSortie(false); });
+    // The board's switches are known before the user's first action.
+    if (fFrameKORDAVI) fFiche.Execute([this] { LitEtatModuleMoteur(); });
     QTimer::singleShot(0, this, [this] { TScriptPanneau::LanceSiDemande(fFiche, this); });
 }
 

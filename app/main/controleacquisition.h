@@ -21,6 +21,9 @@ class TChangementCarte;
 class TFicheMainBase;
 class TFrameAcquisition;
 class TFrameEmission;
+class TFrameStimulationNerf;
+class TFrameConsigneMoteur;
+class TFrameKORDAVI;
 class TParametreAcquisition;
 
 // The runs of the acquisition library, one per timing type (tests put their own).
@@ -48,6 +51,16 @@ public:
     TParametreAcquisition& Parametre() { return *fParametre; }
     TFrameAcquisition* FrameAcquisition() const { return fFrameAcquisition; }
     TFrameEmission* FrameEmission() const { return fFrameEmission; }
+    // The nerve stimulation frame (editions with the nerve study only).
+    TFrameStimulationNerf* FrameStimulationNerf() const { return fFrameStimulationNerf; }
+    // The brake set-point frame (motor edition only).
+    TFrameConsigneMoteur* FrameConsigneMoteur() const { return fFrameConsigneMoteur; }
+    // The stepper-motor module frame (its edition only).
+    TFrameKORDAVI* FrameKORDAVI() const { return fFrameKORDAVI; }
+    // The module prepared for a run (board given the motor states when it is one).
+    void PreparationAcquisitionKORDAVI();
+    // Idle: the board's switches shown in the module frame (its commands disabled without a board).
+    void LitEtatModuleMoteur();
     TChangementCarte& Carte() { return *fCarte; }
     TPreparationCarte& Preparation() { return fPreparation; }
     void SetLancement(std::unique_ptr<TLancementAcquisition> l) { fLancement = std::move(l); }
@@ -70,6 +83,14 @@ public:
     // inhibeEntrees (a document of another card) no input is made active.
     std::string Lire(const std::string& texte, bool inhibeEntrees = false);
     void Nouveau();
+    // The edition's own blocks: written after the settings, read (failure lines returned), reset.
+    void SaveSpecifique(const std::string& aNomFichier);
+    std::string OpenSpecifique(const std::string& texte);
+    void InitSpecifique();
+    // After a document is read: the set-point frame prepares its outputs.
+    void AfterOpen();
+    // Points of the torque law dragged in a graph.
+    void DeplaceLesPointLoiCouple(const std::string& texte);
 
     // First show and idle.
     void PremierAffichage();
@@ -116,6 +137,17 @@ public:
     void LanceAcquisition() override;
     void ArreteAcquisition() override;
     void RendFocus() override;
+    // Nerve study: "Etude des nerfs" visible and checked; visible and enabled; enabled by the sensor
+    // detection when a nerve sensor is found.
+    bool EtudeDesNerfActif() const override;
+    bool EtudeDesNerfPossible() const;
+    void SetEtudeDesNerfPossible(bool possible);
+    void ModeEtudeDesNerf(bool actif) override;
+    std::string DataTextEtudeNerf() override;
+    void SetDataTextEtudeNerf(const std::string& texte) override;
+    void PreparationAcquisitionEtudeDesNerf(bool nouvelleSortie) override;
+    void PrePreparationAcquisition() override;
+    void CadencementPanneau(bool valide) override;
 
     // Actions of the menu "Exécuter".
     QAction* ActionAcquisitionEntrees = nullptr;
@@ -123,6 +155,7 @@ public:
     QAction* AcquisitionTRMS1 = nullptr;
     QAction* WattJoule1 = nullptr;
     QAction* Logique1 = nullptr;
+    QAction* Impulsionnerveuse1 = nullptr;
     QDockWidget* Panneau = nullptr;
     // "Paramétrage de l'émission": shown while the outputs can be used in the current timing.
     QPushButton* BoutonEmission = nullptr;
@@ -141,6 +174,10 @@ private:
     std::unique_ptr<TParametreAcquisition> fParametre;
     TFrameAcquisition* fFrameAcquisition = nullptr;
     TFrameEmission* fFrameEmission = nullptr;
+    TFrameStimulationNerf* fFrameStimulationNerf = nullptr;
+    TFrameConsigneMoteur* fFrameConsigneMoteur = nullptr;
+    TFrameKORDAVI* fFrameKORDAVI = nullptr;
+    QPushButton* fBoutonAcquisition = nullptr;
     QStackedWidget* fPages = nullptr;
     TPreparationCarte fPreparation;
     std::unique_ptr<TLancementAcquisition> fLancement;

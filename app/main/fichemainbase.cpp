@@ -7,6 +7,8 @@
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
+#include "app/acquisition/parametreconsignemoteur.h"
+#include "app/acquisition/parametrekordavi.h"
 #include "app/graph/tempsedit.h"
 #include "app/acquisition/frameemission.h"
 #include "app/graph/fichelettregrecque.h"
@@ -583,6 +585,8 @@ std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() cons
     }
     blocs.push_back({TManagerMesureAuto::Tag, MsgLesMesuresAutomatiques() + "\r\n"});
     blocs.push_back({TParametreAcquisition::Tag, MsgLeReglageDesAcquistions() + "\r\n"});
+    blocs.push_back({TParametreConsigneMoteur::Tag, i18n::_("La consigne du frein") + "\r\n"});
+    blocs.push_back({TParametreKORDAVI::Tag, MsgLeReglageDesAcquistions() + "\r\n"});
     blocs.push_back({TParametreDiversPirox::Tag, std::string(TParametreDiversPirox::Tag) + "\r\n"});
     blocs.push_back({TagUnitesUtilisateur, i18n::_("Les unités utilisateur") + "\r\n"});
     return blocs;
@@ -762,7 +766,13 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         } catch (const std::exception&) {
         }
     }
-    if (FControleAcquisition) erreurs += FControleAcquisition->Lire(texte, inhibeEntrees);
+    if (FControleAcquisition) {
+        erreurs += FControleAcquisition->Lire(texte, inhibeEntrees);
+        try {
+            FControleAcquisition->AfterOpen();
+        } catch (const std::exception&) {
+        }
+    }
     FParametreDiversPirox.VersionDuDernierFichierLu.clear();
     try {
         FParametreDiversPirox.SetDataXML(TParametreDiversPirox::Tag, texte);
@@ -1066,6 +1076,22 @@ bool TFicheMainBase::AvecCarte() {
 
 void TFicheMainBase::AfficheTexteRepos() {
     if (FControleAcquisition) FControleAcquisition->AfficheTexteRepos();
+}
+
+bool TFicheMainBase::ModuleMoteur() { return FControleAcquisition && FControleAcquisition->FrameKORDAVI(); }
+
+void TFicheMainBase::LitEtatModuleMoteur() {
+    try {
+        if (FControleAcquisition) FControleAcquisition->LitEtatModuleMoteur();
+    } catch (const std::exception&) {
+        // A board that does not answer now is asked again at the next idle moment.
+    }
+}
+
+void TFicheMainBase::DeplaceLesPointLoiCouple(const std::string& texte) {
+    Execute([&] {
+        if (FControleAcquisition) FControleAcquisition->DeplaceLesPointLoiCouple(texte);
+    });
 }
 
 bool TFicheMainBase::DetectionPermise() {

@@ -205,7 +205,8 @@ public:
     bool LanceCalculAuto() override { return FLanceCalculAuto; }
     void AfficheDetectionCapteur(const std::string&) override {}
     void AfficheProprieteDe(const std::string& courbe) override;
-    void DeplaceLesPointLoiCouple(const std::string&) override {}
+    // The brake set-point takes the points dragged in a graph.
+    void DeplaceLesPointLoiCouple(const std::string& texte) override;
     // The chronometer window exists and runs; its display refreshed.
     bool ChronometreActif() override;
     void TickChronometre() override;
@@ -236,8 +237,9 @@ public:
     bool CartePresente() override { return FControleAcquisition && FControleAcquisition->CartePresente(); }
     bool DetectionPermise() override;
     void ChercheCapteur() override;
-    void LitEtatModuleMoteur() override {}
-    bool ModuleMoteur() override { return false; }
+    // The stepper-motor module edition follows its board's switches.
+    void LitEtatModuleMoteur() override;
+    bool ModuleMoteur() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

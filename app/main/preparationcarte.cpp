@@ -2,6 +2,9 @@
 
 #include "app/acquisition/frameemission.h"
 #include "app/acquisition/hoteacquisition.h"
+#include "app/acquisition/ecrituresortie.h"
+#include "app/acquisition/parametreetudenerf.h"
+#include "app/acquisition/parametrekordavi.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
@@ -11,6 +14,7 @@
 #include "core/program/configurations.h"
 #include "core/program/gestionmanager.h"
 #include "core/program/routines/routinescourbes.h"
+#include "shared/carte_homr.h"
 #include "shared/courbes.h"
 #include "shared/safearray.h"
 #include "shared/traitement.h"
@@ -297,6 +301,108 @@ void TPreparationCarte::MAJGBF(ICarte* carte, TParametreAcquisition& p, bool gen
         OleCheck(s->Set_Active(ToWordBool(p.SortieActiveN(n))));
     }
     if (generateur) OleCheck(s0->TouteSortieON());
+}
+
+namespace {
+int32_t PointsNerf() { return TIndexCarteEstQ7OuQ7B() ? 101 : 1001; }
+
+} // namespace
+
+void TPreparationCarte::PrePreparationAcquisition(ICarte* carte) {
+    if (!carte || Drapeau(&TConfiguration_Fonction_Reseau::FDEFINE_VORSA)) return;
+    WordBool present = WB_FALSE;
+    if (Failed(carte->Present(&present)) || !present) return;
+    ComPtr<IAcquisition> a = MoteurDe(carte);
+    OleCheck(a->OrdreVoie_Vide());
+    OleCheck(a->OrdreVoie_Ajoute(VOIE_SORTIE_0));
+    for (int32_t paire = 0; paire < 4; ++paire) OleCheck(a->Set_ModeDifferentiel(paire, WB_FALSE));
+    OleCheck(a->Set_ModePermanent(WB_FALSE));
+    OleCheck(a->Set_DureeEchantillonnage(50));
+    OleCheck(a->Set_NombreDePoint(100));
+}
+
+void TPreparationCarte::PreparationAcquisitionEtudeDesNerf(ICarte* carte, const TParametreEtudeNerf& nerf,
+                                                           uint8_t voies, bool nouvelleSortie) {
+    if (!carte) return;
+    ComPtr<IAcquisition> a = MoteurDe(carte);
+    const TInfos infos = InfosDe(carte);
+    OleCheck(a->OrdreVoie_Vide());
+    OleCheck(a->OrdreVoie_Ajoute(VOIE_SORTIE_0));
+    for (int32_t i = 0; i < infos.NombreEntree && i < 8; ++i)
+        if ((voies >> i) & 1) OleCheck(a->OrdreVoie_Ajoute(i));
+    for (int32_t paire = 0; paire < 4; ++paire) OleCheck(a->Set_ModeDifferentiel(paire, WB_FALSE));
+    OleCheck(a->Set_ModePermanent(WB_FALSE));
+    // The period first, from the points asked, so that the card keeps them; then from the points kept.
+    const int32_t voulus = PointsNerf();
+    OleCheck(a->Set_DureeEchantillonnage(nerf.TempsTotal * 1000 / (voulus - 1)));
+    OleCheck(a->Set_NombreDePoint(voulus));
+    int32_t n = voulus;
+    OleCheck(a->Get_NombreDePoint(&n));
+    if (n > 1 && n != voulus) OleCheck(a->Set_DureeEchantillonnage(nerf.TempsTotal * 1000 / (n - 1)));
+    TDeclanchement d;
+    OleCheck(a->Get_Declanchement(&d));
+    d.Entree = -1;
+    d.Sens = 0;
+    OleCheck(a->Set_Declanchement(d));
+
+    PreparationSortieNerf(carte, nerf, nouvelleSortie);
+    double te = 0;
+    OleCheck(a->Get_DureeEchantillonnage(&te));
+    if (ComPtr<ISorties> s = SortieDe(carte, 0)) {
+        OleCheck(s->Set_Te(te * 1e-6));
+        OleCheck(s->Set_ModePermanent(WB_FALSE));
+        OleCheck(s->Set_Active(WB_TRUE));
+        if (TIndexCarteEstRX4()) OleCheck(s->Charge());
+    }
+    HoteAcquisition().Avertir(6, 0, 0, std::string());
+    if (IManagerAcquisition* m = Manager()) OleCheck(m->Set_AjouteCourbe(ToWordBool(nerf.AjouterLesCourbes)));
+    if (ComPtr<ICarte_Q7> q7 = ComPtr<ICarte>(carte).As<ICarte_Q7>())
+        OleCheck(q7->Set_TimeOutAcquisition(DelaiAcquisitionSecondes(te)));
+}
+
+void TPreparationCarte::PreparationSortieNerf(ICarte* carte, const TParametreEtudeNerf& nerf, bool nouvelleSortie) {
+    IManagerAcquisition* m = Manager();
+    ComPtr<ISorties> sortie = carte ? SortieDe(carte, 0) : ComPtr<ISorties>();
+    if (!m || !sortie) return;
+    ComPtr<IAcquisition> a = MoteurDe(carte);
+    ComPtr<ICourbe2D> courbe;
+    OleCheck(m->PrepareSortieNerf(0, PointsNerf(), nouvelleSortie, courbe.Put()));
+    double mini = -10, maxi = 10;
+    OleCheck(sortie->Get_MinAnalogique(&mini));
+    OleCheck(sortie->Get_MaxAnalogique(&maxi));
+    if (courbe) {
+        ComPtr<ICourbe1D> vy;
+        OleCheck(courbe->Get_Y(vy.Put()));
+        if (vy) OleCheck(vy->Set_LSB((maxi - mini) / 4095));
+    }
+    int32_t n = 0;
+    double te = 0;
+    OleCheck(a->Get_NombreDePoint(&n));
+    OleCheck(a->Get_DureeEchantillonnage(&te));
+    const TSignalNerf s = SignalNerf(nerf, n, te);
+    EcritSortieVerifiee(*sortie, s.X, s.Y);
+}
+
+std::string TPreparationCarte::PreparationAcquisitionKORDAVI(ICarte* carte, const TParametreKORDAVI& p, int32_t nb,
+                                                             double te) {
+    if (!carte) return {};
+    ComPtr<IAcquisition> a = MoteurDe(carte);
+    const TInfos infos = InfosDe(carte);
+    const uint16_t voies = p.VoieActive();
+    OleCheck(a->OrdreVoie_Vide());
+    for (int32_t i = 0; i < infos.NombreEntree && i < 16; ++i)
+        if ((voies >> i) & 1) OleCheck(a->OrdreVoie_Ajoute(i));
+    for (int32_t paire = 0; paire < 4; ++paire) OleCheck(a->Set_ModeDifferentiel(paire, WB_FALSE));
+    OleCheck(a->Set_ModePermanent(WB_FALSE));
+    if (IManagerAcquisition* m = Manager()) OleCheck(m->Set_AjouteCourbe(ToWordBool(p.AjouterLesCourbes)));
+    OleCheck(a->Set_DureeEchantillonnage(te));
+    OleCheck(a->Set_NombreDePoint(nb));
+    const std::string sequence = p.SequenceMoteur();
+    if (ComPtr<ICarte_HOMR> platine = ComPtr<ICarte>(carte).As<ICarte_HOMR>())
+        OleCheck(platine->ChargeSequence(sequence));
+    HoteAcquisition().Avertir(6, 0, 0, std::string());
+    HoteAcquisition().ModifierCalibrageAuto();
+    return sequence;
 }
 
 void TPreparationCarte::SortiesAZero(ICarte* carte, const TParametreAcquisition& p) {

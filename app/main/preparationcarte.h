@@ -10,6 +10,8 @@
 #include <vector>
 
 class TParametreAcquisition;
+class TParametreEtudeNerf;
+class TParametreKORDAVI;
 class TFrameEmission;
 struct IManagerAcquisition;
 
@@ -53,6 +55,18 @@ public:
     void GestionSortie(ICarte* carte, TParametreAcquisition& p, int32_t n);
     // The generator: outputs reloaded and switched on when the generator box is ticked.
     void MAJGBF(ICarte* carte, TParametreAcquisition& p, bool generateur);
+    // The set-point frame's outputs: output 0 alone, 100 points of 50 µs, with a card that answers.
+    void PrePreparationAcquisition(ICarte* carte);
+    // The nerve study: output 0 then the given inputs (bit n = input n), 101 points on the Q7 boxes and
+    // 1001 elsewhere over the settings' duration, no trigger, the stimulation written into output 0.
+    void PreparationAcquisitionEtudeDesNerf(ICarte* carte, const TParametreEtudeNerf& nerf, uint8_t voies,
+                                            bool nouvelleSortie);
+    // The stimulation curve (a new one when asked) and output 0's samples; a stimulation longer than
+    // the output's arrays is refused.
+    void PreparationSortieNerf(ICarte* carte, const TParametreEtudeNerf& nerf, bool nouvelleSortie);
+    // The stepper-motor module: the recorded signals' inputs, points and period (µs) of the module
+    // frame; the motor states sent to the board when the card is one (returned).
+    std::string PreparationAcquisitionKORDAVI(ICarte* carte, const TParametreKORDAVI& p, int32_t nb, double te);
     // After an emission or a run: usable outputs back at 0 V, their start flags cleared.
     static void SortiesAZero(ICarte* carte, const TParametreAcquisition& p);
 };

@@ -3,6 +3,7 @@
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/scriptafficheurs.h"
 #include "app/acquisition/scriptoutilsboitier.h"
+#include "app/acquisition/scriptframesedition.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/graph/scriptgraphe.h"
 #include "app/graph/tempsedit.h"
@@ -196,6 +197,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (action == "ouvre") {
         fiche.Execute([&] { fiche.Open(reste); });
     } else if (ExecuteLigneOutilsBoitier(fiche, action, reste, sortie)) {
+    } else if (ExecuteLigneFramesEdition(fiche, action, reste, sortie)) {
     } else if (action == "attends") {
         // Lets the program serve its events until the condition holds or the delay runs out.
         std::istringstream a(reste);

@@ -9,11 +9,13 @@
 #include "shared/identifiants_materiel.h"
 #include "sim/boitierq7simule.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -98,6 +100,13 @@ extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int3
     if (action == BS_Debrancher) boite->Debrancher();
     if (action == BS_Rebrancher) boite->Rebrancher();
     if (action == BS_ValeurDAC) return boite->ValeurDAC();
+    if (action == BS_EchantillonsSortie) {
+        const std::vector<uint16_t>& e = boite->EchantillonsSortie();
+        if (auto* d = static_cast<TEchantillonsSortieSimule*>(contexte); d && d->Valeurs)
+            for (size_t i = 0; i < e.size() && i < static_cast<size_t>(std::max(0, d->Capacite)); ++i)
+                d->Valeurs[i] = e[i];
+        return static_cast<int32_t>(e.size());
+    }
     if (action == BS_Faute && contexte) {
         const auto& d = *static_cast<const TDemandeFauteSimule*>(contexte);
         TFauteQ7 f;

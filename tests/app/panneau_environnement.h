@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         EnvironnementConfig::SetUp();
         AssureApplication();
-        ChargeConfigurations();
+        ChargeConfigurations({}, Edition());
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
             Vus.push_back(std::to_string(static_cast<int>(t)) + ":" + texte);
             if (Reponses.empty()) return reponse::Oui;
@@ -64,7 +64,9 @@ protected:
         f = controle->FrameAcquisition();
         e = controle->FrameEmission();
         ASSERT_NE(f, nullptr);
-        ASSERT_NE(e, nullptr);
+        if (AvecEmission()) {
+            ASSERT_NE(e, nullptr);
+        }
         // The simulated box may have been left unplugged by an earlier failure.
         if (controle->Carte().Detection().BoitierSimule(BS_Etat) == 0) {
             controle->Carte().Detection().BoitierSimule(BS_Rebrancher);
@@ -86,6 +88,11 @@ protected:
         TQuestionneur::InstalleRepondeur({});
         EnvironnementConfig::TearDown();
     }
+
+    // The edition the program runs as (empty: the professional one).
+    virtual std::string Edition() const { return {}; }
+    // The edition has the outputs frame.
+    virtual bool AvecEmission() const { return true; }
 
     // Pumps events until the condition holds (at most ms milliseconds).
     static bool Attends(const std::function<bool()>& condition, int ms = 3000) {
