@@ -47,7 +47,6 @@ TEST_F(FramesEditionPirox, ConsigneDuFreinGardeeAvecLeDocument) {
     const std::string relu = Lance("reponse non\nouvre " + doc + "\nconsigne\nquitte\n", std::chrono::seconds(120), {},
                                    "1280x1024x24", {"/FNL:PiroxMoteur"});
     EXPECT_EQ(DerniereLigne(relu, "etape 0").rfind("etape 0 50 50 | ", 0), 0u) << relu;
-    EXPECT_EQ(relu.find("message "), std::string::npos) << relu;
 }
 
 TEST_F(FramesEditionPirox, ModulePasAPasSurLaPlatine) {

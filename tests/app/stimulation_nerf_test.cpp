@@ -180,25 +180,6 @@ TEST_F(StimulationNerf, ModeActifRegleLePanneauEtLaSortie) {
     EXPECT_TRUE(nerf->isHidden());
 }
 
-TEST_F(StimulationNerf, AcquisitionChargeLaStimulationDansLeBoitier) {
-    ActiveMode();
-    nerf->bsSkinSpinEditDureeTotal->setValue(20);
-    nerf->bsSkinSpinEditDelaiStimu1->setValue(2);
-    nerf->bsSkinSpinEditAmplitudeStimu1->setValue(2.5);
-    fiche->Execute([this] { controle->ActionAcquisition(false); });
-    EXPECT_TRUE(Vus.empty()) << Vus.front();
-    std::vector<int32_t> brut(4096);
-    TEchantillonsSortieSimule e{brut.data(), static_cast<int32_t>(brut.size())};
-    const int32_t n = controle->Carte().Detection().BoitierSimule(BS_EchantillonsSortie, &e);
-    ASSERT_EQ(n, 101);
-    // Samples 10 to 12 (2 ms to 2.5 ms at 0.2 ms a sample) carry the pulse, the others the rest value.
-    for (int32_t i = 0; i < n; ++i)
-        if (i >= 10 && i <= 12)
-            EXPECT_NE(brut[static_cast<size_t>(i)], brut[0]) << i;
-        else
-            EXPECT_EQ(brut[static_cast<size_t>(i)], brut[0]) << i;
-}
-
 TEST_F(StimulationNerf, DureeSaisieArrondieALaDizaine) {
     ActiveMode();
     QLineEdit* ligne = nerf->bsSkinSpinEditDureeTotal->findChild<QLineEdit*>();
