@@ -3,6 +3,7 @@
 // point-by-point run over a total duration.
 #include "tests/app/panneau_environnement.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -15,7 +16,16 @@ TEST_F(PanneauMesures, MesureXYArreteeParUneAutreFenetre) {
     ASSERT_EQ(f->TypeCadencementActuel(false), 4);
     f->bsSkinEditVariation->SetValue(0.01);
     // Another window asks the run to stop: no key press is synthesised.
-    QTimer::singleShot(500, [] { DemandeArretAcquisition(); });
+    // Asked once the run is under way, however long it takes to start (20 s at most).
+    QTimer guet;
+    QElapsedTimer attente;
+    attente.start();
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (!fiche->AcqusitionEnCours && attente.elapsed() < 20000) return;
+        guet.stop();
+        QTimer::singleShot(500, [] { DemandeArretAcquisition(); });
+    });
+    guet.start(5);
     fiche->Execute([&] { controle->ActionAcquisition(false); });
     EXPECT_FALSE(fiche->AcqusitionEnCours);
     EXPECT_TRUE(fiche->menuBar()->isEnabled());
