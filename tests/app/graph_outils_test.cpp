@@ -299,6 +299,28 @@ TEST_F(OutilPointeur, AffichageDeXContreXEcritDansX) {
     EXPECT_EQ(Valeur(c, false, 1), 20);
 }
 
+// Curves for the searches of the pointer and the cross-hair: dense columns, plateaus, a NaN tail and
+// unsorted abscissas.
+struct AbscissesEssai {
+    std::vector<double> dense, sinus, plateau, yplateau, trou, ytrou, melange, ymelange;
+    AbscissesEssai() : dense(3000), sinus(3000), trou(200, std::nan("")), ytrou(200, std::nan("")) {
+        for (int i = 0; i < 3000; ++i) {
+            dense[i] = i * 0.004;
+            sinus[i] = std::sin(i * 0.01) * 4;
+        }
+        for (int i = 0; i < 60; ++i) {
+            plateau.push_back(std::floor(i / 4.0));
+            yplateau.push_back((i * 7) % 11 - 5);
+            melange.push_back((i * 37) % 60 * 0.2);
+            ymelange.push_back((i * 5) % 9 - 4);
+        }
+        for (int i = 0; i < 120; ++i) {
+            trou[i] = i * 0.1;
+            ytrou[i] = (i % 13) - 6;
+        }
+    }
+};
+
 // The ascending part of an abscissa array with only NaN after it, remembered per array; points
 // written after that part are checked at the next look, a break of the order is seen, and Oublie
 // makes the next look read the array again.
@@ -338,7 +360,6 @@ TEST_F(OutilPointeur, PartieTrieeDesAbscisses) {
 // the first curve and point on a tie), on dense columns, a NaN tail, plateaus, a log axis and
 // unsorted curves; and it follows the data once the curves are drawn again.
 TEST_F(OutilPointeur, RechercheBisecteeCommeLectureEntiere) {
-    const double nan = std::nan("");
     using Valeurs = std::vector<double>;
     struct Jeu {
         const char* nom;
@@ -346,21 +367,9 @@ TEST_F(OutilPointeur, RechercheBisecteeCommeLectureEntiere) {
         double xmin, xmax;
         bool log;
     };
-    Valeurs dense(3000), sinus(3000), plateau, yplateau, trou(200, nan), ytrou(200, nan), melange, ymelange;
-    for (int i = 0; i < 3000; ++i) {
-        dense[i] = i * 0.004;
-        sinus[i] = std::sin(i * 0.01) * 4;
-    }
-    for (int i = 0; i < 60; ++i) {
-        plateau.push_back(std::floor(i / 4.0));
-        yplateau.push_back((i * 7) % 11 - 5);
-        melange.push_back((i * 37) % 60 * 0.2);
-        ymelange.push_back((i * 5) % 9 - 4);
-    }
-    for (int i = 0; i < 120; ++i) {
-        trou[i] = i * 0.1;
-        ytrou[i] = (i % 13) - 6;
-    }
+    const AbscissesEssai k;
+    const Valeurs &dense = k.dense, &sinus = k.sinus, &plateau = k.plateau, &yplateau = k.yplateau, &trou = k.trou,
+                  &ytrou = k.ytrou, &melange = k.melange, &ymelange = k.ymelange;
     const Jeu jeux[] = {
         {"dense", {{dense, sinus}, {dense, Valeurs(sinus.rbegin(), sinus.rend())}}, 0, 12, false},
         {"trou", {{trou, ytrou}}, -1, 15, false},
@@ -531,21 +540,9 @@ TEST_F(OutilReticule, CourbeLieeBisecteeCommeLectureEntiere) {
         double xmin, xmax;
         bool log;
     };
-    Valeurs dense(3000), sinus(3000), plateau, yplateau, trou(200, nan), ytrou(200, nan), melange, ymelange;
-    for (int i = 0; i < 3000; ++i) {
-        dense[i] = i * 0.004;
-        sinus[i] = std::sin(i * 0.01) * 4;
-    }
-    for (int i = 0; i < 60; ++i) {
-        plateau.push_back(std::floor(i / 4.0));
-        yplateau.push_back((i * 7) % 11 - 5);
-        melange.push_back((i * 37) % 60 * 0.2);
-        ymelange.push_back((i * 5) % 9 - 4);
-    }
-    for (int i = 0; i < 120; ++i) {
-        trou[i] = i * 0.1;
-        ytrou[i] = (i % 13) - 6;
-    }
+    const AbscissesEssai k;
+    const Valeurs &dense = k.dense, &sinus = k.sinus, &plateau = k.plateau, &yplateau = k.yplateau, &trou = k.trou,
+                  &ytrou = k.ytrou, &melange = k.melange, &ymelange = k.ymelange;
     const Jeu jeux[] = {
         {"dense", dense, sinus, 0, 12, false},
         {"trou", trou, ytrou, -1, 15, false},
