@@ -22,6 +22,8 @@ inline constexpr const char* Q7_CODE_PROTECTION_ECRITURE = "4E54";
 inline constexpr uint16_t RX4_ID_VENDEUR = 0x04B4;
 inline constexpr uint16_t RX4_ID_PRODUIT_VIERGE = 0x8613;
 inline constexpr uint16_t RX4_ID_PRODUIT = 0x1004;
+// wIndex the box expects with an EEPROM write: guards its calibration record against a stray request.
+inline constexpr uint16_t RX4_GARDE_EEPROM = 0x5258;
 
 // PCI card.
 inline constexpr uint16_t PCI_ID_VENDEUR = 0x10EE;
