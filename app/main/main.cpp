@@ -104,6 +104,13 @@ private:
         }
         if (!image.save(QString::fromStdString(FFichier), "PNG"))
             AfficheMessage("Capture d'écran impossible : " + FFichier, false);
+        // A dialog of the start (the profile choice) is closed first, as the user would, and the
+        // main window once the start's own loop has ended.
+        if (QWidget* modale = QApplication::activeModalWidget()) {
+            modale->close();
+            QTimer::singleShot(200, &FFiche, [this] { FFiche.close(); });
+            return;
+        }
         FFiche.close();
     }
     TFicheMainBase& FFiche;
