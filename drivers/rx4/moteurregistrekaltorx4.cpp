@@ -278,6 +278,8 @@ bool TMoteurRegistreKaltoRX4::PointsPresent(int64_t Index) {
 }
 
 bool TMoteurRegistreKaltoRX4::AttenteReceptionDesPoints(int64_t Index, bool aProcessMessage) {
+    if (aProcessMessage) PiroxTraiterMessages();
+    if (PointsPresent(Index)) return true;
     THorlogeQ7& horloge = Horloge();
     // A packet's worth of samples may take a while to come at slow rates: the deadline counts from
     // the last sample that arrived, beyond that time.

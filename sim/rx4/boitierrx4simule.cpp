@@ -32,6 +32,7 @@ TBoitierRX4Simule::TBoitierRX4Simule(THorlogeQ7& horloge, bool configure)
     : fHorloge(horloge), fProduit(configure ? materiel::RX4_ID_PRODUIT : materiel::RX4_ID_PRODUIT_VIERGE),
       fEeprom(rx4::TAILLE_EEPROM, 0xFF) {
     fFirmware = configure;
+    fMemoireIntacte = configure;
     fFPGAConfigure = configure;
     CalibrageTheoriqueRX4(fPhysique);
     DefinirNumeroSerieRX4(fPhysique, "RX4-0001");
@@ -161,6 +162,12 @@ void TBoitierRX4Simule::Produire() {
     if (!permanent) dus = std::min(dus, nbPoint);
     const double t0 = static_cast<double>(fDebutConversion) * 1e-6;
     for (; fPointsProduits < dus; ++fPointsProduits) {
+        if (fFifo.size() + static_cast<std::size_t>(rangs) > kCapaciteFifo && fDebrancherApres < 0) {
+            // Full: the points due are lost without being computed.
+            fProduits += (dus - fPointsProduits) * rangs;
+            fPointsProduits = dus;
+            break;
+        }
         const double t = t0 + static_cast<double>(fPointsProduits) * te;
         for (int r = 0; r < rangs; ++r) {
             if (fFifo.size() < kCapaciteFifo) fFifo.push_back(static_cast<uint16_t>(Code(ordre[static_cast<std::size_t>(r)], t) << 4));
@@ -187,7 +194,9 @@ void TBoitierRX4Simule::CPUCS(uint8_t v) {
         fChargeur = true;
         return;
     }
-    if (fFirmwareAttendu.empty()) return;
+    // Without a firmware to compare with, the box runs the one it came with, as long as its memory
+    // was left alone.
+    if (fFirmwareAttendu.empty() && !fMemoireIntacte) return;
     for (const auto& [adresse, octets] : fFirmwareAttendu)
         for (std::size_t k = 0; k < octets.size(); ++k) {
             const uint32_t a = adresse + static_cast<uint32_t>(k);
@@ -258,6 +267,7 @@ int TBoitierRX4Simule::Controle(bool entree, uint8_t requete, uint16_t valeur, u
             return 1;
         }
         if (static_cast<uint32_t>(valeur) + longueur > 0x10000u) return 0;
+        fMemoireIntacte = false;
         for (uint16_t k = 0; k < longueur; ++k) {
             const uint32_t adresse = static_cast<uint32_t>(valeur) + k;
             (adresse < rx4::FIN_RAM_INTERNE ? fRamInterne[adresse] : fRamExterne[adresse]) = donnees[k];

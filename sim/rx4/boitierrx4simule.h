@@ -124,6 +124,7 @@ private:
     bool fCPUEnReset = false;
     bool fChargeur = false;
     bool fFirmware = false;
+    bool fMemoireIntacte = false;
     std::vector<uint8_t> fChargeurAttendu;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> fFirmwareAttendu;
     std::size_t fTailleBitstream = 0;
