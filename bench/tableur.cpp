@@ -1,5 +1,7 @@
 // Speed of the spreadsheet: 20 formula columns over 100 000 rows, each column computed from the
-// previous one, recomputed whole (goal: under 300 ms).
+// previous one, recomputed whole beside muparser evaluating the same formulas over the same columns
+// (goal: at most 2 times), and the 2 000 000 formula cells filled beside one recomputation of them
+// (goal: at most 2 times).
 #include "banc.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -8,13 +10,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#ifdef PIROX_MUPARSER
+#include <muParser.h>
+#endif
+
 namespace {
+
+double Secondes(std::chrono::steady_clock::time_point debut) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+}
 
 constexpr int32_t kLignes = 100'000;
 constexpr int kColonnes = 20;
@@ -34,6 +46,8 @@ struct TTableurBanc {
     ComPtr<ITraitement> traitement;
     ComPtr<ITableur> tableur;
     std::vector<ComPtr<ICourbe1D>> colonnes;
+    // Seconds taken by the Set_FormuleCellule calls.
+    double remplissage = 0;
 
     TTableurBanc() {
         edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
@@ -58,8 +72,10 @@ struct TTableurBanc {
             OleCheck(c->Get_IDF(&g));
             const std::string idf = "Y" + GuidTexte(g);
             const std::string formule = "C" + std::to_string(k - 1) + "*2+1";
+            const auto debut = std::chrono::steady_clock::now();
             for (int32_t i = 0; i < kLignes; ++i)
                 OleCheck(tableur->Set_FormuleCellule(idf, i, formule));
+            remplissage += Secondes(debut);
         }
     }
     ~TTableurBanc() {
@@ -74,6 +90,41 @@ struct TTableurBanc {
     }
 };
 
+// Seconds of the fastest of a few full recomputations.
+double Recalcul(TTableurBanc& banc) {
+    double meilleur = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        const auto debut = std::chrono::steady_clock::now();
+        OleCheck(banc.tableur->MAJ());
+        meilleur = std::min(meilleur, Secondes(debut));
+    }
+    return meilleur;
+}
+
+#ifdef PIROX_MUPARSER
+// The same formulas over the same columns by muparser's bulk evaluation: seconds of the fastest pass.
+double Muparser() {
+    std::vector<std::vector<double>> c(kColonnes + 1, std::vector<double>(kLignes));
+    for (int32_t i = 0; i < kLignes; ++i)
+        c[0][static_cast<size_t>(i)] = i * 0.001;
+    std::vector<mu::Parser> p(kColonnes);
+    for (int k = 1; k <= kColonnes; ++k) {
+        const std::string nom = "C" + std::to_string(k - 1);
+        p[static_cast<size_t>(k - 1)].DefineVar(nom, c[static_cast<size_t>(k - 1)].data());
+        p[static_cast<size_t>(k - 1)].SetExpr(nom + "*2+1");
+    }
+    double meilleur = 1e9;
+    for (int passe = 0; passe < 5; ++passe) {
+        const auto debut = std::chrono::steady_clock::now();
+        for (int k = 1; k <= kColonnes; ++k)
+            p[static_cast<size_t>(k - 1)].Eval(c[static_cast<size_t>(k)].data(), kLignes);
+        benchmark::DoNotOptimize(c.back().data());
+        meilleur = std::min(meilleur, Secondes(debut));
+    }
+    return meilleur;
+}
+#endif
+
 void BM_TableurRecalculComplet(benchmark::State& state) {
     TTableurBanc banc;
     for (auto _ : state) {
@@ -83,7 +134,32 @@ void BM_TableurRecalculComplet(benchmark::State& state) {
         benchmark::DoNotOptimize(v);
     }
     state.SetItemsProcessed(state.iterations() * kLignes * kColonnes);
+    constexpr double kCellules = double{kLignes} * kColonnes;
+    const double recalcul = Recalcul(banc);
+    state.counters["ns_par_cellule"] = recalcul / kCellules * 1e9;
+#ifdef PIROX_MUPARSER
+    const double reference = Muparser();
+    state.counters["ns_muparser"] = reference / kCellules * 1e9;
+    state.counters["rapport_muparser"] = recalcul / reference;
+#endif
 }
 BENCHMARK(BM_TableurRecalculComplet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Filling the 2 000 000 formula cells one call each, beside one recomputation of them.
+void BM_TableurRemplissage(benchmark::State& state) {
+    double remplissage = 0, recalcul = 0;
+    for (auto _ : state) {
+        TTableurBanc banc;
+        remplissage = banc.remplissage;
+        state.PauseTiming();
+        recalcul = Recalcul(banc);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLignes * kColonnes);
+    state.counters["s_remplissage"] = remplissage;
+    state.counters["s_recalcul"] = recalcul;
+    state.counters["rapport_recalcul"] = remplissage / recalcul;
+}
+BENCHMARK(BM_TableurRemplissage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

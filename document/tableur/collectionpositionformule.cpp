@@ -56,6 +56,23 @@ void TCollectionDebutFin::TasseLeGroupe(int k) {
     }
 }
 
+// The ranges end as Ajoute then TasseLeGroupe leave them, in the same order.
+void TCollectionDebutFin::AjouteLigne(int32_t ligne) {
+    for (int k = 0; k < Count(); ++k) {
+        TDebutFinItem* d = DebutFin(k);
+        if (int64_t{d->IndexFin} + 1 == ligne) {
+            d->IndexFin = ligne;
+        } else if (d->IndexDebut == int64_t{ligne} + 1) {
+            d->IndexDebut = ligne;
+        } else {
+            continue;
+        }
+        TasseLeGroupe(k);
+        return;
+    }
+    Ajoute(ligne, ligne);
+}
+
 void TCollectionDebutFin::InsereLigne(int32_t ligne) {
     const int n = Count();
     for (int k = 0; k < n; ++k) {
@@ -108,11 +125,20 @@ std::string TCollectionPositionFormule::TexteFormule(const TPositionFormuleItem&
 }
 
 std::string TCollectionPositionFormule::FormuleCase(const std::string& idf, int32_t ligne) const {
+    const std::string* f = TexteCase(idf, ligne);
+    return f ? *f : std::string();
+}
+
+const std::string* TCollectionPositionFormule::TexteCase(const std::string& idf, int32_t ligne) const {
     for (int i = 0; i < Count(); ++i) {
         const TPositionFormuleItem* p = Position(i);
-        if (p->IDFCourbe == idf && p->ListeDebutFin.RechercheDebutFin(ligne) >= 0) return TexteFormule(*p);
+        if (p->IDFCourbe == idf && p->ListeDebutFin.RechercheDebutFin(ligne) >= 0) {
+            const int32_t k = p->IndexFormule;
+            if (k < 0 || static_cast<size_t>(k) >= ListeFormule.size()) return nullptr;
+            return &ListeFormule[static_cast<size_t>(k)];
+        }
     }
-    return {};
+    return nullptr;
 }
 
 bool TCollectionPositionFormule::RechercheCase(const std::string& idf, int32_t ligne, int& item,
@@ -137,9 +163,8 @@ int TCollectionPositionFormule::RechercheFormule(const std::string& idf, int32_t
 }
 
 int32_t TCollectionPositionFormule::IndexFormuleAjoute(const std::string& formule) {
-    const std::string cle = tableur::CleSansCasse(formule);
     for (size_t i = 0; i < ListeFormule.size(); ++i)
-        if (tableur::CleSansCasse(ListeFormule[i]) == cle) return static_cast<int32_t>(i);
+        if (tableur::EgalSansCasse(ListeFormule[i], formule)) return static_cast<int32_t>(i);
     ListeFormule.push_back(formule);
     return static_cast<int32_t>(ListeFormule.size() - 1);
 }
@@ -154,7 +179,7 @@ void TCollectionPositionFormule::RetireCase(const std::string& idf, int32_t lign
 
 void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t ligne,
                                                const std::string& formule) {
-    if (melvane::Trim(formule).empty()) {
+    if (textexml::Trim(formule).empty()) {
         RetireCase(idf, ligne);
         FOrdreCalcul.EffaceCellule(idf, ligne);
         return;
@@ -168,9 +193,7 @@ void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t l
     RetireCase(idf, ligne);
     const int item = RechercheFormule(idf, index);
     if (item >= 0) {
-        TCollectionDebutFin& l = Position(item)->ListeDebutFin;
-        l.Ajoute(ligne, ligne);
-        l.TasseLeGroupe(l.Count() - 1);
+        Position(item)->ListeDebutFin.AjouteLigne(ligne);
     } else {
         auto* p = static_cast<TPositionFormuleItem*>(Add());
         p->IDFCourbe = idf;
@@ -179,10 +202,8 @@ void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t l
     }
     TManagerDesMoteurDeCalCul& moteurs = FOrdreCalcul.ManagerDesMoteurDeCalCul();
     moteurs.Ajoute(formule);
-    std::string liste;
-    if (IMoteurCalcul* m = moteurs.RetrouveMoteur(formule)) OleCheck(m->FournirVariable(&liste));
     try {
-        FOrdreCalcul.AjouteLiaison(idf, ligne, liste, formule);
+        FOrdreCalcul.AjouteLiaison(idf, ligne, moteurs.Liens(formule), formule);
     } catch (...) {
         PlacerFormule(idf, ligne, std::string());
         throw;
@@ -243,8 +264,7 @@ void TCollectionPositionFormule::EnregistreTout() {
             throw;
         } catch (...) {
         }
-        std::string liste;
-        if (IMoteurCalcul* m = moteurs.RetrouveMoteur(formule)) OleCheck(m->FournirVariable(&liste));
+        const std::string& liste = moteurs.Liens(formule);
         for (int k = 0; k < p->ListeDebutFin.Count(); ++k) {
             const TDebutFinItem* d = p->ListeDebutFin.DebutFin(k);
             for (int32_t ligne = d->IndexDebut; ligne <= d->IndexFin; ++ligne)

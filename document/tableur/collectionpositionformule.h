@@ -31,6 +31,9 @@ public:
     void SupprimeIndex(int k, int32_t ligne);
     // Merges range k with the ranges that touch it.
     void TasseLeGroupe(int k);
+    // Adds one row, lengthening a range that ends just above or starts just below it when there is
+    // one.
+    void AjouteLigne(int32_t ligne);
     // Row insertion and deletion at a row, one row at a time.
     void InsereLigne(int32_t ligne);
     void SupprimeLigne(int32_t ligne);
@@ -59,6 +62,8 @@ public:
     std::string TexteFormule(const TPositionFormuleItem& item) const;
     // The formula of the cell (column compared exactly), empty when none.
     std::string FormuleCase(const std::string& idf, int32_t ligne) const;
+    // The same, null when none.
+    const std::string* TexteCase(const std::string& idf, int32_t ligne) const;
     // Places (or with an empty text removes) the formula of one cell and registers it with the
     // calculation order.
     void PlacerFormule(const std::string& idf, int32_t ligne, const std::string& formule);

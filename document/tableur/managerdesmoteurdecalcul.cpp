@@ -29,20 +29,33 @@ TManagerDesMoteurDeCalCul::TManagerDesMoteurDeCalCul(TFabriqueMoteur fabrique)
 
 void TManagerDesMoteurDeCalCul::Ajoute(const std::string& aFormule) {
     if (aFormule.empty()) return;
-    std::string cle = tableur::CleSansCasse(aFormule);
-    if (FIndex.count(cle)) return;
+    if (FIndex.find(std::string_view(aFormule)) != FIndex.end()) return;
     // Without an engine nothing is registered: the invariant of the two lists holds.
     ComPtr<IMoteurCalcul> moteur = FFabrique();
     FlisteDeFormule.push_back(aFormule);
     FListeMoteurCalcul.push_back(moteur);
-    FIndex.emplace(std::move(cle), FlisteDeFormule.size() - 1);
+    FLiens.emplace_back();
+    FIndex.emplace(aFormule, FlisteDeFormule.size() - 1);
     OleCheck(moteur->Set_ModeTableur(WB_TRUE));
     OleCheck(moteur->Set_Formule(aFormule));
 }
 
+const std::string& TManagerDesMoteurDeCalCul::Liens(const std::string& aFormule) {
+    static const std::string kAucun;
+    auto it = FIndex.find(std::string_view(aFormule));
+    if (it == FIndex.end()) return kAucun;
+    std::optional<std::string>& l = FLiens[it->second];
+    if (!l) {
+        std::string liste;
+        OleCheck(FListeMoteurCalcul[it->second]->FournirVariable(&liste));
+        l = std::move(liste);
+    }
+    return *l;
+}
+
 IMoteurCalcul* TManagerDesMoteurDeCalCul::RetrouveMoteur(const std::string& aFormule) const noexcept {
     try {
-        auto it = FIndex.find(tableur::CleSansCasse(aFormule));
+        auto it = FIndex.find(std::string_view(aFormule));
         return it == FIndex.end() ? nullptr : FListeMoteurCalcul[it->second].Get();
     } catch (...) {
         return nullptr;
@@ -59,8 +72,10 @@ void TManagerDesMoteurDeCalCul::ModifierFormule(const std::string& aOldFormule,
     }
     if (renommees.empty()) return;
     Reindexe();
-    for (size_t i : renommees)
+    for (size_t i : renommees) {
+        FLiens[i].reset();
         OleCheck(FListeMoteurCalcul[i]->Set_Formule(aNewFormule));
+    }
 }
 
 // Every engine is recompiled even when one fails, so that none stays bound to vanished curves; the
@@ -68,6 +83,7 @@ void TManagerDesMoteurDeCalCul::ModifierFormule(const std::string& aOldFormule,
 void TManagerDesMoteurDeCalCul::MAJ() {
     std::exception_ptr erreur;
     for (size_t i = 0; i < FlisteDeFormule.size(); ++i) {
+        FLiens[i].reset();
         try {
             OleCheck(FListeMoteurCalcul[i]->Set_Formule(FlisteDeFormule[i]));
         } catch (...) {
@@ -80,11 +96,12 @@ void TManagerDesMoteurDeCalCul::MAJ() {
 void TManagerDesMoteurDeCalCul::Clear() {
     FlisteDeFormule.clear();
     FListeMoteurCalcul.clear();
+    FLiens.clear();
     FIndex.clear();
 }
 
 void TManagerDesMoteurDeCalCul::Reindexe() {
     FIndex.clear();
     for (size_t i = 0; i < FlisteDeFormule.size(); ++i)
-        FIndex.emplace(tableur::CleSansCasse(FlisteDeFormule[i]), i);
+        FIndex.emplace(FlisteDeFormule[i], i);
 }

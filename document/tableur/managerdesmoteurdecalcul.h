@@ -2,9 +2,11 @@
 // shared by every cell that bears the text.
 #pragma once
 
+#include "document/tableur/outilstableur.h"
 #include "shared/moteurcalcul.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +24,9 @@ public:
     void Ajoute(const std::string& aFormule);
     // The engine of the text, or null.
     IMoteurCalcul* RetrouveMoteur(const std::string& aFormule) const noexcept;
+    // The curve references of the text's engine (its FournirVariable), asked once per compilation;
+    // empty without an engine.
+    const std::string& Liens(const std::string& aFormule);
     // Entries whose text is exactly the old one get the new text and recompile.
     void ModifierFormule(const std::string& aOldFormule, const std::string& aNewFormule);
     // Recompiles every engine from its text.
@@ -37,6 +42,8 @@ private:
     TFabriqueMoteur FFabrique;
     std::vector<std::string> FlisteDeFormule;
     TListeMoteurCalcul FListeMoteurCalcul;
-    // Case-folded text -> index (the first entry when two renamed texts fold alike).
-    std::unordered_map<std::string, size_t> FIndex;
+    // The references per engine once asked.
+    std::vector<std::optional<std::string>> FLiens;
+    // Text -> index, letter case ignored (the first entry when two renamed texts fold alike).
+    std::unordered_map<std::string, size_t, tableur::THachageSansCasse, tableur::TEgalSansCasse> FIndex;
 };

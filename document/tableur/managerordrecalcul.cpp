@@ -112,12 +112,12 @@ TCourbeOrdreCalcul& TManagerOrdreCalcul::Courbe(const std::string& idf) {
     if (TCourbeOrdreCalcul* c = CourbeExistante(idf)) return *c;
     FCourbes.push_back(std::make_unique<TCourbeOrdreCalcul>(idf));
     FlisteidfCourbe.push_back(idf);
-    FIndexCourbe.emplace(tableur::CleSansCasse(idf), FCourbes.size() - 1);
+    FIndexCourbe.emplace(idf, FCourbes.size() - 1);
     return *FCourbes.back();
 }
 
 TCourbeOrdreCalcul* TManagerOrdreCalcul::CourbeExistante(const std::string& idf) const {
-    auto it = FIndexCourbe.find(tableur::CleSansCasse(idf));
+    auto it = FIndexCourbe.find(std::string_view(idf));
     return it == FIndexCourbe.end() ? nullptr : FCourbes[it->second].get();
 }
 
@@ -126,17 +126,27 @@ const std::string* TManagerOrdreCalcul::Interne(const std::string& formule) {
     return &*FFormules.insert(formule).first;
 }
 
+std::vector<TManagerOrdreCalcul::TLienLu>& TManagerOrdreCalcul::LiensLus(const std::string& liste) {
+    if (auto it = FLiensLus.find(liste); it != FLiensLus.end()) return it->second;
+    std::vector<TLienLu> liens;
+    for (const std::string& ligne : tableur::Lignes(liste)) {
+        if (ligne.empty()) continue;
+        const TReference r = LitReference(ligne);
+        liens.push_back({r.idf, nullptr, r.absolue, r.nombre});
+    }
+    return FLiensLus.emplace(liste, std::move(liens)).first->second;
+}
+
 void TManagerOrdreCalcul::AjouteLiaison(const std::string& aCourbe, int32_t aindex,
                                         const std::string& aListeliason, const std::string& aFormule) {
     VerifieLigne(aindex);
     std::vector<TCelluleOrdreCalcul*> causes;
-    for (const std::string& ligne : tableur::Lignes(aListeliason)) {
-        if (ligne.empty()) continue;
-        const TReference r = LitReference(ligne);
-        const int64_t ligneLue = r.absolue ? int64_t{r.nombre} : int64_t{aindex} + r.nombre;
+    for (TLienLu& l : LiensLus(aListeliason)) {
+        const int64_t ligneLue = l.absolue ? int64_t{l.nombre} : int64_t{aindex} + l.nombre;
         // Rows outside the spreadsheet can bear no formula: nothing to wait for.
         if (ligneLue < 0 || ligneLue > kLigneMax) continue;
-        causes.push_back(&Courbe(r.idf).Cellule(static_cast<int32_t>(ligneLue)));
+        if (!l.colonne) l.colonne = &Courbe(l.idf);
+        causes.push_back(&l.colonne->Cellule(static_cast<int32_t>(ligneLue)));
     }
     TCelluleOrdreCalcul& cible = Courbe(aCourbe).Cellule(aindex);
     cible.ModifierCauseDuReCalcul(causes);
@@ -172,12 +182,8 @@ void TManagerOrdreCalcul::Insere(const std::string& aCourbe, int32_t aindex, int
     if (!formules.empty()) VerifieLigne(int64_t{formules.back().ligne} + ATaille);
     for (const auto& f : formules)
         EffaceFormule(col->Cellule(f.ligne));
-    for (auto f = formules.rbegin(); f != formules.rend(); ++f) {
-        std::string liste;
-        if (IMoteurCalcul* m = FManagerDesMoteurDeCalCul.RetrouveMoteur(*f->formule))
-            OleCheck(m->FournirVariable(&liste));
-        AjouteLiaison(aCourbe, f->ligne + ATaille, liste, *f->formule);
-    }
+    for (auto f = formules.rbegin(); f != formules.rend(); ++f)
+        AjouteLiaison(aCourbe, f->ligne + ATaille, FManagerDesMoteurDeCalCul.Liens(*f->formule), *f->formule);
 }
 
 void TManagerOrdreCalcul::Supprime(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
@@ -194,12 +200,8 @@ void TManagerOrdreCalcul::Supprime(const std::string& aCourbe, int32_t aindex, i
     }
     for (TCelluleOrdreCalcul* c : aEffacer)
         EffaceFormule(*c);
-    for (const auto& f : formules) {
-        std::string liste;
-        if (IMoteurCalcul* m = FManagerDesMoteurDeCalCul.RetrouveMoteur(*f.formule))
-            OleCheck(m->FournirVariable(&liste));
-        AjouteLiaison(aCourbe, f.ligne - nombre, liste, *f.formule);
-    }
+    for (const auto& f : formules)
+        AjouteLiaison(aCourbe, f.ligne - nombre, FManagerDesMoteurDeCalCul.Liens(*f.formule), *f.formule);
 }
 
 void TManagerOrdreCalcul::ChangementFormule(const std::string& aOldFormule, const std::string& aNewFormule) {
@@ -217,6 +219,7 @@ std::string TManagerOrdreCalcul::FournirIDFDispo(int32_t Index) const {
 }
 
 void TManagerOrdreCalcul::Clear() {
+    FLiensLus.clear();
     FCourbes.clear();
     FlisteidfCourbe.clear();
     FIndexCourbe.clear();

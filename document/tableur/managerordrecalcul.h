@@ -4,6 +4,7 @@
 
 #include "document/tableur/celluleordrecalcul.h"
 #include "document/tableur/managerdesmoteurdecalcul.h"
+#include "document/tableur/outilstableur.h"
 #include "shared/courbes.h"
 
 #include <map>
@@ -92,6 +93,15 @@ public:
 
 private:
     const std::string* Interne(const std::string& formule);
+    // A reference list read once: the column (found when first read), and the row absolute or as an
+    // offset.
+    struct TLienLu {
+        std::string idf;
+        TCourbeOrdreCalcul* colonne;
+        bool absolue;
+        int32_t nombre;
+    };
+    std::vector<TLienLu>& LiensLus(const std::string& liste);
     // Computes the ready runs of the column (its cells by ascending row); the number of cells computed.
     size_t CalculSuites(TCourbeOrdreCalcul& colonne, const std::vector<TCelluleOrdreCalcul*>& cellules,
                         TContexteCalcul& contexte);
@@ -108,7 +118,8 @@ private:
 
     std::vector<std::unique_ptr<TCourbeOrdreCalcul>> FCourbes;
     std::vector<std::string> FlisteidfCourbe;
-    std::unordered_map<std::string, size_t> FIndexCourbe;
+    std::unordered_map<std::string, size_t, tableur::THachageSansCasse, tableur::TEgalSansCasse> FIndexCourbe;
     std::unordered_set<std::string> FFormules;
+    std::unordered_map<std::string, std::vector<TLienLu>> FLiensLus;
     TManagerDesMoteurDeCalCul FManagerDesMoteurDeCalCul;
 };

@@ -30,6 +30,39 @@ std::string CleSansCasse(std::string_view texte) {
     return VersUtf8(cp);
 }
 
+namespace {
+bool Ascii(std::string_view t) {
+    for (char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+inline char MajusculeAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+} // namespace
+
+bool EgalSansCasse(std::string_view a, std::string_view b) {
+    if (!Ascii(a) || !Ascii(b)) return CleSansCasse(a) == CleSansCasse(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (MajusculeAscii(a[i]) != MajusculeAscii(b[i])) return false;
+    return true;
+}
+
+size_t THachageSansCasse::operator()(std::string_view texte) const {
+    // FNV-1a over the key's bytes.
+    auto hache = [](std::string_view cle, auto transforme) {
+        uint64_t h = 14695981039346656037ull;
+        for (char c : cle) {
+            h ^= static_cast<unsigned char>(transforme(c));
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h);
+    };
+    if (Ascii(texte)) return hache(texte, MajusculeAscii);
+    return hache(CleSansCasse(texte), [](char c) { return c; });
+}
+
 int32_t EntierStrict(std::string_view texte) {
     const std::string t = melvane::Trim(texte);
     const char* debut = t.data();

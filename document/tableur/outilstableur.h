@@ -11,9 +11,18 @@ namespace tableur {
 // Key under which formula texts compare without regard to letter case (ASCII, Latin-1 and Greek
 // letters folded to capitals).
 std::string CleSansCasse(std::string_view texte);
-inline bool EgalSansCasse(std::string_view a, std::string_view b) {
-    return CleSansCasse(a) == CleSansCasse(b);
-}
+// Whether both texts have the same key; plain ASCII texts are compared in place.
+bool EgalSansCasse(std::string_view a, std::string_view b);
+// Hash and equality of keys for the tables indexed by texts without regard to letter case (looked up
+// with any string view, without building the key of ASCII texts).
+struct THachageSansCasse {
+    using is_transparent = void;
+    size_t operator()(std::string_view texte) const;
+};
+struct TEgalSansCasse {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return EgalSansCasse(a, b); }
+};
 
 // A decimal integer, possibly signed, blanks around allowed; anything else raises the conversion
 // error with the text.

@@ -36,7 +36,8 @@ HRESULT TTableur::Get_FormuleCellule(const std::string& idfCourbe, int32_t index
 HRESULT TTableur::Set_FormuleCellule(const std::string& idfCourbe, int32_t index,
                                      const std::string& formule) noexcept {
     return SafeCall([&] {
-        if (ListePositionFormule.FormuleCase(idfCourbe, index) == formule) return;
+        const std::string* actuelle = ListePositionFormule.TexteCase(idfCourbe, index);
+        if (actuelle ? *actuelle == formule : formule.empty()) return;
         ListePositionFormule.PlacerFormule(idfCourbe, index, formule);
     });
 }

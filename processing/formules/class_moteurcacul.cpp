@@ -166,6 +166,9 @@ void TClass_MoteurCacul::SubstitueDestination(std::vector<std::string>& jetons, 
 void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* destination,
                                     ICourbe2D* courbeDestination) {
     FFormule = formule;
+    FParBlocs = false;
+    FRelatives.clear();
+    FCompilee = TFormuleCompilee();
     FParser.SetExpression("");
     FParser.ClearVariables();
     FListeJonctionVariable.clear();
@@ -179,6 +182,7 @@ void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* desti
     // An operator whose operands fit no form leaves nothing to evaluate: say so now rather than
     // fill every point with NaN.
     if (FParser.ParserError()) LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
+    Compile();
     int64_t nb = -1;
     for (const auto& j : FListeJonctionVariable) {
         if (j->IndexAbsolue || !j->Courbe) continue;
@@ -187,6 +191,21 @@ void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* desti
         if (nb < 0 || n < nb) nb = n;
     }
     FNbPoint = static_cast<int32_t>(nb);
+}
+
+void TClass_MoteurCacul::Compile() {
+    std::vector<const double*> cellules;
+    for (const auto& j : FListeJonctionVariable) {
+        if (!j->Pf || j->IndexAbsolue) continue;
+        // Two references sharing a cell are read point by point.
+        if (std::find(cellules.begin(), cellules.end(), j->Pf) != cellules.end()) return;
+        cellules.push_back(j->Pf);
+        FRelatives.push_back(j.get());
+    }
+    FCompilee = TFormuleCompilee(FParser, cellules);
+    // Chance, waits and the point functions keep the point-by-point order.
+    FParBlocs = FCompilee.Pure();
+    if (!FParBlocs) FRelatives.clear();
 }
 
 void TClass_MoteurCacul::Lie(std::vector<std::string>& jetons) {
@@ -436,8 +455,7 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
         int32_t nbDestination = 0;
         OleCheck(FDestination->Get_NbData(&nbDestination));
         const int64_t nbPoint = FModeTableur ? static_cast<int64_t>(nbDestination) - 1 : fin;
-        for (int64_t i = debut; i <= fin; ++i) {
-            if (((i - debut) & (kPasArret - 1)) == kPasArret - 1) TestArretUtilisateur();
+        auto affecte = [&](int64_t i) {
             try {
                 AffecteVariables(i, i == debut);
             } catch (const EArretUtilisateur&) {
@@ -446,6 +464,40 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
                 throw std::runtime_error(i18n::_("Erreur lors du calcul de ") + "\r\n" + FFormule + "\r\n" +
                                          e.what());
             }
+        };
+        auto copieX = [&](int64_t i) {
+            if (premiere && PDataDestinationX && premiere->PDataX && i < premiere->NbDataX)
+                PDataDestinationX[i] = premiere->PDataX[i];
+        };
+        int64_t a = 0, b = -1;
+        const int64_t pas = PlageParBlocs(debut, fin, a, b);
+        std::vector<const double*> entrees(FRelatives.size());
+        int64_t depuisTest = 0;
+        for (int64_t i = debut; i <= fin;) {
+            if (pas > 0 && i == a) {
+                // Blocks of rows through the compiled formula.
+                while (i <= b) {
+                    const int64_t m = std::min({b - i + 1, pas, kPasArret});
+                    if (depuisTest >= kPasArret) {
+                        TestArretUtilisateur();
+                        depuisTest = 0;
+                    }
+                    affecte(i);
+                    for (size_t k = 0; k < FRelatives.size(); ++k)
+                        entrees[k] = FRelatives[k]->PData + i + FRelatives[k]->OffsetIndex;
+                    parser_etat::NbPointCourant() = nbPoint;
+                    FNbPointNan += static_cast<int32_t>(
+                        FCompilee.Evaluer(entrees.data(), PDataDestination + i, static_cast<size_t>(m), i));
+                    for (int64_t k = i; k < i + m; ++k)
+                        copieX(k);
+                    parser_etat::PointCourant() = i + m - 1;
+                    i += m;
+                    depuisTest += m;
+                }
+                continue;
+            }
+            if (((i - debut) & (kPasArret - 1)) == kPasArret - 1) TestArretUtilisateur();
+            affecte(i);
             parser_etat::PointCourant() = i;
             parser_etat::NbPointCourant() = nbPoint;
             double v;
@@ -454,8 +506,9 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
                 ++FNbPointNan;
             }
             PDataDestination[i] = v;
-            if (premiere && PDataDestinationX && premiere->PDataX && i < premiere->NbDataX)
-                PDataDestinationX[i] = premiere->PDataX[i];
+            copieX(i);
+            ++i;
+            ++depuisTest;
         }
     } catch (...) {
         FermeAcces();
@@ -464,6 +517,32 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
     }
     FermeAcces();
     dimensionne();
+}
+
+int64_t TClass_MoteurCacul::PlageParBlocs(int64_t debut, int64_t fin, int64_t& a, int64_t& b) const {
+    // Fewer rows per block than this: point by point.
+    constexpr int64_t kBlocMin = 16;
+    if (!FParBlocs || fin - debut + 1 < kBlocMin || !PDataDestination) return 0;
+    auto ecrite = [&](const double* p) { return p && (p == PDataDestination || p == PDataDestinationX); };
+    a = debut;
+    b = fin;
+    int64_t pas = std::numeric_limits<int64_t>::max();
+    for (const auto& jp : FListeJonctionVariable) {
+        const TJonctionVariable& j = *jp;
+        if (!j.Pf) continue;
+        if (j.IndexAbsolue) {
+            // One fixed row read at every point: it must not change during the evaluation.
+            if ((j.OffsetIndex >= 0 || j.Index_Constante >= 0) && ecrite(j.PData)) return 0;
+            continue;
+        }
+        if (!j.PData) return 0;
+        a = std::max(a, -static_cast<int64_t>(j.OffsetIndex));
+        b = std::min(b, j.NbData - 1 - j.OffsetIndex);
+        // Rows above in the column written: blocks no taller than the offset.
+        if (ecrite(j.PData) && j.OffsetIndex < 0) pas = std::min(pas, -static_cast<int64_t>(j.OffsetIndex));
+    }
+    if (b - a + 1 < kBlocMin || pas < kBlocMin) return 0;
+    return pas;
 }
 
 double TClass_MoteurCacul::CalculConstante() {

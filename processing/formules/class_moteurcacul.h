@@ -2,6 +2,7 @@
 // point into a destination column, or once as a scalar.
 #pragma once
 
+#include "processing/formules/formulecompilee.h"
 #include "processing/formules/parser.h"
 #include "shared/courbes.h"
 
@@ -114,6 +115,11 @@ private:
     void ChargeConstantes();
     // Statistics of columns are computed at the first point of each evaluation.
     void AffecteVariables(int64_t i, bool premier);
+    // The rows a to b of debut..fin where every row offset reference falls inside its column, to be
+    // evaluated by blocks of at most the number returned, so that no row reads a row of the same
+    // block before it is written (0: point by point only).
+    int64_t PlageParBlocs(int64_t debut, int64_t fin, int64_t& a, int64_t& b) const;
+    void Compile();
 
     TMonParser FParser;
     std::string FFormule;
@@ -128,4 +134,8 @@ private:
     std::vector<PSafeArray> FVerrous;
     // Constant values read for the index of a binding, by constant index.
     std::vector<double> FValeursIndex;
+    // The formula compiled for blocks of rows, its inputs the references by row offset.
+    TFormuleCompilee FCompilee;
+    std::vector<TJonctionVariable*> FRelatives;
+    bool FParBlocs = false;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <cstring>
 #include <map>
+#include <thread>
 
 using parser_etat::TFonctionConnue;
 
@@ -121,32 +122,34 @@ size_t TFormuleCompilee::OperationsParPoint() const {
         std::count_if(FInstructions.begin(), FInstructions.end(), [](const TInstruction& i) { return i.parPoint; }));
 }
 
-const double* TFormuleCompilee::Pointeur(const TOperande& o, const double* const* entrees, size_t debut) const {
+const double* TFormuleCompilee::Pointeur(const TOperande& o, const double* const* entrees, size_t debut,
+                                        const double* blocs) const {
     switch (o.sorte) {
     case TSorte::Cellule:
         return o.cellule;
     case TSorte::Scalaire:
         return &FScalaires[o.index];
     case TSorte::Bloc:
-        return &FBlocs[o.index * kBloc + debut % kBloc];
+        return (blocs ? blocs : FBlocs.data()) + o.index * kBloc + debut % kBloc;
     case TSorte::Entree:
         return entrees[o.index] + debut;
     }
     return nullptr;
 }
 
-double* TFormuleCompilee::Destination(const TInstruction& ins, size_t debut) {
-    return ins.parPoint ? &FBlocs[ins.dest * kBloc + debut % kBloc] : &FScalaires[ins.dest];
+double* TFormuleCompilee::Destination(const TInstruction& ins, size_t debut, double* blocs) {
+    return ins.parPoint ? (blocs ? blocs : FBlocs.data()) + ins.dest * kBloc + debut % kBloc
+                        : &FScalaires[ins.dest];
 }
 
 // Runs one operation on n points from point debut (block buffers are indexed within the block).
 void TFormuleCompilee::Execute(const TInstruction& ins, const double* const* entrees, size_t debut, size_t n,
-                               int64_t premierPoint) {
-    const double* a = ins.a1.valide ? Pointeur(ins.a1, entrees, debut) : nullptr;
-    const double* b = ins.a2.valide ? Pointeur(ins.a2, entrees, debut) : nullptr;
+                               int64_t premierPoint, double* blocs) {
+    const double* a = ins.a1.valide ? Pointeur(ins.a1, entrees, debut, blocs) : nullptr;
+    const double* b = ins.a2.valide ? Pointeur(ins.a2, entrees, debut, blocs) : nullptr;
     const bool va = ins.a1.valide && (ins.a1.sorte == TSorte::Bloc || ins.a1.sorte == TSorte::Entree);
     const bool vb = ins.a2.valide && (ins.a2.sorte == TSorte::Bloc || ins.a2.sorte == TSorte::Entree);
-    double* d = Destination(ins, debut);
+    double* d = Destination(ins, debut, blocs);
     if (!ins.parPoint) n = 1;
     // The common arithmetic inline, as the parser's own procedures compute it.
     switch (ins.token) {
@@ -209,21 +212,70 @@ void TFormuleCompilee::Execute(const TInstruction& ins, const double* const* ent
     }
 }
 
-void TFormuleCompilee::EvalueBloc(const double* const* entrees, size_t debut, size_t n, int64_t premierPoint) {
+void TFormuleCompilee::EvalueBloc(const double* const* entrees, size_t debut, size_t n, int64_t premierPoint,
+                                  double* blocs) {
     for (const TInstruction& ins : FInstructions)
-        if (ins.parPoint) Execute(ins, entrees, debut, n, premierPoint);
+        if (ins.parPoint) Execute(ins, entrees, debut, n, premierPoint, blocs);
 }
 
-void TFormuleCompilee::Evaluer(const double* const* entrees, double* y, size_t n, int64_t premierPoint) {
-    if (n == 0) return;
+bool TFormuleCompilee::Pure() const {
+    return std::all_of(FInstructions.begin(), FInstructions.end(), [](const TInstruction& i) { return i.pure; });
+}
+
+size_t TFormuleCompilee::Fils(size_t n) const {
+    // Work counted in simple operations, a function call as many; below some milliseconds of it
+    // threads cost more than they save.
+    constexpr size_t kTravailParFil = size_t{1} << 21;
+    constexpr size_t kFilsMax = 8;
+    if (n < 8 * kBloc || !Pure()) return 1;
+    size_t parPoint = 0;
+    for (const TInstruction& ins : FInstructions) {
+        if (!ins.parPoint) continue;
+        const bool appel = ins.token == TToken::FuncOneVar || ins.token == TToken::FuncTwoVar ||
+                           ins.token == TToken::realpower || ins.token == TToken::integerpower;
+        parPoint += appel ? 16 : 1;
+    }
+    const size_t materiel = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(n * parPoint / kTravailParFil, 1, std::min(kFilsMax, materiel));
+}
+
+size_t TFormuleCompilee::EvalueTranche(const double* const* entrees, double* y, size_t debut, size_t fin,
+                                       int64_t premierPoint, double* blocs) {
+    size_t echecs = 0;
+    for (size_t b = debut; b < fin; b += kBloc) {
+        const size_t m = std::min(kBloc, fin - b);
+        EvalueBloc(entrees, b, m, premierPoint, blocs);
+        const double* r = Pointeur(FResultat, entrees, b, blocs);
+        if (!parser_etat::ErreurLevee()) {
+            std::copy(r, r + m, y + b);
+            continue;
+        }
+        // A failure somewhere in the block: point by point, to fail those points only.
+        for (size_t i = 0; i < m; ++i) {
+            parser_etat::EffaceErreurs();
+            EvalueBloc(entrees, b + i, 1, premierPoint, blocs);
+            if (parser_etat::ErreurLevee()) {
+                y[b + i] = kNaN;
+                ++echecs;
+            } else {
+                y[b + i] = *Pointeur(FResultat, entrees, b + i, blocs);
+            }
+        }
+        parser_etat::EffaceErreurs();
+    }
+    return echecs;
+}
+
+size_t TFormuleCompilee::Evaluer(const double* const* entrees, double* y, size_t n, int64_t premierPoint) {
+    if (n == 0) return 0;
     if (FIncomplet) {
         std::fill(y, y + n, kNaN);
-        return;
+        return n;
     }
     if (!FResultat.valide) {
         // Nothing compiled: 0, as the parser answers.
         std::fill(y, y + n, 0.0);
-        return;
+        return 0;
     }
     parser_etat::EffaceErreurs();
     for (const TInstruction& ins : FInstructions)
@@ -231,29 +283,43 @@ void TFormuleCompilee::Evaluer(const double* const* entrees, double* y, size_t n
     if (parser_etat::ErreurLevee()) {
         parser_etat::EffaceErreurs();
         std::fill(y, y + n, kNaN);
-        return;
+        return n;
     }
     const bool resultatVarie = FResultat.sorte == TSorte::Bloc || FResultat.sorte == TSorte::Entree;
     if (!resultatVarie) {
         std::fill(y, y + n, *Pointeur(FResultat, entrees, 0));
-        return;
+        return 0;
     }
-    for (size_t debut = 0; debut < n; debut += kBloc) {
-        const size_t m = std::min(kBloc, n - debut);
-        EvalueBloc(entrees, debut, m, premierPoint);
-        const double* r = Pointeur(FResultat, entrees, debut);
-        if (!parser_etat::ErreurLevee()) {
-            std::copy(r, r + m, y + debut);
-            continue;
-        }
-        // A failure somewhere in the block: point by point, to fail those points only.
-        for (size_t i = 0; i < m; ++i) {
+    // Rows written by one thread must not be read by another.
+    bool chevauche = false;
+    const auto yDebut = reinterpret_cast<uintptr_t>(y), yFin = reinterpret_cast<uintptr_t>(y + n);
+    for (size_t k = 0; k < FNbEntrees; ++k) {
+        const auto e = reinterpret_cast<uintptr_t>(entrees[k]);
+        chevauche = chevauche || (e < yFin && e + n * sizeof(double) > yDebut);
+    }
+    const size_t fils = chevauche ? 1 : Fils(n);
+    if (fils <= 1) return EvalueTranche(entrees, y, 0, n, premierPoint, FBlocs.data());
+    // Slices of whole blocks, each thread with its own block buffers (the scalars are only read).
+    const size_t blocsParFil = (n + kBloc - 1) / kBloc / fils + 1;
+    const size_t tranche = blocsParFil * kBloc;
+    std::vector<size_t> echecs(fils, 0);
+    std::vector<std::vector<double>> tampons(fils - 1, std::vector<double>(FBlocs.size()));
+    std::vector<std::thread> travailleurs;
+    for (size_t k = 1; k < fils && k * tranche < n; ++k)
+        travailleurs.emplace_back([&, k] {
+            // A thread starts with the flags of its creator.
             parser_etat::EffaceErreurs();
-            EvalueBloc(entrees, debut + i, 1, premierPoint);
-            y[debut + i] = parser_etat::ErreurLevee() ? kNaN : *Pointeur(FResultat, entrees, debut + i);
-        }
-        parser_etat::EffaceErreurs();
-    }
+            echecs[k] = EvalueTranche(entrees, y, k * tranche, std::min(n, (k + 1) * tranche), -1,
+                                      tampons[k - 1].data());
+            parser_etat::EffaceErreurs();
+        });
+    echecs[0] = EvalueTranche(entrees, y, 0, std::min(n, tranche), -1, FBlocs.data());
+    for (auto& t : travailleurs)
+        t.join();
+    size_t total = 0;
+    for (size_t e : echecs)
+        total += e;
+    return total;
 }
 
 // ---- derivatives ----

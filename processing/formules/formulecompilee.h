@@ -22,10 +22,15 @@ public:
 
     // y[i] = the formula with input k at entrees[k][i], for i < n. A point whose evaluation fails (an
     // arithmetic failure, an incomplete formula) gets NaN. premierPoint >= 0 gives the point index
-    // read by the point functions (NUMPOINT, FCT_RAMPE): premierPoint + i.
-    void Evaluer(const double* const* entrees, double* y, size_t n, int64_t premierPoint = -1);
+    // read by the point functions (NUMPOINT, FCT_RAMPE): premierPoint + i. Returns the number of
+    // points that failed. A long evaluation of a formula of pure operations is shared among threads.
+    size_t Evaluer(const double* const* entrees, double* y, size_t n, int64_t premierPoint = -1);
     // One input.
-    void Evaluer(const double* x, double* y, size_t n) { Evaluer(&x, y, n); }
+    size_t Evaluer(const double* x, double* y, size_t n) { return Evaluer(&x, y, n); }
+
+    // Whether every operation depends on its operands alone (no point index, chance or wait): the
+    // order in which the points are evaluated then makes no difference.
+    bool Pure() const;
 
     // Whether every operation has a derivative rule (the trigonometric ones in radian mode only).
     bool Derivable() const;
@@ -55,11 +60,19 @@ private:
         parser_etat::TFonctionConnue fonction;
         size_t dest; // scalar slot or block buffer
     };
-    const double* Pointeur(const TOperande& o, const double* const* entrees, size_t debut) const;
-    double* Destination(const TInstruction& ins, size_t debut);
+    // blocs: the block buffers to use (each thread has its own); null for the object's own.
+    const double* Pointeur(const TOperande& o, const double* const* entrees, size_t debut,
+                           const double* blocs = nullptr) const;
+    double* Destination(const TInstruction& ins, size_t debut, double* blocs = nullptr);
     void Execute(const TInstruction& ins, const double* const* entrees, size_t debut, size_t n,
-                 int64_t premierPoint);
-    void EvalueBloc(const double* const* entrees, size_t debut, size_t n, int64_t premierPoint);
+                 int64_t premierPoint, double* blocs = nullptr);
+    void EvalueBloc(const double* const* entrees, size_t debut, size_t n, int64_t premierPoint,
+                    double* blocs = nullptr);
+    // Points debut to fin (excluded), block by block; the number of points that failed.
+    size_t EvalueTranche(const double* const* entrees, double* y, size_t debut, size_t fin,
+                         int64_t premierPoint, double* blocs);
+    // Threads worth using for n points (1: none).
+    size_t Fils(size_t n) const;
     // Derivative of operand o with respect to parameter k at point debut: its address and whether it
     // varies from point to point.
     const double* Derivee(const TOperande& o, size_t k, size_t debut, bool& vecteur) const;

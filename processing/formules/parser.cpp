@@ -39,7 +39,8 @@ constexpr long kTravailAnalyseMax = 200'000;
 bool gModeRadian = true;
 int64_t gPointCourant = 0;
 int64_t gNbPointCourant = 0;
-bool gErreurCalcul = false;
+// Per thread: a long compiled evaluation shares its rows among threads.
+thread_local bool gErreurCalcul = false;
 
 const std::string kMarqueurDiv = "_\xA4_DIV_\xA4_";
 const std::string kMarqueurMod = "_\xA4_MOD_\xA4_";

@@ -3,7 +3,16 @@
 #include "tests/document/aide_document.h"
 #include "tests/document/tableur_aide.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace {
+
+// The same value bit for bit; every NaN alike.
+bool Identiques(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 class TableurReel : public ::testing::Test {
 public:
@@ -132,6 +141,81 @@ TEST_F(TableurReel, ChaineDansUneColonneEtReferenceCirculaireRefusee) {
     OleCheck(t->MAJ());
     EXPECT_EQ(Valeurs(a), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(Valeurs(b), (std::vector<double>{10, 20, 30}));
+}
+
+// Whole columns computed by blocks of rows give the values of computing every cell on its own, in
+// the order of its references: a column reading its own rows above, chains across columns, offsets
+// reaching before the first row and past the last, failures.
+TEST_F(TableurReel, CalculParBlocsIdentiqueAuCalculCelluleParCellule) {
+    constexpr int n = 3000;
+    std::vector<double> va(n);
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = 10 * std::sin(i * 0.37) + i * 0.01;
+    auto a = Courbe("A", va);
+    auto s = Courbe("S", {});
+    auto b = Courbe("B", {});
+    auto c = Courbe("C", {});
+    auto e = Courbe("P", {});
+    auto f = Courbe("Q", {});
+    auto g = Courbe("R", {});
+    struct TPlage {
+        ComPtr<ICourbe2D> courbe;
+        int debut, fin;
+        std::string formule;
+    };
+    // In an order where each cell comes after every cell it reads. The abscissas copied from the first
+    // column read follow the order of computing, not the references: each formula reads first a
+    // column computed before it on the same row, or its own.
+    const std::vector<TPlage> plages = {
+        {s, 0, 0, "1"},
+        {s, 1, n - 1, "S[i-1]*0.999+sin(A)"},
+        {b, 0, n - 1, "A*2+S"},
+        {c, 0, n + 5, "B[i-3]/(A-A[i+2])+exp(-B/100)+ln(A)"},
+        {e, 0, n - 1, "cos(P[i-20])+C[i-20]*0.5+P[i-20]*0.25"},
+        {f, 0, n - 1, "-Q[i-40]+P[i+1]*2"},
+        {g, 100, 100, "5"},
+        {g, 0, 99, "R[i+1]+1"},
+    };
+    for (auto p = plages.rbegin(); p != plages.rend(); ++p)
+        Remplit(p->courbe, p->debut, p->fin, p->formule);
+    OleCheck(t->MAJ());
+    const std::vector<ComPtr<ICourbe2D>> colonnes = {s, b, c, e, f, g};
+    std::vector<std::vector<double>> parBlocs;
+    for (const auto& col : colonnes) {
+        parBlocs.push_back(Valeurs(col));
+        parBlocs.push_back(DocumentTest::Valeurs(DocumentTest::X(col)));
+        OleCheck(DocumentTest::Y(col)->Set_NbData(0));
+        OleCheck(DocumentTest::X(col)->Set_NbData(0));
+    }
+    EXPECT_EQ(parBlocs[0].size(), static_cast<size_t>(n));
+    EXPECT_EQ(parBlocs[10].size(), 101u);
+
+    // Cell by cell, through one engine per formula.
+    for (const auto& p : plages) {
+        ComPtr<IMoteurCalcul> m;
+        OleCheck(d->traitement->CoMoteurCalcul(m.Put()));
+        OleCheck(m->Set_ModeTableur(WB_TRUE));
+        OleCheck(m->Set_Formule(p.formule));
+        const bool descend = p.formule.find("[i+1]+1") != std::string::npos;
+        for (int k = 0; k <= p.fin - p.debut; ++k) {
+            const int r = descend ? p.fin - k : p.debut + k;
+            OleCheck(m->CalculerUnPointXY(r, DocumentTest::Y(p.courbe).Get(), DocumentTest::X(p.courbe).Get()));
+        }
+    }
+    for (size_t k = 0; k < colonnes.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto y = Valeurs(colonnes[k]);
+        const auto x = DocumentTest::Valeurs(DocumentTest::X(colonnes[k]));
+        ASSERT_EQ(y.size(), parBlocs[2 * k].size());
+        ASSERT_EQ(x.size(), parBlocs[2 * k + 1].size());
+        for (size_t i = 0; i < y.size(); ++i) {
+            ASSERT_TRUE(Identiques(y[i], parBlocs[2 * k][i])) << i << ": " << y[i] << " vs " << parBlocs[2 * k][i];
+            ASSERT_TRUE(Identiques(x[i], parBlocs[2 * k + 1][i])) << i;
+        }
+    }
+    // The cases above are reached: values before the first row and failures.
+    EXPECT_TRUE(std::isnan(parBlocs[4][n + 5]));
+    EXPECT_EQ(parBlocs[10][0], 105);
 }
 
 TEST_F(TableurReel, CollerGardeLeDecalageDesReferences) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -101,6 +102,49 @@ TEST(FormuleCompilee, InvariantsCalculesUneFoisEtPlusieursEntrees) {
     *t = ts[500];
     *u = us[500];
     EXPECT_TRUE(Identiques(y[500], p.Value()));
+}
+
+// A long evaluation, shared among threads, gives the values of the parser point by point and counts
+// the points that failed.
+TEST(FormuleCompilee, LongueEvaluationPartageeMemesValeursEtEchecsComptes) {
+    const bool ancien = parser_etat::ModeRadian();
+    parser_etat::ModeRadian() = true;
+    TMonParser p;
+    double* t = p.SetVariable("T", 0);
+    double* u = p.SetVariable("U", 0);
+    p.SetExpression("3*SIN(2*PI*50*T)*EXP(-T/0.1)+LN(U)+1/T");
+    TFormuleCompilee f(p, {t, u});
+    EXPECT_TRUE(f.Pure());
+    constexpr size_t n = 300'001;
+    std::vector<double> ts(n), us(n), y(n, 123);
+    for (size_t i = 0; i < n; ++i) {
+        ts[i] = (static_cast<double>(i) - 150'000) * 1e-5; // 0 once, in the middle
+        us[i] = std::sin(static_cast<double>(i) * 1e-3);   // ln fails below 0
+    }
+    const double* entrees[] = {ts.data(), us.data()};
+    const size_t echecs = f.Evaluer(entrees, y.data(), n);
+    size_t attendus = 0;
+    for (size_t i = 0; i < n; ++i) {
+        *t = ts[i];
+        *u = us[i];
+        double v;
+        if (!p.Evaluer(v)) {
+            v = std::numeric_limits<double>::quiet_NaN();
+            ++attendus;
+        }
+        ASSERT_TRUE(Identiques(y[i], v)) << i << ": " << y[i] << " vs " << v;
+    }
+    EXPECT_EQ(echecs, attendus);
+    EXPECT_GT(echecs, 0u);
+    // The failures of one evaluation are not left behind for the next.
+    EXPECT_FALSE(parser_etat::ErreurLevee());
+    // Output over its own input: no row read after it is written, whatever the split.
+    std::vector<double> z = ts;
+    const double* surSoi[] = {z.data(), us.data()};
+    f.Evaluer(surSoi, z.data(), n);
+    for (size_t i = 0; i < n; i += 997)
+        ASSERT_TRUE(Identiques(z[i], y[i])) << i;
+    parser_etat::ModeRadian() = ancien;
 }
 
 TEST(FormuleCompilee, FonctionsDuPointEtDuHasard) {
