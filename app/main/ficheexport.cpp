@@ -13,7 +13,6 @@
 #include "shared/importexport.h"
 #include "shared/runtime.h"
 
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,18 +38,6 @@ QRadioButton* Radio(const char* texte, const char* nom, QWidget* parent, QLayout
 
 } // namespace
 
-TListeCourbesExport::TListeCourbesExport(TFicheExport& fiche, QWidget* parent) : QListWidget(parent), FFiche(fiche) {
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-}
-
-void TListeCourbesExport::startDrag(Qt::DropActions) {
-    if (!currentItem()) return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(FFiche.ListBoxCourbeDispoStartDrag().release());
-    drag->exec(Qt::MoveAction);
-}
-
 TFicheExport::TFicheExport(QWidget* parent) : TFicheBaseSkin(parent) {
     setObjectName("FicheExport");
     setWindowTitle(Tr("Export de courbes"));
@@ -60,7 +47,7 @@ TFicheExport::TFicheExport(QWidget* parent) : TFicheBaseSkin(parent) {
     auto* groupeDispo = new QGroupBox(Tr("Courbes disponibles"), this);
     groupeDispo->setObjectName("bsSkinGroupBoxCourbesDispo");
     auto* lg = new QVBoxLayout(groupeDispo);
-    ListBoxCourbeDispo = new TListeCourbesExport(*this, groupeDispo);
+    ListBoxCourbeDispo = new TListeGlissable([this] { return ListBoxCourbeDispoStartDrag(); }, Qt::MoveAction, groupeDispo);
     ListBoxCourbeDispo->setObjectName("ListBoxCourbeDispo");
     lg->addWidget(ListBoxCourbeDispo);
     listes->addWidget(groupeDispo);

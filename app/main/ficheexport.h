@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/main/fichebaseskin.h"
+#include "app/widgets/listeglissable.h"
 
 #include <QListWidget>
 
@@ -14,20 +15,7 @@ class QLabel;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
-class TFicheExport;
 
-// The list of available curves: a drag started there carries the window's mark.
-class TListeCourbesExport : public QListWidget {
-    Q_OBJECT
-public:
-    TListeCourbesExport(TFicheExport& fiche, QWidget* parent);
-
-protected:
-    void startDrag(Qt::DropActions actions) override;
-
-private:
-    TFicheExport& FFiche;
-};
 
 class TFicheExport : public TFicheBaseSkin {
     Q_OBJECT
@@ -62,7 +50,8 @@ public:
     char SeparateurDonnees() const;
     const std::string& Filtre() const { return FFiltre; }
 
-    TListeCourbesExport* ListBoxCourbeDispo;
+    // A drag started there carries the window's mark.
+    TListeGlissable* ListBoxCourbeDispo;
     QListWidget* ListBoxCourbeAExporter;
     QGroupBox* bsSkinGroupBoxAExporter;
     QPushButton* BoutonToutAjouter;

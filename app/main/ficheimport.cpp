@@ -15,7 +15,6 @@
 #include "shared/courbes.h"
 #include "shared/importexport.h"
 
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,18 +133,6 @@ TFrameImport::TFrameImport(TFicheImport& fiche, QWidget* parent) : QFrame(parent
     grille->addWidget(BoutonRetirer, 0, Qt::AlignBottom);
 }
 
-TListeColonnes::TListeColonnes(TFicheImport& fiche, QWidget* parent) : QListWidget(parent), FFiche(fiche) {
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-}
-
-void TListeColonnes::startDrag(Qt::DropActions) {
-    if (!currentItem()) return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(FFiche.ListBoxCourbeDispoStartDrag().release());
-    drag->exec(Qt::CopyAction);
-}
-
 // ---- the window
 
 TFicheImport::TFicheImport(QWidget* parent) : TFicheBaseSkin(parent) {
@@ -156,7 +143,7 @@ TFicheImport::TFicheImport(QWidget* parent) : TFicheBaseSkin(parent) {
     auto* groupe = new QGroupBox(Tr("Courbes disponibles"), this);
     groupe->setObjectName("bsSkinGroupBoxCourbesDispo");
     auto* lg = new QVBoxLayout(groupe);
-    ListBoxCourbeDispo = new TListeColonnes(*this, groupe);
+    ListBoxCourbeDispo = new TListeGlissable([this] { return ListBoxCourbeDispoStartDrag(); }, Qt::CopyAction, groupe);
     ListBoxCourbeDispo->setObjectName("ListBoxCourbeDispo");
     lg->addWidget(ListBoxCourbeDispo);
     principal->addWidget(groupe);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/main/fichebaseskin.h"
+#include "app/widgets/listeglissable.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -52,19 +53,6 @@ public:
     bool Vide() const { return bsSkinStdLabelOrdonneesG->Vide() && bsSkinStdLabelAbscisseG->Vide(); }
 };
 
-// The list of the file's columns: a drag started there carries the window's mark.
-class TListeColonnes : public QListWidget {
-    Q_OBJECT
-public:
-    TListeColonnes(TFicheImport& fiche, QWidget* parent);
-
-protected:
-    void startDrag(Qt::DropActions actions) override;
-
-private:
-    TFicheImport& FFiche;
-};
-
 class TFicheImport : public TFicheBaseSkin {
     Q_OBJECT
 public:
@@ -104,7 +92,8 @@ public:
     std::string FListeDesNoms;
     char FSeparateur = ';';
     std::vector<TFrameImport*> FFrameList;
-    TListeColonnes* ListBoxCourbeDispo;
+    // The file's columns: a drag started there carries the window's mark.
+    TListeGlissable* ListBoxCourbeDispo;
     QScrollArea* ScrollFond;
     QWidget* bsSkinPanelFond;
     QPushButton* BoutonValider;
