@@ -40,6 +40,7 @@
 #include "app/acquisition/tableaudebord.h"
 #include "app/processing/fichestraitement.h"
 #include "app/processing/gestionobjetcom.h"
+#include "app/video/ficheavi.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -186,6 +187,7 @@ TFicheMainBase::TFicheMainBase() {
     ChargeReglagesGraphe();
     CreationGestionObjetCOM(FHub->FTraitement.Get());
     EnregistreFichesTraitement();
+    EnregistreFichesVideo();
     EnregistreAfficheurs();
     EnregistreFichesImportExport();
     EnregistreFichesProprietes();

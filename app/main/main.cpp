@@ -13,6 +13,7 @@
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
 #include "app/processing/ficheequadiff.h"
+#include "app/video/ficheavi.h"
 #include "core/base/memoire/allocateur.h"
 #include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
         TCibleReceptionQt cible(principale.get());
         cible.OuvrirDocument = [f = principale.get()](const std::string& d) { f->Execute([&] { f->Open(d); }); };
         RelieCibleReception(cible, *principale);
+        RelieCibleVideo(cible);
         TTypesFichiersRecus types;
         types.Documents.push_back(SuffixeDocument());
         TReceptionInstance reception(cible, types);

@@ -1,0 +1,14 @@
+// Lines of the program's test script hook for the video study window (see app/main/scriptpanneau.h),
+// acting on the window "Séquence vidéo" once it is open ("video absent" otherwise):
+//   "video ouvre <file>": opens the file for study, played frame by frame (paused at frame 0);
+//   "video image <n>": shows frame n;
+//   "video clic <x> <y>": a left click on the video pixel (x, y);
+//   "video detection": the detector's "Détection" run to its end;
+//   "video rapport": reports "video <file> image <n>/<last> origine <0|1> echelle <0|1> mode <input
+//     mode>" then "mouvement i <t> <x> <y>" for each point of the curves "Mouvement X"/"Mouvement Y".
+#pragma once
+
+#include <ostream>
+#include <string>
+
+bool ExecuteLigneVideo(const std::string& action, const std::string& reste, std::ostream& sortie);

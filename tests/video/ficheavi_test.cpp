@@ -1,0 +1,261 @@
+// The video study window offscreen, its questions answered: the guided steps, the captions, the
+// picture's time step, the frame label and keys, the right-click menu, a new study, the detection's
+// interruption, the close message and the window saved and read back with the document.
+#include "app/video/ficheavi.h"
+#include "core/base/langue/messages.h"
+#include "core/base/xml/fichierblocs.h"
+#include "tests/app/traitement_environnement.h"
+#include "tests/core/demarrage_processus.h"
+#include "tests/video/clipsynthetique.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <deque>
+
+namespace {
+
+class FicheAVITest : public EnvironnementTraitement {
+protected:
+    void SetUp() override {
+        EnvironnementTraitement::SetUp();
+        TQuestionneur::InstalleRepondeurTexte([this](const std::string& titre, const std::string&, std::string& v) {
+            questions.push_back(titre);
+            if (textes.empty() || textes.front() == "<annuler>") {
+                if (!textes.empty()) textes.pop_front();
+                return false;
+            }
+            v = textes.front();
+            textes.pop_front();
+            return true;
+        });
+        TOptionsClip o;
+        o.Largeur = 320;
+        o.Hauteur = 240;
+        o.NombreImages = 20;
+        o.ImagesParSeconde = 25;
+        clip = dossier / "Chute.avi";
+        ASSERT_TRUE(EcritClip(clip, o));
+        fiche = std::make_unique<TFicheAVI>();
+        // Control pixels are video pixels.
+        fiche->PlayerVideo_Win->setMinimumSize(0, 0);
+        fiche->PlayerVideo_Win->setFixedSize(320, 240);
+        fiche->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        fiche.reset();
+        TQuestionneur::InstalleRepondeurTexte({});
+        EnvironnementTraitement::TearDown();
+    }
+    void Ouvre(const std::string& nom) {
+        fiche->LireUnFichierVideo(nom);
+        fiche->PlayerVideo_Win->Pause();
+        fiche->PlayerVideo_Win->Player().SetPosition(0);
+    }
+    void Clic(int x, int y, Qt::MouseButton bouton = Qt::LeftButton) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), fiche->PlayerVideo_Win->mapToGlobal(QPointF(x, y)),
+                      bouton, bouton, Qt::NoModifier);
+        QApplication::sendEvent(fiche->PlayerVideo_Win, &e);
+    }
+    void Touche(int touche) {
+        QKeyEvent e(QEvent::KeyPress, touche, Qt::NoModifier);
+        QApplication::sendEvent(fiche.get(), &e);
+    }
+    TDossierTemporaire dossier;
+    std::string clip;
+    std::unique_ptr<TFicheAVI> fiche;
+    std::deque<std::string> textes;
+    std::vector<std::string> questions;
+};
+
+TEST_F(FicheAVITest, GuidedStepsAndCaptions) {
+    TFicheAVI& f = *fiche;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.ButtonOrigine, f.bsSkinButtonEtalon, f.ButtonPoint,
+                                                       f.ButtonPointAuto, f.bsSkinGroupBoxSensAxe, f.bsSkinGroupBoxMode,
+                                                       f.bsSkinButtonDetection, f.BoutonNouvelleEtude,
+                                                       f.bsSkinButtonVecteur})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    Ouvre(clip);
+    EXPECT_EQ(f.windowTitle().toStdString(), "Séquence vidéo - Chute.avi - 25 images/s");
+    EXPECT_TRUE(f.ButtonOrigine->isEnabled());
+    EXPECT_TRUE(f.bsSkinButtonEtalon->isEnabled());
+    EXPECT_FALSE(f.ButtonPoint->isEnabled());
+    // Origin, then scale: pointing becomes available.
+    f.ButtonOrigine->click();
+    Clic(100, 200);
+    EXPECT_FALSE(f.ButtonPoint->isEnabled());
+    f.bsSkinButtonEtalon->click();
+    Clic(100, 100);
+    textes = {"0.5"};
+    Clic(300, 100);
+    EXPECT_TRUE(f.EtudeAVI().ConversionOK());
+    EXPECT_TRUE(f.ButtonPoint->isEnabled());
+    EXPECT_TRUE(f.ButtonPointAuto->isEnabled());
+    EXPECT_EQ(f.ButtonPoint->text().toStdString(), MsgSelectionManuelleDesPoints());
+    f.ButtonPoint->click();
+    EXPECT_EQ(f.ButtonPoint->text().toStdString(), MsgTerminerLaSelectionManuelle());
+    EXPECT_FALSE(f.ButtonOrigine->isEnabled());
+    EXPECT_FALSE(f.bsSkinButtonEtalon->isEnabled());
+    EXPECT_TRUE(f.BoutonNouvelleEtude->isEnabled());
+    Clic(150, 150);
+    EXPECT_EQ(f.PlayerVideo_Win->Player().Position(), 1);
+    f.ButtonPoint->click();
+    EXPECT_EQ(f.EtudeAVI().StatusSaisie(), SS_Idle);
+    EXPECT_TRUE(f.ButtonOrigine->isEnabled());
+    // Frame label and keys.
+    f.AfficherNumeroImage();
+    EXPECT_EQ(f.LabelImageEnCours->text().toStdString(), "Image 1/19");
+    Touche(Qt::Key_PageDown);
+    Touche(Qt::Key_PageDown);
+    EXPECT_EQ(f.PlayerVideo_Win->Player().Position(), 3);
+    Touche(Qt::Key_PageUp);
+    EXPECT_EQ(f.PlayerVideo_Win->Player().Position(), 2);
+    Touche(Qt::Key_Plus);
+    EXPECT_NEAR(f.EtudeAVI().ValeurZoom, 4.2, 1e-9);
+    // The right-click menu only on a frame with a point.
+    Clic(10, 10, Qt::RightButton);
+    EXPECT_FALSE(f.PopupMenuPoint->isVisible());
+    f.PlayerVideo_Win->Player().SetPosition(0);
+    Clic(10, 10, Qt::RightButton);
+    EXPECT_TRUE(f.PopupMenuPoint->isVisible());
+    f.PopupMenuPoint->hide();
+    // Automatic mode: detection waits for object and zone; refused in relative movement.
+    f.ButtonPointAuto->click();
+    EXPECT_TRUE(f.bsSkinExPanel1->isVisible());
+    EXPECT_FALSE(f.bsSkinExPanel3->isVisible());
+    EXPECT_FALSE(f.bsSkinButtonDetection->isEnabled());
+    f.bsSkinButtonZone->click();
+    Clic(20, 20);
+    Clic(300, 220);
+    EXPECT_FALSE(f.bsSkinButtonDetection->isEnabled());
+    f.bsSkinButtonObjet->click();
+    Clic(150, 150);
+    EXPECT_TRUE(f.bsSkinButtonDetection->isEnabled());
+    f.BoutonFermerModeAuto->click();
+    f.CaseMvtRelatif->setChecked(true);
+    Messages.clear();
+    f.ButtonPointAuto->click();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Texte, MsgSelectionAutoMouvementRelatif());
+    EXPECT_FALSE(f.bsSkinExPanel1->isVisible());
+}
+
+TEST_F(FicheAVITest, PictureAsksItsTimeStep) {
+    TOptionsClip o;
+    o.Largeur = 160;
+    o.Hauteur = 120;
+    const std::string photo = dossier / "photo.jpg";
+    ASSERT_TRUE(EcritImageFichier(photo, ImageClip(o, 5), "mjpeg"));
+    for (const std::string refus : {"0", "", "<annuler>"}) {
+        SCOPED_TRACE(refus);
+        textes = {refus};
+        Messages.clear();
+        Ouvre(photo);
+        EXPECT_FALSE(fiche->PlayerVideo_Win->Player().Open());
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Texte, "La valeur du temps entre deux images est invalide");
+        EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo - ");
+    }
+    textes = {"40"};
+    Ouvre(photo);
+    EXPECT_EQ(questions.back(), "Choix du Delta-T");
+    EXPECT_NEAR(fiche->PlayerVideo_Win->Player().TimePerFrame(), 0.04, 1e-12);
+    EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo - photo.jpg - 25 images/s");
+    EXPECT_FALSE(fiche->Button2->isEnabled());
+    EXPECT_FALSE(fiche->ButtonPointAuto->isEnabled());
+    // A one-frame video shows no frame rate.
+    TOptionsClip une;
+    une.NombreImages = 1;
+    ASSERT_TRUE(EcritClip(dossier / "une.avi", une));
+    Ouvre(dossier / "une.avi");
+    EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo - une.avi");
+}
+
+TEST_F(FicheAVITest, NewStudyInterruptionAndCloseMessage) {
+    TFicheAVI& f = *fiche;
+    Ouvre(clip);
+    TEtudeAVI& e = f.EtudeAVI();
+    e.DefinirOrigine(100, 100);
+    e.DefinirPoint1Echelle(0, 0);
+    e.DefinirPoint2Echelle(100, 0);
+    f.VerificationAvancement();
+    f.ButtonPoint->click();
+    Clic(120, 120);
+    Clic(130, 120);
+    f.ButtonPoint->click();
+    const std::string x1 = e.CourbeX;
+    // Cancel keeps everything; No empties the same curves; Yes keeps them for new ones.
+    ReponseQuestion = reponse::Annuler;
+    f.BoutonNouvelleEtude->click();
+    EXPECT_EQ(Valeurs(e.FournirCourbeX(), false).size(), 2u);
+    EXPECT_TRUE(f.BoutonNouvelleEtude->isEnabled());
+    ReponseQuestion = reponse::Non;
+    f.BoutonNouvelleEtude->click();
+    EXPECT_EQ(Messages.back().Texte, "Voulez-vous conserver les courbes précédentes ?");
+    EXPECT_TRUE(Valeurs(e.FournirCourbeX(), false).empty());
+    EXPECT_TRUE(e.CourbeOK);
+    EXPECT_EQ(f.PlayerVideo_Win->Player().Position(), 0);
+    EXPECT_FALSE(f.BoutonNouvelleEtude->isEnabled());
+    f.ButtonPoint->click();
+    Clic(120, 120);
+    f.ButtonPoint->click();
+    ReponseQuestion = reponse::Oui;
+    f.BoutonNouvelleEtude->click();
+    EXPECT_FALSE(e.CourbeOK);
+    EXPECT_EQ(Valeurs(CourbeParIDF(TFctGuid::StringToGuidSecurise(x1)), false).size(), 1u);
+    // "Interrompre": OK stops, Cancel does not.
+    e.DetecteurMouvement().StopDetection = false;
+    ReponseQuestion = reponse::Annuler;
+    f.BoutonInterrompre->click();
+    EXPECT_FALSE(e.DetecteurMouvement().StopDetection);
+    ReponseQuestion = reponse::OK;
+    f.BoutonInterrompre->click();
+    EXPECT_EQ(Messages.back().Texte, MsgInterrompreLaDetection());
+    EXPECT_TRUE(e.DetecteurMouvement().StopDetection);
+    // "xCLOSE_VIDEOx": another name leaves the study, the same name in other letters closes it.
+    f.FermeVideo(dossier / "Autre.avi");
+    EXPECT_TRUE(f.PlayerVideo_Win->Player().Open());
+    std::string majuscules = clip;
+    for (auto& c : majuscules) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    f.FermeVideo(majuscules);
+    EXPECT_FALSE(f.PlayerVideo_Win->Player().Open());
+    EXPECT_EQ(e.NomDuFichier(), "");
+}
+
+TEST_F(FicheAVITest, SavedWithTheDocumentAndReadBack) {
+    Ouvre(clip);
+    TEtudeAVI& e = fiche->EtudeAVI();
+    e.DefinirOrigine(100, 100);
+    e.DefinirPoint1Echelle(0, 0);
+    e.DefinirPoint2Echelle(100, 0);
+    fiche->SpeedButtonAxeBasGauche->setChecked(true);
+    EXPECT_FALSE(e.AxeVersLaDroite());
+    EXPECT_FALSE(e.AxeVersLeHaut());
+    fiche->PlayerVideo_Win->Player().SetPosition(7);
+    const std::string document = dossier / "document.blocs";
+    fiche->Ecrire(document, "BLOC-AVI", true);
+    std::string texte;
+    uint64_t taille = 0;
+    bool bom = false;
+    ASSERT_TRUE(fichierblocs::LitTexte(document, texte, taille, bom));
+    TFicheAVI relue;
+    relue.Lire(texte, "BLOC-AVI");
+    EXPECT_EQ(relue.PlayerVideo_Win->Player().FileName(), clip);
+    EXPECT_EQ(relue.PlayerVideo_Win->Player().Position(), 7);
+    EXPECT_TRUE(relue.SpeedButtonAxeBasGauche->isChecked());
+    EXPECT_EQ(relue.windowTitle().toStdString(), "Séquence vidéo - " + clip + " - 25 images/s");
+    // The video gone: its name stays in the caption with "(fichier non trouvé)".
+    std::filesystem::remove(clip);
+    TFicheAVI sans;
+    sans.Lire(texte, "BLOC-AVI");
+    EXPECT_FALSE(sans.PlayerVideo_Win->Player().Open());
+    EXPECT_EQ(sans.windowTitle().toStdString(), "Séquence vidéo - " + clip + " (fichier non trouvé)");
+}
+
+} // namespace
