@@ -32,9 +32,10 @@ bool TListeCellules::Contient(const TCelluleOrdreCalcul* c) const {
 void TListeCellules::Ajoute(T c) {
     if (fN == 0) {
         fUn = c;
+    } else if (fN == 1) {
+        fTas = new std::vector<T>{fUn, c};
     } else {
-        if (fN == 1) fTas.assign(1, fUn);
-        fTas.push_back(c);
+        fTas->push_back(c);
     }
     ++fN;
 }
@@ -45,10 +46,11 @@ void TListeCellules::RetireA(size_t i) {
         Vide();
         return;
     }
-    fTas.erase(fTas.begin() + static_cast<std::ptrdiff_t>(i));
+    fTas->erase(fTas->begin() + static_cast<std::ptrdiff_t>(i));
     if (--fN == 1) {
-        fUn = fTas[0];
-        std::vector<T>().swap(fTas);
+        std::vector<T>* tas = fTas;
+        fUn = (*tas)[0];
+        delete tas;
     }
 }
 
@@ -58,9 +60,9 @@ void TListeCellules::Retire(const TCelluleOrdreCalcul* c) {
 }
 
 void TListeCellules::Vide() {
+    if (fN >= 2) delete fTas;
     fUn = nullptr;
     fN = 0;
-    std::vector<T>().swap(fTas);
 }
 
 const std::string& TCelluleOrdreCalcul::IDFCourbe() const {

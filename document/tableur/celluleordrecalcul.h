@@ -15,7 +15,11 @@ class TCelluleOrdreCalcul;
 class TListeCellules {
 public:
     using T = TCelluleOrdreCalcul*;
-    const T* begin() const { return fN <= 1 ? &fUn : fTas.data(); }
+    TListeCellules() = default;
+    ~TListeCellules() { Vide(); }
+    TListeCellules(const TListeCellules&) = delete;
+    TListeCellules& operator=(const TListeCellules&) = delete;
+    const T* begin() const { return fN <= 1 ? &fUn : fTas->data(); }
     const T* end() const { return begin() + fN; }
     size_t size() const { return fN; }
     bool empty() const { return fN == 0; }
@@ -29,10 +33,12 @@ public:
     std::vector<T> Liste() const { return {begin(), end()}; }
 
 private:
-    T fUn = nullptr;
+    // The link while there is at most one, then all the links (owned).
+    union {
+        T fUn = nullptr;
+        std::vector<T>* fTas;
+    };
     uint32_t fN = 0;
-    // All the links once there are two or more.
-    std::vector<T> fTas;
 };
 
 class TCelluleOrdreCalcul {

@@ -43,11 +43,55 @@ void VerifieLigne(int64_t ligne) {
 
 // ---- columns
 
+TCourbeOrdreCalcul::~TCourbeOrdreCalcul() {
+    for (auto& [ligne, c] : fCellules)
+        c->~TCelluleOrdreCalcul();
+}
+
+TCelluleOrdreCalcul* TCourbeOrdreCalcul::Nouvelle(int32_t numero) {
+    if (fBlocs.empty() || fPlacesPrises == fTailleBloc) {
+        // Blocks grow with the column, up to some thousands of cells.
+        fTailleBloc = std::min<size_t>(fBlocs.empty() ? 16 : fTailleBloc * 2, 4096);
+        // Places left uninitialised: each is built when taken.
+        fBlocs.push_back(std::unique_ptr<TPlace[]>(new TPlace[fTailleBloc]));
+        fPlacesPrises = 0;
+    }
+    TPlace* place = &fBlocs.back()[fPlacesPrises];
+    auto* c = new (place->octets) TCelluleOrdreCalcul(this, numero);
+    ++fPlacesPrises;
+    return c;
+}
+
 TCelluleOrdreCalcul& TCourbeOrdreCalcul::Cellule(int32_t numero) {
-    auto& c = fCellules[numero];
-    if (!c) {
-        c = std::make_unique<TCelluleOrdreCalcul>(this, numero);
+    if (TCelluleOrdreCalcul* c = CelluleDense(numero)) return *c;
+    const bool apresTout = fCellules.empty() || numero > fCellules.rbegin()->first;
+    auto it = apresTout ? fCellules.end() : fCellules.lower_bound(numero);
+    if (it != fCellules.end() && it->first == numero) return *it->second;
+    TCelluleOrdreCalcul* c = Nouvelle(numero);
+    try {
+        fCellules.emplace_hint(it, numero, c);
+    } catch (...) {
+        // The place stays taken; the cell goes.
+        c->~TCelluleOrdreCalcul();
+        throw;
+    }
+    // A row after every other one keeps the list by row.
+    if (fParLigneAJour && apresTout) {
+        try {
+            fParLigne.push_back(c);
+        } catch (...) {
+            fParLigneAJour = false;
+        }
+    } else {
         fParLigneAJour = false;
+    }
+    // Rows dense enough are found by index; the index is only a shortcut.
+    if (static_cast<size_t>(numero) <= 4 * fCellules.size() + 4096) {
+        try {
+            if (static_cast<size_t>(numero) >= fDense.size()) fDense.resize(static_cast<size_t>(numero) + 1, nullptr);
+            fDense[static_cast<size_t>(numero)] = c;
+        } catch (...) {
+        }
     }
     return *c;
 }
@@ -57,15 +101,16 @@ const std::vector<TCelluleOrdreCalcul*>& TCourbeOrdreCalcul::ParLigne() {
         fParLigne.clear();
         fParLigne.reserve(fCellules.size());
         for (const auto& [ligne, c] : fCellules)
-            fParLigne.push_back(c.get());
+            fParLigne.push_back(c);
         fParLigneAJour = true;
     }
     return fParLigne;
 }
 
 TCelluleOrdreCalcul* TCourbeOrdreCalcul::CelluleExistante(int32_t numero) const {
+    if (TCelluleOrdreCalcul* c = CelluleDense(numero)) return c;
     auto it = fCellules.find(numero);
-    return it == fCellules.end() ? nullptr : it->second.get();
+    return it == fCellules.end() ? nullptr : it->second;
 }
 
 // ---- computing pass
@@ -194,7 +239,7 @@ void TManagerOrdreCalcul::Supprime(const std::string& aCourbe, int32_t aindex, i
     std::vector<TCelluleOrdreCalcul*> aEffacer;
     for (auto it = col->Cellules().lower_bound(aindex); it != col->Cellules().end(); ++it) {
         if (!it->second->FormuleInterne()) continue;
-        aEffacer.push_back(it->second.get());
+        aEffacer.push_back(it->second);
         if (it->first >= int64_t{aindex} + nombre)
             formules.push_back({it->first, it->second->FormuleInterne()});
     }

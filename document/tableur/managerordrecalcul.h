@@ -7,7 +7,9 @@
 #include "document/tableur/outilstableur.h"
 #include "shared/courbes.h"
 
+#include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,20 +21,40 @@
 class TCourbeOrdreCalcul {
 public:
     explicit TCourbeOrdreCalcul(std::string aIdf) : idf(std::move(aIdf)) {}
+    ~TCourbeOrdreCalcul();
+    TCourbeOrdreCalcul(const TCourbeOrdreCalcul&) = delete;
+    TCourbeOrdreCalcul& operator=(const TCourbeOrdreCalcul&) = delete;
     const std::string idf;
     // The cell of the row, created as needed.
     TCelluleOrdreCalcul& Cellule(int32_t numero);
     TCelluleOrdreCalcul* CelluleExistante(int32_t numero) const;
     // The last row holding a cell; -1 for none.
     int32_t MaxCellule() const { return fCellules.empty() ? -1 : fCellules.rbegin()->first; }
-    const std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>>& Cellules() const { return fCellules; }
+    using TCellules = std::pmr::map<int32_t, TCelluleOrdreCalcul*>;
+    const TCellules& Cellules() const { return fCellules; }
     // The cells by ascending row, kept between recalculations (cells are only ever added).
     const std::vector<TCelluleOrdreCalcul*>& ParLigne();
 
 private:
-    std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>> fCellules;
+    TCelluleOrdreCalcul* Nouvelle(int32_t numero);
+    TCelluleOrdreCalcul* CelluleDense(int32_t numero) const {
+        return numero >= 0 && static_cast<size_t>(numero) < fDense.size() ? fDense[static_cast<size_t>(numero)]
+                                                                           : nullptr;
+    }
+
+    // The cells live in blocks of the column, side by side, until the column goes.
+    struct TPlace {
+        alignas(TCelluleOrdreCalcul) std::byte octets[sizeof(TCelluleOrdreCalcul)];
+    };
+    std::vector<std::unique_ptr<TPlace[]>> fBlocs;
+    size_t fTailleBloc = 0, fPlacesPrises = 0;
+    // The index's nodes, from a pool of the column (before the index, which returns them).
+    std::pmr::unsynchronized_pool_resource fNoeuds;
+    TCellules fCellules{&fNoeuds};
     std::vector<TCelluleOrdreCalcul*> fParLigne;
     bool fParLigneAJour = true;
+    // The cells by row where rows are dense enough (null for a row without cell or not indexed).
+    std::vector<TCelluleOrdreCalcul*> fDense;
 };
 
 // What one computing pass shares: engines and destination columns found once.
