@@ -22,6 +22,7 @@
 #include "app/processing/scriptfiches3d.h"
 #include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
+#include "app/processing/scriptvecteurs.h"
 #include "app/video/scriptvideo.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/cartes.h"
@@ -309,6 +310,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneImportExport(action, reste, sortie)) {
     } else if (ExecuteLigneGraphe(action, reste, sortie)) {
     } else if (ExecuteLigneVideo(action, reste, sortie)) {
+    } else if (ExecuteLigneVecteurs(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

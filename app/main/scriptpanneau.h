@@ -50,6 +50,7 @@
 // Fourier window (32): "fft" reports "fft <visible|cachee> | source <name> | resultat <name> <points> |
 // graphe k | pic <abscissa of the largest line after line 0, "-" without result> | type <t> | fenetre
 // <w> | selection <s> | plage <p> | recalcul <0|1>" (the indexes of its choices).
+// The vectors window (31): "vecteurs", see app/processing/scriptvecteurs.h.
 // Synthesis windows (choice 33, windows 34 to 37): "synthese" reports, for each one made so far,
 // "synthese n <visible|cachee> | <title>", followed for the four synthesis windows by " | source <name>
 // | resultat <name> <points> | graphe k | emission <0|1>" (1: its emission button is shown).

@@ -21,6 +21,7 @@
 #include "app/processing/ficheo2cumul.h"
 #include "app/processing/fichestatistique.h"
 #include "app/processing/fichetableur.h"
+#include "app/processing/fichevecteurs.h"
 #include "app/processing/fichevo2cumul.h"
 #include "app/processing/fichevo2max.h"
 #include "app/processing/fichevolumeaircumul.h"
@@ -52,6 +53,7 @@ void EnregistreFichesTraitement() {
     Enregistre<TFicheFiltrage>(26);
     Enregistre<TFicheIntensiteRespiratoire>(27);
     Enregistre<TFicheDeriveeSeconde>(30);
+    Enregistre<TFicheVecteurs>(31);
     Enregistre<TFicheInterpolation>(40);
     Enregistre<TFicheSpectrogramme>(43);
     Enregistre<TFicheCinetiqueSpectrale>(44);

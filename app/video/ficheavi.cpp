@@ -26,6 +26,7 @@
 #include "app/main/erreursapplication.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
+#include "app/processing/fichevecteurs.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -598,6 +599,7 @@ void TFicheAVI::Lire(const std::string& aTexte, const std::string& aTag) {
 
 void EnregistreFichesVideo() {
     if (!TGestionFiche::ClasseEnregistree(15)) TGestionFiche::EnregistreClasse(15, [] { return new TFicheAVI; });
+    if (!TFicheAVI::TransfertVersVecteurs) TFicheAVI::TransfertVersVecteurs = TransfertVersFicheVecteurs;
 }
 
 void RelieCibleVideo(TCibleReceptionQt& cible) {

@@ -1,8 +1,9 @@
 // The real program under Xvfb, driven by its test script hook: "Analyse de séquences vidéos" opens
 // a generated clip of a red disc, origin and scale are clicked, the automatic detection runs and
 // the curves "Mouvement X"/"Mouvement Y" follow the disc's known path within one pixel's worth of
-// metres; after saving, closing and opening the document the study is back on the same video and
-// frame.
+// metres; "Transférer vers les vecteurs" gives them to the vectors window (opened idle from
+// "Vecteurs" before); after saving, closing and opening the document the study is back on the same
+// video and frame, and the vectors window on the same curves.
 #include "tests/app/programme_scripte.h"
 #include "tests/video/clipsynthetique.h"
 
@@ -33,6 +34,7 @@ TEST_F(EtudeAVIPirox, DetectionAutomatiqueDonneLeTrajetEtRelue) {
     Trajet(3, x3, y3);
     const std::string doc = tmp / "video.pirox";
     const std::string rapport = Lance(
+        "menu Traitements|Calculs spécifiques|Vecteurs\nvecteurs\n"
         "menu Edition|Analyse de séquences vidéos\n"
         "video ouvre " + clip + "\n"
         "controle ButtonOrigine\nvideo clic 20 180\n"
@@ -42,8 +44,15 @@ TEST_F(EtudeAVIPirox, DetectionAutomatiqueDonneLeTrajetEtRelue) {
         "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " + std::to_string(static_cast<int>(x3)) + " " +
         std::to_string(static_cast<int>(y3)) + "\nvideo image 0\n"
         "video detection\nvideo image 9\nvideo rapport\n"
+        "controle bsSkinButtonVecteur\nvecteurs\n"
         "enregistre " + doc + "\nquitte\n");
     EXPECT_EQ(rapport.find("absent"), std::string::npos) << rapport;
+    // "Vecteurs" opens the vectors window, idle until the study sends its curves.
+    const auto vecteurs = LignesDebutant(rapport, "vecteurs ");
+    ASSERT_EQ(vecteurs.size(), 2u) << rapport;
+    EXPECT_EQ(vecteurs[0].rfind("vecteurs visible | actif 0 | x - | y - | points 0 |", 0), 0u) << vecteurs[0];
+    EXPECT_EQ(vecteurs[1].rfind("vecteurs visible | actif 1 | x Mouvement X | y Mouvement Y | points 25 |", 0), 0u)
+        << vecteurs[1];
     EXPECT_NE(rapport.find("video " + clip + " image 9/24 origine 1 echelle 1"), std::string::npos) << rapport;
     const auto points = LignesDebutant(rapport, "mouvement ");
     ASSERT_EQ(points.size(), 25u) << rapport;
@@ -60,9 +69,10 @@ TEST_F(EtudeAVIPirox, DetectionAutomatiqueDonneLeTrajetEtRelue) {
         EXPECT_NEAR(y, c * (180 - py), c) << l;
     }
     // The document brings the study back on the same video and frame.
-    const std::string relu = Lance("ouvre " + doc + "\nvideo rapport\nquitte\n");
+    const std::string relu = Lance("ouvre " + doc + "\nvideo rapport\nvecteurs\nquitte\n");
     EXPECT_NE(relu.find("video " + clip + " image 9/24 origine 1 echelle 1"), std::string::npos) << relu;
     EXPECT_EQ(LignesDebutant(relu, "mouvement ").size(), 25u) << relu;
+    EXPECT_NE(relu.find("| actif 1 | x Mouvement X | y Mouvement Y | points 25 |"), std::string::npos) << relu;
 }
 
 } // namespace
