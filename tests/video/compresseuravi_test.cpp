@@ -1,0 +1,168 @@
+// The capture's AVI writing: frames written one by one read back in order at the rate given, a
+// recording recompressed with progress per frame at its own rate, a cancelled or failing copy
+// leaving an earlier copy untouched and nothing else, the preview geometry and the frame period.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/core/demarrage_processus.h"
+#include "tests/video/clipsynthetique.h"
+#include "video/compresseuravi.h"
+#include "video/playervideo.h"
+
+namespace {
+
+class CompresseurAVI : public ::testing::Test {
+protected:
+    // The counters read from every frame of a file, in order.
+    std::vector<int> Compteurs(const std::string& nom, double& tempsParImage) {
+        TPlayerVideo p;
+        p.SetFileName(nom);
+        std::vector<int> r;
+        if (!p.Open()) return r;
+        tempsParImage = p.TimePerFrame();
+        r.push_back(LitCompteur(p.Frame()));
+        while (p.NextFrame()) r.push_back(LitCompteur(p.Frame()));
+        return r;
+    }
+    static std::vector<int> Suite(int n) {
+        std::vector<int> v;
+        for (int i = 0; i < n; ++i) v.push_back(i);
+        return v;
+    }
+    static std::string Contenu(const std::string& nom) {
+        std::ifstream f(nom, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // Files of the folder but the one named.
+    size_t AutresFichiers(const std::string& sauf) {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dossier.Chemin()))
+            if (e.path().string() != sauf) ++n;
+        return n;
+    }
+    TDossierTemporaire dossier;
+};
+
+TEST_F(CompresseurAVI, ImagesEcritesUneAUneRelues) {
+    TOptionsClip clip;
+    clip.Largeur = 200;
+    clip.Hauteur = 150;
+    for (const int ips : {15, 30}) {
+        SCOPED_TRACE(ips);
+        const std::string nom = dossier / ("capture" + std::to_string(ips) + ".avi");
+        TAVIFileOptions o;
+        o.Largeur = clip.Largeur;
+        o.Hauteur = clip.Hauteur;
+        o.ImagesParSeconde = ips;
+        TAVICompressor c;
+        ASSERT_EQ(c.Open(nom, o), 0);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(c.WriteFrame(ImageClip(clip, i)), 0);
+        EXPECT_EQ(c.StreamSize(), 20);
+        // A frame of another size is refused and not counted.
+        TImage24 autre;
+        autre.Redimensionne(100, 100);
+        EXPECT_NE(c.WriteFrame(autre), 0);
+        EXPECT_EQ(c.StreamSize(), 20);
+        ASSERT_EQ(c.Close(), 0);
+        double t = 0;
+        EXPECT_EQ(Compteurs(nom, t), Suite(20));
+        EXPECT_NEAR(t, 1.0 / ips, 1e-9);
+    }
+    // A file that cannot be made gives an error code.
+    TAVICompressor c;
+    TAVIFileOptions o;
+    o.Largeur = 64;
+    o.Hauteur = 48;
+    EXPECT_LT(c.Open(dossier / "absent/x.avi", o), 0);
+    EXPECT_NE(c.WriteFrame(ImageClip(clip, 0)), 0);
+}
+
+TEST_F(CompresseurAVI, RecompressionAuRythmeDeLEnregistrement) {
+    TOptionsClip clip;
+    clip.NombreImages = 24;
+    clip.ImagesParSeconde = 30;
+    const std::string source = dossier / "enregistrement.avi";
+    ASSERT_TRUE(EcritClip(source, clip));
+    const std::string cible = dossier / "essai.pirox.avi";
+    std::vector<std::pair<int64_t, int64_t>> progression;
+    ASSERT_TRUE(RecompresseAVI(source, cible, [&](int64_t fait, int64_t total) {
+        progression.emplace_back(fait, total);
+        return true;
+    }));
+    ASSERT_EQ(progression.size(), 24u);
+    for (size_t i = 0; i < progression.size(); ++i) {
+        EXPECT_EQ(progression[i].first, static_cast<int64_t>(i) + 1);
+        EXPECT_EQ(progression[i].second, 24);
+    }
+    double t = 0;
+    TPlayerVideo p;
+    p.SetFileName(cible);
+    ASSERT_TRUE(p.Open());
+    EXPECT_EQ(p.FrameCount(), 24);
+    EXPECT_NEAR(p.TimePerFrame(), 1.0 / 30, 1e-9);
+    EXPECT_EQ(Compteurs(cible, t), Suite(24));
+    EXPECT_EQ(AutresFichiers(cible), 1u); // the source alone beside it
+}
+
+TEST_F(CompresseurAVI, AnnulationOuEchecGardeLaCopiePrecedente) {
+    TOptionsClip clip;
+    clip.NombreImages = 12;
+    const std::string source = dossier / "enregistrement.avi";
+    ASSERT_TRUE(EcritClip(source, clip));
+    const std::string cible = dossier / "essai.pirox.avi";
+    {
+        std::ofstream ancien(cible, std::ios::binary);
+        ancien << "copie precedente";
+    }
+    int appels = 0;
+    EXPECT_FALSE(RecompresseAVI(source, cible, [&](int64_t fait, int64_t) {
+        ++appels;
+        return fait < 3;
+    }));
+    EXPECT_EQ(appels, 3);
+    EXPECT_EQ(Contenu(cible), "copie precedente");
+    EXPECT_EQ(AutresFichiers(cible), 1u);
+    // A source that is no video, or missing, or a folder: the same.
+    const std::string texte = dossier / "texte.avi";
+    {
+        std::ofstream f(texte);
+        f << "pas une video";
+    }
+    for (const std::string& s : {texte, dossier / "absent.avi", dossier.Chemin()}) {
+        EXPECT_FALSE(RecompresseAVI(s, cible)) << s;
+        EXPECT_EQ(Contenu(cible), "copie precedente") << s;
+    }
+    EXPECT_EQ(AutresFichiers(cible), 2u);
+}
+
+TEST(CaptureVideo, GeometrieDeLApercuEtPeriode) {
+    struct Cas {
+        double rapport;
+        int largeur, hauteur;
+        TRectangleApercu attendu;
+    } cas[] = {
+        {480.0 / 640, 400, 400, {0, 50, 400, 300}},
+        {480.0 / 640, 800, 300, {200, 0, 400, 300}},
+        {480.0 / 640, 640, 480, {0, 0, 640, 480}},
+        {720.0 / 1280, 333, 500, {0, 156, 333, 187}},
+    };
+    for (const Cas& c : cas) {
+        const TRectangleApercu r = Calcul_LTWH(c.rapport, c.largeur, c.hauteur);
+        EXPECT_EQ(r.Gauche, c.attendu.Gauche) << c.largeur << 'x' << c.hauteur;
+        EXPECT_EQ(r.Haut, c.attendu.Haut) << c.largeur << 'x' << c.hauteur;
+        EXPECT_EQ(r.Largeur, c.attendu.Largeur) << c.largeur << 'x' << c.hauteur;
+        EXPECT_EQ(r.Hauteur, c.attendu.Hauteur) << c.largeur << 'x' << c.hauteur;
+    }
+    struct Periode {
+        int fps;
+        int64_t us;
+    } periodes[] = {{5, 200000}, {10, 100000}, {15, 66666}, {25, 40000}, {30, 33333}, {0, 0}};
+    for (const Periode& p : periodes) EXPECT_EQ(MicrosecondesParImage(p.fps), p.us) << p.fps;
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "video/compresseuravi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+struct TAVICompressor::TDonnees {
+    AVFormatContext* Sortie = nullptr;
+    AVCodecContext* Codec = nullptr;
+    AVStream* Flux = nullptr;
+    SwsContext* Sws = nullptr;
+    AVPacket* Paquet = nullptr;
+    AVFrame* Image = nullptr;
+    bool EnteteEcrite = false;
+
+    int Vide() {
+        int r = 0;
+        while ((r = avcodec_receive_packet(Codec, Paquet)) == 0) {
+            av_packet_rescale_ts(Paquet, Codec->time_base, Flux->time_base);
+            Paquet->stream_index = Flux->index;
+            if (const int e = av_interleaved_write_frame(Sortie, Paquet); e < 0) return e;
+        }
+        return r == AVERROR(EAGAIN) || r == AVERROR_EOF ? 0 : r;
+    }
+    void Libere() {
+        av_frame_free(&Image);
+        av_packet_free(&Paquet);
+        sws_freeContext(Sws);
+        Sws = nullptr;
+        avcodec_free_context(&Codec);
+        if (Sortie) {
+            if (Sortie->pb) avio_closep(&Sortie->pb);
+            avformat_free_context(Sortie);
+            Sortie = nullptr;
+        }
+        Flux = nullptr;
+        EnteteEcrite = false;
+    }
+};
+
+TAVICompressor::TAVICompressor() : d(std::make_unique<TDonnees>()) {}
+
+TAVICompressor::~TAVICompressor() {
+    Close();
+}
+
+int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
+    Close();
+    FStreamSize = 0;
+    if (o.Largeur <= 0 || o.Hauteur <= 0 || o.ImagesParSeconde <= 0 || o.DiviseurImagesParSeconde <= 0)
+        return AVERROR(EINVAL);
+    std::error_code ec;
+    std::filesystem::remove(aNom, ec);
+    auto echec = [this](int e) {
+        d->Libere();
+        return e < 0 ? e : AVERROR_UNKNOWN;
+    };
+    if (int e = avformat_alloc_output_context2(&d->Sortie, nullptr, "avi", aNom.c_str()); e < 0) return echec(e);
+    const AVCodec* codec = avcodec_find_encoder_by_name(o.Codec.c_str());
+    if (!codec) return echec(AVERROR_ENCODER_NOT_FOUND);
+    d->Codec = avcodec_alloc_context3(codec);
+    if (!d->Codec) return echec(AVERROR(ENOMEM));
+    AVCodecContext* c = d->Codec;
+    c->width = o.Largeur;
+    c->height = o.Hauteur;
+    c->time_base = {o.DiviseurImagesParSeconde, o.ImagesParSeconde};
+    c->framerate = {o.ImagesParSeconde, o.DiviseurImagesParSeconde};
+    c->gop_size = std::max(1, o.IntervalleImagesCles);
+    c->max_b_frames = 0;
+    c->pix_fmt = codec->id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    // Quality 10000 is the finest quantiser (2), 0 the coarsest (31).
+    c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->global_quality = FF_QP2LAMBDA * (31 - 29 * std::clamp(o.Qualite, 0, 10000) / 10000);
+    if (d->Sortie->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (int e = avcodec_open2(c, codec, nullptr); e < 0) return echec(e);
+    d->Flux = avformat_new_stream(d->Sortie, nullptr);
+    if (!d->Flux) return echec(AVERROR(ENOMEM));
+    if (int e = avcodec_parameters_from_context(d->Flux->codecpar, c); e < 0) return echec(e);
+    d->Flux->time_base = c->time_base;
+    d->Flux->avg_frame_rate = c->framerate;
+    if (!o.NomStream.empty()) av_dict_set(&d->Flux->metadata, "title", o.NomStream.c_str(), 0);
+    if (int e = avio_open(&d->Sortie->pb, aNom.c_str(), AVIO_FLAG_WRITE); e < 0) return echec(e);
+    if (int e = avformat_write_header(d->Sortie, nullptr); e < 0) return echec(e);
+    d->EnteteEcrite = true;
+    d->Paquet = av_packet_alloc();
+    d->Image = av_frame_alloc();
+    if (!d->Paquet || !d->Image) return echec(AVERROR(ENOMEM));
+    d->Image->format = c->pix_fmt;
+    d->Image->width = c->width;
+    d->Image->height = c->height;
+    if (int e = av_frame_get_buffer(d->Image, 0); e < 0) return echec(e);
+    return 0;
+}
+
+int TAVICompressor::WriteFrame(const TImage24& aImage) {
+    if (!d->EnteteEcrite) return AVERROR(EINVAL);
+    AVCodecContext* c = d->Codec;
+    if (aImage.Largeur != c->width || aImage.Hauteur != c->height) return AVERROR(EINVAL);
+    if (int e = av_frame_make_writable(d->Image); e < 0) return e;
+    d->Sws = sws_getCachedContext(d->Sws, aImage.Largeur, aImage.Hauteur, AV_PIX_FMT_BGR24, c->width, c->height,
+                                  c->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!d->Sws) return AVERROR(ENOMEM);
+    const uint8_t* src[4] = {aImage.Pixels.data(), nullptr, nullptr, nullptr};
+    const int pas[4] = {aImage.Pas, 0, 0, 0};
+    sws_scale(d->Sws, src, pas, 0, aImage.Hauteur, d->Image->data, d->Image->linesize);
+    d->Image->pts = FStreamSize;
+    if (int e = avcodec_send_frame(c, d->Image); e < 0) return e;
+    if (int e = d->Vide(); e < 0) return e;
+    ++FStreamSize;
+    return 0;
+}
+
+int TAVICompressor::Close() {
+    int r = 0;
+    if (d->EnteteEcrite) {
+        if (int e = avcodec_send_frame(d->Codec, nullptr); e < 0 && r == 0) r = e;
+        if (int e = d->Vide(); e < 0 && r == 0) r = e;
+        if (int e = av_write_trailer(d->Sortie); e < 0 && r == 0) r = e;
+    }
+    d->Libere();
+    return r;
+}
+
+namespace {
+
+// A name beside the target that no other process uses.
+std::string NomTemporaire(const std::string& cible) {
+    std::random_device aleas;
+    char suffixe[48];
+    std::snprintf(suffixe, sizeof suffixe, ".%d-%08x.tmp", static_cast<int>(getpid()), aleas());
+    return cible + suffixe;
+}
+
+} // namespace
+
+bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
+                    const std::function<bool(int64_t, int64_t)>& aProgression) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(aSource, ec)) return false;
+    AVFormatContext* entree = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string chemin = "file:" + aSource;
+    const int ouvert = avformat_open_input(&entree, chemin.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (ouvert < 0) return false;
+    AVCodecContext* decodeur = nullptr;
+    AVPacket* paquet = av_packet_alloc();
+    AVFrame* image = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    const std::string temporaire = NomTemporaire(aCible);
+    TAVICompressor sortie;
+    bool ok = false, ouverte = false;
+    int flux = -1;
+    do {
+        if (avformat_find_stream_info(entree, nullptr) < 0) break;
+        flux = av_find_best_stream(entree, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (flux < 0) break;
+        const AVStream* s = entree->streams[flux];
+        const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+        if (!codec || !(decodeur = avcodec_alloc_context3(codec))) break;
+        if (avcodec_parameters_to_context(decodeur, s->codecpar) < 0 || avcodec_open2(decodeur, codec, nullptr) < 0)
+            break;
+        AVRational ips = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+        if (ips.num <= 0 || ips.den <= 0) ips = {15, 1};
+        TAVIFileOptions o;
+        o.Largeur = decodeur->width;
+        o.Hauteur = decodeur->height;
+        o.ImagesParSeconde = ips.num;
+        o.DiviseurImagesParSeconde = ips.den;
+        o.Qualite = 9000;
+        if (sortie.Open(temporaire, o) != 0) break;
+        ouverte = true;
+        const int64_t total = std::max<int64_t>(s->nb_frames, 0);
+        TImage24 bgr;
+        bgr.Redimensionne(o.Largeur, o.Hauteur);
+        bool annule = false, erreur = false;
+        auto recoit = [&] {
+            while (!annule && !erreur && avcodec_receive_frame(decodeur, image) == 0) {
+                sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
+                                           o.Largeur, o.Hauteur, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
+                                           nullptr);
+                if (!sws) {
+                    erreur = true;
+                    break;
+                }
+                uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
+                const int pas[4] = {bgr.Pas, 0, 0, 0};
+                sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+                if (sortie.WriteFrame(bgr) != 0) erreur = true;
+                else if (aProgression && !aProgression(sortie.StreamSize(), total)) annule = true;
+            }
+        };
+        while (!annule && !erreur && av_read_frame(entree, paquet) >= 0) {
+            if (paquet->stream_index == flux && avcodec_send_packet(decodeur, paquet) < 0) erreur = true;
+            av_packet_unref(paquet);
+            recoit();
+        }
+        if (!annule && !erreur) {
+            avcodec_send_packet(decodeur, nullptr);
+            recoit();
+        }
+        if (annule || erreur) break;
+        ouverte = false;
+        if (sortie.Close() != 0) break;
+        std::filesystem::rename(temporaire, aCible, ec);
+        ok = !ec;
+    } while (false);
+    if (ouverte) sortie.Close();
+    if (!ok) std::filesystem::remove(temporaire, ec);
+    sws_freeContext(sws);
+    av_frame_free(&image);
+    av_packet_free(&paquet);
+    avcodec_free_context(&decodeur);
+    avformat_close_input(&entree);
+    return ok;
+}
+
+TRectangleApercu Calcul_LTWH(double aRapport, int aLargeur, int aHauteur) {
+    TRectangleApercu r;
+    if (!(aRapport > 0) || aLargeur <= 0 || aHauteur <= 0) return r;
+    r.Largeur = aLargeur;
+    r.Hauteur = static_cast<int>(std::lround(aLargeur * aRapport));
+    if (r.Hauteur > aHauteur) {
+        r.Hauteur = aHauteur;
+        r.Largeur = static_cast<int>(std::lround(aHauteur / aRapport));
+    }
+    r.Gauche = (aLargeur - r.Largeur) / 2;
+    r.Haut = (aHauteur - r.Hauteur) / 2;
+    return r;
+}
+
+int64_t MicrosecondesParImage(int32_t aFPS) {
+    return aFPS > 0 ? 1000000 / aFPS : 0;
+}

@@ -1,0 +1,61 @@
+// AVI writing for the video capture: a compressed AVI file written frame by frame, a recording
+// recompressed into the copy kept beside a document (with progress and cancel), and the capture's
+// preview geometry and frame period.
+#pragma once
+
+#include "video/image24.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct TAVIFileOptions {
+    int32_t Largeur = 0;
+    int32_t Hauteur = 0;
+    // FFmpeg encoder ("mjpeg" by default).
+    std::string Codec = "mjpeg";
+    // 0 to 10000, as the codec dialogs give it.
+    int32_t Qualite = 5000;
+    // Frames per second as a fraction: the rate the frames really came at.
+    int32_t ImagesParSeconde = 15;
+    int32_t DiviseurImagesParSeconde = 1;
+    std::string NomStream;
+    int32_t IntervalleImagesCles = 15;
+};
+
+class TAVICompressor {
+public:
+    TAVICompressor();
+    ~TAVICompressor();
+    TAVICompressor(const TAVICompressor&) = delete;
+    TAVICompressor& operator=(const TAVICompressor&) = delete;
+
+    // Creates the file (an existing one is replaced); 0 on success, a negative FFmpeg code otherwise.
+    int Open(const std::string& aNom, const TAVIFileOptions& aOptions);
+    // Writes one frame of the options' size at position StreamSize, then counts it.
+    int WriteFrame(const TImage24& aImage);
+    // Ends and closes the file; the first error met.
+    int Close();
+    int64_t StreamSize() const { return FStreamSize; }
+
+private:
+    struct TDonnees;
+    std::unique_ptr<TDonnees> d;
+    int64_t FStreamSize = 0;
+};
+
+// Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible as
+// MJPEG at the source's own frame rate. The frames go into a new file beside aCible, renamed over it
+// at the end; aProgression (frames done, frames in all, 0 when unknown) returns false to cancel. On
+// failure or cancel nothing is left but an earlier aCible, untouched; false then.
+bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
+                    const std::function<bool(int64_t, int64_t)>& aProgression = {});
+
+// The picture of ratio aRapport (height / width) fitted in a control of that size, centred.
+struct TRectangleApercu {
+    int Gauche = 0, Haut = 0, Largeur = 0, Hauteur = 0;
+};
+TRectangleApercu Calcul_LTWH(double aRapport, int aLargeur, int aHauteur);
+// The period per frame asked of the camera for a frame rate, in microseconds.
+int64_t MicrosecondesParImage(int32_t aFPS);
