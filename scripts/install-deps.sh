@@ -9,7 +9,7 @@ packages=(
     libpcre2-dev libsodium-dev zlib1g-dev libjpeg-dev gettext libfftw3-dev libcminpack-dev
     libgsl-dev libmuparser-dev
     libftdi1-dev libusb-1.0-0-dev libudev-dev
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavdevice-dev libavfilter-dev
     xvfb xauth poppler-utils
     clang libclang-rt-14-dev
 )
