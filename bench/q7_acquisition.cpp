@@ -1,5 +1,6 @@
-// A fast run of the Q7 card, 4 inputs x 16 000 points, on the simulated box with its link delays at
-// zero: the host's own cost of a run, events included, must stay under 50 ms.
+// A fast run of the Q7 card, 4 inputs x 8 000 points (what the box's memory of 32 000 words holds),
+// on the simulated box with its link delays at zero: the host's own cost of a run, events included,
+// must stay under 50 ms.
 #include "drivers/usb/acquisition_q7.h"
 #include "drivers/usb/carte_q7.h"
 #include "drivers/usb/horlogeq7.h"
@@ -52,7 +53,7 @@ static void BM_RunRapideQ7(benchmark::State& state) {
         if (!present) state.SkipWithError("boîtier simulé absent");
         IAcquisition* acq = nullptr;
         OleCheck(carte->Acquisition(&acq));
-        const int32_t n = 16000;
+        const int32_t n = 8000;
         std::vector<std::unique_ptr<TSafeArrayDouble>> tableaux;
         OleCheck(acq->OrdreVoie_Vide());
         for (int32_t v = 0; v < 4; ++v) {

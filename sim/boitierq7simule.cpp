@@ -308,7 +308,7 @@ FT_STATUS TBoitierQ7Simule::Purge(uint32_t masque) {
     if (masque & FT_PURGE_RX) {
         // What has reached the host's queue goes; what the box is still sending keeps coming.
         uint64_t t = fHorloge.MicroSecondes();
-        while (!fSortie.empty() && fSortie.front().Instant <= t) fSortie.pop_front();
+        while (!fSortie.empty() && fSortie.Instant(0) <= t) fSortie.pop_front();
     }
     return FT_OK;
 }
@@ -328,15 +328,7 @@ FT_STATUS TBoitierQ7Simule::EE_Program(const TProgrammeEEPROMFTDI& programme) {
 }
 
 uint32_t TBoitierQ7Simule::Disponibles() const {
-    uint64_t t = fHorloge.MicroSecondes();
-    // Few bytes are usually due while many are queued ahead: gallop from the front first.
-    size_t fin = 1;
-    while (fin < fSortie.size() && fSortie[fin - 1].Instant <= t) fin *= 2;
-    fin = std::min(fin, fSortie.size());
-    auto it = std::upper_bound(fSortie.begin() + static_cast<std::ptrdiff_t>(fin / 2),
-                               fSortie.begin() + static_cast<std::ptrdiff_t>(fin), t,
-                               [](uint64_t v, const TOctet& o) { return v < o.Instant; });
-    return static_cast<uint32_t>(it - fSortie.begin());
+    return static_cast<uint32_t>(fSortie.ArrivesA(fHorloge.MicroSecondes()));
 }
 
 FT_STATUS TBoitierQ7Simule::GetQueueStatus(uint32_t* enAttente) {
@@ -350,7 +342,7 @@ FT_STATUS TBoitierQ7Simule::GetQueueStatus(uint32_t* enAttente) {
     Produire(t + 1000);
     if (Disponibles() == 0) {
         // Nothing yet: the call returns with the next USB frame, or when the next byte lands.
-        uint64_t suivant = fSortie.empty() ? t + 1000 : std::min(fSortie.front().Instant, t + 1000);
+        uint64_t suivant = fSortie.empty() ? t + 1000 : std::min(fSortie.Instant(0), t + 1000);
         fHorloge.AvancerJusqua(suivant);
     } else {
         fHorloge.Avancer(2);
@@ -370,15 +362,15 @@ FT_STATUS TBoitierQ7Simule::Read(uint8_t* buffer, uint32_t n, uint32_t* lus) {
     uint64_t limite = t + static_cast<uint64_t>(fDelaiLectureMs) * 1000;
     Produire(limite);
     // Instants never decrease along the queue: the n-th byte tells whether n bytes have arrived.
-    const bool arrives = n > 0 && fSortie.size() >= n && fSortie[n - 1].Instant <= t;
+    const bool arrives = n > 0 && fSortie.size() >= n && fSortie.Instant(n - 1) <= t;
     if (!arrives) {
         // The read waits for the n-th byte, at most its time-out.
-        if (fSortie.size() >= n && fSortie[n - 1].Instant <= limite)
-            fHorloge.AvancerJusqua(fSortie[n - 1].Instant);
+        if (fSortie.size() >= n && fSortie.Instant(n - 1) <= limite)
+            fHorloge.AvancerJusqua(fSortie.Instant(n - 1));
         else
             fHorloge.AvancerJusqua(limite);
     }
-    const bool tous = n > 0 && fSortie.size() >= n && fSortie[n - 1].Instant <= fHorloge.MicroSecondes();
+    const bool tous = n > 0 && fSortie.size() >= n && fSortie.Instant(n - 1) <= fHorloge.MicroSecondes();
     uint32_t k = tous ? n : std::min(n, Disponibles());
     fSortie.Prendre(buffer, k);
     *lus = k;
@@ -409,7 +401,7 @@ FT_STATUS TBoitierQ7Simule::Write(const uint8_t* buffer, uint32_t n, uint32_t* e
 void TBoitierQ7Simule::Pousser(uint8_t octet, uint64_t instant, int reponse) {
     uint64_t t = std::max(instant, fLienLibre) + TempsOctet;
     fLienLibre = t;
-    fSortie.push_back({octet, t, reponse});
+    fSortie.Ajouter(octet, t, reponse);
 }
 
 void TBoitierQ7Simule::Echo(uint8_t octet, uint64_t instant) {
@@ -469,13 +461,10 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
         // character came. A further byte arriving in the same burst, while that answer is still
         // entirely unread, means the field was wider than the box reads: the order is refused (its
         // answer withdrawn), the violation logged, and the rest of the burst swallowed.
-        bool nonLue = fReponseEnAttente != 0 &&
-                      std::any_of(fSortie.begin(), fSortie.end(),
-                                  [&](const TOctet& o) { return o.Reponse == fReponseEnAttente; }) &&
-                      fSortie.front().Reponse == fReponseEnAttente;
+        bool nonLue = fReponseEnAttente != 0 && !fSortie.empty() && fSortie.Reponse(0) == fReponseEnAttente;
         if (nonLue && instant - fFinOrdre < kRafale) {
             int id = fReponseEnAttente;
-            fSortie.EffacerSi([id](const TOctet& o) { return o.Reponse == id; });
+            fSortie.EffacerSi([id](uint64_t, int reponse) { return reponse == id; });
             std::string ordre = fCommandes.empty() ? std::string() : fCommandes.back();
             // The refused order leaves the previous value in force.
             if (fOrdreAnnulable != 0) {
@@ -510,9 +499,9 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
         Echo(octet, instant);
         int id = fReponseEnAttente;
         if (fCommande.size() == 1 && id != 0 &&
-            std::any_of(fSortie.begin(), fSortie.end(), [id](const TOctet& o) { return o.Reponse == id; })) {
+            fSortie.ContientReponse(id)) {
             // Console form "R00" in one order: its ":" was not awaited. Answered whole at the end.
-            fSortie.EffacerSi([id](const TOctet& o) { return o.Reponse == id; });
+            fSortie.EffacerSi([id](uint64_t, int reponse) { return reponse == id; });
             fFormeConsole = true;
         }
         fCommande += static_cast<char>(octet);
@@ -787,8 +776,8 @@ void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
     case '%': {
         // The box stops at once: what it had not sent yet is never sent.
         fAcq.Active = false;
-        fSortie.EffacerSi([instant](const TOctet& o) { return o.Reponse == 0 && o.Instant > instant; });
-        fLienLibre = fSortie.empty() ? instant : fSortie.back().Instant;
+        fSortie.EffacerSi([instant](uint64_t t, int reponse) { return reponse == 0 && t > instant; });
+        fLienLibre = fSortie.empty() ? instant : fSortie.DernierInstant();
         break;
     }
     case 'X':
@@ -931,7 +920,9 @@ int TBoitierQ7Simule::BrutEntree(int entree, double volts) const {
         o /= 2.5;
     }
     if (!(g != 0) || !std::isfinite(g)) return 0;
-    double r = std::nearbyint((volts - o) / g);
+    // Nearest, a half to the even value (the program never leaves that rounding mode); rint does not
+    // save and restore the floating-point state as nearbyint does, at every sample.
+    double r = std::rint((volts - o) / g);
     return static_cast<int>(std::clamp(r, 0.0, 4095.0));
 }
 
@@ -951,7 +942,9 @@ int TBoitierQ7Simule::ValeurCode(int code, double t, int point) {
     // 7 the sensor slots 0-3 (the trigger gives the sensors these digits too).
     if (code >= 0 && code <= 6 && code % 2 == 0) {
         int e = code / 2;
-        return BrutEntree(e, Sources[static_cast<size_t>(e)].Valeur(t, SortieVolts(t)));
+        const TSourceSignal& source = Sources[static_cast<size_t>(e)];
+        // Only the looped-back output reads the output's level.
+        return BrutEntree(e, source.Valeur(t, source.Genre == TSourceSignal::Sortie ? SortieVolts(t) : 0.0));
     }
     if (code == 8) {
         const TCalibrageQ7& c = fModele.Calibrage;
@@ -1110,13 +1103,20 @@ void TBoitierQ7Simule::Produire(uint64_t horizon) {
         // Faults of the stream act on the first word of a point, from their point of the run on.
         const bool perdu = FauteFlux(TGenreFauteQ7::MotPerdu, a.Suivant);
         const bool double_ = !perdu && FauteFlux(TGenreFauteQ7::MotDouble, a.Suivant);
+        // The point's words go out in one block, each byte after the previous one on the link.
+        fOctetsPoint.clear();
         for (size_t k = 0; k < a.Mots.size(); ++k) {
             int brut = ValeurCode(a.Mots[k], tp * 1e-6, a.Suivant);
             const int fois = k != 0 ? 1 : perdu ? 0 : double_ ? 2 : 1;
             for (int r = 0; r < fois; ++r) {
-                Pousser(static_cast<uint8_t>(brut & 0xFF), instant, 0);
-                Pousser(static_cast<uint8_t>((brut >> 8) & 0xFF), instant, 0);
+                fOctetsPoint.push_back(static_cast<uint8_t>(brut & 0xFF));
+                fOctetsPoint.push_back(static_cast<uint8_t>((brut >> 8) & 0xFF));
             }
+        }
+        if (!fOctetsPoint.empty()) {
+            const uint64_t debut = std::max(instant, fLienLibre);
+            fSortie.AjouterFlux(fOctetsPoint.data(), fOctetsPoint.size(), debut, TempsOctet);
+            fLienLibre = debut + fOctetsPoint.size() * TempsOctet;
         }
         ++a.Suivant;
         ++fPointsEnvoyes;

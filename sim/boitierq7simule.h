@@ -15,8 +15,9 @@
 #include "sim/sourcesignal.h"
 
 #include <array>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,35 +36,54 @@ struct TModeleQ7Simule {
     static TModeleQ7Simule ParDefaut() { return Preset("Q7+2MHz", "3.15"); }
 };
 
-// Bytes on their way to the host, in arrival order: one growing array with a moving head, so that a
-// stream of samples costs no allocation per byte; reads take their bytes in one block.
+// Bytes on their way to the host, in arrival order: the values, their arrival instants and the
+// answer each belongs to (0: echo or stream) in three growing arrays with a moving head, so that a
+// stream of samples costs no allocation per byte; reads copy their bytes in one block.
 class TFileOctetsQ7 {
 public:
-    struct TOctet {
-        uint8_t Valeur;
-        uint64_t Instant;
-        int Reponse; // answer it belongs to (0: echo or stream)
-    };
-    using iterator = std::vector<TOctet>::iterator;
-    using const_iterator = std::vector<TOctet>::const_iterator;
-
-    bool empty() const { return fTete == fOctets.size(); }
-    size_t size() const { return fOctets.size() - fTete; }
-    const TOctet& front() const { return fOctets[fTete]; }
-    const TOctet& back() const { return fOctets.back(); }
-    const TOctet& operator[](size_t i) const { return fOctets[fTete + i]; }
-    iterator begin() { return fOctets.begin() + static_cast<std::ptrdiff_t>(fTete); }
-    iterator end() { return fOctets.end(); }
-    const_iterator begin() const { return fOctets.begin() + static_cast<std::ptrdiff_t>(fTete); }
-    const_iterator end() const { return fOctets.end(); }
-    void push_back(const TOctet& o) { fOctets.push_back(o); }
+    bool empty() const { return fTete == fValeurs.size(); }
+    size_t size() const { return fValeurs.size() - fTete; }
+    uint8_t Valeur(size_t i) const { return fValeurs[fTete + i]; }
+    uint64_t Instant(size_t i) const { return fInstants[fTete + i]; }
+    int Reponse(size_t i) const { return fReponses[fTete + i]; }
+    uint64_t DernierInstant() const { return fInstants.back(); }
+    void Ajouter(uint8_t valeur, uint64_t instant, int reponse) {
+        fValeurs.push_back(valeur);
+        fInstants.push_back(instant);
+        fReponses.push_back(reponse);
+    }
+    // n bytes of the stream (answer 0), the k-th of them (from 1) arriving at debut + k * pas.
+    void AjouterFlux(const uint8_t* valeurs, size_t n, uint64_t debut, uint64_t pas) {
+        const size_t fin = fValeurs.size();
+        fValeurs.insert(fValeurs.end(), valeurs, valeurs + n);
+        fInstants.resize(fin + n);
+        for (size_t k = 0; k < n; ++k) fInstants[fin + k] = debut + (k + 1) * pas;
+        fReponses.resize(fin + n, 0);
+    }
     void clear() {
-        fOctets.clear();
+        fValeurs.clear();
+        fInstants.clear();
+        fReponses.clear();
         fTete = 0;
+    }
+    // Bytes from the head that have arrived at t (instants never decrease along the queue).
+    size_t ArrivesA(uint64_t t) const {
+        // Few bytes are usually due while many are queued ahead: gallop from the head first.
+        size_t fin = 1;
+        while (fin < size() && Instant(fin - 1) <= t) fin *= 2;
+        fin = std::min(fin, size());
+        const auto debut = fInstants.begin() + static_cast<std::ptrdiff_t>(fTete);
+        return static_cast<size_t>(std::upper_bound(debut + static_cast<std::ptrdiff_t>(fin / 2),
+                                                    debut + static_cast<std::ptrdiff_t>(fin), t) -
+                                   debut);
+    }
+    bool ContientReponse(int id) const {
+        return std::find(fReponses.begin() + static_cast<std::ptrdiff_t>(fTete), fReponses.end(), id) !=
+               fReponses.end();
     }
     // Hands the first n bytes to the host.
     void Prendre(uint8_t* sortie, size_t n) {
-        for (size_t i = 0; i < n; ++i) sortie[i] = fOctets[fTete + i].Valeur;
+        if (n > 0) std::memcpy(sortie, fValeurs.data() + fTete, n);
         fTete += n;
         Compacter();
     }
@@ -71,24 +91,37 @@ public:
         ++fTete;
         Compacter();
     }
+    // Removes the bytes for which p(instant, answer) holds.
     template <class Predicat> void EffacerSi(Predicat p) {
-        fOctets.erase(std::remove_if(begin(), end(), p), fOctets.end());
+        size_t j = fTete;
+        for (size_t i = fTete; i < fValeurs.size(); ++i) {
+            if (p(fInstants[i], fReponses[i])) continue;
+            fValeurs[j] = fValeurs[i];
+            fInstants[j] = fInstants[i];
+            fReponses[j] = fReponses[i];
+            ++j;
+        }
+        fValeurs.resize(j);
+        fInstants.resize(j);
+        fReponses.resize(j);
         Compacter();
     }
-    // Removes the element at position i (from the head).
-    void Retirer(size_t i) { fOctets.erase(begin() + static_cast<std::ptrdiff_t>(i)); }
 
 private:
     void Compacter() {
-        if (fTete == fOctets.size()) {
-            fOctets.clear();
-            fTete = 0;
-        } else if (fTete > 4096 && fTete * 2 > fOctets.size()) {
-            fOctets.erase(fOctets.begin(), begin());
+        if (fTete == fValeurs.size()) {
+            clear();
+        } else if (fTete > 4096 && fTete * 2 > fValeurs.size()) {
+            const auto n = static_cast<std::ptrdiff_t>(fTete);
+            fValeurs.erase(fValeurs.begin(), fValeurs.begin() + n);
+            fInstants.erase(fInstants.begin(), fInstants.begin() + n);
+            fReponses.erase(fReponses.begin(), fReponses.begin() + n);
             fTete = 0;
         }
     }
-    std::vector<TOctet> fOctets;
+    std::vector<uint8_t> fValeurs;
+    std::vector<uint64_t> fInstants;
+    std::vector<int> fReponses;
     size_t fTete = 0;
 };
 
@@ -240,8 +273,6 @@ public:
 private:
     enum class TEtat { Commande, Champ, RValeur, KDonnees, XBlocs, YCalibrage, BusTrame, BusCharge };
 
-    using TOctet = TFileOctetsQ7::TOctet;
-
     struct TAcquisition {
         bool Active = false;
         bool Continu = false;
@@ -291,6 +322,7 @@ private:
     uint32_t fDelaiLectureMs = 100;
 
     TFileOctetsQ7 fSortie;
+    std::vector<uint8_t> fOctetsPoint; // the words of the stream point being sent
     int fPointsEnvoyes = 0; // stream points sent since the box was made
     uint64_t fLienLibre = 0;
     int fNumeroReponse = 0;

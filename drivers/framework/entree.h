@@ -32,6 +32,9 @@ public:
     double VersAnalogique(int32_t n);
     int32_t VersNumerique(double x);
     double VersGrandeur(double volts);
+    // This class's own conversion gives the volts back unchanged (no formula, or no evaluator for it);
+    // a driver that adds to the conversion does not rely on it.
+    bool GrandeurEnVolts() const noexcept { return FFormule.empty() || !FCalculateur; }
 
     HRESULT Get_Nom(std::string* out) noexcept override;
     HRESULT Set_Nom(const std::string& nom) noexcept override;

@@ -397,7 +397,50 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
             TQ7_Ex& q7;
             ~TFinBloc() { q7.AttendreEnBloc(0); }
         } finBloc{q7};
+        // The whole points already taken from the chip are converted together when every place
+        // converts as a line (raw words, or the inputs' calibration without formula): the same values
+        // as word by word. Sensors, formulas and slow periods go word by word.
+        std::vector<TConversionPlaceQ7> conversions;
+        bool enBloc = bloc != 0 && FDureeEchantillion < 1000 && !places.empty();
+        for (const TPlace& pl : places) {
+            TConversionPlaceQ7 c;
+            if (!pl.entree)
+                c.Ignorer = true;
+            else if (FAcquisitionNumerique)
+                c.MaxBrut = -1;
+            else if (pl.voie >= 0 && pl.voie < 4 && pl.entree->GrandeurEnVolts())
+                c = m.ConversionPlace(pl.voie);
+            else
+                enBloc = false;
+            conversions.push_back(c);
+        }
         for (i = 0; i < nbPoints;) {
+            if (enBloc) {
+                uint32_t mots = 0;
+                const uint8_t* octets = q7.MotsEnAvance(mots);
+                const int32_t k = static_cast<int32_t>(
+                    std::min<uint64_t>(mots / places.size(), static_cast<uint64_t>(nbPoints - i)));
+                if (k > 0) {
+                    TestArretAcquisition(false, true, aOK);
+                    for (size_t p = 0; p < places.size(); ++p) {
+                        const TConversionPlaceQ7& c = conversions[p];
+                        if (c.Ignorer) continue;
+                        const TPlace& pl = places[p];
+                        const uint8_t* mot = octets + 2 * p;
+                        for (int32_t j = 0; j < k; ++j, mot += octetsPoint) {
+                            const unsigned brut = static_cast<unsigned>(mot[0] | (mot[1] << 8));
+                            pl.x[i + j] = (i + j - avance) * FDureeEchantillion * 1e-6 + decalage[p];
+                            pl.y[i + j] = c.MaxBrut < 0 ? brut
+                                                        : std::clamp(std::min(brut, static_cast<unsigned>(c.MaxBrut)) * c.Gain + c.Offset,
+                                                                     c.Min, c.Max);
+                        }
+                    }
+                    q7.PrendreMots(static_cast<uint32_t>(k) * static_cast<uint32_t>(places.size()));
+                    fPremierMotRecu = true;
+                    i += k;
+                    continue;
+                }
+            }
             const double t = (i - avance) * FDureeEchantillion * 1e-6;
             const uint64_t restants = static_cast<uint64_t>(nbPoints - i) * octetsPoint;
             for (size_t p = 0; p < places.size(); ++p) {

@@ -184,6 +184,19 @@ bool TQ7::LireUnWord(uint16_t& w) {
     return false;
 }
 
+const uint8_t* TQ7::MotsEnAvance(uint32_t& mots) const {
+    const TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    mots = e.LiaisonOuverte && fOctetEnAttente < 0 ? (e.FinAvance - e.DebutAvance) / 2 : 0;
+    return e.Avance.data() + e.DebutAvance;
+}
+
+void TQ7::PrendreMots(uint32_t mots) {
+    TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    e.DebutAvance += std::min(2 * mots, e.FinAvance - e.DebutAvance);
+    if (e.DebutAvance == e.FinAvance) e.DebutAvance = e.FinAvance = 0;
+    e.StatutES = FT_OK;
+}
+
 bool TQ7::Synchronisation(const std::string& Texte, int aTimeOut) {
     if (!Ouverte()) {
         fDerniereAttente = TFinAttente::LiaisonFermee;

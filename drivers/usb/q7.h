@@ -73,6 +73,10 @@ public:
     // Bytes of the stream still due soon: once the stream flows, LireUnWord waits for up to that
     // many in one block read (0: it takes only what has come).
     void AttendreEnBloc(uint32_t octets) { fOctetsAttendus = octets; }
+    // The whole words already taken from the chip, read in place (none while half a word is kept);
+    // PrendreMots then drops the first ones, as that many LireUnWord calls would.
+    const uint8_t* MotsEnAvance(uint32_t& mots) const;
+    void PrendreMots(uint32_t mots);
     void LireBloc(int n, int aTimeOut, std::string& Value);
     void LireReponse(bool& aOK, int aTimeOut, std::string& Reponse);
     void SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,

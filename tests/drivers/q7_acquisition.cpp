@@ -48,6 +48,51 @@ TEST_F(AcquisitionQ7, RunRapideDeChaqueModele) {
     }
 }
 
+// A fast run's stream is converted block by block: every value is the one the engine gives for the
+// box's raw word at that point, in volts or raw, with the output's place in the stream or not, and
+// with the word-by-word path kept for a sensor's place.
+TEST_F(AcquisitionQ7, RunRapideValeursExactesDuFlux) {
+    struct Cas {
+        const char* nom;
+        std::vector<int32_t> voies;
+        bool brut;
+    };
+    for (const Cas& c : std::vector<Cas>{{"deux entrées", {0, 1}, false},
+                                         {"quatre entrées en brut", {0, 1, 2, 3}, true},
+                                         {"sortie en tête", {16, 0, 2}, false}}) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_TRUE(Present());
+        boite->Sources[0] = TSourceSignal::FaitSinus(5.0, 1000.0);
+        boite->Sources[1] = TSourceSignal::FaitSinus(3.0, 700.0, 1.0);
+        boite->Sources[2] = TSourceSignal::FaitRampe(4.0, 300.0);
+        boite->Sources[3] = TSourceSignal::FaitSinus(0.05, 50.0);
+        const int32_t n = 3000;
+        OleCheck(acq->OrdreVoie_Vide());
+        for (int32_t v : c.voies) OleCheck(acq->OrdreVoie_Ajoute(v));
+        OleCheck(acq->Set_NombreDePoint(n));
+        OleCheck(acq->Set_DureeEchantillonnage(10));
+        OleCheck(acq->Set_AcquisitionNumerique(ToWordBool(c.brut)));
+        for (int32_t v : c.voies) Lier(v, n);
+        if (c.voies[0] == 16)
+            for (int32_t i = 0; i < n; ++i) Y(16)[i] = 0;
+        int32_t lus = 0;
+        ASSERT_EQ(Lancer(lus), S_OK) << erreur;
+        ASSERT_EQ(lus, n);
+        for (int32_t v : c.voies) {
+            if (v == 16) continue;
+            int differents = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const double t = (static_cast<double>(boite->DebutAcquisition()) + i * boite->PeriodeAcquisition()) * 1e-6;
+                const int brut = boite->ValeurCode(2 * v, t, i);
+                const double attendu = c.brut ? brut : carte->Moteur().CAN_NumeriqueToAnalogique(brut, v);
+                differents += Y(v)[i] != attendu;
+            }
+            EXPECT_EQ(differents, 0) << v;
+        }
+        OleCheck(acq->Set_AcquisitionNumerique(WB_FALSE));
+    }
+}
+
 TEST_F(AcquisitionQ7, DecalagesDesPlacesParGenreDeRun) {
     struct Cas {
         const char* nom;
