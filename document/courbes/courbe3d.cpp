@@ -63,12 +63,35 @@ double TCourbe3D::LitX(int32_t i) const { return fReadMode3D ? X(i) * aX3 + bX3 
 double TCourbe3D::LitY(int32_t j) const { return fReadMode3D ? Y(j) * aY3 + bY3 : Y(j); }
 double TCourbe3D::LitZ(int32_t i, int32_t j) const { return fReadMode3D ? Z(i, j) * aZ3 + bZ3 : Z(i, j); }
 
-int32_t TCourbe3D::Recherche(double v, bool surY, bool plusProche) const {
+bool TCourbe3D::Croissant(bool surY) const {
+    const int32_t n = surY ? NbY() : NbX();
+    for (int32_t k = 1; k < n; ++k) {
+        const double a = surY ? Y(k - 1) : X(k - 1), b = surY ? Y(k) : X(k);
+        // NaN fails the comparison: such an axis is searched value by value.
+        if (!(a <= b)) return false;
+    }
+    return true;
+}
+
+int32_t TCourbe3D::Recherche(double v, bool surY, bool plusProche, bool croissant) const {
     const int32_t n = surY ? NbY() : NbX();
     if (n < 2) return 0;
     auto a = [&](int32_t k) { return surY ? Y(k) : X(k); };
     int32_t t = 1;
-    while (t < n - 1 && v > a(t)) ++t;
+    if (croissant) {
+        // The first of 1 .. n - 2 not below v, else n - 1: what the walk below finds, by halves.
+        int32_t bas = 1, haut = n - 1;
+        while (bas < haut) {
+            const int32_t milieu = bas + (haut - bas) / 2;
+            if (v > a(milieu))
+                bas = milieu + 1;
+            else
+                haut = milieu;
+        }
+        t = bas;
+    } else {
+        while (t < n - 1 && v > a(t)) ++t;
+    }
     if (!plusProche) return t - 1;
     return std::fabs(v - a(t - 1)) > std::fabs(v - a(t)) ? t : t - 1;
 }
@@ -87,9 +110,11 @@ bool TCourbe3D::MinMaxZ(double& mini, double& maxi) const {
     return trouve;
 }
 
-double TCourbe3D::Interpole(double x, double y) const {
+double TCourbe3D::Interpole(double x, double y) const { return Interpole(x, y, Croissant(false), Croissant(true)); }
+
+double TCourbe3D::Interpole(double x, double y, bool croissantX, bool croissantY) const {
     if (NbX() < 2 || NbY() < 2) return 0;
-    const int32_t i = Recherche(x, false, false), j = Recherche(y, true, false);
+    const int32_t i = Recherche(x, false, false, croissantX), j = Recherche(y, true, false, croissantY);
     const double r1 = Lineaire(X(i), Z(i, j), X(i + 1), Z(i + 1, j), x);
     const double r2 = Lineaire(X(i), Z(i, j + 1), X(i + 1), Z(i + 1, j + 1), x);
     return Lineaire(Y(j), r1, Y(j + 1), r2, y);
@@ -178,14 +203,14 @@ HRESULT TCourbe3D::Coupe(WordBool aY, double* valeur, const TMini_C2D** out) noe
         c.Y.clear();
         if (NbX() > 0 && NbY() > 0) {
             if (aY) {
-                const int32_t j = Recherche(v, true, true);
+                const int32_t j = Recherche(v, true, true, false);
                 Sortie(valeur, LitY(j));
                 for (int32_t i = 0; i < NbX(); ++i) {
                     c.X.push_back(LitX(i));
                     c.Y.push_back(LitZ(i, j));
                 }
             } else {
-                const int32_t i = Recherche(v, false, true);
+                const int32_t i = Recherche(v, false, true, false);
                 Sortie(valeur, LitX(i));
                 for (int32_t k = 0; k < NbY(); ++k) {
                     c.X.push_back(LitY(k));
@@ -217,9 +242,12 @@ HRESULT TCourbe3D::DefinirImage(int32_t hauteur, int32_t largeur) noexcept {
             }
         }
         const bool direct = h == NbY() && w == NbX();
+        // Ascending axes (the usual case) are searched by halves for each pixel.
+        const bool croissantX = !direct && Croissant(false), croissantY = !direct && Croissant(true);
         for (int32_t i = 0; i < w; ++i)
             for (int32_t j = 0; j < h; ++j) {
-                const double v = direct ? Z(i, h - 1 - j) : Interpole(bX + aX * i, bY + aY * j);
+                const double v =
+                    direct ? Z(i, h - 1 - j) : Interpole(bX + aX * i, bY + aY * j, croissantX, croissantY);
                 fImage[static_cast<size_t>(i)][static_cast<size_t>(j)] = v * aZ + bZ;
             }
     });

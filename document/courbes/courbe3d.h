@@ -61,8 +61,12 @@ private:
     double X(int32_t i) const { return fX[static_cast<size_t>(i)]; }
     double Y(int32_t j) const { return fY[static_cast<size_t>(j + fDecalageY)]; }
     double Z(int32_t i, int32_t j) const { return fZ[static_cast<size_t>(i) * fY.size() + static_cast<size_t>(j + fDecalageY)]; }
-    // Lower bracket and nearest index of a value on X (surY false) or Y (after the offset).
-    int32_t Recherche(double v, bool surY, bool plusProche) const;
+    // Lower bracket and nearest index of a value on X (surY false) or Y (after the offset); an axis
+    // known to be ascending (croissant) is bisected, any other walked from its start.
+    int32_t Recherche(double v, bool surY, bool plusProche, bool croissant) const;
+    // Every value of the axis at most the next one (no NaN).
+    bool Croissant(bool surY) const;
+    double Interpole(double x, double y, bool croissantX, bool croissantY) const;
     bool MinMaxZ(double& mini, double& maxi) const;
     double LitX(int32_t i) const;
     double LitY(int32_t j) const;

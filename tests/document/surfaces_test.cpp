@@ -1,6 +1,8 @@
 // Surfaces: sizes, offset, values, profiles, scale factors, the image and the saved text.
 #include "tests/document/aide_document.h"
 
+#include <limits>
+
 namespace {
 class Surfaces : public DocumentTest {
 public:
@@ -161,4 +163,59 @@ TEST_F(Surfaces, TexteEnregistreEtRelu) {
     z = 0;
     OleCheck(r->Get_ValeurZ(1, 0, &z));
     EXPECT_TRUE(std::isnan(z));
+}
+
+// An image of another size than the grid interpolates each pixel between the grid values that
+// bracket it, found by walking the axes from their start: ascending axes (with repeated values,
+// pixels past the ends), descending, unordered and NaN-holding ones give the walk's values.
+TEST_F(Surfaces, ImageInterpoleeSelonLOrdreDesAxes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Cas {
+        const char* nom;
+        std::vector<double> x, y;
+    } cas[] = {
+        {"croissants", {0, 0.5, 0.5, 2, 7, 7.25, 9}, {-3, 0, 10, 10, 30, 100}},
+        {"décroissant", {9, 7, 2, 0.5, 0}, {0, 10, 30}},
+        {"désordre", {0, 3, 1, 4, 2}, {5, 1, 8, 2}},
+        {"NaN", {0, nan, 2, 3}, {0, 10, nan, 30}},
+        {"deux valeurs", {0, 1}, {0, 1}},
+    };
+    // The walk: lower bracket of v among a[0..n-1].
+    auto bas = [](const std::vector<double>& a, double v) {
+        size_t t = 1;
+        while (t < a.size() - 1 && v > a[t]) ++t;
+        return t - 1;
+    };
+    auto lineaire = [](double e, double c, double d, double b, double a) {
+        const double g = d == e ? 1000.0 : (b - c) / (d - e);
+        return c + (a - e) * g;
+    };
+    auto pareil = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (const Cas& c : cas) {
+        const int32_t n = static_cast<int32_t>(c.x.size()), m = static_cast<int32_t>(c.y.size());
+        OleCheck(s->Set_NbData(n, m));
+        for (int32_t i = 0; i < n; ++i) OleCheck(s->Set_ValeurX(i, c.x[static_cast<size_t>(i)]));
+        for (int32_t j = 0; j < m; ++j) OleCheck(s->Set_ValeurY(j, c.y[static_cast<size_t>(j)]));
+        auto z = [&](size_t i, size_t j) { return std::sin(1.0 + static_cast<double>(i)) * 10 + static_cast<double>(j * j); };
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < m; ++j) OleCheck(s->Set_ValeurZ(i, j, z(static_cast<size_t>(i), static_cast<size_t>(j))));
+        const int32_t w = 37, h = 23;
+        OleCheck(s->DefinirImage(h, w));
+        const TImage2D* im = nullptr;
+        OleCheck(s->Get_Image2D(&im));
+        ASSERT_EQ(im->size(), static_cast<size_t>(w)) << c.nom;
+        const double ax = (c.x.back() - c.x.front()) / (w - 1), ay = (c.y.front() - c.y.back()) / (h - 1);
+        int differents = 0;
+        for (int32_t i = 0; i < w; ++i)
+            for (int32_t j = 0; j < h; ++j) {
+                const double px = c.x.front() + ax * i, py = c.y.back() + ay * j;
+                const size_t bi = bas(c.x, px), bj = bas(c.y, py);
+                const double r1 = lineaire(c.x[bi], z(bi, bj), c.x[bi + 1], z(bi + 1, bj), px);
+                const double r2 = lineaire(c.x[bi], z(bi, bj + 1), c.x[bi + 1], z(bi + 1, bj + 1), px);
+                double attendu = NAN;
+                OleCheck(s->ZNormalise(lineaire(c.y[bj], r1, c.y[bj + 1], r2, py), &attendu));
+                differents += !pareil((*im)[static_cast<size_t>(i)][static_cast<size_t>(j)], attendu);
+            }
+        EXPECT_EQ(differents, 0) << c.nom;
+    }
 }
