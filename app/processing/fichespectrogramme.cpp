@@ -3,6 +3,7 @@
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph3d/graph3d.h"
+#include "app/processing/arretcalcul.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "shared/fourier.h"
@@ -236,6 +237,7 @@ void TFicheSpectrogramme::Calcul() {
         OleCheck(c3d->Set_ValeurX(i, sx[static_cast<size_t>(i) * static_cast<size_t>(pas)]));
     bsSkinGauge->setRange(0, std::max(1, w));
     int affiche = -1;
+    TArretCalcul arret;
     for (int32_t i = 0; i < w; ++i) {
         transforme(i * pas, 1);
         const double* z = Tableau(spy, static_cast<size_t>(m));
@@ -246,6 +248,11 @@ void TFicheSpectrogramme::Calcul() {
         if (const int pourcent = static_cast<int>(int64_t{i + 1} * 100 / w); pourcent != affiche) {
             affiche = pourcent;
             bsSkinGauge->setValue(i + 1);
+            // Escape: the spectra of the windows done so far are kept.
+            if (i + 1 < w && arret.Demande()) {
+                OleCheck(c3d->Set_NbData(i + 1, m));
+                break;
+            }
         }
     }
     const double* f = Tableau(spx, static_cast<size_t>(m));

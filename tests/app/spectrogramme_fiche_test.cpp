@@ -4,12 +4,14 @@
 // registry's reading back.
 #include "app/graph/imageflicker.h"
 #include "app/graph3d/graph3d.h"
+#include "app/main/crochetsqt.h"
 #include "app/processing/fichespectrogramme.h"
 #include "core/base/xml/fichierblocs.h"
 #include "tests/app/graph3d_environnement.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -191,6 +193,54 @@ TEST_F(FicheSpectrogrammeTest, NiveauDeValiditeEtDeuxTons) {
         }
     }
     EXPECT_GT(zeros, w * m / 2);
+}
+
+// Escape during the computation stops it: the spectra of the windows done so far stay, with their
+// frequencies; a tap of the key before the computation does not stop it.
+TEST_F(FicheSpectrogrammeTest, EchapArreteLeCalcul) {
+    TFicheSpectrogramme* f = Fenetre();
+    const auto s = Signal(1000, [](int i) { return std::sin(2 * pi * 125 * i * 1e-3); });
+    InstalleCrochetsQt();
+    struct TRetrait {
+        ~TRetrait() { RetireCrochetsQt(); }
+    } retrait;
+    // Posted to the window: served during the computation, where it must not close the window. Sent
+    // to an object of its own: seen by the program at once.
+    auto echap = [f](bool poste) {
+        QObject ailleurs;
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            if (poste)
+                QCoreApplication::postEvent(f, new QKeyEvent(t, Qt::Key_Escape, Qt::NoModifier));
+            else {
+                QKeyEvent k(t, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&ailleurs, &k);
+            }
+        }
+    };
+    // Seen before the computation starts: forgotten.
+    echap(false);
+    f->DeposeSurVue(Info(s));
+    EXPECT_EQ(Tailles(Resultat(f)), std::make_pair(117, 32));
+    // Seen at the computation's first look at the events: one window done.
+    echap(true);
+    f->bsSkinSpeedButtonCalcul->click();
+    const auto r = Resultat(f);
+    EXPECT_EQ(Tailles(r), std::make_pair(1, 32));
+    double x = NAN, y = NAN;
+    OleCheck(r->Get_ValeurX(0, &x));
+    EXPECT_EQ(x, 0);
+    OleCheck(r->Get_ValeurY(8, &y));
+    EXPECT_NEAR(y, 125, 1e-9);
+    int meilleur = 0;
+    for (int j = 1; j < 32; ++j)
+        if (Z(r, 0, j) > Z(r, 0, meilleur)) meilleur = j;
+    EXPECT_EQ(meilleur, 8);
+    EXPECT_TRUE(f->bsSkinGauge->isHidden());
+    EXPECT_TRUE(f->isVisible());
+    // The next computation runs whole again.
+    f->bsSkinSpeedButtonCalcul->click();
+    EXPECT_EQ(Tailles(Resultat(f)), std::make_pair(117, 32));
+    EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
 }
 
 // "2D / 3D" shows the surface and hides the X legend; twice brings the map and the legend back;
