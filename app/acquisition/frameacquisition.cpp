@@ -1441,6 +1441,19 @@ void TFrameAcquisition::bsSkinPopupMenu_EntreePopup() {
     for (QAction* a : ItemsCalibre) a->setVisible(calibres);
     ItemsCalibre[2]->setText(rx4 ? "-1 / +1" : "-2.5 / +2.5");
     ItemsCalibre[3]->setText(rx4 ? "-0.2 / +0.2" : "-1 / +1");
+    // The PCI card names its own ranges.
+    if (TIndexCarteEstPCI())
+        if (ComPtr<IEntrees> e = outilscarte::Entree(TagMenuEntree)) {
+            int32_t n = 0;
+            OleCheck(e->Get_NombreCalibre(&n));
+            for (int32_t k = 0; k < n && k < static_cast<int32_t>(ItemsCalibre.size()); ++k) {
+                ComPtr<ICalibres> c;
+                OleCheck(e->Calibres(k, c.Put()));
+                std::string nom;
+                if (c) OleCheck(c->Get_Nom(&nom));
+                if (!nom.empty()) ItemsCalibre[static_cast<size_t>(k)]->setText(QString::fromStdString(nom));
+            }
+        }
     TConfiguration_Fonction_Reseau* r = outilscarte::Config();
     const bool avecCapteurUser = r && r->GetValueBoolean(Fct_CapteurUser);
     CapteurUtilisateur1->menuAction()->setVisible(avecCapteurUser);

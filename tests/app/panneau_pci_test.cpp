@@ -1,15 +1,27 @@
 // The main window on the PCI card kind, over the driver library and its simulated card: the card is
-// loaded and seen as present (start-up keeps it), the panel offers the card's ranges, the differential
-// pairs and every input as trigger source, the status bar names the card; the logic lines window
-// drives the card's ports.
+// loaded and seen as present (start-up keeps it), the panel offers the card's ranges under the card's
+// own names, the differential pairs and every input as trigger source, the status bar names the card;
+// the logic lines window drives the card's ports; a true-RMS run measures the simulated sine.
 #include "tests/app/panneau_environnement.h"
 
+#include "app/acquisition/ficheacquisitionpasapas.h"
 #include "app/acquisition/fichelogique.h"
+#include "app/acquisition/frameentreepasapas.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/main/gestionfiche.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -25,6 +37,8 @@ protected:
         ASSERT_EQ(IndexCarteCourante(), IC_KaltoPCI);
     }
     void TearDown() override {
+        if (fCapteur)
+            for (int32_t c = 0; c < 4; ++c) CodeCapteur(c, 0);
         if (fPCI && fiche) {
             Configuration_Fonction_Local()->SetValue(FctL_TypeCarte,
                                                      TVariantConfig(static_cast<int>(IC_KaltoQ7)));
@@ -36,6 +50,54 @@ protected:
         PanneauFenetre::TearDown();
     }
     bool fPCI = false;
+    bool fCapteur = false; // a sensor code was set on the simulated card
+
+    std::vector<double> Colonne(const std::string& idf, bool x) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbeParIDF(
+            TFctGuid::StringToGuidSecurise(idf), c.Put()));
+        std::vector<double> r;
+        if (!c) return r;
+        ComPtr<ICourbe1D> v;
+        OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+        int32_t n = 0;
+        OleCheck(v->Get_NbData(&n));
+        for (int32_t i = 0; i < n; ++i) {
+            double d = 0;
+            OleCheck(v->Get_Valeur(i, &d));
+            if (!std::isnan(d)) r.push_back(d);
+        }
+        return r;
+    }
+    // A sensor code on a connector of the library's simulated card (0: none).
+    void CodeCapteur(int32_t connecteur, int32_t code) {
+        void* h = dlopen(CheminDriverCarteCourante().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(h, nullptr);
+        auto carte = reinterpret_cast<TFct_BoitierSimule>(dlsym(h, "Fct_BoitierSimule"));
+        ASSERT_NE(carte, nullptr);
+        TDemandeCapteurSimule d{connecteur, code == 0 ? CS_Aucun : CS_Conductance, static_cast<double>(code)};
+        EXPECT_EQ(carte(BS_Capteur, nullptr, &d), 1);
+        dlclose(h);
+        fCapteur = fCapteur || code != 0;
+    }
+    // Runs from the panel as the menu does; a run that never ends is stopped through the program's own
+    // stop path once it has been under way for a while.
+    void Lance(bool trms, int arretMs = -1) {
+        QTimer guet;
+        QElapsedTimer attente;
+        attente.start();
+        if (arretMs >= 0) {
+            QObject::connect(&guet, &QTimer::timeout, [&] {
+                if (!fiche->AcqusitionEnCours && attente.elapsed() < 20000) return;
+                guet.stop();
+                QTimer::singleShot(arretMs, [] { DemandeArretAcquisition(); });
+            });
+            guet.start(5);
+        }
+        fiche->Execute([&] { controle->ActionAcquisition(trms); });
+        EXPECT_FALSE(fiche->AcqusitionEnCours);
+        EXPECT_TRUE(fiche->menuBar()->isEnabled());
+    }
 };
 
 TEST_F(PanneauPCI, CarteChargeeEtPanneau) {
@@ -68,6 +130,11 @@ TEST_F(PanneauPCI, CarteChargeeEtPanneau) {
     f->bsSkinPopupMenu_EntreePopup();
     for (QAction* a : f->ItemsCalibre)
         EXPECT_TRUE(a->isVisible());
+    // The card's own names of its ranges.
+    QStringList noms;
+    for (QAction* a : f->ItemsCalibre)
+        noms << a->text();
+    EXPECT_EQ(noms.join(" | ").toStdString(), "-10/+10 | -5/+5 | -2.5/+2.5 | -1/+1");
     f->ItemsCalibre[2]->setChecked(true);
     f->SelectionCalibreEntree();
     IEntrees* e = nullptr;
@@ -106,6 +173,19 @@ TEST_F(PanneauPCI, LignesLogiquesPilotentLesPortsDeLaCarte) {
         EXPECT_EQ(v, valeur) << port;
     }
     w->close();
+}
+
+// True RMS values over a total duration: the 5 V sine of input 0 gives 5 / sqrt(2).
+TEST_F(PanneauPCI, ValeursEfficaces) {
+    Entrees({0});
+    f->EditNbPoint->clear();
+    f->EditDureeTotal->SetValue(1);
+    f->EditDureeTotal->DoExit();
+    Lance(true);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    const std::vector<double> y = Colonne(IDFCourbe(0), false);
+    ASSERT_GE(y.size(), 2u);
+    for (double v : y) EXPECT_NEAR(v, 5 / std::sqrt(2.0), 0.05);
 }
 
 } // namespace
