@@ -1,7 +1,8 @@
 // The main window on the PCI card kind, over the driver library and its simulated card: the card is
 // loaded and seen as present (start-up keeps it), the panel offers the card's ranges under the card's
 // own names, the differential pairs and every input as trigger source, the status bar names the card;
-// the logic lines window drives the card's ports; a true-RMS run measures the simulated sine.
+// the logic lines window drives the card's ports; a true-RMS run measures the simulated sine; a sensor
+// code on a connector of the card is identified and names its input.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/ficheacquisitionpasapas.h"
@@ -186,6 +187,31 @@ TEST_F(PanneauPCI, ValeursEfficaces) {
     const std::vector<double> y = Colonne(IDFCourbe(0), false);
     ASSERT_GE(y.size(), 2u);
     for (double v : y) EXPECT_NEAR(v, 5 / std::sqrt(2.0), 0.05);
+}
+
+// A temperature sensor (code 1) on connector 0 of the card: the acquisition library's search finds it
+// on inputs 0 and 4 (identifiers 257 and 513), tells the program (notification 8) and names input 0
+// after it; unplugged, the input takes its own name back.
+TEST_F(PanneauPCI, CapteurIdentifieEtNommeSurSonEntree) {
+    IManagerAcquisition* m = fiche->GestionManager()->FManagerAcquisition.Get();
+    ASSERT_NE(m, nullptr);
+    // As the program sets it when sensor detection is allowed.
+    OleCheck(m->Set_DetectionCapteurActive(WB_TRUE));
+    CodeCapteur(0, 1);
+    OleCheck(m->ChercheCapteur());
+    EXPECT_EQ(outilscarte::IDFCapteur(0), 257);
+    EXPECT_EQ(outilscarte::IDFCapteur(4), 513);
+    EXPECT_EQ(outilscarte::IDFCapteur(1), 0);
+    std::string nom;
+    OleCheck(outilscarte::Entree(0)->Get_Nom(&nom));
+    EXPECT_EQ(nom, "T");
+    f->InitCarte();
+    EXPECT_EQ(f->PanelEA[0]->text().toStdString(), "T");
+    CodeCapteur(0, 0);
+    OleCheck(m->ChercheCapteur());
+    EXPECT_EQ(outilscarte::IDFCapteur(0), 0);
+    OleCheck(outilscarte::Entree(0)->Get_Nom(&nom));
+    EXPECT_EQ(nom, "EA0");
 }
 
 } // namespace
