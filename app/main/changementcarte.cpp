@@ -35,6 +35,7 @@ TChangementCarte::TChangementCarte(TControleAcquisition& controle)
     if (TConfiguration_Fonction_Reseau* r = outilscarte::Config()) ChargeCartesAutorisees(r->GetValueString(Fct_CarteValide));
     QObject::connect(fDetection.get(), &TDetectionUSB::Evenement, fDetection.get(),
                      [this](int32_t type, bool branche) { Branche(type, branche); });
+    fDetection->SetActif(true);
 }
 
 TChangementCarte::~TChangementCarte() { fDetection->SuitBoitierSimule(std::string()); }

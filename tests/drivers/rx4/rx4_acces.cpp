@@ -2,6 +2,8 @@
 // faults of the link.
 #include "banc_rx4.h"
 
+#include "drivers/rx4/rx4.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -193,4 +195,44 @@ TEST(RX4Utilisateurs, DossierOuvertAuxAutresRefuse) {
     TVerrouUtilisateursRX4 verrou(dossier);
     EXPECT_FALSE(verrou.Prendre());
     EXPECT_FALSE(verrou.Rendre());
+}
+
+TEST(RX4Liaison, LiaisonEnProcessusSeulement) {
+    // The maker's support library is never loaded here.
+    TRX4 sansBibliotheque;
+    EXPECT_FALSE(sansBibliotheque.ChargementDLL(false));
+    std::string message;
+    try {
+        sansBibliotheque.ChargementDLL(true);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("Erreur lors du chargement de RX4.DLL"), std::string::npos) << message;
+    message.clear();
+    try {
+        sansBibliotheque.LireRegistre(0);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("RX4.DLL n'est pas chargé"), std::string::npos) << message;
+
+    // The in-process binding: one driver shared, the box's record read at creation.
+    TBancRX4 banc(true);
+    int crees = 0;
+    DefinirFabriqueDriverRX4([&] {
+        ++crees;
+        return banc.Driver();
+    });
+    {
+        TRX4_DirectSansDLL a;
+        TRX4_DirectSansDLL b;
+        EXPECT_EQ(crees, 1);
+        EXPECT_EQ(a.Driver(), b.Driver());
+        EXPECT_EQ(NumeroSerieRX4(a.CalibrageRX4()), "RX4-0001");
+        EXPECT_TRUE(a.Present());
+        a.EcrireRegistre(64, 0x21);
+        EXPECT_EQ(b.LireRegistre(64), 0x21);
+    }
+    EXPECT_EQ(DriverRX4Partage(), nullptr);
+    DefinirFabriqueDriverRX4({});
 }
