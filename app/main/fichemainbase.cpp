@@ -1,5 +1,7 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/instruments/instrumentsedition.h"
+
 #include "app/acquisition/fichechronometre.h"
 #include "app/acquisition/fichesoutilsboitier.h"
 #include "app/widgets/panneauhorloge.h"
@@ -230,6 +232,7 @@ TFicheMainBase::TFicheMainBase() {
     QCoreApplication::installTranslator(FTraducteurSkin.get());
     if (ModeDebug()) CreePanneauDebug();
     if (reseau && reseau->FDEFINE_Carte) FControleAcquisition = std::make_unique<TControleAcquisition>(*this);
+    CreeInstrumentsEdition(*this);
     FichiersRecents = Reglages().value("Fichiers").toStringList();
     MAJMenuRecents();
     RepercuteOptionSurPirox(false, true);
@@ -242,6 +245,7 @@ TFicheMainBase::TFicheMainBase() {
 
 TFicheMainBase::~TFicheMainBase() {
     if (FTraducteurSkin) QCoreApplication::removeTranslator(FTraducteurSkin.get());
+    LibereInstrumentsEdition();
     FInactif.reset();
     LibereGestionFiche();
     LibereManagerMesureAuto();

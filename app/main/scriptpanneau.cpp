@@ -6,6 +6,7 @@
 #include "app/acquisition/scriptframesedition.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/graph/scriptgraphe.h"
+#include "app/instruments/scriptinstruments.h"
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
@@ -311,6 +312,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneGraphe(action, reste, sortie)) {
     } else if (ExecuteLigneVideo(action, reste, sortie)) {
     } else if (ExecuteLigneVecteurs(action, reste, sortie)) {
+    } else if (ExecuteLigneInstruments(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

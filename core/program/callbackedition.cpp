@@ -19,8 +19,27 @@ void TCallBackEdition::AfficheErreur(const std::string& message) {
     if (FHote) FHote->AfficheErreur(message);
 }
 
+TCallBackEdition::TExecuteurFilPrincipal& TCallBackEdition::ExecuteurFilPrincipal() {
+    static TExecuteurFilPrincipal e = nullptr;
+    return e;
+}
+
 HRESULT TCallBackEdition::Avertir(int32_t parametre1, int32_t parametre2, const std::string& parametre3,
                                   int32_t typeDuMessage) noexcept {
+    if (TExecuteurFilPrincipal e = ExecuteurFilPrincipal()) {
+        HRESULT r = S_OK;
+        TErrorInfo info;
+        bool avecInfo = false;
+        const bool ailleurs = e([&] {
+            r = Avertir(parametre1, parametre2, parametre3, typeDuMessage);
+            avecInfo = Failed(r) && PiroxGetErrorInfo(&info);
+        });
+        if (ailleurs) {
+            // The error information belongs to the calling thread.
+            if (avecInfo) PiroxSetErrorInfo(&info);
+            return r;
+        }
+    }
     return SafeCall([&] {
         if (typeDuMessage == 0 && parametre3 == "EXECUTE") {
             BoucleMessageAttente.Exexute();
@@ -43,7 +62,20 @@ HRESULT TCallBackEdition::Avertir(int32_t parametre1, int32_t parametre2, const 
 
 HRESULT TCallBackEdition::OnQuestionReponse(int32_t genre, int32_t typeDialogue, int32_t boutons,
                                             const std::string& texte, int32_t* reponse, WordBool* accepte,
-                                            std::string* valeur, int32_t* /*reserve*/) noexcept {
+                                            std::string* valeur, int32_t* reserve) noexcept {
+    if (TExecuteurFilPrincipal e = ExecuteurFilPrincipal()) {
+        HRESULT r = S_OK;
+        TErrorInfo info;
+        bool avecInfo = false;
+        const bool ailleurs = e([&] {
+            r = OnQuestionReponse(genre, typeDialogue, boutons, texte, reponse, accepte, valeur, reserve);
+            avecInfo = Failed(r) && PiroxGetErrorInfo(&info);
+        });
+        if (ailleurs) {
+            if (avecInfo) PiroxSetErrorInfo(&info);
+            return r;
+        }
+    }
     return SafeCall([&] {
         if (!FHote) return;
         if (genre == 0) {

@@ -3,6 +3,8 @@
 // to the user are shown through the main window's boxes.
 #pragma once
 
+#include <functional>
+
 #include "core/program/bouclemessageattente.h"
 #include "core/program/hotecallback.h"
 #include "shared/edition.h"
@@ -31,6 +33,11 @@ public:
     void AfficheErreur(const std::string& message);
 
     TBoucleMessageAttente BoucleMessageAttente;
+
+    // Runs a call made on another thread (an instrument driver's worker) on the window thread and
+    // answers true; false when the caller is already there. Nothing set: calls run where they come.
+    using TExecuteurFilPrincipal = bool (*)(const std::function<void()>& appel);
+    static TExecuteurFilPrincipal& ExecuteurFilPrincipal();
 
 private:
     THoteCallBack* FHote = nullptr;

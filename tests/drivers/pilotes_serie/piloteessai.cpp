@@ -13,11 +13,14 @@
 #include "shared/appareilserie.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
+#include "shared/runtime.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
@@ -69,6 +72,13 @@ void Journal(const std::string& ligne) {
 }
 
 constexpr WordBool Vrai = -1;
+
+std::string TexteGuid(const TGUID& g) {
+    char b[48];
+    std::snprintf(b, sizeof b, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.D1, g.D2, g.D3, g.D4[0], g.D4[1],
+                  g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
+    return b;
+}
 WordBool Booleen(bool b) { return b ? Vrai : 0; }
 
 // Asks the instrument behind a port's device for its identity (raw 9600 bauds, bounded waits).
@@ -181,12 +191,19 @@ public:
         return SafeCall([&] {
             Journal("Transferer(" + std::to_string(tout) + "," + std::to_string(ajouter) + "," + std::to_string(nouvelle) + ")");
             if (Valeur("echec") == "transfert") throw std::runtime_error("Transfert impossible");
-            std::this_thread::sleep_for(std::chrono::milliseconds(Entier("delai_transfert_ms", 0)));
+            // The scope's memory read: the window's events served, Escape stopping it.
+            const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(Entier("delai_transfert_ms", 0));
+            while (std::chrono::steady_clock::now() < fin) {
+                PiroxTraiterMessages();
+                if (PiroxEscapeEnfonce()) throw EArretUtilisateur();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             if (!edition_) return;
             ICourbes2D* courbes = nullptr;
             OleCheck(edition_->Courbes(&courbes));
             ComPtr<ICourbes2D> c = ComPtr<ICourbes2D>::Attach(courbes);
             const int n = tout ? Entier("points", 100) * 2 : Entier("points", 100);
+            std::vector<std::string> idfs;
             for (int voie = 1; voie <= 2; ++voie) {
                 ICourbe2D* brute = nullptr;
                 OleCheck(c->CreationCourbe2DEx("CH" + std::to_string(voie), "t", "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}",
@@ -201,8 +218,15 @@ public:
                     OleCheck(cx->Set_Valeur(t, i));
                     OleCheck(cy->Set_Valeur(voie * std::sin(2 * M_PI * 50 * t), i));
                 }
+                TGUID idf{};
+                OleCheck(courbe->Get_IDF(&idf));
+                idfs.push_back(TexteGuid(idf));
             }
             edition_->Avertir(0, 0, "", 5);
+            // Each curve on the first graph shown.
+            for (const std::string& idf : idfs)
+                edition_->Avertir(0, 0, idf + "\r\n" + idf + "\r\n\r\n", 48);
+            edition_->Avertir(0, 0, "", 4);
         });
     }
     HRESULT Get_AcquerirAvantTransfert(WordBool* out) noexcept override {

@@ -1,0 +1,42 @@
+// The serial instruments of the instrument editions, held for the main window: the drivers of the
+// drivers folder, the serial-device managers of each role, the edition managers, and the edition's
+// acquisition panel with its acquisition command. Created when the main window is built, freed
+// before it goes.
+#pragma once
+
+#include "drivers/serie/dllappareil.h"
+#include "drivers/serie/gestionpiloteappareilserie.h"
+#include "shared/managersedition.h"
+
+#include <memory>
+
+class TFicheMainBase;
+class TFrameOscilloscope;
+
+class TInstrumentsEdition {
+public:
+    explicit TInstrumentsEdition(TFicheMainBase& fiche);
+    ~TInstrumentsEdition();
+    TInstrumentsEdition(const TInstrumentsEdition&) = delete;
+    TInstrumentsEdition& operator=(const TInstrumentsEdition&) = delete;
+
+    // "Acquisition des entrées" of the instrument editions.
+    void Acquisition();
+
+    std::unique_ptr<TGestionDLLAppareil> FGestionAppaeilSerie;
+    std::unique_ptr<TGestionPiloteScope> FGestionPiloteAppareilSerie;
+    ComPtr<IManagerCourbePiroScope> FManagerCourbePiroScope;
+    TFrameOscilloscope* FrameOscilloscope = nullptr;
+
+private:
+    TFicheMainBase& fFiche;
+};
+
+// The main window's instruments (nullptr outside the instrument editions).
+TInstrumentsEdition* InstrumentsEdition();
+// Built by the main window at its creation, in the instrument editions only; freed before the hub.
+void CreeInstrumentsEdition(TFicheMainBase& fiche);
+void LibereInstrumentsEdition();
+
+// An edition manager of the program's library folder, or empty when it is absent or fails.
+ComPtr<IUnknown> ChargeManagerEdition(const std::string& nomFichier);
