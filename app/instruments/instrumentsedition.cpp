@@ -1,6 +1,9 @@
 #include "app/instruments/instrumentsedition.h"
 
+#include "app/graph/servicesgraphe.h"
+#include "app/instruments/frameacquisitionchim.h"
 #include "app/instruments/frameoscilloscope.h"
+#include "app/main/managerplandetravail.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/menuprincipal.h"
 #include "core/program/callbackedition.h"
@@ -11,6 +14,7 @@
 #include "core/program/nomsprocessus.h"
 #include "shared/edition.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 #include <QVBoxLayout>
@@ -61,13 +65,51 @@ TInstrumentsEdition::TInstrumentsEdition(TFicheMainBase& fiche) : fFiche(fiche) 
         FrameOscilloscope->AfficheStatut = [&fiche](const std::string& t) { fiche.AfficheStatut(t); };
         FrameOscilloscope->ActiverMenus = [&fiche](bool e) { fiche.Activer(e); };
         FrameOscilloscope->Executeur = [&fiche](const std::function<void()>& f) { fiche.Execute(f); };
-        if (QWidget* p = fiche.PanneauParametre; p && p->layout())
-            static_cast<QVBoxLayout*>(p->layout())->insertWidget(0, FrameOscilloscope);
-        else
-            FrameOscilloscope->setParent(&fiche);
+        Place(FrameOscilloscope);
+    }
+    if (r->FDEFINE_CHIM) {
+        FGestionAppaeilSerie = std::make_unique<TGestionDLLAppareil>("Fct_Create");
+        FGestionAppaeilSerie->ChargerLesDLLAppareils("5.0.1.0");
+        FManagerAcquisitionPiroxChim =
+            ChargeManagerEdition(NomManagerAcquisitionPiroxChim).As<IManagerAcquisitionPiroxChim>();
+        if (FManagerAcquisitionPiroxChim) OleCheck(FManagerAcquisitionPiroxChim->Set_Edition(edition));
+        const std::string chimie = "Appareils de chimie";
+        FGestionPiloteAppareilSerie0 =
+            std::make_unique<TGestionPiloteAppareilSerie>(chimie, true, FGestionAppaeilSerie.get());
+        FGestionPiloteAppareilSerie1 =
+            std::make_unique<TGestionPiloteAppareilSerie>(chimie, true, FGestionAppaeilSerie.get());
+        FGestionPiloteAppareilSerieCommande = std::make_unique<TGestionPiloteAppareilSerie>(
+            "Appareils de contrôle chimie", true, FGestionAppaeilSerie.get());
+        FrameAcquisitionChim =
+            new TFrameAcquisitionChim(FGestionPiloteAppareilSerie0.get(), FGestionPiloteAppareilSerie1.get(),
+                                      FGestionPiloteAppareilSerieCommande.get());
+        FrameAcquisitionChim->ManagerAcquisitionPiroxChim = FManagerAcquisitionPiroxChim;
+        FrameAcquisitionChim->NombreGraphesVisibles = [&fiche] {
+            TManagerPlanDeTravail* p = fiche.ManagerPlanDeTravail();
+            return p ? p->NombreFicheGraphiqueVisible() : 0;
+        };
+        FrameAcquisitionChim->FermerFenetreVide = [&fiche] {
+            TManagerPlanDeTravail* p = fiche.ManagerPlanDeTravail();
+            return p && p->FermerFenetreVideResultat();
+        };
+        FrameAcquisitionChim->MosaiqueAuto = [&fiche] {
+            if (TManagerPlanDeTravail* p = fiche.ManagerPlanDeTravail()) p->MosaiqueAuto();
+        };
+        FrameAcquisitionChim->AvertirDocument = [](int32_t type, const std::string& texte) {
+            AvertirGraphe(0, 0, texte, type);
+        };
+        Place(FrameAcquisitionChim);
+        fiche.Execute([this] { FrameAcquisitionChim->Clear(); });
     }
     if (TMenuPrincipal* m = fiche.MenuPrincipal())
-        if (r->FDEFINE_SCOPE) m->DefinitAction("AcquisitionEntre1", [this] { Acquisition(); });
+        if (r->FDEFINE_SCOPE || r->FDEFINE_CHIM) m->DefinitAction("AcquisitionEntre1", [this] { Acquisition(); });
+}
+
+void TInstrumentsEdition::Place(QWidget* frame) {
+    if (QWidget* p = fFiche.PanneauParametre; p && p->layout())
+        static_cast<QVBoxLayout*>(p->layout())->insertWidget(0, frame);
+    else
+        frame->setParent(&fFiche);
 }
 
 TInstrumentsEdition::~TInstrumentsEdition() {
@@ -79,16 +121,39 @@ TInstrumentsEdition::~TInstrumentsEdition() {
         delete FrameOscilloscope;
         FrameOscilloscope = nullptr;
     }
+    delete FrameAcquisitionChim;
+    FrameAcquisitionChim = nullptr;
     FGestionPiloteAppareilSerie.reset();
+    FGestionPiloteAppareilSerie0.reset();
+    FGestionPiloteAppareilSerie1.reset();
+    FGestionPiloteAppareilSerieCommande.reset();
+    if (FManagerAcquisitionPiroxChim) FManagerAcquisitionPiroxChim->Set_Edition(nullptr);
+    FManagerAcquisitionPiroxChim = nullptr;
     if (FManagerCourbePiroScope) FManagerCourbePiroScope->Set_Edition(nullptr);
     FManagerCourbePiroScope = nullptr;
     FGestionAppaeilSerie.reset();
     CoChargeInterface::Decharge(Noms().RepertoireObjetCOM + NomManagerCourbePiroScope);
+    CoChargeInterface::Decharge(Noms().RepertoireObjetCOM + NomManagerAcquisitionPiroxChim);
     TCallBackEdition::ExecuteurFilPrincipal() = nullptr;
 }
 
 void TInstrumentsEdition::Acquisition() {
     if (FrameOscilloscope) FrameOscilloscope->Acquisition();
+    if (FrameAcquisitionChim) {
+        // The main window's wrapper: hourglass, menus off while it runs.
+        fFiche.Activer(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fFiche.Execute([this] {
+            struct TFin {
+                TFicheMainBase& f;
+                ~TFin() {
+                    QApplication::restoreOverrideCursor();
+                    f.Activer(true);
+                }
+            } fin{fFiche};
+            FrameAcquisitionChim->Acquisition();
+        });
+    }
 }
 
 TInstrumentsEdition* InstrumentsEdition() { return Instance().get(); }

@@ -10,7 +10,10 @@
 
 #include <memory>
 
+class QWidget;
+
 class TFicheMainBase;
+class TFrameAcquisitionChim;
 class TFrameOscilloscope;
 
 class TInstrumentsEdition {
@@ -27,8 +30,16 @@ public:
     std::unique_ptr<TGestionPiloteScope> FGestionPiloteAppareilSerie;
     ComPtr<IManagerCourbePiroScope> FManagerCourbePiroScope;
     TFrameOscilloscope* FrameOscilloscope = nullptr;
+    // Chemistry edition: measuring devices 0 and 1, the controlled device (burette), the manager.
+    std::unique_ptr<TGestionPiloteAppareilSerie> FGestionPiloteAppareilSerie0, FGestionPiloteAppareilSerie1,
+        FGestionPiloteAppareilSerieCommande;
+    ComPtr<IManagerAcquisitionPiroxChim> FManagerAcquisitionPiroxChim;
+    TFrameAcquisitionChim* FrameAcquisitionChim = nullptr;
 
 private:
+    // In the main window's parameter panel.
+    void Place(QWidget* frame);
+
     TFicheMainBase& fFiche;
 };
 

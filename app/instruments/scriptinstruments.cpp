@@ -1,8 +1,16 @@
 #include "app/instruments/scriptinstruments.h"
 
+#include "app/instruments/editinstrument.h"
+#include "app/instruments/frameacquisitionchim.h"
 #include "app/instruments/frameoscilloscope.h"
 #include "app/instruments/instrumentsedition.h"
 #include "app/main/fichemainbase.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 bool ExecuteLigneInstruments(const std::string& action, const std::string& reste, std::ostream& sortie) {
     TInstrumentsEdition* i = InstrumentsEdition();
@@ -14,6 +22,27 @@ bool ExecuteLigneInstruments(const std::string& action, const std::string& reste
         sortie << "instruments " << i->FGestionAppaeilSerie->Nombre();
         for (int k = 0; k < i->FGestionAppaeilSerie->Nombre(); ++k)
             sortie << " | " << i->FGestionAppaeilSerie->DLLAppareil(k)->NomCompletAppareil();
+        sortie << '\n';
+        return true;
+    }
+    if (action == "chimie") {
+        TFrameAcquisitionChim* f = i ? i->FrameAcquisitionChim : nullptr;
+        if (!f) {
+            sortie << "chimie absent\n";
+            return true;
+        }
+        sortie << "chimie appareil1 " << f->FrameConfigAppareil1->bsSkinEdit1->text().toStdString() << " | appareil2 "
+               << f->FrameConfigAppareil2->bsSkinEdit1->text().toStdString() << " | burette "
+               << f->bsSkinEditBurette->text().toStdString() << " | case "
+               << f->bsSkinCheckRadioBoxDebitAuto->text().toStdString() << " | volume "
+               << !f->bsSkinEditVolumeTotal->isHidden() << " debit " << !f->bsSkinEditDebit->isHidden() << " pause "
+               << !f->bsSkinComboBoxPause->isHidden() << " | groupes";
+        for (QWidget* g : f->FrameConfigAppareil1->bsSkinPanelData->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            int valeur = -1;
+            if (auto* c = g->findChild<QCheckBox*>()) valeur = c->isChecked() ? 0 : -1;
+            else if (auto* b = g->findChild<QButtonGroup*>()) valeur = b->checkedId();
+            sortie << ' ' << g->objectName().toStdString() << ':' << g->y() << ',' << g->height() << ',' << valeur;
+        }
         sortie << '\n';
         return true;
     }

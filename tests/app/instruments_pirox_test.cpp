@@ -1,8 +1,10 @@
 // The real program in the oscilloscope edition with the sample oscilloscope driver of the build
 // tree's drivers folder, speaking through a pseudo-terminal to an instrument simulated here.
 #include "programme_scripte.h"
+#include "drivers/serie/portscom.h"
 #include "sim/instrumentseriesimule.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -58,4 +60,67 @@ TEST_F(InstrumentsPirox, OscilloscopeEditionDetectsTheScopeAndTransfersItsMemory
     EXPECT_GE(instrument.Reponses(), 2);
     EXPECT_EQ(LitFichierTest(journal),
               "ManagerCourbePiroScope.Set_Edition(document)\nManagerCourbePiroScope.Set_Edition(nil)\n");
+}
+
+TEST_F(InstrumentsPirox, ChemistryEditionRunsAManualTitrationWithTheSamplePHMeter) {
+    TInstrumentSerieSimule instrument("chimie");
+    ASSERT_FALSE(instrument.Chemin().empty());
+    PortsSupplementaires({instrument.Chemin()});
+    // The simulated instrument's rank in the program's port table, after the machine's own ports.
+    ContextePortsCOM().FichierSupplementaires = tmp / "config/pirox/ports-serie.txt";
+    const auto ports = PortsSysteme();
+    ContextePortsCOM() = TContextePortsCOM{};
+    int rang = -1;
+    for (size_t k = 0; k < ports.size(); ++k)
+        if (ports[k].Chemin == instrument.Chemin()) rang = static_cast<int>(k);
+    ASSERT_GE(rang, 0);
+    const std::string journal = tmp / "managers.txt";
+    const std::string rapport =
+        Lance("chimie\n"
+              "clic BoutonAppareil1\n"
+              "controle ListeAppareil 0\n"
+              "controle ListePort " + std::to_string(rang) + "\n"
+              "controle BoutonOK\n"
+              "chimie\n"
+              "menu E&xécuter|Acquisition des entrées\n"
+              "controle bsSkinEditVolume 0.2\n"
+              "controle bsSkinButtonAcquerir\n"
+              "controle bsSkinEditVolume 2\n"
+              "controle bsSkinButtonAcquerir\n"
+              "valeur bsSkinEditVolume\n"
+              "controle bsSkinEditVolume 3.5\n"
+              "controle bsSkinButtonAcquerir\n"
+              "valeur bsSkinEditVolumeDejaTitre\n"
+              "reponse oui\n"
+              "controle BoutonTerminer\n"
+              "chimie\n"
+              "quitte\n",
+              std::chrono::seconds(120), {{"PIROX_JOURNAL_MANAGERS", journal}}, "1280x1024x24", {"/FNL:PiroxChim"});
+    // Without a burette the titration is a manual one.
+    EXPECT_NE(rapport.find("chimie appareil1  | appareil2  | burette Titrage manuel | case  Assistance au titrage | "
+                           "volume 0 debit 0 pause 0 | groupes\n"),
+              std::string::npos)
+        << rapport;
+    // The pH meter answers on the simulated port; its two setting groups are built.
+    EXPECT_NE(rapport.find("chimie appareil1 pH-mètre Essai PH-1 | appareil2  | burette Titrage manuel"), std::string::npos)
+        << rapport;
+    EXPECT_NE(rapport.find(" | groupes G0:5,60,0 G1:70,25,0\n"), std::string::npos) << rapport;
+    EXPECT_GE(instrument.Reponses(), 1);
+    // Volumes are written with the user's decimal separator.
+    const auto contient = [&rapport](std::string t) {
+        if (rapport.find(t) != std::string::npos) return true;
+        std::replace(t.begin(), t.end(), '.', ',');
+        return rapport.find(t) != std::string::npos;
+    };
+    EXPECT_TRUE(contient("valeur bsSkinEditVolume 0.50\n")) << rapport;
+    EXPECT_TRUE(contient("valeur bsSkinEditVolumeDejaTitre 5.50\n")) << rapport;
+    EXPECT_NE(rapport.find("message Voulez vous vraiment terminer le titrage manuel ?"), std::string::npos) << rapport;
+    const std::string appels = LitFichierTest(journal);
+    EXPECT_EQ(appels.find("ManagerAcquisitionPiroxChim.Set_Edition(document)\n"), 0u) << appels;
+    EXPECT_NE(appels.find("ManagerAcquisitionPiroxChim.DebuterTitrageManuel(PH-1,nil,0,0.2)\n"
+                          "ManagerAcquisitionPiroxChim.AcquerirPointTitrage(PH-1,nil,0.002)\n"
+                          "ManagerAcquisitionPiroxChim.AcquerirPointTitrage(PH-1,nil,0.0055)\n"),
+              std::string::npos)
+        << appels;
+    EXPECT_NE(appels.rfind("ManagerAcquisitionPiroxChim.Set_Edition(nil)\n"), std::string::npos) << appels;
 }

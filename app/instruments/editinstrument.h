@@ -1,0 +1,23 @@
+// Edits of the instrument windows for numbers typed by the user: digits, backspace and Enter only,
+// and with decimals the decimal separator ("." and "," become the current one). Enter runs OnEntree.
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+class TEditNombreInstrument : public QLineEdit {
+public:
+    explicit TEditNombreInstrument(bool decimales, QWidget* parent = nullptr);
+
+    // Whether the key's character is accepted (turned into the decimal separator when it is one).
+    bool FiltreTouche(QChar& c) const;
+
+    std::function<void()> OnEntree;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool FDecimales;
+};
