@@ -5,32 +5,12 @@
 #include "drivers/pci/carte_pci.h"
 #include "sim/pci/cartepcisimulee.h"
 
+#include "puits_evenements.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
-
-namespace {
-class TPuits : public TExceptionCOM, public IAcquisitionEvents {
-public:
-    PIROX_COM_OBJECT(IAcquisitionEvents)
-    int evenements = 0;
-    HRESULT OnAcquisitionStart() noexcept override { return Compte(); }
-    HRESULT OnAcquisitionTermine(int32_t) noexcept override { return Compte(); }
-    HRESULT OnNouveauPointAcquis(int32_t) noexcept override { return Compte(); }
-    HRESULT OnErreurAcquisition(int32_t) noexcept override { return Compte(); }
-    HRESULT OnNouveauCapteur() noexcept override { return Compte(); }
-    HRESULT OnStopUtilisateur(int32_t) noexcept override { return Compte(); }
-    HRESULT OnMarqueurAcquisition() noexcept override { return Compte(); }
-    HRESULT OnBoucleAcquisition(int32_t) noexcept override { return Compte(); }
-
-private:
-    HRESULT Compte() {
-        ++evenements;
-        return S_OK;
-    }
-};
-} // namespace
 
 static void BM_RunPCI8x10000(benchmark::State& state) {
     auto sim = std::make_shared<TCartePCISimulee>(TCartePCISimulee::Immediate);
@@ -39,7 +19,7 @@ static void BM_RunPCI8x10000(benchmark::State& state) {
     DefinirAccesPCI(sim);
     {
         ComPtr<TCarte_PCI> carte = TCarte::Creer<TCarte_PCI>();
-        ComPtr<TPuits> puits = TExceptionCOM::Create<TPuits>();
+        ComPtr<TPuitsEvenements> puits = TExceptionCOM::Create<TPuitsEvenements>();
         OleCheck(carte->Set_Events(puits.Get()));
         WordBool present = WB_FALSE;
         OleCheck(carte->Present(&present));

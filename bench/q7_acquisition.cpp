@@ -8,32 +8,12 @@
 #include "drivers/usb/q7.h"
 #include "sim/boitierq7simule.h"
 
+#include "puits_evenements.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
-
-namespace {
-class TPuits : public TExceptionCOM, public IAcquisitionEvents {
-public:
-    PIROX_COM_OBJECT(IAcquisitionEvents)
-    int evenements = 0;
-    HRESULT OnAcquisitionStart() noexcept override { return Compte(); }
-    HRESULT OnAcquisitionTermine(int32_t) noexcept override { return Compte(); }
-    HRESULT OnNouveauPointAcquis(int32_t) noexcept override { return Compte(); }
-    HRESULT OnErreurAcquisition(int32_t) noexcept override { return Compte(); }
-    HRESULT OnNouveauCapteur() noexcept override { return Compte(); }
-    HRESULT OnStopUtilisateur(int32_t) noexcept override { return Compte(); }
-    HRESULT OnMarqueurAcquisition() noexcept override { return Compte(); }
-    HRESULT OnBoucleAcquisition(int32_t) noexcept override { return Compte(); }
-
-private:
-    HRESULT Compte() {
-        ++evenements;
-        return S_OK;
-    }
-};
-} // namespace
 
 static void BM_RunRapideQ7(benchmark::State& state) {
     THorlogeSimulee horloge;
@@ -46,7 +26,7 @@ static void BM_RunRapideQ7(benchmark::State& state) {
     DefinirFabriqueFTDI([boite] { return std::shared_ptr<IPeripheriqueFTDI>(boite); });
     {
         ComPtr<TCarte_Q7> carte = TCarte::Creer<TCarte_Q7>();
-        ComPtr<TPuits> puits = TExceptionCOM::Create<TPuits>();
+        ComPtr<TPuitsEvenements> puits = TExceptionCOM::Create<TPuitsEvenements>();
         OleCheck(carte->Set_Events(puits.Get()));
         WordBool present = WB_FALSE;
         OleCheck(carte->Present(&present));
