@@ -83,6 +83,51 @@ void Remplit(const ComPtr<ICourbe2D>& k, int c, int n) {
     }
 }
 
+// Reference for the full redraw: the same 4 curves drawn plainly on an image of the graph's size,
+// each pixel column as one vertical stroke from its lowest to its highest point joined to the next
+// column, all strokes of a curve in one call.
+struct TReferenceMinMax {
+    static constexpr int n = 1000000, largeur = 1600, hauteur = 1000;
+    std::vector<std::vector<double>> xs, ys;
+    QImage image;
+    std::vector<QLine> traits;
+    TReferenceMinMax() : xs(4, std::vector<double>(n)), ys(4, std::vector<double>(n)) {
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < n; ++i) {
+                xs[c][static_cast<size_t>(i)] = i * 1e-3;
+                ys[c][static_cast<size_t>(i)] = c + std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
+            }
+        banc::ApplicationHorsEcran();
+        image = QImage(largeur, hauteur, QImage::Format_ARGB32_Premultiplied);
+    }
+    void Trace() {
+        const double ax = largeur / (n * 1e-3), ay = -hauteur / 6.0, by = hauteur * 4.5 / 6.0;
+        image.fill(Qt::white);
+        QPainter p(&image);
+        for (int c = 0; c < 4; ++c) {
+            p.setPen(QColor::fromRgb(0x000000FFu << (c % 3 * 8)));
+            traits.clear();
+            const double* x = xs[c].data();
+            const double* y = ys[c].data();
+            int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
+            for (int i = 1; i < n; ++i) {
+                const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
+                if (cx == colonne) {
+                    bas = std::min(bas, cy);
+                    haut = std::max(haut, cy);
+                    continue;
+                }
+                traits.emplace_back(colonne, bas, colonne, haut);
+                traits.emplace_back(colonne, haut, cx, cy);
+                colonne = cx;
+                bas = haut = cy;
+            }
+            traits.emplace_back(colonne, bas, colonne, haut);
+            p.drawLines(traits.data(), static_cast<int>(traits.size()));
+        }
+    }
+};
+
 void BM_RedessinComplet4x1M(benchmark::State& state) {
     Environnement e;
     TFrameGraphique2D* f = e.Frame();
@@ -93,9 +138,23 @@ void BM_RedessinComplet4x1M(benchmark::State& state) {
         e.Affiche(k);
     }
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
+    // The plain per-column drawing timed in the same run, one after each redraw: "rapport" is the
+    // redraw's time over the reference's (goal: at most 1.2).
+    TReferenceMinMax reference;
+    double programme = 0, simple = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         f->TraceTotal();
+        const auto t1 = std::chrono::steady_clock::now();
+        reference.Trace();
+        const auto t2 = std::chrono::steady_clock::now();
+        programme += std::chrono::duration<double>(t1 - t0).count();
+        simple += std::chrono::duration<double>(t2 - t1).count();
     }
+    const double k = state.iterations() > 0 ? 1000.0 / static_cast<double>(state.iterations()) : 0;
+    state.counters["programme_ms"] = programme * k;
+    state.counters["reference_ms"] = simple * k;
+    state.counters["rapport"] = simple > 0 ? programme / simple : 0;
     state.counters["points"] = 4.0 * n;
 }
 BENCHMARK(BM_RedessinComplet4x1M)->Unit(benchmark::kMillisecond);
@@ -152,47 +211,10 @@ void BM_Annotations200Fleches200Commentaires(benchmark::State& state) {
 }
 BENCHMARK(BM_Annotations200Fleches200Commentaires)->Unit(benchmark::kMillisecond);
 
-// Reference for the full redraw: the same 4 curves drawn plainly on an image of the graph's size,
-// each pixel column as one vertical stroke from its lowest to its highest point joined to the next
-// column, all strokes of a curve in one call.
 void BM_ReferenceMinMaxParColonne4x1M(benchmark::State& state) {
-    const int n = 1000000, largeur = 1600, hauteur = 1000;
-    std::vector<std::vector<double>> xs(4, std::vector<double>(n)), ys(4, std::vector<double>(n));
-    for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < n; ++i) {
-            xs[c][static_cast<size_t>(i)] = i * 1e-3;
-            ys[c][static_cast<size_t>(i)] = c + std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
-        }
-    banc::ApplicationHorsEcran();
-    QImage image(largeur, hauteur, QImage::Format_ARGB32_Premultiplied);
-    const double ax = largeur / (n * 1e-3), ay = -hauteur / 6.0, by = hauteur * 4.5 / 6.0;
-    std::vector<QLine> traits;
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        for (int c = 0; c < 4; ++c) {
-            p.setPen(QColor::fromRgb(0x000000FFu << (c % 3 * 8)));
-            traits.clear();
-            const double* x = xs[c].data();
-            const double* y = ys[c].data();
-            int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
-            for (int i = 1; i < n; ++i) {
-                const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
-                if (cx == colonne) {
-                    bas = std::min(bas, cy);
-                    haut = std::max(haut, cy);
-                    continue;
-                }
-                traits.emplace_back(colonne, bas, colonne, haut);
-                traits.emplace_back(colonne, haut, cx, cy);
-                colonne = cx;
-                bas = haut = cy;
-            }
-            traits.emplace_back(colonne, bas, colonne, haut);
-            p.drawLines(traits.data(), static_cast<int>(traits.size()));
-        }
-    }
-    state.counters["points"] = 4.0 * n;
+    TReferenceMinMax r;
+    for (auto _ : state) r.Trace();
+    state.counters["points"] = 4.0 * TReferenceMinMax::n;
 }
 BENCHMARK(BM_ReferenceMinMaxParColonne4x1M)->Unit(benchmark::kMillisecond);
 

@@ -125,6 +125,9 @@ TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
     ImageFlickerCentre->AvantLecture = [this] {
         if (FTraceCourbeDemande) TraceCourbe();
     };
+    ImageFlickerCentre->DessinDiffere = [this](bool dessine) {
+        if (FeuilleGraphique) FeuilleGraphique->TraceurCourbe()->TraitsDifferes(dessine);
+    };
     PopupMenuGeneral = new QMenu(this);
     PopupMenuCourbe = new QMenu(this);
     PopupMenuOrdPlus = new QMenu(this);
@@ -140,6 +143,7 @@ TFrameGraphique2D::TFrameGraphique2D(QWidget* parent) : QWidget(parent) {
 
 TFrameGraphique2D::~TFrameGraphique2D() {
     ImageFlickerCentre->AvantLecture = {};
+    ImageFlickerCentre->DessinDiffere = {};
     // The document may already be gone when the program ends.
     try {
         if (FeuilleGraphique && EditionGraphe()) FeuilleGraphique->FGestionCourbes->ViderLesCourbes();

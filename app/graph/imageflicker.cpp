@@ -23,7 +23,20 @@ TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
 }
 
 TImageFlicker::~TImageFlicker() {
+    DessinDiffere = {};
     FinPeintreDirect();
+}
+
+void TImageFlicker::LanceDessinDiffere(bool dessine) const {
+    if (!DessinDiffere || FDansDiffere) return;
+    FDansDiffere = true;
+    try {
+        DessinDiffere(dessine);
+    } catch (...) {
+        FDansDiffere = false;
+        throw;
+    }
+    FDansDiffere = false;
 }
 
 void TImageFlicker::FinPeintreDirect() {
@@ -31,6 +44,7 @@ void TImageFlicker::FinPeintreDirect() {
 }
 
 void TImageFlicker::VideDirect() {
+    LanceDessinDiffere(false);
     FinPeintreDirect();
     if (!FDirectVide) {
         Remplit(FDirect, Transparent);
@@ -163,12 +177,14 @@ void TImageFlicker::TraceCalqueDefaut() {
 
 void TImageFlicker::AssureDirect() {
     if (AlaTaille(FDirect)) return;
+    LanceDessinDiffere(false);
     FinPeintreDirect();
     FDirect = QImage(FImages[0].size(), QImage::Format_ARGB32_Premultiplied);
     Remplit(FDirect, Transparent);
 }
 
 QImage& TImageFlicker::CanvasDirect() {
+    LanceDessinDiffere(true);
     FinPeintreDirect();
     AssureDirect();
     FDirectVide = false;
@@ -202,6 +218,7 @@ void TImageFlicker::DemandeAffichage(const QRect& zone) {
 
 QImage TImageFlicker::ImageAffichee() const {
     if (AvantLecture) AvantLecture();
+    LanceDessinDiffere(true);
     QImage i = FImages[0].copy();
     if (!FDirectVide) Superpose(FDirect, i);
     return i;
@@ -231,6 +248,7 @@ void TImageFlicker::Dimensionne() {
     // The layers and the direct drawing are made again at their first use.
     for (QImage& c : FCalques) c = QImage();
     EffaceCalqueDefaut();
+    LanceDessinDiffere(false);
     FinPeintreDirect();
     FDirect = QImage();
     FDirectVide = true;
@@ -259,6 +277,7 @@ void TImageFlicker::ComposeDans(const QRect& zone, QImage& ecran) const {
 
 QImage TImageFlicker::ImageEcran() const {
     if (AvantLecture) AvantLecture();
+    LanceDessinDiffere(true);
     QImage i(FImages[0].size(), QImage::Format_RGB32);
     i.fill(Qt::white);
     ComposeDans(i.rect(), i);
@@ -268,6 +287,7 @@ QImage TImageFlicker::ImageEcran() const {
 void TImageFlicker::paintEvent(QPaintEvent* e) {
     ++FNombrePeintures;
     if (AvantLecture) AvantLecture();
+    LanceDessinDiffere(true);
     // Composed into an image kept from one paint to the next: a repaint during an acquisition
     // allocates nothing and touches only the part that changed.
     const QRect zone = e->rect();

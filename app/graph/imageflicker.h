@@ -74,6 +74,10 @@ public:
     // Run before the screen is painted or read (ImageAffichee, ImageEcran): its owner draws what
     // it put off until then.
     std::function<void()> AvantLecture;
+    // Direct drawing its owner keeps back until the screen is painted or read, or until something
+    // else draws on the direct drawing: drawn then through PeintreDirect (argument true), or
+    // forgotten when the direct drawing is cleared or dropped (false).
+    std::function<void(bool dessine)> DessinDiffere;
     // Popup menu of the pane (a tool may put its own).
     class QMenu* PopupMenu = nullptr;
 
@@ -109,6 +113,8 @@ private:
     void Compose(const QRect& zone);
     void FinPeintreDirect();
     void VideDirect();
+    void LanceDessinDiffere(bool dessine) const;
+    mutable bool FDansDiffere = false;
     std::array<QImage, 5> FImages;
     std::vector<QImage> FCalques;
     std::array<bool, NombreCalqueMax> FAffiche{};

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -122,13 +123,21 @@ QFont TTraceurCommentaire::AffecteLaFontSurLeCanvas(ICommentaire* c, const QImag
         OleCheck(police->Get_Taille(&taille));
         OleCheck(police->Get_Style(&style));
     }
-    QFont f = PoliceGraphe(QString::fromStdString(nom), 10, (style & 1) != 0);
+    const QString famille = QString::fromStdString(nom);
+    QFont f = PoliceGraphe(famille, 10, (style & 1) != 0);
     f.setItalic((style & 2) != 0);
     f.setUnderline((style & 4) != 0);
     f.setStrikeOut((style & 8) != 0);
     const TEnsembleAdaptation& a = *FFeuilleGraphique->FAdaptation;
     const int64_t hauteur = Nint(taille * 0.004 * a.HauteurCentre());
     const int64_t largeur = Nint(taille * 0.005 * a.LargeurCentre());
+    const int dpiX = canvas.logicalDpiX(), dpiY = canvas.logicalDpiY();
+    for (const TTailleTrouvee& t : FTaillesTrouvees)
+        if (t.Style == style && t.Hauteur == hauteur && t.Largeur == largeur && t.DpiX == dpiX && t.DpiY == dpiY &&
+            t.Nom == famille) {
+            f.setPixelSize(t.Taille);
+            return f;
+        }
     // The smallest size whose "X" reaches the height (resp. width) wanted.
     auto Plus = [&](bool enHauteur) {
         int s = 1;
@@ -140,14 +149,19 @@ QFont TTraceurCommentaire::AffecteLaFontSurLeCanvas(ICommentaire* c, const QImag
         }
         return s;
     };
-    f.setPixelSize(std::min(Plus(true), Plus(false)));
+    const int trouvee = std::min(Plus(true), Plus(false));
+    if (FTaillesTrouvees.size() >= 32) FTaillesTrouvees.erase(FTaillesTrouvees.begin());
+    FTaillesTrouvees.push_back({famille, style, hauteur, largeur, dpiX, dpiY, trouvee});
+    f.setPixelSize(trouvee);
     return f;
 }
 
 void TTraceurCommentaire::Dessine(QPainter& p, ICommentaire* c) {
     QPaintDevice* device = p.device();
+    // The image drawn on is read in place: a copy of an image being painted on copies its pixels.
     const QImage* image = dynamic_cast<const QImage*>(device);
-    const QFont police = AffecteLaFontSurLeCanvas(c, image ? *image : QImage(1, 1, QImage::Format_RGB32));
+    const QFont police = image ? AffecteLaFontSurLeCanvas(c, *image)
+                               : AffecteLaFontSurLeCanvas(c, QImage(1, 1, QImage::Format_RGB32));
     p.setFont(police);
     const QFontMetrics m(police, device);
     const TEnsembleAdaptation& a = *FFeuilleGraphique->FAdaptation;
@@ -219,15 +233,20 @@ void TTraceurCommentaire::Dessine(QPainter& p, ICommentaire* c) {
     }
 }
 
-void TTraceurCommentaire::TracerUnCommentaire(ICommentaire* c) {
-    if (!c) return;
+QImage* TTraceurCommentaire::ImageDe(ICommentaire* c) {
     TImageFlicker* centre = FFeuilleGraphique->FImageFlicker.Centre;
-    if (!centre) return;
+    if (!centre) return nullptr;
     TGUID g{};
     OleCheck(c->Get_IDF(&g));
     QImage* image =
         (!IDFCommentaireSelectionnee.IsNull() && g == IDFCommentaireSelectionnee) ? &centre->Canvas() : centre->GetCalque(2);
-    if (!image || image->isNull()) return;
+    return image && !image->isNull() ? image : nullptr;
+}
+
+void TTraceurCommentaire::TracerUnCommentaire(ICommentaire* c) {
+    if (!c) return;
+    QImage* image = ImageDe(c);
+    if (!image) return;
     QPainter p(image);
     Dessine(p, c);
 }
@@ -251,9 +270,22 @@ void TTraceurCommentaire::TracerLesCommentaires() {
     int32_t n = 0;
     if (m) OleCheck(m->Get_NbElement(&n));
     const TGUID graphe = FFeuilleGraphique->IDF();
-    for (int32_t i = 0; i < n; ++i)
-        if (ComPtr<ICommentaire> c = CommentaireA(m.Get(), i); c && GrapheDe(c.Get()) == graphe)
-            TracerUnCommentaire(c.Get());
+    // One painter on the comments' layer for all of them (each drawing sets all it uses).
+    std::optional<QPainter> calque;
+    for (int32_t i = 0; i < n; ++i) {
+        ComPtr<ICommentaire> c = CommentaireA(m.Get(), i);
+        if (!c || GrapheDe(c.Get()) != graphe) continue;
+        QImage* image = ImageDe(c.Get());
+        if (!image) continue;
+        if (image != centre->GetCalque(2)) {
+            QPainter p(image);
+            Dessine(p, c.Get());
+            continue;
+        }
+        if (!calque) calque.emplace(image);
+        Dessine(*calque, c.Get());
+    }
+    calque.reset();
     TraceSelection();
 }
 

@@ -63,5 +63,17 @@ public:
 
 private:
     void MontrePanneau();
+    // Where the comment is drawn: the default layer when selected, the comments' layer otherwise.
+    QImage* ImageDe(ICommentaire* c);
     void Dessine(QPainter& p, ICommentaire* c);
+    // Pixel sizes found by the size search, for the fonts, sizes and panes met lately (a redraw
+    // meets the same few again and again).
+    struct TTailleTrouvee {
+        QString Nom;
+        int32_t Style = 0;
+        int64_t Hauteur = 0, Largeur = 0;
+        int DpiX = 0, DpiY = 0;
+        int Taille = 0;
+    };
+    mutable std::vector<TTailleTrouvee> FTaillesTrouvees;
 };

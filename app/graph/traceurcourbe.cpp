@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -101,6 +102,15 @@ void Coupe(double& ax, double& ay, double bx, double by, double w, double h) {
     if (ay < 0) SurY(0);
     if (ay > h) SurY(h);
     if (ax > w) SurX(w);
+}
+// The segment cut to the rectangle (false when nothing of it remains).
+bool Decoupe(int x1, int y1, int x2, int y2, double w, double h, QLineF& trait) {
+    double ex = x2, ey = y2, sx = x1, sy = y1;
+    Coupe(ex, ey, sx, sy, w, h);
+    Coupe(sx, sy, ex, ey, w, h);
+    if (sx == ex && sy == ey) return false;
+    trait = QLineF(QPointF(sx, sy), QPointF(ex, ey));
+    return true;
 }
 } // namespace
 
@@ -362,13 +372,9 @@ bool TTraceurCourbe::SegmentDecoupe(int x, int y, QLineF& trait) {
     TImageFlicker* centre = Flicker()->Centre;
     const double w = centre ? centre->width() : Adaptation()->LargeurCentre();
     const double h = centre ? centre->height() : Adaptation()->HauteurCentre();
-    double ex = x, ey = y, sx = FPosition.x(), sy = FPosition.y();
-    Coupe(ex, ey, sx, sy, w, h);
-    Coupe(sx, sy, ex, ey, w, h);
+    const QPoint depart = FPosition;
     FPosition = QPoint(x, y);
-    if (sx == ex && sy == ey) return false;
-    trait = QLineF(QPointF(sx, sy), QPointF(ex, ey));
-    return true;
+    return Decoupe(depart.x(), depart.y(), x, y, w, h, trait);
 }
 
 void TTraceurCourbe::LigneDecoupee(QPainter& c, int x, int y) {
@@ -388,12 +394,37 @@ void TraceMarqueurStyle(QPainter& c, int32_t style, int x, int y, int r, int rp,
     }
 }
 
+struct TTraceurCourbe::TContextePoint {
+    TEchelles e;
+    TSelectionCourbe sel;
+    QColor couleur;
+    double ErreurX = 0, ErreurY = 0, ZeroHisto = 0;
+    int W = 0, H = 0;
+};
+
+TTraceurCourbe::TContextePoint TTraceurCourbe::Contexte(const TAffichageSimple& a) {
+    TEnsembleAdaptation* ad = Adaptation();
+    TContextePoint k{TEchelles(ad, a.OrdonneePrincipale), SelectionDe(a.Cy.Get()), CouleurQt(a.Couleur)};
+    OleCheck(a.Cy->Get_Modelisation_ErreurX(&k.ErreurX));
+    OleCheck(a.Cy->Get_Modelisation_ErreurY(&k.ErreurY));
+    k.ZeroHisto = NaNGraphe();
+    OleCheck(a.Cy->Get_PointZeroHisto(&k.ZeroHisto));
+    TImageFlicker* centre = Flicker()->Centre;
+    k.W = centre ? centre->width() : ad->LargeurCentre();
+    k.H = centre ? centre->height() : ad->HauteurCentre();
+    return k;
+}
+
 void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, int N, int P, int S, PtrTab2 X,
                                        PtrTab2 Y, int n, bool prolonge) {
-    TEnsembleAdaptation* ad = Adaptation();
-    const TEchelles e(ad, a.OrdonneePrincipale);
-    const TSelectionCourbe sel = SelectionDe(a.Cy.Get());
-    const QColor couleur = CouleurQt(a.Couleur);
+    TracePointN(c, a, Contexte(a), N, P, S, X, Y, n, prolonge);
+}
+
+void TTraceurCourbe::TracePointN(QPainter& c, const TAffichageSimple& a, const TContextePoint& k, int N, int P, int S,
+                                 PtrTab2 X, PtrTab2 Y, int n, bool prolonge) {
+    const TEchelles& e = k.e;
+    const TSelectionCourbe& sel = k.sel;
+    const QColor& couleur = k.couleur;
     bool dehorsN = false, dehorsP = false, bord = false;
     if (sel.Avec) {
         dehorsN = sel.Dehors(X, N);
@@ -424,14 +455,11 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
     Zone(x2, y2);
     FPosition = QPoint(x1, y1);
     if ((style == 0 || style == 1 || style == 2) && !prolonge) LigneDecoupee(c, x2, y2);
-    TImageFlicker* centre = Flicker()->Centre;
-    const int W = centre ? centre->width() : ad->LargeurCentre(), H = centre ? centre->height() : ad->HauteurCentre();
+    const int W = k.W, H = k.H;
     const bool dedans = -5 < x2 && x2 < W + 5 && -5 < y2 && y2 < H + 5;
     if (!dedans && style != 6 && style != 8) return;
     if (bord) c.setPen(QPen(couleur, 2));
-    double ex = 0, ey = 0;
-    OleCheck(a.Cy->Get_Modelisation_ErreurX(&ex));
-    OleCheck(a.Cy->Get_Modelisation_ErreurY(&ey));
+    const double ex = k.ErreurX, ey = k.ErreurY;
     if (ex > 0) {
         const int xa = e.X(X[N] + ex), xb = e.X(X[N] - ex);
         Zone(xa, y2);
@@ -450,8 +478,7 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
     }
     TraceMarqueurStyle(c, style, x2, y2, r, rp, bras1, bras2);
     if (style == 6 || style == 7 || style == 9) {
-        double z = NaNGraphe();
-        OleCheck(a.Cy->Get_PointZeroHisto(&z));
+        const double z = k.ZeroHisto;
         double L = 0, R = 0;
         if (Fini(z)) {
             L = P == N ? X[N] - z : X[N] - X[P];
@@ -530,7 +557,53 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
             Segment(groupe, px, ymax);
         }
     };
-    for (int i = 0; i < n; ++i) {
+    // Without a selection on a linear abscissa (the common case, millions of points): the same
+    // strokes, each point's pixel computed inline while it lies within the pixel range.
+    const bool simple = !sel.Avec && !e.Log;
+    if (simple) {
+        // The previous point's column; none (a value no pixel takes) at the start or after an
+        // infinite value.
+        constexpr int aucune = std::numeric_limits<int>::min();
+        constexpr double arrondi = 6755399441055744.0, borne = 2147483647.0;
+        const double ax = e.Ax, bx = e.Bx, ay = e.Ay, by = e.By;
+        int cx = aucune;
+        for (int i = 0; i < n; ++i) {
+            const double xv = X[i], yv = Y[i];
+            const double rx = xv * ax + bx, ry = yv * ay + by;
+            int x, y;
+            if (std::fabs(rx) <= borne && std::fabs(ry) <= borne) [[likely]] {
+                // PixelBorne within its range.
+                x = static_cast<int>((rx + arrondi) - arrondi);
+                y = static_cast<int>((ry + arrondi) - arrondi);
+            } else {
+                if (xv != xv || yv != yv) continue;
+                if (!Fini(xv) || !Fini(yv)) {
+                    Colonne();
+                    precedent = false;
+                    cx = aucune;
+                    continue;
+                }
+                x = e.X(xv);
+                y = e.Y(yv);
+            }
+            if (x == cx) {
+                ymin = y < ymin ? y : ymin;
+                ymax = y > ymax ? y : ymax;
+                py = y;
+                continue;
+            }
+            Colonne();
+            if (precedent) {
+                FPosition = QPoint(px, py);
+                Segment(0, x, y);
+            }
+            precedent = true;
+            cx = px = x;
+            py = y;
+            ymin = ymax = y;
+        }
+    }
+    for (int i = 0; !simple && i < n; ++i) {
         const double xv = X[i], yv = Y[i];
         if (xv != xv || yv != yv) continue;
         const bool dehors = sel.Avec && sel.Dehors(X, i);
@@ -579,11 +652,12 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
 
 void TTraceurCourbe::TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2 X, PtrTab2 Y, int n, bool prolonge) {
     if (!prolonge && TraceRapide(c, a, X, Y, n)) return;
+    const TContextePoint k = Contexte(a);
     int precedent = -1;
     for (int i = 0; i < n; ++i) {
         if (X[i] != X[i] || Y[i] != Y[i]) continue;
         const int p = precedent < 0 ? i : precedent;
-        TraceCourbePointN(c, a, i, p, std::min(n - 1, i + 1), X, Y, n, prolonge);
+        TracePointN(c, a, k, i, p, std::min(n - 1, i + 1), X, Y, n, prolonge);
         precedent = i;
     }
 }
@@ -621,12 +695,14 @@ void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreAffi
             const QColor clair = EclaircirCouleur(CouleurQt(a.Couleur), 50);
             modele.Couleur = CouleurWin(clair);
             TFctGraphique::PrepareStylo(c, clair, 1);
+            const TContextePoint contexte = Contexte(modele);
             int precedent = -1;
             for (int64_t k = 0; k < W; ++k) {
                 if (my[static_cast<size_t>(k)] != my[static_cast<size_t>(k)]) continue;
                 const int i = static_cast<int>(k);
-                TraceCourbePointN(c, modele, i, precedent < 0 ? i : precedent, std::min<int>(static_cast<int>(W) - 1, i + 1),
-                                  mx.data(), my.data(), static_cast<int>(W), false);
+                TracePointN(c, modele, contexte, i, precedent < 0 ? i : precedent,
+                            std::min<int>(static_cast<int>(W) - 1, i + 1), mx.data(), my.data(), static_cast<int>(W),
+                            false);
                 precedent = i;
             }
             prolonge = true;
@@ -650,6 +726,84 @@ void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreAffi
     FManagerPointeurData.FermerPXetPY(a);
 }
 
+void TTraceurCourbe::FermeColonne(TTraitsCourbe& t) {
+    QLineF trait;
+    if (t.Ouvert && t.Ymax > t.Ymin && Decoupe(t.Px, t.Ymin, t.Px, t.Ymax, t.W, t.H, trait)) t.Traits.push_back(trait);
+    t.Ymin = t.Ymax = t.Py;
+}
+
+bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X, PtrTab2 Y) {
+    // Only what draws nothing but the segment from the point before (the screen's owner draws it).
+    TImageFlicker* centre = Flicker()->Centre;
+    if (!centre || !centre->DessinDiffere || a.Style != 0 || k.sel.Avec || k.ErreurX > 0 || k.ErreurY > 0) return false;
+    const int P = std::max(N - 1, 0);
+    if (!Fini(X[P]) || !Fini(Y[P]) || !Fini(X[N]) || !Fini(Y[N])) return true;
+    const int x1 = k.e.X(X[P]), y1 = k.e.Y(Y[P]), x2 = k.e.X(X[N]), y2 = k.e.Y(Y[N]);
+    Zone(x1, y1);
+    Zone(x2, y2);
+    auto it = std::find_if(FTraitsDifferes.begin(), FTraitsDifferes.end(),
+                           [&](const TTraitsCourbe& t) { return t.Idf == a.IDF; });
+    if (it == FTraitsDifferes.end()) {
+        FTraitsDifferes.emplace_back();
+        it = std::prev(FTraitsDifferes.end());
+        it->Idf = a.IDF;
+    }
+    TTraitsCourbe* t = &*it;
+    // A new colour or pane size: what waits is drawn as it was.
+    if (t->Couleur.isValid() && (t->Couleur != k.couleur || t->W != k.W || t->H != k.H)) TraitsDifferes(true);
+    t->Couleur = k.couleur;
+    t->W = k.W;
+    t->H = k.H;
+    // The pixels these two points may touch (pen and caps included, ends beyond the pane held at
+    // its borders): a curve whose waiting strokes may touch them is drawn first.
+    auto Borne = [](int v, int m) { return std::clamp(v, -2, m + 2); };
+    const QRect boite(QPoint(std::min(Borne(x1, k.W), Borne(x2, k.W)) - 2, std::min(Borne(y1, k.H), Borne(y2, k.H)) - 2),
+                      QPoint(std::max(Borne(x1, k.W), Borne(x2, k.W)) + 2, std::max(Borne(y1, k.H), Borne(y2, k.H)) + 2));
+    for (const TTraitsCourbe& autre : FTraitsDifferes)
+        if (&autre != t && !autre.Boite.isNull() && autre.Boite.intersects(t->Boite | boite)) {
+            TraitsDifferes(true);
+            break;
+        }
+    if (!(t->Ouvert && t->Dernier == P && t->Px == x1 && t->Py == y1)) {
+        FermeColonne(*t);
+        t->Ouvert = true;
+        t->Px = x1;
+        t->Py = y1;
+        t->Ymin = t->Ymax = y1;
+    }
+    if (x2 == t->Px) {
+        t->Ymin = std::min(t->Ymin, y2);
+        t->Ymax = std::max(t->Ymax, y2);
+    } else {
+        FermeColonne(*t);
+        QLineF trait;
+        if (Decoupe(x1, y1, x2, y2, k.W, k.H, trait)) t->Traits.push_back(trait);
+        t->Ymin = t->Ymax = y2;
+    }
+    t->Px = x2;
+    t->Py = y2;
+    t->Dernier = N;
+    t->Boite |= boite;
+    FTraitsEnAttente = true;
+    return true;
+}
+
+void TTraceurCourbe::TraitsDifferes(bool dessine) {
+    if (!FTraitsEnAttente) return;
+    FTraitsEnAttente = false;
+    TImageFlicker* centre = Flicker()->Centre;
+    QPainter* c = dessine && centre ? &centre->PeintreDirect() : nullptr;
+    for (TTraitsCourbe& t : FTraitsDifferes) {
+        FermeColonne(t);
+        if (c && !t.Traits.empty()) {
+            TFctGraphique::PrepareStylo(*c, t.Couleur, 1);
+            c->drawLines(t.Traits.data(), static_cast<int>(t.Traits.size()));
+        }
+        t.Traits.clear();
+        t.Boite = QRect();
+    }
+}
+
 void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreAffichage&, int PointN,
                                              bool direct) {
     TImageFlicker* centre = Flicker()->Centre;
@@ -662,7 +816,6 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
     }
     QPainter& c = direct ? centre->PeintreDirect() : *propre;
     FZoneDessin = QRect();
-    TFctGraphique::PrepareStylo(c, CouleurQt(a.Couleur), 1);
     FManagerPointeurData.OuvrirPXetPY(a, false);
     try {
         PtrTab2 PX = nullptr, PY = nullptr;
@@ -671,8 +824,15 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
         OleCheck(a.Cx1D->Get_NbData(&nx));
         OleCheck(a.Cy1D->Get_NbData(&ny));
         const int n = std::min(nx, ny);
-        if (PX && PY && PointN >= 0 && PointN < n)
-            TraceCourbePointN(c, a, PointN, std::max(PointN - 1, 0), PointN, PX, PY, n, false);
+        if (PX && PY && PointN >= 0 && PointN < n) {
+            const TContextePoint k = Contexte(a);
+            if (!direct || !DiffereSegment(a, k, PointN, PX, PY)) {
+                // Drawn now: what waits is drawn first, in its order.
+                if (direct) TraitsDifferes(true);
+                TFctGraphique::PrepareStylo(c, k.couleur, 1);
+                TracePointN(c, a, k, PointN, std::max(PointN - 1, 0), PointN, PX, PY, n, false);
+            }
+        }
     } catch (...) {
         FManagerPointeurData.FermerPXetPY(a);
         if (direct) centre->DemandeAffichage(FZoneDessin);

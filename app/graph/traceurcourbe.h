@@ -70,6 +70,9 @@ public:
     void TraceCourbePointN(QPainter& canvas, const TAffichageSimple& a, int PointN, int PointNMoins1, int PointNPlus1,
                            PtrTab2 PX, PtrTab2 PY, int n, bool aPrologemenentInfini);
     void TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreAffichage& p, int PointN, bool direct);
+    // The strokes of new points kept back until the screen is shown: drawn on the direct drawing,
+    // or forgotten as the direct drawing is cleared.
+    void TraitsDifferes(bool dessine);
     void AfficherPrincipalePlus();
     void AfficherSecondairePlus();
     void TraceNomAbscisse(const std::string& aTexte);
@@ -82,6 +85,11 @@ public:
     int FXNomCourbeY = 10, FXNomCourbeY2 = 10;
 
 private:
+    // What the drawing of a point reads of the curve and the scales, read once per drawing.
+    struct TContextePoint;
+    TContextePoint Contexte(const TAffichageSimple& a);
+    void TracePointN(QPainter& c, const TAffichageSimple& a, const TContextePoint& k, int N, int P, int S, PtrTab2 X,
+                     PtrTab2 Y, int n, bool prolonge);
     void TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n, bool prolonge);
     bool TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2 PX, PtrTab2 PY, int n);
     void LigneDecoupee(QPainter& c, int x, int y);
@@ -90,6 +98,30 @@ private:
     bool SegmentDecoupe(int x, int y, QLineF& trait);
     // Joins the surroundings of a drawn point (markers and pen included) to the zone drawn in.
     void Zone(int x, int y) { FZoneDessin |= QRect(x - 8, y - 8, 17, 17); }
+    // New points of a plain curve (lines only) during an acquisition come by the hundred thousand
+    // a second: their strokes wait, per curve, for the next paint or reading of the screen, the
+    // segments within one pixel column joined into one vertical stroke (the same pixels). Curves
+    // whose waiting strokes could touch the same pixels are drawn first, so that the later one
+    // stays on top as when every point was drawn at once.
+    struct TTraitsCourbe {
+        TGUID Idf{};
+        QColor Couleur;
+        std::vector<QLineF> Traits;
+        // Box of the pixels the waiting strokes and the open column may touch.
+        QRect Boite;
+        // Last point drawn (its index and pixel) and the column run ending there.
+        int Dernier = -1, Px = 0, Py = 0, Ymin = 0, Ymax = 0;
+        bool Ouvert = false;
+        // Size of the pane the strokes are cut to.
+        int W = 0, H = 0;
+    };
+    // Keeps back the stroke of new point N when it is a plain segment (false: to draw now).
+    bool DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X, PtrTab2 Y);
+    // Puts the open column run's vertical stroke with the waiting strokes; the run starts again at
+    // the last point.
+    void FermeColonne(TTraitsCourbe& t);
+    std::vector<TTraitsCourbe> FTraitsDifferes;
+    bool FTraitsEnAttente = false;
     QPoint FPosition;
     QRect FZoneDessin;
     TListeEmplacementCourbe FListeEmplacementCourbe;

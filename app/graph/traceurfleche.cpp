@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -238,13 +239,26 @@ void TTraceurFleche::TraceLesFleches() {
     int32_t n = 0;
     if (m) OleCheck(m->Get_NbElement(&n));
     const TGUID graphe = FFeuilleGraphique->IDF();
+    QImage* calque = centre->GetCalque(1);
+    // One painter on the arrows' layer for all of them (each drawing sets all it uses); the
+    // selected one goes to the default layer.
+    std::optional<QPainter> p;
     for (int32_t i = 0; i < n; ++i) {
         ComPtr<IFleche> f = FlecheA(m.Get(), i);
         if (!f) continue;
         TGUID g{};
         OleCheck(f->Get_IDFGraphique(&g));
-        if (g == graphe) TracerUneFleche(f.Get());
+        if (g != graphe) continue;
+        TGUID idf{};
+        OleCheck(f->Get_IDF(&idf));
+        if ((!IDFFlecheSelectionnee.IsNull() && idf == IDFFlecheSelectionnee) || !calque || calque->isNull()) {
+            TracerUneFleche(f.Get());
+            continue;
+        }
+        if (!p) p.emplace(calque);
+        DessineFleche(*p, f.Get());
     }
+    p.reset();
     TraceSelection();
 }
 

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -273,6 +274,58 @@ TEST_F(Frame2D, NewPointRepaintsAroundWhatItDrew) {
                   ecran.width() * ecran.height() / 2);
     }
     ecran.removeEventFilter(&espion);
+}
+
+// New plain points wait for the next reading or paint of the screen and are then drawn with their
+// column runs joined: the screen shows exactly what drawing every point at once shows, with curves
+// that cross (the later point on top), gaps, points beyond the pane, a curve of markers (drawn at
+// once, after what waits) and the screen read at any moment.
+TEST_F(Frame2D, WaitingStrokesShowWhatEveryPointAtOnceShows) {
+    const int n = 900;
+    TFrameGraphique2D* differe = Frame(400, 300);
+    TFrameGraphique2D* immediat = Frame(400, 300);
+    // Without the owner's hook every point is drawn at once.
+    immediat->ImageFlickerCentre->DessinDiffere = {};
+    const TColor couleurs[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00008080};
+    std::vector<ComPtr<ICourbe2D>> voies;
+    for (int c = 0; c < 4; ++c) {
+        voies.push_back(Courbe("V" + std::to_string(c), {}, {}, "", "", c == 3 ? 1 : 0, couleurs[c]));
+        for (TFrameGraphique2D* f : {differe, immediat}) Affiche(f, voies.back());
+    }
+    for (TFrameGraphique2D* f : {differe, immediat}) {
+        f->AffectePlage(0, 1, -1, 1, -1, 1, false, false);
+        f->TraiterMessage(53, 0, 0, "");
+    }
+    auto Identiques = [&](int i) {
+        const QImage a = differe->ImageFlickerCentre->ImageAffichee(), b = immediat->ImageFlickerCentre->ImageAffichee();
+        ASSERT_EQ(a.size(), b.size());
+        int differents = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) differents += Brut(a, x, y) != Brut(b, x, y);
+        EXPECT_EQ(differents, 0) << "point " << i;
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            // Several points per pixel column, values crossing each other and beyond the pane.
+            double y = 1.15 * std::sin(i * 0.05 + c * 0.8) + 0.2 * std::sin(i * 0.9 + c);
+            if (c == 1 && i % 37 == 5) y = std::numeric_limits<double>::quiet_NaN();
+            for (bool x : {true, false}) {
+                ComPtr<ICourbe1D> v = Variable(voies[static_cast<size_t>(c)], x);
+                OleCheck(v->Set_NbData(i + 1));
+                OleCheck(v->Set_Valeur(x ? i * 0.0013 : y, i));
+            }
+            // The curve of markers shows only now and then.
+            if (c == 3 && i % 50 != 7) continue;
+            for (TFrameGraphique2D* f : {differe, immediat})
+                f->TraiterMessage(17, i, i == 0 ? 1 : 0, Texte(voies[static_cast<size_t>(c)]));
+        }
+        if (i % 97 == 40 || i == 3) Identiques(i);
+    }
+    EXPECT_FALSE(differe->ImageFlickerCentre->DirectVide());
+    Identiques(n);
+    // Cleared by a redraw, the screens agree again.
+    for (TFrameGraphique2D* f : {differe, immediat}) f->TraceTotal();
+    Identiques(n + 1);
 }
 
 // Drives a graph as an acquisition on four channels does: points written into the curves, then
