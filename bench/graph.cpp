@@ -213,7 +213,8 @@ BENCHMARK(BM_Annotations200Fleches200Commentaires)->Unit(benchmark::kMillisecond
 
 void BM_ReferenceMinMaxParColonne4x1M(benchmark::State& state) {
     TReferenceMinMax r;
-    for (auto _ : state) r.Trace();
+    for (auto _ : state)
+        r.Trace();
     state.counters["points"] = 4.0 * TReferenceMinMax::n;
 }
 BENCHMARK(BM_ReferenceMinMaxParColonne4x1M)->Unit(benchmark::kMillisecond);

@@ -97,11 +97,7 @@ inline int32_t PixelBorne(double v) {
     if (!(v == v)) return 2147483647;
     if (v > lim) return 2147483647;
     if (v < -lim) return -2147483647;
-    // Within that range, adding and taking back 1.5 * 2^52 rounds to the nearest, halves to the
-    // even neighbour, as nearbyint does in the default rounding mode, without a library call per
-    // point of a curve.
-    constexpr double arrondi = 6755399441055744.0;
-    return static_cast<int32_t>((v + arrondi) - arrondi);
+    return static_cast<int32_t>(std::nearbyint(v));
 }
 inline double NaNGraphe() {
     return std::numeric_limits<double>::quiet_NaN();

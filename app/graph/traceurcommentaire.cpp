@@ -59,6 +59,51 @@ int Div(int a, int b) {
     return a / b;
 }
 
+// The shapes of a shaded background, from the border inwards, with their colours.
+struct TFormesFond {
+    std::vector<QRect> Rects;
+    std::vector<QColor> Couleurs;
+};
+
+TFormesFond FormesFond(int aX, int aY, int W, int H, TCouleur base) {
+    TFormesFond f;
+    const int n = static_cast<int>(std::trunc(std::sqrt(double(W) * W + double(H) * H) / 4));
+    const int q = n / 4;
+    const int L = LuminositeCouleur(base);
+    f.Rects.reserve(static_cast<size_t>(std::max(n, 0)));
+    f.Couleurs.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n;
+        TCouleur couleur;
+        if (i <= q) {
+            const double s = q == 1 ? 0.0 : double(q - i) / (q - 1);
+            couleur = CouleurPlusFoncee(base, static_cast<int>(Nint(150 * Ombre(0.1, s))));
+        } else {
+            const double u = n - q == 1 ? 1.0 : 1 - double(n - i) / (n - q - 1);
+            const int k = static_cast<int>(Nint(std::min(180 * Ombre(1, u), double(250 - L))));
+            couleur = CouleurPlusClaire(base, std::max(0, k));
+        }
+        f.Couleurs.push_back(VersQColor(couleur));
+        const int cx = static_cast<int>(Nint(aX - W * t / 4)), cy = static_cast<int>(Nint(aY - H * t / 4));
+        const int dx = static_cast<int>(Nint(W * (1 - t) / 2)), dy = static_cast<int>(Nint(H * (1 - t) / 2));
+        f.Rects.emplace_back(QPoint(cx - dx, cy - dy), QPoint(cx + dx, cy + dy));
+    }
+    return f;
+}
+
+// The shapes moved by `decalage`, each with a 2-pixel pen and a brush of its colour.
+void TraceFormes(QPainter& p, const TFormesFond& f, int type, const QPoint& decalage) {
+    for (size_t i = 0; i < f.Rects.size(); ++i) {
+        p.setPen(QPen(f.Couleurs[i], 2, Qt::SolidLine));
+        p.setBrush(QBrush(f.Couleurs[i], Qt::SolidPattern));
+        const QRect r = f.Rects[i].translated(decalage);
+        if (type == 1)
+            p.drawEllipse(r);
+        else
+            p.drawRect(r);
+    }
+}
+
 } // namespace
 
 TTraceurCommentaire::TTraceurCommentaire(TFeuilleGraphique* f) : TOutilsDeBase(f) {
@@ -133,8 +178,8 @@ QFont TTraceurCommentaire::AffecteLaFontSurLeCanvas(ICommentaire* c, const QImag
     const int64_t largeur = Nint(taille * 0.005 * a.LargeurCentre());
     const int dpiX = canvas.logicalDpiX(), dpiY = canvas.logicalDpiY();
     for (const TTailleTrouvee& t : FTaillesTrouvees)
-        if (t.Style == style && t.Hauteur == hauteur && t.Largeur == largeur && t.DpiX == dpiX && t.DpiY == dpiY &&
-            t.Nom == famille) {
+        if (t.Style == style && t.Hauteur == hauteur && t.Largeur == largeur && t.DpiX == dpiX &&
+            t.DpiY == dpiY && t.Nom == famille) {
             f.setPixelSize(t.Taille);
             return f;
         }
@@ -186,34 +231,8 @@ void TTraceurCommentaire::Dessine(QPainter& p, ICommentaire* c) {
     const bool fond = Lit(&ICommentaire::Get_AvecFond, c) != WB_FALSE;
     const int type = Lit(&ICommentaire::Get_TypeCommentaire, c);
     p.setRenderHint(QPainter::Antialiasing, false);
-    if (fond && W > 0 && H > 0) {
-        const TCouleur base = static_cast<TCouleur>(Lit(&ICommentaire::Get_CouleurFond, c));
-        const int n = static_cast<int>(std::trunc(std::sqrt(double(W) * W + double(H) * H) / 4));
-        const int q = n / 4;
-        const int L = LuminositeCouleur(base);
-        for (int i = 1; i <= n; ++i) {
-            const double t = double(i) / n;
-            TCouleur couleur;
-            if (i <= q) {
-                const double s = q == 1 ? 0.0 : double(q - i) / (q - 1);
-                couleur = CouleurPlusFoncee(base, static_cast<int>(Nint(150 * Ombre(0.1, s))));
-            } else {
-                const double u = n - q == 1 ? 1.0 : 1 - double(n - i) / (n - q - 1);
-                const int k = static_cast<int>(Nint(std::min(180 * Ombre(1, u), double(250 - L))));
-                couleur = CouleurPlusClaire(base, std::max(0, k));
-            }
-            const QColor qc = VersQColor(couleur);
-            p.setPen(QPen(qc, 2, Qt::SolidLine));
-            p.setBrush(QBrush(qc, Qt::SolidPattern));
-            const int cx = static_cast<int>(Nint(aX - W * t / 4)), cy = static_cast<int>(Nint(aY - H * t / 4));
-            const int dx = static_cast<int>(Nint(W * (1 - t) / 2)), dy = static_cast<int>(Nint(H * (1 - t) / 2));
-            const QRect r(QPoint(cx - dx, cy - dy), QPoint(cx + dx, cy + dy));
-            if (type == 1)
-                p.drawEllipse(r);
-            else
-                p.drawRect(r);
-        }
-    }
+    if (fond && W > 0 && H > 0)
+        DessineFond(p, aX, aY, W, H, type, static_cast<TCouleur>(Lit(&ICommentaire::Get_CouleurFond, c)));
     p.setBrush(Qt::NoBrush);
     p.setPen(CouleurQt(Lit(&ICommentaire::Get_CouleurPolice, c)));
     const int alignement = Lit(&ICommentaire::Get_Alignement, c);
@@ -230,6 +249,86 @@ void TTraceurCommentaire::Dessine(QPainter& p, ICommentaire* c) {
         else
             x = aX + static_cast<int>(std::trunc(W / 2.0)) - 2 * Div(lw, 2) - 5;
         p.drawText(x, y + m.ascent(), l);
+    }
+}
+
+void TTraceurCommentaire::TraceFondDirect(QPainter& p, int aX, int aY, int W, int H, int type,
+                                          uint32_t base) {
+    TraceFormes(p, FormesFond(aX, aY, W, H, base), type, QPoint());
+}
+
+void TTraceurCommentaire::DessineFond(QPainter& p, int aX, int aY, int W, int H, int type, uint32_t base) {
+    const TFormesFond f = FormesFond(aX, aY, W, H, base);
+    QImage* image = dynamic_cast<QImage*>(p.device());
+    // Opaque shapes without antialiasing: each pixel they touch takes their colour whatever lies
+    // under it, so that laying their picture's touched pixels gives what drawing them gives.
+    const bool picture = image && !f.Rects.empty() &&
+                         image->format() == QImage::Format_ARGB32_Premultiplied &&
+                         p.transform().isIdentity() && !p.hasClipping() &&
+                         p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                         !p.testRenderHint(QPainter::Antialiasing);
+    if (!picture) {
+        TraceFormes(p, f, type, QPoint());
+        return;
+    }
+    // The shapes' integer corners relative to the anchor: the same corners anywhere give the same
+    // picture.
+    const QPoint ancre(aX, aY);
+    std::vector<QRect> formes;
+    formes.reserve(f.Rects.size());
+    for (const QRect& r : f.Rects)
+        formes.push_back(r.translated(-ancre));
+    auto it = std::find_if(FFondsRetenus.begin(), FFondsRetenus.end(), [&](const TFondRetenu& r) {
+        return r.Type == type && r.Base == base && r.Formes == formes;
+    });
+    if (it == FFondsRetenus.end()) {
+        QRect boite;
+        for (const QRect& r : formes)
+            boite |= r;
+        // The 2-pixel pen reaches beyond the corners.
+        boite.adjust(-4, -4, 4, 4);
+        constexpr int64_t PixelsMax = 4000000;
+        if (int64_t{boite.width()} * boite.height() > PixelsMax) {
+            TraceFormes(p, f, type, QPoint());
+            return;
+        }
+        TFondRetenu r;
+        r.Type = type;
+        r.Base = base;
+        r.Origine = boite.topLeft();
+        r.Image = QImage(boite.size(), QImage::Format_ARGB32_Premultiplied);
+        r.Image.fill(TImageFlicker::Transparent);
+        {
+            QPainter t(&r.Image);
+            t.setRenderHint(QPainter::Antialiasing, false);
+            TraceFormes(t, f, type, -(ancre + boite.topLeft()));
+        }
+        r.Formes = std::move(formes);
+        // A bounded memory: the least used pictures go first.
+        int64_t total = int64_t{boite.width()} * boite.height();
+        for (const TFondRetenu& e : FFondsRetenus)
+            total += int64_t{e.Image.width()} * e.Image.height();
+        while (!FFondsRetenus.empty() && (FFondsRetenus.size() >= 64 || total > PixelsMax)) {
+            auto vieux = std::min_element(
+                FFondsRetenus.begin(), FFondsRetenus.end(),
+                [](const TFondRetenu& a, const TFondRetenu& b) { return a.Usage < b.Usage; });
+            total -= int64_t{vieux->Image.width()} * vieux->Image.height();
+            FFondsRetenus.erase(vieux);
+        }
+        FFondsRetenus.push_back(std::move(r));
+        it = std::prev(FFondsRetenus.end());
+    }
+    it->Usage = ++FUsageFonds;
+    // The picture's touched pixels laid where the shapes fall, inside the image.
+    const QImage& source = it->Image;
+    const QPoint coin = ancre + it->Origine;
+    const int u0 = std::max(0, -coin.x()), u1 = std::min(source.width(), image->width() - coin.x());
+    const int v0 = std::max(0, -coin.y()), v1 = std::min(source.height(), image->height() - coin.y());
+    for (int v = v0; v < v1; ++v) {
+        const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(v));
+        auto* d = reinterpret_cast<uint32_t*>(image->scanLine(coin.y() + v));
+        for (int u = u0; u < u1; ++u)
+            if (s[u] != TImageFlicker::Transparent) d[coin.x() + u] = s[u];
     }
 }
 

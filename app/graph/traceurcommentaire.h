@@ -8,6 +8,9 @@
 #include "shared/guid.h"
 
 #include <QFont>
+#include <QImage>
+#include <QRect>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,12 @@ public:
     static std::string TexteAffiche(const std::string& aTexte);
     // The lines of a text as a list of lines holds them (no last empty line after a final break).
     static std::vector<std::string> Lignes(const std::string& aTexte);
+    // The shaded background of a W x H box around (aX, aY) in colour `base`, rectangles or
+    // ellipses (type 1) from the border inwards, drawn shape by shape.
+    static void TraceFondDirect(QPainter& p, int aX, int aY, int W, int H, int type, uint32_t base);
+    // The same background laid from a picture of it kept from an earlier drawing of the same shapes
+    // (its tens of shapes drawn once), or drawn directly where a picture can't serve.
+    void DessineFond(QPainter& p, int aX, int aY, int W, int H, int type, uint32_t base);
 
     const TGUID& Selection() const { return IDFCommentaireSelectionnee; }
     void SetSelection(const TGUID& g) { IDFCommentaireSelectionnee = g; }
@@ -76,4 +85,15 @@ private:
         int Taille = 0;
     };
     mutable std::vector<TTailleTrouvee> FTaillesTrouvees;
+    struct TFondRetenu {
+        int Type = 0;
+        uint32_t Base = 0;
+        // The shapes, relative to the anchor, and the picture's corner.
+        std::vector<QRect> Formes;
+        QPoint Origine;
+        QImage Image;
+        uint64_t Usage = 0;
+    };
+    std::vector<TFondRetenu> FFondsRetenus;
+    uint64_t FUsageFonds = 0;
 };

@@ -420,8 +420,8 @@ void TTraceurCourbe::TraceCourbePointN(QPainter& c, const TAffichageSimple& a, i
     TracePointN(c, a, Contexte(a), N, P, S, X, Y, n, prolonge);
 }
 
-void TTraceurCourbe::TracePointN(QPainter& c, const TAffichageSimple& a, const TContextePoint& k, int N, int P, int S,
-                                 PtrTab2 X, PtrTab2 Y, int n, bool prolonge) {
+void TTraceurCourbe::TracePointN(QPainter& c, const TAffichageSimple& a, const TContextePoint& k, int N,
+                                 int P, int S, PtrTab2 X, PtrTab2 Y, int n, bool prolonge) {
     const TEchelles& e = k.e;
     const TSelectionCourbe& sel = k.sel;
     const QColor& couleur = k.couleur;
@@ -701,8 +701,8 @@ void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreAffi
                 if (my[static_cast<size_t>(k)] != my[static_cast<size_t>(k)]) continue;
                 const int i = static_cast<int>(k);
                 TracePointN(c, modele, contexte, i, precedent < 0 ? i : precedent,
-                            std::min<int>(static_cast<int>(W) - 1, i + 1), mx.data(), my.data(), static_cast<int>(W),
-                            false);
+                            std::min<int>(static_cast<int>(W) - 1, i + 1), mx.data(), my.data(),
+                            static_cast<int>(W), false);
                 precedent = i;
             }
             prolonge = true;
@@ -728,19 +728,23 @@ void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreAffi
 
 void TTraceurCourbe::FermeColonne(TTraitsCourbe& t) {
     QLineF trait;
-    if (t.Ouvert && t.Ymax > t.Ymin && Decoupe(t.Px, t.Ymin, t.Px, t.Ymax, t.W, t.H, trait)) t.Traits.push_back(trait);
+    if (t.Ouvert && t.Ymax > t.Ymin && Decoupe(t.Px, t.Ymin, t.Px, t.Ymax, t.W, t.H, trait))
+        t.Traits.push_back(trait);
     t.Ymin = t.Ymax = t.Py;
 }
 
-bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X, PtrTab2 Y) {
+bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X,
+                                    PtrTab2 Y) {
     // Only what draws nothing but the segment from the point before (the screen's owner draws it).
     TImageFlicker* centre = Flicker()->Centre;
-    if (!centre || !centre->DessinDiffere || a.Style != 0 || k.sel.Avec || k.ErreurX > 0 || k.ErreurY > 0) return false;
+    if (!centre || !centre->DessinDiffere || a.Style != 0 || k.sel.Avec || k.ErreurX > 0 || k.ErreurY > 0)
+        return false;
     const int P = std::max(N - 1, 0);
     if (!Fini(X[P]) || !Fini(Y[P]) || !Fini(X[N]) || !Fini(Y[N])) return true;
     const int x1 = k.e.X(X[P]), y1 = k.e.Y(Y[P]), x2 = k.e.X(X[N]), y2 = k.e.Y(Y[N]);
-    Zone(x1, y1);
-    Zone(x2, y2);
+    // Zone() of both points, in one union.
+    FZoneDessin |= QRect(QPoint(std::min(x1, x2) - 8, std::min(y1, y2) - 8),
+                         QPoint(std::max(x1, x2) + 8, std::max(y1, y2) + 8));
     auto it = std::find_if(FTraitsDifferes.begin(), FTraitsDifferes.end(),
                            [&](const TTraitsCourbe& t) { return t.Idf == a.IDF; });
     if (it == FTraitsDifferes.end()) {
@@ -757,10 +761,12 @@ bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePo
     // The pixels these two points may touch (pen and caps included, ends beyond the pane held at
     // its borders): a curve whose waiting strokes may touch them is drawn first.
     auto Borne = [](int v, int m) { return std::clamp(v, -2, m + 2); };
-    const QRect boite(QPoint(std::min(Borne(x1, k.W), Borne(x2, k.W)) - 2, std::min(Borne(y1, k.H), Borne(y2, k.H)) - 2),
-                      QPoint(std::max(Borne(x1, k.W), Borne(x2, k.W)) + 2, std::max(Borne(y1, k.H), Borne(y2, k.H)) + 2));
+    const QRect boite(
+        QPoint(std::min(Borne(x1, k.W), Borne(x2, k.W)) - 2, std::min(Borne(y1, k.H), Borne(y2, k.H)) - 2),
+        QPoint(std::max(Borne(x1, k.W), Borne(x2, k.W)) + 2, std::max(Borne(y1, k.H), Borne(y2, k.H)) + 2));
+    const QRect etendue = t->Boite | boite;
     for (const TTraitsCourbe& autre : FTraitsDifferes)
-        if (&autre != t && !autre.Boite.isNull() && autre.Boite.intersects(t->Boite | boite)) {
+        if (&autre != t && !autre.Boite.isNull() && autre.Boite.intersects(etendue)) {
             TraitsDifferes(true);
             break;
         }
@@ -783,7 +789,7 @@ bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePo
     t->Px = x2;
     t->Py = y2;
     t->Dernier = N;
-    t->Boite |= boite;
+    t->Boite = t->Boite.isNull() ? boite : t->Boite | boite;
     FTraitsEnAttente = true;
     return true;
 }

@@ -251,7 +251,8 @@ void TTraceurFleche::TraceLesFleches() {
         if (g != graphe) continue;
         TGUID idf{};
         OleCheck(f->Get_IDF(&idf));
-        if ((!IDFFlecheSelectionnee.IsNull() && idf == IDFFlecheSelectionnee) || !calque || calque->isNull()) {
+        if ((!IDFFlecheSelectionnee.IsNull() && idf == IDFFlecheSelectionnee) || !calque ||
+            calque->isNull()) {
             TracerUneFleche(f.Get());
             continue;
         }

@@ -2,6 +2,7 @@
 // becomes a curve with its constants, and the arrows and lines drawn, grabbed, dragged, recoloured,
 // deleted and turned into constants.
 #include "app/graph/feuillegraphique.h"
+#include "app/graph/imageflicker.h"
 #include "app/graph/methodetangente.h"
 #include "app/graph/monhint.h"
 #include "app/graph/fichecommentaire.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
@@ -690,6 +692,60 @@ TEST_F(Commentaires, FondOmbre) {
     OleCheck(c->Set_AvecFond(WB_FALSE));
     Redessine();
     EXPECT_EQ(Ecran(f, b.x2 - 2, y), 0xFFFFFFu);
+}
+
+// A shaded background laid from the picture kept of its shapes gives, pixel for pixel, what drawing
+// its shapes gives, over what lay there, at anchors of either parity, across the image's borders and
+// again at new anchors; a redraw of shaded comments leaves the same screen.
+TEST_F(Commentaires, FondRetenuCommeDessine) {
+    struct Cas {
+        int x, y, w, h, type;
+        TColor base;
+    };
+    const std::vector<Cas> cas{{100, 80, 141, 51, 0, 0x00C0E0FF}, {101, 83, 141, 51, 0, 0x00C0E0FF},
+                               {30, 20, 141, 51, 1, 0x00C0E0FF},  {31, 215, 141, 51, 1, 0x00C0E0FF},
+                               {290, 150, 74, 40, 1, 0x00336699}, {-20, -5, 74, 40, 0, 0x00336699},
+                               {150, 150, 75, 41, 1, 0x00FFFFFF}, {151, 151, 75, 41, 1, 0x00FFFFFF},
+                               {200, 100, 3, 2, 0, 0x00000000}};
+    auto Fond = [](QImage& i) {
+        for (int y = 0; y < i.height(); ++y)
+            for (int x = 0; x < i.width(); ++x)
+                reinterpret_cast<uint32_t*>(i.scanLine(y))[x] =
+                    (x + y) % 7 ? TImageFlicker::Transparent : 0xFF102030u;
+    };
+    QImage attendu(320, 240, QImage::Format_ARGB32_Premultiplied), obtenu = attendu.copy();
+    Fond(attendu);
+    Fond(obtenu);
+    // Twice: the second time every picture is a kept one.
+    for (int passe = 0; passe < 2; ++passe)
+        for (const Cas& k : cas) {
+            {
+                QPainter p(&attendu);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                TTraceurCommentaire::TraceFondDirect(p, k.x + passe * 3, k.y - passe, k.w, k.h, k.type,
+                                                     k.base);
+            }
+            QPainter p(&obtenu);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            co->DessineFond(p, k.x + passe * 3, k.y - passe, k.w, k.h, k.type, k.base);
+        }
+    int differents = 0;
+    for (int y = 0; y < attendu.height(); ++y)
+        for (int x = 0; x < attendu.width(); ++x)
+            differents += Brut(attendu, x, y) != Brut(obtenu, x, y);
+    EXPECT_EQ(differents, 0);
+
+    for (int i = 0; i < 6; ++i) {
+        ComPtr<ICommentaire> c =
+            NouveauCommentaire(i % 2 ? "U = 1" : "Deux\nlignes", 1 + i * 1.3, 1 + i * 0.9);
+        OleCheck(c->Set_AvecFond(WB_TRUE));
+        OleCheck(c->Set_TypeCommentaire(i % 3 == 0 ? 1 : 0));
+        OleCheck(c->Set_CouleurFond(0x0040A0E0));
+    }
+    Redessine();
+    const QImage premier = f->ImageFlickerCentre->ImageEcran();
+    Redessine();
+    EXPECT_EQ(f->ImageFlickerCentre->ImageEcran(), premier);
 }
 
 // "Créer Commentaire" then "Annuler" leaves no comment; "OK" keeps it at the pane's centre with the

@@ -290,18 +290,21 @@ TEST_F(Frame2D, WaitingStrokesShowWhatEveryPointAtOnceShows) {
     std::vector<ComPtr<ICourbe2D>> voies;
     for (int c = 0; c < 4; ++c) {
         voies.push_back(Courbe("V" + std::to_string(c), {}, {}, "", "", c == 3 ? 1 : 0, couleurs[c]));
-        for (TFrameGraphique2D* f : {differe, immediat}) Affiche(f, voies.back());
+        for (TFrameGraphique2D* f : {differe, immediat})
+            Affiche(f, voies.back());
     }
     for (TFrameGraphique2D* f : {differe, immediat}) {
         f->AffectePlage(0, 1, -1, 1, -1, 1, false, false);
         f->TraiterMessage(53, 0, 0, "");
     }
     auto Identiques = [&](int i) {
-        const QImage a = differe->ImageFlickerCentre->ImageAffichee(), b = immediat->ImageFlickerCentre->ImageAffichee();
+        const QImage a = differe->ImageFlickerCentre->ImageAffichee(),
+                     b = immediat->ImageFlickerCentre->ImageAffichee();
         ASSERT_EQ(a.size(), b.size());
         int differents = 0;
         for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) differents += Brut(a, x, y) != Brut(b, x, y);
+            for (int x = 0; x < a.width(); ++x)
+                differents += Brut(a, x, y) != Brut(b, x, y);
         EXPECT_EQ(differents, 0) << "point " << i;
     };
     for (int i = 0; i < n; ++i) {
@@ -324,7 +327,8 @@ TEST_F(Frame2D, WaitingStrokesShowWhatEveryPointAtOnceShows) {
     EXPECT_FALSE(differe->ImageFlickerCentre->DirectVide());
     Identiques(n);
     // Cleared by a redraw, the screens agree again.
-    for (TFrameGraphique2D* f : {differe, immediat}) f->TraceTotal();
+    for (TFrameGraphique2D* f : {differe, immediat})
+        f->TraceTotal();
     Identiques(n + 1);
 }
 
