@@ -58,14 +58,21 @@ TEST_F(MesuresAutoLive, RunningValuesDuringAnAcquisitionOfTheBox) {
     PointsEtTe("1000", "1 ms");
     int32_t pris = -1;
     bool tirets = false, valeurs = false;
-    QTimer::singleShot(400, [&] {
+    // Read once the run has taken its first hundred points, however long it takes to start.
+    QTimer sonde;
+    QObject::connect(&sonde, &QTimer::timeout, [&] {
+        if (pris > 0) return;
         m->AfficheMaintenant();
-        pris = m->PointsPris();
+        const int32_t n = m->PointsPris();
+        if (n < 100) return;
+        pris = n;
         tirets = m->EditFrequence->text() == "---" && !m->EditFrequence->isEnabled() &&
                  m->EditEfficace->text() == "---";
         valeurs = m->EditMini->isEnabled() && m->EditMaxi->text() != "---";
     });
+    sonde.start(20);
     controle->ActionAcquisition(false);
+    sonde.stop();
     EXPECT_GT(pris, 0);
     EXPECT_LT(pris, 1000);
     EXPECT_TRUE(tirets);
