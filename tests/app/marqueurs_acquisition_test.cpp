@@ -154,16 +154,27 @@ TEST_F(MarqueursAcquisition, MarqueursF12VusALOuvertureSuivante) {
     Entrees({0});
     PointsEtTe("100", "10 ms");
     ASSERT_EQ(f->TypeCadencementActuel(false), 2);
-    QObject garde;
     auto f12 = [this] {
         QKeyEvent appui(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
         QKeyEvent relache(QEvent::KeyRelease, Qt::Key_F12, Qt::NoModifier);
         QCoreApplication::sendEvent(fiche.get(), &appui);
         QCoreApplication::sendEvent(fiche.get(), &relache);
     };
-    QTimer::singleShot(250, &garde, f12);
-    QTimer::singleShot(600, &garde, f12);
+    // F12 once the run has taken its first points, again thirty points later, however long the
+    // run takes to start.
+    int appuis = 0;
+    QTimer sonde;
+    QObject::connect(&sonde, &QTimer::timeout, [&] {
+        const int32_t n = NbPoints(IDFCourbe(0));
+        if ((appuis == 0 && n >= 10) || (appuis == 1 && n >= 40)) {
+            ++appuis;
+            f12();
+        }
+    });
+    sonde.start(5);
     fiche->Execute([&] { controle->ActionAcquisition(false); });
+    sonde.stop();
+    ASSERT_EQ(appuis, 2);
     ASSERT_EQ(Nombre(), 2);
     // Still the old list while it stays open; read again at the next show.
     EXPECT_EQ(w->ListBoxMarqueurAcquisition->count(), 0);
