@@ -226,12 +226,19 @@ TEST_F(ChronometreAcquisition, StopTermineLAcquisition) {
     bool enCours = false, enMarche = false, secours = false;
     // The timers die with the test.
     QObject garde;
-    // An XY run only ends when stopped.
-    QTimer::singleShot(600, &garde, [&] {
-        enCours = fiche->AcqusitionEnCours;
-        enMarche = ch->EnMarche();
-        ch->BoutonGo->click();
+    // An XY run only ends when stopped: "Stop" once the run is under way, however long it takes to
+    // start.
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (!fiche->AcqusitionEnCours) return;
+        guet.stop();
+        QTimer::singleShot(600, &garde, [&] {
+            enCours = fiche->AcqusitionEnCours;
+            enMarche = ch->EnMarche();
+            ch->BoutonGo->click();
+        });
     });
+    guet.start(5);
     // Should "Stop" fail to end it, the test still ends.
     QTimer::singleShot(15000, &garde, [&] {
         if (!fiche->AcqusitionEnCours) return;
