@@ -5,13 +5,16 @@
 #include "app/acquisition/frameemissionparam.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/acquisition/parametreacquisition.h"
+#include "app/console/ficheconsoleq7.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/controleacquisition.h"
 #include "app/main/detectionusb.h"
+#include "app/main/erreursapplication.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionlocal.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/configurations.h"
+#include "core/program/lignecommande.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -38,7 +41,11 @@ TChangementCarte::TChangementCarte(TControleAcquisition& controle)
     fDetection->SetActif(true);
 }
 
-TChangementCarte::~TChangementCarte() { fDetection->SuitBoitierSimule(std::string()); }
+TChangementCarte::~TChangementCarte() {
+    // The console asks this window whether a run is under way.
+    consoleq7::FermeConsole();
+    fDetection->SuitBoitierSimule(std::string());
+}
 
 void TChangementCarte::InitialiseCarte() {
     if (!AvecCarte()) return;
@@ -53,6 +60,11 @@ void TChangementCarte::InitialiseCarte() {
     g.PlageCapteurMaxDefaut = 10;
     if (TIndexCarteEstQ7OuQ7B()) {
         outilscarte::Presente();
+        if (ModeBE())
+            // The service console; its failure does not stop the card's set-up.
+            ExecuteRapporte([this] {
+                consoleq7::OuvreConsole(GetInstanceCarte(), [this] { return fControle.AcquisitionEnCours(); });
+            });
         g.PlageCapteurMinDefaut = -25;
         g.PlageCapteurMaxDefaut = 25;
         if (ComPtr<ICarte_Q7> q7 = ComPtr<ICarte>(GetInstanceCarte()).As<ICarte_Q7>()) {
@@ -205,6 +217,8 @@ void TChangementCarte::Detection_Tavomirel_Event(bool avecSender, int32_t type, 
 }
 
 void TChangementCarte::Branche(int32_t type, bool branche) {
+    // The service console talks to the box only while it is plugged.
+    if (!branche && (type == CT_Q7 || type == CT_Q7_B)) consoleq7::FermeConsole();
     fControle.SurBranchement(type, branche);
     // The card is not changed under a run.
     if (fControle.AcquisitionEnCours()) {

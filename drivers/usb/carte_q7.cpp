@@ -3,6 +3,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "drivers/usb/acquisition_q7.h"
+#include "drivers/usb/consoleq7.h"
 #include "drivers/usb/entree_q7.h"
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/q7_ex.h"
@@ -78,7 +79,7 @@ HRESULT TCarte_Q7::QueryInterface(const TGUID& iid, void** out) noexcept {
         AddRef();
         return S_OK;
     }
-    return QueryInterfaceImpl<ICarte_Q7>(this, iid, out);
+    return QueryInterfaceImpl<ICarte_Q7, IOuvertureConsoleQ7>(this, iid, out);
 }
 
 namespace {
@@ -102,11 +103,13 @@ HRESULT TCarte_Q7::InitG(IEdition* edition, IUnknown* traitement, int32_t reserv
 
 HRESULT TCarte_Q7::CleanBeforeNil() noexcept {
     LibereMessagesSerie(this);
+    FermerConsole();
     return TCarte::CleanBeforeNil();
 }
 
 TCarte_Q7::~TCarte_Q7() {
     LibereMessagesSerie(this);
+    FermerConsole();
     // The engine's run state and the sensors go before the inputs that point at them.
     fAcquisition.reset();
     MoteurKaltoQ7.reset();
@@ -260,6 +263,7 @@ bool TCarte_Q7::VerifieFirmware() {
                          "Update KaltoQ7")) {
                 etat.MiseAJourEnCours = true;
                 // The tool opens the box on its own link.
+                FermerConsole();
                 MoteurKaltoQ7.reset();
                 try {
                     LancerEtAttendre(chemin, "", 1);
@@ -346,7 +350,24 @@ HRESULT TCarte_Q7::Enumeration() noexcept {
 }
 
 HRESULT TCarte_Q7::Console() noexcept {
-    return SafeCall([&] { LeveErreurNiveau3(_("La console de service du boîtier n'est pas disponible")); });
+    return SafeCall([&] {
+        if (!fOuvreurConsole) LeveErreurNiveau3(_("La console de service du boîtier n'est pas disponible"));
+        TMoteurKaltoQ7& moteur = Moteur();
+        // One console at a time: the previous window closes first.
+        FermerConsole();
+        fConsole = TExceptionCOM::Create<TConsoleQ7>(moteur);
+        fOuvreurConsole(fConsole.Get(), fContexteOuvreur);
+    });
+}
+
+HRESULT TCarte_Q7::Set_OuvreurConsole(TOuvreurConsoleQ7 ouvreur, void* contexte) noexcept {
+    fOuvreurConsole = ouvreur;
+    fContexteOuvreur = contexte;
+    return S_OK;
+}
+
+void TCarte_Q7::FermerConsole() {
+    if (ComPtr<TConsoleQ7> c = std::move(fConsole)) c->Detacher();
 }
 
 HRESULT TCarte_Q7::EtatSynchro(WordBool* out) noexcept {

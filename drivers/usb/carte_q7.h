@@ -6,7 +6,9 @@
 
 #include "drivers/framework/carte.h"
 #include "drivers/usb/capteurq7.h"
+#include "drivers/usb/consoleq7.h"
 #include "drivers/usb/moteurkaltoq7.h"
+#include "shared/consoleq7.h"
 
 #include <array>
 #include <functional>
@@ -40,7 +42,7 @@ std::string DossierProgrammeQ7();
 // an unreadable text counts as 0.
 std::string OutilMiseAJourQ7(const std::string& typeCarte, const std::string& versionFirmware);
 
-class TCarte_Q7 : public TCarte, public ICarte_Q7 {
+class TCarte_Q7 : public TCarte, public ICarte_Q7, public IOuvertureConsoleQ7 {
 public:
     uint32_t AddRef() noexcept override { return DoAddRef(); }
     uint32_t Release() noexcept override { return DoRelease(); }
@@ -109,6 +111,11 @@ public:
     HRESULT Mode_Q7B(WordBool actif) noexcept override;
     HRESULT Present_Q7OuQ7B(WordBool* out) noexcept override;
 
+    // IOuvertureConsoleQ7
+    HRESULT Set_OuvreurConsole(TOuvreurConsoleQ7 ouvreur, void* contexte) noexcept override;
+    // The console handed out, detached (its window told to close) before the engine goes.
+    void FermerConsole();
+
     std::array<std::unique_ptr<TCapteurQ7>, 4> fCapteurQ7;
     bool TestVersionFirmWare = false;
     std::unique_ptr<TMoteurKaltoQ7> MoteurKaltoQ7;
@@ -122,4 +129,7 @@ private:
     bool VerifieFirmware();
     bool Confirme(const std::string& texte, const std::string& titre);
     void Avertit(const std::string& texte);
+    TOuvreurConsoleQ7 fOuvreurConsole = nullptr;
+    void* fContexteOuvreur = nullptr;
+    ComPtr<TConsoleQ7> fConsole;
 };
