@@ -210,6 +210,59 @@ void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t l
     }
 }
 
+void TCollectionPositionFormule::RetirePlage(const std::string& idf, int32_t debut, int32_t fin) {
+    for (int i = Count() - 1; i >= 0; --i) {
+        TPositionFormuleItem* p = Position(i);
+        if (p->IDFCourbe != idf) continue;
+        TCollectionDebutFin& l = p->ListeDebutFin;
+        for (int k = l.Count() - 1; k >= 0; --k) {
+            const int32_t d = l.DebutFin(k)->IndexDebut, f = l.DebutFin(k)->IndexFin;
+            if (f < debut || d > fin) continue;
+            l.Delete(k);
+            if (d < debut) l.Ajoute(d, debut - 1);
+            if (f > fin) l.Ajoute(fin + 1, f);
+        }
+        if (l.Count() == 0) Delete(i);
+    }
+}
+
+void TCollectionPositionFormule::PlacerPlage(const std::string& idf, int32_t debut, int32_t fin,
+                                             const std::string& formule) {
+    if (fin < debut) return;
+    if (textexml::Trim(formule).empty()) {
+        RetirePlage(idf, debut, fin);
+        FOrdreCalcul.EffacePlage(idf, debut, fin);
+        return;
+    }
+    TManagerDesMoteurDeCalCul& moteurs = FOrdreCalcul.ManagerDesMoteurDeCalCul();
+    // The first row registers the formula (and raises its compilation error) as a single placement.
+    if (debut == fin || !moteurs.RetrouveMoteur(formule) || debut < 0 || fin > TManagerOrdreCalcul::kLigneMax) {
+        PlacerFormule(idf, debut, formule);
+        if (debut == fin) return;
+        ++debut;
+    }
+    const std::string& liste = moteurs.Liens(formule);
+    if (!FOrdreCalcul.PlageSure(idf, debut, fin, liste)) {
+        for (int64_t ligne = debut; ligne <= fin; ++ligne)
+            PlacerFormule(idf, static_cast<int32_t>(ligne), formule);
+        return;
+    }
+    const int32_t index = IndexFormuleAjoute(formule);
+    RetirePlage(idf, debut, fin);
+    const int item = RechercheFormule(idf, index);
+    if (item >= 0) {
+        TCollectionDebutFin& l = Position(item)->ListeDebutFin;
+        l.Ajoute(debut, fin);
+        l.TasseLeGroupe(l.Count() - 1);
+    } else {
+        auto* p = static_cast<TPositionFormuleItem*>(Add());
+        p->IDFCourbe = idf;
+        p->IndexFormule = index;
+        p->ListeDebutFin.Ajoute(debut, fin);
+    }
+    FOrdreCalcul.AjouteLiaisonPlage(idf, debut, fin, liste, formule);
+}
+
 std::string TCollectionPositionFormule::Extraction() const {
     std::string r = "------   Formule   ------\r\n";
     for (const auto& f : ListeFormule)
@@ -267,8 +320,7 @@ void TCollectionPositionFormule::EnregistreTout() {
         const std::string& liste = moteurs.Liens(formule);
         for (int k = 0; k < p->ListeDebutFin.Count(); ++k) {
             const TDebutFinItem* d = p->ListeDebutFin.DebutFin(k);
-            for (int32_t ligne = d->IndexDebut; ligne <= d->IndexFin; ++ligne)
-                FOrdreCalcul.AjouteLiaison(p->IDFCourbe, ligne, liste, formule);
+            FOrdreCalcul.AjouteLiaisonPlage(p->IDFCourbe, d->IndexDebut, d->IndexFin, liste, formule);
         }
     }
 }

@@ -67,6 +67,9 @@ public:
     // Places (or with an empty text removes) the formula of one cell and registers it with the
     // calculation order.
     void PlacerFormule(const std::string& idf, int32_t ligne, const std::string& formule);
+    // The same for rows debut to fin at once, as placing each row in ascending order would leave them
+    // (a refused row stops there).
+    void PlacerPlage(const std::string& idf, int32_t debut, int32_t fin, const std::string& formule);
     // The item and range holding the cell; false when none.
     bool RechercheCase(const std::string& idf, int32_t ligne, int& item, int& plage) const;
     // The item of the column and formula index; -1 when none.
@@ -80,6 +83,8 @@ public:
 
 private:
     void RetireCase(const std::string& idf, int32_t ligne);
+    // Rows debut to fin of the column out of every range (items left without range deleted).
+    void RetirePlage(const std::string& idf, int32_t debut, int32_t fin);
 
     TManagerOrdreCalcul FOrdreCalcul;
 };

@@ -10,6 +10,11 @@
 
 namespace {
 
+using TPosition = TContexteCalcul::TPosition;
+
+// A formula that reads nothing (kept by a cell whose references were refused).
+const TLiens kAucunLien;
+
 struct TReference {
     std::string idf;
     bool absolue = false;
@@ -39,83 +44,98 @@ void VerifieLigne(int64_t ligne) {
     }
 }
 
+[[noreturn]] void ReferenceCirculaire() {
+    throw std::runtime_error(i18n::_("Référence circulaire"));
+}
+
+bool LigneValide(int64_t ligne) {
+    return ligne >= 0 && ligne <= TManagerOrdreCalcul::kLigneMax;
+}
+
+// The row the reference reads from the cell's row (may be outside the sheet).
+int64_t LigneLue(const TLien& l, int32_t ligne) {
+    return l.absolue ? int64_t{l.nombre} : int64_t{ligne} + l.nombre;
+}
+
 } // namespace
+
+// ---- intervals
+
+int32_t TIntervalles::Premier(int32_t a, int32_t b) const {
+    if (a > b) return -1;
+    auto it = fI.upper_bound(a);
+    if (it != fI.begin() && std::prev(it)->second >= a) return a;
+    return it != fI.end() && it->first <= b ? it->first : -1;
+}
+
+void TIntervalles::Ajoute(int32_t a, int32_t b, std::vector<TPaire>* nouvelles) {
+    if (a > b) return;
+    auto it = fI.upper_bound(a);
+    if (it != fI.begin() && int64_t{std::prev(it)->second} + 1 >= a) --it;
+    int32_t debut = a, fin = b;
+    int64_t libre = a;
+    while (it != fI.end() && int64_t{it->first} <= int64_t{b} + 1) {
+        if (nouvelles && it->first > libre && libre <= b)
+            nouvelles->emplace_back(static_cast<int32_t>(libre), std::min(b, it->first - 1));
+        libre = std::max<int64_t>(libre, int64_t{it->second} + 1);
+        debut = std::min(debut, it->first);
+        fin = std::max(fin, it->second);
+        it = fI.erase(it);
+    }
+    if (nouvelles && libre <= b) nouvelles->emplace_back(static_cast<int32_t>(libre), b);
+    fI.emplace_hint(it, debut, fin);
+}
+
+void TIntervalles::Retire(int32_t a, int32_t b) {
+    if (a > b) return;
+    auto it = fI.upper_bound(a);
+    if (it != fI.begin() && std::prev(it)->second >= a) --it;
+    while (it != fI.end() && it->first <= b) {
+        const int32_t debut = it->first, fin = it->second;
+        it = fI.erase(it);
+        if (debut < a) fI.emplace_hint(it, debut, a - 1);
+        if (fin > b) {
+            fI.emplace_hint(it, b + 1, fin);
+            break;
+        }
+    }
+}
 
 // ---- columns
 
-TCourbeOrdreCalcul::~TCourbeOrdreCalcul() {
-    for (auto& [ligne, c] : fCellules)
-        c->~TCelluleOrdreCalcul();
-}
-
-TCelluleOrdreCalcul* TCourbeOrdreCalcul::Nouvelle(int32_t numero) {
-    if (fBlocs.empty() || fPlacesPrises == fTailleBloc) {
-        // Blocks grow with the column, up to some thousands of cells.
-        fTailleBloc = std::min<size_t>(fBlocs.empty() ? 16 : fTailleBloc * 2, 4096);
-        // Places left uninitialised: each is built when taken.
-        fBlocs.push_back(std::unique_ptr<TPlace[]>(new TPlace[fTailleBloc]));
-        fPlacesPrises = 0;
-    }
-    TPlace* place = &fBlocs.back()[fPlacesPrises];
-    auto* c = new (place->octets) TCelluleOrdreCalcul(this, numero);
-    ++fPlacesPrises;
-    return c;
+TCelluleOrdreCalcul* TCourbeOrdreCalcul::CelluleExistante(int32_t numero) {
+    if (!LigneValide(numero)) return nullptr;
+    auto it = fVues.find(numero);
+    if (it == fVues.end()) it = fVues.emplace(numero, std::make_unique<TCelluleOrdreCalcul>(this, numero)).first;
+    it->second->fVerifieSiCalculOK = !fPerimees.Contient(numero);
+    return it->second.get();
 }
 
 TCelluleOrdreCalcul& TCourbeOrdreCalcul::Cellule(int32_t numero) {
-    if (TCelluleOrdreCalcul* c = CelluleDense(numero)) return *c;
-    const bool apresTout = fCellules.empty() || numero > fCellules.rbegin()->first;
-    auto it = apresTout ? fCellules.end() : fCellules.lower_bound(numero);
-    if (it != fCellules.end() && it->first == numero) return *it->second;
-    TCelluleOrdreCalcul* c = Nouvelle(numero);
-    try {
-        fCellules.emplace_hint(it, numero, c);
-    } catch (...) {
-        // The place stays taken; the cell goes.
-        c->~TCelluleOrdreCalcul();
-        throw;
-    }
-    // A row after every other one keeps the list by row.
-    if (fParLigneAJour && apresTout) {
-        try {
-            fParLigne.push_back(c);
-        } catch (...) {
-            fParLigneAJour = false;
-        }
-    } else {
-        fParLigneAJour = false;
-    }
-    // Rows dense enough are found by index; the index is only a shortcut.
-    if (static_cast<size_t>(numero) <= 4 * fCellules.size() + 4096) {
-        try {
-            if (static_cast<size_t>(numero) >= fDense.size()) fDense.resize(static_cast<size_t>(numero) + 1, nullptr);
-            fDense[static_cast<size_t>(numero)] = c;
-        } catch (...) {
-        }
-    }
-    return *c;
+    VerifieLigne(numero);
+    NoteLigne(numero);
+    return *CelluleExistante(numero);
 }
 
-const std::vector<TCelluleOrdreCalcul*>& TCourbeOrdreCalcul::ParLigne() {
-    if (!fParLigneAJour) {
-        fParLigne.clear();
-        fParLigne.reserve(fCellules.size());
-        for (const auto& [ligne, c] : fCellules)
-            fParLigne.push_back(c);
-        fParLigneAJour = true;
-    }
-    return fParLigne;
+const TPlageFormule* TCourbeOrdreCalcul::PlageDe(int32_t ligne) const {
+    auto it = fPlages.upper_bound(ligne);
+    if (it == fPlages.begin()) return nullptr;
+    --it;
+    return it->second.fin >= ligne ? &it->second : nullptr;
 }
 
-TCelluleOrdreCalcul* TCourbeOrdreCalcul::CelluleExistante(int32_t numero) const {
-    if (TCelluleOrdreCalcul* c = CelluleDense(numero)) return c;
-    auto it = fCellules.find(numero);
-    return it == fCellules.end() ? nullptr : it->second;
+TPlageFormule* TCourbeOrdreCalcul::PlageModifiable(int32_t ligne) {
+    return const_cast<TPlageFormule*>(PlageDe(ligne));
+}
+
+void TCourbeOrdreCalcul::NoteLigne(int64_t ligne) {
+    if (LigneValide(ligne) && ligne > fMax) fMax = static_cast<int32_t>(ligne);
 }
 
 // ---- computing pass
 
 IMoteurCalcul* TContexteCalcul::Moteur(const std::string* formule) {
+    if (!formule) return nullptr;
     auto it = FMoteursTrouves.find(formule);
     if (it != FMoteursTrouves.end()) return it->second;
     IMoteurCalcul* m = FMoteurs.RetrouveMoteur(*formule);
@@ -151,11 +171,12 @@ const TContexteCalcul::TDestinations& TContexteCalcul::Destinations(const TCourb
     return FDestinations.emplace(colonne, std::move(d)).first->second;
 }
 
-// ---- calculation order
+// ---- calculation order: columns, texts and references
 
 TCourbeOrdreCalcul& TManagerOrdreCalcul::Courbe(const std::string& idf) {
-    if (TCourbeOrdreCalcul* c = CourbeExistante(idf)) return *c;
-    FCourbes.push_back(std::make_unique<TCourbeOrdreCalcul>(idf));
+    if (FDerniereCourbe && FDerniereCourbe->idf == idf) return *FDerniereCourbe;
+    if (TCourbeOrdreCalcul* c = CourbeExistante(idf)) return *(FDerniereCourbe = c);
+    FCourbes.push_back(std::make_unique<TCourbeOrdreCalcul>(idf, this));
     FlisteidfCourbe.push_back(idf);
     FIndexCourbe.emplace(idf, FCourbes.size() - 1);
     return *FCourbes.back();
@@ -168,95 +189,25 @@ TCourbeOrdreCalcul* TManagerOrdreCalcul::CourbeExistante(const std::string& idf)
 
 const std::string* TManagerOrdreCalcul::Interne(const std::string& formule) {
     if (formule.empty()) return nullptr;
-    return &*FFormules.insert(formule).first;
+    if (FDerniereFormule && *FDerniereFormule == formule) return FDerniereFormule;
+    return FDerniereFormule = &*FFormules.insert(formule).first;
 }
 
-std::vector<TManagerOrdreCalcul::TLienLu>& TManagerOrdreCalcul::LiensLus(const std::string& liste) {
-    if (auto it = FLiensLus.find(liste); it != FLiensLus.end()) return it->second;
-    std::vector<TLienLu> liens;
-    for (const std::string& ligne : tableur::Lignes(liste)) {
-        if (ligne.empty()) continue;
-        const TReference r = LitReference(ligne);
-        liens.push_back({r.idf, nullptr, r.absolue, r.nombre});
+const TLiens& TManagerOrdreCalcul::LiensLus(const std::string& liste) {
+    if (FDernierTexteLu && *FDernierTexteLu == liste) return *FDerniersLiens;
+    auto it = FLiensLus.find(liste);
+    if (it == FLiensLus.end()) {
+        std::vector<TReference> refs;
+        for (const std::string& ligne : tableur::Lignes(liste))
+            if (!ligne.empty()) refs.push_back(LitReference(ligne));
+        TLiens liens;
+        for (const TReference& r : refs)
+            liens.push_back({&Courbe(r.idf), r.absolue, r.nombre});
+        it = FLiensLus.emplace(liste, std::move(liens)).first;
     }
-    return FLiensLus.emplace(liste, std::move(liens)).first->second;
-}
-
-void TManagerOrdreCalcul::AjouteLiaison(const std::string& aCourbe, int32_t aindex,
-                                        const std::string& aListeliason, const std::string& aFormule) {
-    VerifieLigne(aindex);
-    std::vector<TCelluleOrdreCalcul*> causes;
-    for (TLienLu& l : LiensLus(aListeliason)) {
-        const int64_t ligneLue = l.absolue ? int64_t{l.nombre} : int64_t{aindex} + l.nombre;
-        // Rows outside the spreadsheet can bear no formula: nothing to wait for.
-        if (ligneLue < 0 || ligneLue > kLigneMax) continue;
-        if (!l.colonne) l.colonne = &Courbe(l.idf);
-        causes.push_back(&l.colonne->Cellule(static_cast<int32_t>(ligneLue)));
-    }
-    TCelluleOrdreCalcul& cible = Courbe(aCourbe).Cellule(aindex);
-    cible.ModifierCauseDuReCalcul(causes);
-    cible.SetFormuleInterne(Interne(aFormule));
-}
-
-void TManagerOrdreCalcul::EffaceFormule(TCelluleOrdreCalcul& c) {
-    c.ModifierCauseDuReCalcul({});
-    c.SetFormuleInterne(nullptr);
-}
-
-void TManagerOrdreCalcul::EffaceCellule(const std::string& aCourbe, int32_t aindex) {
-    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
-    if (!col) return;
-    if (TCelluleOrdreCalcul* c = col->CelluleExistante(aindex)) EffaceFormule(*c);
-}
-
-namespace {
-struct TFormuleDeplacee {
-    int32_t ligne;
-    const std::string* formule;
-};
-} // namespace
-
-// Formulas are taken with their reference lists read from their engines, so that relative references
-// follow the move and absolute ones stay.
-void TManagerOrdreCalcul::Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
-    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
-    if (!col || ATaille <= 0 || aindex < 0) return;
-    std::vector<TFormuleDeplacee> formules;
-    for (auto it = col->Cellules().lower_bound(aindex); it != col->Cellules().end(); ++it)
-        if (it->second->FormuleInterne()) formules.push_back({it->first, it->second->FormuleInterne()});
-    if (!formules.empty()) VerifieLigne(int64_t{formules.back().ligne} + ATaille);
-    for (const auto& f : formules)
-        EffaceFormule(col->Cellule(f.ligne));
-    for (auto f = formules.rbegin(); f != formules.rend(); ++f)
-        AjouteLiaison(aCourbe, f->ligne + ATaille, FManagerDesMoteurDeCalCul.Liens(*f->formule), *f->formule);
-}
-
-void TManagerOrdreCalcul::Supprime(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
-    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
-    if (!col || aindex < 0 || ATaille <= 0 || aindex > col->MaxCellule()) return;
-    const int32_t nombre = std::min<int64_t>(ATaille, int64_t{col->MaxCellule()} - aindex + 1);
-    std::vector<TFormuleDeplacee> formules;
-    std::vector<TCelluleOrdreCalcul*> aEffacer;
-    for (auto it = col->Cellules().lower_bound(aindex); it != col->Cellules().end(); ++it) {
-        if (!it->second->FormuleInterne()) continue;
-        aEffacer.push_back(it->second);
-        if (it->first >= int64_t{aindex} + nombre)
-            formules.push_back({it->first, it->second->FormuleInterne()});
-    }
-    for (TCelluleOrdreCalcul* c : aEffacer)
-        EffaceFormule(*c);
-    for (const auto& f : formules)
-        AjouteLiaison(aCourbe, f.ligne - nombre, FManagerDesMoteurDeCalCul.Liens(*f.formule), *f.formule);
-}
-
-void TManagerOrdreCalcul::ChangementFormule(const std::string& aOldFormule, const std::string& aNewFormule) {
-    auto it = FFormules.find(aOldFormule);
-    if (it == FFormules.end() || aOldFormule == aNewFormule) return;
-    const std::string* ancien = &*it;
-    const std::string* nouveau = Interne(aNewFormule);
-    for (const auto& col : FCourbes)
-        for (const auto& [ligne, c] : col->Cellules())
-            if (c->FormuleInterne() == ancien) c->SetFormuleInterne(nouveau);
+    FDernierTexteLu = &it->first;
+    FDerniersLiens = &it->second;
+    return it->second;
 }
 
 std::string TManagerOrdreCalcul::FournirIDFDispo(int32_t Index) const {
@@ -264,6 +215,10 @@ std::string TManagerOrdreCalcul::FournirIDFDispo(int32_t Index) const {
 }
 
 void TManagerOrdreCalcul::Clear() {
+    FDernierTexteLu = nullptr;
+    FDerniersLiens = nullptr;
+    FDerniereCourbe = nullptr;
+    FDerniereFormule = nullptr;
     FLiensLus.clear();
     FCourbes.clear();
     FlisteidfCourbe.clear();
@@ -272,133 +227,542 @@ void TManagerOrdreCalcul::Clear() {
     FManagerDesMoteurDeCalCul.Clear();
 }
 
-namespace {
-// Every cause up to date, or in the run being built (rows debut and on of the same column, which a
-// ranged evaluation computes first).
-bool Pret(const TCelluleOrdreCalcul& c, const TCourbeOrdreCalcul* colonne, int32_t debut) {
-    for (const TCelluleOrdreCalcul* cause : c.Causes())
-        if (!cause->fVerifieSiCalculOK && !(cause->Courbe() == colonne && cause->NumeroCellule >= debut &&
-                                            cause->NumeroCellule < c.NumeroCellule))
+// ---- ranges
+
+void TManagerOrdreCalcul::Inscrit(TPlageFormule& p) {
+    const TCourbeOrdreCalcul* derniere = nullptr;
+    for (const TLien& l : *p.liens) {
+        if (l.colonne == derniere) continue;
+        derniere = l.colonne;
+        auto& lecteurs = l.colonne->fLecteurs;
+        if (std::find(lecteurs.begin(), lecteurs.end(), &p) == lecteurs.end()) lecteurs.push_back(&p);
+    }
+}
+
+void TManagerOrdreCalcul::Desinscrit(TPlageFormule& p) {
+    for (const TLien& l : *p.liens) {
+        auto& lecteurs = l.colonne->fLecteurs;
+        auto it = std::find(lecteurs.begin(), lecteurs.end(), &p);
+        if (it != lecteurs.end()) lecteurs.erase(it);
+    }
+}
+
+void TManagerOrdreCalcul::NoteLignes(const TPlageFormule& p) {
+    p.colonne->NoteLigne(p.fin);
+    for (const TLien& l : *p.liens) {
+        if (l.absolue) {
+            l.colonne->NoteLigne(l.nombre);
+        } else {
+            // The highest row read that lies in the sheet.
+            const int64_t haut = std::min<int64_t>(int64_t{p.fin} + l.nombre, kLigneMax);
+            if (haut >= 0 && haut >= int64_t{p.debut} + l.nombre) l.colonne->NoteLigne(haut);
+        }
+    }
+}
+
+TPlageFormule& TManagerOrdreCalcul::NouvellePlage(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b,
+                                                  const std::string* formule, const TLiens* liens) {
+    auto [it, ok] = colonne.fPlages.emplace(a, TPlageFormule{&colonne, a, b, formule, liens});
+    TPlageFormule& p = it->second;
+    try {
+        Inscrit(p);
+    } catch (...) {
+        Desinscrit(p);
+        colonne.fPlages.erase(it);
+        throw;
+    }
+    return p;
+}
+
+void TManagerOrdreCalcul::OtePlage(TCourbeOrdreCalcul::TPlages::iterator it) {
+    Desinscrit(it->second);
+    it->second.colonne->fPlages.erase(it);
+}
+
+void TManagerOrdreCalcul::Redebute(TCourbeOrdreCalcul& colonne, TCourbeOrdreCalcul::TPlages::iterator it,
+                                   int32_t debut) {
+    auto noeud = colonne.fPlages.extract(it);
+    noeud.key() = debut;
+    noeud.mapped().debut = debut;
+    colonne.fPlages.insert(std::move(noeud));
+}
+
+void TManagerOrdreCalcul::Retire(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b) {
+    auto& plages = colonne.fPlages;
+    auto it = plages.upper_bound(a);
+    if (it != plages.begin() && std::prev(it)->second.fin >= a) --it;
+    while (it != plages.end() && it->first <= b) {
+        TPlageFormule& p = it->second;
+        auto suivante = std::next(it);
+        if (p.debut < a && p.fin > b) {
+            const int32_t fin = p.fin;
+            p.fin = a - 1;
+            NouvellePlage(colonne, b + 1, fin, p.formule, p.liens);
+            return;
+        }
+        if (p.debut < a) {
+            p.fin = a - 1;
+        } else if (p.fin > b) {
+            Redebute(colonne, it, b + 1);
+            return;
+        } else {
+            OtePlage(it);
+        }
+        it = suivante;
+    }
+}
+
+void TManagerOrdreCalcul::Place(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, const std::string* formule,
+                                const TLiens* liens) {
+    Retire(colonne, a, b);
+    auto& plages = colonne.fPlages;
+    auto droite = plages.find(b + 1);
+    const bool joint =
+        droite != plages.end() && droite->second.formule == formule && droite->second.liens == liens;
+    auto apres = plages.upper_bound(a);
+    TPlageFormule* gauche = nullptr;
+    if (apres != plages.begin()) {
+        TPlageFormule& p = std::prev(apres)->second;
+        if (int64_t{p.fin} + 1 == a && p.formule == formule && p.liens == liens) gauche = &p;
+    }
+    if (gauche) {
+        gauche->fin = joint ? droite->second.fin : b;
+        if (joint) OtePlage(droite);
+        NoteLignes(*gauche);
+    } else if (joint) {
+        Redebute(colonne, droite, a);
+        NoteLignes(*colonne.PlageDe(a));
+    } else {
+        NoteLignes(NouvellePlage(colonne, a, b, formule, liens));
+    }
+}
+
+// Ranges are taken out in descending order when moving down, ascending when moving up, so that no
+// start meets another.
+void TManagerOrdreCalcul::Decale(TCourbeOrdreCalcul& colonne, int32_t depuis, int32_t decalage) {
+    auto& plages = colonne.fPlages;
+    std::vector<int32_t> debuts;
+    for (auto it = plages.lower_bound(depuis); it != plages.end(); ++it)
+        debuts.push_back(it->first);
+    if (decalage > 0) std::reverse(debuts.begin(), debuts.end());
+    for (int32_t d : debuts) {
+        auto it = plages.find(d);
+        it->second.fin += decalage;
+        Redebute(colonne, it, d + decalage);
+        NoteLignes(*colonne.PlageDe(d + decalage));
+    }
+}
+
+// ---- placing formulas
+
+bool TManagerOrdreCalcul::PlageSure(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, const TLiens& liens) const {
+    bool monte = false, descend = false;
+    for (const TLien& l : liens) {
+        if (l.colonne != &colonne) continue;
+        if (l.absolue) {
+            if (l.nombre >= a && l.nombre <= b) return false;
+        } else if (l.nombre == 0) {
             return false;
+        } else {
+            (l.nombre < 0 ? monte : descend) = true;
+        }
+    }
+    // Offsets both ways could come back to the same cell.
+    if (monte && descend && b > a) return false;
+    // A cycle through the rows needs a cell already reading one of them.
+    for (const TPlageFormule* p : colonne.fLecteurs)
+        for (const TLien& l : *p->liens) {
+            if (l.colonne != &colonne) continue;
+            const int64_t bas = l.absolue ? l.nombre : int64_t{p->debut} + l.nombre;
+            const int64_t haut = l.absolue ? l.nombre : int64_t{p->fin} + l.nombre;
+            if (haut >= a && bas <= b) return false;
+        }
     return true;
 }
-} // namespace
 
-size_t TManagerOrdreCalcul::CalculSuites(TCourbeOrdreCalcul& colonne,
-                                         const std::vector<TCelluleOrdreCalcul*>& cellules,
-                                         TContexteCalcul& contexte) {
-    const TContexteCalcul::TDestinations& d = contexte.Destinations(&colonne);
-    if (!d.Trouvee) return 0;
-    size_t calculees = 0;
-    for (size_t i = 0; i < cellules.size();) {
-        TCelluleOrdreCalcul& c = *cellules[i];
-        if (c.fVerifieSiCalculOK || !Pret(c, &colonne, c.NumeroCellule)) {
-            ++i;
-            continue;
-        }
-        IMoteurCalcul* moteur = c.FormuleInterne() ? contexte.Moteur(c.FormuleInterne()) : nullptr;
-        if (!moteur) {
-            c.fVerifieSiCalculOK = true;
-            ++calculees;
-            ++i;
-            continue;
-        }
-        // The run: following rows with the same formula, ready once the rows above them are.
-        const int32_t debut = c.NumeroCellule;
-        int32_t fin = debut;
-        size_t suite = i + 1;
-        while (suite < cellules.size() && cellules[suite]->NumeroCellule == fin + 1 &&
-               cellules[suite]->FormuleInterne() == c.FormuleInterne() &&
-               !cellules[suite]->fVerifieSiCalculOK && Pret(*cellules[suite], &colonne, debut)) {
-            ++fin;
-            ++suite;
-        }
-        for (ICourbe1D* dest : {d.Destination.Get(), d.DestinationX.Get()}) {
-            if (!dest) continue;
-            int32_t nb = 0;
-            OleCheck(dest->Get_NbData(&nb));
-            if (nb < fin + 1) OleCheck(dest->Set_NbData(fin + 1));
-        }
-        OleCheck(moteur->CalculerUnPointXY(debut, d.Destination.Get(), d.DestinationX.Get()));
-        if (fin > debut) {
-            // The abscissa destination stays the one of the single point above.
-            OleCheck(moteur->Set_IndexDebut(debut + 1));
-            OleCheck(moteur->Set_IndexFin(fin));
-            OleCheck(moteur->Calculer(d.Destination.Get()));
-        }
-        for (; i < suite; ++i)
-            cellules[i]->fVerifieSiCalculOK = true;
-        calculees += static_cast<size_t>(fin - debut) + 1;
+// Walks what the references read, and what that reads, by row intervals, until the cell is met.
+bool TManagerOrdreCalcul::CycleVers(TCourbeOrdreCalcul& colonne, int32_t ligne, const TLiens& liens) const {
+    struct TTache {
+        TCourbeOrdreCalcul* c;
+        int64_t a, b;
+    };
+    std::vector<TTache> pile;
+    auto pousse = [&](TCourbeOrdreCalcul* c, int64_t a, int64_t b) {
+        a = std::max<int64_t>(a, 0);
+        b = std::min<int64_t>(b, kLigneMax);
+        if (a <= b) pile.push_back({c, a, b});
+    };
+    for (const TLien& l : liens) {
+        const int64_t r = LigneLue(l, ligne);
+        pousse(l.colonne, r, r);
     }
-    return calculees;
+    std::unordered_map<const TCourbeOrdreCalcul*, TIntervalles> vues;
+    std::vector<TIntervalles::TPaire> nouvelles;
+    while (!pile.empty()) {
+        const TTache t = pile.back();
+        pile.pop_back();
+        nouvelles.clear();
+        vues[t.c].Ajoute(static_cast<int32_t>(t.a), static_cast<int32_t>(t.b), &nouvelles);
+        for (auto [x, y] : nouvelles) {
+            if (t.c == &colonne && x <= ligne && ligne <= y) return true;
+            auto& plages = t.c->fPlages;
+            auto it = plages.upper_bound(x);
+            if (it != plages.begin() && std::prev(it)->second.fin >= x) --it;
+            for (; it != plages.end() && it->first <= y; ++it) {
+                const TPlageFormule& p = it->second;
+                const int32_t a = std::max(x, p.debut), b = std::min(y, p.fin);
+                for (const TLien& l : *p.liens) {
+                    if (l.absolue) {
+                        pousse(l.colonne, l.nombre, l.nombre);
+                        continue;
+                    }
+                    int64_t bas = int64_t{a} + l.nombre, haut = int64_t{b} + l.nombre;
+                    // Reading its own column, a range wide enough reaches every row to its far end.
+                    if (l.colonne == t.c && b - a + 1 >= std::abs(int64_t{l.nombre})) {
+                        if (l.nombre < 0)
+                            bas = int64_t{p.debut} + l.nombre;
+                        else
+                            haut = int64_t{p.fin} + l.nombre;
+                    }
+                    pousse(l.colonne, bas, haut);
+                }
+            }
+        }
+    }
+    return false;
 }
 
-// Each cell is computed once, after every cell it reads, as the cell-by-cell order does; runs of
-// one formula down a column are first computed by ranged evaluations while everything they read is
-// up to date, and the cell-by-cell order finishes what they could not reach.
-void TManagerOrdreCalcul::CalculParSuites(
-    const std::vector<const std::vector<TCelluleOrdreCalcul*>*>& colonnes, size_t restantes,
-    TContexteCalcul& contexte) {
-    for (int passe = 0; passe < kPassesParSuites && restantes > 0; ++passe) {
-        size_t calculees = 0;
-        for (size_t i = 0; i < FCourbes.size(); ++i)
-            if (!colonnes[i]->empty()) calculees += CalculSuites(*FCourbes[i], *colonnes[i], contexte);
-        if (calculees == 0) break;
-        restantes -= std::min(restantes, calculees);
+void TManagerOrdreCalcul::AjouteLiaison(const std::string& aCourbe, int32_t aindex,
+                                        const std::string& aListeliason, const std::string& aFormule) {
+    VerifieLigne(aindex);
+    const TLiens& liens = LiensLus(aListeliason);
+    TCourbeOrdreCalcul& cible = Courbe(aCourbe);
+    // The cells read are named before anything is refused.
+    for (const TLien& l : liens)
+        l.colonne->NoteLigne(LigneLue(l, aindex));
+    cible.NoteLigne(aindex);
+    if (!PlageSure(cible, aindex, aindex, liens) && CycleVers(cible, aindex, liens)) {
+        // The cell keeps its formula text and loses its causes.
+        if (const TPlageFormule* p = cible.PlageDe(aindex)) Place(cible, aindex, aindex, p->formule, &kAucunLien);
+        ReferenceCirculaire();
     }
-    if (restantes == 0) return;
-    for (const auto* colonne : colonnes)
-        for (TCelluleOrdreCalcul* c : *colonne)
-            c->Calcul(contexte);
+    Place(cible, aindex, aindex, Interne(aFormule), &liens);
+}
+
+void TManagerOrdreCalcul::AjouteLiaisonPlage(const std::string& aCourbe, int32_t debut, int32_t fin,
+                                             const std::string& aListeliason, const std::string& aFormule) {
+    if (fin < debut) return;
+    VerifieLigne(debut);
+    VerifieLigne(fin);
+    const TLiens& liens = LiensLus(aListeliason);
+    TCourbeOrdreCalcul& cible = Courbe(aCourbe);
+    if (!PlageSure(cible, debut, fin, liens)) {
+        for (int32_t ligne = debut; ligne <= fin; ++ligne)
+            AjouteLiaison(aCourbe, ligne, aListeliason, aFormule);
+        return;
+    }
+    Place(cible, debut, fin, Interne(aFormule), &liens);
+}
+
+bool TManagerOrdreCalcul::PlageSure(const std::string& aCourbe, int32_t debut, int32_t fin,
+                                    const std::string& aListeliason) {
+    if (fin < debut || !LigneValide(debut) || !LigneValide(fin)) return false;
+    try {
+        const TLiens& liens = LiensLus(aListeliason);
+        return PlageSure(Courbe(aCourbe), debut, fin, liens);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TManagerOrdreCalcul::EffacePlage(const std::string& aCourbe, int32_t debut, int32_t fin) {
+    if (TCourbeOrdreCalcul* col = CourbeExistante(aCourbe)) Retire(*col, debut, fin);
+}
+
+void TManagerOrdreCalcul::EffaceCellule(const std::string& aCourbe, int32_t aindex) {
+    if (TCourbeOrdreCalcul* col = CourbeExistante(aCourbe)) Retire(*col, aindex, aindex);
+}
+
+// Relative references follow the move and absolute ones stay; cells read keep being read by row.
+void TManagerOrdreCalcul::Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col || ATaille <= 0 || aindex < 0) return;
+    auto& plages = col->fPlages;
+    if (plages.empty() || plages.rbegin()->second.fin < aindex) return;
+    VerifieLigne(int64_t{plages.rbegin()->second.fin} + ATaille);
+    // A range across the row is cut there.
+    if (TPlageFormule* p = col->PlageModifiable(aindex); p && p->debut < aindex) {
+        const int32_t fin = p->fin;
+        p->fin = aindex - 1;
+        NouvellePlage(*col, aindex, fin, p->formule, p->liens);
+    }
+    Decale(*col, aindex, ATaille);
+}
+
+void TManagerOrdreCalcul::Supprime(const std::string& aCourbe, int32_t aindex, int32_t ATaille) {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col || aindex < 0 || ATaille <= 0 || aindex > col->MaxCellule()) return;
+    const int32_t nombre = static_cast<int32_t>(std::min<int64_t>(ATaille, int64_t{col->MaxCellule()} - aindex + 1));
+    Retire(*col, aindex, aindex + nombre - 1);
+    Decale(*col, aindex + nombre, -nombre);
+    // The ranges on either side of the deleted rows join when alike.
+    auto& plages = col->fPlages;
+    auto droite = plages.find(aindex);
+    if (droite == plages.end() || droite == plages.begin()) return;
+    TPlageFormule& g = std::prev(droite)->second;
+    if (int64_t{g.fin} + 1 == aindex && g.formule == droite->second.formule && g.liens == droite->second.liens) {
+        g.fin = droite->second.fin;
+        OtePlage(droite);
+    }
+}
+
+void TManagerOrdreCalcul::ChangementFormule(const std::string& aOldFormule, const std::string& aNewFormule) {
+    auto it = FFormules.find(aOldFormule);
+    if (it == FFormules.end() || aOldFormule == aNewFormule) return;
+    const std::string* ancien = &*it;
+    const std::string* nouveau = Interne(aNewFormule);
+    for (const auto& col : FCourbes)
+        for (auto& [debut, p] : col->fPlages)
+            if (p.formule == ancien) p.formule = nouveau;
+}
+
+// ---- the graph cell by cell
+
+std::vector<TPosition> TManagerOrdreCalcul::Causes(TCourbeOrdreCalcul& colonne, int32_t ligne) const {
+    std::vector<TPosition> r;
+    const TPlageFormule* p = colonne.PlageDe(ligne);
+    if (!p) return r;
+    for (const TLien& l : *p->liens) {
+        const int64_t lue = LigneLue(l, ligne);
+        if (!LigneValide(lue)) continue;
+        const TPosition c{l.colonne, static_cast<int32_t>(lue)};
+        if (std::none_of(r.begin(), r.end(),
+                         [&](const TPosition& x) { return x.colonne == c.colonne && x.ligne == c.ligne; }))
+            r.push_back(c);
+    }
+    return r;
+}
+
+std::vector<TPosition> TManagerOrdreCalcul::Consequences(TCourbeOrdreCalcul& colonne, int32_t ligne) const {
+    std::vector<TPosition> r;
+    for (const TPlageFormule* p : colonne.fLecteurs) {
+        const size_t avant = r.size();
+        for (const TLien& l : *p->liens) {
+            if (l.colonne != &colonne) continue;
+            if (l.absolue) {
+                if (l.nombre == ligne)
+                    for (int32_t k = p->debut; k <= p->fin; ++k)
+                        r.push_back({p->colonne, k});
+            } else {
+                const int64_t k = int64_t{ligne} - l.nombre;
+                if (k >= p->debut && k <= p->fin) r.push_back({p->colonne, static_cast<int32_t>(k)});
+            }
+        }
+        // A cell reading the same cell twice is one consequence.
+        if (r.size() - avant > 1) {
+            std::vector<TPosition> uniques(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(avant));
+            for (size_t i = avant; i < r.size(); ++i)
+                if (std::none_of(uniques.begin() + static_cast<std::ptrdiff_t>(avant), uniques.end(),
+                                 [&](const TPosition& x) { return x.ligne == r[i].ligne; }))
+                    uniques.push_back(r[i]);
+            r = std::move(uniques);
+        }
+    }
+    return r;
+}
+
+// ---- out of date
+
+void TManagerOrdreCalcul::Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b) {
+    struct TTache {
+        TCourbeOrdreCalcul* c;
+        int64_t a, b;
+    };
+    std::vector<TTache> pile{{&colonne, a, b}};
+    std::vector<TIntervalles::TPaire> nouvelles;
+    while (!pile.empty()) {
+        const TTache t = pile.back();
+        pile.pop_back();
+        const int64_t ta = std::max<int64_t>(t.a, 0), tb = std::min<int64_t>(t.b, kLigneMax);
+        if (ta > tb) continue;
+        nouvelles.clear();
+        t.c->fPerimees.Ajoute(static_cast<int32_t>(ta), static_cast<int32_t>(tb), &nouvelles);
+        for (auto [x, y] : nouvelles)
+            for (const TPlageFormule* p : t.c->fLecteurs)
+                for (const TLien& l : *p->liens) {
+                    if (l.colonne != t.c) continue;
+                    if (l.absolue) {
+                        if (l.nombre >= x && l.nombre <= y) pile.push_back({p->colonne, p->debut, p->fin});
+                        continue;
+                    }
+                    int64_t bas = std::max<int64_t>(int64_t{x} - l.nombre, p->debut);
+                    int64_t haut = std::min<int64_t>(int64_t{y} - l.nombre, p->fin);
+                    if (bas > haut) continue;
+                    // Reading its own column, rows wide enough reach every row to the range's far end.
+                    if (p->colonne == t.c && y - x + 1 >= std::abs(int64_t{l.nombre})) {
+                        if (l.nombre < 0)
+                            haut = p->fin;
+                        else
+                            bas = p->debut;
+                    }
+                    pile.push_back({p->colonne, bas, haut});
+                }
+    }
+}
+
+// ---- computing
+
+int32_t TManagerOrdreCalcul::FinPrete(const TCourbeOrdreCalcul& colonne, const TPlageFormule& plage, int32_t p,
+                                      int32_t q) const {
+    int64_t e = q;
+    for (const TLien& l : *plage.liens) {
+        if (e < p) break;
+        const TIntervalles& perimees = l.colonne->fPerimees;
+        if (perimees.Vide()) continue;
+        if (l.absolue) {
+            if (LigneValide(l.nombre) && perimees.Contient(l.nombre)) e = int64_t{p} - 1;
+            continue;
+        }
+        int64_t bas = int64_t{p} + l.nombre, haut = e + l.nombre;
+        // Rows of the run itself above a cell are computed before it.
+        if (l.colonne == &colonne && l.nombre < 0) haut = std::min<int64_t>(haut, int64_t{p} - 1);
+        bas = std::max<int64_t>(bas, 0);
+        haut = std::min<int64_t>(haut, kLigneMax);
+        if (bas > haut) continue;
+        const int32_t f = perimees.Premier(static_cast<int32_t>(bas), static_cast<int32_t>(haut));
+        if (f >= 0) e = std::min<int64_t>(e, int64_t{f} - l.nombre - 1);
+    }
+    return static_cast<int32_t>(std::max<int64_t>(e, int64_t{p} - 1));
+}
+
+void TManagerOrdreCalcul::CalculeSuite(const TPlageFormule& plage, int32_t debut, int32_t fin,
+                                       const TContexteCalcul::TDestinations& d, TContexteCalcul& contexte) {
+    IMoteurCalcul* moteur = contexte.Moteur(plage.formule);
+    if (!moteur) return;
+    for (ICourbe1D* dest : {d.Destination.Get(), d.DestinationX.Get()}) {
+        if (!dest) continue;
+        int32_t nb = 0;
+        OleCheck(dest->Get_NbData(&nb));
+        if (nb < fin + 1) OleCheck(dest->Set_NbData(fin + 1));
+    }
+    OleCheck(moteur->CalculerUnPointXY(debut, d.Destination.Get(), d.DestinationX.Get()));
+    if (fin > debut) {
+        // The abscissa destination stays the one of the single point above.
+        OleCheck(moteur->Set_IndexDebut(debut + 1));
+        OleCheck(moteur->Set_IndexFin(fin));
+        OleCheck(moteur->Calculer(d.Destination.Get()));
+    }
+}
+
+size_t TManagerOrdreCalcul::Balaye(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte) {
+    const TContexteCalcul::TDestinations& d = contexte.Destinations(&colonne);
+    if (!d.Trouvee) return 0;
+    size_t faits = 0;
+    const auto& intervalles = colonne.fPerimees.Intervalles();
+    int64_t p = 0;
+    for (;;) {
+        auto it = intervalles.upper_bound(static_cast<int32_t>(std::min<int64_t>(p, kLigneMax)));
+        if (it != intervalles.begin() && std::prev(it)->second >= p) --it;
+        if (it == intervalles.end()) break;
+        const int32_t debut = static_cast<int32_t>(std::max<int64_t>(p, it->first));
+        const int32_t finIntervalle = it->second;
+        const TPlageFormule* plage = colonne.PlageDe(debut);
+        if (!plage) {
+            // Plain values up to the next range: nothing to compute.
+            auto suivante = colonne.fPlages.upper_bound(debut);
+            const int32_t q = suivante == colonne.fPlages.end() ? finIntervalle
+                                                                 : std::min(finIntervalle, suivante->first - 1);
+            colonne.fPerimees.Retire(debut, q);
+            faits += static_cast<size_t>(q - debut) + 1;
+            p = int64_t{q} + 1;
+            continue;
+        }
+        const int32_t q = std::min(finIntervalle, plage->fin);
+        const int32_t e = FinPrete(colonne, *plage, debut, q);
+        if (e >= debut) {
+            CalculeSuite(*plage, debut, e, d, contexte);
+            colonne.fPerimees.Retire(debut, e);
+            faits += static_cast<size_t>(e - debut) + 1;
+            p = int64_t{e} + 1;
+        } else {
+            p = int64_t{q} + 1;
+        }
+    }
+    return faits;
+}
+
+void TManagerOrdreCalcul::CalculCellule(TCourbeOrdreCalcul& colonne, int32_t ligne, TContexteCalcul& contexte) {
+    std::vector<TPosition>& pile = contexte.Pile();
+    const size_t base = pile.size();
+    pile.push_back({&colonne, ligne});
+    try {
+        while (pile.size() > base) {
+            const TPosition c = pile.back();
+            pile.pop_back();
+            if (!c.colonne->fPerimees.Contient(c.ligne)) continue;
+            const TPlageFormule* p = c.colonne->PlageDe(c.ligne);
+            bool pret = true;
+            if (p)
+                for (const TLien& l : *p->liens) {
+                    const int64_t lue = LigneLue(l, c.ligne);
+                    if (LigneValide(lue) && l.colonne->fPerimees.Contient(static_cast<int32_t>(lue))) {
+                        pret = false;
+                        break;
+                    }
+                }
+            if (!pret) continue;
+            const TContexteCalcul::TDestinations& d = contexte.Destinations(c.colonne);
+            if (!d.Trouvee) continue;
+            if (p) CalculeSuite(*p, c.ligne, c.ligne, d, contexte);
+            c.colonne->fPerimees.Retire(c.ligne, c.ligne);
+            const std::vector<TPosition> suites = Consequences(*c.colonne, c.ligne);
+            for (auto s = suites.rbegin(); s != suites.rend(); ++s)
+                if (s->colonne->fPerimees.Contient(s->ligne)) pile.push_back(*s);
+        }
+    } catch (...) {
+        pile.resize(base);
+        throw;
+    }
+}
+
+// Runs of one formula down a column are computed by ranged evaluations while everything they read is
+// up to date; the cell-by-cell order finishes what they could not reach. Each cell is computed once,
+// after every cell it reads.
+void TManagerOrdreCalcul::Calculer(TContexteCalcul& contexte) {
+    for (int passe = 0; passe < kPassesParSuites; ++passe) {
+        size_t faits = 0;
+        bool reste = false;
+        for (const auto& col : FCourbes) {
+            if (col->fPerimees.Vide()) continue;
+            faits += Balaye(*col, contexte);
+            reste = reste || !col->fPerimees.Vide();
+        }
+        if (!reste || faits == 0) break;
+    }
+    for (const auto& col : FCourbes) {
+        if (col->fPerimees.Vide() || !contexte.Destinations(col.get()).Trouvee) continue;
+        const std::map<int32_t, int32_t> restantes = col->fPerimees.Intervalles();
+        for (auto [a, b] : restantes)
+            for (int64_t r = a; r <= b; ++r)
+                CalculCellule(*col, static_cast<int32_t>(r), contexte);
+    }
 }
 
 void TManagerOrdreCalcul::CalculTout(ICourbes2D* courbes) {
-    // Every cell out of date, as marking each of them (and what depends on it) would leave them.
-    std::vector<const std::vector<TCelluleOrdreCalcul*>*> colonnes;
-    size_t restantes = 0;
-    for (const auto& col : FCourbes) {
-        colonnes.push_back(&col->ParLigne());
-        for (TCelluleOrdreCalcul* c : *colonnes.back())
-            c->fVerifieSiCalculOK = false;
-        restantes += colonnes.back()->size();
-    }
+    for (const auto& col : FCourbes)
+        if (col->MaxCellule() >= 0) col->fPerimees.Ajoute(0, col->MaxCellule());
     TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
-    CalculParSuites(colonnes, restantes, contexte);
+    Calculer(contexte);
 }
 
 void TManagerOrdreCalcul::CalculPlage(const std::string& aCourbe, int32_t debut, int32_t fin,
                                       ICourbes2D* courbes) {
     TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
-    if (!col || fin < debut) return;
-    auto premier = col->Cellules().lower_bound(debut);
-    auto dernier = col->Cellules().upper_bound(fin);
-    std::vector<TCelluleOrdreCalcul*> marquees;
-    // A cell already out of date may have others behind it that no marking reaches again.
-    bool dejaMarquee = false;
-    for (auto it = premier; it != dernier; ++it) {
-        dejaMarquee = dejaMarquee || !it->second->fVerifieSiCalculOK;
-        it->second->InitVerifieSiCalculOK(&marquees);
-    }
+    if (!col) return;
+    debut = std::max(debut, 0);
+    fin = std::min(fin, col->MaxCellule());
+    if (fin < debut) return;
+    Marque(*col, debut, fin);
     TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
-    if (marquees.size() < kSeuilSuites || dejaMarquee) {
-        for (auto it = premier; it != dernier; ++it)
-            it->second->Calcul(contexte);
-        return;
-    }
-    // Many cells: the same result by runs, the cells grouped by column and row.
-    std::unordered_map<const TCourbeOrdreCalcul*, size_t> rang;
-    for (size_t i = 0; i < FCourbes.size(); ++i)
-        rang.emplace(FCourbes[i].get(), i);
-    std::vector<std::vector<TCelluleOrdreCalcul*>> groupes(FCourbes.size());
-    for (TCelluleOrdreCalcul* c : marquees)
-        groupes[rang.at(c->Courbe())].push_back(c);
-    std::vector<const std::vector<TCelluleOrdreCalcul*>*> colonnes;
-    for (auto& groupe : groupes) {
-        std::sort(groupe.begin(), groupe.end(),
-                  [](const TCelluleOrdreCalcul* a, const TCelluleOrdreCalcul* b) {
-                      return a->NumeroCellule < b->NumeroCellule;
-                  });
-        colonnes.push_back(&groupe);
-    }
-    CalculParSuites(colonnes, marquees.size(), contexte);
+    Calculer(contexte);
 }

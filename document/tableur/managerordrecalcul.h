@@ -1,5 +1,6 @@
 // Dependency graph of every formula cell of the spreadsheet: which cells each formula reads,
-// refusal of circular references, and computing in dependency order.
+// refusal of circular references, and computing in dependency order. Cells of one column that bear
+// the same formula side by side are kept as one ranged formula, read and computed as a whole.
 #pragma once
 
 #include "document/tableur/celluleordrecalcul.h"
@@ -9,52 +10,88 @@
 
 #include <cstddef>
 #include <map>
-#include <memory_resource>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-// One column: its cells by row. Only the rows that were named hold a cell; a missing row behaves as
-// an empty cell (nothing to compute, nothing depends on it).
+class TManagerOrdreCalcul;
+class TCourbeOrdreCalcul;
+
+// Disjoint row intervals, bounds included.
+class TIntervalles {
+public:
+    using TPaire = std::pair<int32_t, int32_t>;
+    bool Vide() const { return fI.empty(); }
+    bool Contient(int32_t r) const { return Premier(r, r) >= 0; }
+    // The first row of the set in [a, b]; -1 when none.
+    int32_t Premier(int32_t a, int32_t b) const;
+    // Adds [a, b]; the parts that were not in the set are appended to nouvelles when given.
+    void Ajoute(int32_t a, int32_t b, std::vector<TPaire>* nouvelles = nullptr);
+    void Retire(int32_t a, int32_t b);
+    void Clear() { fI.clear(); }
+    // Start -> end.
+    const std::map<int32_t, int32_t>& Intervalles() const { return fI; }
+
+private:
+    std::map<int32_t, int32_t> fI;
+};
+
+// One reference of a formula: the column read, and the row absolute or as an offset from the cell's.
+struct TLien {
+    TCourbeOrdreCalcul* colonne;
+    bool absolue;
+    int32_t nombre;
+};
+using TLiens = std::vector<TLien>;
+
+// Rows debut to fin of a column bearing one formula with one reference list.
+struct TPlageFormule {
+    TCourbeOrdreCalcul* colonne;
+    int32_t debut, fin;
+    // Null: the cells read but compute nothing.
+    const std::string* formule;
+    const TLiens* liens;
+};
+
 class TCourbeOrdreCalcul {
 public:
-    explicit TCourbeOrdreCalcul(std::string aIdf) : idf(std::move(aIdf)) {}
-    ~TCourbeOrdreCalcul();
+    TCourbeOrdreCalcul(std::string aIdf, TManagerOrdreCalcul* ordre) : idf(std::move(aIdf)), FOrdre(ordre) {}
     TCourbeOrdreCalcul(const TCourbeOrdreCalcul&) = delete;
     TCourbeOrdreCalcul& operator=(const TCourbeOrdreCalcul&) = delete;
     const std::string idf;
-    // The cell of the row, created as needed.
+    TManagerOrdreCalcul& Ordre() const { return *FOrdre; }
+
+    // The cell of the row as seen from outside (kept until the column goes); null outside the rows
+    // a formula may be placed on.
+    TCelluleOrdreCalcul* CelluleExistante(int32_t numero);
     TCelluleOrdreCalcul& Cellule(int32_t numero);
-    TCelluleOrdreCalcul* CelluleExistante(int32_t numero) const;
-    // The last row holding a cell; -1 for none.
-    int32_t MaxCellule() const { return fCellules.empty() ? -1 : fCellules.rbegin()->first; }
-    using TCellules = std::pmr::map<int32_t, TCelluleOrdreCalcul*>;
-    const TCellules& Cellules() const { return fCellules; }
-    // The cells by ascending row, kept between recalculations (cells are only ever added).
-    const std::vector<TCelluleOrdreCalcul*>& ParLigne();
+    // The last row named (holding a formula or read by one); -1 for none.
+    int32_t MaxCellule() const { return fMax; }
+    using TCellules = std::map<int32_t, std::unique_ptr<TCelluleOrdreCalcul>>;
+    // The cells handed out so far.
+    const TCellules& Cellules() const { return fVues; }
+
+    using TPlages = std::map<int32_t, TPlageFormule>;
+    const TPlages& Plages() const { return fPlages; }
+    // The range holding the row; null when none.
+    const TPlageFormule* PlageDe(int32_t ligne) const;
+    // Rows out of date.
+    const TIntervalles& Perimees() const { return fPerimees; }
 
 private:
-    TCelluleOrdreCalcul* Nouvelle(int32_t numero);
-    TCelluleOrdreCalcul* CelluleDense(int32_t numero) const {
-        return numero >= 0 && static_cast<size_t>(numero) < fDense.size() ? fDense[static_cast<size_t>(numero)]
-                                                                           : nullptr;
-    }
+    friend class TManagerOrdreCalcul;
+    TPlageFormule* PlageModifiable(int32_t ligne);
+    void NoteLigne(int64_t ligne);
 
-    // The cells live in blocks of the column, side by side, until the column goes.
-    struct TPlace {
-        alignas(TCelluleOrdreCalcul) std::byte octets[sizeof(TCelluleOrdreCalcul)];
-    };
-    std::vector<std::unique_ptr<TPlace[]>> fBlocs;
-    size_t fTailleBloc = 0, fPlacesPrises = 0;
-    // The index's nodes, from a pool of the column (before the index, which returns them).
-    std::pmr::unsynchronized_pool_resource fNoeuds;
-    TCellules fCellules{&fNoeuds};
-    std::vector<TCelluleOrdreCalcul*> fParLigne;
-    bool fParLigneAJour = true;
-    // The cells by row where rows are dense enough (null for a row without cell or not indexed).
-    std::vector<TCelluleOrdreCalcul*> fDense;
+    TManagerOrdreCalcul* FOrdre;
+    TPlages fPlages;
+    TIntervalles fPerimees;
+    // The ranges (of any column) whose references read this column, in the order they were made.
+    std::vector<TPlageFormule*> fLecteurs;
+    int32_t fMax = -1;
+    TCellules fVues;
 };
 
 // What one computing pass shares: engines and destination columns found once.
@@ -69,14 +106,18 @@ public:
         ComPtr<ICourbe1D> DestinationX;
     };
     const TDestinations& Destinations(const TCourbeOrdreCalcul* colonne);
-    std::vector<TCelluleOrdreCalcul*>& Pile() { return FPile; }
+    struct TPosition {
+        TCourbeOrdreCalcul* colonne;
+        int32_t ligne;
+    };
+    std::vector<TPosition>& Pile() { return FPile; }
 
 private:
     TManagerDesMoteurDeCalCul& FMoteurs;
     ICourbes2D* FCourbes;
     std::unordered_map<const std::string*, IMoteurCalcul*> FMoteursTrouves;
     std::unordered_map<const TCourbeOrdreCalcul*, TDestinations> FDestinations;
-    std::vector<TCelluleOrdreCalcul*> FPile;
+    std::vector<TPosition> FPile;
 };
 
 class TManagerOrdreCalcul {
@@ -84,11 +125,22 @@ public:
     TManagerOrdreCalcul() = default;
     explicit TManagerOrdreCalcul(TManagerDesMoteurDeCalCul::TFabriqueMoteur fabrique)
         : FManagerDesMoteurDeCalCul(std::move(fabrique)) {}
+    TManagerOrdreCalcul(const TManagerOrdreCalcul&) = delete;
+    TManagerOrdreCalcul& operator=(const TManagerOrdreCalcul&) = delete;
 
     // Gives the cell its formula and the causes of the reference list; a circular reference raises
     // and leaves the cell without causes and with its former formula text.
     void AjouteLiaison(const std::string& aCourbe, int32_t aindex, const std::string& aListeliason,
                        const std::string& aFormule);
+    // The same for rows debut to fin, as one ranged formula when no cycle can close through them,
+    // otherwise cell by cell in ascending order (stopping at the first refused cell).
+    void AjouteLiaisonPlage(const std::string& aCourbe, int32_t debut, int32_t fin,
+                            const std::string& aListeliason, const std::string& aFormule);
+    // Whether a formula with this reference list on rows debut to fin of the column can close no
+    // cycle (false too when the list does not read).
+    bool PlageSure(const std::string& aCourbe, int32_t debut, int32_t fin, const std::string& aListeliason);
+    // Rows debut to fin of the column lose their formula.
+    void EffacePlage(const std::string& aCourbe, int32_t debut, int32_t fin);
     void Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille);
     void Supprime(const std::string& aCourbe, int32_t aindex, int32_t ATaille);
     void ChangementFormule(const std::string& aOldFormule, const std::string& aNewFormule);
@@ -103,45 +155,70 @@ public:
     TCourbeOrdreCalcul* CourbeExistante(const std::string& idf) const;
     int32_t NbCourbes() const { return static_cast<int32_t>(FCourbes.size()); }
 
-    // Removes the cell's formula and causes (when the cell exists).
+    // Removes the cell's formula and causes.
     void EffaceCellule(const std::string& aCourbe, int32_t aindex);
-    // Every cell out of date, then every cell computed, columns in naming order, rows ascending.
+    // Every cell out of date, then every cell computed after the cells it reads.
     void CalculTout(ICourbes2D* courbes);
-    // Rows debut to fin of the column out of date, then computed in ascending order.
+    // Rows debut to fin of the column, and what depends on them, out of date, then computed.
     void CalculPlage(const std::string& aCourbe, int32_t debut, int32_t fin, ICourbes2D* courbes);
+
+    // Rows a to b of the column and what depends on them out of date; a row already out of date
+    // stops the walk.
+    void Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b);
+    // Computes every row out of date whose causes are up to date, each once, after its causes.
+    void Calculer(TContexteCalcul& contexte);
+    // Computes the cell when its causes are up to date, then what depends on it, depth first.
+    void CalculCellule(TCourbeOrdreCalcul& colonne, int32_t ligne, TContexteCalcul& contexte);
+    // The cells the cell reads, each once, in the order of its references.
+    std::vector<TContexteCalcul::TPosition> Causes(TCourbeOrdreCalcul& colonne, int32_t ligne) const;
+    // The cells whose formulas read the cell, in the order their ranges were made.
+    std::vector<TContexteCalcul::TPosition> Consequences(TCourbeOrdreCalcul& colonne, int32_t ligne) const;
 
     // Highest row a formula may be placed on.
     static constexpr int32_t kLigneMax = 100'000'000;
 
 private:
     const std::string* Interne(const std::string& formule);
-    // A reference list read once: the column (found when first read), and the row absolute or as an
-    // offset.
-    struct TLienLu {
-        std::string idf;
-        TCourbeOrdreCalcul* colonne;
-        bool absolue;
-        int32_t nombre;
-    };
-    std::vector<TLienLu>& LiensLus(const std::string& liste);
-    // Computes the ready runs of the column (its cells by ascending row); the number of cells computed.
-    size_t CalculSuites(TCourbeOrdreCalcul& colonne, const std::vector<TCelluleOrdreCalcul*>& cellules,
-                        TContexteCalcul& contexte);
-    // Computes cells out of date, grouped by column in naming order and ascending rows: ready runs
-    // first, then the cell-by-cell order.
-    // colonnes: one list per column of the order, in the same order.
-    void CalculParSuites(const std::vector<const std::vector<TCelluleOrdreCalcul*>*>& colonnes,
-                         size_t restantes, TContexteCalcul& contexte);
-    // Below this many cells out of date, a range is computed cell by cell.
-    static constexpr size_t kSeuilSuites = 256;
+    // The reference list read once (a bad number raises the conversion error); its columns named.
+    const TLiens& LiensLus(const std::string& liste);
+    // Whether a formula with these references on rows a to b of the column can close no cycle.
+    bool PlageSure(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, const TLiens& liens) const;
+    // Whether the cell is reached from the references of a formula placed on it.
+    bool CycleVers(TCourbeOrdreCalcul& colonne, int32_t ligne, const TLiens& liens) const;
+    // Rows a to b of the column bear the formula and references, joined to ranges alike beside them.
+    void Place(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, const std::string* formule, const TLiens* liens);
+    // Rows a to b of the column lose their formula.
+    void Retire(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b);
+    TPlageFormule& NouvellePlage(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, const std::string* formule,
+                                 const TLiens* liens);
+    void OtePlage(TCourbeOrdreCalcul::TPlages::iterator it);
+    void Inscrit(TPlageFormule& p);
+    void Desinscrit(TPlageFormule& p);
+    // The range moved to start at debut (same object).
+    void Redebute(TCourbeOrdreCalcul& colonne, TCourbeOrdreCalcul::TPlages::iterator it, int32_t debut);
+    // Notes the rows the range covers and reads as named.
+    void NoteLignes(const TPlageFormule& p);
+    // Every range starting at or after the row moved by the offset.
+    void Decale(TCourbeOrdreCalcul& colonne, int32_t depuis, int32_t decalage);
+    // Last row of the run of the range from p (at most q) whose causes are up to date; p - 1 for none.
+    int32_t FinPrete(const TCourbeOrdreCalcul& colonne, const TPlageFormule& plage, int32_t p, int32_t q) const;
+    void CalculeSuite(const TPlageFormule& plage, int32_t debut, int32_t fin,
+                      const TContexteCalcul::TDestinations& d, TContexteCalcul& contexte);
+    // Computes the ready runs of the column; the number of rows computed.
+    size_t Balaye(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte);
+
     // Sweeps by runs before the cell-by-cell order takes over.
     static constexpr int kPassesParSuites = 64;
-    void EffaceFormule(TCelluleOrdreCalcul& c);
 
     std::vector<std::unique_ptr<TCourbeOrdreCalcul>> FCourbes;
     std::vector<std::string> FlisteidfCourbe;
     std::unordered_map<std::string, size_t, tableur::THachageSansCasse, tableur::TEgalSansCasse> FIndexCourbe;
     std::unordered_set<std::string> FFormules;
-    std::unordered_map<std::string, std::vector<TLienLu>> FLiensLus;
+    std::unordered_map<std::string, TLiens> FLiensLus;
+    // The last list read, looked up first (a column filled down reads the same list at every row).
+    const std::string* FDernierTexteLu = nullptr;
+    const TLiens* FDerniersLiens = nullptr;
+    TCourbeOrdreCalcul* FDerniereCourbe = nullptr;
+    const std::string* FDerniereFormule = nullptr;
     TManagerDesMoteurDeCalCul FManagerDesMoteurDeCalCul;
 };

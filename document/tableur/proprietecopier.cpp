@@ -3,6 +3,7 @@
 #include "core/base/langue/i18n.h"
 #include "document/tableur/outilstableur.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -58,6 +59,14 @@ void TProprieteCopier::Coller(TCollectionPositionFormule& aCible, const std::str
     VerifieTaille(n, h);
     for (int64_t i = 0; i < n; ++i) {
         const std::string& source = ListeIDFCourbe[static_cast<size_t>(i % a)];
+        // A copied block bearing one formula (or none) throughout is placed at once.
+        std::string unique;
+        if (h > 1 && int64_t{aDebutColler} + h - 1 <= std::numeric_limits<int32_t>::max() &&
+            FormuleUnique(source, unique)) {
+            aCible.PlacerPlage(cibles[static_cast<size_t>(i)], aDebutColler,
+                               static_cast<int32_t>(aDebutColler + h - 1), unique);
+            continue;
+        }
         for (int64_t d = aDebutColler; d < int64_t{aDebutColler} + h; ++d) {
             const int64_t ligneSource = DebutCopier + (d - aDebutColler) % hs;
             const std::string f =
@@ -72,6 +81,24 @@ void TProprieteCopier::Effacer(TCollectionPositionFormule& aSource, const std::s
     const std::vector<std::string> colonnes = tableur::Lignes(aListeIDFCourbe);
     VerifieTaille(static_cast<int64_t>(colonnes.size()), int64_t{aFin} - aDebut + 1);
     for (const auto& idf : colonnes)
-        for (int64_t ligne = aDebut; ligne <= aFin; ++ligne)
-            aSource.PlacerFormule(idf, static_cast<int32_t>(ligne), "");
+        aSource.PlacerPlage(idf, aDebut, aFin, "");
+}
+
+bool TProprieteCopier::FormuleUnique(const std::string& source, std::string& formule) const {
+    const TCollectionPositionFormule& m = MemoirePositionFormule;
+    int item = -1, plage = -1;
+    if (m.RechercheCase(source, DebutCopier, item, plage)) {
+        formule = m.TexteFormule(*m.Position(item));
+        return m.Position(item)->ListeDebutFin.DebutFin(plage)->IndexFin >= FinCopier;
+    }
+    formule.clear();
+    for (int i = 0; i < m.Count(); ++i) {
+        const TPositionFormuleItem* p = m.Position(i);
+        if (p->IDFCourbe != source) continue;
+        for (int k = 0; k < p->ListeDebutFin.Count(); ++k)
+            if (p->ListeDebutFin.DebutFin(k)->IndexDebut <= FinCopier &&
+                p->ListeDebutFin.DebutFin(k)->IndexFin >= DebutCopier)
+                return false;
+    }
+    return true;
 }

@@ -20,4 +20,8 @@ public:
                 int32_t aFinColler, bool aForceHauteur) const;
     static void Effacer(TCollectionPositionFormule& aSource, const std::string& aListeIDFCourbe,
                         int32_t aDebut, int32_t aFin);
+
+private:
+    // Whether the copied rows of the column bear one formula throughout (given; empty for none).
+    bool FormuleUnique(const std::string& source, std::string& formule) const;
 };

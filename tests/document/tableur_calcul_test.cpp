@@ -218,6 +218,150 @@ TEST_F(TableurReel, CalculParBlocsIdentiqueAuCalculCelluleParCellule) {
     EXPECT_EQ(parBlocs[10][0], 105);
 }
 
+// A column filled by typing, by pasting one cell over it, or loaded, is kept as one ranged formula; its
+// values, after a full recalculation, after an edited value, an edited formula and that edit undone,
+// are those of computing every cell on its own after the cells it reads.
+TEST_F(TableurReel, ColonnesRempliesIdentiquesAuCalculCelluleParCellule) {
+    constexpr int n = 700;
+    std::vector<double> va(n);
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = 3 * std::cos(i * 0.11) + i * 0.002;
+    auto a = Courbe("A", va);
+    auto s = Courbe("S", {});
+    auto b1 = Courbe("B1", {});
+    auto b2 = Courbe("B2", {});
+    auto b3 = Courbe("B3", {});
+    auto m = Courbe("M", {});
+    struct TPlage {
+        ComPtr<ICourbe2D> courbe;
+        int debut, fin;
+        std::string formule;
+    };
+    // In an order where each cell comes after every cell it reads.
+    std::vector<TPlage> plages = {
+        {s, 0, 0, "1"},
+        {s, 1, n - 1, "S[i-1]*0.5+A"},
+        {b1, 0, n - 1, "A*2+S"},
+        {b2, 0, n - 1, "B1[i-1]*3-S[i+2]"},
+        {b3, 0, n - 1, "B2/4+B1+B3[i-2]"},
+        {m, 0, n - 1, "B3[i+1]-A[12]"},
+    };
+    // Typed from the last row up, typed down, pasted from one cell, typed down again.
+    Remplit(m, 0, n - 1, "B3[i+1]-A[12]");
+    for (int r = 0; r < n; ++r)
+        OleCheck(t->Set_FormuleCellule(Col(b3), r, "B2/4+B1+B3[i-2]"));
+    OleCheck(t->Set_FormuleCellule(Col(b2), 0, "B1[i-1]*3-S[i+2]"));
+    OleCheck(t->Copier(Col(b2), 0, 0));
+    OleCheck(t->Coller(Col(b2), 1, n - 1, WB_FALSE));
+    OleCheck(t->Coller(Col(b1), 0, n - 1, WB_FALSE));
+    Remplit(b1, 0, n - 1, "A*2+S");
+    OleCheck(t->Set_FormuleCellule(Col(s), 0, "1"));
+    for (int r = 1; r < n; ++r)
+        OleCheck(t->Set_FormuleCellule(Col(s), r, "S[i-1]*0.5+A"));
+    const std::vector<ComPtr<ICourbe2D>> colonnes = {s, b1, b2, b3, m};
+    for (const auto& c : colonnes)
+        EXPECT_EQ(Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(c))->Plages().size(),
+                  c.Get() == s.Get() ? 2u : 1u);
+
+    // Values of every column, then the same columns emptied and computed cell by cell.
+    auto compare = [&](const char* etape) {
+        SCOPED_TRACE(etape);
+        std::vector<std::vector<double>> calcules;
+        for (const auto& c : colonnes) {
+            calcules.push_back(Valeurs(c));
+            OleCheck(DocumentTest::Y(c)->Set_NbData(0));
+            OleCheck(DocumentTest::X(c)->Set_NbData(0));
+        }
+        for (const auto& p : plages) {
+            ComPtr<IMoteurCalcul> e;
+            OleCheck(d->traitement->CoMoteurCalcul(e.Put()));
+            OleCheck(e->Set_ModeTableur(WB_TRUE));
+            OleCheck(e->Set_Formule(p.formule));
+            for (int r = p.debut; r <= p.fin; ++r)
+                OleCheck(e->CalculerUnPointXY(r, DocumentTest::Y(p.courbe).Get(), DocumentTest::X(p.courbe).Get()));
+        }
+        for (size_t k = 0; k < colonnes.size(); ++k) {
+            const auto y = Valeurs(colonnes[k]);
+            ASSERT_EQ(y.size(), calcules[k].size()) << k;
+            for (size_t i = 0; i < y.size(); ++i)
+                ASSERT_TRUE(Identiques(y[i], calcules[k][i])) << k << " row " << i << ": " << calcules[k][i]
+                                                              << " instead of " << y[i];
+        }
+    };
+    OleCheck(t->MAJ());
+    compare("recalcul complet");
+    std::string avant;
+    OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &avant));
+
+    // A changed value recomputes what reads it, through the chains down the columns.
+    OleCheck(t->MAJ());
+    va[300] = 50;
+    va[301] = -7;
+    DocumentTest::Remplit(DocumentTest::Y(a), va);
+    OleCheck(t->CalculerPlage(Col(a), 300, 301));
+    compare("valeur modifiée");
+
+    // A formula changed in the middle of a column, then put back.
+    OleCheck(t->MAJ());
+    OleCheck(t->Set_FormuleCellule(Col(b1), 400, "A*5"));
+    OleCheck(t->CalculerPlage(Col(b1), 400, 400));
+    plages[2] = {b1, 0, 399, "A*2+S"};
+    plages.insert(plages.begin() + 3, {{b1, 400, 400, "A*5"}, {b1, 401, n - 1, "A*2+S"}});
+    compare("formule modifiée");
+    OleCheck(t->MAJ());
+    OleCheck(t->Set_FormuleCellule(Col(b1), 400, "A*2+S"));
+    OleCheck(t->CalculerPlage(Col(b1), 400, 400));
+    plages.erase(plages.begin() + 3, plages.begin() + 5);
+    plages[2] = {b1, 0, n - 1, "A*2+S"};
+    compare("modification défaite");
+    // The placements are those before the edit; the formula list keeps the text it learnt.
+    std::string apres;
+    OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &apres));
+    const auto placements = [](const std::string& x) { return x.substr(x.find("<LISTEPOSITIONFORMULE")); };
+    EXPECT_EQ(placements(apres), placements(avant));
+    EXPECT_NE(apres.find("A*5\r\n</LISTEFORMULETEXT>"), std::string::npos);
+
+    // Read back: the same block, the same values.
+    OleCheck(t->Vider());
+    OleCheck(t->Set_DataXML("BLOC-FORMULETABLEUR", avant));
+    OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &apres));
+    EXPECT_EQ(apres, avant);
+    OleCheck(t->MAJ());
+    compare("relu");
+}
+
+// Pasting one formula over a column stops at the first cell that would close a cycle, as pasting
+// cell by cell does; clearing a block removes every formula of it.
+TEST_F(TableurReel, CollerSurUneColonneArreteAuCycle) {
+    auto a = Courbe("A", {});
+    auto b = Courbe("B", {});
+    auto colonne = [&](const ComPtr<ICourbe2D>& c, int debut, int fin) {
+        std::string r;
+        for (int i = debut; i <= fin; ++i) {
+            std::string f;
+            OleCheck(t->Get_FormuleCellule(Col(c), i, &f));
+            r += f.empty() ? "." : f == "B+1" ? "f" : "?";
+        }
+        return r;
+    };
+    OleCheck(t->Set_FormuleCellule(Col(b), 5, "A*2"));
+    OleCheck(t->Set_FormuleCellule(Col(a), 20, "B+1"));
+    OleCheck(t->Copier(Col(a), 20, 20));
+    auto [code, texte] = DocumentTest::Echec([&] { return t->Coller(Col(a), 0, 9, WB_FALSE); });
+    EXPECT_EQ(texte, "Référence circulaire");
+    EXPECT_EQ(colonne(a, 0, 9), "fffff.....");
+    // Without the cell that read back, the paste goes through at once.
+    OleCheck(t->Set_FormuleCellule(Col(b), 5, ""));
+    OleCheck(t->Coller(Col(a), 0, 9, WB_FALSE));
+    EXPECT_EQ(colonne(a, 0, 9), "ffffffffff");
+    EXPECT_EQ(Interne().ListePositionFormule.Count(), 1);
+    OleCheck(t->Effacer(Col(a), 3, 4));
+    EXPECT_EQ(colonne(a, 0, 9), "fff....fff");
+    OleCheck(t->Effacer(Col(a), 0, 30));
+    EXPECT_EQ(Interne().ListePositionFormule.Count(), 0);
+    EXPECT_TRUE(Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(a))->Plages().empty());
+}
+
 TEST_F(TableurReel, CollerGardeLeDecalageDesReferences) {
     auto a = Courbe("A", {1, 2, 3, 4, 5, 6});
     auto b = Courbe("B", {0, 0});
