@@ -1,7 +1,7 @@
 // Speed of the spreadsheet: 20 formula columns over 100 000 rows, each column computed from the
 // previous one, recomputed whole beside muparser evaluating the same formulas over the same columns
 // (goal: at most 2 times), and the 2 000 000 formula cells filled beside one recomputation of them
-// (goal: at most 2 times).
+// (goal: at most 2 times), typed one cell at a time and pasted from one cell over each column.
 #include "banc.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -49,7 +49,7 @@ struct TTableurBanc {
     // Seconds taken by the Set_FormuleCellule calls.
     double remplissage = 0;
 
-    TTableurBanc() {
+    explicit TTableurBanc(bool parCollage = false) {
         edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
         traitement = banc::Racine("libDorvane.so", &dorvane).As<ITraitement>();
         OleCheck(edition->Init(traitement.Get(), nullptr));
@@ -73,8 +73,15 @@ struct TTableurBanc {
             const std::string idf = "Y" + GuidTexte(g);
             const std::string formule = "C" + std::to_string(k - 1) + "*2+1";
             const auto debut = std::chrono::steady_clock::now();
-            for (int32_t i = 0; i < kLignes; ++i)
-                OleCheck(tableur->Set_FormuleCellule(idf, i, formule));
+            if (parCollage) {
+                // The first cell typed, copied and pasted over the rest of the column.
+                OleCheck(tableur->Set_FormuleCellule(idf, 0, formule));
+                OleCheck(tableur->Copier(idf, 0, 0));
+                OleCheck(tableur->Coller(idf, 1, kLignes - 1, WB_FALSE));
+            } else {
+                for (int32_t i = 0; i < kLignes; ++i)
+                    OleCheck(tableur->Set_FormuleCellule(idf, i, formule));
+            }
             remplissage += Secondes(debut);
         }
     }
@@ -145,11 +152,12 @@ void BM_TableurRecalculComplet(benchmark::State& state) {
 }
 BENCHMARK(BM_TableurRecalculComplet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Filling the 2 000 000 formula cells one call each, beside one recomputation of them.
+// Filling the 2 000 000 formula cells one call each (argument 0) or by pasting the first cell of each
+// column over the column (argument 1), beside one recomputation of them.
 void BM_TableurRemplissage(benchmark::State& state) {
     double remplissage = 0, recalcul = 0;
     for (auto _ : state) {
-        TTableurBanc banc;
+        TTableurBanc banc(state.range(0) != 0);
         remplissage = banc.remplissage;
         state.PauseTiming();
         recalcul = Recalcul(banc);
@@ -160,6 +168,6 @@ void BM_TableurRemplissage(benchmark::State& state) {
     state.counters["s_recalcul"] = recalcul;
     state.counters["rapport_recalcul"] = remplissage / recalcul;
 }
-BENCHMARK(BM_TableurRemplissage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TableurRemplissage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -129,10 +129,22 @@ std::string TCollectionPositionFormule::FormuleCase(const std::string& idf, int3
     return f ? *f : std::string();
 }
 
+const std::vector<int>& TCollectionPositionFormule::ItemsDe(const std::string& idf) const {
+    if (FItemsValides && FItemsNombre == Count() && FItemsIdf == idf) return FItems;
+    FItemsValides = false;
+    FItems.clear();
+    for (int i = 0; i < Count(); ++i)
+        if (Position(i)->IDFCourbe == idf) FItems.push_back(i);
+    FItemsIdf = idf;
+    FItemsNombre = Count();
+    FItemsValides = true;
+    return FItems;
+}
+
 const std::string* TCollectionPositionFormule::TexteCase(const std::string& idf, int32_t ligne) const {
-    for (int i = 0; i < Count(); ++i) {
+    for (int i : ItemsDe(idf)) {
         const TPositionFormuleItem* p = Position(i);
-        if (p->IDFCourbe == idf && p->ListeDebutFin.RechercheDebutFin(ligne) >= 0) {
+        if (p->ListeDebutFin.RechercheDebutFin(ligne) >= 0) {
             const int32_t k = p->IndexFormule;
             if (k < 0 || static_cast<size_t>(k) >= ListeFormule.size()) return nullptr;
             return &ListeFormule[static_cast<size_t>(k)];
@@ -143,10 +155,8 @@ const std::string* TCollectionPositionFormule::TexteCase(const std::string& idf,
 
 bool TCollectionPositionFormule::RechercheCase(const std::string& idf, int32_t ligne, int& item,
                                                int& plage) const {
-    for (int i = 0; i < Count(); ++i) {
-        const TPositionFormuleItem* p = Position(i);
-        if (p->IDFCourbe != idf) continue;
-        const int k = p->ListeDebutFin.RechercheDebutFin(ligne);
+    for (int i : ItemsDe(idf)) {
+        const int k = Position(i)->ListeDebutFin.RechercheDebutFin(ligne);
         if (k >= 0) {
             item = i;
             plage = k;
@@ -157,15 +167,18 @@ bool TCollectionPositionFormule::RechercheCase(const std::string& idf, int32_t l
 }
 
 int TCollectionPositionFormule::RechercheFormule(const std::string& idf, int32_t indexFormule) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Position(i)->IDFCourbe == idf && Position(i)->IndexFormule == indexFormule) return i;
+    for (int i : ItemsDe(idf))
+        if (Position(i)->IndexFormule == indexFormule) return i;
     return -1;
 }
 
 int32_t TCollectionPositionFormule::IndexFormuleAjoute(const std::string& formule) {
+    if (FDerniereFormule < ListeFormule.size() && ListeFormule[FDerniereFormule] == formule)
+        return static_cast<int32_t>(FDerniereFormule);
     for (size_t i = 0; i < ListeFormule.size(); ++i)
-        if (tableur::EgalSansCasse(ListeFormule[i], formule)) return static_cast<int32_t>(i);
+        if (tableur::EgalSansCasse(ListeFormule[i], formule)) return static_cast<int32_t>(FDerniereFormule = i);
     ListeFormule.push_back(formule);
+    FDerniereFormule = ListeFormule.size() - 1;
     return static_cast<int32_t>(ListeFormule.size() - 1);
 }
 
@@ -174,7 +187,10 @@ void TCollectionPositionFormule::RetireCase(const std::string& idf, int32_t lign
     if (!RechercheCase(idf, ligne, item, plage)) return;
     TCollectionDebutFin& l = Position(item)->ListeDebutFin;
     l.SupprimeIndex(plage, ligne);
-    if (l.Count() == 0) Delete(item);
+    if (l.Count() == 0) {
+        Delete(item);
+        OublieItems();
+    }
 }
 
 void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t ligne,
@@ -196,6 +212,7 @@ void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t l
         Position(item)->ListeDebutFin.AjouteLigne(ligne);
     } else {
         auto* p = static_cast<TPositionFormuleItem*>(Add());
+        OublieItems();
         p->IDFCourbe = idf;
         p->IndexFormule = index;
         p->ListeDebutFin.Ajoute(ligne, ligne);
@@ -222,7 +239,10 @@ void TCollectionPositionFormule::RetirePlage(const std::string& idf, int32_t deb
             if (d < debut) l.Ajoute(d, debut - 1);
             if (f > fin) l.Ajoute(fin + 1, f);
         }
-        if (l.Count() == 0) Delete(i);
+        if (l.Count() == 0) {
+            Delete(i);
+            OublieItems();
+        }
     }
 }
 
@@ -256,6 +276,7 @@ void TCollectionPositionFormule::PlacerPlage(const std::string& idf, int32_t deb
         l.TasseLeGroupe(l.Count() - 1);
     } else {
         auto* p = static_cast<TPositionFormuleItem*>(Add());
+        OublieItems();
         p->IDFCourbe = idf;
         p->IndexFormule = index;
         p->ListeDebutFin.Ajoute(debut, fin);
@@ -292,6 +313,7 @@ constexpr int64_t kCellulesChargeesMax = 20'000'000;
 
 void TCollectionPositionFormule::EnregistreTout() {
     FOrdreCalcul.Clear();
+    OublieItems();
     // Checked whole before anything is registered.
     int64_t total = 0;
     for (int i = 0; i < Count(); ++i) {

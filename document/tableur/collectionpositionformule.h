@@ -5,6 +5,7 @@
 #include "document/tableur/managerordrecalcul.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ class TCollectionDebutFin : public TCollection {
     PIROX_CLASSE_PERSISTANTE
 public:
     TCollectionDebutFin();
-    TDebutFinItem* DebutFin(int index) const { return Item<TDebutFinItem>(index); }
+    // Every item is of the item class (the collection refuses others).
+    TDebutFinItem* DebutFin(int index) const { return static_cast<TDebutFinItem*>(Items(index)); }
     TDebutFinItem* Ajoute(int32_t debut, int32_t fin);
     // The range holding the row; -1 when none.
     int RechercheDebutFin(int32_t ligne) const;
@@ -53,7 +55,7 @@ public:
     TCollectionPositionFormule();
     explicit TCollectionPositionFormule(TManagerDesMoteurDeCalCul::TFabriqueMoteur fabrique);
 
-    TPositionFormuleItem* Position(int index) const { return Item<TPositionFormuleItem>(index); }
+    TPositionFormuleItem* Position(int index) const { return static_cast<TPositionFormuleItem*>(Items(index)); }
 
     std::vector<std::string> ListeFormule;
     TManagerOrdreCalcul& OrdreCalcul() { return FOrdreCalcul; }
@@ -80,11 +82,25 @@ public:
     std::string Extraction() const;
     // Registers every placement with the calculation order (after a load).
     void EnregistreTout();
+    // To be called after items are added or deleted, or the formula list changed, from outside.
+    void OublieItems() const {
+        FItemsValides = false;
+        FDerniereFormule = SIZE_MAX;
+    }
 
 private:
     void RetireCase(const std::string& idf, int32_t ligne);
     // Rows debut to fin of the column out of every range (items left without range deleted).
     void RetirePlage(const std::string& idf, int32_t debut, int32_t fin);
 
+    // Indexes of the items of the column (collection order), kept for the column last asked.
+    const std::vector<int>& ItemsDe(const std::string& idf) const;
+
     TManagerOrdreCalcul FOrdreCalcul;
+    mutable std::string FItemsIdf;
+    mutable std::vector<int> FItems;
+    mutable int FItemsNombre = -1;
+    mutable bool FItemsValides = false;
+    // The formula index last found.
+    mutable size_t FDerniereFormule = 0;
 };

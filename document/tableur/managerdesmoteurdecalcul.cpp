@@ -27,9 +27,16 @@ TManagerDesMoteurDeCalCul::TManagerDesMoteurDeCalCul() : FFabrique(&MoteurDuTrai
 TManagerDesMoteurDeCalCul::TManagerDesMoteurDeCalCul(TFabriqueMoteur fabrique)
     : FFabrique(std::move(fabrique)) {}
 
+size_t TManagerDesMoteurDeCalCul::Index(const std::string& aFormule) const {
+    if (FDernier < FlisteDeFormule.size() && FlisteDeFormule[FDernier] == aFormule) return FDernier;
+    auto it = FIndex.find(std::string_view(aFormule));
+    if (it == FIndex.end()) return std::string::npos;
+    return FDernier = it->second;
+}
+
 void TManagerDesMoteurDeCalCul::Ajoute(const std::string& aFormule) {
     if (aFormule.empty()) return;
-    if (FIndex.find(std::string_view(aFormule)) != FIndex.end()) return;
+    if (Index(aFormule) != std::string::npos) return;
     // Without an engine nothing is registered: the invariant of the two lists holds.
     ComPtr<IMoteurCalcul> moteur = FFabrique();
     FlisteDeFormule.push_back(aFormule);
@@ -42,12 +49,12 @@ void TManagerDesMoteurDeCalCul::Ajoute(const std::string& aFormule) {
 
 const std::string& TManagerDesMoteurDeCalCul::Liens(const std::string& aFormule) {
     static const std::string kAucun;
-    auto it = FIndex.find(std::string_view(aFormule));
-    if (it == FIndex.end()) return kAucun;
-    std::optional<std::string>& l = FLiens[it->second];
+    const size_t i = Index(aFormule);
+    if (i == std::string::npos) return kAucun;
+    std::optional<std::string>& l = FLiens[i];
     if (!l) {
         std::string liste;
-        OleCheck(FListeMoteurCalcul[it->second]->FournirVariable(&liste));
+        OleCheck(FListeMoteurCalcul[i]->FournirVariable(&liste));
         l = std::move(liste);
     }
     return *l;
@@ -55,8 +62,8 @@ const std::string& TManagerDesMoteurDeCalCul::Liens(const std::string& aFormule)
 
 IMoteurCalcul* TManagerDesMoteurDeCalCul::RetrouveMoteur(const std::string& aFormule) const noexcept {
     try {
-        auto it = FIndex.find(std::string_view(aFormule));
-        return it == FIndex.end() ? nullptr : FListeMoteurCalcul[it->second].Get();
+        const size_t i = Index(aFormule);
+        return i == std::string::npos ? nullptr : FListeMoteurCalcul[i].Get();
     } catch (...) {
         return nullptr;
     }
@@ -94,6 +101,7 @@ void TManagerDesMoteurDeCalCul::MAJ() {
 }
 
 void TManagerDesMoteurDeCalCul::Clear() {
+    FDernier = std::string::npos;
     FlisteDeFormule.clear();
     FListeMoteurCalcul.clear();
     FLiens.clear();
@@ -101,6 +109,7 @@ void TManagerDesMoteurDeCalCul::Clear() {
 }
 
 void TManagerDesMoteurDeCalCul::Reindexe() {
+    FDernier = std::string::npos;
     FIndex.clear();
     for (size_t i = 0; i < FlisteDeFormule.size(); ++i)
         FIndex.emplace(FlisteDeFormule[i], i);

@@ -38,6 +38,8 @@ public:
 
 private:
     void Reindexe();
+    // The index of the text (letter case ignored); npos when unknown.
+    size_t Index(const std::string& aFormule) const;
 
     TFabriqueMoteur FFabrique;
     std::vector<std::string> FlisteDeFormule;
@@ -46,4 +48,7 @@ private:
     std::vector<std::optional<std::string>> FLiens;
     // Text -> index, letter case ignored (the first entry when two renamed texts fold alike).
     std::unordered_map<std::string, size_t, tableur::THachageSansCasse, tableur::TEgalSansCasse> FIndex;
+    // The index last found, tried first with an exact comparison (a column filled down asks the same
+    // text at every row).
+    mutable size_t FDernier = std::string::npos;
 };

@@ -22,6 +22,7 @@ void TProprieteCopier::Copier(const TCollectionPositionFormule& aSource, const s
     DebutCopier = aDebutCopier;
     FinCopier = aFinCopier;
     MemoirePositionFormule.Clear();
+    MemoirePositionFormule.OublieItems();
     MemoirePositionFormule.ListeFormule = aSource.ListeFormule;
     for (int i = 0; i < aSource.Count(); ++i) {
         const TPositionFormuleItem* p = aSource.Position(i);
@@ -30,6 +31,7 @@ void TProprieteCopier::Copier(const TCollectionPositionFormule& aSource, const s
             copiee = copiee || tableur::EgalSansCasse(idf, p->IDFCourbe);
         if (!copiee) continue;
         auto* q = static_cast<TPositionFormuleItem*>(MemoirePositionFormule.Add());
+        MemoirePositionFormule.OublieItems();
         q->IDFCourbe = p->IDFCourbe;
         q->IndexFormule = p->IndexFormule;
         for (int k = 0; k < p->ListeDebutFin.Count(); ++k)

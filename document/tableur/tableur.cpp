@@ -132,7 +132,10 @@ HRESULT TTableur::SupprimerLignes(const std::string& listeIDFCourbe, int32_t ind
                 if (p->IDFCourbe != idf) continue;
                 for (int32_t k = 0; k < nombre && p->ListeDebutFin.Count() > 0; ++k)
                     p->ListeDebutFin.SupprimeLigne(index);
-                if (p->ListeDebutFin.Count() == 0) ListePositionFormule.Delete(i);
+                if (p->ListeDebutFin.Count() == 0) {
+                    ListePositionFormule.Delete(i);
+                    ListePositionFormule.OublieItems();
+                }
             }
         TManagerOrdreCalcul& ordre = ListePositionFormule.OrdreCalcul();
         for (const auto& idf : colonnes) {
@@ -157,6 +160,7 @@ HRESULT TTableur::Effacer(const std::string& listeIDFCourbe, int32_t debut, int3
 
 void TTableur::ViderTableur() {
     ListePositionFormule.Clear();
+    ListePositionFormule.OublieItems();
     ListePositionFormule.OrdreCalcul().Clear();
 }
 
@@ -171,6 +175,7 @@ HRESULT TTableur::Reserve(int32_t, int32_t, int32_t, int32_t) noexcept {
 HRESULT TTableur::RenommerVariable(const std::string& ancien, const std::string& nouveau, WordBool) noexcept {
     return SafeCall([&] {
         TManagerOrdreCalcul& ordre = ListePositionFormule.OrdreCalcul();
+        ListePositionFormule.OublieItems();
         for (auto& f : ListePositionFormule.ListeFormule) {
             std::string n = RenommerVariableDansFormule(f, ancien, nouveau);
             if (n == f) continue;
@@ -188,6 +193,7 @@ std::string TTableur::ListeFormuleText() const {
 
 void TTableur::SetListeFormuleText(const std::string& texte) {
     ListePositionFormule.ListeFormule = tableur::Lignes(texte);
+    ListePositionFormule.OublieItems();
 }
 
 void TTableur::AfterSet() {
