@@ -1,6 +1,8 @@
 // Speed of a formula compiled once and evaluated over whole columns: "3*sin(2*pi*50*t)*exp(-t/0.1)+U"
 // over one million rows, beside the same expression written by hand in C++ and beside muparser's bulk
-// evaluation. Goals: faster than muparser, within 2× of the hand-written loop.
+// evaluation. Goals: faster than muparser, within 2× of the hand-written loop. The CPU column counts
+// every thread of the process (the compiled formula and muparser share long evaluations among
+// threads), so that the work compares alike on a loaded machine.
 #include "processing/formules/formulecompilee.h"
 #include "processing/formules/parser.h"
 
@@ -42,7 +44,7 @@ void BM_FormuleCompilee(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLignes));
 }
-BENCHMARK(BM_FormuleCompilee)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormuleCompilee)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_BoucleEcriteALaMain(benchmark::State& state) {
     TColonnes c;
@@ -53,7 +55,7 @@ void BM_BoucleEcriteALaMain(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLignes));
 }
-BENCHMARK(BM_BoucleEcriteALaMain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoucleEcriteALaMain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 #ifdef PIROX_MUPARSER
 void BM_Muparser(benchmark::State& state) {
@@ -68,7 +70,7 @@ void BM_Muparser(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLignes));
 }
-BENCHMARK(BM_Muparser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Muparser)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 } // namespace

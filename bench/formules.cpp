@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -69,14 +70,33 @@ struct TDocumentBanc {
     }
 };
 
-// The same expression written by hand: seconds per point.
-double BoucleCpp(const double* t, const double* u, double* r, int32_t n) {
-    constexpr double pi = 3.141592653589793;
+// Processor time of the whole process (every thread), in seconds.
+double TempsProcesseur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of elapsed and of processor time of one call.
+struct TDuree {
+    double ecoulee, processeur;
+};
+template <class F> TDuree Mesure(F&& f) {
+    const double cpu = TempsProcesseur();
     const auto debut = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < n; ++i)
-        r[i] = 3 * std::sin(2 * pi * 50 * t[i]) * std::exp(-t[i] / 0.1) + u[i];
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / n;
+    f();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count(),
+            TempsProcesseur() - cpu};
+}
+
+// The same expression written by hand.
+TDuree BoucleCpp(const double* t, const double* u, double* r, int32_t n) {
+    constexpr double pi = 3.141592653589793;
+    return Mesure([&] {
+        for (int32_t i = 0; i < n; ++i)
+            r[i] = 3 * std::sin(2 * pi * 50 * t[i]) * std::exp(-t[i] / 0.1) + u[i];
+        benchmark::ClobberMemory();
+    });
 }
 
 void BM_FormuleSurUnMillionDePoints(benchmark::State& state) {
@@ -93,19 +113,24 @@ void BM_FormuleSurUnMillionDePoints(benchmark::State& state) {
     OleCheck(doc.u->Get_Data(&au));
     OleCheck(doc.r->Get_Data(&ar));
     std::vector<double> attendu(static_cast<size_t>(kPoints));
-    double meilleur = 1e9;
-    for (int k = 0; k < 5; ++k)
-        meilleur = std::min(meilleur, BoucleCpp(at->Data(), au->Data(), attendu.data(), kPoints));
-    const auto debut = std::chrono::steady_clock::now();
-    moteur.calcul(true, 0, 0);
-    const double parPoint =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / kPoints;
+    // The fastest of a few runs of each, alternated so that both meet the same load.
+    TDuree boucle{1e9, 1e9}, formule{1e9, 1e9};
+    for (int k = 0; k < 5; ++k) {
+        const TDuree b = BoucleCpp(at->Data(), au->Data(), attendu.data(), kPoints);
+        const TDuree f = Mesure([&] { moteur.calcul(true, 0, 0); });
+        boucle = {std::min(boucle.ecoulee, b.ecoulee), std::min(boucle.processeur, b.processeur)};
+        formule = {std::min(formule.ecoulee, f.ecoulee), std::min(formule.processeur, f.processeur)};
+    }
+    const double meilleur = boucle.ecoulee / kPoints;
+    const double parPoint = formule.ecoulee / kPoints;
     double ecart = 0;
     for (int32_t i = 0; i < kPoints; ++i)
         ecart = std::max(ecart, std::fabs((*ar)[static_cast<size_t>(i)] - attendu[static_cast<size_t>(i)]));
     state.counters["ns_par_point"] = parPoint * 1e9;
     state.counters["ns_boucle_cpp"] = meilleur * 1e9;
     state.counters["rapport_boucle_cpp"] = parPoint / meilleur;
+    // The work of every thread, beside the loop's.
+    state.counters["rapport_boucle_cpp_processeur"] = formule.processeur / boucle.processeur;
     state.counters["ecart_max"] = ecart;
 }
 BENCHMARK(BM_FormuleSurUnMillionDePoints)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,13 @@ namespace {
 
 double Secondes(std::chrono::steady_clock::time_point debut) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+}
+
+// Processor time of the whole process (every thread), in seconds.
+double TempsProcesseur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 constexpr int32_t kLignes = 100'000;
@@ -48,6 +56,8 @@ struct TTableurBanc {
     std::vector<ComPtr<ICourbe1D>> colonnes;
     // Seconds taken by the Set_FormuleCellule calls.
     double remplissage = 0;
+    // The same in processor seconds.
+    double remplissageProcesseur = 0;
 
     explicit TTableurBanc(bool parCollage = false) {
         edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
@@ -73,6 +83,7 @@ struct TTableurBanc {
             const std::string idf = "Y" + GuidTexte(g);
             const std::string formule = "C" + std::to_string(k - 1) + "*2+1";
             const auto debut = std::chrono::steady_clock::now();
+            const double cpu = TempsProcesseur();
             if (parCollage) {
                 // The first cell typed, copied and pasted over the rest of the column.
                 OleCheck(tableur->Set_FormuleCellule(idf, 0, formule));
@@ -83,6 +94,7 @@ struct TTableurBanc {
                     OleCheck(tableur->Set_FormuleCellule(idf, i, formule));
             }
             remplissage += Secondes(debut);
+            remplissageProcesseur += TempsProcesseur() - cpu;
         }
     }
     ~TTableurBanc() {
@@ -97,20 +109,29 @@ struct TTableurBanc {
     }
 };
 
-// Seconds of the fastest of a few full recomputations.
-double Recalcul(TTableurBanc& banc) {
-    double meilleur = 1e9;
-    for (int k = 0; k < 5; ++k) {
+// Elapsed and processor seconds (the fastest of each).
+struct TDuree {
+    double ecoulee = 1e9, processeur = 1e9;
+    template <class F> void Mesure(F&& f) {
+        const double cpu = TempsProcesseur();
         const auto debut = std::chrono::steady_clock::now();
-        OleCheck(banc.tableur->MAJ());
-        meilleur = std::min(meilleur, Secondes(debut));
+        f();
+        ecoulee = std::min(ecoulee, Secondes(debut));
+        processeur = std::min(processeur, TempsProcesseur() - cpu);
     }
-    return meilleur;
+};
+
+// The fastest of a few full recomputations.
+TDuree Recalcul(TTableurBanc& banc) {
+    TDuree d;
+    for (int k = 0; k < 5; ++k)
+        d.Mesure([&] { OleCheck(banc.tableur->MAJ()); });
+    return d;
 }
 
 #ifdef PIROX_MUPARSER
-// The same formulas over the same columns by muparser's bulk evaluation: seconds of the fastest pass.
-double Muparser() {
+// The same formulas over the same columns by muparser's bulk evaluation: the fastest pass.
+TDuree Muparser() {
     std::vector<std::vector<double>> c(kColonnes + 1, std::vector<double>(kLignes));
     for (int32_t i = 0; i < kLignes; ++i)
         c[0][static_cast<size_t>(i)] = i * 0.001;
@@ -120,18 +141,19 @@ double Muparser() {
         p[static_cast<size_t>(k - 1)].DefineVar(nom, c[static_cast<size_t>(k - 1)].data());
         p[static_cast<size_t>(k - 1)].SetExpr(nom + "*2+1");
     }
-    double meilleur = 1e9;
-    for (int passe = 0; passe < 5; ++passe) {
-        const auto debut = std::chrono::steady_clock::now();
-        for (int k = 1; k <= kColonnes; ++k)
-            p[static_cast<size_t>(k - 1)].Eval(c[static_cast<size_t>(k)].data(), kLignes);
-        benchmark::DoNotOptimize(c.back().data());
-        meilleur = std::min(meilleur, Secondes(debut));
-    }
-    return meilleur;
+    TDuree d;
+    for (int passe = 0; passe < 5; ++passe)
+        d.Mesure([&] {
+            for (int k = 1; k <= kColonnes; ++k)
+                p[static_cast<size_t>(k - 1)].Eval(c[static_cast<size_t>(k)].data(), kLignes);
+            benchmark::DoNotOptimize(c.back().data());
+        });
+    return d;
 }
 #endif
 
+// Elapsed times compared, and the processor time of every thread (muparser shares its bulk evaluation
+// among threads), which a loaded machine disturbs less.
 void BM_TableurRecalculComplet(benchmark::State& state) {
     TTableurBanc banc;
     for (auto _ : state) {
@@ -142,12 +164,13 @@ void BM_TableurRecalculComplet(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLignes * kColonnes);
     constexpr double kCellules = double{kLignes} * kColonnes;
-    const double recalcul = Recalcul(banc);
-    state.counters["ns_par_cellule"] = recalcul / kCellules * 1e9;
+    const TDuree recalcul = Recalcul(banc);
+    state.counters["ns_par_cellule"] = recalcul.ecoulee / kCellules * 1e9;
 #ifdef PIROX_MUPARSER
-    const double reference = Muparser();
-    state.counters["ns_muparser"] = reference / kCellules * 1e9;
-    state.counters["rapport_muparser"] = recalcul / reference;
+    const TDuree reference = Muparser();
+    state.counters["ns_muparser"] = reference.ecoulee / kCellules * 1e9;
+    state.counters["rapport_muparser"] = recalcul.ecoulee / reference.ecoulee;
+    state.counters["rapport_muparser_processeur"] = recalcul.processeur / reference.processeur;
 #endif
 }
 BENCHMARK(BM_TableurRecalculComplet)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -155,18 +178,21 @@ BENCHMARK(BM_TableurRecalculComplet)->Unit(benchmark::kMillisecond)->Iterations(
 // Filling the 2 000 000 formula cells one call each (argument 0) or by pasting the first cell of each
 // column over the column (argument 1), beside one recomputation of them.
 void BM_TableurRemplissage(benchmark::State& state) {
-    double remplissage = 0, recalcul = 0;
+    double remplissage = 0, remplissageProcesseur = 0;
+    TDuree recalcul;
     for (auto _ : state) {
         TTableurBanc banc(state.range(0) != 0);
         remplissage = banc.remplissage;
+        remplissageProcesseur = banc.remplissageProcesseur;
         state.PauseTiming();
         recalcul = Recalcul(banc);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLignes * kColonnes);
     state.counters["s_remplissage"] = remplissage;
-    state.counters["s_recalcul"] = recalcul;
-    state.counters["rapport_recalcul"] = remplissage / recalcul;
+    state.counters["s_recalcul"] = recalcul.ecoulee;
+    state.counters["rapport_recalcul"] = remplissage / recalcul.ecoulee;
+    state.counters["rapport_recalcul_processeur"] = remplissageProcesseur / recalcul.processeur;
 }
 BENCHMARK(BM_TableurRemplissage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -48,6 +48,44 @@ TEST(MoteursTableur, UnMoteurParTexteSansCasseEtRenommageExact) {
     EXPECT_EQ(m.RetrouveMoteur("b+1"), nullptr);
 }
 
+// Row intervals: what an addition brings that was not there, and what is left after a removal.
+TEST(IntervallesTableur, AjoutsEtRetraits) {
+    using P = std::vector<TIntervalles::TPaire>;
+    auto texte = [](const TIntervalles& i) {
+        std::string r;
+        for (auto [a, b] : i.Intervalles())
+            r += std::to_string(a) + "-" + std::to_string(b) + " ";
+        return r;
+    };
+    TIntervalles i;
+    P nouvelles;
+    i.Ajoute(10, 20, &nouvelles);
+    i.Ajoute(30, 40, &nouvelles);
+    EXPECT_EQ(nouvelles, (P{{10, 20}, {30, 40}}));
+    nouvelles.clear();
+    // Across both, and touching: one interval, only the gaps are new.
+    i.Ajoute(5, 41, &nouvelles);
+    EXPECT_EQ(nouvelles, (P{{5, 9}, {21, 29}, {41, 41}}));
+    EXPECT_EQ(texte(i), "5-41 ");
+    i.Ajoute(42, 42);
+    EXPECT_EQ(texte(i), "5-42 ");
+    i.Retire(10, 12);
+    i.Retire(40, 100);
+    i.Retire(0, 5);
+    EXPECT_EQ(texte(i), "6-9 13-39 ");
+    EXPECT_EQ(i.Premier(0, 100), 6);
+    EXPECT_EQ(i.Premier(10, 12), -1);
+    EXPECT_EQ(i.Premier(11, 20), 13);
+    EXPECT_EQ(i.Premier(15, 15), 15);
+    EXPECT_TRUE(i.Contient(39));
+    EXPECT_FALSE(i.Contient(40));
+    nouvelles.clear();
+    i.Ajoute(7, 8, &nouvelles);
+    EXPECT_TRUE(nouvelles.empty());
+    i.Retire(0, TManagerOrdreCalcul::kLigneMax);
+    EXPECT_TRUE(i.Vide());
+}
+
 // Columns of real curves in a document without processing root; values by the recording engine.
 class OrdreCalculTest : public DocumentTest {
 public:
@@ -106,6 +144,36 @@ TEST_F(OrdreCalculTest, UneChaineDeLignesCalculeeUneFoisDansLOrdre) {
     Place(col["C"], 0, "h", Ref("A", 'A', 3));
     ordre->CalculTout(courbes.Get());
     EXPECT_EQ(j->Appels, (std::vector<std::string>{"f2@2", "f3@3", "h@0", "g@0"}));
+}
+
+// Two columns reading each other row after row: no cycle, each cell computed once after what it
+// reads, past the sweeps by runs.
+TEST_F(OrdreCalculTest, ColonnesEntrelaceesCalculeesApresLeursCauses) {
+    constexpr int n = 300;
+    j->Liens["a"] = Ref("B", 'R', -1);
+    j->Liens["b"] = Ref("A", 'R', 0);
+    ordre->ManagerDesMoteurDeCalCul().Ajoute("a");
+    ordre->ManagerDesMoteurDeCalCul().Ajoute("b");
+    ordre->AjouteLiaisonPlage(col["B"], 0, n - 1, j->Liens["b"], "b");
+    ordre->AjouteLiaisonPlage(col["A"], 0, n - 1, j->Liens["a"], "a");
+    EXPECT_EQ(ordre->CourbeExistante(col["A"])->Plages().size(), 1u);
+    ordre->CalculTout(courbes.Get());
+    ASSERT_EQ(j->Appels.size(), 2u * n);
+    std::map<std::string, size_t> rang;
+    for (size_t k = 0; k < j->Appels.size(); ++k)
+        EXPECT_TRUE(rang.emplace(j->Appels[k], k).second) << j->Appels[k];
+    for (int i = 0; i < n; ++i) {
+        const std::string s = std::to_string(i);
+        EXPECT_LT(rang["a@" + s], rang["b@" + s]) << i;
+        if (i > 0) {
+            EXPECT_LT(rang["b@" + std::to_string(i - 1)], rang["a@" + s]) << i;
+        }
+    }
+    // Closing the loop on one row is refused; the ranges stay as they were.
+    EXPECT_EQ(MessageDe([&] { Place(col["A"], 200, "boucle", Ref("B", 'R', 0)); }), "Référence circulaire");
+    EXPECT_EQ(Cellule(col["A"], 199)->Formule(), "a");
+    EXPECT_TRUE(Cellule(col["A"], 200)->Causes().empty());
+    EXPECT_EQ(Cellule(col["A"], 201)->Causes().Liste(), std::vector<TCelluleOrdreCalcul*>{Cellule(col["B"], 200)});
 }
 
 TEST_F(OrdreCalculTest, ReferenceAvantLaPremiereLigneIgnoreeEtAutoReferenceRefusee) {
