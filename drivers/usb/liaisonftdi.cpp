@@ -46,6 +46,12 @@ bool ChargerFTDI(bool decharger) {
     return e.Bibliotheque != nullptr;
 }
 
+namespace {
+uint8_t gLatence = Q7_LATENCE_MS;
+}
+
+void DefinirLatenceQ7(uint8_t ms) { gLatence = ms; }
+
 bool OuvrirLiaisonQ7() {
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
     if (!e.BibliothequeFTDIChargee) e.BibliothequeFTDIChargee = ChargerFTDI(false);
@@ -62,7 +68,7 @@ bool OuvrirLiaisonQ7() {
         f->SetFlowControl(FT_FLOW_RTS_CTS, 0x11, 0x13);
         f->SetChars(0, 0, 0, 0);
         f->SetTimeouts(Q7_DELAI_LECTURE_MS, Q7_DELAI_ECRITURE_MS);
-        f->SetLatencyTimer(Q7_LATENCE_MS);
+        f->SetLatencyTimer(gLatence);
         f->SetRts();
         PurgerReceptionFTDI();
         PurgerEmissionFTDI();

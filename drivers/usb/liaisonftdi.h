@@ -46,6 +46,8 @@ inline constexpr uint32_t Q7_BAUD = 1250000;
 inline constexpr uint32_t Q7_DELAI_LECTURE_MS = 100;
 inline constexpr uint32_t Q7_DELAI_ECRITURE_MS = 1000;
 inline constexpr uint8_t Q7_LATENCE_MS = 2;
+// Latency timer set when the link opens (Q7_LATENCE_MS unless changed: the update tool uses 100 ms).
+void DefinirLatenceQ7(uint8_t ms);
 
 bool ChargerFTDI(bool decharger);
 bool OuvrirLiaisonQ7();

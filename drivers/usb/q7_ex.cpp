@@ -63,6 +63,15 @@ int TQ7_Ex::FileToFirmware(const std::string& aNomFichier) {
     }
     if (lu != taille)
         LeveErreurNiveau1(Remplace(_("Fichier firmware trop court : %s"), "%s", aNomFichier));
+    return ImageToFirmware(image);
+}
+
+void VerifierImageFirmware(const std::string& image) {
+    const size_t taille = static_cast<size_t>(Q7_FIRMWARE_BLOCS) * Q7_FIRMWARE_LIGNES_PAR_BLOC *
+                          Q7_FIRMWARE_LIGNE;
+    if (image.size() != taille)
+        LeveErreurNiveau1(Remplace(_("Image firmware de taille incorrecte : %s octets"), "%s",
+                                   std::to_string(image.size())));
     // Every line is checked before the box is touched: a bad image must not half-overwrite its flash.
     const int lignes = Q7_FIRMWARE_BLOCS * Q7_FIRMWARE_LIGNES_PAR_BLOC;
     for (int l = 0; l < lignes; ++l) {
@@ -72,7 +81,10 @@ int TQ7_Ex::FileToFirmware(const std::string& aNomFichier) {
             LeveErreurNiveau1(
                 Remplace(_("Fichier firmware incorrect à la ligne %d"), "%d", std::to_string(l + 1)));
     }
+}
 
+int TQ7_Ex::ImageToFirmware(const std::string& image) {
+    VerifierImageFirmware(image);
     EcritureAvecSynchronisation(std::string("X") + materiel::Q7_CODE_PROTECTION_ECRITURE + "7A00" +
                                     HexQ7(Q7_FIRMWARE_BLOCS, 2),
                                 Q7_ATTENTE);
@@ -86,7 +98,15 @@ int TQ7_Ex::FileToFirmware(const std::string& aNomFichier) {
         for (int l = 0; l < Q7_FIRMWARE_LIGNES_PAR_BLOC; ++l)
             bloc.append(image, static_cast<size_t>(b * Q7_FIRMWARE_LIGNES_PAR_BLOC + l) * Q7_FIRMWARE_LIGNE,
                         64);
-        if (!EcrireBloc512(bloc)) ++echecs;
+        fDerniereAttente = TFinAttente::Recu;
+        if (!EcrireBloc512(bloc)) {
+            ++echecs;
+            // A box that no longer takes or returns a block gets no more of them: the rest fails.
+            if (fDerniereAttente == TFinAttente::DelaiEcoule) {
+                echecs += Q7_FIRMWARE_BLOCS - 1 - b;
+                break;
+            }
+        }
         sortie << '*' << std::flush;
     }
     sortie << '\n';

@@ -14,11 +14,18 @@ inline constexpr int Q7_FIRMWARE_TAILLE_BLOC = 512;
 inline constexpr int Q7_FIRMWARE_LIGNES_PAR_BLOC = 16;
 inline constexpr int Q7_FIRMWARE_LIGNE = 66;
 
+// Raises the error naming what is wrong when the text is not a whole firmware image (94 blocks of 16
+// lines of 64 hex digits and CR LF); nothing is sent to the box.
+void VerifierImageFirmware(const std::string& image);
+
 class TQ7_Ex : public TQ7 {
 public:
     // Writes the image of the file into the box's flash. The whole file is checked before anything
-    // is sent; the answer is the number of blocks that did not read back identical.
+    // is sent; the answer is the number of blocks that did not read back identical (all the remaining
+    // ones once the box stops taking or returning a block).
     int FileToFirmware(const std::string& aNomFichier);
+    // The same with the image text itself (checked first in the same way).
+    int ImageToFirmware(const std::string& image);
     // Reads the box's flash into an image file (replaced). A block that does not come whole raises an
     // error and leaves no partial file.
     void FirmwareToFile(const std::string& aNomFichier);
