@@ -14,6 +14,8 @@ using TPosition = TContexteCalcul::TPosition;
 
 // A formula that reads nothing (kept by a cell whose references were refused).
 const TLiens kAucunLien;
+// The rows of a column a marking did not reach.
+const TIntervalles kHorsPortee;
 
 struct TReference {
     std::string idf;
@@ -573,7 +575,7 @@ std::vector<TPosition> TManagerOrdreCalcul::Consequences(TCourbeOrdreCalcul& col
 
 // ---- out of date
 
-void TManagerOrdreCalcul::Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b) {
+void TManagerOrdreCalcul::Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, TPortee* portee) {
     struct TTache {
         TCourbeOrdreCalcul* c;
         int64_t a, b;
@@ -587,6 +589,7 @@ void TManagerOrdreCalcul::Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t
         if (ta > tb) continue;
         nouvelles.clear();
         t.c->fPerimees.Ajoute(static_cast<int32_t>(ta), static_cast<int32_t>(tb), &nouvelles);
+        if (portee) (*portee)[t.c].Ajoute(static_cast<int32_t>(ta), static_cast<int32_t>(tb));
         for (auto [x, y] : nouvelles)
             for (const TPlageFormule* p : t.c->fLecteurs)
                 for (const TLien& l : *p->liens) {
@@ -654,18 +657,28 @@ void TManagerOrdreCalcul::CalculeSuite(const TPlageFormule& plage, int32_t debut
     }
 }
 
-size_t TManagerOrdreCalcul::Balaye(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte) {
+size_t TManagerOrdreCalcul::Balaye(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte,
+                                   const TIntervalles* portee) {
     const TContexteCalcul::TDestinations& d = contexte.Destinations(&colonne);
     if (!d.Trouvee) return 0;
+    if (!portee) return BalayeEntre(colonne, d, contexte, 0, kLigneMax);
+    size_t faits = 0;
+    for (auto [x, y] : portee->Intervalles())
+        faits += BalayeEntre(colonne, d, contexte, x, y);
+    return faits;
+}
+
+size_t TManagerOrdreCalcul::BalayeEntre(TCourbeOrdreCalcul& colonne, const TContexteCalcul::TDestinations& d,
+                                        TContexteCalcul& contexte, int32_t x, int32_t y) {
     size_t faits = 0;
     const auto& intervalles = colonne.fPerimees.Intervalles();
-    int64_t p = 0;
-    for (;;) {
-        auto it = intervalles.upper_bound(static_cast<int32_t>(std::min<int64_t>(p, kLigneMax)));
+    int64_t p = x;
+    while (p <= y) {
+        auto it = intervalles.upper_bound(static_cast<int32_t>(p));
         if (it != intervalles.begin() && std::prev(it)->second >= p) --it;
-        if (it == intervalles.end()) break;
+        if (it == intervalles.end() || it->first > y) break;
         const int32_t debut = static_cast<int32_t>(std::max<int64_t>(p, it->first));
-        const int32_t finIntervalle = it->second;
+        const int32_t finIntervalle = std::min(it->second, y);
         const TPlageFormule* plage = colonne.PlageDe(debut);
         if (!plage) {
             // Plain values up to the next range: nothing to compute.
@@ -728,23 +741,33 @@ void TManagerOrdreCalcul::CalculCellule(TCourbeOrdreCalcul& colonne, int32_t lig
 // Runs of one formula down a column are computed by ranged evaluations while everything they read is
 // up to date; the cell-by-cell order finishes what they could not reach. Each cell is computed once,
 // after every cell it reads.
-void TManagerOrdreCalcul::Calculer(TContexteCalcul& contexte) {
+void TManagerOrdreCalcul::Calculer(TContexteCalcul& contexte, const TPortee* portee) {
+    auto porteeDe = [&](const TCourbeOrdreCalcul* col) -> const TIntervalles* {
+        if (!portee) return nullptr;
+        auto it = portee->find(col);
+        return it == portee->end() ? &kHorsPortee : &it->second;
+    };
     for (int passe = 0; passe < kPassesParSuites; ++passe) {
         size_t faits = 0;
         bool reste = false;
         for (const auto& col : FCourbes) {
             if (col->fPerimees.Vide()) continue;
-            faits += Balaye(*col, contexte);
+            faits += Balaye(*col, contexte, porteeDe(col.get()));
             reste = reste || !col->fPerimees.Vide();
         }
         if (!reste || faits == 0) break;
     }
     for (const auto& col : FCourbes) {
         if (col->fPerimees.Vide() || !contexte.Destinations(col.get()).Trouvee) continue;
-        const std::map<int32_t, int32_t> restantes = col->fPerimees.Intervalles();
+        const TIntervalles* p = porteeDe(col.get());
+        const std::map<int32_t, int32_t> restantes = (p ? *p : col->fPerimees).Intervalles();
         for (auto [a, b] : restantes)
-            for (int64_t r = a; r <= b; ++r)
-                CalculCellule(*col, static_cast<int32_t>(r), contexte);
+            for (int64_t r = a; r <= b;) {
+                const int32_t f = col->fPerimees.Premier(static_cast<int32_t>(r), b);
+                if (f < 0) break;
+                CalculCellule(*col, f, contexte);
+                r = int64_t{f} + 1;
+            }
     }
 }
 
@@ -762,7 +785,10 @@ void TManagerOrdreCalcul::CalculPlage(const std::string& aCourbe, int32_t debut,
     debut = std::max(debut, 0);
     fin = std::min(fin, col->MaxCellule());
     if (fin < debut) return;
-    Marque(*col, debut, fin);
+    // Only what this marking reached: rows left out of date before (a vanished curve) are not walked
+    // again at every edit.
+    TPortee portee;
+    Marque(*col, debut, fin, &portee);
     TContexteCalcul contexte(FManagerDesMoteurDeCalCul, courbes);
-    Calculer(contexte);
+    Calculer(contexte, &portee);
 }

@@ -162,11 +162,14 @@ public:
     // Rows debut to fin of the column, and what depends on them, out of date, then computed.
     void CalculPlage(const std::string& aCourbe, int32_t debut, int32_t fin, ICourbes2D* courbes);
 
+    // Rows reached by a marking, by column.
+    using TPortee = std::unordered_map<const TCourbeOrdreCalcul*, TIntervalles>;
     // Rows a to b of the column and what depends on them out of date; a row already out of date
-    // stops the walk.
-    void Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b);
-    // Computes every row out of date whose causes are up to date, each once, after its causes.
-    void Calculer(TContexteCalcul& contexte);
+    // stops the walk. The rows walked over are added to the portee when given.
+    void Marque(TCourbeOrdreCalcul& colonne, int32_t a, int32_t b, TPortee* portee = nullptr);
+    // Computes every row out of date (or those of the portee only) whose causes are up to date, each
+    // once, after its causes.
+    void Calculer(TContexteCalcul& contexte, const TPortee* portee = nullptr);
     // Computes the cell when its causes are up to date, then what depends on it, depth first.
     void CalculCellule(TCourbeOrdreCalcul& colonne, int32_t ligne, TContexteCalcul& contexte);
     // The cells the cell reads, each once, in the order of its references.
@@ -205,7 +208,9 @@ private:
     void CalculeSuite(const TPlageFormule& plage, int32_t debut, int32_t fin,
                       const TContexteCalcul::TDestinations& d, TContexteCalcul& contexte);
     // Computes the ready runs of the column; the number of rows computed.
-    size_t Balaye(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte);
+    size_t Balaye(TCourbeOrdreCalcul& colonne, TContexteCalcul& contexte, const TIntervalles* portee);
+    size_t BalayeEntre(TCourbeOrdreCalcul& colonne, const TContexteCalcul::TDestinations& d,
+                       TContexteCalcul& contexte, int32_t x, int32_t y);
 
     // Sweeps by runs before the cell-by-cell order takes over.
     static constexpr int kPassesParSuites = 64;

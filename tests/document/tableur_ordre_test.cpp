@@ -286,6 +286,24 @@ TEST_F(OrdreCalculTest, ReferencesMalFormeesEtCourbeDisparue) {
     EXPECT_FALSE(Cellule(col["B"], 0)->fVerifieSiCalculOK);
 }
 
+// Recomputing some rows computes what they reach; cells left out of date by a vanished curve stay
+// as they are.
+TEST_F(OrdreCalculTest, RecalculDePlageSansLesCellulesBloquees) {
+    j->Liens["fb"] = Ref("A", 'R', 0);
+    for (int r = 0; r < 1000; ++r)
+        Place(col["B"], r, "fb", j->Liens["fb"]);
+    Place(col["C"], 0, "fc", Ref("B", 'A', 999));
+    const ComPtr<ICourbe2D> a = curves["A"];
+    OleCheck(courbes->SupprimerCourbe(a.Get()));
+    ordre->CalculTout(courbes.Get());
+    EXPECT_TRUE(j->Appels.empty());
+    Place(col["C"], 1, "seule", "");
+    ordre->CalculPlage(col["C"], 1, 1, courbes.Get());
+    EXPECT_EQ(j->Appels, std::vector<std::string>{"seule@1"});
+    EXPECT_FALSE(Cellule(col["B"], 5)->fVerifieSiCalculOK);
+    EXPECT_FALSE(Cellule(col["C"], 0)->fVerifieSiCalculOK);
+}
+
 TEST_F(OrdreCalculTest, LongueChaineSansDebordementDePile) {
     constexpr int n = 50000;
     OleCheck(Y(curves["A"])->Set_NbData(n));
