@@ -432,6 +432,8 @@ typedef void (*TFct_CreateCarte)(IUnknown** out);
 // function told of every plug change (branche 1 or 0), with its context; BS_ValeurDAC answers the raw
 // value the box's output converter holds now; BS_Capteur plugs a ready-made smart sensor into a slot
 // of the box, or empties the slot (contexte points to a TDemandeCapteurSimule), then answers as BS_Etat;
+// BS_ModeCapteur answers the acquisition mode the sensor of a slot holds now (contexte points to a
+// TDemandeCapteurSimule, only its Slot read), -2 for an empty slot;
 // BS_Faute programs a fault of the box (contexte points to a TDemandeFauteSimule), then answers as
 // BS_Etat, or -2 for an unknown fault name; BS_EchantillonsSortie copies the raw output samples the box
 // was last loaded with (contexte points to a TEchantillonsSortieSimule) and answers their count.
@@ -445,11 +447,36 @@ enum : int32_t {
     BS_ValeurDAC = 4,
     BS_Capteur = 5,
     BS_Faute = 6,
-    BS_EchantillonsSortie = 7
+    BS_EchantillonsSortie = 7,
+    BS_ModeCapteur = 8
 };
 // Sensor kinds of BS_Capteur: none, drop counter (Grandeur: drops a second), conductimeter reporting
-// the conductance or the conductivity (Grandeur: the solution's conductance in siemens).
-enum : int32_t { CS_Aucun = 0, CS_CompteGouttes = 1, CS_Conductance = 2, CS_Conductivite = 3 };
+// the conductance or the conductivity (Grandeur: the solution's conductance in siemens); then the
+// smart sensors of the Q7 box by family, each reporting type T and identifier 768 + 256 x mode + T
+// (their modes in brackets, the first one the default): gaseous CO2 of extended range GRUMAX (T 63,
+// modes 0 1), force MOLK (36, 0 1), blood pressure FROV (48, 0 1), colorimeter VIRELMO (40, 0 1),
+// sound level DUMI (43, 0 1), ammeter NOSK 0.5/5 A (61, 0 2), ECG HAVRIM (56, 0 3), pH and redox
+// KIVO (52, 0 1; Grandeur: the solution's pH), ethanol BOLRIN (55, 0 2), oxygen PAVRI (41, 2 4),
+// gaseous CO2 GRUMA (58, 0 2), MIRVO (44, 0), flow meter VUDEX (59, 0).
+enum : int32_t {
+    CS_Aucun = 0,
+    CS_CompteGouttes = 1,
+    CS_Conductance = 2,
+    CS_Conductivite = 3,
+    CS_GRUMAX = 4,
+    CS_MOLK = 5,
+    CS_FROV = 6,
+    CS_VIRELMO = 7,
+    CS_DUMI = 8,
+    CS_NOSK = 9,
+    CS_HAVRIM = 10,
+    CS_KIVO = 11,
+    CS_BOLRIN = 12,
+    CS_PAVRI = 13,
+    CS_GRUMA = 14,
+    CS_MIRVO = 15,
+    CS_VUDEX = 16
+};
 struct TDemandeFauteSimule {
     const char* Genre; // the fault's name ("FluxInterrompu", "MotPerdu", "OctetPerdu"...)
     int32_t Points;    // stream faults: the point of the run it acts at
@@ -463,5 +490,18 @@ struct TDemandeCapteurSimule {
     int32_t Slot;  // 0 to 3: inputs 4 to 7
     int32_t Genre; // CS_...
     double Grandeur;
+    int32_t Mode = -1; // the sensor's mode when plugged; -1: its kind's default
 };
 }
+
+// The kinds of BS_Capteur by name, as test scripts write them.
+struct TNomCapteurSimule {
+    const char* Nom;
+    int32_t Genre;
+};
+inline constexpr TNomCapteurSimule kNomsCapteursSimules[] = {
+    {"aucun", CS_Aucun}, {"GLAV", CS_CompteGouttes}, {"KRZ", CS_Conductance}, {"KRZ-conductivite", CS_Conductivite},
+    {"GRUMAX", CS_GRUMAX}, {"MOLK", CS_MOLK},  {"FROV", CS_FROV},       {"VIRELMO", CS_VIRELMO},
+    {"DUMI", CS_DUMI},     {"NOSK", CS_NOSK},  {"HAVRIM", CS_HAVRIM},   {"KIVO", CS_KIVO},
+    {"BOLRIN", CS_BOLRIN}, {"PAVRI", CS_PAVRI}, {"GRUMA", CS_GRUMA},    {"MIRVO", CS_MIRVO},
+    {"VUDEX", CS_VUDEX}};

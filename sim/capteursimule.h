@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 
+#include "shared/carte.h"
+
 struct TCapteurSimule {
     bool Present = false;
     uint32_t NumeroSerie = 0;
@@ -118,6 +120,54 @@ struct TCapteurSimule {
             return courant ? s.Grandeur * kTensionKRZ / kGainCourantKRZ : kTensionKRZ / kGainTensionKRZ;
         };
         c.Modele = [](const TCapteurSimule& s, double t) { return s.ModeleAlterne(s, false, t); };
+        return c;
+    }
+
+    // The smart sensors of the box by family (CS_... of shared/carte.h): type number, modes (the first
+    // one the default). The driver reports such a sensor as 768 + 256 x mode + type.
+    struct TFamille {
+        int32_t Genre;
+        int Type;
+        std::array<int, 4> Modes; // -1 past the last
+    };
+    static constexpr TFamille kFamilles[] = {
+        {CS_GRUMAX, 63, {0, 1, -1, -1}}, {CS_MOLK, 36, {0, 1, -1, -1}},    {CS_FROV, 48, {0, 1, -1, -1}},
+        {CS_VIRELMO, 40, {0, 1, -1, -1}}, {CS_DUMI, 43, {0, 1, 2, 3}},      {CS_NOSK, 61, {0, 2, -1, -1}},
+        {CS_HAVRIM, 56, {0, 3, -1, -1}}, {CS_KIVO, 52, {0, 1, -1, -1}},     {CS_BOLRIN, 55, {0, 2, -1, -1}},
+        {CS_PAVRI, 41, {2, 4, -1, -1}},  {CS_GRUMA, 58, {0, 2, -1, -1}},    {CS_MIRVO, 44, {0, -1, -1, -1}},
+        {CS_VUDEX, 59, {0, -1, -1, -1}}};
+    static const TFamille* Famille(int32_t genre) {
+        for (const TFamille& f : kFamilles)
+            if (f.Genre == genre) return &f;
+        return nullptr;
+    }
+    // Gain of every coefficient set of these sensors: the raw value 0..1023 read as 0..10.23.
+    static constexpr float kGainFamille = 0.01f;
+
+    // A ready-made sensor of a kind of shared/carte.h (CS_Aucun or an unknown kind: an empty slot); mode
+    // -1 or one the kind has not: its default. Grandeur is the measured quantity where the kind models
+    // one (drops a second, conductance, pH), else the raw value it reads (a mid-scale 512 when 0).
+    static TCapteurSimule ParGenre(int32_t genre, uint32_t numeroSerie, double grandeur, int mode = -1) {
+        switch (genre) {
+        case CS_CompteGouttes: return CompteGouttes(numeroSerie, grandeur);
+        case CS_Conductance: return Conductimetre(numeroSerie, grandeur, 0, 1.0f);
+        case CS_Conductivite: return Conductimetre(numeroSerie, grandeur, 1, 1.0f);
+        default: break;
+        }
+        const TFamille* f = Famille(genre);
+        if (!f) return TCapteurSimule{};
+        int m = f->Modes[0];
+        if (std::find(f->Modes.begin(), f->Modes.end(), mode) != f->Modes.end() && mode >= 0) m = mode;
+        TCapteurSimule c = Fait(numeroSerie, f->Type, kGainFamille, 0.0f, m);
+        if (genre == CS_KIVO) {
+            c.Grandeur = grandeur == 0 ? 7.0 : grandeur;
+            c.Potentiometres[7] = 25;
+            c.PWM = 32768;
+            c.Modele = ModelePH();
+        } else {
+            c.Grandeur = grandeur == 0 ? 512.0 : grandeur;
+            c.Modele = [](const TCapteurSimule& s, double) { return s.Grandeur; };
+        }
         return c;
     }
 

@@ -115,17 +115,20 @@ extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int3
         f.Nombre = d.Nombre;
         boite->ProgrammerFaute(f);
     }
+    if (action == BS_ModeCapteur) {
+        const auto* d = static_cast<const TDemandeCapteurSimule*>(contexte);
+        if (!d || d->Slot < 0 || d->Slot > 3) return -2;
+        const TCapteurSimule& c = boite->Capteur(d->Slot);
+        return c.Present ? c.Mode : -2;
+    }
     if (action == BS_Capteur && contexte) {
         const auto& d = *static_cast<const TDemandeCapteurSimule*>(contexte);
         if (d.Slot < 0 || d.Slot > 3) return -1;
-        const uint32_t serie = 0x00C0FFE0u + static_cast<uint32_t>(d.Slot);
-        TCapteurSimule& c = boite->Capteur(d.Slot);
-        switch (d.Genre) {
-        case CS_CompteGouttes: c = TCapteurSimule::CompteGouttes(serie, d.Grandeur); break;
-        case CS_Conductance: c = TCapteurSimule::Conductimetre(serie, d.Grandeur, 0, 1.0f); break;
-        case CS_Conductivite: c = TCapteurSimule::Conductimetre(serie, d.Grandeur, 1, 1.0f); break;
-        default: c = TCapteurSimule{}; break;
-        }
+        // A new serial number at each plug, so that the card reads the new sensor's records and mode
+        // even when no detection saw the slot empty in between.
+        static uint32_t branchements = 0;
+        const uint32_t serie = 0x00C0FFE0u + static_cast<uint32_t>(d.Slot) + 4 * (++branchements % 0x100000u);
+        boite->Capteur(d.Slot) = TCapteurSimule::ParGenre(d.Genre, serie, d.Grandeur, d.Mode);
     }
     return boite->Branche() ? 1 : 0;
 }
