@@ -1,12 +1,25 @@
 // Speed goals of the document library: appending values one by one, sorting a curve, saving and
-// reading the block of curves.
+// reading the block of curves, and saving and opening a whole document through the program's file
+// layer beside plain loops that write and read the same hexadecimal digits.
 #include "banc.h"
+#include "core/program/document/fichierdocument.h"
+#include "shared/capteurs.h"
+#include "shared/commentaires.h"
+#include "shared/constantes.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
+#include "shared/feuillecalcul.h"
+#include "shared/marqueurs.h"
+#include "shared/tableur.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -134,4 +147,216 @@ void BM_ReferenceTexteHexadecimal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * NbCourbes * 2 * int64_t{n});
 }
 BENCHMARK(BM_ReferenceTexteHexadecimal)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// ---- Whole documents: 8 curves of n points (abscissa and ordinate each), saved as the program saves
+// them (a new file, synced, renamed over the old one) and opened as the program opens them (the file
+// decoded, its blocks checked, each block read). The plain loops beside them write the same hexadecimal
+// digits as UTF-16LE into a file and sync it, and read them back into values; each benchmark times its
+// reference in the same iterations and reports both and their ratio.
+
+template <class I> ComPtr<IUnknown> Gestionnaire(IEdition& e, HRESULT (IEdition::*g)(I**)) {
+    ComPtr<I> m;
+    OleCheck((e.*g)(m.Put()));
+    return ComPtr<IUnknown>(m);
+}
+
+struct TBloc {
+    const char* Tag;
+    ComPtr<IUnknown> (*Objet)(IEdition&);
+};
+// In the program's order of writing.
+const TBloc Blocs[] = {
+    {"BLOC-COURBES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Courbes); }},
+    {"BLOC-FLECHES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Fleches); }},
+    {"BLOC-COMMENTAIRES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Commentaires); }},
+    {"BLOC-AFFICHAGES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Affichages); }},
+    {"BLOC-CONSTANTE", [](IEdition& e) { return Gestionnaire(e, &IEdition::Constantes); }},
+    {"BLOC-FORMULETABLEUR", [](IEdition& e) { return Gestionnaire(e, &IEdition::Tableur); }},
+    {"BLOC-MARQUEURACQUISITION", [](IEdition& e) { return Gestionnaire(e, &IEdition::Marqueurs); }},
+    {"BLOC-FORMULE FEUILLE CALCUL", [](IEdition& e) { return Gestionnaire(e, &IEdition::FeuilleCalcul); }},
+};
+
+void Enregistre(IEdition& e, const std::string& nom) {
+    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
+        bool nouveau = true;
+        for (const TBloc& b : Blocs) {
+            OleCheck(b.Objet(e).As<IFichierXML>()->Write(fichier, b.Tag, nouveau ? WB_TRUE : WB_FALSE));
+            nouveau = false;
+        }
+    });
+}
+
+void Ouvre(IEdition& e, const std::string& nom) {
+    std::string texte;
+    bool ansi = false;
+    if (!fichierdocument::Lit(nom, texte, ansi)) throw std::runtime_error("document absent");
+    std::vector<fichierdocument::TBlocDocument> blocs;
+    for (const TBloc& b : Blocs) blocs.push_back({b.Tag, b.Tag});
+    if (fichierdocument::ControleBlocs(texte, blocs).Endommage()) throw std::runtime_error("document endommagé");
+    for (const TBloc& b : Blocs) OleCheck(b.Objet(e).As<IDataXML>()->Set_DataXML(b.Tag, texte));
+}
+
+std::vector<PSafeArray> Colonnes(TDocument& doc) {
+    std::vector<PSafeArray> colonnes;
+    for (int k = 0; k < NbCourbes; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(doc.courbes->Get_Courbe(k, c.Put()));
+        for (bool y : {false, true}) {
+            PSafeArray a = nullptr;
+            OleCheck(Variable(c, y)->Get_Data(&a));
+            colonnes.push_back(a);
+        }
+    }
+    return colonnes;
+}
+
+std::string Fichier(const char* nom) {
+    return (std::filesystem::temp_directory_path() / ("pirox-bench-" + std::to_string(::getpid()) + "-" + nom))
+        .string();
+}
+
+void EcritTout(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::write(fd, p, n);
+        if (r <= 0) throw std::runtime_error("écriture");
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+}
+
+// Reference writer: the byte-order mark, then 16 hexadecimal digits a value as UTF-16LE, in pieces of
+// 1 MiB; the file synced.
+void ReferenceEcriture(const std::vector<PSafeArray>& colonnes, const std::string& nom) {
+    static const char hex[] = "0123456789ABCDEF";
+    const int fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error(nom);
+    std::vector<char> tampon(size_t{1} << 20);
+    size_t j = 0;
+    tampon[j++] = '\xFF';
+    tampon[j++] = '\xFE';
+    for (PSafeArray a : colonnes) {
+        for (size_t i = 0; i < a->Size(); ++i) {
+            if (j + 32 > tampon.size()) {
+                EcritTout(fd, tampon.data(), j);
+                j = 0;
+            }
+            uint64_t b;
+            std::memcpy(&b, a->Data() + i, 8);
+            for (int k = 15; k >= 0; --k) {
+                tampon[j + 2 * static_cast<size_t>(k)] = hex[b & 0xF];
+                tampon[j + 2 * static_cast<size_t>(k) + 1] = 0;
+                b >>= 4;
+            }
+            j += 32;
+        }
+    }
+    EcritTout(fd, tampon.data(), j);
+    if (::fsync(fd) != 0) throw std::runtime_error("fsync");
+    ::close(fd);
+}
+
+// Reference reader: the file read in pieces of 1 MiB, every 16 UTF-16LE digits into a value.
+void ReferenceLecture(const std::string& nom, std::vector<std::vector<double>>& colonnes) {
+    const int fd = ::open(nom.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(nom);
+    std::vector<char> tampon((size_t{1} << 20) + 32);
+    size_t reste = 0, colonne = 0, index = 0;
+    bool debut = true;
+    for (;;) {
+        const ssize_t r = ::read(fd, tampon.data() + reste, tampon.size() - reste);
+        if (r < 0) throw std::runtime_error("lecture");
+        const size_t n = reste + static_cast<size_t>(r);
+        size_t p = debut ? 2 : 0;
+        debut = false;
+        for (; p + 32 <= n && colonne < colonnes.size(); p += 32) {
+            uint64_t b = 0;
+            for (int k = 0; k < 16; ++k) {
+                const char c = tampon[p + 2 * static_cast<size_t>(k)];
+                b = (b << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+            }
+            std::memcpy(&colonnes[colonne][index], &b, 8);
+            if (++index == colonnes[colonne].size()) {
+                index = 0;
+                ++colonne;
+            }
+        }
+        reste = n - p;
+        std::memmove(tampon.data(), tampon.data() + p, reste);
+        if (r == 0) break;
+    }
+    ::close(fd);
+}
+
+double Secondes(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void Rapport(benchmark::State& state, double programme, double reference) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["programme_ms"] = 1e3 * programme / n;
+    state.counters["reference_ms"] = 1e3 * reference / n;
+    state.counters["rapport"] = programme / reference;
+}
+
+// Saving the document (the reference writes and syncs the same digits in the same iterations).
+void BM_EnregistrementDocument(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    TDocument source;
+    Remplit(source, n);
+    const std::vector<PSafeArray> colonnes = Colonnes(source);
+    const std::string document = Fichier("document.pirox"), reference = Fichier("reference.hex");
+    double programme = 0, plain = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Enregistre(*source.edition, document);
+        programme += Secondes(std::chrono::steady_clock::now() - t0);
+        state.PauseTiming();
+        const auto t1 = std::chrono::steady_clock::now();
+        ReferenceEcriture(colonnes, reference);
+        plain += Secondes(std::chrono::steady_clock::now() - t1);
+        state.ResumeTiming();
+    }
+    std::error_code ec;
+    state.counters["octets"] = static_cast<double>(std::filesystem::file_size(document, ec));
+    std::filesystem::remove(document, ec);
+    std::filesystem::remove(reference, ec);
+    Rapport(state, programme, plain);
+    state.SetItemsProcessed(state.iterations() * NbCourbes * 2 * int64_t{n});
+}
+BENCHMARK(BM_EnregistrementDocument)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the saved document into another document (the reference reads the same digits back).
+void BM_OuvertureDocument(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    const std::string document = Fichier("ouvert.pirox"), reference = Fichier("ouvert.hex");
+    std::vector<std::vector<double>> lues(2 * NbCourbes, std::vector<double>(static_cast<size_t>(n)));
+    {
+        TDocument source;
+        Remplit(source, n);
+        Enregistre(*source.edition, document);
+        ReferenceEcriture(Colonnes(source), reference);
+    }
+    TDocument cible;
+    double programme = 0, plain = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Ouvre(*cible.edition, document);
+        programme += Secondes(std::chrono::steady_clock::now() - t0);
+        state.PauseTiming();
+        const auto t1 = std::chrono::steady_clock::now();
+        ReferenceLecture(reference, lues);
+        plain += Secondes(std::chrono::steady_clock::now() - t1);
+        benchmark::DoNotOptimize(lues.back().data());
+        state.ResumeTiming();
+    }
+    int32_t nb = 0;
+    OleCheck(cible.courbes->Get_NbElement(&nb));
+    if (nb != NbCourbes) state.SkipWithError("courbes perdues");
+    std::error_code ec;
+    std::filesystem::remove(document, ec);
+    std::filesystem::remove(reference, ec);
+    Rapport(state, programme, plain);
+    state.SetItemsProcessed(state.iterations() * NbCourbes * 2 * int64_t{n});
+}
+// 2 M points a curve is the largest document under the reader's 1 GiB limit.
+BENCHMARK(BM_OuvertureDocument)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

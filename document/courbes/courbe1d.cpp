@@ -4,12 +4,14 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/base64crc.h"
 #include "document/base/fctsafearrayofdouble.h"
+#include "document/base/fluxxml.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
 #include "shared/feuillecalcul.h"
 #include "shared/tableur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -283,30 +285,47 @@ std::string TCourbe1D::DonneesEnTexte() const {
     return s;
 }
 
+namespace {
+// Digit values of the hexadecimal characters; 0x10 marks every other character.
+constexpr std::array<uint8_t, 256> TableChiffres() {
+    std::array<uint8_t, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9')
+            t[c] = static_cast<uint8_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            t[c] = static_cast<uint8_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            t[c] = static_cast<uint8_t>(c - 'a' + 10);
+        else
+            t[c] = 0x10;
+    }
+    return t;
+}
+constexpr std::array<uint8_t, 256> ValeurChiffre = TableChiffres();
+} // namespace
+
 void TCourbe1D::DonneesDepuisTexte(std::string_view texte) {
     const size_t n = FData ? FData->Size() : 0;
     double* v = n ? FData->Data() : nullptr;
-    for (size_t i = 0; i < n; ++i) {
-        if (texte.size() < 16 * (i + 1))
-            throw std::runtime_error("'" + std::string(texte.substr(std::min(texte.size(), 16 * i))) +
-                                     "' n'est pas une valeur hexadécimale correcte");
+    // The values the text holds whole; the first short one fails after them.
+    const size_t entieres = std::min(n, texte.size() / 16);
+    const auto* p = reinterpret_cast<const unsigned char*>(texte.data());
+    for (size_t i = 0; i < entieres; ++i, p += 16) {
         uint64_t b = 0;
-        const char* p = texte.data() + 16 * i;
+        unsigned mauvais = 0;
         for (int k = 0; k < 16; ++k) {
-            char c = p[k];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else
-                throw std::runtime_error("'" + std::string(p, 16) + "' n'est pas une valeur hexadécimale correcte");
-            b = (b << 4) | static_cast<uint64_t>(d);
+            const uint8_t d = ValeurChiffre[p[k]];
+            mauvais |= d;
+            b = (b << 4) | (d & 0xFu);
         }
+        if (mauvais & 0x10)
+            throw std::runtime_error("'" + std::string(reinterpret_cast<const char*>(p), 16) +
+                                     "' n'est pas une valeur hexadécimale correcte");
         std::memcpy(v + i, &b, 8);
     }
+    if (entieres < n)
+        throw std::runtime_error("'" + std::string(texte.substr(16 * entieres)) +
+                                 "' n'est pas une valeur hexadécimale correcte");
 }
 
 // ---- interface
@@ -638,6 +657,10 @@ const TClasseInfo& TCourbe1D::StaticClassInfo() {
                       [](C& c, int64_t v) { c.FNumeroIndex = static_cast<int32_t>(v); }),
             P::Reel("LSB", [](C& c) { return c.LSB(); }, [](C& c, double v) { c.FLSB = v; }),
         });
+    static const bool flux = EnregistreFlux<C>(info, "Donnees", [](C& c, std::string& s) {
+        if (c.FData) TSortieXML::AjouteHexa(s, c.FData->Data(), c.FData->Size());
+    });
+    (void)flux;
     return info;
 }
 

@@ -1,6 +1,7 @@
 #include "document/courbes/courbe2d.h"
 
 #include "core/base/erreurs/erreurs.h"
+#include "document/base/fluxxml.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
 #include "shared/capteurs.h"
@@ -414,6 +415,10 @@ const TClasseInfo& TCourbe2D::StaticClassInfo() {
             P::Booleen("AvecX", [](C& c) { return c.FAvecX; }, [](C& c, bool b) { c.SetAvecX(b); }),
             P::Texte("EquationY_Text", [](C& c) { return c.FEquationY; }, [](C& c, const std::string& s) { c.FEquationY = s; }),
         });
+    static const bool flux =
+        EnregistreFlux<C>(info, "DataX", [](C& c, std::string& s) { AjouteDataXML(*c.FX.Get(), "DonneesX", s); }) &&
+        EnregistreFlux<C>(info, "DataY", [](C& c, std::string& s) { AjouteDataXML(*c.FY.Get(), "DonneesY", s); });
+    (void)flux;
     return info;
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/xml/erreurxml.h"
 #include "document/base/nomsvalides.h"
+#include "document/base/fluxxml.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
 #include "document/gestionnaires.h"
@@ -462,6 +463,18 @@ const TClasseInfo& TCourbes2D::StaticClassInfo() {
             P::Entier("IndexCouleur", [](C& c) { return int64_t{c.FIndexCouleur}; },
                       [](C& c, int64_t v) { c.FIndexCouleur = static_cast<int32_t>(v); }),
         });
+    // The list written as TConversionpourXML::From_InterfaceList writes it, each curve in turn.
+    static const bool flux = EnregistreFlux<C>(info, "LesCourbes", [](C& c, std::string& s) {
+        const std::string& lettre = c.fLettrePourFichier;
+        s += "<" + lettre + " Nb=\"" + std::to_string(c.FListe.size()) + "\">";
+        for (size_t k = 0; k < c.FListe.size(); ++k) {
+            AjouteDataXML(*c.FListe[k].Get(), lettre + std::to_string(k), s);
+            s += "\r\n";
+            TSortieXML::Vide(s);
+        }
+        s += "</" + lettre + ">";
+    });
+    (void)flux;
     return info;
 }
 
@@ -565,6 +578,10 @@ void TCourbes2D::SetData(std::string_view valeur) {
         }
     }
     MAJComplexes();
+}
+
+void TCourbes2D::Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) {
+    EcritDataXML(*this, nomFichier, tag, ecraser);
 }
 
 void TCourbes2D::Lire(const std::string& nomFichier, const std::string& tag) {

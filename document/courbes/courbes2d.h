@@ -98,6 +98,8 @@ public:
     void SetDataXML(const std::string& tag, std::string_view texte) override;
     // After an import that read, notification 5.
     void Lire(const std::string& nomFichier, const std::string& tag) override;
+    // The values go straight into the file as they are formatted.
+    void Ecrire(const std::string& nomFichier, const std::string& tag, bool ecraser) override;
     // The curve list as text, and its reading (replacing the curves, or appending them on import).
     using TManagerBase::GetData;
     // Replaces the curves, or appends them on import (a curve whose identifier is already present then

@@ -3,6 +3,7 @@
 #include "core/base/langue/messages.h"
 #include "core/base/xml/collection.h"
 #include "core/base/xml/erreurxml.h"
+#include "core/base/xml/sortiexml.h"
 #include "core/base/xml/stringlist.h"
 #include "core/base/xml/textexml.h"
 
@@ -85,13 +86,16 @@ void TCustomXMLRTTI::AjouteXML(std::string& s) {
                 s += " <";
                 s += nom;
                 s += '>';
-                if (p->XMLBrut)
+                if (const TAjoutFlux* flux = sortiexml::Flux(*p))
+                    (*flux)(*fobj, s);
+                else if (p->XMLBrut)
                     s += PropertyValue(nom);
                 else
                     textexml::AjouteEchappe(s, PropertyValue(nom));
                 s += "</";
                 s += nom;
                 s += ">\r\n";
+                TSortieXML::Vide(s);
                 continue;
             }
             TPersistent* enfant = std::get<TPersistent*>(p->Lire(*fobj));

@@ -119,6 +119,11 @@ void TDecodeurUtf16LE::Ajoute(std::string_view octets, std::string& sortie) {
         if (!haut_) {
             size_t debut = sortie.size();
             size_t j = k;
+            // Four units at a time, then one by one.
+            for (uint64_t w; j + 8 <= n; j += 8) {
+                std::memcpy(&w, b + j, 8);
+                if (w & 0xFF80FF80FF80FF80u) break;
+            }
             while (j + 1 < n && b[j + 1] == 0 && b[j] < 0x80)
                 j += 2;
             if (j > k) {

@@ -247,6 +247,26 @@ const std::string& LigneDe(const std::vector<TBlocDocument>& blocs, const std::s
 }
 } // namespace
 
+namespace {
+// The next "<" or ">" at or after a position that never goes back: each sign found with memchr and
+// kept until passed (a curve block holds megabytes without either).
+class TChevrons {
+public:
+    explicit TChevrons(std::string_view t) : t_(t) {}
+    size_t Suivant(size_t k) {
+        if (ouvrant_ != std::string_view::npos && (ouvrant_ < k || !pret_)) ouvrant_ = t_.find('<', k);
+        if (fermant_ != std::string_view::npos && (fermant_ < k || !pret_)) fermant_ = t_.find('>', k);
+        pret_ = true;
+        return std::min(ouvrant_, fermant_);
+    }
+
+private:
+    std::string_view t_;
+    size_t ouvrant_ = 0, fermant_ = 0;
+    bool pret_ = false;
+};
+} // namespace
+
 bool ElementIntact(std::string_view element, std::string_view tag) {
     constexpr size_t ProfondeurMax = 256;
     const std::string fermante = "</" + std::string(tag) + ">";
@@ -260,13 +280,14 @@ bool ElementIntact(std::string_view element, std::string_view tag) {
     const std::string_view interieur =
         element.substr(finOuvrante + 1, element.size() - fermante.size() - finOuvrante - 1);
     std::vector<std::string_view> pile;
+    TChevrons chevrons(interieur);
     size_t k = 0;
     while (k < interieur.size()) {
-        const size_t d = interieur.find_first_of("<>", k);
+        const size_t d = chevrons.Suivant(k);
         if (d == std::string_view::npos) break;
         // A ">" outside a tag: the writer escapes it, so the text is damaged.
         if (interieur[d] == '>') return false;
-        const size_t f = interieur.find_first_of("<>", d + 1);
+        const size_t f = chevrons.Suivant(d + 1);
         if (f == std::string_view::npos || interieur[f] == '<') return false;
         const std::string_view jeton = interieur.substr(d + 1, f - d - 1);
         k = f + 1;
