@@ -3,7 +3,15 @@
 #include "video/compresseuravi.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +27,52 @@ std::string& Simulee() {
     return s;
 }
 
+std::string CheminPeripherique(int32_t index) {
+    return "/dev/video" + std::to_string(index);
+}
+
+int Ioctl(int fd, unsigned long requete, void* arg) {
+    int r;
+    do {
+        r = ioctl(fd, requete, arg);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+bool DeLaBoite(uint32_t classe, TBoiteDeDialogue type) {
+    switch (type) {
+    case TBoiteDeDialogue::BD_SourceVideo:
+        return classe == V4L2_CTRL_CLASS_USER;
+    case TBoiteDeDialogue::BD_FormatVideo:
+        return classe == V4L2_CTRL_CLASS_CAMERA;
+    case TBoiteDeDialogue::BD_Affichage:
+        return classe == V4L2_CTRL_CLASS_IMAGE_SOURCE || classe == V4L2_CTRL_CLASS_IMAGE_PROC;
+    case TBoiteDeDialogue::BD_CompressionVideo:
+        return false;
+    }
+    return false;
+}
+
+// The simulated camera's own settings (picture settings only).
+std::vector<TControleCamera> ControlesSimules() {
+    std::vector<TControleCamera> c(3);
+    c[0].Id = V4L2_CID_BRIGHTNESS;
+    c[0].Nom = "Luminosité";
+    c[0].Maximum = 255;
+    c[0].Defaut = c[0].Valeur = 128;
+    c[1].Id = V4L2_CID_CONTRAST;
+    c[1].Nom = "Contraste";
+    c[1].Maximum = 255;
+    c[1].Defaut = c[1].Valeur = 128;
+    c[2].Id = V4L2_CID_POWER_LINE_FREQUENCY;
+    c[2].Nom = "Fréquence du secteur";
+    c[2].Type = TControleCamera::TType::Menu;
+    c[2].Maximum = 2;
+    c[2].Defaut = c[2].Valeur = 1;
+    c[2].Choix = {{0, "Désactivée"}, {1, "50 Hz"}, {2, "60 Hz"}};
+    return c;
+}
+
 } // namespace
 
 struct TCaptureVideo::TDonnees {
@@ -26,11 +80,20 @@ struct TCaptureVideo::TDonnees {
     AVCodecContext* Decodeur = nullptr;
     int Flux = -1;
     double DureeSimulee = 0;
+    bool Simulee = false;
+    AVRational Livre{0, 1};
+    // The device opened again for its settings (-1: none, or the simulated camera).
+    int Reglages = -1;
+    std::vector<TControleCamera> ReglagesSimules;
 
     void Ferme() {
         avcodec_free_context(&Decodeur);
         avformat_close_input(&Entree);
         Flux = -1;
+        if (Reglages >= 0) close(Reglages);
+        Reglages = -1;
+        ReglagesSimules.clear();
+        Simulee = false;
     }
 };
 
@@ -50,9 +113,22 @@ void TCaptureVideo::SetCameraSimulee(const std::string& c) {
     Simulee() = c;
 }
 
+std::string TCaptureVideo::VideoDriverName() const {
+    std::lock_guard<std::mutex> v(FVerrou);
+    return FVideoDriverName;
+}
+
 bool TCaptureVideo::Connecte() const {
     std::lock_guard<std::mutex> v(FVerrou);
     return d->Entree != nullptr;
+}
+
+bool TCaptureVideo::PeripheriquePresent() const {
+    const std::string simulee = CameraSimulee();
+    if (simulee == "absente") return false;
+    if (simulee == "occupee" || simulee.rfind("lavfi", 0) == 0) return true;
+    struct stat st {};
+    return stat(CheminPeripherique(DeviceIndex).c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 bool TCaptureVideo::Connect() {
@@ -63,22 +139,24 @@ bool TCaptureVideo::Connect() {
     }();
     (void)enregistre;
     const std::string simulee = CameraSimulee();
-    if (simulee == "absente") return false;
+    if (simulee == "absente" || simulee == "occupee") return false;
     AVDictionary* options = nullptr;
-    std::string nom;
+    std::string nom, pilote;
     const AVInputFormat* format = nullptr;
     const std::string taille = std::to_string(LargeurDemandee) + "x" + std::to_string(HauteurDemandee);
-    if (simulee.rfind("lavfi", 0) == 0) {
+    const bool estSimulee = simulee.rfind("lavfi", 0) == 0;
+    double dureeSimulee = 0;
+    if (estSimulee) {
         format = av_find_input_format("lavfi");
         nom = "testsrc2=size=" + taille + ":rate=" + std::to_string(FPS);
-        if (simulee.size() > 6) nom += ":duration=" + simulee.substr(6);
-        FVideoDriverName = "Caméra simulée";
+        if (simulee.size() > 6) dureeSimulee = std::atof(simulee.c_str() + 6);
+        pilote = "Caméra simulée";
     } else {
         format = av_find_input_format("video4linux2");
-        nom = "/dev/video" + std::to_string(DeviceIndex);
+        nom = CheminPeripherique(DeviceIndex);
         av_dict_set(&options, "framerate", std::to_string(FPS).c_str(), 0);
         av_dict_set(&options, "video_size", taille.c_str(), 0);
-        FVideoDriverName = nom;
+        pilote = nom;
     }
     if (!format) {
         av_dict_free(&options);
@@ -87,10 +165,7 @@ bool TCaptureVideo::Connect() {
     AVFormatContext* entree = nullptr;
     const int r = avformat_open_input(&entree, nom.c_str(), format, &options);
     av_dict_free(&options);
-    if (r < 0) {
-        FVideoDriverName = "No Driver";
-        return false;
-    }
+    if (r < 0) return false;
     int flux = -1;
     AVCodecContext* decodeur = nullptr;
     if (avformat_find_stream_info(entree, nullptr) >= 0 &&
@@ -103,18 +178,29 @@ bool TCaptureVideo::Connect() {
     }
     if (!decodeur) {
         avformat_close_input(&entree);
-        FVideoDriverName = "No Driver";
         return false;
     }
+    const AVStream* s = entree->streams[flux];
+    AVRational livre =
+        s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0 ? s->avg_frame_rate : s->r_frame_rate;
+    if (livre.num <= 0 || livre.den <= 0) livre = {FPS > 0 ? FPS : 15, 1};
+    const int reglages = estSimulee ? -1 : open(nom.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     std::lock_guard<std::mutex> v(FVerrou);
     d->Entree = entree;
     d->Decodeur = decodeur;
     d->Flux = flux;
+    d->Simulee = estSimulee;
+    d->DureeSimulee = dureeSimulee;
+    d->Livre = livre;
+    d->Reglages = reglages;
+    if (estSimulee) d->ReglagesSimules = ControlesSimules();
+    FVideoDriverName = pilote;
     return true;
 }
 
 void TCaptureVideo::Disconnect() {
     StopCapture();
+    StopPreview();
     std::lock_guard<std::mutex> v(FVerrou);
     d->Ferme();
     FVideoDriverName = "No Driver";
@@ -124,6 +210,12 @@ double TCaptureVideo::RapportLargeurHauteur() const {
     std::lock_guard<std::mutex> v(FVerrou);
     if (!d->Decodeur || d->Decodeur->width <= 0) return 0.75;
     return static_cast<double>(d->Decodeur->height) / d->Decodeur->width;
+}
+
+double TCaptureVideo::ImagesParSecondeLivrees() const {
+    std::lock_guard<std::mutex> v(FVerrou);
+    if (!d->Entree) return FPS;
+    return av_q2d(d->Livre);
 }
 
 void TCaptureVideo::PrepareCapture() {
@@ -141,6 +233,8 @@ bool TCaptureVideo::StartCapture() {
         FThread.join();
     }
     FStartAcq = std::chrono::steady_clock::now();
+    // One reader of the camera at a time.
+    StopPreview();
     FDeltaT = 0;
     FArret = false;
     FFini = false;
@@ -158,16 +252,101 @@ double TCaptureVideo::DeltaT() const {
     return FDeltaT;
 }
 
+void TCaptureVideo::StartPreview() {
+    if (!Connecte() || (FThread.joinable() && !FFini)) return;
+    if (FPreview.joinable()) {
+        if (!FPreviewFini) return;
+        FPreview.join();
+    }
+    FArretPreview = false;
+    FPreviewFini = false;
+    FPreview = std::thread([this] { Apercu(); });
+}
+
+void TCaptureVideo::StopPreview() {
+    FArretPreview = true;
+    if (FPreview.joinable()) FPreview.join();
+}
+
+bool TCaptureVideo::DerniereImage(TImage24& aImage, int64_t& aNumero) const {
+    std::lock_guard<std::mutex> v(FVerrouImage);
+    if (FNumeroDerniere == aNumero || FDerniere.Vide()) return false;
+    aImage = FDerniere;
+    aNumero = FNumeroDerniere;
+    return true;
+}
+
+void TCaptureVideo::Publie(const TImage24& aImage) {
+    std::lock_guard<std::mutex> v(FVerrouImage);
+    if (FDerniere.Largeur != aImage.Largeur || FDerniere.Hauteur != aImage.Hauteur)
+        FDerniere.Redimensionne(aImage.Largeur, aImage.Hauteur);
+    FDerniere.Pixels = aImage.Pixels;
+    ++FNumeroDerniere;
+}
+
+void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::function<bool(AVFrame*)>& aTraite) {
+    AVFormatContext* entree = d->Entree;
+    AVCodecContext* decodeur = d->Decodeur;
+    AVPacket* paquet = av_packet_alloc();
+    AVFrame* image = av_frame_alloc();
+    const AVRational base = entree->streams[d->Flux]->time_base;
+    int64_t premierPts = AV_NOPTS_VALUE;
+    const auto debut = std::chrono::steady_clock::now();
+    bool fin = false;
+    while (!fin && !aArret && av_read_frame(entree, paquet) >= 0) {
+        if (paquet->stream_index != d->Flux || avcodec_send_packet(decodeur, paquet) < 0) {
+            av_packet_unref(paquet);
+            continue;
+        }
+        av_packet_unref(paquet);
+        while (!fin && !aArret && avcodec_receive_frame(decodeur, image) == 0) {
+            // A generated pattern comes as fast as it is read: it is paced as a camera delivers.
+            if (d->Simulee && image->pts != AV_NOPTS_VALUE) {
+                if (premierPts == AV_NOPTS_VALUE) premierPts = image->pts;
+                const double t = (image->pts - premierPts) * av_q2d(base);
+                std::this_thread::sleep_until(debut +
+                                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(t)));
+            }
+            if (aArret) break;
+            fin = !aTraite(image);
+        }
+    }
+    av_frame_free(&image);
+    av_packet_free(&paquet);
+}
+
+void TCaptureVideo::Apercu() {
+    SwsContext* sws = nullptr;
+    TImage24 bgr;
+    LitImages(FArretPreview, [&](AVFrame* image) {
+        if (bgr.Largeur != image->width || bgr.Hauteur != image->height)
+            bgr.Redimensionne(image->width, image->height);
+        sws = sws_getCachedContext(sws, image->width, image->height,
+                                   static_cast<AVPixelFormat>(image->format), bgr.Largeur, bgr.Hauteur,
+                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws) return false;
+        uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
+        const int pas[4] = {bgr.Pas, 0, 0, 0};
+        sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+        Publie(bgr);
+        return true;
+    });
+    sws_freeContext(sws);
+    FPreviewFini = true;
+}
+
 void TCaptureVideo::Enregistre() {
     auto statut = [this](int32_t id, const char* texte) {
         if (OnStatus) OnStatus(id, texte);
     };
-    AVFormatContext* entree = d->Entree;
     AVCodecContext* decodeur = d->Decodeur;
     TAVIFileOptions o;
     o.Largeur = decodeur->width;
     o.Hauteur = decodeur->height;
-    o.ImagesParSeconde = FPS;
+    // The file carries the rate the frames really come at, so that frame n's time is n periods.
+    o.ImagesParSeconde = d->Livre.num;
+    o.DiviseurImagesParSeconde = d->Livre.den;
     o.Qualite = 8000;
     TAVICompressor sortie;
     if (sortie.Open(NomFichier_CaptureVideo, o) != 0) {
@@ -177,51 +356,116 @@ void TCaptureVideo::Enregistre() {
     }
     FCaptureOn = true;
     statut(300, "Début de la capture");
-    AVPacket* paquet = av_packet_alloc();
-    AVFrame* image = av_frame_alloc();
     SwsContext* sws = nullptr;
     TImage24 bgr;
     bgr.Redimensionne(o.Largeur, o.Hauteur);
-    const AVRational base = entree->streams[d->Flux]->time_base;
-    int64_t premierPts = AV_NOPTS_VALUE;
-    const auto debut = std::chrono::steady_clock::now();
-    while (!FArret && av_read_frame(entree, paquet) >= 0) {
-        if (paquet->stream_index != d->Flux || avcodec_send_packet(decodeur, paquet) < 0) {
-            av_packet_unref(paquet);
-            continue;
+    const double periode = av_q2d(av_inv_q(d->Livre));
+    LitImages(FArret, [&](AVFrame* image) {
+        // The simulated camera that stops: no frame after its time into the recording.
+        if (d->DureeSimulee > 0 && FImagesEcrites * periode >= d->DureeSimulee - 1e-9) return false;
+        // The first frame's time is when it came, before its encoding.
+        const double arrivee =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStartAcq).count();
+        sws = sws_getCachedContext(sws, image->width, image->height,
+                                   static_cast<AVPixelFormat>(image->format), o.Largeur, o.Hauteur,
+                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws) return false;
+        uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
+        const int pas[4] = {bgr.Pas, 0, 0, 0};
+        sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+        if (sortie.WriteFrame(bgr) != 0) return false;
+        Publie(bgr);
+        if (++FImagesEcrites == 1 && FMesureStart) {
+            FDeltaT = arrivee;
+            FMesureStart = false;
+            statut(411, "Première image enregistrée");
         }
-        av_packet_unref(paquet);
-        while (!FArret && avcodec_receive_frame(decodeur, image) == 0) {
-            // A generated pattern comes as fast as it is read: it is paced as a camera delivers.
-            if (image->pts != AV_NOPTS_VALUE) {
-                if (premierPts == AV_NOPTS_VALUE) premierPts = image->pts;
-                const double t = (image->pts - premierPts) * av_q2d(base);
-                std::this_thread::sleep_until(debut + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                          std::chrono::duration<double>(t)));
-            }
-            if (FArret) break;
-            // The first frame's time is when it came, before its encoding.
-            const double arrivee =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStartAcq).count();
-            sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
-                                       o.Largeur, o.Hauteur, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!sws) break;
-            uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
-            const int pas[4] = {bgr.Pas, 0, 0, 0};
-            sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
-            if (sortie.WriteFrame(bgr) != 0) break;
-            if (++FImagesEcrites == 1 && FMesureStart) {
-                FDeltaT = arrivee;
-                FMesureStart = false;
-                statut(411, "Première image enregistrée");
-            }
-        }
-    }
+        return true;
+    });
     sws_freeContext(sws);
-    av_frame_free(&image);
-    av_packet_free(&paquet);
     sortie.Close();
     FCaptureOn = false;
     FFini = true;
     statut(301, "Fin de la capture");
+}
+
+std::vector<TControleCamera> TCaptureVideo::Controles(TBoiteDeDialogue aType) const {
+    std::lock_guard<std::mutex> v(FVerrou);
+    std::vector<TControleCamera> r;
+    if (!d->Entree) return r;
+    if (d->Simulee) {
+        for (const TControleCamera& c : d->ReglagesSimules)
+            if (DeLaBoite(V4L2_CTRL_ID2CLASS(c.Id), aType)) r.push_back(c);
+        return r;
+    }
+    if (d->Reglages < 0) return r;
+    v4l2_queryctrl q{};
+    q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+    // A device lists a bounded number of controls.
+    for (int n = 0; n < 1024 && Ioctl(d->Reglages, VIDIOC_QUERYCTRL, &q) == 0; ++n) {
+        const uint32_t id = q.id;
+        q.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+        if (q.flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_INACTIVE))
+            continue;
+        if (!DeLaBoite(V4L2_CTRL_ID2CLASS(id), aType)) continue;
+        TControleCamera c;
+        c.Id = id;
+        c.Nom.assign(reinterpret_cast<const char*>(q.name),
+                     strnlen(reinterpret_cast<const char*>(q.name), sizeof q.name));
+        c.Minimum = q.minimum;
+        c.Maximum = q.maximum;
+        c.Pas = q.step > 0 ? q.step : 1;
+        c.Defaut = q.default_value;
+        if (q.type == V4L2_CTRL_TYPE_INTEGER) {
+            c.Type = TControleCamera::TType::Entier;
+        } else if (q.type == V4L2_CTRL_TYPE_BOOLEAN) {
+            c.Type = TControleCamera::TType::Booleen;
+        } else if (q.type == V4L2_CTRL_TYPE_MENU || q.type == V4L2_CTRL_TYPE_INTEGER_MENU) {
+            c.Type = TControleCamera::TType::Menu;
+            for (int32_t i = q.minimum; i <= q.maximum && i - q.minimum < 256; ++i) {
+                v4l2_querymenu m{};
+                m.id = id;
+                m.index = static_cast<uint32_t>(i);
+                if (Ioctl(d->Reglages, VIDIOC_QUERYMENU, &m) != 0) continue;
+                if (q.type == V4L2_CTRL_TYPE_MENU)
+                    c.Choix.emplace_back(
+                        i, std::string(reinterpret_cast<const char*>(m.name),
+                                       strnlen(reinterpret_cast<const char*>(m.name), sizeof m.name)));
+                else
+                    c.Choix.emplace_back(i, std::to_string(m.value));
+            }
+            if (c.Choix.empty()) continue;
+        } else {
+            continue;
+        }
+        v4l2_control valeur{};
+        valeur.id = id;
+        c.Valeur = Ioctl(d->Reglages, VIDIOC_G_CTRL, &valeur) == 0 ? valeur.value : c.Defaut;
+        r.push_back(std::move(c));
+    }
+    return r;
+}
+
+bool TCaptureVideo::BoiteDeDialogue_Presente(TBoiteDeDialogue aType) const {
+    if (aType == TBoiteDeDialogue::BD_CompressionVideo) return true;
+    return !Controles(aType).empty();
+}
+
+bool TCaptureVideo::SetControle(uint32_t aId, int32_t aValeur) {
+    std::lock_guard<std::mutex> v(FVerrou);
+    if (!d->Entree) return false;
+    if (d->Simulee) {
+        for (TControleCamera& c : d->ReglagesSimules)
+            if (c.Id == aId) {
+                if (aValeur < c.Minimum || aValeur > c.Maximum) return false;
+                c.Valeur = aValeur;
+                return true;
+            }
+        return false;
+    }
+    if (d->Reglages < 0) return false;
+    v4l2_control c{};
+    c.id = aId;
+    c.value = aValeur;
+    return Ioctl(d->Reglages, VIDIOC_S_CTRL, &c) == 0;
 }

@@ -1,9 +1,12 @@
 // Webcam capture through FFmpeg's device layer: the camera ("video4linux2" on /dev/video<n>, or
-// the simulated camera, a "lavfi" test pattern) is opened at the requested rate and size, and a
-// recording runs on its own thread into an AVI file at the rate the frames come. Status events
-// (300: recording started, 411: first frame recorded, 301: recording ended) are called on that
-// thread: a window passes them on to its own thread.
+// the simulated camera, a "lavfi" test pattern) is opened at the requested rate and size; a preview
+// thread keeps its last frame for the window, and a recording runs on its own thread into an AVI file
+// at the rate the frames really come. Status events (300: recording started, 411: first frame
+// recorded, 301: recording ended) are called on that thread: a window passes them on to its own.
+// The device's own settings (V4L2 controls) are listed and changed by kind of settings dialog.
 #pragma once
+
+#include "video/image24.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +16,20 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+enum class TBoiteDeDialogue { BD_FormatVideo, BD_SourceVideo, BD_Affichage, BD_CompressionVideo };
+
+// One setting of the camera (a V4L2 control): a whole number, a box to tick, or a choice in a list.
+struct TControleCamera {
+    enum class TType { Entier, Booleen, Menu };
+    uint32_t Id = 0;
+    std::string Nom;
+    TType Type = TType::Entier;
+    int32_t Minimum = 0, Maximum = 0, Pas = 1, Defaut = 0, Valeur = 0;
+    // The items of a list (value, text).
+    std::vector<std::pair<int32_t, std::string>> Choix;
+};
 
 class TCaptureVideo {
 public:
@@ -22,8 +39,9 @@ public:
     TCaptureVideo& operator=(const TCaptureVideo&) = delete;
 
     // The camera in use: the setting or the environment's PIROX_CAMERA_SIMULEE when set ("lavfi":
-    // a test pattern; "absente": no camera; "lavfi:<seconds>": a pattern that stops after that
-    // time), otherwise /dev/video<DeviceIndex>.
+    // a test pattern; "absente": no camera; "occupee": a camera that refuses the connection;
+    // "lavfi:<seconds>": a pattern that stops that long into each recording), otherwise
+    // /dev/video<DeviceIndex>.
     static std::string CameraSimulee();
     static void SetCameraSimulee(const std::string& c);
 
@@ -32,17 +50,32 @@ public:
     int32_t DeviceIndex = 0;
     int32_t LargeurDemandee = 640;
     int32_t HauteurDemandee = 480;
-    std::string VideoDriverName() const { return FVideoDriverName; }
+    // Stored before each recording; nothing limits a recording with it.
+    uint32_t NombreFrameMaximum = 0;
+    std::string VideoDriverName() const;
 
+    // A camera is there to connect to (the simulated one, or the device file).
+    bool PeripheriquePresent() const;
     // Opens the camera; false when it cannot be opened.
     bool Connect();
     void Disconnect();
     bool Connecte() const;
     // Ratio height / width of the camera's pictures (0.75 when not connected).
     double RapportLargeurHauteur() const;
+    // The rate the camera delivers its frames at (the rate asked for when it does not say).
+    double ImagesParSecondeLivrees() const;
+
+    // The preview: the camera read while connected and not recording, its last frame kept.
+    void StartPreview();
+    void StopPreview();
+    bool PreviewOn() const { return FPreview.joinable() && !FPreviewFini; }
+    // Copies the last frame read (preview or recording) when it is newer than aNumero, which then
+    // becomes its number; false when there is none newer.
+    bool DerniereImage(TImage24& aImage, int64_t& aNumero) const;
 
     void PrepareCapture();
-    // Starts the recording thread; false when not connected or already recording.
+    // Starts the recording thread (the preview stops meanwhile); false when not connected or
+    // already recording.
     bool StartCapture();
     // Asks the recording to end and waits for it.
     void StopCapture();
@@ -52,15 +85,29 @@ public:
     // From the start command to the first frame recorded, in milliseconds.
     double DeltaT() const;
 
+    // Settings dialogs: present when the camera offers settings of that kind (always for
+    // compression); the settings of that kind, and one changed (false when refused).
+    bool BoiteDeDialogue_Presente(TBoiteDeDialogue aType) const;
+    std::vector<TControleCamera> Controles(TBoiteDeDialogue aType) const;
+    bool SetControle(uint32_t aId, int32_t aValeur);
+
     std::function<void(int32_t aIdentifiant, const std::string& aTexte)> OnStatus;
 
 private:
     void Enregistre();
+    void Apercu();
+    // Reads, decodes and paces the camera's frames until aArret or the end of the stream; aTraite
+    // gets each frame and returns false to stop.
+    void LitImages(const std::atomic<bool>& aArret, const std::function<bool(struct AVFrame*)>& aTraite);
+    void Publie(const TImage24& aImage);
     struct TDonnees;
     std::unique_ptr<TDonnees> d;
     std::string FVideoDriverName = "No Driver";
     std::thread FThread;
+    std::thread FPreview;
     std::atomic<bool> FArret{false};
+    std::atomic<bool> FArretPreview{false};
+    std::atomic<bool> FPreviewFini{true};
     std::atomic<bool> FCaptureOn{false};
     std::atomic<int64_t> FImagesEcrites{0};
     std::atomic<bool> FFini{true};
@@ -68,4 +115,7 @@ private:
     std::chrono::steady_clock::time_point FStartAcq;
     std::atomic<double> FDeltaT{0};
     mutable std::mutex FVerrou;
+    mutable std::mutex FVerrouImage;
+    TImage24 FDerniere;
+    int64_t FNumeroDerniere = 0;
 };

@@ -15,6 +15,7 @@
 #include "app/main/crochetsqt.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
+#include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptpanneau.h"
@@ -516,6 +517,13 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
     VerifieCapteurs(p.TypeCadencement());
     PreActionAcquisition(aForceTRMS);
     MarqueursEnDebutDAcquisition();
+    // The synchronised capture records the timed runs: prepared now, started by the run's start event.
+    if (outilscarte::Drapeau(&R::fCapture_Video))
+        if (TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail())
+            if (IFicheAvancePlan* avance = plan->FicheAvancePlan(); avance && avance->CaptureVideoActive()) {
+                const int32_t t = EtudeDesNerfActif() ? 2 : p.TypeCadencement();
+                avance->PrepareCaptureVideo(t == 2 || t == 5 || t == 6, p.TempsTotalCadencementTemporelle);
+            }
     ComPtr<IAcquisition> acq = outilscarte::Acquisition();
     // The trigger the card was given, for the runs that pass it on.
     auto declenchement = [&] {
@@ -602,7 +610,11 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
     TPreparationCarte::SortiesAZero(GetInstanceCarte(), p);
 }
 
-void TControleAcquisition::PostActionAcquisition() {}
+void TControleAcquisition::PostActionAcquisition() {
+    // A run stopped or failed ends its recording too (a finished one has ended it already).
+    if (TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail())
+        if (IFicheAvancePlan* avance = plan->FicheAvancePlan()) avance->ActionCaptureVideo(false);
+}
 
 // ----- nerve study -----
 

@@ -548,6 +548,16 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
     fEcrasementOk = true;
     AjouteFichierRecent(NomFichier);
     MAJTitre();
+    // The capture's recording is kept beside the saved document; a failed or cancelled copy leaves
+    // the earlier one and is said, and the next save copies again.
+    if (IFicheAvancePlan* avance = FManagerPlanDeTravail ? FManagerPlanDeTravail->FicheAvancePlan() : nullptr) {
+        bool copie = false;
+        try {
+            copie = avance->EnregistrementFichier(NomFichier);
+        } catch (const std::exception&) {
+        }
+        if (!copie) TQuestionneur::Informe(TTypeDialogue::Erreur, MsgErreurLorsCopieFichierVideo());
+    }
     TQuestionneur::Informe(TTypeDialogue::Information, MsgFichierEnregistreAvecSucces());
     return true;
 }
@@ -753,6 +763,13 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
             } catch (const std::exception&) {
                 erreurs += MsgLesFenetres() + "\r\n";
             }
+        }
+    }
+    // The synchronised capture reads the recording kept beside the document (a failure is no fault).
+    if (IFicheAvancePlan* avance = FManagerPlanDeTravail ? FManagerPlanDeTravail->FicheAvancePlan() : nullptr) {
+        try {
+            avance->LireFichier(NomFichier);
+        } catch (const std::exception&) {
         }
     }
     {

@@ -147,10 +147,9 @@ void TFicheMainBase::CopieEcranPressePapier() {
 }
 
 void TFicheMainBase::CaptureVideoLogiciel() {
-    if (FManagerPlanDeTravail && FManagerPlanDeTravail->CaptureVideoOuverte()) {
-        FManagerPlanDeTravail->ActionCaptureVideo(false);
-        return;
-    }
+    // The synchronised capture lets the camera go, so that the other program can open it.
+    if (IFicheAvancePlan* avance = FManagerPlanDeTravail ? FManagerPlanDeTravail->FicheAvancePlan() : nullptr)
+        if (avance->CameraConnectee()) avance->DeconnecteCamera();
     if (BroadCast && BroadCast->IndexClient("PiroxCapture") >= 0) {
         BroadCast->Send_String("BringToFront", "PiroxCapture");
         return;

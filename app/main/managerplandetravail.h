@@ -36,6 +36,24 @@ public:
     virtual int IndexPreTrigger() = 0;
 };
 
+// What the work plan and the main window ask of the advanced window (the synchronised video capture).
+class IFicheAvancePlan {
+public:
+    virtual ~IFicheAvancePlan() = default;
+    // Shown with the video capture.
+    virtual bool CaptureVideoActive() = 0;
+    // Before a run: a timed one (of that total duration in seconds) is prepared for recording; any
+    // other forgets an earlier preparation.
+    virtual void PrepareCaptureVideo(bool aTemporelle, double aDureeTotale) = 0;
+    // The run's start (a prepared recording starts) or end (the recording stops).
+    virtual void ActionCaptureVideo(bool aDemarrer) = 0;
+    virtual bool CameraConnectee() = 0;
+    virtual void DeconnecteCamera() = 0;
+    // The recording kept beside the document (false when the copy failed), and read back.
+    virtual bool EnregistrementFichier(const std::string& aNomDocument) = 0;
+    virtual void LireFichier(const std::string& aNomDocument) = 0;
+};
+
 class TManagerPlanDeTravail : public TDonneesPlanDeTravail, public IPlanDeTravailNotifie {
 public:
     using TFabrique = std::function<TFicheBaseSkinPlanDeTravail*()>;
@@ -83,6 +101,7 @@ public:
     TFicheBaseSkinPlanDeTravail* FournirTableur() const { return FournirFiche(TF_Tableur, 0); }
     TFicheBaseSkinPlanDeTravail* FournirAfficheur() const { return FournirFiche(TF_Afficheur, 0); }
     TFicheBaseSkinPlanDeTravail* FournirFicheAvance() const { return FournirFiche(TF_Avance, 0); }
+    IFicheAvancePlan* FicheAvancePlan() const { return dynamic_cast<IFicheAvancePlan*>(FournirFicheAvance()); }
     int NombreFicheVisible() const;
     int NombreFicheVisible(TTypeFenetre aTypeFenetre) const;
     int NombreFicheGraphiqueVisible() const { return NombreFicheVisible(TF_Graphique); }
@@ -147,8 +166,13 @@ public:
     void RestorerToutesLesFenetres() override;
     void MosaiqueAuto() override;
     void MosaiqueAutoSiUtile() override;
-    bool CaptureVideoOuverte() override { return false; }
-    void ActionCaptureVideo(bool) override {}
+    bool CaptureVideoOuverte() override {
+        IFicheAvancePlan* f = FicheAvancePlan();
+        return f && f->CaptureVideoActive();
+    }
+    void ActionCaptureVideo(bool demarrer) override {
+        if (IFicheAvancePlan* f = FicheAvancePlan()) f->ActionCaptureVideo(demarrer);
+    }
 
 private:
     int IndexDe(const QWidget* f) const;

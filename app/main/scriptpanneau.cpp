@@ -24,6 +24,7 @@
 #include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
 #include "app/processing/scriptvecteurs.h"
+#include "app/video/scriptcapture.h"
 #include "app/video/scriptvideo.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/cartes.h"
@@ -311,6 +312,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneImportExport(action, reste, sortie)) {
     } else if (ExecuteLigneGraphe(action, reste, sortie)) {
     } else if (ExecuteLigneVideo(action, reste, sortie)) {
+    } else if (ExecuteLigneCapture(action, reste, sortie)) {
     } else if (ExecuteLigneVecteurs(action, reste, sortie)) {
     } else if (ExecuteLigneInstruments(action, reste, sortie)) {
     } else if (action == "quitte") {

@@ -67,6 +67,7 @@
 // measurement window; "tableau" reports "tableau i | <header> | <value> | lectures k" for each input
 // the dashboard shows (i from 0; k readings so far), or "tableau absent"; "extremes i" reports
 // "extremes i <GUID> <min> <max> <last> <points>" of input i's curve (NaN values passed over).
+// The synchronised capture's lines ("capture"): see app/video/scriptcapture.h.
 // The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.
 // The import window's lines: see app/main/scriptimportexport.h.
 // The chronometer, acquisition markers and box tool lines: see app/acquisition/scriptoutilsboitier.h.

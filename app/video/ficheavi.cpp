@@ -1,4 +1,5 @@
 #include "app/video/ficheavi.h"
+#include "app/video/ficheavance.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -598,6 +599,7 @@ void TFicheAVI::Lire(const std::string& aTexte, const std::string& aTag) {
 }
 
 void EnregistreFichesVideo() {
+    EnregistreFicheAvance();
     if (!TGestionFiche::ClasseEnregistree(15)) TGestionFiche::EnregistreClasse(15, [] { return new TFicheAVI; });
     if (!TFicheAVI::TransfertVersVecteurs) TFicheAVI::TransfertVersVecteurs = TransfertVersFicheVecteurs;
 }

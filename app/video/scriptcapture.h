@@ -1,0 +1,18 @@
+// Lines of the program's test script hook for the synchronised capture of the advanced window (see
+// app/main/scriptpanneau.h); "capture absent" when the work plan has no advanced window:
+//   "capture": reports "capture <visible|cachee> | traitement <n> | mode <capture|lecture> | camera
+//     <0|1> | images <frames of the video read> | piste <0|1> | position <p> | deltat <ms> | periode
+//     <seconds per frame> | marqueur <the graphs' video time, nan for none> | fichier <video read>";
+//   "capture onglet <capture|lecture>": clicks that tab;
+//   "capture position <n>": moves the track bar to frame n;
+//   "capture attends lecture <s>": events served until the window is in reading mode after a
+//     recording's end (s seconds at most);
+//   "capture menu": reports "capture menu | <item> <0|1 enabled> | ..." of the preview's menu;
+//   "capture reglages <camera|affichage|flux>": opens that settings dialog once the line is over, so
+//     that the next lines run inside it ("Reglage0"... its editors, "BoutonFermer" its button).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+bool ExecuteLigneCapture(const std::string& action, const std::string& reste, std::ostream& sortie);
