@@ -284,7 +284,8 @@ void TCaptureVideo::Publie(const TImage24& aImage) {
     ++FNumeroDerniere;
 }
 
-void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::function<bool(AVFrame*)>& aTraite) {
+void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::function<bool(AVFrame*)>& aTraite,
+                              const std::function<bool(AVPacket*)>& aPaquet) {
     AVFormatContext* entree = d->Entree;
     AVCodecContext* decodeur = d->Decodeur;
     AVPacket* paquet = av_packet_alloc();
@@ -294,6 +295,10 @@ void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::functi
     const auto debut = std::chrono::steady_clock::now();
     bool fin = false;
     while (!fin && !aArret && av_read_frame(entree, paquet) >= 0) {
+        if (paquet->stream_index == d->Flux && aPaquet && !aPaquet(paquet)) {
+            av_packet_unref(paquet);
+            break;
+        }
         if (paquet->stream_index != d->Flux || avcodec_send_packet(decodeur, paquet) < 0) {
             av_packet_unref(paquet);
             continue;
@@ -348,8 +353,11 @@ void TCaptureVideo::Enregistre() {
     o.ImagesParSeconde = d->Livre.num;
     o.DiviseurImagesParSeconde = d->Livre.den;
     o.Qualite = 8000;
+    // A camera that compresses its frames as MJPEG has them copied as they come.
+    const bool copie = decodeur->codec_id == AV_CODEC_ID_MJPEG;
     TAVICompressor sortie;
-    if (sortie.Open(NomFichier_CaptureVideo, o) != 0) {
+    if ((copie ? sortie.OpenCopie(NomFichier_CaptureVideo, o) : sortie.Open(NomFichier_CaptureVideo, o)) !=
+        0) {
         FFini = true;
         statut(301, "Fin de la capture");
         return;
@@ -360,28 +368,47 @@ void TCaptureVideo::Enregistre() {
     TImage24 bgr;
     bgr.Redimensionne(o.Largeur, o.Hauteur);
     const double periode = av_q2d(av_inv_q(d->Livre));
-    LitImages(FArret, [&](AVFrame* image) {
-        // The simulated camera that stops: no frame after its time into the recording.
-        if (d->DureeSimulee > 0 && FImagesEcrites * periode >= d->DureeSimulee - 1e-9) return false;
-        // The first frame's time is when it came, before its encoding.
-        const double arrivee =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStartAcq).count();
-        sws = sws_getCachedContext(sws, image->width, image->height,
-                                   static_cast<AVPixelFormat>(image->format), o.Largeur, o.Hauteur,
-                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws) return false;
-        uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
-        const int pas[4] = {bgr.Pas, 0, 0, 0};
-        sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
-        if (sortie.WriteFrame(bgr) != 0) return false;
-        Publie(bgr);
+    auto compte = [&](double arrivee) {
         if (++FImagesEcrites == 1 && FMesureStart) {
             FDeltaT = arrivee;
             FMesureStart = false;
             statut(411, "Première image enregistrée");
         }
-        return true;
-    });
+    };
+    // The first frame's time is when it came, before its encoding.
+    auto maintenant = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStartAcq)
+            .count();
+    };
+    std::function<bool(AVPacket*)> parPaquet;
+    if (copie)
+        parPaquet = [&](AVPacket* paquet) {
+            const double arrivee = maintenant();
+            if (sortie.WritePaquet(paquet->data, paquet->size) != 0) return false;
+            compte(arrivee);
+            return true;
+        };
+    LitImages(
+        FArret,
+        [&](AVFrame* image) {
+            // The simulated camera that stops: no frame after its time into the recording.
+            if (!copie && d->DureeSimulee > 0 && FImagesEcrites * periode >= d->DureeSimulee - 1e-9)
+                return false;
+            const double arrivee = maintenant();
+            sws = sws_getCachedContext(sws, image->width, image->height,
+                                       static_cast<AVPixelFormat>(image->format), o.Largeur, o.Hauteur,
+                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!sws) return false;
+            uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
+            const int pas[4] = {bgr.Pas, 0, 0, 0};
+            sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+            Publie(bgr);
+            if (copie) return true;
+            if (sortie.WriteFrame(bgr) != 0) return false;
+            compte(arrivee);
+            return true;
+        },
+        parPaquet);
     sws_freeContext(sws);
     sortie.Close();
     FCaptureOn = false;

@@ -96,9 +96,10 @@ public:
 private:
     void Enregistre();
     void Apercu();
-    // Reads, decodes and paces the camera's frames until aArret or the end of the stream; aTraite
-    // gets each frame and returns false to stop.
-    void LitImages(const std::atomic<bool>& aArret, const std::function<bool(struct AVFrame*)>& aTraite);
+    // Reads, decodes and paces the camera's frames until aArret or the end of the stream; aPaquet
+    // gets each packet as it comes and aTraite each frame, and either returns false to stop.
+    void LitImages(const std::atomic<bool>& aArret, const std::function<bool(struct AVFrame*)>& aTraite,
+                   const std::function<bool(struct AVPacket*)>& aPaquet = {});
     void Publie(const TImage24& aImage);
     struct TDonnees;
     std::unique_ptr<TDonnees> d;

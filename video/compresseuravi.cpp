@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -23,6 +24,8 @@ struct TAVICompressor::TDonnees {
     AVPacket* Paquet = nullptr;
     AVFrame* Image = nullptr;
     bool EnteteEcrite = false;
+    // Time base of copied packets (one per frame).
+    AVRational BaseCopie{1, 15};
 
     int Vide() {
         int r = 0;
@@ -66,7 +69,8 @@ int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
         d->Libere();
         return e < 0 ? e : AVERROR_UNKNOWN;
     };
-    if (int e = avformat_alloc_output_context2(&d->Sortie, nullptr, "avi", aNom.c_str()); e < 0) return echec(e);
+    if (int e = avformat_alloc_output_context2(&d->Sortie, nullptr, "avi", aNom.c_str()); e < 0)
+        return echec(e);
     const AVCodec* codec = avcodec_find_encoder_by_name(o.Codec.c_str());
     if (!codec) return echec(AVERROR_ENCODER_NOT_FOUND);
     d->Codec = avcodec_alloc_context3(codec);
@@ -104,12 +108,12 @@ int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
 }
 
 int TAVICompressor::WriteFrame(const TImage24& aImage) {
-    if (!d->EnteteEcrite) return AVERROR(EINVAL);
+    if (!d->EnteteEcrite || !d->Codec) return AVERROR(EINVAL);
     AVCodecContext* c = d->Codec;
     if (aImage.Largeur != c->width || aImage.Hauteur != c->height) return AVERROR(EINVAL);
     if (int e = av_frame_make_writable(d->Image); e < 0) return e;
-    d->Sws = sws_getCachedContext(d->Sws, aImage.Largeur, aImage.Hauteur, AV_PIX_FMT_BGR24, c->width, c->height,
-                                  c->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d->Sws = sws_getCachedContext(d->Sws, aImage.Largeur, aImage.Hauteur, AV_PIX_FMT_BGR24, c->width,
+                                  c->height, c->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d->Sws) return AVERROR(ENOMEM);
     const uint8_t* src[4] = {aImage.Pixels.data(), nullptr, nullptr, nullptr};
     const int pas[4] = {aImage.Pas, 0, 0, 0};
@@ -121,11 +125,64 @@ int TAVICompressor::WriteFrame(const TImage24& aImage) {
     return 0;
 }
 
+int TAVICompressor::OpenCopie(const std::string& aNom, const TAVIFileOptions& o) {
+    Close();
+    FStreamSize = 0;
+    const AVCodecDescriptor* descripteur = avcodec_descriptor_get_by_name(o.Codec.c_str());
+    if (!descripteur || o.Largeur <= 0 || o.Hauteur <= 0 || o.ImagesParSeconde <= 0 ||
+        o.DiviseurImagesParSeconde <= 0)
+        return AVERROR(EINVAL);
+    std::error_code ec;
+    std::filesystem::remove(aNom, ec);
+    auto echec = [this](int e) {
+        d->Libere();
+        return e < 0 ? e : AVERROR_UNKNOWN;
+    };
+    if (int e = avformat_alloc_output_context2(&d->Sortie, nullptr, "avi", aNom.c_str()); e < 0)
+        return echec(e);
+    d->Flux = avformat_new_stream(d->Sortie, nullptr);
+    if (!d->Flux) return echec(AVERROR(ENOMEM));
+    AVCodecParameters* p = d->Flux->codecpar;
+    p->codec_type = AVMEDIA_TYPE_VIDEO;
+    p->codec_id = descripteur->id;
+    p->width = o.Largeur;
+    p->height = o.Hauteur;
+    d->BaseCopie = {o.DiviseurImagesParSeconde, o.ImagesParSeconde};
+    d->Flux->time_base = d->BaseCopie;
+    d->Flux->avg_frame_rate = {o.ImagesParSeconde, o.DiviseurImagesParSeconde};
+    if (!o.NomStream.empty()) av_dict_set(&d->Flux->metadata, "title", o.NomStream.c_str(), 0);
+    if (int e = avio_open(&d->Sortie->pb, aNom.c_str(), AVIO_FLAG_WRITE); e < 0) return echec(e);
+    if (int e = avformat_write_header(d->Sortie, nullptr); e < 0) return echec(e);
+    d->EnteteEcrite = true;
+    d->Paquet = av_packet_alloc();
+    if (!d->Paquet) return echec(AVERROR(ENOMEM));
+    return 0;
+}
+
+int TAVICompressor::WritePaquet(const uint8_t* aDonnees, int aTaille) {
+    if (!d->EnteteEcrite || d->Codec || !aDonnees || aTaille <= 0) return AVERROR(EINVAL);
+    AVPacket* paquet = d->Paquet;
+    if (int e = av_new_packet(paquet, aTaille); e < 0) return e;
+    std::memcpy(paquet->data, aDonnees, static_cast<size_t>(aTaille));
+    paquet->pts = paquet->dts = FStreamSize;
+    paquet->duration = 1;
+    paquet->flags |= AV_PKT_FLAG_KEY;
+    av_packet_rescale_ts(paquet, d->BaseCopie, d->Flux->time_base);
+    paquet->stream_index = d->Flux->index;
+    const int e = av_interleaved_write_frame(d->Sortie, paquet);
+    av_packet_unref(paquet);
+    if (e < 0) return e;
+    ++FStreamSize;
+    return 0;
+}
+
 int TAVICompressor::Close() {
     int r = 0;
     if (d->EnteteEcrite) {
-        if (int e = avcodec_send_frame(d->Codec, nullptr); e < 0 && r == 0) r = e;
-        if (int e = d->Vide(); e < 0 && r == 0) r = e;
+        if (d->Codec) {
+            if (int e = avcodec_send_frame(d->Codec, nullptr); e < 0 && r == 0) r = e;
+            if (int e = d->Vide(); e < 0 && r == 0) r = e;
+        }
         if (int e = av_write_trailer(d->Sortie); e < 0 && r == 0) r = e;
     }
     d->Libere();
@@ -170,7 +227,8 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
         const AVStream* s = entree->streams[flux];
         const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
         if (!codec || !(decodeur = avcodec_alloc_context3(codec))) break;
-        if (avcodec_parameters_to_context(decodeur, s->codecpar) < 0 || avcodec_open2(decodeur, codec, nullptr) < 0)
+        if (avcodec_parameters_to_context(decodeur, s->codecpar) < 0 ||
+            avcodec_open2(decodeur, codec, nullptr) < 0)
             break;
         AVRational ips = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
         if (ips.num <= 0 || ips.den <= 0) ips = {15, 1};
@@ -188,9 +246,9 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
         bool annule = false, erreur = false;
         auto recoit = [&] {
             while (!annule && !erreur && avcodec_receive_frame(decodeur, image) == 0) {
-                sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
-                                           o.Largeur, o.Hauteur, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
+                sws = sws_getCachedContext(sws, image->width, image->height,
+                                           static_cast<AVPixelFormat>(image->format), o.Largeur, o.Hauteur,
+                                           AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 if (!sws) {
                     erreur = true;
                     break;
@@ -198,8 +256,10 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
                 uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
                 const int pas[4] = {bgr.Pas, 0, 0, 0};
                 sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
-                if (sortie.WriteFrame(bgr) != 0) erreur = true;
-                else if (aProgression && !aProgression(sortie.StreamSize(), total)) annule = true;
+                if (sortie.WriteFrame(bgr) != 0)
+                    erreur = true;
+                else if (aProgression && !aProgression(sortie.StreamSize(), total))
+                    annule = true;
             }
         };
         while (!annule && !erreur && av_read_frame(entree, paquet) >= 0) {

@@ -35,6 +35,10 @@ public:
     int Open(const std::string& aNom, const TAVIFileOptions& aOptions);
     // Writes one frame of the options' size at position StreamSize, then counts it.
     int WriteFrame(const TImage24& aImage);
+    // Creates the file for frames already compressed by the camera in the options' codec (MJPEG):
+    // each packet is copied as it comes, one frame at position StreamSize.
+    int OpenCopie(const std::string& aNom, const TAVIFileOptions& aOptions);
+    int WritePaquet(const uint8_t* aDonnees, int aTaille);
     // Ends and closes the file; the first error met.
     int Close();
     int64_t StreamSize() const { return FStreamSize; }

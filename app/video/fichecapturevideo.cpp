@@ -57,7 +57,8 @@ TDataCaptureVideo::TDataCaptureVideo() {
 }
 
 void TDataCaptureVideo::Clear(bool aEnregistrement) {
-    fNomFichierLecture = TFicheCaptureVideo::FichierTravail();
+    // The working recording is named when there is one (no file made for a window never used).
+    fNomFichierLecture = aEnregistrement ? TFicheCaptureVideo::FichierTravail() : std::string();
     VideoCaptureOK = aEnregistrement;
     DeltaT = 0;
     Position = 0;
@@ -222,7 +223,10 @@ TFicheCaptureVideo::TFicheCaptureVideo(QWidget* parent)
     });
     Timermodelecture.setSingleShot(true);
     Timermodelecture.setInterval(1000);
-    connect(&Timermodelecture, &QTimer::timeout, this, [this] { SetMode(MT_Lecture); });
+    // A new recording started meanwhile keeps the capture mode.
+    connect(&Timermodelecture, &QTimer::timeout, this, [this] {
+        if (!Capture_Video.CaptureOn()) SetMode(MT_Lecture);
+    });
     fTimerApercu.setInterval(40);
     connect(&fTimerApercu, &QTimer::timeout, this, [this] {
         if (Capture_Video.DerniereImage(fApercu, fNumeroApercu)) VideoArea->update();
@@ -239,14 +243,14 @@ TFicheCaptureVideo::TFicheCaptureVideo(QWidget* parent)
 }
 
 TFicheCaptureVideo::~TFicheCaptureVideo() {
-    Capture_Video.OnStatus = {};
     Capture_Video.Disconnect();
+    Capture_Video.OnStatus = {};
     SetTempsVideoGraphe(std::numeric_limits<double>::quiet_NaN());
     PlayerVideo_Win->Player().CloseMedia();
     // The working recording goes with the window: a document keeps its own copy.
-    const std::string travail = FichierTravail();
     std::error_code ec;
-    if (!travail.empty()) std::filesystem::remove(travail, ec);
+    if (!Capture_Video.NomFichier_CaptureVideo.empty())
+        std::filesystem::remove(Capture_Video.NomFichier_CaptureVideo, ec);
 }
 
 void TFicheCaptureVideo::SetMode(TModeTravail aMode) {
@@ -272,11 +276,17 @@ void TFicheCaptureVideo::Visibilites() {
 }
 
 void TFicheCaptureVideo::ModeCapture() {
+    Timermodelecture.stop();
     PlaceMarqueur(-1);
     PlayerVideo_Win->Stop();
     PlayerVideo_Win->Player().CloseMedia();
     PlayerVideo_Win->update();
     Capture_Video.NomFichier_CaptureVideo = FichierTravail();
+    if (Capture_Video.NomFichier_CaptureVideo.empty()) {
+        SetMode(MT_Lecture);
+        Signale(RemplaceS(_("Le dossier privé %s n'est pas utilisable"), DossierTravail()));
+        return;
+    }
     if (!Capture_Video.PeripheriquePresent()) {
         SetMode(MT_Lecture);
         Signale(_("Pas de périphérique disponible"));

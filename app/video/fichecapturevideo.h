@@ -30,7 +30,7 @@ class TDataCaptureVideo : public TClassSauvegarde {
 public:
     static constexpr const char* Tag = "FicheCaptureVideo";
     TDataCaptureVideo();
-    // No recording (or a new one, aEnregistrement): the reading file back to the working recording.
+    // No recording, or a new one (aEnregistrement) read from the working recording.
     void Clear(bool aEnregistrement);
     void NouvelleCapture() { Clear(true); }
 

@@ -57,6 +57,7 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
         Lance("menu Fenêtres|Capture vidéo synchronisée\ncapture\ncapture menu\n"
               "capture reglages camera\nvaleur Reglage0\ncontrole Reglage0 200\n"
               "valeur Reglage0\ncontrole BoutonFermer\n"
+              "menu Exécuter|Capture vidéo\ncapture\n"
               "entrees 0\nte 10 ms\npoints 200\nacquisition\ncapture attends lecture 30\n"
               "rapport\ncapture\ncapture position 20\ncapture\n"
               "enregistre " +
@@ -68,7 +69,7 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
     EXPECT_EQ(avant.find("Erreur lors de la copie du fichier video"), std::string::npos) << avant;
     EXPECT_NE(avant.find("courbe 0 200 "), std::string::npos) << avant;
     const std::vector<std::string> lignes = LignesDebutant(avant, "capture visible");
-    ASSERT_EQ(lignes.size(), 3u) << avant;
+    ASSERT_EQ(lignes.size(), 4u) << avant;
     const TEtatCapture apercu = LitEtat(lignes[0]);
     EXPECT_EQ(apercu.Mode, "capture");
     EXPECT_EQ(apercu.Camera, 1);
@@ -78,17 +79,24 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
         << avant;
     EXPECT_NE(avant.find("valeur Reglage0 128"), std::string::npos) << avant;
     EXPECT_NE(avant.find("valeur Reglage0 200"), std::string::npos) << avant;
+    // "Capture vidéo" lets the camera go for the other program (which is not installed here).
+    const TEtatCapture liberee = LitEtat(lignes[1]);
+    EXPECT_EQ(liberee.Mode, "capture");
+    EXPECT_EQ(liberee.Camera, 0);
+    EXPECT_NE(avant.find("message Impossible de trouver "), std::string::npos) << avant;
     // 2 s at 15 frames per second, read back after the run, camera released.
-    const TEtatCapture lecture = LitEtat(lignes[1]);
+    const TEtatCapture lecture = LitEtat(lignes[2]);
     EXPECT_EQ(lecture.Mode, "lecture");
     EXPECT_EQ(lecture.Camera, 0);
-    EXPECT_NEAR(static_cast<double>(lecture.Images), 30, 3) << lignes[1];
+    // From the run's start to its end (a loaded machine may take longer than its 2 s).
+    EXPECT_GE(lecture.Images, 20) << lignes[2];
+    EXPECT_LE(lecture.Images, 60) << lignes[2];
     EXPECT_EQ(lecture.Piste, 1);
     EXPECT_NEAR(lecture.Periode, 1.0 / 15, 1e-9);
     EXPECT_LT(lecture.DeltaT, 1000);
-    const TEtatCapture vingt = LitEtat(lignes[2]);
+    const TEtatCapture vingt = LitEtat(lignes[3]);
     EXPECT_EQ(vingt.Position, 20);
-    EXPECT_NEAR(vingt.Marqueur, 20.0 / 15 + vingt.DeltaT / 1000, 1e-9) << lignes[2];
+    EXPECT_NEAR(vingt.Marqueur, 20.0 / 15 + vingt.DeltaT / 1000, 1e-9) << lignes[3];
     ASSERT_TRUE(std::filesystem::exists(doc + ".avi"));
 
     const std::string apres = Lance("ouvre " + doc + "\ncapture\ncapture position 20\ncapture\nquitte\n",

@@ -12,6 +12,10 @@
 #include "video/compresseuravi.h"
 #include "video/playervideo.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 class CompresseurAVI : public ::testing::Test {
@@ -80,6 +84,42 @@ TEST_F(CompresseurAVI, ImagesEcritesUneAUneRelues) {
     o.Hauteur = 48;
     EXPECT_LT(c.Open(dossier / "absent/x.avi", o), 0);
     EXPECT_NE(c.WriteFrame(ImageClip(clip, 0)), 0);
+}
+
+// A camera's MJPEG frames copied packet by packet: the same frames, in order, at the rate given.
+TEST_F(CompresseurAVI, PaquetsMJPEGCopies) {
+    TOptionsClip clip;
+    clip.NombreImages = 12;
+    clip.Codec = "mjpeg";
+    const std::string source = dossier / "camera.avi";
+    ASSERT_TRUE(EcritClip(source, clip));
+    const std::string nom = dossier / "copie.avi";
+    TAVIFileOptions o;
+    o.Largeur = clip.Largeur;
+    o.Hauteur = clip.Hauteur;
+    o.ImagesParSeconde = 30;
+    TAVICompressor c;
+    ASSERT_EQ(c.OpenCopie(nom, o), 0);
+    // Frames to encode are refused by a file of copied packets.
+    EXPECT_NE(c.WriteFrame(ImageClip(clip, 0)), 0);
+    AVFormatContext* entree = nullptr;
+    ASSERT_GE(avformat_open_input(&entree, source.c_str(), nullptr, nullptr), 0);
+    AVPacket* paquet = av_packet_alloc();
+    while (av_read_frame(entree, paquet) >= 0) {
+        EXPECT_EQ(c.WritePaquet(paquet->data, paquet->size), 0);
+        av_packet_unref(paquet);
+    }
+    av_packet_free(&paquet);
+    avformat_close_input(&entree);
+    EXPECT_EQ(c.StreamSize(), 12);
+    ASSERT_EQ(c.Close(), 0);
+    double t = 0;
+    EXPECT_EQ(Compteurs(nom, t), Suite(12));
+    EXPECT_NEAR(t, 1.0 / 30, 1e-9);
+    // A codec FFmpeg does not know: refused, no file.
+    o.Codec = "inconnu";
+    EXPECT_LT(c.OpenCopie(dossier / "autre.avi", o), 0);
+    EXPECT_FALSE(std::filesystem::exists(dossier / "autre.avi"));
 }
 
 TEST_F(CompresseurAVI, RecompressionAuRythmeDeLEnregistrement) {

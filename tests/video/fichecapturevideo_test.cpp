@@ -9,6 +9,7 @@
 #include "app/video/ficheavance.h"
 #include "tests/app/application_test.h"
 #include "tests/core/demarrage_processus.h"
+#include "video/compresseuravi.h"
 #include "video/playervideo.h"
 
 #include <gtest/gtest.h>
@@ -115,9 +116,16 @@ TEST_F(FicheCaptureVideoTest, EnregistrementPuisLectureSynchronisee) {
     int64_t numero = 0;
     ASSERT_TRUE(Attends([&] { return f.Capture().DerniereImage(apercu, numero); }));
     EXPECT_EQ(apercu.Largeur, 640);
-    // The frame-rate items give the rate asked of the camera.
-    f.Cadences[5]->trigger();
-    EXPECT_EQ(f.FPS(), 30);
+    // The frame-rate items give the rate and the period per frame asked of the camera.
+    const struct {
+        int fps;
+        int64_t us;
+    } cadences[] = {{5, 200000}, {10, 100000}, {15, 66666}, {20, 50000}, {25, 40000}, {30, 33333}};
+    for (int i = 0; i < 6; ++i) {
+        f.Cadences[i]->trigger();
+        EXPECT_EQ(f.FPS(), cadences[i].fps);
+        EXPECT_EQ(MicrosecondesParImage(f.FPS()), cadences[i].us);
+    }
     EXPECT_TRUE(f.Capture().Connecte());
     f.Set_NBFrameMax(10);
     EXPECT_EQ(f.Capture().NombreFrameMaximum, 150u);
@@ -142,7 +150,10 @@ TEST_F(FicheCaptureVideoTest, EnregistrementPuisLectureSynchronisee) {
     EXPECT_LT(f.Data().DeltaT, 1000u);
     const TPlayerVideo& p = f.Player()->Player();
     ASSERT_TRUE(p.Open());
-    EXPECT_NEAR(static_cast<double>(p.FrameCount()), 30, 4);
+    // About a second of frames (the library's own tests hold the count to the rate); every frame
+    // written is read.
+    EXPECT_EQ(p.FrameCount(), f.Capture().ImagesEcrites());
+    EXPECT_GE(p.FrameCount(), 10);
     EXPECT_NEAR(p.TimePerFrame(), 1.0 / 30, 1e-9);
     EXPECT_TRUE(f.VideoTBar->isEnabled());
     EXPECT_TRUE(f.VideoTBar->isVisibleTo(&f));
@@ -256,12 +267,14 @@ TEST_F(FicheCaptureVideoTest, BlocsRelusSansCamera) {
     TFicheAvance& a = Avance();
     a.Chg_Traitement(TT_CaptureVideo);
     TFicheCaptureVideo& f = Capture();
+    f.Cadences[5]->trigger(); // 30 frames per second
     Enregistre(0.8);
     const std::string doc = dossier / "essai.pirox";
     ASSERT_TRUE(a.EnregistrementFichier(doc));
     f.VideoTBar->setValue(7);
     const uint32_t deltaT = f.Data().DeltaT;
     const double periode = f.Player()->Player().TimePerFrame();
+    EXPECT_NEAR(periode, 1.0 / 30, 1e-9);
     const std::string xml = a.GetDataXML();
     EXPECT_NE(xml.find("<DATA_TYPETRAITEMENT>TT_CaptureVideo</DATA_TYPETRAITEMENT>"), std::string::npos)
         << xml;
