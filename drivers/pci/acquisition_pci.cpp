@@ -52,10 +52,10 @@ void TAcquisition_PCI::AttendreRelachement(bool (*enfonce)()) {
         PiroxTraiterMessages();
 }
 
-void TAcquisition_PCI::VerifierPoints(int32_t n) const {
+void TAcquisition_PCI::VerifierPoints(int32_t n, bool pourUnRun) const {
     const TInfos& i = FCartePCI->FInfo;
     const int32_t entrees = std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
-    if (n < 1 || n > i.NbPointMaxParVoie || static_cast<int64_t>(n) * entrees > i.NbPointMaxTotal)
+    if (n < (pourUnRun ? 1 : 0) || n > i.NbPointMaxParVoie || static_cast<int64_t>(n) * entrees > i.NbPointMaxTotal)
         LeveErreurNiveau1(
             Remplace(Remplace(Remplace(_("Nombre de points impossible (%n) : la carte en acquiert au plus "
                                          "%v par voie et %t en tout"),
@@ -91,8 +91,10 @@ void TAcquisition_PCI::VerifierTableaux() const {
 void TAcquisition_PCI::PreparerInterne(bool force) {
     AttendreRelachement(PiroxEscapeEnfonce);
     AttendreRelachement(PiroxMarqueurEnfonce);
-    VerifierPoints(FNombreDePoint);
-    Moteur().PreparerAcquisition(FNombreDePoint, 1, FDureeEchantillion, FModeDifferentiel[0], OrdreVoie(),
+    VerifierPoints(FNombreDePoint, false);
+    // A repeating ring needs two sweeps at least: the step-by-step and XY runs ask for no point.
+    const int32_t points = force ? std::max(FNombreDePoint, 2) : FNombreDePoint;
+    Moteur().PreparerAcquisition(points, 1, FDureeEchantillion, FModeDifferentiel[0], OrdreVoie(),
                                  FDeclanchement, FModePermanant, force, false);
 }
 
@@ -281,7 +283,7 @@ bool TAcquisition_PCI::Tour(bool events, int32_t& points) {
 
 int32_t TAcquisition_PCI::StartInterne() {
     TMoteurKaltoPCI& m = Moteur();
-    VerifierPoints(FNombreDePoint);
+    VerifierPoints(FNombreDePoint, true);
     VerifierTableaux();
     Coeff = 1.0;
     m.RemplirDac(2048);

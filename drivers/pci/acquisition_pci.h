@@ -54,8 +54,8 @@ private:
         double* Y = nullptr;
     };
     TMoteurKaltoPCI& Moteur() const;
-    // Refuses point counts beyond the card's limits.
-    void VerifierPoints(int32_t n) const;
+    // Refuses point counts beyond the card's limits (a run needs one point; a preparation none).
+    void VerifierPoints(int32_t n, bool pourUnRun) const;
     // Refuses arrays that cannot take the run's points (the output's: min(N, 17000) values).
     void VerifierTableaux() const;
     void PreparerInterne(bool force);

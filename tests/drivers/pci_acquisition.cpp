@@ -183,6 +183,58 @@ TEST_F(AcquisitionPCI, SortieChargeeEtBouclee) {
     EXPECT_GT(Y(0)[1], Y(0)[0]);
 }
 
+// Two inputs after the output: each input reads its own signal, the looped-back one follows the output.
+TEST_F(AcquisitionPCI, SortieEtDeuxEntrees) {
+    sim->Signaux[0] = TSourceSignal::FaitContinu(-3);
+    sim->Signaux[3] = TSourceSignal::FaitSortie();
+    Regler({PCI_VOIE_SORTIE, 0, 3}, 200, 1000);
+    Lier(0, 200);
+    Lier(3, 200);
+    Lier(PCI_VOIE_SORTIE, 200);
+    for (int32_t k = 0; k < 200; ++k)
+        Y(PCI_VOIE_SORTIE)[k] = (k / 25) % 2 ? -4 : 4;
+    int32_t n = 0;
+    ASSERT_EQ(Lancer(n), S_OK) << erreur;
+    EXPECT_EQ(n, 200);
+    for (int32_t r = 1; r < 200; ++r) {
+        EXPECT_NEAR(Y(0)[r], -3, 0.01) << r;
+        EXPECT_NEAR(Y(3)[r], Y(PCI_VOIE_SORTIE)[r - 1], 0.01) << r;
+    }
+    EXPECT_EQ(puits->SansPoints(), (std::vector<std::string>{"Termine 200"}));
+}
+
+// The step-by-step and XY runs prepare the card with no point of their own; a run still needs one.
+TEST_F(AcquisitionPCI, PreparationsSansPoints) {
+    sim->Signaux[0] = TSourceSignal::FaitContinu(1.5);
+    sim->Signaux[1] = TSourceSignal::FaitContinu(-2);
+    Regler({0, 1}, 0, 10000);
+    ASSERT_EQ(acq->Preparer(), S_OK) << DerniereErreur();
+    double v = 0;
+    OleCheck(Entree(1)->Get_ValeurReel(&v));
+    EXPECT_NEAR(v, -2, 0.01);
+
+    Regler({0, 1}, 0, 100);
+    ASSERT_EQ(acq->PreparerModeFast(), S_OK) << DerniereErreur();
+    OleCheck(acq->StartPointAPoint());
+    for (int k = 0; k < 5; ++k) {
+        TTab8Double t;
+        int32_t nb = 0;
+        OleCheck(acq->Acquerir1PointFast(&t, &nb));
+        ASSERT_EQ(nb, 2);
+        EXPECT_NEAR(t.Valeurs[0], 1.5, 0.01) << k;
+        EXPECT_NEAR(t.Valeurs[1], -2, 0.01) << k;
+    }
+    OleCheck(acq->Stop());
+
+    Regler({0}, 0, 1000);
+    Lier(0, 10);
+    OleCheck(acq->Preparer());
+    sim->EffacerEcritures();
+    int32_t n = 0;
+    EXPECT_NE(acq->Start(&n), S_OK);
+    EXPECT_TRUE(sim->Ecritures().empty());
+}
+
 TEST_F(AcquisitionPCI, ConductimetreEtCO2) {
     sim->Signaux[0] = TSourceSignal::FaitContinu(2);
     sim->Signaux[4] = TSourceSignal::FaitContinu(1);
