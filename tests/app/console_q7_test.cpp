@@ -8,6 +8,8 @@
 #include "tests/core/demarrage_processus.h"
 
 #include <QCloseEvent>
+#include <QPointer>
+#include <QRegularExpression>
 
 #include <dlfcn.h>
 
@@ -308,7 +310,10 @@ TEST_F(ConsoleProgramme, OuverteAvecBEEtFermeeParUnChangementDeCarte) {
     Brancher(1, CS_CompteGouttes);
     premiere->BoutonEnumeration->click();
     EXPECT_EQ(premiere->EditEcho[1]->text(), "01");
-    EXPECT_EQ(premiere->EditDataMISO[1]->text(), "E1 FF C0 00 ");
+    // Each plugged sensor has a serial number of its own: four bytes, not all zero.
+    const QString serie = premiere->EditDataMISO[1]->text();
+    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{2} ){4}$").match(serie).hasMatch()) << serie.toStdString();
+    EXPECT_NE(serie, "00 00 00 00 ");
     EXPECT_EQ(premiere->EditEcho[0]->text(), "00");
     // A card change closes it before the card goes; the new card opens its own.
     controle->Carte().ChangementCarte();

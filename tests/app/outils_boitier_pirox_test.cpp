@@ -1,5 +1,5 @@
 // The real program under Xvfb on the simulated Q7 box, driven by its test script hook: the chronometer
-// starts a 200-point run with "Départ et Acquisition", F12 places two markers during it, the markers
+// starts a 500-point run with "Départ et Acquisition", F12 places two markers during it, the markers
 // window opened from "Edition" renames one; after saving, closing and opening the document the markers
 // and the chronometer's time are back. Another run names three keyboard ordinates through the acquisition
 // panel's button.
@@ -24,7 +24,7 @@ long long Ecoule(const std::string& rapport) {
 
 TEST_F(OutilsBoitierPirox, ChronometreEtMarqueursEnregistres) {
     const std::string doc = tmp / "marqueurs.pirox";
-    const std::string avant = Lance("menu Outils|Chronomètre\nentrees 0\nte 10 ms\npoints 200\n"
+    const std::string avant = Lance("menu Outils|Chronomètre\nentrees 0\nte 10 ms\npoints 500\n"
                                     "touche F12 300 acquisition\ntouche F12 900 acquisition\n"
                                     "chronometre depart-acquisition\nrapport\nchronometre\nmarqueurs\n"
                                     "menu Edition|Marqueurs d'acquisition\n"
@@ -34,11 +34,11 @@ TEST_F(OutilsBoitierPirox, ChronometreEtMarqueursEnregistres) {
     EXPECT_EQ(avant.find(": absent"), std::string::npos) << avant;
     EXPECT_EQ(avant.find(": caché"), std::string::npos) << avant;
     EXPECT_EQ(avant.find(": désactivé"), std::string::npos) << avant;
-    EXPECT_NE(avant.find("courbe 0 200 "), std::string::npos) << avant;
+    EXPECT_NE(avant.find("courbe 0 500 "), std::string::npos) << avant;
     // Started with the run, still running after it.
     const std::string chrono = DerniereLigne(avant, "chronometre ");
     ASSERT_EQ(chrono.rfind("chronometre 1 ", 0), 0u) << avant;
-    EXPECT_GE(Ecoule(avant), 900) << avant;
+    EXPECT_GE(Ecoule(avant), 4900) << avant;
     const std::vector<std::string> marqueurs = LignesDebutant(avant, "marqueur ");
     ASSERT_EQ(marqueurs.size(), 4u) << avant;
     // Two markers placed with their times, then the first one renamed.
