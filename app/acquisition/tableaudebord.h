@@ -50,6 +50,8 @@ public:
 
     // The dashboard while it exists.
     static TFicheTableauDeBord* Instance();
+    // A calibration window is open: the periodic readings are skipped.
+    bool EtalonnageEnCours = false;
     // Opens it (the menu item), or brings it forward.
     static TFicheTableauDeBord* Ouvre();
 
@@ -71,7 +73,6 @@ public:
     std::array<std::string, 8> ListeEnteteTDB;
     std::array<double, 8> ListeValeurTDB{};
     bool MAJ_EnCours = false;
-    bool EtalonnageEnCours = false;
     bool First = true;
     // A tick is reading the inputs.
     bool LectureEnCours = false;

@@ -1,5 +1,7 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/capteurs/fichedetectioncapteur.h"
+
 #include "app/instruments/instrumentsedition.h"
 
 #include "app/acquisition/fichechronometre.h"
@@ -251,6 +253,7 @@ TFicheMainBase::~TFicheMainBase() {
     LibereManagerMesureAuto();
     FManagerPlanDeTravail.reset();
     FicheLettreGrecque(true);
+    FicheDetectionCapteur(true);
     TEnvironnementFenetres::Notifie = {};
     TEnvironnementFenetres::DocumentModifie = {};
     TEnvironnementFenetres::FeuilleDialogue = {};
@@ -994,6 +997,7 @@ void TFicheMainBase::closeEvent(QCloseEvent* e) {
     LibereManagerMesureAuto();
     FManagerPlanDeTravail.reset();
     FicheLettreGrecque(true);
+    FicheDetectionCapteur(true);
     e->accept();
 }
 
@@ -1283,6 +1287,10 @@ void TFicheMainBase::MAJ_CourbeEmise() {
 void TFicheMainBase::RafraichirPopupSortie() {
     if (TFrameEmission* f = FControleAcquisition ? FControleAcquisition->FrameEmission() : nullptr)
         f->RafraichirPopupSortie();
+}
+
+void TFicheMainBase::AfficheDetectionCapteur(const std::string& capteurs) {
+    TFicheDetectionCapteur::Execute(capteurs);
 }
 
 void TFicheMainBase::AfficheProprieteDe(const std::string& courbe) {

@@ -203,7 +203,8 @@ public:
     void DemandeMAJTableauDeBord() override;
     void MAJTableauDeBord() override;
     bool LanceCalculAuto() override { return FLanceCalculAuto; }
-    void AfficheDetectionCapteur(const std::string&) override {}
+    // Notification 8: the sensor detection.
+    void AfficheDetectionCapteur(const std::string& capteurs) override;
     void AfficheProprieteDe(const std::string& courbe) override;
     // The brake set-point takes the points dragged in a graph.
     void DeplaceLesPointLoiCouple(const std::string& texte) override;

@@ -1,0 +1,83 @@
+// Base of the dedicated calibration windows: the input selector, a digital display of the reading,
+// the step instructions read from rich-text files, and a timer that closes the window when its
+// sensor leaves the input. The window frees itself when it closes.
+#pragma once
+
+#include "app/main/fichebaseskin.h"
+#include "shared/capteurs.h"
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class TAfficheurDigital;
+
+class TFicheBaseEtalonnage : public TFicheBaseSkin {
+    Q_OBJECT
+public:
+    // The folder of the instruction files (the data folder, the language code, "Etalonnage/");
+    // tests put their own.
+    static inline std::function<std::string()> DossierAideEtalonnage;
+    static std::string DossierAide();
+    // The windows open now (the dashboard's readings wait while one is).
+    static int NombreOuvertes();
+
+    TFicheBaseEtalonnage(QWidget* aOwner, int32_t aNumVoie);
+    ~TFicheBaseEtalonnage() override;
+
+    // Shows the window, not modal.
+    virtual void Execute();
+    // What the CO2-mode window does in place of showing itself.
+    virtual void toto() {}
+
+    bool FDeuxiemeVoie() const { return fDeuxiemeVoie; }
+    void SetDeuxiemeVoie(bool v);
+    std::string NomFichierBase;
+    ComPtr<ICapteur> Capteur;
+
+    void AfficheTitreAfficheur(int32_t aCoeff);
+    void AlignerAfficheur();
+    // Loads an instruction file of the help folder into the text box; a missing file changes nothing.
+    void ChargerFichierRTF(const std::string& aNomFichier);
+    std::string NomFichierE(int32_t aIndex) const;
+    std::string NomFichierE1() const { return NomFichierE(1); }
+    std::string NomFichierE2() const { return NomFichierE(2); }
+
+    virtual void FormActivate();
+    virtual void FormClose();
+    virtual void Timer1Timer();
+    void bsSkinButton2Click();
+    void bsSkinExPanel1ChangeRollState();
+    // The input the selector shows (-1 when none).
+    int32_t EntreeSelectionnee() const;
+
+    QLabel* bsSkinLabel1 = nullptr;
+    QComboBox* bsSkinComboBoxListeEntree = nullptr;
+    TAfficheurDigital* AfficheurDigital1 = nullptr;
+    QPushButton* bsSkinButton1 = nullptr;
+    QGroupBox* bsSkinExPanel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr;
+    QTextEdit* RichEditEtalonnage = nullptr;
+    QTimer Timer1;
+    int HelpContext = 6200;
+
+    // Closing (any way): the close steps once.
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool fDeuxiemeVoie = false;
+    bool FActive = false;
+    bool FFermee = false;
+};
