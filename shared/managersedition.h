@@ -11,6 +11,7 @@ struct IEdition;
 
 inline constexpr const char* NomManagerCourbePiroScope = "libSrvManagerCourbePiroScope.so";
 inline constexpr const char* NomManagerAcquisitionPiroxChim = "libSrvManagerAcquisitionPiroxChim.so";
+inline constexpr const char* NomManagerAcquisitionPiroSpec = "libSrvManagerAcquisitionPiroSpec.so";
 
 // The oscilloscope edition's curve manager: only handed to the oscilloscope driver.
 struct IManagerCourbePiroScope : IUnknown {
@@ -47,4 +48,31 @@ struct IManagerAcquisitionPiroxChim : IUnknown {
     virtual HRESULT PeutRecommencer(WordBool* out) noexcept = 0;
     // The cumulated volume and the next proposed one, in mL.
     virtual HRESULT RecommencerDernierPoint(double* volumeCumule, double* volumePropose) noexcept = 0;
+};
+
+// The spectrometry edition's acquisition manager: spectra, kinetics at one wavelength and series
+// against the concentration, with their curves and graphs. The first argument of every operation is
+// the current spectrophotometer. Wavelengths in nm, times in seconds; Booleans are 16-bit.
+struct IManagerAcquisitionPiroSpec : IUnknown {
+    PIROX_IID("{A3F0C6D2-58E1-4B7A-9C24-6E1D8B0F4A57}")
+    virtual HRESULT Set_Edition(IEdition* edition) noexcept = 0;
+    // ligneDeBase: 0 computed again, 1 the previous one, 2 from the file.
+    virtual HRESULT AcquerirSpectre(ISpectro* spectro, int32_t debut, int32_t fin, int32_t pas, WordBool ajouter,
+                                    int32_t ligneDeBase) noexcept = 0;
+    // mode: 0 spectrum, 1 kinetics, 2 against the concentration; the abscissa range of the graph.
+    virtual HRESULT PreparerAffichage(ISpectro* spectro, int32_t mode, WordBool ajouter, double xMin, double xMax,
+                                      int32_t reserve, WordBool uniteGL, const std::string& idfGraphique) noexcept = 0;
+    virtual HRESULT AcquerirCinetique(ISpectro* spectro, double dureeTotale, double intervalle, WordBool ajouter,
+                                      WordBool calibrer, int32_t longueurOnde) noexcept = 0;
+    virtual HRESULT AjusterSpectre(ISpectro* spectro, int32_t* debut, int32_t* fin, int32_t* pas) noexcept = 0;
+    virtual HRESULT AjusterCinetique(ISpectro* spectro, double* dureeTotale, double* intervalle) noexcept = 0;
+    // A calibration series (avecDroite false) or the deduced concentration of the line y = pente·x +
+    // ordonnee shown in the graph idfGraphique.
+    virtual HRESULT PreparerConcentration(ISpectro* spectro, WordBool ajouter, int32_t longueurOnde, WordBool calibrer,
+                                          WordBool uniteGL, WordBool avecDroite, double pente, double ordonnee,
+                                          WordBool avecGraphique, const std::string& idfGraphique) noexcept = 0;
+    // One sample: the concentration typed (series) or deduced (out).
+    virtual HRESULT AcquerirConcentration(ISpectro* spectro, double* concentration) noexcept = 0;
+    virtual HRESULT PeutRecommencer(ISpectro* spectro, WordBool* out) noexcept = 0;
+    virtual HRESULT RecommencerDernierPoint(ISpectro* spectro, double* concentration) noexcept = 0;
 };

@@ -2,7 +2,10 @@
 
 #include "app/graph/servicesgraphe.h"
 #include "app/instruments/frameacquisitionchim.h"
+#include "app/instruments/ficheconcentrationdeduite.h"
+#include "app/instruments/frameacquisitionspec.h"
 #include "app/instruments/frameoscilloscope.h"
+#include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/menuprincipal.h"
@@ -14,7 +17,9 @@
 #include "core/program/nomsprocessus.h"
 #include "shared/edition.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QThread>
 #include <QVBoxLayout>
@@ -101,8 +106,52 @@ TInstrumentsEdition::TInstrumentsEdition(TFicheMainBase& fiche) : fFiche(fiche) 
         Place(FrameAcquisitionChim);
         fiche.Execute([this] { FrameAcquisitionChim->Clear(); });
     }
+    if (r->FDEFINE_SPEC) {
+        FGestionAppaeilSerie = std::make_unique<TGestionDLLAppareil>("Fct_Create");
+        FGestionAppaeilSerie->ChargerLesDLLAppareils("5.0.5.0");
+        ManagerAcquisitionPiroSpec =
+            ChargeManagerEdition(NomManagerAcquisitionPiroSpec).As<IManagerAcquisitionPiroSpec>();
+        if (ManagerAcquisitionPiroSpec) OleCheck(ManagerAcquisitionPiroSpec->Set_Edition(edition));
+        FGestionPiloteAppareilSerie2 =
+            std::make_unique<TGestionPiloteAppareilSerie>("Spectrophotomètre", false, FGestionAppaeilSerie.get());
+        EnregistreFichesSpectro();
+        FrameAcquisitionSpec = new TFrameAcquisitionSpec(FGestionPiloteAppareilSerie2.get());
+        FrameAcquisitionSpec->ManagerAcquisitionPiroSpec = ManagerAcquisitionPiroSpec;
+        ContexteSpectro() = TContexteSpectro{FrameAcquisitionSpec, FGestionPiloteAppareilSerie2.get(),
+                                             ManagerAcquisitionPiroSpec.Get()};
+        TMenuPrincipal* menu = fiche.MenuPrincipal();
+        if (menu) menu->MAJDisponibilite();
+        auto action = [menu](const char* champ) { return menu ? menu->Action(champ) : nullptr; };
+        FrameAcquisitionSpec->ActiverConcentrationDeduite = [action](bool e) {
+            if (QAction* a = action("ConcentrationDeduite")) a->setEnabled(e);
+        };
+        FrameAcquisitionSpec->ConcentrationDeduiteActive = [action] {
+            QAction* a = action("ConcentrationDeduite");
+            return a && a->isEnabled();
+        };
+        FrameAcquisitionSpec->ActiverSpectrographie = [action](bool e) {
+            if (QAction* a = action("MenuSpectrographie")) a->setEnabled(e);
+        };
+        FrameAcquisitionSpec->FicheConcentrationDeduiteVisible = [] {
+            TFicheBaseSkin* f = GestionFiche().Existante(47);
+            return f && f->isVisible();
+        };
+        FrameAcquisitionSpec->FinAcquisition = [&fiche] { fiche.AfficheStatut("---"); };
+        FrameAcquisitionSpec->OuvreSipper = [] {
+            if (TFicheBaseSkin* f = GestionFiche().FicheParIndex(45)) f->exec();
+        };
+        Place(FrameAcquisitionSpec);
+        fiche.Execute([this] {
+            FrameAcquisitionSpec->Chargement = false;
+            FrameAcquisitionSpec->Clear();
+        });
+    }
     if (TMenuPrincipal* m = fiche.MenuPrincipal())
-        if (r->FDEFINE_SCOPE || r->FDEFINE_CHIM) m->DefinitAction("AcquisitionEntre1", [this] { Acquisition(); });
+        if (r->FDEFINE_SCOPE || r->FDEFINE_CHIM || r->FDEFINE_SPEC)
+            m->DefinitAction("AcquisitionEntre1", [this] { Acquisition(); });
+    // The frame decides the spectrometry items from now on.
+    if (FrameAcquisitionSpec) fiche.Execute([this] { FrameAcquisitionSpec->AfficheNomSpectro(); });
+    if (FrameAcquisitionSpec) fiche.Execute([this] { FrameAcquisitionSpec->GestionParametreAcquisition(false); });
 }
 
 void TInstrumentsEdition::Place(QWidget* frame) {
@@ -123,6 +172,17 @@ TInstrumentsEdition::~TInstrumentsEdition() {
     }
     delete FrameAcquisitionChim;
     FrameAcquisitionChim = nullptr;
+    if (FrameAcquisitionSpec) {
+        // The windows that reach the spectrophotometer are closed first.
+        for (int n : {45, 46, 47})
+            if (TFicheBaseSkin* f = GestionFiche().Existante(n)) f->hide();
+        ContexteSpectro() = TContexteSpectro{};
+        delete FrameAcquisitionSpec;
+        FrameAcquisitionSpec = nullptr;
+    }
+    FGestionPiloteAppareilSerie2.reset();
+    if (ManagerAcquisitionPiroSpec) ManagerAcquisitionPiroSpec->Set_Edition(nullptr);
+    ManagerAcquisitionPiroSpec = nullptr;
     FGestionPiloteAppareilSerie.reset();
     FGestionPiloteAppareilSerie0.reset();
     FGestionPiloteAppareilSerie1.reset();
@@ -134,26 +194,52 @@ TInstrumentsEdition::~TInstrumentsEdition() {
     FGestionAppaeilSerie.reset();
     CoChargeInterface::Decharge(Noms().RepertoireObjetCOM + NomManagerCourbePiroScope);
     CoChargeInterface::Decharge(Noms().RepertoireObjetCOM + NomManagerAcquisitionPiroxChim);
+    CoChargeInterface::Decharge(Noms().RepertoireObjetCOM + NomManagerAcquisitionPiroSpec);
     TCallBackEdition::ExecuteurFilPrincipal() = nullptr;
+}
+
+void TInstrumentsEdition::RecalculeFormules() {
+    fFiche.TableurMAJ();
+    if (fFiche.LanceCalculAuto()) fFiche.ExecuterCalcul();
+    if (TManagerPlanDeTravail* p = fFiche.ManagerPlanDeTravail(); p && p->AFenetreTableur()) p->RafraichirTableur();
 }
 
 void TInstrumentsEdition::Acquisition() {
     if (FrameOscilloscope) FrameOscilloscope->Acquisition();
-    if (FrameAcquisitionChim) {
-        // The main window's wrapper: hourglass, menus off while it runs.
-        fFiche.Activer(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        fFiche.Execute([this] {
-            struct TFin {
-                TFicheMainBase& f;
-                ~TFin() {
-                    QApplication::restoreOverrideCursor();
-                    f.Activer(true);
-                }
-            } fin{fFiche};
-            FrameAcquisitionChim->Acquisition();
+    if (FrameAcquisitionChim) Enveloppe([this] { FrameAcquisitionChim->Acquisition(); });
+    if (FrameAcquisitionSpec)
+        Enveloppe([this] {
+            FrameAcquisitionSpec->Acquisition();
+            QCheckBox* precedente = FrameAcquisitionSpec->CaseLBPrecedante;
+            if (!precedente->isHidden() && precedente->isEnabled()) precedente->setChecked(true);
         });
-    }
+}
+
+void TInstrumentsEdition::Enveloppe(const std::function<void()>& acquisition) {
+    // The main window's wrapper: hourglass, menus off while it runs, the document's formulas
+    // computed again afterwards (also after a failure: points may have been taken).
+    fFiche.Activer(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fFiche.Execute([this, &acquisition] {
+        struct TFin {
+            TFicheMainBase& f;
+            ~TFin() {
+                QApplication::restoreOverrideCursor();
+                f.Activer(true);
+            }
+        } fin{fFiche};
+        try {
+            acquisition();
+        } catch (...) {
+            try {
+                RecalculeFormules();
+            } catch (const std::exception&) {
+                // The acquisition's own failure is the one reported.
+            }
+            throw;
+        }
+        RecalculeFormules();
+    });
 }
 
 TInstrumentsEdition* InstrumentsEdition() { return Instance().get(); }

@@ -8,12 +8,14 @@
 #include "drivers/serie/gestionpiloteappareilserie.h"
 #include "shared/managersedition.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 
 class TFicheMainBase;
 class TFrameAcquisitionChim;
+class TFrameAcquisitionSpec;
 class TFrameOscilloscope;
 
 class TInstrumentsEdition {
@@ -35,8 +37,15 @@ public:
         FGestionPiloteAppareilSerieCommande;
     ComPtr<IManagerAcquisitionPiroxChim> FManagerAcquisitionPiroxChim;
     TFrameAcquisitionChim* FrameAcquisitionChim = nullptr;
+    // Spectrometry edition: the spectrophotometer, the manager.
+    std::unique_ptr<TGestionPiloteAppareilSerie> FGestionPiloteAppareilSerie2;
+    ComPtr<IManagerAcquisitionPiroSpec> ManagerAcquisitionPiroSpec;
+    TFrameAcquisitionSpec* FrameAcquisitionSpec = nullptr;
 
 private:
+    // The main window's acquisition wrapper around a frame's acquisition.
+    void Enveloppe(const std::function<void()>& acquisition);
+    void RecalculeFormules();
     // In the main window's parameter panel.
     void Place(QWidget* frame);
 

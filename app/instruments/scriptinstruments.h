@@ -8,6 +8,16 @@
 //   "chimie": reports "chimie appareil1 <name> | appareil2 <name> | burette <name> | case <box's caption>
 //     | volume <0|1> debit <0|1> pause <0|1> (fields shown) | groupes <G<n>:<top>,<height>,<value>...>"
 //     (the groups of device 1; value: the on/off state 0 or -1, or the line chosen), or "chimie absent".
+//   "spectrometrie": reports "spectrometrie spectro <name> | pages <enabled 0|1> page <index> |
+//     concentration <"Concentration déduite" enabled> | spectrographie <"Spectrographie" enabled> | debut
+//     <text> fin <text> pas <text> | aide-debut <hint of "Début"> | porte-cuve <0|1> sipper <0|1>" (shown),
+//     or "spectrometrie absent";
+//   "spectrographie": reports "spectrographie <visible|cachee> | points <n> | plage <first> <last> | max
+//     <largest value> | pics <wavelength in nm of each marked peak...> | gele <0|1> | exporter <0|1>", or
+//     "spectrographie absent"; "spectrographie attends <s>" serves the events until a spectrum is drawn
+//     (s seconds at most); "spectrographie ferme" closes the window;
+//   "concentration": reports "concentration <visible|cachee> | equation <the result's equation, or -> |
+//     mesure <"Mesure" enabled> | absorbance <text> | concentration <text>" of "Concentration déduite".
 #pragma once
 
 #include <ostream>

@@ -52,6 +52,7 @@
 #include <QThread>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <deque>
@@ -120,6 +121,8 @@ void RegleControle(QWidget* w, const std::string& valeur) {
         if (g->isCheckable()) g->setChecked(v == "1");
     } else if (auto* l = qobject_cast<QListWidget*>(w)) {
         l->setCurrentRow(v.toInt());
+    } else if (auto* o = qobject_cast<QTabWidget*>(w)) {
+        o->setCurrentIndex(v.toInt());
     }
 }
 
@@ -290,6 +293,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
         else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) v = t->toPlainText();
         else if (auto* g = qobject_cast<QGroupBox*>(w)) v = g->isChecked() ? "1" : "0";
+        else if (auto* o = qobject_cast<QTabWidget*>(w)) v = QString::number(o->currentIndex());
         else if (auto* l = qobject_cast<QListWidget*>(w))
             v = QString::number(l->count()) + (l->currentItem() ? " " + l->currentItem()->text() : QString());
         sortie << "valeur " << reste << ' ' << v.toStdString() << '\n';

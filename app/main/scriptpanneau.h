@@ -16,7 +16,7 @@
 //   "controle <object name> [value]": in the open windows, the visible control of that name: a
 //     button is clicked (a check box or radio button set to the value "1" or "0" when one is
 //     given), a checkable group box is ticked by "1", a spin box, combo box (index), list (row),
-//     line edit or text box takes the value.
+//     tab control (page index), line edit or text box takes the value.
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it).
 //   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);

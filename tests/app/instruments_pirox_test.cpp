@@ -17,6 +17,15 @@ protected:
         for (const auto& c : chemins)
             f << c << "\n";
     }
+    // The instrument's rank in the program's port table, after the machine's own ports (-1: absent).
+    int RangPort(const std::string& chemin) {
+        ContextePortsCOM().FichierSupplementaires = tmp / "config/pirox/ports-serie.txt";
+        const auto ports = PortsSysteme();
+        ContextePortsCOM() = TContextePortsCOM{};
+        for (size_t k = 0; k < ports.size(); ++k)
+            if (ports[k].Chemin == chemin) return static_cast<int>(k);
+        return -1;
+    }
 };
 } // namespace
 
@@ -123,4 +132,99 @@ TEST_F(InstrumentsPirox, ChemistryEditionRunsAManualTitrationWithTheSamplePHMete
               std::string::npos)
         << appels;
     EXPECT_NE(appels.rfind("ManagerAcquisitionPiroxChim.Set_Edition(nil)\n"), std::string::npos) << appels;
+}
+
+TEST_F(InstrumentsPirox, SpectrometryEditionLiveSpectrumAndDeducedConcentrationKeptInTheDocument) {
+    const std::string journal = tmp / "managers.txt";
+    const std::string document = tmp / "spectro.pirox";
+    const std::string rapport =
+        Lance("spectrometrie\n"
+              "clic BoutonSpectro\n"
+              "controle ListeAppareil 0\n"
+              "controle BoutonOK\n"
+              "spectrometrie\n"
+              "menu Traitements|Spectrographie\n"
+              "spectrographie attends 60\n"
+              "controle BoutonGel 1\n"
+              "spectrographie\n"
+              "controle BoutonExporter\n"
+              "spectrographie ferme\n"
+              "rapport\n"
+              "controle PagesSpectro 2\n"
+              "menu E&xécuter|Acquisition des entrées\n"
+              "statut\n"
+              "controle bsSkinEditVolume 0.5\n"
+              "reponse ok\n"
+              "controle BoutonAcquerirConcentration\n"
+              "controle bsSkinEditVolume 1\n"
+              "reponse ok\n"
+              "controle BoutonAcquerirConcentration\n"
+              "controle bsSkinEditVolume 2\n"
+              "reponse ok\n"
+              "controle BoutonAcquerirConcentration\n"
+              "reponse oui\n"
+              "controle BoutonTerminerConcentration\n"
+              "menu Traitements|Calculs spécifiques|Concentration déduite\n"
+              "depose 47 Spectre\n"
+              "concentration\n"
+              "depose 47 Absorbance\n"
+              "traitement 47\n"
+              "concentration\n"
+              "controle BoutonMesure\n"
+              "concentration\n"
+              "spectrometrie\n"
+              "rapport\n"
+              "enregistre " + document + "\n"
+              "quitte\n",
+              std::chrono::seconds(180), {{"PIROX_JOURNAL_MANAGERS", journal}}, "1280x1024x24", {"/FNL:PiroxSpec"});
+    const auto spectro = LignesDebutant(rapport, "spectrometrie ");
+    ASSERT_EQ(spectro.size(), 3u) << rapport;
+    EXPECT_NE(spectro[0].find("spectrometrie spectro  | pages 0 page 1 | concentration 0 | spectrographie 0"),
+              std::string::npos)
+        << rapport;
+    // The sample spectrophotometer (340 to 1000 nm by 1 nm, with a live spectrum) adapts the panel.
+    EXPECT_NE(spectro[1].find("spectrometrie spectro Essai SP-1 | pages 1 page 1 | concentration 1 | spectrographie 1 | "
+                              "debut 340 fin 1000 pas 1 | aide-debut Valeur possible : 340 à 999 nm | porte-cuve 1 sipper 1"),
+              std::string::npos)
+        << rapport;
+    // The live spectrum: 350 to 850 nm read, plotted to 800 nm, its two narrow lines marked.
+    const std::string live = DerniereLigne(rapport, "spectrographie ");
+    EXPECT_NE(live.find("spectrographie visible | points 1001 | plage 0 900 |"), std::string::npos) << rapport;
+    EXPECT_NE(live.find(" 450"), std::string::npos) << rapport;
+    EXPECT_NE(live.find(" 650"), std::string::npos) << rapport;
+    EXPECT_NE(live.find("| gele 1 | exporter 1"), std::string::npos) << rapport;
+    const auto courbes = LignesDebutant(rapport, "courbes ");
+    ASSERT_EQ(courbes.size(), 2u) << rapport;
+    EXPECT_EQ(courbes[0], "courbes 1") << rapport;
+    // The spectrum in metres is refused as a calibration curve; the series is taken.
+    EXPECT_NE(rapport.find("message La courbe sélectionnée n'a pas les unitées convenables"), std::string::npos)
+        << rapport;
+    const auto concentration = LignesDebutant(rapport, "concentration ");
+    ASSERT_EQ(concentration.size(), 3u) << rapport;
+    EXPECT_EQ(concentration[0], "concentration visible | equation - | mesure 0 | absorbance --- | concentration ---")
+        << rapport;
+    EXPECT_NE(concentration[1].find("| equation 0.25*x-0.01 | mesure 1 |"), std::string::npos) << rapport;
+    EXPECT_EQ(concentration[2].find("absorbance --- |"), std::string::npos) << rapport;
+    EXPECT_NE(concentration[2].find("| concentration 2"), std::string::npos) << rapport;
+    EXPECT_NE(DerniereLigne(rapport, "traitement ").find("| source Absorbance"), std::string::npos) << rapport;
+    // The window shown locks the panel on the concentration page.
+    EXPECT_NE(spectro[2].find("| pages 0 page 2 |"), std::string::npos) << rapport;
+    EXPECT_EQ(courbes[1], "courbes 3") << rapport;
+    const std::string appels = LitFichierTest(journal);
+    EXPECT_NE(appels.find("ManagerAcquisitionPiroSpec.PreparerConcentration(SP-1,0,600,-1,-1,0,1,0,0,-)\n"
+                          "ManagerAcquisitionPiroSpec.AcquerirConcentration(SP-1,0.5)\n"
+                          "ManagerAcquisitionPiroSpec.AcquerirConcentration(SP-1,1)\n"
+                          "ManagerAcquisitionPiroSpec.AcquerirConcentration(SP-1,2)\n"),
+              std::string::npos)
+        << appels;
+    EXPECT_NE(appels.find("ManagerAcquisitionPiroSpec.PreparerConcentration(SP-1,-1,600,0,-1,-1,0.25,-0.01,-1,graphe)"),
+              std::string::npos)
+        << appels;
+
+    // Read back: the curves and the window with its line.
+    const std::string relu = Lance("ouvre " + document + "\ntraitement 47\nconcentration\nrapport\nquitte\n",
+                                   std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxSpec"});
+    EXPECT_NE(relu.find("courbes 3"), std::string::npos) << relu;
+    EXPECT_NE(DerniereLigne(relu, "traitement ").find("| source Absorbance"), std::string::npos) << relu;
+    EXPECT_NE(DerniereLigne(relu, "concentration ").find("| equation 0.25*x-0.01 |"), std::string::npos) << relu;
 }

@@ -1,7 +1,12 @@
 // Stub of the chemistry edition's acquisition manager, built for the tests: it accepts the calls the
 // program makes and writes each one to the file named by PIROX_JOURNAL_MANAGERS, when set. A device is
-// written by its model name, or "nil"; the manual titration proposes 0.5 mL after each point.
+// written by its model name, or "nil"; the manual titration proposes 0.5 mL after each point. A
+// kinetics writes the curve "pH" of 3 points into the document, all at 7 the first time and one more at
+// each kinetics after it.
+#include "shared/courbes.h"
+#include "shared/edition.h"
 #include "shared/managersedition.h"
+#include "shared/safecall.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,8 @@ class TManagerChimEssai final : public TInterface_Object, public IManagerAcquisi
 public:
     PIROX_COM_OBJECT(IManagerAcquisitionPiroxChim)
     HRESULT Set_Edition(IEdition* edition) noexcept override {
+        edition_ = edition;
+        if (!edition) courbe_ = nullptr;
         return Note(std::string("Set_Edition(") + (edition ? "document" : "nil") + ")");
     }
     HRESULT TitrageAutomatique(IAppareilChimieCommande* c, IAppareilChimie* a0, IAppareilChimie* a1, double v,
@@ -47,6 +54,10 @@ public:
     }
     HRESULT Cinetique(IAppareilChimie* a0, IAppareilChimie* a1, double total, double intervalle,
                       WordBool ajouter) noexcept override {
+        if (edition_) {
+            const HRESULT r = SafeCall([this] { EcritCinetique(); });
+            if (Failed(r)) return r;
+        }
         return Note("Cinetique(" + Nom(a0) + "," + Nom(a1) + "," + Nombre(total) + "," + Nombre(intervalle) + "," +
                     std::to_string(ajouter) + ")");
     }
@@ -80,11 +91,36 @@ public:
     }
 
 private:
+    void EcritCinetique() {
+        if (!courbe_) {
+            ICourbes2D* courbes = nullptr;
+            OleCheck(edition_->Courbes(&courbes));
+            ComPtr<ICourbes2D> c = ComPtr<ICourbes2D>::Attach(courbes);
+            ICourbe2D* nouvelle = nullptr;
+            OleCheck(c->CreationCourbe2DEx("pH", "t", "{00000000-0000-0000-0000-000000000000}",
+                                           "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}", 3, -1, -1, &nouvelle));
+            courbe_ = ComPtr<ICourbe2D>::Attach(nouvelle);
+        }
+        ICourbe1D *x = nullptr, *y = nullptr;
+        OleCheck(courbe_->Get_X(&x));
+        OleCheck(courbe_->Get_Y(&y));
+        ComPtr<ICourbe1D> cx = ComPtr<ICourbe1D>::Attach(x), cy = ComPtr<ICourbe1D>::Attach(y);
+        for (int i = 0; i < 3; ++i) {
+            OleCheck(cx->Set_Valeur(i, i));
+            OleCheck(cy->Set_Valeur(7.0 + cinetiques_, i));
+        }
+        ++cinetiques_;
+        edition_->Avertir(0, 0, "", 5);
+        edition_->Avertir(0, 0, "", 4);
+    }
     static HRESULT Note(const std::string& appel) {
         Journal("ManagerAcquisitionPiroxChim." + appel);
         return S_OK;
     }
     std::vector<double> points_;
+    IEdition* edition_ = nullptr;
+    ComPtr<ICourbe2D> courbe_;
+    int cinetiques_ = 0;
 };
 } // namespace
 

@@ -281,56 +281,118 @@ public:
         return S_OK;
     }
 
-    // ISpectro
-    HRESULT LigneDeBasePrecedenteValide(int32_t, int32_t, int32_t, WordBool* out) noexcept override {
-        *out = 0;
+    // ISpectro: capabilities from lo_min, lo_max, pas_min, intervalle_min (nm, s), the flags absorbance,
+    // transmission, calibration_lo, ligne_base, spectre_defaut, porte_cuve, sipper, temps_reel (0|1)
+    // and positions; the calibration is compulsory from calibration_obligatoire_des nm on; the
+    // previous baseline is valid when ligne_base_valide=1.
+    HRESULT LigneDeBasePrecedenteValide(int32_t d, int32_t f, int32_t p, WordBool* out) noexcept override {
+        Journal("LigneDeBasePrecedenteValide(" + std::to_string(d) + "," + std::to_string(f) + "," + std::to_string(p) + ")");
+        *out = Booleen(Entier("ligne_base_valide", 0) != 0);
         return S_OK;
     }
-    HRESULT Set_MesureAbsorbance(WordBool) noexcept override { return S_OK; }
-    HRESULT Set_MesureTransmission(WordBool) noexcept override { return S_OK; }
-    HRESULT CalibrationFacultative(int32_t, WordBool* out) noexcept override {
-        *out = Vrai;
+    HRESULT Set_MesureAbsorbance(WordBool v) noexcept override { return Note("Set_MesureAbsorbance", v); }
+    HRESULT Set_MesureTransmission(WordBool v) noexcept override { return Note("Set_MesureTransmission", v); }
+    HRESULT CalibrationFacultative(int32_t lo, WordBool* out) noexcept override {
+        *out = Booleen(lo < Entier("calibration_obligatoire_des", 100000));
         return S_OK;
     }
     HRESULT Get_Capacites(TCapacitesSpectro* out) noexcept override {
         *out = TCapacitesSpectro{};
+        uint8_t* o = out->Octets;
+        auto octet = [&](int offset, const char* cle, int defaut) { o[offset] = Entier(cle, defaut) ? 1 : 0; };
+        auto entier = [&](int offset, const char* cle, int defaut) {
+            const uint32_t v = static_cast<uint32_t>(Entier(cle, defaut));
+            for (int k = 0; k < 4; ++k) o[offset + k] = static_cast<uint8_t>(v >> (8 * k));
+        };
+        octet(0, "absorbance", 1);
+        octet(1, "transmission", 1);
+        octet(2, "calibration_lo", 1);
+        octet(4, "ligne_base", 1);
+        entier(5, "lo_max", 1000);
+        entier(9, "lo_min", 340);
+        entier(13, "pas_min", 1);
+        entier(17, "intervalle_min", 1);
+        octet(21, "spectre_defaut", 0);
+        octet(22, "porte_cuve", 0);
+        octet(25, "porte_cuve", 0);
+        octet(24, "sipper", 0);
+        octet(27, "sipper", 0);
+        entier(28, "positions", 1);
+        octet(49, "temps_reel", 1);
         return S_OK;
     }
-    HRESULT AllerPosition(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_PositionReference(int32_t* out) noexcept override { return Entier32(out, 1); }
-    HRESULT Set_PositionReference(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_PositionEchantillon(int32_t* out) noexcept override { return Entier32(out, 2); }
-    HRESULT Set_PositionEchantillon(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_VolumeMort(int32_t* out) noexcept override { return Entier32(out, 0); }
-    HRESULT Set_VolumeMort(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_VolumeAspiration(int32_t* out) noexcept override { return Entier32(out, 0); }
-    HRESULT Set_VolumeAspiration(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_DelaiMesure(int32_t* out) noexcept override { return Entier32(out, 0); }
-    HRESULT Set_DelaiMesure(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_VolumeRincage(int32_t* out) noexcept override { return Entier32(out, 0); }
-    HRESULT Set_VolumeRincage(int32_t) noexcept override { return S_OK; }
-    HRESULT Get_NomPosition(int32_t p, std::string* out) noexcept override { return Texte(out, "Position " + std::to_string(p)); }
-    HRESULT Rincer() noexcept override { return S_OK; }
-    HRESULT LireSpectre(double* ordonnees, double* longueursOnde, int32_t*, int32_t* nbPoints, WordBool, WordBool* saturation,
-                        WordBool* out) noexcept override {
-        const int n = std::min(Entier("points", 1001), static_cast<int>(NbPointsSpectreMax));
+    HRESULT AllerPosition(int32_t p) noexcept override { return Note("AllerPosition", p); }
+    HRESULT Get_PositionReference(int32_t* out) noexcept override { return Entier32(out, reference_); }
+    HRESULT Set_PositionReference(int32_t v) noexcept override {
+        reference_ = v;
+        return Note("Set_PositionReference", v);
+    }
+    HRESULT Get_PositionEchantillon(int32_t* out) noexcept override { return Entier32(out, echantillon_); }
+    HRESULT Set_PositionEchantillon(int32_t v) noexcept override {
+        echantillon_ = v;
+        return Note("Set_PositionEchantillon", v);
+    }
+    HRESULT Get_VolumeMort(int32_t* out) noexcept override { return Entier32(out, volumeMort_); }
+    HRESULT Set_VolumeMort(int32_t v) noexcept override {
+        volumeMort_ = v;
+        return Note("Set_VolumeMort", v);
+    }
+    HRESULT Get_VolumeAspiration(int32_t* out) noexcept override { return Entier32(out, aspiration_); }
+    HRESULT Set_VolumeAspiration(int32_t v) noexcept override {
+        aspiration_ = v;
+        return Note("Set_VolumeAspiration", v);
+    }
+    HRESULT Get_DelaiMesure(int32_t* out) noexcept override { return Entier32(out, delai_); }
+    HRESULT Set_DelaiMesure(int32_t v) noexcept override {
+        delai_ = v;
+        return Note("Set_DelaiMesure", v);
+    }
+    HRESULT Get_VolumeRincage(int32_t* out) noexcept override { return Entier32(out, rincage_); }
+    HRESULT Set_VolumeRincage(int32_t v) noexcept override {
+        rincage_ = v;
+        return Note("Set_VolumeRincage", v);
+    }
+    HRESULT Get_NomPosition(int32_t p, std::string* out) noexcept override { return Texte(out, "Cuve " + std::to_string(p)); }
+    HRESULT Rincer() noexcept override {
+        Journal("Rincer");
+        return S_OK;
+    }
+    // A lamp spectrum from 350 to 850 nm: a broad band at 550 nm and two narrow lines at 450 and 650 nm,
+    // in proportion to the integration time.
+    HRESULT LireSpectre(double* ordonnees, double* longueursOnde, int32_t* temps, int32_t* nbPoints, WordBool gainAuto,
+                        WordBool* saturation, WordBool* out) noexcept override {
+        if (gainAuto) *temps = 100;
+        const int n = std::clamp(Entier("points", 1001), 2, static_cast<int>(NbPointsSpectreMax));
+        const double echelle = std::max(1, *temps) / 100.0;
         for (int i = 0; i < n; ++i) {
-            const double nm = 350.0 + i * (500.0 / std::max(1, n - 1));
+            const double nm = 350.0 + i * (500.0 / (n - 1));
             longueursOnde[i] = nm * 1e-9;
-            ordonnees[i] = std::exp(-std::pow((nm - 550.0) / 40.0, 2));
+            ordonnees[i] = echelle * (4000 * std::exp(-std::pow((nm - 550.0) / 40.0, 2)) +
+                                      9000 * std::exp(-std::pow((nm - 450.0) / 2.0, 2)) +
+                                      6000 * std::exp(-std::pow((nm - 650.0) / 2.0, 2)));
         }
         *nbPoints = n;
         *saturation = 0;
         *out = Vrai;
         return S_OK;
     }
-    HRESULT ArreterSpectre() noexcept override { return S_OK; }
-    HRESULT ChargerCorrection(const std::string&) noexcept override { return S_OK; }
+    HRESULT ArreterSpectre() noexcept override {
+        Journal("ArreterSpectre");
+        return S_OK;
+    }
+    HRESULT ChargerCorrection(const std::string& f) noexcept override {
+        Journal("ChargerCorrection(" + f + ")");
+        return S_OK;
+    }
 
 private:
     static HRESULT Texte(std::string* out, const std::string& v) {
         if (!out) return E_POINTER;
         *out = v;
+        return S_OK;
+    }
+    static HRESULT Note(const std::string& appel, int32_t v) {
+        Journal(appel + "(" + std::to_string(v) + ")");
         return S_OK;
     }
     static HRESULT Entier32(int32_t* out, int32_t v) {
@@ -352,6 +414,7 @@ private:
     IEdition* edition_ = nullptr;
     WordBool avantTransfert_ = 0;
     std::map<int32_t, int32_t> valeurs_;
+    int32_t reference_ = 1, echantillon_ = 2, volumeMort_ = 300, aspiration_ = 500, delai_ = 2, rincage_ = 1000;
 };
 } // namespace
 
