@@ -5,6 +5,12 @@
 #include "app/acquisition/frameconsignemoteur.h"
 #include "app/acquisition/hoteacquisition.h"
 #include "app/acquisition/parametreconsignemoteur.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/xml/fichierblocs.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/monhint.h"
+#include "app/main/fichegraphique.h"
+#include "app/main/managerplandetravail.h"
 #include "shared/runtime.h"
 #include "tests/app/panneau_environnement.h"
 
@@ -12,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -225,6 +233,127 @@ TEST_F(ConsigneFrein, BlocRelu) {
     EXPECT_EQ(controle->OpenSpecifique(bloc), "");
     EXPECT_EQ(frein->Parametre().NombreEtapes(), 2);
     EXPECT_EQ(frein->FListeFrameParametres.size(), 2u);
+}
+
+// Opening a document in the motor edition rebuilds the output from its points without marking the
+// document modified, however long the events are pumped after it.
+TEST_F(ConsigneFrein, DocumentOuvertNonModifie) {
+    Entrees({0});
+    PointsEtTe("101", "10 ms");
+    frein->AjouteUneEtape();
+    const std::string doc = (dossier_ / "frein.pirox").string();
+    ASSERT_TRUE(fiche->Save(doc, true));
+    frein->SupprimeUneEtape();
+    ASSERT_TRUE(fiche->Save(doc, true));
+    frein->AjouteUneEtape();
+    frein->AjouteUneEtape();
+    ASSERT_TRUE(fiche->Save(doc, true));
+    Vus.clear();
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(frein->Parametre().NombreEtapes(), 2);
+    Attends([] { return false; }, 300);
+    EXPECT_TRUE(fiche->fSauvegardeOk);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    // The output follows the points read.
+    ComPtr<ISorties> s;
+    OleCheck(GetInstanceCarte()->Sorties(0, s.Put()));
+    PSafeArray y = nullptr;
+    OleCheck(s->Get_DataY(&y));
+    ASSERT_NE(y, nullptr);
+    ASSERT_GE(y->Size(), 101u);
+    const std::vector<double> attendu = Y(frein->Parametre(), 101);
+    for (size_t k = 0; k < 101; ++k) EXPECT_NEAR((*y)[k], attendu[k], 1e-9) << k;
+}
+
+// A block cut anywhere is named in the reading report and leaves the
+// set-point as it was: nothing is half-read.
+TEST_F(ConsigneFrein, BlocIlliblesNommeEtRienDeLu) {
+    TParametreConsigneMoteur source;
+    for (int i = 0; i < 3; ++i) source.AjouteUneEtape();
+    source.Etape(2).Valeur = 12.5;
+    source.ValeurInitiale = 7;
+    const std::string bloc = source.GetDataXML(TParametreConsigneMoteur::Tag);
+    const std::string ligne = i18n::_("La consigne du frein") + "\r\n";
+    // Cut after the opening tag at every tenth of the block.
+    std::vector<std::string> mauvais;
+    const size_t debut = bloc.find('>') + 1;
+    for (int k = 1; k < 10; ++k) mauvais.push_back(bloc.substr(0, debut + (bloc.size() - debut) * static_cast<size_t>(k) / 10));
+    for (const std::string& m : mauvais) {
+        SCOPED_TRACE(m);
+        controle->InitSpecifique();
+        frein->AjouteUneEtape();
+        EXPECT_EQ(controle->OpenSpecifique(m), ligne);
+        ASSERT_EQ(frein->Parametre().NombreEtapes(), 1);
+        EXPECT_EQ(frein->Parametre().Etape(0).Abscisse, 50);
+        EXPECT_EQ(frein->Parametre().ValeurInitiale, 0);
+        EXPECT_EQ(frein->FListeFrameParametres.size(), 1u);
+    }
+
+    // In a document: the other blocks are read, the report names the set-point.
+    const std::string doc = (dossier_ / "coupe.pirox").string();
+    frein->AjouteUneEtape();
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string contenu;
+    uint64_t taille = 0;
+    bool bom = false;
+    ASSERT_TRUE(fichierblocs::LitTexte(doc, contenu, taille, bom));
+    const std::string fermante = std::string("</") + TParametreConsigneMoteur::Tag + ">";
+    const size_t f = contenu.find(fermante);
+    ASSERT_NE(f, std::string::npos);
+    contenu.erase(f - 20, 20 + fermante.size());
+    fichierblocs::EcritFichier(doc, {contenu}, true);
+    Vus.clear();
+    controle->InitSpecifique();
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(frein->Parametre().NombreEtapes(), 0);
+    EXPECT_TRUE(std::any_of(Vus.begin(), Vus.end(), [](const std::string& v) {
+        return v.find(i18n::_("La consigne du frein")) != std::string::npos;
+    })) << ::testing::PrintToString(Vus);
+}
+
+// An invalid timing on the panel hides the torque-law points of the graphs and builds no output; a
+// valid one shows them again.
+TEST_F(ConsigneFrein, PointsMasquesSurUnCadencementInvalide) {
+    fiche->resize(1200, 900);
+    fiche->CreationPlanDeTravail();
+    fiche->show();
+    TManagerPlanDeTravail* plan = fiche->ManagerPlanDeTravail();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_GE(plan->NombreFicheGraphiqueVisible(), 1);
+    TFrameGraphique2D* g = plan->FicheGraphiqueVisible(0)->FrameGraphique2D1;
+    ASSERT_NE(g, nullptr);
+    auto utilises = [&] {
+        int n = 0;
+        for (int i = 0; i < 10; ++i) n += g->QuelMonHint(i)->Tag == 1;
+        return n;
+    };
+    Entrees({0});
+    PointsEtTe("101", "10 ms");
+    frein->AjouteUneEtape();
+    EXPECT_EQ(utilises(), 3);
+    ComPtr<ISorties> s;
+    OleCheck(GetInstanceCarte()->Sorties(0, s.Put()));
+    auto taille = [&] {
+        PSafeArray y = nullptr;
+        OleCheck(s->Get_DataY(&y));
+        return y ? y->Size() : 0u;
+    };
+    ASSERT_EQ(taille(), 101u);
+
+    // Too few points: no period, no points shown, the output left as it was.
+    f->EditNbPoint->setText("5");
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_TRUE(std::isnan(f->TeTemporelle));
+    EXPECT_EQ(utilises(), 0);
+    frein->AjouteUneEtape();
+    EXPECT_EQ(utilises(), 0);
+    EXPECT_EQ(taille(), 101u);
+
+    f->EditNbPoint->setText("201");
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_FALSE(std::isnan(f->TeTemporelle));
+    EXPECT_EQ(utilises(), 4);
+    EXPECT_EQ(taille(), 201u);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The main window on the PCI card kind, over the driver library and its simulated card: the card is
 // loaded and seen as present (start-up keeps it), the panel offers the card's ranges under the card's
 // own names, the differential pairs and every input as trigger source, the status bar names the card;
-// the logic lines window drives the card's ports; a true-RMS run measures the simulated sine; a sensor
-// code on a connector of the card is identified and names its input.
+// the logic lines window drives the card's ports; a timed run with the output playing a square wave
+// (looped back to EA3), an XY run, a step-by-step run and a true-RMS measure fill their curves from
+// the simulated signals; a sensor code on a connector of the card is identified and names its input.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/ficheacquisitionpasapas.h"
 #include "app/acquisition/fichelogique.h"
 #include "app/acquisition/frameentreepasapas.h"
+#include "app/acquisition/frameemissionparam.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/main/gestionfiche.h"
 
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -187,6 +190,103 @@ TEST_F(PanneauPCI, ValeursEfficaces) {
     const std::vector<double> y = Colonne(IDFCourbe(0), false);
     ASSERT_GE(y.size(), 2u);
     for (double v : y) EXPECT_NEAR(v, 5 / std::sqrt(2.0), 0.05);
+}
+
+// A timed run with output 0 playing a square wave: EA0 records the 5 V sine, EA3 the output looped
+// back, one sample behind.
+TEST_F(PanneauPCI, AcquisitionTemporelleAvecLaSortieBouclee) {
+    Entrees({0, 3});
+    PointsEtTe("200", "1 ms");
+    ASSERT_NE(e, nullptr);
+    TFrameEmissionParam* s = e->Panneau(0);
+    ASSERT_NE(s, nullptr);
+    if (!s->CaseSortieActive->isChecked()) s->CaseSortieActive->click();
+    s->BoutonsortieCarre->click();
+    s->TrackBarMinimumSortie->setValue(-4);
+    s->TrackBarMaximumSortie->setValue(4);
+    s->TrackEditNbPeriodeSortie->setValue(4);
+    ASSERT_TRUE(controle->SortieActiveEtOk(controle->Parametre(), 0));
+    Lance(false);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    TGUID idfSortie{};
+    OleCheck(fiche->GestionManager()->FManagerAcquisition->IDF_CourbeSortie(0, &idfSortie));
+    const std::vector<double> sortie = Colonne(GUIDToString(idfSortie), false);
+    const std::vector<double> sinus = Colonne(IDFCourbe(0), false), boucle = Colonne(IDFCourbe(3), false);
+    ASSERT_EQ(sortie.size(), 200u);
+    ASSERT_EQ(sinus.size(), 200u);
+    ASSERT_EQ(boucle.size(), 200u);
+    // Four periods of a square between -4 and 4 V.
+    int hauts = 0;
+    for (double v : sortie) {
+        EXPECT_NEAR(std::fabs(v), 4, 1e-9);
+        if (v > 0) ++hauts;
+    }
+    EXPECT_EQ(hauts, 100);
+    for (size_t r = 1; r < 200; ++r) EXPECT_NEAR(boucle[r], sortie[r - 1], 0.01) << r;
+    EXPECT_NEAR(*std::max_element(sinus.begin(), sinus.end()), 5, 0.05);
+    EXPECT_NEAR(*std::min_element(sinus.begin(), sinus.end()), -5, 0.05);
+    // Sampled every millisecond.
+    const std::vector<double> t = Colonne(IDFCourbe(0), true);
+    ASSERT_EQ(t.size(), 200u);
+    EXPECT_NEAR(t[199] - t[0], 0.199, 1e-9);
+}
+
+// An XY run: EA1's square (±3 V) against EA0's sine until the program stops it.
+TEST_F(PanneauPCI, AcquisitionXY) {
+    Entrees({0, 1});
+    Page(f->TS_XY);
+    ASSERT_EQ(f->TypeCadencementActuel(false), 4);
+    f->bsSkinEditVariation->SetValue(0.01);
+    Lance(false, 500);
+    for (const std::string& v : Vus) EXPECT_EQ(v.find("Arrêt"), std::string::npos) << v;
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    const std::vector<double> x = Colonne(IDFCourbe(1), true), y = Colonne(IDFCourbe(1), false);
+    ASSERT_GE(y.size(), 3u);
+    ASSERT_EQ(x.size(), y.size());
+    for (double v : y) EXPECT_NEAR(std::fabs(v), 3, 0.02);
+    for (double v : x) EXPECT_LE(std::fabs(v), 5.05);
+    // The sine moves between points.
+    EXPECT_GT(*std::max_element(x.begin(), x.end()) - *std::min_element(x.begin(), x.end()), 0.01);
+}
+
+// A step-by-step run: two points of EA0's sine against a typed abscissa.
+TEST_F(PanneauPCI, AcquisitionPasAPas) {
+    Entrees({0});
+    Page(f->TS_PasAPas);
+    f->EditNomAbscisse->setText("Volume");
+    std::string echec = "pas de fenêtre";
+    QTimer guet;
+    QElapsedTimer attente;
+    attente.start();
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        TFicheAcquisitionPasAPas* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TFicheAcquisitionPasAPas*>(t); p && p->isVisible()) w = p;
+        if (!w) {
+            if (attente.elapsed() > 30000) guet.stop();
+            return;
+        }
+        guet.stop();
+        echec.clear();
+        TFrameEntreePasAPas* x = w->Lignes().back();
+        for (int n = 1; n <= 2 && echec.empty(); ++n) {
+            x->SetTexte(QString::number(n));
+            w->ValideBoutonAcquerir();
+            w->bsSkinButtonAcquerir->click();
+            if (!Attends([&] { return w->IPrecAbscisse == n; }, 20000)) echec = "point " + std::to_string(n);
+        }
+        w->close();
+    });
+    guet.start(10);
+    fiche->Execute([&] { controle->ActionAcquisition(false); });
+    guet.stop();
+    EXPECT_EQ(echec, "");
+    EXPECT_FALSE(fiche->AcqusitionEnCours);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    EXPECT_EQ(Colonne(IDFCourbe(0), true), (std::vector<double>{1, 2}));
+    const std::vector<double> y = Colonne(IDFCourbe(0), false);
+    ASSERT_EQ(y.size(), 2u);
+    for (double v : y) EXPECT_LE(std::fabs(v), 5.05);
 }
 
 // A temperature sensor (code 1) on connector 0 of the card: the acquisition library's search finds it
