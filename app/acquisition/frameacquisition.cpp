@@ -782,6 +782,12 @@ void TFrameAcquisition::GereTrioPourCalculTempsTotal(QObject* Sender) {
     bool ok = false;
     int32_t points = EditNbPoint->text().trimmed().toInt(&ok);
     if (!ok) return;
+    // Points out of the card's range: no period until they are mended.
+    if (points < 10 || points > outilscarte::NombrePointsMax(NbVoieActive(), NbSortieActive())) {
+        TeTemporelle = NaNPirox;
+        hote.CadencementPanneau(false);
+        return;
+    }
     double te = bsSkinTempsEditTe->Value();
     bool valide = false;
     const double avant = DureeSaisie(valide);

@@ -50,11 +50,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 using R = TConfiguration_Fonction_Reseau;
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
+
+// Whether the text holds the block of that tag: 0 absent, 1 whole (opening and closing tags),
+// -1 cut (a reading would change the settings half-way).
+int BlocPresent(const std::string& texte, const char* tag) {
+    const size_t d = texte.find(std::string("<") + tag);
+    if (d == std::string::npos) return 0;
+    return texte.find(std::string("</") + tag + ">", d) == std::string::npos ? -1 : 1;
+}
 
 IManagerAcquisition& Manager() {
     IManagerAcquisition* m = outilscarte::Manager();
@@ -693,9 +702,10 @@ void TControleAcquisition::SaveSpecifique(const std::string& aNomFichier) {
 
 std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
     std::string echecs;
-    if (fFrameKORDAVI && texte.find(std::string("<") + TParametreKORDAVI::Tag) != std::string::npos) {
+    if (const int bloc = BlocPresent(texte, TParametreKORDAVI::Tag); fFrameKORDAVI && bloc != 0) {
         TParametreKORDAVI lu;
         try {
+            if (bloc < 0) throw std::runtime_error(TParametreKORDAVI::Tag);
             lu.SetDataXML(TParametreKORDAVI::Tag, texte);
             fFrameKORDAVI->Parametre().SetDataXML(TParametreKORDAVI::Tag, texte);
             fFrameKORDAVI->ParametreToIHTM();
@@ -703,10 +713,11 @@ std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
             echecs += i18n::_("Le réglage des acquistions") + "\r\n";
         }
     }
-    if (fFrameConsigneMoteur && texte.find(std::string("<") + TParametreConsigneMoteur::Tag) != std::string::npos) {
+    if (const int bloc = BlocPresent(texte, TParametreConsigneMoteur::Tag); fFrameConsigneMoteur && bloc != 0) {
         // Read into a copy first: a damaged block leaves the set-point as it was.
         TParametreConsigneMoteur lu;
         try {
+            if (bloc < 0) throw std::runtime_error(TParametreConsigneMoteur::Tag);
             lu.SetDataXML(TParametreConsigneMoteur::Tag, texte);
             TParametreConsigneMoteur& p = fFrameConsigneMoteur->Parametre();
             p.SetDataXML(TParametreConsigneMoteur::Tag, texte);

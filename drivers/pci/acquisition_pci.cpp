@@ -263,6 +263,8 @@ bool TAcquisition_PCI::Tour(bool events, int32_t& points) {
         }
         if (PiroxEscapeEnfonce()) ArretUtilisateur();
         Coeff = 1.0 / std::max(FNombreDeMoyenne, 1);
+        // The arrays are the program's again: the end of the run resizes them.
+        verrous.clear();
         if (events) OleCheck(FParent->AcquisitionTermineEvent(points));
         return true;
     } catch (const EArretUtilisateur&) {

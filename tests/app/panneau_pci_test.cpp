@@ -223,30 +223,38 @@ TEST_F(PanneauPCI, AcquisitionTemporelleAvecLaSortieBouclee) {
     }
     EXPECT_EQ(hauts, 100);
     for (size_t r = 1; r < 200; ++r) EXPECT_NEAR(boucle[r], sortie[r - 1], 0.01) << r;
-    EXPECT_NEAR(*std::max_element(sinus.begin(), sinus.end()), 5, 0.05);
-    EXPECT_NEAR(*std::min_element(sinus.begin(), sinus.end()), -5, 0.05);
+    // Twenty samples a period of the 50 Hz sine, at any phase: the peaks read at least 5·cos 9°.
+    EXPECT_NEAR(*std::max_element(sinus.begin(), sinus.end()), 5, 0.07);
+    EXPECT_NEAR(*std::min_element(sinus.begin(), sinus.end()), -5, 0.07);
     // Sampled every millisecond.
     const std::vector<double> t = Colonne(IDFCourbe(0), true);
     ASSERT_EQ(t.size(), 200u);
     EXPECT_NEAR(t[199] - t[0], 0.199, 1e-9);
 }
 
-// An XY run: EA1's square (±3 V) against EA0's sine until the program stops it.
+// An XY run: EA1's square (±3 V) against EA2's ramp (±4 V at 1 Hz), the ramp being the reference,
+// until the program stops it. The card reads a point every 20 ms: EA0's 50 Hz sine would give the
+// same value at every point and never pass the variation.
 TEST_F(PanneauPCI, AcquisitionXY) {
-    Entrees({0, 1});
+    Entrees({1, 2});
     Page(f->TS_XY);
     ASSERT_EQ(f->TypeCadencementActuel(false), 4);
+    f->bsSkinComboBoxAbscisse->setCurrentIndex(1);
+    emit f->bsSkinComboBoxAbscisse->activated(1);
+    f->bsSkinComboBoxReference->setCurrentIndex(1);
+    emit f->bsSkinComboBoxReference->activated(1);
     f->bsSkinEditVariation->SetValue(0.01);
     Lance(false, 500);
     for (const std::string& v : Vus) EXPECT_EQ(v.find("Arrêt"), std::string::npos) << v;
     EXPECT_TRUE(Vus.empty()) << Vus.front();
     const std::vector<double> x = Colonne(IDFCourbe(1), true), y = Colonne(IDFCourbe(1), false);
-    ASSERT_GE(y.size(), 3u);
+    // About 25 points in 500 ms; a loaded machine reads fewer.
+    ASSERT_GE(y.size(), 5u);
     ASSERT_EQ(x.size(), y.size());
     for (double v : y) EXPECT_NEAR(std::fabs(v), 3, 0.02);
-    for (double v : x) EXPECT_LE(std::fabs(v), 5.05);
-    // The sine moves between points.
-    EXPECT_GT(*std::max_element(x.begin(), x.end()) - *std::min_element(x.begin(), x.end()), 0.01);
+    for (double v : x) EXPECT_LE(std::fabs(v), 4.05);
+    // Each point past the variation of the reference: the ramp moves 0.16 V every 20 ms.
+    for (size_t k = 1; k < x.size(); ++k) EXPECT_GE(std::fabs(x[k] - x[k - 1]), 0.01) << k;
 }
 
 // A step-by-step run: two points of EA0's sine against a typed abscissa.
