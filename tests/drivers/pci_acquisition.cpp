@@ -203,6 +203,27 @@ TEST_F(AcquisitionPCI, SortieEtDeuxEntrees) {
     EXPECT_EQ(puits->SansPoints(), (std::vector<std::string>{"Termine 200"}));
 }
 
+// The end of a run tells the program with every array free: it resizes the curves there. During
+// the points the card holds them.
+TEST_F(AcquisitionPCI, TableauxLibresALaFin) {
+    Regler({PCI_VOIE_SORTIE, 0, 3}, 50, 1000);
+    for (int32_t v : {0, 3, PCI_VOIE_SORTIE})
+        Lier(v, 50);
+    for (int32_t k = 0; k < 50; ++k)
+        Y(PCI_VOIE_SORTIE)[k] = 1;
+    std::vector<std::string> vus;
+    puits->Reaction = [&](const std::string& e) {
+        if (e == "Point 10" || e.rfind("Termine", 0) == 0)
+            for (int32_t v : {0, 3})
+                vus.push_back(e + (X(v).Locked() || Y(v).Locked() ? " tenu" : " libre"));
+        return S_OK;
+    };
+    int32_t n = 0;
+    ASSERT_EQ(Lancer(n), S_OK) << erreur;
+    EXPECT_EQ(vus, (std::vector<std::string>{"Point 10 tenu", "Point 10 tenu", "Termine 50 libre",
+                                             "Termine 50 libre"}));
+}
+
 // The step-by-step and XY runs prepare the card with no point of their own; a run still needs one.
 TEST_F(AcquisitionPCI, PreparationsSansPoints) {
     sim->Signaux[0] = TSourceSignal::FaitContinu(1.5);
