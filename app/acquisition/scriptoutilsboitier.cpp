@@ -6,6 +6,7 @@
 #include "app/main/controleacquisition.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
+#include "core/program/cartes.h"
 #include "core/program/gestionmanager.h"
 #include "core/base/texte/lignes.h"
 #include "shared/acquisition.h"
@@ -155,6 +156,24 @@ bool ExecuteLigneOutilsBoitier(TFicheMainBase& fiche, const std::string& action,
                 OleCheck(y->Get_Unite(&unite));
             }
             sortie << "ordonnee " << k++ << ' ' << nom << " | " << unite << '\n';
+        }
+        return true;
+    }
+    if (action == "logique") {
+        // Each logic block of the card as the card reads it back.
+        ICarte* carte = GetInstanceCarte();
+        TInfos infos;
+        if (carte) OleCheck(carte->Infos(&infos));
+        sortie << "logique " << (carte ? infos.NombreLogique : 0) << '\n';
+        for (int32_t i = 0; carte && i < infos.NombreLogique; ++i) {
+            ILogiques* l = nullptr;
+            OleCheck(carte->Logiques(i, &l));
+            int32_t sens = -1, valeur = -1;
+            if (l) {
+                OleCheck(l->Get_Direction(&sens));
+                OleCheck(l->Get_Valeur(&valeur));
+            }
+            sortie << "bloc " << i << " sens " << sens << " valeur " << valeur << '\n';
         }
         return true;
     }

@@ -13,6 +13,8 @@
 //     over (the window's controls are named bsSkinEditNom, bsSkinComboBoxUnite, bsSkinButtonSuivant,
 //     bsSkinButtonPrecedent, bsSkinButtonAnnuler for the next lines);
 //   "ordonnees": reports "ordonnee k <name> | <unit identifier>" for each keyboard ordinate prepared;
+//   "logique": reports "logique <n>" with the card's number of logic blocks, then "bloc i sens d valeur v"
+//     for each block as the card reads it back;
 //   "pause <ms>": the program serves its events that long;
 //   "attends fin <s>": events served until no acquisition runs (s seconds at most).
 #pragma once

@@ -2,7 +2,8 @@
 // "Acquisition" page loads the PCI card driver, whose simulated card stands in for the card; two
 // inputs, 1000 points at 1 ms are recorded from the main window and follow the simulated signals (a
 // 5 V sine on EA0, a 3 V square on EA1); saved, closed and started again with the PCI kind in its
-// local configuration, the program gives back the same curves on the same card.
+// local configuration, the program gives back the same curves on the same card. The logic lines window,
+// opened from "Exécuter", sets port B's two halves as outputs and writes their lines on the card.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,33 @@ TEST_F(CartePCIPirox, ChoisieDansLesOptionsEtEnregistree) {
         EXPECT_EQ(DerniereLigne(apres, ligne), DerniereLigne(avant, ligne)) << ligne;
     EXPECT_EQ(DerniereLigne(apres, "extremes 0 "), DerniereLigne(avant, "extremes 0 "));
     EXPECT_EQ(DerniereLigne(apres, "extremes 1 "), DerniereLigne(avant, "extremes 1 "));
+}
+
+TEST_F(CartePCIPirox, LignesLogiquesEcritesSurLaCarte) {
+    const std::string r = Lance("menu Outils|Options\n"
+                                "controle bsSkinListBoxCategorie 0\n"
+                                "controle bsSkinComboBoxInterface 0\n"
+                                "controle BoutonOK\n"
+                                "menu Exécuter|Logique\n"
+                                "pause 300\n"
+                                "controle CaseSensPortBBit03 1\n"
+                                "controle CaseSensPortBBit47 1\n"
+                                "controle CasePortBBit0 1\n"
+                                "controle CasePortBBit2 1\n"
+                                "controle CasePortBBit7 1\n"
+                                "logique\n"
+                                "controle CasePortBBit03Entree 1\n"
+                                "logique\n"
+                                "quitte\n");
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find(": caché"), std::string::npos) << r;
+    EXPECT_EQ(r.find(": désactivé"), std::string::npos) << r;
+    EXPECT_NE(r.find("logique 4\n"), std::string::npos) << r;
+    // Lines 0 and 2 of the low half, line 7 (bit 3 of the high half) set.
+    const size_t avant = r.find("bloc 0 sens 1 valeur 5\nbloc 1 sens 1 valeur 8\n");
+    EXPECT_NE(avant, std::string::npos) << r;
+    // The low half back to input.
+    EXPECT_NE(r.find("bloc 0 sens 0 ", avant + 1), std::string::npos) << r;
 }
 
 } // namespace
