@@ -781,9 +781,8 @@ void TFrameAcquisition::GereTrioPourCalculTempsTotal(QObject* Sender) {
         return;
     bool ok = false;
     int32_t points = EditNbPoint->text().trimmed().toInt(&ok);
-    if (!ok) return;
-    // Points out of the card's range: no period until they are mended.
-    if (points < 10 || points > outilscarte::NombrePointsMax(NbVoieActive(), NbSortieActive())) {
+    // Points missing or out of the card's range: no period until they are mended.
+    if (!ok || points < 10 || points > outilscarte::NombrePointsMax(NbVoieActive(), NbSortieActive())) {
         TeTemporelle = NaNPirox;
         hote.CadencementPanneau(false);
         return;

@@ -354,6 +354,13 @@ TEST_F(ConsigneFrein, PointsMasquesSurUnCadencementInvalide) {
     EXPECT_FALSE(std::isnan(f->TeTemporelle));
     EXPECT_EQ(utilises(), 4);
     EXPECT_EQ(taille(), 201u);
+
+    // No points at all: hidden again, the output kept.
+    f->EditNbPoint->clear();
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_TRUE(std::isnan(f->TeTemporelle));
+    EXPECT_EQ(utilises(), 0);
+    EXPECT_EQ(taille(), 201u);
 }
 
 } // namespace
