@@ -2,6 +2,10 @@
 
 #include "app/acquisition/outilscarte.h"
 #include "app/capteurs/choixmodecapteur.h"
+#include "app/capteurs/etalonnageaccelerometre.h"
+#include "app/capteurs/etalonnageglavq7.h"
+#include "app/capteurs/etalonnagegruma3.h"
+#include "app/capteurs/etalonnagekivomodeco2.h"
 #include "app/capteurs/etatetalonnage.h"
 #include "app/capteurs/fichebaseetalonnage.h"
 #include "app/capteurs/ficheetalonnage.h"
@@ -106,6 +110,18 @@ std::string GuidCapteur(ICapteur* c) {
     return GUIDToString(g);
 }
 
+// The dedicated windows of the program, registered once before the first choice.
+void EnregistreFichesDediees() {
+    static const bool fait = [] {
+        EnregistreFicheEtalonnageGLAV_Q7();
+        EnregistreFicheEtalonnageKIVO_ModeCO2();
+        EnregistreFicheEtalonnageAccelerometre();
+        EnregistreFicheEtalonnageGRUMA3();
+        return true;
+    }();
+    (void)fait;
+}
+
 } // namespace
 
 bool ConversionPhCO2Active() { return ConversionPhCO2Test ? ConversionPhCO2Test() : ConversionPhCO2(); }
@@ -131,6 +147,7 @@ const TMetaFicheBaseEtalonnage* TGestionEtalonnage::ObtenirFicheEtalonnage(ICapt
 
 const TMetaFicheBaseEtalonnage* TGestionEtalonnage::ObtenirFicheEtalonnage(const std::string& aGuid,
                                                                           int32_t aNumeroEntree) {
+    EnregistreFichesDediees();
     const std::string g = Majuscules(aGuid);
     if (g == kPH || g == kPH2) {
         EtatReglageCO2 = 0;
