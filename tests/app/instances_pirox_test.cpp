@@ -51,6 +51,9 @@ TEST(InstancesPirox, DeuxProgrammesSeTrouventEtRecoivent) {
         120s))
         << temoin.ListeClient() << bio.Sortie() << chim.Sortie();
 
+    // A peer takes texts only from peers it knows; the identity posted at this side's start may have
+    // found the program's socket not yet listening: it is posted again, ahead of the text.
+    temoin.SendIndentite(temoin.HandleClient(temoin.IndexClient("PiroxChim")));
     temoin.Send_String("xxx Bonjour de Temoin", "PiroxChim");
     ASSERT_TRUE(Attend(
         temoin, [&] { return chim.Sortie().find("xxx Bonjour de Temoin") != std::string::npos; }, 60s))
