@@ -41,38 +41,6 @@ struct THorsCapteur {
     }
 };
 
-// The channel order and the settings a prepared reading changes, put back whatever happens.
-struct TOrdreGarde {
-    IAcquisition& a;
-    std::vector<int32_t> ordre;
-    double periode = 0;
-    int32_t points = 0;
-    WordBool permanent = WB_FALSE;
-    TDeclanchement declanchement;
-    explicit TOrdreGarde(IAcquisition& acquisition) : a(acquisition) {
-        int32_t n = 0;
-        OleCheck(a.Get_OrdreVoie_NombreTotal(&n));
-        for (int32_t i = 0; i < n && i < NB_PLACES_ORDRE_VOIE; ++i) {
-            int32_t v = -1;
-            OleCheck(a.Get_OrdreVoie_Liste(i, &v));
-            ordre.push_back(v);
-        }
-        OleCheck(a.Get_DureeEchantillonnage(&periode));
-        OleCheck(a.Get_NombreDePoint(&points));
-        OleCheck(a.Get_ModePermanent(&permanent));
-        OleCheck(a.Get_Declanchement(&declanchement));
-    }
-    ~TOrdreGarde() {
-        a.OrdreVoie_Vide();
-        for (int32_t v : ordre)
-            if (v >= 0) a.OrdreVoie_Ajoute(v);
-        a.Set_DureeEchantillonnage(periode);
-        a.Set_NombreDePoint(points);
-        a.Set_ModePermanent(permanent);
-        a.Set_Declanchement(declanchement);
-    }
-};
-
 const char* const kNomsFaces[4] = {"Y haut", "Y bas", "X haut", "X bas"};
 
 } // namespace
@@ -100,7 +68,7 @@ TMesureDeuxVoies TFicheEtalonnageAccelerometre::MesureDeuxVoiesAccelerometre(int
     ComPtr<IAcquisition> a;
     OleCheck(carte->Acquisition(a.Put()));
     if (!a) return r;
-    TOrdreGarde garde(*a);
+    TRestaureOrdre garde(*a, OrdreVoies(*a));
     OleCheck(a->OrdreVoie_Vide());
     OleCheck(a->OrdreVoie_Ajoute(aEntreeP));
     OleCheck(a->OrdreVoie_Ajoute(aEntreeM));

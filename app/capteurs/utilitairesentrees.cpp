@@ -123,6 +123,8 @@ ComPtr<IAcquisition> AcquisitionPresente(ICarte* carte) {
     return a;
 }
 
+} // namespace
+
 std::vector<int32_t> OrdreVoies(IAcquisition& a) {
     int32_t n = 0;
     OleCheck(a.Get_OrdreVoie_NombreTotal(&n));
@@ -135,32 +137,25 @@ std::vector<int32_t> OrdreVoies(IAcquisition& a) {
     return v;
 }
 
-// Puts the saved channel order back, whatever happened meanwhile, and the settings a configured
-// reading changes (period, points, permanent mode, trigger), so that the next acquisition finds the
-// card as the user left it.
-struct TRestaureOrdre {
-    IAcquisition& a;
-    std::vector<int32_t> ordre;
-    double periode = 0;
-    int32_t points = 0;
-    WordBool permanent = WB_FALSE;
-    TDeclanchement declanchement;
-    TRestaureOrdre(IAcquisition& acquisition, std::vector<int32_t> o) : a(acquisition), ordre(std::move(o)) {
-        OleCheck(a.Get_DureeEchantillonnage(&periode));
-        OleCheck(a.Get_NombreDePoint(&points));
-        OleCheck(a.Get_ModePermanent(&permanent));
-        OleCheck(a.Get_Declanchement(&declanchement));
-    }
-    ~TRestaureOrdre() {
-        a.OrdreVoie_Vide();
-        for (int32_t v : ordre)
-            if (v >= 0) a.OrdreVoie_Ajoute(v);
-        a.Set_DureeEchantillonnage(periode);
-        a.Set_NombreDePoint(points);
-        a.Set_ModePermanent(permanent);
-        a.Set_Declanchement(declanchement);
-    }
-};
+TRestaureOrdre::TRestaureOrdre(IAcquisition& acquisition, std::vector<int32_t> o)
+    : a(acquisition), ordre(std::move(o)) {
+    OleCheck(a.Get_DureeEchantillonnage(&periode));
+    OleCheck(a.Get_NombreDePoint(&points));
+    OleCheck(a.Get_ModePermanent(&permanent));
+    OleCheck(a.Get_Declanchement(&declanchement));
+}
+
+TRestaureOrdre::~TRestaureOrdre() {
+    a.OrdreVoie_Vide();
+    for (int32_t v : ordre)
+        if (v >= 0) a.OrdreVoie_Ajoute(v);
+    a.Set_DureeEchantillonnage(periode);
+    a.Set_NombreDePoint(points);
+    a.Set_ModePermanent(permanent);
+    a.Set_Declanchement(declanchement);
+}
+
+namespace {
 
 void Configure(IAcquisition& a, double periode, int32_t nombre) {
     OleCheck(a.Set_DureeEchantillonnage(periode));

@@ -7,6 +7,7 @@
 #include "shared/carte.h"
 
 #include <cstdint>
+#include <vector>
 
 class QComboBox;
 
@@ -39,3 +40,22 @@ double MesureMoyenneEntree(ICarte* carte, int32_t entree, bool configurer, doubl
 // 10 points whatever nombre is).
 void MesureMoyenneEntreeEx(ICarte* carte, int32_t entree1, int32_t entree2, double periode, int32_t nombre,
                            bool configurer, double& moyenne1, double& moyenne2);
+
+// The card's channel order as it stands.
+std::vector<int32_t> OrdreVoies(IAcquisition& a);
+
+// Puts the saved channel order back, whatever happened meanwhile, and the settings a configured
+// reading changes (period, points, permanent mode, trigger), so that the next acquisition finds the
+// card as the user left it.
+struct TRestaureOrdre {
+    IAcquisition& a;
+    std::vector<int32_t> ordre;
+    double periode = 0;
+    int32_t points = 0;
+    WordBool permanent = WB_FALSE;
+    TDeclanchement declanchement;
+    TRestaureOrdre(IAcquisition& acquisition, std::vector<int32_t> o);
+    ~TRestaureOrdre();
+    TRestaureOrdre(const TRestaureOrdre&) = delete;
+    TRestaureOrdre& operator=(const TRestaureOrdre&) = delete;
+};
