@@ -505,8 +505,10 @@ void TSurnevo::SetListeIDFSortie(const std::string& texte) {
 }
 std::string TSurnevo::GetListeIDFClavier() const { return TexteListe(FlisteIDFClavier); }
 void TSurnevo::SetListeIDFClavier(const std::string& texte) {
+    // Only the 8 keyboard curves are bound: a saved list keeps 8 lines, so it does not grow by 8
+    // lines on each opening and saving.
     FlisteIDFClavier = LignesDe(texte);
-    FlisteIDFClavier.insert(FlisteIDFClavier.end(), 8, IDF_NUL);
+    FlisteIDFClavier.resize(8, IDF_NUL);
 }
 std::string TSurnevo::GetListeIDFSup() const { return TexteListe(FlisteIDFSup); }
 void TSurnevo::SetListeIDFSup(const std::string& texte) {

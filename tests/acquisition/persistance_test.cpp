@@ -75,13 +75,53 @@ TEST_F(Persistance, LiaisonsNomsXYEtClavierRelus) {
     WordBool trms = WB_FALSE;
     OleCheck(m->Get_PasApas_TRMS(&trms));
     EXPECT_EQ(trms, WB_TRUE);
-    // The keyboard ordinates: the 8 lines read, then 8 null ones.
+    // The keyboard ordinates: their 8 lines read back, and kept at 8 by each further save and opening.
     OleCheck(m->FournirNomClavierPreparation(&s));
     EXPECT_EQ(Lignes(s), (std::vector<std::string>{"Clavier_ 1", "Clavier_ 2"}));
     std::string relu;
     OleCheck(m->Get_DataXML("BLOC-ACQUISTION", &relu));
-    EXPECT_EQ(Compte(Element(relu, "ListeIDFClavier"), "{"), 16u);
+    EXPECT_EQ(Compte(Element(relu, "ListeIDFClavier"), "{"), 8u);
+    EXPECT_EQ(Element(relu, "ListeIDFClavier"), Element(xml, "ListeIDFClavier"));
     EXPECT_EQ(Element(relu, "ListeIDFSup"), Element(xml, "ListeIDFSup"));
+    ComPtr<IManagerAcquisition> m2 = Relu(relu);
+    std::string encore;
+    OleCheck(m2->Get_DataXML("BLOC-ACQUISTION", &encore));
+    EXPECT_EQ(Element(encore, "ListeIDFClavier"), Element(xml, "ListeIDFClavier"));
+    OleCheck(m2->FournirNomClavierPreparation(&s));
+    EXPECT_EQ(Lignes(s), (std::vector<std::string>{"Clavier_ 1", "Clavier_ 2"}));
+}
+
+TEST_F(Persistance, OrdonneesClavierLuesSurHuitLignes) {
+    BrancheCarte();
+    OleCheck(manager->ParametreAcquisition(0b1, TC_PasAPas, 2, -1, -1, WB_FALSE, "V", "", -1, false, 0));
+    std::string xml;
+    OleCheck(manager->Get_DataXML("BLOC-ACQUISTION", &xml));
+    const std::vector<std::string> idf = Lignes(Element(xml, "ListeIDFClavier"));
+    ASSERT_GE(idf.size(), 2u);
+    const std::string avant = "<LISTEIDFCLAVIER>" + Element(xml, "ListeIDFClavier") + "</LISTEIDFCLAVIER>";
+    ASSERT_NE(xml.find(avant), std::string::npos);
+    // Lines saved, lines read back: a short list is padded with null identifiers, a long one (as an
+    // earlier version wrote after several savings) keeps its first 8 lines.
+    const struct {
+        int lus;
+        size_t attendus;
+    } cas[] = {{0, 8}, {1, 8}, {2, 8}, {8, 8}, {16, 8}, {40, 8}};
+    for (const auto& c : cas) {
+        std::string texte;
+        for (int i = 0; i < c.lus; ++i) texte += (i < 2 ? idf[static_cast<size_t>(i)] : NUL) + "\r\n";
+        std::string modifie = xml;
+        modifie.replace(modifie.find(avant), avant.size(), "<LISTEIDFCLAVIER>" + texte + "</LISTEIDFCLAVIER>");
+        ComPtr<IManagerAcquisition> m = Relu(modifie);
+        std::string relu;
+        OleCheck(m->Get_DataXML("BLOC-ACQUISTION", &relu));
+        const std::vector<std::string> l = Lignes(Element(relu, "ListeIDFClavier"));
+        ASSERT_EQ(l.size(), c.attendus) << c.lus;
+        for (size_t i = 0; i < l.size(); ++i)
+            EXPECT_EQ(l[i], i < 2 && static_cast<int>(i) < c.lus ? idf[i] : NUL) << c.lus << " " << i;
+        std::string noms;
+        OleCheck(m->FournirNomClavierPreparation(&noms));
+        EXPECT_EQ(Lignes(noms).size(), static_cast<size_t>(std::min(c.lus, 2))) << c.lus;
+    }
 }
 
 TEST_F(Persistance, FichierEtBaliseAbsente) {
