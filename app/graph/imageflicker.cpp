@@ -75,8 +75,14 @@ void TImageFlicker::Superpose(const QImage& source, QImage& cible) {
     for (int y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
         auto* c = reinterpret_cast<uint32_t*>(cible.scanLine(y));
+        // A row of the layer left empty is only read; the others are written whole (a transparent
+        // pixel writes back the target's own), both loops running on several pixels at a time.
+        uint32_t trace = 0;
         for (int x = 0; x < w; ++x)
-            if (s[x] != Transparent) c[x] = s[x];
+            trace |= s[x] ^ Transparent;
+        if (trace == 0) continue;
+        for (int x = 0; x < w; ++x)
+            c[x] = s[x] != Transparent ? s[x] : c[x];
     }
 }
 

@@ -78,6 +78,13 @@ HRESULT TMarqueurs::RechercherMarqueur(TGUID idf, IMarqueur** out) noexcept {
 }
 
 void TMarqueurs::SetDataXML(const std::string& tag, std::string_view texte) {
+    // Only the block is renamed and read, not the whole document; a tag that a renaming could make or
+    // unmake takes the renamed whole text.
+    if (tag.find_first_of("<>/") == std::string::npos && tag.rfind("LESMARQUEUR", 0) != 0) {
+        const size_t d = texte.find("<" + tag);
+        const size_t f = d == std::string_view::npos ? d : texte.find("</" + tag + ">", d);
+        if (f != std::string_view::npos) texte = texte.substr(d, f + tag.size() + 3 - d);
+    }
     std::string t(texte);
     t = RemplaceTout(std::move(t), "<LESMARQUEURACQUISITIONS>", "<LESMARQUEURS>");
     t = RemplaceTout(std::move(t), "</LESMARQUEURACQUISITIONS>", "</LESMARQUEURS>");

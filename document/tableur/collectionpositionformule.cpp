@@ -183,6 +183,7 @@ int32_t TCollectionPositionFormule::IndexFormuleAjoute(const std::string& formul
 }
 
 void TCollectionPositionFormule::RetireCase(const std::string& idf, int32_t ligne) {
+    OublieSuite();
     int item = -1, plage = -1;
     if (!RechercheCase(idf, ligne, item, plage)) return;
     TCollectionDebutFin& l = Position(item)->ListeDebutFin;
@@ -195,6 +196,7 @@ void TCollectionPositionFormule::RetireCase(const std::string& idf, int32_t lign
 
 void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t ligne,
                                                const std::string& formule) {
+    OublieSuite();
     if (textexml::Trim(formule).empty()) {
         RetireCase(idf, ligne);
         FOrdreCalcul.EffaceCellule(idf, ligne);
@@ -225,9 +227,59 @@ void TCollectionPositionFormule::PlacerFormule(const std::string& idf, int32_t l
         PlacerFormule(idf, ligne, std::string());
         throw;
     }
+    NoteSuite(idf, ligne);
+}
+
+void TCollectionPositionFormule::NoteSuite(const std::string& idf, int32_t ligne) {
+    FSuite.Item = nullptr;
+    FSuite.Sure = false;
+    int item = -1, plage = -1;
+    if (!RechercheCase(idf, ligne, item, plage)) return;
+    FSuite.Item = Position(item);
+    FSuite.Index = item;
+    FSuite.Plage = plage;
+    FSuite.Ligne = ligne;
+}
+
+bool TCollectionPositionFormule::ProlongeSuite(const std::string& idf, int32_t ligne, const std::string& formule) {
+    if (FSuite.Sure && int64_t{FSuite.Ligne} + 1 == ligne && idf == FSuite.Idf && formule == FSuite.Formule &&
+        FOrdreCalcul.ProlongeSiSure(*FSuite.Ordre, ligne)) {
+        Position(FSuite.Index)->ListeDebutFin.DebutFin(FSuite.Plage)->IndexFin = ligne;
+        FSuite.Ligne = ligne;
+        return true;
+    }
+    FSuite.Sure = false;
+    const TSuite& s = FSuite;
+    if (!s.Item || int64_t{s.Ligne} + 1 != ligne || s.Index >= Count() || Position(s.Index) != s.Item)
+        return false;
+    TPositionFormuleItem* p = Position(s.Index);
+    TCollectionDebutFin& l = p->ListeDebutFin;
+    if (s.Plage >= l.Count() || l.DebutFin(s.Plage)->IndexFin != s.Ligne || p->IDFCourbe != idf ||
+        p->IndexFormule < 0 || static_cast<size_t>(p->IndexFormule) != FDerniereFormule ||
+        FDerniereFormule >= ListeFormule.size() || ListeFormule[FDerniereFormule] != formule ||
+        textexml::Trim(formule).empty())
+        return false;
+    // A range ending just above this one would be joined to it.
+    const int32_t debut = l.DebutFin(s.Plage)->IndexDebut;
+    for (int k = 0; k < l.Count(); ++k)
+        if (int64_t{l.DebutFin(k)->IndexFin} + 1 == debut) return false;
+    const std::string* liens = FOrdreCalcul.ManagerDesMoteurDeCalCul().LiensConnus(formule);
+    if (!liens) return false;
+    // The calculation order holds nothing at or below the row, so neither does any placement.
+    TPlageFormule* plage = FOrdreCalcul.PlageAProlonger(idf, ligne, *liens, formule);
+    if (!plage) return false;
+    l.DebutFin(s.Plage)->IndexFin = ligne;
+    FOrdreCalcul.Prolonge(*plage, ligne);
+    FSuite.Ligne = ligne;
+    FSuite.Sure = true;
+    FSuite.Idf = idf;
+    FSuite.Formule = formule;
+    FSuite.Ordre = plage;
+    return true;
 }
 
 void TCollectionPositionFormule::RetirePlage(const std::string& idf, int32_t debut, int32_t fin) {
+    OublieSuite();
     for (int i = Count() - 1; i >= 0; --i) {
         TPositionFormuleItem* p = Position(i);
         if (p->IDFCourbe != idf) continue;
@@ -248,6 +300,7 @@ void TCollectionPositionFormule::RetirePlage(const std::string& idf, int32_t deb
 
 void TCollectionPositionFormule::PlacerPlage(const std::string& idf, int32_t debut, int32_t fin,
                                              const std::string& formule) {
+    OublieSuite();
     if (fin < debut) return;
     if (textexml::Trim(formule).empty()) {
         RetirePlage(idf, debut, fin);
@@ -312,6 +365,7 @@ constexpr int64_t kCellulesChargeesMax = 20'000'000;
 } // namespace
 
 void TCollectionPositionFormule::EnregistreTout() {
+    OublieSuite();
     FOrdreCalcul.Clear();
     OublieItems();
     // Checked whole before anything is registered.

@@ -69,6 +69,13 @@ public:
     // Places (or with an empty text removes) the formula of one cell and registers it with the
     // calculation order.
     void PlacerFormule(const std::string& idf, int32_t ligne, const std::string& formule);
+    // A formula typed on the row under the cell last placed, in the same column with the same text,
+    // when nothing lies at or below that row: both range lists lengthened at once, as PlacerFormule
+    // leaves them. False when the cell needs PlacerFormule (nothing changed).
+    bool ProlongeSuite(const std::string& idf, int32_t ligne, const std::string& formule);
+    // To be called by every change of the placements or of the calculation order other than
+    // PlacerFormule and ProlongeSuite.
+    void OublieSuite() { FSuite.Sure = false; }
     // The same for rows debut to fin at once, as placing each row in ascending order would leave them
     // (a refused row stops there).
     void PlacerPlage(const std::string& idf, int32_t debut, int32_t fin, const std::string& formule);
@@ -83,9 +90,10 @@ public:
     // Registers every placement with the calculation order (after a load).
     void EnregistreTout();
     // To be called after items are added or deleted, or the formula list changed, from outside.
-    void OublieItems() const {
+    void OublieItems() {
         FItemsValides = false;
         FDerniereFormule = SIZE_MAX;
+        OublieSuite();
     }
 
 private:
@@ -103,4 +111,18 @@ private:
     mutable bool FItemsValides = false;
     // The formula index last found.
     mutable size_t FDerniereFormule = 0;
+    // The cell last placed: its item (and position in the collection), range and row. Sure: the
+    // row was lengthened by ProlongeSuite and nothing else changed since, so the next row of the same
+    // column and text only needs its cycle check.
+    struct TSuite {
+        const TPositionFormuleItem* Item = nullptr;
+        int Index = -1;
+        int Plage = -1;
+        int32_t Ligne = -1;
+        bool Sure = false;
+        std::string Idf, Formule;
+        TPlageFormule* Ordre = nullptr;
+    };
+    TSuite FSuite;
+    void NoteSuite(const std::string& idf, int32_t ligne);
 };

@@ -49,15 +49,20 @@ void TManagerDesMoteurDeCalCul::Ajoute(const std::string& aFormule) {
 
 const std::string& TManagerDesMoteurDeCalCul::Liens(const std::string& aFormule) {
     static const std::string kAucun;
+    const std::string* l = LiensConnus(aFormule);
+    return l ? *l : kAucun;
+}
+
+const std::string* TManagerDesMoteurDeCalCul::LiensConnus(const std::string& aFormule) {
     const size_t i = Index(aFormule);
-    if (i == std::string::npos) return kAucun;
+    if (i == std::string::npos) return nullptr;
     std::optional<std::string>& l = FLiens[i];
     if (!l) {
         std::string liste;
         OleCheck(FListeMoteurCalcul[i]->FournirVariable(&liste));
         l = std::move(liste);
     }
-    return *l;
+    return &*l;
 }
 
 IMoteurCalcul* TManagerDesMoteurDeCalCul::RetrouveMoteur(const std::string& aFormule) const noexcept {

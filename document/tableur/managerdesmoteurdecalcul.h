@@ -27,6 +27,8 @@ public:
     // The curve references of the text's engine (its FournirVariable), asked once per compilation;
     // empty without an engine.
     const std::string& Liens(const std::string& aFormule);
+    // The same for a text already known; null when the text has no engine.
+    const std::string* LiensConnus(const std::string& aFormule);
     // Entries whose text is exactly the old one get the new text and recompile.
     void ModifierFormule(const std::string& aOldFormule, const std::string& aNewFormule);
     // Recompiles every engine from its text.

@@ -466,6 +466,34 @@ void TManagerOrdreCalcul::AjouteLiaisonPlage(const std::string& aCourbe, int32_t
     Place(cible, debut, fin, Interne(aFormule), &liens);
 }
 
+TPlageFormule* TManagerOrdreCalcul::PlageAProlonger(const std::string& aCourbe, int32_t ligne,
+                                                    const std::string& aListeliason, const std::string& aFormule) {
+    // Only the column and reference list last met: nothing is looked up or read here.
+    if (!LigneValide(ligne) || !FDerniereCourbe || FDerniereCourbe->idf != aCourbe || !FDernierTexteLu ||
+        *FDernierTexteLu != aListeliason)
+        return nullptr;
+    TCourbeOrdreCalcul& c = *FDerniereCourbe;
+    if (c.fPlages.empty()) return nullptr;
+    TPlageFormule& p = c.fPlages.rbegin()->second;
+    if (int64_t{p.fin} + 1 != ligne || p.liens != FDerniersLiens || !p.formule || *p.formule != aFormule)
+        return nullptr;
+    return PlageSure(c, ligne, ligne, *p.liens) ? &p : nullptr;
+}
+
+bool TManagerOrdreCalcul::ProlongeSiSure(TPlageFormule& plage, int32_t ligne) {
+    if (!LigneValide(ligne) || int64_t{plage.fin} + 1 != ligne || !PlageSure(*plage.colonne, ligne, ligne, *plage.liens))
+        return false;
+    Prolonge(plage, ligne);
+    return true;
+}
+
+void TManagerOrdreCalcul::Prolonge(TPlageFormule& plage, int32_t ligne) {
+    for (const TLien& l : *plage.liens)
+        l.colonne->NoteLigne(LigneLue(l, ligne));
+    plage.fin = ligne;
+    NoteLignes(plage);
+}
+
 bool TManagerOrdreCalcul::PlageSure(const std::string& aCourbe, int32_t debut, int32_t fin,
                                     const std::string& aListeliason) {
     if (fin < debut || !LigneValide(debut) || !LigneValide(fin)) return false;

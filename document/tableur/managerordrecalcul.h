@@ -139,6 +139,16 @@ public:
     // Whether a formula with this reference list on rows debut to fin of the column can close no
     // cycle (false too when the list does not read).
     bool PlageSure(const std::string& aCourbe, int32_t debut, int32_t fin, const std::string& aListeliason);
+    // The last range of the column when it ends just above the row with this formula and reference
+    // list, and can take the row with no cycle: placing the formula there only lengthens it. Null
+    // otherwise; nothing changes.
+    TPlageFormule* PlageAProlonger(const std::string& aCourbe, int32_t ligne, const std::string& aListeliason,
+                                   const std::string& aFormule);
+    // Lengthens that range by the row, as AjouteLiaison does.
+    void Prolonge(TPlageFormule& plage, int32_t ligne);
+    // The same for the range PlageAProlonger gave and Prolonge lengthened, nothing else having
+    // changed since, when the row can close no cycle; false otherwise (nothing changes).
+    bool ProlongeSiSure(TPlageFormule& plage, int32_t ligne);
     // Rows debut to fin of the column lose their formula.
     void EffacePlage(const std::string& aCourbe, int32_t debut, int32_t fin);
     void Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille);

@@ -36,6 +36,7 @@ HRESULT TTableur::Get_FormuleCellule(const std::string& idfCourbe, int32_t index
 HRESULT TTableur::Set_FormuleCellule(const std::string& idfCourbe, int32_t index,
                                      const std::string& formule) noexcept {
     return SafeCall([&] {
+        if (ListePositionFormule.ProlongeSuite(idfCourbe, index, formule)) return;
         const std::string* actuelle = ListePositionFormule.TexteCase(idfCourbe, index);
         if (actuelle ? *actuelle == formule : formule.empty()) return;
         ListePositionFormule.PlacerFormule(idfCourbe, index, formule);
@@ -48,11 +49,14 @@ HRESULT TTableur::Copier(const std::string& listeIDFCourbe, int32_t debut, int32
 
 HRESULT TTableur::Coller(const std::string& listeIDFCourbe, int32_t debut, int32_t fin,
                          WordBool forceHauteur) noexcept {
-    return SafeCall(
-        [&] { Presse.Coller(ListePositionFormule, listeIDFCourbe, debut, fin, forceHauteur != 0); });
+    return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
+        Presse.Coller(ListePositionFormule, listeIDFCourbe, debut, fin, forceHauteur != 0);
+    });
 }
 
 void TTableur::CalculPlage(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) {
+    ListePositionFormule.OublieSuite();
     if (debut == -1 || fin == -1) return;
     ComPtr<ICourbes2D> courbes = Courbes();
     for (const auto& idf : tableur::Lignes(listeIDFCourbe))
@@ -65,6 +69,7 @@ HRESULT TTableur::CalculerPlage(const std::string& listeIDFCourbe, int32_t debut
 
 HRESULT TTableur::MAJ() noexcept {
     return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
         TManagerOrdreCalcul& ordre = ListePositionFormule.OrdreCalcul();
         ordre.MAJ();
         ComPtr<ICourbes2D> courbes = Courbes();
@@ -94,6 +99,7 @@ HRESULT TTableur::MAJ() noexcept {
 
 HRESULT TTableur::Couper(const std::string& listeIDFCourbe, int32_t a, int32_t b) noexcept {
     return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
         Presse.Copier(ListePositionFormule, listeIDFCourbe, a, b);
         // The rows copied are the rows cleared.
         TProprieteCopier::Effacer(ListePositionFormule, listeIDFCourbe, a, b);
@@ -102,6 +108,7 @@ HRESULT TTableur::Couper(const std::string& listeIDFCourbe, int32_t a, int32_t b
 
 HRESULT TTableur::InsererLignes(const std::string& listeIDFCourbe, int32_t index, int32_t nombre) noexcept {
     return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
         VerifieNombre(nombre);
         if (nombre <= 0 || index < 0) return;
         const auto colonnes = tableur::Lignes(listeIDFCourbe);
@@ -123,6 +130,7 @@ HRESULT TTableur::InsererLignes(const std::string& listeIDFCourbe, int32_t index
 
 HRESULT TTableur::SupprimerLignes(const std::string& listeIDFCourbe, int32_t index, int32_t nombre) noexcept {
     return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
         VerifieNombre(nombre);
         if (nombre <= 0 || index < 0) return;
         const auto colonnes = tableur::Lignes(listeIDFCourbe);
@@ -154,11 +162,14 @@ HRESULT TTableur::Extraction(std::string* out) noexcept {
 }
 
 HRESULT TTableur::Effacer(const std::string& listeIDFCourbe, int32_t debut, int32_t nombre) noexcept {
-    return SafeCall(
-        [&] { TProprieteCopier::Effacer(ListePositionFormule, listeIDFCourbe, debut, debut + nombre - 1); });
+    return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
+        TProprieteCopier::Effacer(ListePositionFormule, listeIDFCourbe, debut, debut + nombre - 1);
+    });
 }
 
 void TTableur::ViderTableur() {
+    ListePositionFormule.OublieSuite();
     ListePositionFormule.Clear();
     ListePositionFormule.OublieItems();
     ListePositionFormule.OrdreCalcul().Clear();
@@ -174,6 +185,7 @@ HRESULT TTableur::Reserve(int32_t, int32_t, int32_t, int32_t) noexcept {
 
 HRESULT TTableur::RenommerVariable(const std::string& ancien, const std::string& nouveau, WordBool) noexcept {
     return SafeCall([&] {
+        ListePositionFormule.OublieSuite();
         TManagerOrdreCalcul& ordre = ListePositionFormule.OrdreCalcul();
         ListePositionFormule.OublieItems();
         for (auto& f : ListePositionFormule.ListeFormule) {
@@ -192,21 +204,29 @@ std::string TTableur::ListeFormuleText() const {
 }
 
 void TTableur::SetListeFormuleText(const std::string& texte) {
+    ListePositionFormule.OublieSuite();
     ListePositionFormule.ListeFormule = tableur::Lignes(texte);
     ListePositionFormule.OublieItems();
 }
 
+void TTableur::BeforeSet() {
+    ListePositionFormule.OublieSuite();
+}
+
 void TTableur::AfterSet() {
+    ListePositionFormule.OublieSuite();
     ListePositionFormule.EnregistreTout();
 }
 
 void TTableur::DoCleanBeforeDestroy() {
+    ListePositionFormule.OublieSuite();
     TManagerSimple<ITableur>::DoCleanBeforeDestroy();
     ListePositionFormule.OrdreCalcul().Clear();
     Presse.MemoirePositionFormule.OrdreCalcul().Clear();
 }
 
 void TTableur::DoRead(const std::string& nomFichier, const std::string& tag) {
+    ListePositionFormule.OublieSuite();
     ViderTableur();
     Lire(nomFichier, tag);
 }

@@ -45,6 +45,8 @@ public:
     std::string ListeFormuleText() const;
     void SetListeFormuleText(const std::string& texte);
 
+    // A load changes the placements before AfterSet registers them.
+    void BeforeSet() override;
     void AfterSet() override;
     void ViderTableur();
     void CalculPlage(const std::string& listeIDFCourbe, int32_t debut, int32_t fin);

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -28,6 +29,40 @@ struct Etat {
 Etat EtatDe(TFrameGraphique2D* f) {
     TFeuilleGraphique& s = *f->FeuilleGraphique;
     return {s.MinAbscisse(), s.MaxAbscisse(), s.MinOrdonneePrincipale(), s.MaxOrdonneePrincipale(), s.NombreTraceTotal};
+}
+
+// Laying a layer over the composite keeps the target's pixels wherever the layer is transparent,
+// whatever the layer's rows hold (none, one pixel at either end, all, a pattern), and stops at the
+// smaller image.
+TEST(CalquesSuperposes, PixelsTransparentsLaissentLaCible) {
+    const uint32_t T = TImageFlicker::Transparent;
+    const std::vector<std::function<uint32_t(int, int)>> motifs = {
+        [&](int, int) { return T; },
+        [&](int x, int y) { return x == 0 && y == 3 ? 0xFF0000FFu : T; },
+        [&](int x, int y) { return x == 36 && y == 5 ? 0x00000000u : T; },
+        [&](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 64 + y); },
+        [&](int x, int y) { return (x * 7 + y) % 5 ? T : 0x20000001u; },
+    };
+    for (size_t m = 0; m < motifs.size(); ++m) {
+        SCOPED_TRACE(m);
+        QImage calque(37, 9, QImage::Format_ARGB32_Premultiplied), cible(33, 11, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < calque.height(); ++y)
+            for (int x = 0; x < calque.width(); ++x)
+                reinterpret_cast<uint32_t*>(calque.scanLine(y))[x] = motifs[m](x, y);
+        for (int y = 0; y < cible.height(); ++y)
+            for (int x = 0; x < cible.width(); ++x)
+                reinterpret_cast<uint32_t*>(cible.scanLine(y))[x] = 0xFF808080u + static_cast<uint32_t>(x + 40 * y);
+        const QImage avant = cible.copy();
+        TImageFlicker::Superpose(calque, cible);
+        int differents = 0;
+        for (int y = 0; y < cible.height(); ++y)
+            for (int x = 0; x < cible.width(); ++x) {
+                const uint32_t c = reinterpret_cast<const uint32_t*>(avant.constScanLine(y))[x];
+                const uint32_t s = y < calque.height() ? motifs[m](x, y) : T;
+                differents += reinterpret_cast<const uint32_t*>(cible.constScanLine(y))[x] != (s != T ? s : c);
+            }
+        EXPECT_EQ(differents, 0);
+    }
 }
 
 TEST_F(Frame2D, NotificationTable) {

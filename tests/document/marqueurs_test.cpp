@@ -177,4 +177,14 @@ TEST_F(MarqueursTest, BlocAllerRetourAncienNomEtVirgule) {
     OleCheck(marqueurs->Set_DataXML("BLOC-MARQUEURACQUISITION", ancien));
     ASSERT_EQ(Nb(), 2);
     EXPECT_EQ(Temps(A(0)), 1.25);
+
+    // The block among the other blocks of a document, with the older name on both sides of it.
+    const std::string autour = "<BLOC-X a=\"1\"><LESMARQUEURACQUISITIONS>z</LESMARQUEURACQUISITIONS></BLOC-X>\r\n";
+    for (const auto& [texte, nb] : {std::pair<std::string, int>{autour + ancien + "\r\n" + autour, 2},
+                                    {autour + ancien.substr(0, ancien.size() - 4) + autour, 0}}) {
+        OleCheck(marqueurs->Vider());
+        OleCheck(marqueurs->Set_DataXML("BLOC-MARQUEURACQUISITION", texte));
+        ASSERT_EQ(Nb(), nb);
+        if (nb) EXPECT_EQ(Temps(A(0)), 1.25);
+    }
 }

@@ -450,6 +450,62 @@ TEST_F(PlacementsTest, InsertionEtSuppressionDeLignesDansLesPlages) {
     }
 }
 
+// A formula typed row after row down a column: one range in the placements and in the calculation
+// order, and the refusals and joins of typing cell by cell where the rows below hold something.
+TEST_F(PlacementsTest, FormuleTapeeLigneApresLigne) {
+    struct TCas {
+        const char* nom;
+        std::function<void()> avant;
+        std::string attendu;               // rows 0 to 9 of column A
+        std::vector<std::string> plages;   // of "f" in column A
+        std::vector<int> refusees;         // rows whose typing fails
+    };
+    const std::vector<TCas> cas = {
+        {"seule", [] {}, "ffffffffff", {"0-9"}, {}},
+        {"lit sa propre ligne 4", [&] { j->Liens["f"] = A + "A4\r"; }, "ffff.fffff", {"0-3", "5-9"}, {4}},
+        {"la ligne 7 lue par B0 que f lit",
+         [&] {
+             j->Liens["f"] = B + "A0\r";
+             j->Liens["g"] = A + "A7\r";
+             Place(B, 0, "g");
+         },
+         "fffffff.ff", {"0-6", "8-9"}, {7}},
+        {"déjà en ligne 6", [&] { Place(A, 6, "f"); }, "ffffffffff", {"0-9"}, {}},
+        {"une autre formule en ligne 3", [&] { Place(A, 3, "g"); }, "ffffffffff", {"0-9"}, {}},
+        {"lit la ligne suivante", [&] { j->Liens["f"] = A + "R1\r"; }, "ffffffffff", {"0-9"}, {}},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        OleCheck(t->Vider());
+        j->Liens.clear();
+        c.avant();
+        std::vector<int> refusees;
+        for (int r = 0; r < 10; ++r)
+            if (!MessageDe([&] { Place(A, r, "f"); }).empty()) refusees.push_back(r);
+        EXPECT_EQ(refusees, c.refusees);
+        EXPECT_EQ(Colonne(A, 0, 9), c.attendu);
+        EXPECT_EQ(Plages(A, "f"), c.plages);
+        // The calculation order holds the same ranges.
+        std::vector<std::string> ordre;
+        for (const auto& [debut, p] : t->ListePositionFormule.OrdreCalcul().CourbeExistante(A)->Plages())
+            if (p.formule && *p.formule == "f") ordre.push_back(std::to_string(p.debut) + "-" + std::to_string(p.fin));
+        std::sort(ordre.begin(), ordre.end());
+        EXPECT_EQ(ordre, c.plages);
+    }
+
+    // Typing goes on after the formula list is renamed, and after rows are inserted above.
+    OleCheck(t->Vider());
+    for (int r = 0; r < 3; ++r)
+        Place(A, r, "U*2");
+    OleCheck(t->RenommerVariable("U", "V", WB_FALSE));
+    Place(A, 3, "V*2");
+    OleCheck(t->InsererLignes(A, 0, 2));
+    Place(A, 6, "V*2");
+    Place(A, 4, "U*2");
+    EXPECT_EQ(Colonne(A, 0, 7), "..V*2V*2U*2V*2V*2.");
+    EXPECT_EQ(Plages(A, "V*2"), (std::vector<std::string>{"2-3", "5-6"}));
+}
+
 TEST_F(PlacementsTest, RapportEtRenommage) {
     std::string r;
     OleCheck(t->Extraction(&r));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -39,6 +40,16 @@ void AjouteUtf8(std::string& s, uint32_t cp) {
         s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The room of a large text asked for as huge pages before it is first written: a document of hundreds
+// of megabytes then takes one page fault per 2 MB instead of one per 4 KB.
+void GrandesPages(std::string& s) {
+    constexpr uintptr_t Page = uintptr_t{1} << 21;
+    if (s.capacity() < 2 * Page) return;
+    const auto debut = (reinterpret_cast<uintptr_t>(s.data()) + Page - 1) & ~(Page - 1);
+    const auto fin = (reinterpret_cast<uintptr_t>(s.data()) + s.capacity()) & ~(Page - 1);
+    if (fin > debut) ::madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -127,10 +138,12 @@ void TDecodeurUtf16LE::Ajoute(std::string_view octets, std::string& sortie) {
             while (j + 1 < n && b[j + 1] == 0 && b[j] < 0x80)
                 j += 2;
             if (j > k) {
-                sortie.resize(debut + (j - k) / 2);
-                char* o = sortie.data() + debut;
-                for (size_t i = k; i < j; i += 2)
-                    *o++ = static_cast<char>(b[i]);
+                const size_t nb = (j - k) / 2;
+                sortie.resize(debut + nb);
+                char* __restrict o = sortie.data() + debut;
+                const unsigned char* __restrict e = b + k;
+                for (size_t i = 0; i < nb; ++i)
+                    o[i] = static_cast<char>(e[2 * i]);
                 k = j;
                 continue;
             }
@@ -233,7 +246,10 @@ bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool
             if (debut.size() < 2) continue;
             genre =
                 static_cast<unsigned char>(debut[0]) == 0xFF && static_cast<unsigned char>(debut[1]) == 0xFE;
-            if (genre == 1) texte.reserve(static_cast<size_t>(tailleFichier) / 2);
+            if (genre == 1) {
+                texte.reserve(static_cast<size_t>(tailleFichier) / 2);
+                GrandesPages(texte);
+            }
             morceau = std::string_view(debut).substr(genre == 1 ? 2 : 0);
         }
         if (genre == 1)
