@@ -2,6 +2,7 @@
 
 #include "app/acquisition/outilscarte.h"
 #include "app/capteurs/choixmodecapteur.h"
+#include "app/capteurs/etalonnage_calcules.h"
 #include "app/capteurs/etalonnageaccelerometre.h"
 #include "app/capteurs/etalonnageglavq7.h"
 #include "app/capteurs/etalonnagegruma3.h"
@@ -117,6 +118,7 @@ void EnregistreFichesDediees() {
         EnregistreFicheEtalonnageKIVO_ModeCO2();
         EnregistreFicheEtalonnageAccelerometre();
         EnregistreFicheEtalonnageGRUMA3();
+        EnregistreFichesEtalonnageCalculees();
         return true;
     }();
     (void)fait;
