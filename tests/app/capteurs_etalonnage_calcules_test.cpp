@@ -487,8 +487,10 @@ protected:
 
 TEST_F(EtalonnageCouleur, ModeOneOnCloseAndTheChoiceAskedWhenUnplugged) {
     ASSERT_EQ(Boitier(BS_Capteur, CS_VIRELMO, 0), 1);
+    // The card reads its slots again only when asked for input 0.
+    outilscarte::IDFCapteur(0);
     const int32_t id = outilscarte::IDFCapteur(4);
-    ASSERT_NE(id, 0);
+    ASSERT_EQ(id, 768 + 40);
     ComPtr<ICapteur> s;
     OleCheck(fiche->GestionManager()->FManagerCapteur()->RetrouveCapteurEx(TFctGuid::StringToGuidSecurise(kCOLOR), s.Put()));
     ASSERT_TRUE(s);
@@ -512,7 +514,12 @@ TEST_F(EtalonnageCouleur, ModeOneOnCloseAndTheChoiceAskedWhenUnplugged) {
         [&] { TGestionEtalonnage::Etalonne(s.Get(), 4, false, false, -1); },
         [&, id](TFicheEtalonnageCOLOR& f) {
             Boitier(BS_Capteur, CS_Aucun);
-            EXPECT_TRUE(Attends([id] { return outilscarte::IDFCapteur(4) != id; }, 5000));
+            EXPECT_TRUE(Attends(
+                [id] {
+                    outilscarte::IDFCapteur(0);
+                    return outilscarte::IDFCapteur(4) != id;
+                },
+                5000));
             f.Timer1Timer();
             EXPECT_FALSE(f.isVisible());
         }));
