@@ -51,7 +51,7 @@ void EnregistreFichesEtalonnageCalculees() {
 
 namespace etalonnagecalcule {
 
-QString Tr(const char* texte) { return QString::fromStdString(i18n::_(texte)); }
+QString QTexte(const std::string& texte) { return QString::fromStdString(texte); }
 
 bool AvecCarte() {
     TConfiguration_Fonction_Reseau* r = outilscarte::Config();

@@ -18,7 +18,7 @@ void EnregistreFichesEtalonnageCalculees();
 
 namespace etalonnagecalcule {
 
-QString Tr(const char* texte);
+QString QTexte(const std::string& texte);
 // The configuration has a card.
 bool AvecCarte();
 // IEntrees.Get_ValeurReel of the input; 0 without the input.

@@ -34,16 +34,16 @@ using namespace etalonnagecalcule;
 TFicheEtalonnageNUK07::TFicheEtalonnageNUK07(QWidget* aOwner, int32_t aNumVoie)
     : TFicheBaseEtalonnage(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnageNUK07");
-    setWindowTitle(Tr("Etalonnage de la jauge de contrainte"));
+    setWindowTitle(QTexte(i18n::_("Etalonnage de la jauge de contrainte")));
     NomFichierBase = "NUK07";
-    bsSkinLabel2 = new QLabel(Tr("Etendue de mesure (daN) :"), this);
+    bsSkinLabel2 = new QLabel(QTexte(i18n::_("Etendue de mesure (daN) :")), this);
     bsSkinLabel2->setObjectName("bsSkinLabel2");
     EditValeurEM = new QLineEdit(EtendueMemorisee, this);
     EditValeurEM->setObjectName("EditValeurEM");
     EditValeurEM->setValidator(new QIntValidator(1, 1000000, EditValeurEM));
-    CaseZAVI5N = new QCheckBox(Tr("Capteur ZAVI5N"), this);
+    CaseZAVI5N = new QCheckBox(QTexte(i18n::_("Capteur ZAVI5N")), this);
     CaseZAVI5N->setObjectName("CaseZAVI5N");
-    CaseAutre = new QCheckBox(Tr("Autre capteur de force"), this);
+    CaseAutre = new QCheckBox(QTexte(i18n::_("Autre capteur de force")), this);
     CaseAutre->setObjectName("CaseAutre");
     auto* groupe = new QButtonGroup(this);
     groupe->setExclusive(true);
@@ -60,11 +60,11 @@ TFicheEtalonnageNUK07::TFicheEtalonnageNUK07(QWidget* aOwner, int32_t aNumVoie)
     const int i = v->indexOf(AfficheurDigital1);
     v->insertLayout(i, ligne);
     v->insertLayout(i + 1, cases);
-    Label1->setText(Tr("Après avoir saisi la valeur de l'étendue de mesure \r\nde la jauge de contrainte, régler le "
+    Label1->setText(QTexte(i18n::_("Après avoir saisi la valeur de l'étendue de mesure \r\nde la jauge de contrainte, régler le "
                        "potentiomètre\r\n\"Zéro\" du capteur pour obtenir le zéro sur\r\nl'afficheur.\r\n\r\nCliquer "
-                       "sur Suivant."));
-    Label2->setText(Tr("Mettre un poids étalon sur la balance et ajuster le \r\npotentiomètre \"Pente\" du "
-                       "transmetteur pour \r\nvisualiser la valeur.\r\nCliquer sur Terminer."));
+                       "sur Suivant.")));
+    Label2->setText(QTexte(i18n::_("Mettre un poids étalon sur la balance et ajuster le \r\npotentiomètre \"Pente\" du "
+                       "transmetteur pour \r\nvisualiser la valeur.\r\nCliquer sur Terminer.")));
     if (ZAVI5NMemorise) {
         CaseZAVI5N->setChecked(true);
         bsSkinLabel2->hide();

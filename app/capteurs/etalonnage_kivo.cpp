@@ -83,12 +83,12 @@ TFicheEtalonnageKIVO3::TFicheEtalonnageKIVO3(QWidget* aOwner, int32_t aNumVoie)
     setWindowTitle(QString::fromStdString(MsgPH()));
     NomFichierBase = "KIVO3";
     HelpContext = 9300;
-    GroupBoxTypeSignal = new QGroupBox(Tr("Choix du Signal"), this);
+    GroupBoxTypeSignal = new QGroupBox(QTexte(i18n::_("Choix du Signal")), this);
     GroupBoxTypeSignal->setObjectName("GroupBoxTypeSignal");
     auto* l = new QHBoxLayout(GroupBoxTypeSignal);
-    BoutonpH = new QPushButton(Tr("pH"), GroupBoxTypeSignal);
+    BoutonpH = new QPushButton(QTexte(i18n::_("pH")), GroupBoxTypeSignal);
     BoutonpH->setObjectName("BoutonpH");
-    BoutonRedox = new QPushButton(Tr("Redox"), GroupBoxTypeSignal);
+    BoutonRedox = new QPushButton(QTexte(i18n::_("Redox")), GroupBoxTypeSignal);
     BoutonRedox->setObjectName("BoutonRedox");
     l->addWidget(BoutonpH);
     l->addWidget(BoutonRedox);
@@ -212,9 +212,9 @@ void TFicheEtalonnageKIVO3::BasculeSignaux(bool pH) {
 TFicheEtalonnageKIVO2::TFicheEtalonnageKIVO2(QWidget* aOwner, int32_t aNumVoie)
     : TFicheBaseEtalonnage(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnageKIVO2");
-    setWindowTitle(Tr("Etalonnage du phmètre"));
+    setWindowTitle(QTexte(i18n::_("Etalonnage du phmètre")));
     NomFichierBase = "KIVO2";
-    LabelTampon = new QLabel(Tr("pH de la solution Tampon :"), this);
+    LabelTampon = new QLabel(QTexte(i18n::_("pH de la solution Tampon :")), this);
     LabelTampon->setObjectName("LabelTampon");
     EditTampon = new QLineEdit(TexteNombre(4.0, 2), this);
     EditTampon->setObjectName("EditTampon");

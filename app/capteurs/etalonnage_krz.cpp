@@ -82,18 +82,18 @@ TFicheEtalonnageKRZ::TFicheEtalonnageKRZ(QWidget* aOwner, int32_t aNumVoie) : TF
     setWindowTitle("FicheEtalonnageKRZ");
     auto* v = qobject_cast<QVBoxLayout*>(layout());
 
-    bsSkinGroupBoxChoixSignaux = new QGroupBox(Tr("Choix des Signaux"), this);
+    bsSkinGroupBoxChoixSignaux = new QGroupBox(QTexte(i18n::_("Choix des Signaux")), this);
     bsSkinGroupBoxChoixSignaux->setObjectName("bsSkinGroupBoxChoixSignaux");
     auto* choix = new QVBoxLayout(bsSkinGroupBoxChoixSignaux);
-    BoutonUetI = new QPushButton(Tr("U et I"), bsSkinGroupBoxChoixSignaux);
+    BoutonUetI = new QPushButton(QTexte(i18n::_("U et I")), bsSkinGroupBoxChoixSignaux);
     BoutonUetI->setObjectName("BoutonUetI");
-    BoutonConduc = new QPushButton(Tr("Conductance et Conductivité"), bsSkinGroupBoxChoixSignaux);
+    BoutonConduc = new QPushButton(QTexte(i18n::_("Conductance et Conductivité")), bsSkinGroupBoxChoixSignaux);
     BoutonConduc->setObjectName("BoutonConduc");
     choix->addWidget(BoutonUetI);
     choix->addWidget(BoutonConduc);
     v->insertWidget(0, bsSkinGroupBoxChoixSignaux);
 
-    GroupeKRZ = new QGroupBox(Tr("KRZ2/KRZ3"), this);
+    GroupeKRZ = new QGroupBox(QTexte(i18n::_("KRZ2/KRZ3")), this);
     GroupeKRZ->setObjectName("GroupeKRZ");
     auto* g = new QHBoxLayout(GroupeKRZ);
     BoutonKRZ2 = new QRadioButton("KRZ2", GroupeKRZ);
@@ -104,12 +104,12 @@ TFicheEtalonnageKRZ::TFicheEtalonnageKRZ(QWidget* aOwner, int32_t aNumVoie) : TF
     g->addWidget(BoutonKRZ2);
     g->addWidget(BoutonKRZ3);
 
-    bsSkinGroupBoxTampon = new QGroupBox(Tr("Valeur du tampon en µS/cm"), this);
+    bsSkinGroupBoxTampon = new QGroupBox(QTexte(i18n::_("Valeur du tampon en µS/cm")), this);
     bsSkinGroupBoxTampon->setObjectName("bsSkinGroupBoxTampon");
     EditTampon = new QLineEdit(TexteNombre(1413.0, 2), bsSkinGroupBoxTampon);
     EditTampon->setObjectName("EditTampon");
     (new QHBoxLayout(bsSkinGroupBoxTampon))->addWidget(EditTampon);
-    bsSkinGroupBoxCoeff = new QGroupBox(Tr("Coefficient de cellule"), this);
+    bsSkinGroupBoxCoeff = new QGroupBox(QTexte(i18n::_("Coefficient de cellule")), this);
     bsSkinGroupBoxCoeff->setObjectName("bsSkinGroupBoxCoeff");
     EditCoeff = new QLineEdit(TexteNombre(1.0, 2), bsSkinGroupBoxCoeff);
     EditCoeff->setObjectName("EditCoeff");

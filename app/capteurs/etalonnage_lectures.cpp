@@ -6,6 +6,7 @@
 #include "app/capteurs/etatetalonnage.h"
 #include "app/capteurs/utilitairesentrees.h"
 #include "app/widgets/afficheurdigital.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/safecall.h"
@@ -32,7 +33,7 @@ bool FlagVIRELMO(int32_t entree) {
 TFicheEtalonnageCOLOR::TFicheEtalonnageCOLOR(QWidget* aOwner, int32_t aNumVoie)
     : TFicheBaseEtalonnage(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnageCOLOR");
-    setWindowTitle(Tr("Transmittance en %T"));
+    setWindowTitle(QTexte(i18n::_("Transmittance en %T")));
     NomFichierBase = "COLOR";
     HelpContext = 9400;
     AfficheurDigital1->SetPrecision(1);
@@ -111,7 +112,7 @@ TFicheEtalonnageVUDEX::TFicheEtalonnageVUDEX(QWidget* aOwner, int32_t aNumVoie)
     setWindowTitle(QString::fromStdString(MsgDebitEnLitresParSeconde()));
     NomFichierBase = "VUDEX3";
     HelpContext = 6200;
-    Label1->setText(Tr("Ne pas souffler dans le débitmètre\r\net tourner le bouton du zéro pour\r\nobtenir la valeur zéro."));
+    Label1->setText(QTexte(i18n::_("Ne pas souffler dans le débitmètre\r\net tourner le bouton du zéro pour\r\nobtenir la valeur zéro.")));
 }
 
 void TFicheEtalonnageVUDEX::FormActivate() {
@@ -123,7 +124,7 @@ void TFicheEtalonnageVUDEX::FormActivate() {
 TFicheEtalonnageWENSAL::TFicheEtalonnageWENSAL(QWidget* aOwner, int32_t aNumVoie)
     : TFicheEtalonnageMoyenne(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnageWENSAL");
-    setWindowTitle(Tr("Etalonnage WENSAL"));
+    setWindowTitle(QTexte(i18n::_("Etalonnage WENSAL")));
     NomFichierBase = "BOLRIN3";
 }
 
@@ -136,7 +137,7 @@ bool TFicheEtalonnageWENSAL::Milli() const {
 
 void TFicheEtalonnageWENSAL::FormActivate() {
     TFicheEtalonnageMoyenne::FormActivate();
-    setWindowTitle(Tr("Ethanol"));
+    setWindowTitle(QTexte(i18n::_("Ethanol")));
     if (Milli()) {
         AfficheTitreAfficheur(-3);
         AfficheurDigital1->SetPrecision(0.0001);

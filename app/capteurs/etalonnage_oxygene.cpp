@@ -4,6 +4,7 @@
 #include "app/capteurs/etalonnage_calcules.h"
 #include "app/capteurs/utilitairesentrees.h"
 #include "app/widgets/afficheurdigital.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/cartes.h"
 #include "shared/safecall.h"
@@ -36,12 +37,12 @@ void StopMoteur() {
 TFicheEtalonnagePAVRI::TFicheEtalonnagePAVRI(QWidget* aOwner, int32_t aNumVoie)
     : TFicheBaseEtalonnage(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnagePAVRI");
-    setWindowTitle(Tr("Taux d'Oxygène"));
+    setWindowTitle(QTexte(i18n::_("Taux d'Oxygène")));
     HelpContext = 9200;
     Paneltemp = new QLabel(this);
     Paneltemp->setObjectName("Paneltemp");
     Paneltemp->hide();
-    LabelTemperature = new QLabel(Tr("Température : "), this);
+    LabelTemperature = new QLabel(QTexte(i18n::_("Température : ")), this);
     LabelTemperature->setObjectName("LabelTemperature");
     EditTemperature = new QLineEdit(this);
     EditTemperature->setObjectName("EditTemperature");
@@ -69,7 +70,7 @@ bool TFicheEtalonnagePAVRI::UniteMilli() const {
 void TFicheEtalonnagePAVRI::FormActivate() {
     TFicheBaseEtalonnage::FormActivate();
     if (UniteMilli()) AfficheTitreAfficheur(-3);
-    setWindowTitle(Tr("O2"));
+    setWindowTitle(QTexte(i18n::_("O2")));
 }
 
 void TFicheEtalonnagePAVRI::Timer1Timer() {
@@ -141,10 +142,10 @@ void TFicheEtalonnagePAVRI::FormClose() {
 
 TFicheEtalonnageVOLZ::TFicheEtalonnageVOLZ(QWidget* aOwner, int32_t aNumVoie) : TFicheBaseEtalonnage(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnageVOLZ");
-    setWindowTitle(Tr("Taux d'O2 en %O2"));
+    setWindowTitle(QTexte(i18n::_("Taux d'O2 en %O2")));
     NomFichierBase = "VOLZ";
     HelpContext = 9200;
-    Label1->setText(Tr("Placer la sonde à l'air libre et ajuster\r\nle gain pour avoir une valeur affichée\r\nde 20.9%."));
+    Label1->setText(QTexte(i18n::_("Placer la sonde à l'air libre et ajuster\r\nle gain pour avoir une valeur affichée\r\nde 20.9%.")));
 }
 
 void TFicheEtalonnageVOLZ::FormActivate() {

@@ -30,7 +30,7 @@ void CalibreUn(int32_t entree) {
 TFicheEtalonnagePENDULE::TFicheEtalonnagePENDULE(QWidget* aOwner, int32_t aNumVoie)
     : TFicheBaseEtalonnage(aOwner, aNumVoie) {
     setObjectName("FicheEtalonnagePENDULE");
-    setWindowTitle(Tr("Etalonnage du PENDULE"));
+    setWindowTitle(QTexte(i18n::_("Etalonnage du PENDULE")));
     NomFichierBase = "PENDULE";
     Image1 = new QLabel(QStringLiteral("0°"), this);
     Image1->setObjectName("Image1");
@@ -44,10 +44,10 @@ TFicheEtalonnagePENDULE::TFicheEtalonnagePENDULE(QWidget* aOwner, int32_t aNumVo
     v->insertWidget(i, Image1);
     v->insertWidget(i + 1, Image2);
     AfficheurDigital1->hide();
-    Label1->setText(Tr("Positionner le balancier du pendule \r\nverticalement tête vers le bas, et le \r\nmaintenir "
-                       "immobile (correspond à la \r\nposition 0°). Cliquer sur Suivant."));
-    Label2->setText(Tr("Positionner le balancier du pendule à 90° à \r\ndroite et le maintenir immobile "
-                       "(correspond à\r\nla position 90°). Cliquer sur Terminer."));
+    Label1->setText(QTexte(i18n::_("Positionner le balancier du pendule \r\nverticalement tête vers le bas, et le \r\nmaintenir "
+                       "immobile (correspond à la \r\nposition 0°). Cliquer sur Suivant.")));
+    Label2->setText(QTexte(i18n::_("Positionner le balancier du pendule à 90° à \r\ndroite et le maintenir immobile "
+                       "(correspond à\r\nla position 90°). Cliquer sur Terminer.")));
     bsSkinButton1->setText(QString::fromStdString(MsgSuivant()));
     disconnect(bsSkinButton1, &QPushButton::clicked, this, nullptr);
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { bsSkinButton1Click(); }); });

@@ -21,6 +21,7 @@
 #include "tests/app/panneau_environnement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -47,6 +49,8 @@ constexpr const char* kVUDEX = "{FEFE9A96-7A96-4150-8378-FB2BD8969847}";
 constexpr const char* kWENSAL4 = "{7ECFDC26-ECE7-452D-81F0-9D59866B0250}";
 constexpr const char* kWENSAL2 = "{802DDA3D-00BF-423F-B590-4A81A6D51E7C}";
 constexpr const char* kCOLOR = "{636FA30B-B97E-4504-BF01-D34319031869}";
+constexpr const char* kVOLZ = "{A780FD20-BB9C-4F93-82C9-C1DC12DB3904}";
+constexpr const char* kVOLZX = "{057FADB5-1010-4136-BB38-58F19808D7AA}";
 
 class EtalonnageCalcule : public PanneauFenetre {
 protected:
@@ -453,6 +457,69 @@ TEST_F(EtalonnageCalcule, AveragedReadingsAndACloseDuringOne) {
         else
             EXPECT_TRUE(Ouvre<TFicheEtalonnageWENSAL>(s.Get(), 0, regle));
     }
+}
+
+// Every window of the family on the main window: opened by the automatic calibration that follows
+// the sensor's plug, then by the entry the detection adds to "&Edition", on the sensor's input.
+TEST_F(EtalonnageCalcule, EachWindowFromThePlugAndFromItsEditionEntry) {
+    fiche->FDetectionAutoriser = true;
+    struct {
+        const char* Guid;
+        int32_t Entree;
+        const char* Classe;
+    } const cas[] = {
+        {kKRZ, 0, "TFicheEtalonnageKRZ"},       {kKIVO3, 1, "TFicheEtalonnageKIVO3"},
+        {kKIVO2, 2, "TFicheEtalonnageKIVO2"},   {kPAVRIMilli, 3, "TFicheEtalonnagePAVRI"},
+        {kPAVRIPourcent, 0, "TFicheEtalonnagePAVRI"}, {kVOLZ, 1, "TFicheEtalonnageVOLZ"},
+        {kVOLZX, 2, "TFicheEtalonnageVOLZX"},   {kCOLOR, 3, "TFicheEtalonnageCOLOR"},
+        {kVUDEX, 0, "TFicheEtalonnageVUDEX"},   {kWENSAL4, 1, "TFicheEtalonnageWENSAL"},
+        {kWENSAL2, 2, "TFicheEtalonnageWENSAL"}, {kPendule, 3, "TFicheEtalonnagePENDULE"},
+        {kNUK07, 0, "TFicheEtalonnageNUK07"},
+    };
+    std::vector<std::string> ouvertes;
+    // The windows shown are recorded with their input, then closed.
+    QTimer fermeture;
+    fermeture.setInterval(10);
+    QObject::connect(&fermeture, &QTimer::timeout, [&] {
+        if (auto* b = qobject_cast<TFicheBaseEtalonnage*>(QApplication::activeModalWidget()); b && b->isVisible()) {
+            ouvertes.push_back(std::string(b->metaObject()->className()) + " " + std::to_string(b->EntreeSelectionnee()));
+            b->reject();
+        }
+    });
+    fermeture.start();
+    auto detection = [&](int32_t entree, int32_t id) {
+        std::string flags, ids;
+        for (int32_t i = 0; i < 8; ++i) {
+            flags += std::string(i == entree ? (id ? "5" : "1") : "0") + "\r";
+            ids += std::to_string(i == entree ? id : 0) + "\r";
+        }
+        fiche->Distribue(0, 0, flags + "/" + ids, 8);
+    };
+    int32_t id = 400;
+    for (const auto& c : cas) {
+        const std::string attendue = std::string(c.Classe) + " " + std::to_string(c.Entree);
+        ComPtr<ICapteur> s = Branche(c.Guid, c.Entree, ++id);
+        ASSERT_TRUE(s) << c.Guid;
+        ouvertes.clear();
+        detection(c.Entree, id);
+        EXPECT_EQ(ouvertes, std::vector<std::string>{attendue}) << c.Guid;
+        // The entry of "&Edition": its input and sensor in the hint, the same window again.
+        TFicheDetectionCapteur* d = FicheDetectionCapteurExistante();
+        ASSERT_NE(d, nullptr);
+        const std::vector<QAction*> entrees = d->EntreesEtalonnage();
+        ASSERT_EQ(entrees.size(), 1u) << c.Guid;
+        EXPECT_TRUE(fiche->MenuPrincipal()->Menu("&Edition")->actions().contains(entrees[0]));
+        EXPECT_EQ(entrees[0]->toolTip().toStdString(), std::to_string(c.Entree) + "#" + c.Guid);
+        ouvertes.clear();
+        entrees[0]->trigger();
+        EXPECT_EQ(ouvertes, std::vector<std::string>{attendue}) << c.Guid;
+        // Unplugged: the entry goes.
+        OleCheck(Factice->SetIdCapteur(c.Entree, 0));
+        detection(c.Entree, 0);
+        EXPECT_TRUE(FicheDetectionCapteurExistante()->EntreesEtalonnage().empty()) << c.Guid;
+        OleCheck(s->Set_IDF(0));
+    }
+    fermeture.stop();
 }
 
 // The colorimeter on the simulated Q7 box.
