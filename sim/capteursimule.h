@@ -46,7 +46,13 @@ struct TCapteurSimule {
         if (Modele) return static_cast<int>(std::lround(std::clamp(Modele(*this, t), 0.0, 1023.0)));
         return Script ? Script(t) : ValeurFixe;
     }
-    int ValeurBus(double t) const { return Modele ? 4 * Valeur(t) : Valeur(t); }
+    // The value read on the bus when it differs from the stream's (10 bits, read four times over as the
+    // modelled sensors are).
+    std::function<double(const TCapteurSimule&, double t)> ModeleBus;
+    int ValeurBus(double t) const {
+        if (ModeleBus) return 4 * static_cast<int>(std::lround(std::clamp(ModeleBus(*this, t), 0.0, 1023.0)));
+        return Modele ? 4 * Valeur(t) : Valeur(t);
+    }
 
     // Models of the sensor kinds that calibration scripts adjust.
     using TModele = std::function<double(const TCapteurSimule&, double)>;
@@ -104,7 +110,7 @@ struct TCapteurSimule {
     // current. Voltage steps of kGainTensionKRZ volts (coefficient set 0: gain at 12, offset at 29 of
     // segment C), current steps of kGainCourantKRZ amperes (gain at 16, offset at 33). Mode 0 reports
     // the conductance (identifier 801), mode 1 the conductivity (1057). Outside the alternating
-    // measurement it reads the voltage.
+    // measurement its stream reads the voltage.
     static constexpr int kTypeConductimetre = 33;
     static constexpr double kTensionKRZ = 0.5;
     static constexpr float kGainTensionKRZ = 1e-3f;
@@ -120,6 +126,9 @@ struct TCapteurSimule {
             return courant ? s.Grandeur * kTensionKRZ / kGainCourantKRZ : kTensionKRZ / kGainTensionKRZ;
         };
         c.Modele = [](const TCapteurSimule& s, double t) { return s.ModeleAlterne(s, false, t); };
+        // Read on the bus (the calibration's readings in a given mode), mode 0 gives the current, so
+        // that the conductance over the conductivity ratio follows the solution; mode 1 the voltage.
+        c.ModeleBus = [](const TCapteurSimule& s, double t) { return s.ModeleAlterne(s, s.Mode == 0, t); };
         return c;
     }
 

@@ -57,7 +57,9 @@ const char* const kMembres[] = {
     "{51CCA5FA-E64E-44D7-92C4-AB032FA5B8EC}", "{75F798E9-BF78-4365-9DB0-3C88D902D768}",
     "{4C7C188E-104D-414B-8D54-606089B58A6E}", "{079D0F26-30CB-4C4D-988F-61DCFA35A47A}",
     "{D9D6EBFD-3A9D-47BF-A09D-2F5A39CEFA13}", "{D8236D5F-D098-4DBF-9943-D77C86A6E346}",
-    "{69AA008A-A686-49A4-947F-5FA223AD2B0C}",};
+    "{69AA008A-A686-49A4-947F-5FA223AD2B0C}",
+    // The smart conductimeter in conductivity mode (its own entry of the sensor catalogue).
+    "{D3DAA642-8700-58A9-BBE0-751402FABE8B}",};
 
 struct TLigneChoix {
     std::vector<const char*> Guids;
@@ -87,7 +89,7 @@ const std::vector<TLigneChoix>& TableChoix() {
         {{"{29E1F2A3-A265-4EFA-AD7B-B4F93E72127E}", "{8C3EFE9E-2BAB-455A-AE5A-C4F3FF9DA3E4}"}, "TFicheEtalonnagePAVRI_Q7", "TFicheEtalonnagePAVRI_Q7"},
         {{"{C579EBDD-8EF9-466A-80AE-B2AE2CF96DB2}", "{6626C102-E2CF-4EAF-A2C6-5A2C28CB39B0}"}, "TFicheEtalonnageGLAV_Q7", "TFicheEtalonnageGLAV_Q7"},
         {{"{69AA008A-A686-49A4-947F-5FA223AD2B0C}"}, "TFicheEtalonnageAccelerometre", "TFicheEtalonnageAccelerometre"},
-        {{"{B85A1A65-DCFA-43BB-988C-57A2B2B1D569}"}, "TFicheEtalonnageKRZ_Q7", "TFicheEtalonnageKRZ_Q7"},
+        {{"{B85A1A65-DCFA-43BB-988C-57A2B2B1D569}", "{D3DAA642-8700-58A9-BBE0-751402FABE8B}"}, "TFicheEtalonnageKRZ_Q7", "TFicheEtalonnageKRZ_Q7"},
         {{"{7ECE89F1-37BA-4948-BA53-EB31F803E2F1}"}, "TFicheEtalonnageKIVO2", "TFicheEtalonnageKIVO2"},
         {{"{2CEE1035-02FB-4320-A4A1-5BE24C18462E}"}, "TFicheEtalonnageMIRVO_Q7", "TFicheEtalonnageMIRVO_Q7"},
         {{"{6A6D4183-5236-4356-85D7-A9D201BB538E}"}, "TFicheEtalonnageKIVOQ7", "TFicheEtalonnageKIVOQ7"},

@@ -1,5 +1,7 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/capteurs/ficheetalonnagebasecpt_q7.h"
+
 #include "app/capteurs/fichedetectioncapteur.h"
 
 #include "app/instruments/instrumentsedition.h"
@@ -196,6 +198,7 @@ TFicheMainBase::TFicheMainBase() {
     EnregistreFichesImportExport();
     EnregistreFichesProprietes();
     EnregistreFichesOutilsBoitier();
+    EnregistreFichesEtalonnageCPT_Q7();
     DefinitAcquisitionPourProprietes(*this);
 
     CreeMenus();

@@ -5,6 +5,7 @@
 #include "app/acquisition/scriptoutilsboitier.h"
 #include "app/acquisition/scriptframesedition.h"
 #include "app/capteurs/scriptcapteurs.h"
+#include "app/capteurs/scriptetalonnageq7.h"
 #include "app/acquisition/parametreacquisition.h"
 #include "app/graph/scriptgraphe.h"
 #include "app/instruments/scriptinstruments.h"
@@ -321,6 +322,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneVecteurs(action, reste, sortie)) {
     } else if (ExecuteLigneInstruments(action, reste, sortie)) {
     } else if (ExecuteLigneCapteurs(action, reste, sortie)) {
+    } else if (ExecuteLigneEtalonnageQ7(action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

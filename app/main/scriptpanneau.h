@@ -72,6 +72,7 @@
 // The import window's lines: see app/main/scriptimportexport.h.
 // The chronometer, acquisition markers and box tool lines: see app/acquisition/scriptoutilsboitier.h.
 // The sensor detection's line "detection": see app/capteurs/scriptcapteurs.h.
+// The smart sensors' calibration windows ("etalonnage-q7"): see app/capteurs/scriptetalonnageq7.h.
 // The edition frames' lines (nerve study, brake, stepper motor): see app/acquisition/scriptframesedition.h.
 // Graphs (n: the work plan's graph window, from 1): "graphe n menu <item>", "graphe n presse|deplace|
 // relache <x> <y>" (the mouse on the plotting pane at curve coordinates), "graphe n calibre", "graphe n

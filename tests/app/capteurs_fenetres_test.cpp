@@ -141,6 +141,7 @@ TEST_F(FenetresEtalonnage, WhoGetsTheGenericWindow) {
     EXPECT_FALSE(PendantFenetreModale<TFicheEtalonnage>([&] { TGestionEtalonnage::Etalonne(color.Get(), 0, true, false, -1); },
                                                         [](TFicheEtalonnage&) {}));
     // A member with a row but no class in the program: no window at all.
+    TGestionEtalonnage::RetireClasse("TFicheEtalonnageKRZ_Q7");
     ComPtr<ICapteur> krz = Capteur(kKRZQ7);
     ASSERT_TRUE(krz);
     bool r = true;
