@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char* kKRZQ7 = "{B85A1A65-DCFA-43BB-988C-57A2B2B1D569}";
+constexpr const char* kKRZQ7B = "{D3DAA642-8700-58A9-BBE0-751402FABE8B}";
 constexpr const char* kPH = "{207ACC8E-0B8E-4702-9D97-75A27C47BB43}";
 constexpr const char* kLIN01 = "{CFFA6EF5-FF61-4A66-9592-D238CE4FAC24}";
 
@@ -107,18 +108,20 @@ protected:
 TEST_F(DetectionCapteurs, LinesOfEveryKindListedWithTheirImagesAndEntries) {
     const int avant = Edition()->actions().size();
     Entrees({});
-    // CR, LF and CR LF all end a line: input 0 a conductimeter, 1 nothing, 2 an unknown sensor, 3 the
-    // conductimeter of the box's variant B.
+    // CR, LF and CR LF all end a line: input 0 a conductimeter in conductance mode, 1 nothing, 2 an
+    // unknown sensor, 3 a conductimeter in conductivity mode (its own catalogue entry, "... Q7 B").
     Notifie("5\r\n0\n5\r5/801\n0\r\n999\r1057\r\n");
     EXPECT_EQ(Liste(), (std::vector<std::string>{"0 Conductimètre Q7", "0 Capteur inconnu :999", "0 Conductimètre Q7 B"}));
-    // Only the conductimeter of the dedicated windows' list gets an entry, after the menu's own items.
-    EXPECT_EQ(EntreesMenu(), (std::vector<std::string>{std::string("Conductimètre Q7 sur capteur 1 | 0#") + kKRZQ7}));
-    EXPECT_EQ(Edition()->actions().size(), avant + 1);
-    EXPECT_EQ(Edition()->actions().back()->toolTip().toStdString(), std::string("0#") + kKRZQ7);
+    // Only the conductimeters, in either mode, get an entry, after the menu's own items.
+    EXPECT_EQ(EntreesMenu(), (std::vector<std::string>{std::string("Conductimètre Q7 sur capteur 1 | 0#") + kKRZQ7,
+                                                       std::string("Conductimètre Q7 B sur capteur 4 | 3#") + kKRZQ7B}));
+    EXPECT_EQ(Edition()->actions().size(), avant + 2);
+    EXPECT_EQ(Edition()->actions().back()->toolTip().toStdString(), std::string("3#") + kKRZQ7B);
     // Mode choices asked by identifier (the unknown sensor gets none); the conductimeter mode of
-    // channels 0 and 3; the generic calibration of the variant B, whose mark is set.
+    // channels 0 and 3; both marks set by the conductimeter's key, so both get the conductimeter's
+    // window.
     const std::string krz = std::to_string(static_cast<int>(TChoixMode::KRZ));
-    EXPECT_EQ(Journal, (std::vector<std::string>{"choix " + krz + " 0", "choix " + krz + " 3", "generique 3"}));
+    EXPECT_EQ(Journal, (std::vector<std::string>{"choix " + krz + " 0", "choix " + krz + " 3", "dediee 0", "dediee 3"}));
     EXPECT_TRUE(ModeKRZ(0));
     EXPECT_TRUE(ModeKRZ(3));
     // The panel's inputs with a new sensor are on.
@@ -129,8 +132,8 @@ TEST_F(DetectionCapteurs, LinesOfEveryKindListedWithTheirImagesAndEntries) {
     // The same text again: the previous entries removed first; nothing new, so no mode choice.
     Journal.clear();
     Notifie("4\r0\r4\r4\r/801\r0\r999\r1057\r");
-    EXPECT_EQ(EntreesMenu().size(), 1u);
-    EXPECT_EQ(Edition()->actions().size(), avant + 1);
+    EXPECT_EQ(EntreesMenu().size(), 2u);
+    EXPECT_EQ(Edition()->actions().size(), avant + 2);
     EXPECT_EQ(Liste(), (std::vector<std::string>{"-1 Conductimètre Q7", "-1 Capteur inconnu :999", "-1 Conductimètre Q7 B"}));
     EXPECT_TRUE(Journal.empty());
 
@@ -224,7 +227,7 @@ TEST_F(DetectionCapteurs, AutomaticCalibrationsFollowOneAnotherUnderTheirKeys) {
     // Two conductimeters plugged together: each its mode choice, then each its window in turn.
     Notifie(TexteDetection({"0", "0", "0", "0", "5", "5"}, {"0", "0", "0", "0", "801", "1057"}));
     const std::string krz = std::to_string(static_cast<int>(TChoixMode::KRZ));
-    EXPECT_EQ(Journal, (std::vector<std::string>{"choix " + krz + " 4", "choix " + krz + " 5", "dediee 4", "generique 5"}));
+    EXPECT_EQ(Journal, (std::vector<std::string>{"choix " + krz + " 4", "choix " + krz + " 5", "dediee 4", "dediee 5"}));
     // The key off: no window.
     Journal.clear();
     Configuration_Fonction_Reseau()->SetValue(Fct_Afficher_Etalonnage_KRZQ7, TVariantConfig(false));
@@ -251,7 +254,9 @@ TEST_F(DetectionCapteurs, NoSecondAnalysisDuringAChoiceNorWhileClosing) {
     };
     Notifie(TexteDetection({"0", "0", "0", "0", "5"}, {"0", "0", "0", "0", "801"}));
     EXPECT_EQ(Liste(), (std::vector<std::string>{"0 Conductimètre Q7"}));
-    EXPECT_EQ(Journal.size(), 1u);
+    // One choice, then the sensor's own calibration.
+    const std::string krz = std::to_string(static_cast<int>(TChoixMode::KRZ));
+    EXPECT_EQ(Journal, (std::vector<std::string>{"choix " + krz + " 4", "dediee 4"}));
     PendantChoix = {};
     fiche->fFermetureEnCours = true;
     Notifie(TexteDetection({"5"}, {"999"}));
