@@ -242,11 +242,20 @@ void TCollectionPositionFormule::NoteSuite(const std::string& idf, int32_t ligne
 }
 
 bool TCollectionPositionFormule::ProlongeSuite(const std::string& idf, int32_t ligne, const std::string& formule) {
-    if (FSuite.Sure && int64_t{FSuite.Ligne} + 1 == ligne && idf == FSuite.Idf && formule == FSuite.Formule &&
-        FOrdreCalcul.ProlongeSiSure(*FSuite.Ordre, ligne)) {
-        Position(FSuite.Index)->ListeDebutFin.DebutFin(FSuite.Plage)->IndexFin = ligne;
-        FSuite.Ligne = ligne;
-        return true;
+    if (FSuite.Sure && int64_t{FSuite.Ligne} + 1 == ligne && idf == FSuite.Idf && formule == FSuite.Formule) {
+        // Up to the bound no row can close a cycle; past it each row is checked.
+        if (ligne <= FSuite.Limite) {
+            FSuite.Fin->IndexFin = ligne;
+            FOrdreCalcul.Prolonge(*FSuite.Ordre, ligne);
+            FSuite.Ligne = ligne;
+            return true;
+        }
+        if (FOrdreCalcul.ProlongeSiSure(*FSuite.Ordre, ligne)) {
+            FSuite.Fin->IndexFin = ligne;
+            FSuite.Ligne = ligne;
+            FSuite.Limite = FOrdreCalcul.LimiteSure(*FSuite.Ordre);
+            return true;
+        }
     }
     FSuite.Sure = false;
     const TSuite& s = FSuite;
@@ -275,6 +284,8 @@ bool TCollectionPositionFormule::ProlongeSuite(const std::string& idf, int32_t l
     FSuite.Idf = idf;
     FSuite.Formule = formule;
     FSuite.Ordre = plage;
+    FSuite.Fin = l.DebutFin(s.Plage);
+    FSuite.Limite = FOrdreCalcul.LimiteSure(*plage);
     return true;
 }
 

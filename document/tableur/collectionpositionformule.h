@@ -122,6 +122,9 @@ private:
         bool Sure = false;
         std::string Idf, Formule;
         TPlageFormule* Ordre = nullptr;
+        TDebutFinItem* Fin = nullptr;
+        // The last row the range can take with no cycle check.
+        int32_t Limite = -1;
     };
     TSuite FSuite;
     void NoteSuite(const std::string& idf, int32_t ligne);

@@ -487,9 +487,39 @@ bool TManagerOrdreCalcul::ProlongeSiSure(TPlageFormule& plage, int32_t ligne) {
     return true;
 }
 
+int32_t TManagerOrdreCalcul::LimiteSure(const TPlageFormule& plage) const {
+    // PlageSure on one row r = fin + 1: refused when a reference of the column's own cells reads r.
+    // Every reader but the range keeps its rows; the range's own reading moves with its end.
+    const TCourbeOrdreCalcul& colonne = *plage.colonne;
+    const int32_t fin = plage.fin;
+    int64_t limite = kLigneMax;
+    auto bloque = [&](int64_t bas, int64_t haut) {
+        if (haut > fin) limite = std::min(limite, std::max<int64_t>(bas, int64_t{fin} + 1) - 1);
+    };
+    for (const TLien& l : *plage.liens) {
+        if (l.colonne != &colonne) continue;
+        if (!l.absolue) {
+            if (l.nombre >= 0) return fin;
+            continue;
+        }
+        bloque(l.nombre, l.nombre);
+    }
+    for (const TPlageFormule* p : colonne.fLecteurs)
+        for (const TLien& l : *p->liens) {
+            if (l.colonne != &colonne) continue;
+            if (l.absolue) {
+                bloque(l.nombre, l.nombre);
+            } else if (p != &plage) {
+                bloque(int64_t{p->debut} + l.nombre, int64_t{p->fin} + l.nombre);
+            } else if (l.nombre >= 0) {
+                return fin;
+            }
+        }
+    return static_cast<int32_t>(std::max<int64_t>(limite, fin));
+}
+
 void TManagerOrdreCalcul::Prolonge(TPlageFormule& plage, int32_t ligne) {
-    for (const TLien& l : *plage.liens)
-        l.colonne->NoteLigne(LigneLue(l, ligne));
+    // The rows the new cell reads are the highest the range reads: NoteLignes notes them.
     plage.fin = ligne;
     NoteLignes(plage);
 }

@@ -149,6 +149,9 @@ public:
     // The same for the range PlageAProlonger gave and Prolonge lengthened, nothing else having
     // changed since, when the row can close no cycle; false otherwise (nothing changes).
     bool ProlongeSiSure(TPlageFormule& plage, int32_t ligne);
+    // The last row up to which ProlongeSiSure, called row after row from the range's end with nothing
+    // else changed, would lengthen the range (its end when not even the next row can be taken).
+    int32_t LimiteSure(const TPlageFormule& plage) const;
     // Rows debut to fin of the column lose their formula.
     void EffacePlage(const std::string& aCourbe, int32_t debut, int32_t fin);
     void Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille);

@@ -506,6 +506,70 @@ TEST_F(PlacementsTest, FormuleTapeeLigneApresLigne) {
     EXPECT_EQ(Plages(A, "V*2"), (std::vector<std::string>{"2-3", "5-6"}));
 }
 
+// Typing a formula down a column gives the placements, calculation order and refusals of placing
+// each cell on its own, whatever the rows that other cells or the formula itself read.
+TEST_F(PlacementsTest, FormuleTapeeCommeCelluleParCellule) {
+    struct TCas {
+        const char* nom;
+        std::map<std::string, std::string> liens;
+        std::vector<std::pair<int32_t, std::string>> colonneB; // rows of B placed first
+        std::string attendu;                                   // rows 0 to 15 of column A
+    };
+    const std::string f16(16, 'f');
+    const std::vector<TCas> cas = {
+        {"une autre colonne", {{"f", B + "R0\r"}}, {}, f16},
+        {"sa ligne précédente", {{"f", A + "R-1\r"}}, {}, f16},
+        {"sa ligne 9 et la précédente", {{"f", A + "A9\r" + A + "R-1\r"}}, {}, "fffffffff.ffffff"},
+        {"deux lignes plus bas", {{"f", A + "R2\r"}}, {}, f16},
+        {"elle-même", {{"f", A + "R0\r"}}, {}, std::string(16, '.')},
+        {"B0 à B3 lisent A8 à A11 sans cycle", {{"f", C + "R0\r"}, {"g", A + "R8\r"}},
+         {{0, "g"}, {1, "g"}, {2, "g"}, {3, "g"}}, f16},
+        {"B0 à B3 lisent A8 à A11 que f lit en retour", {{"f", B + "R-8\r"}, {"g", A + "R8\r"}},
+         {{0, "g"}, {1, "g"}, {2, "g"}, {3, "g"}}, "ffffffff....ffff"},
+        {"B12 lit A5, lu par A12", {{"f", B + "A12\r"}, {"g", A + "A5\r"}}, {{12, "g"}}, "fffff.ffffffffff"},
+        {"B2 lit sa colonne, A20 plus bas", {{"f", B + "A2\r"}, {"g", B + "R-1\r" + A + "A20\r"}},
+         {{2, "g"}}, f16},
+    };
+    ComPtr<TTableur> seule{new TTableur(nullptr, FabriqueEnregistreur(j))};
+    auto etat = [&](TTableur& tab) {
+        std::string r;
+        for (int32_t ligne = 0; ligne < 16; ++ligne) {
+            std::string v;
+            OleCheck(tab.Get_FormuleCellule(A, ligne, &v));
+            r += v.empty() ? "." : v;
+        }
+        for (const auto& [debut, p] : tab.ListePositionFormule.OrdreCalcul().CourbeExistante(A)->Plages())
+            r += " " + std::to_string(p.debut) + "-" + std::to_string(p.fin) + (p.formule ? *p.formule : "~");
+        // The placements' ranges, in their own order.
+        auto& l = tab.ListePositionFormule;
+        for (int i = 0; i < l.Count(); ++i)
+            for (int k = 0; k < l.Position(i)->ListeDebutFin.Count(); ++k)
+                r += " " + l.Position(i)->IDFCourbe.substr(37, 1) + std::to_string(l.Position(i)->ListeDebutFin.DebutFin(k)->IndexDebut) +
+                     ":" + std::to_string(l.Position(i)->ListeDebutFin.DebutFin(k)->IndexFin);
+        return r;
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<int> refusees[2];
+        TTableur* tableurs[2] = {t.Get(), seule.Get()};
+        for (int k = 0; k < 2; ++k) {
+            TTableur& tab = *tableurs[k];
+            OleCheck(tab.Vider());
+            j->Liens = c.liens;
+            for (const auto& [ligne, g] : c.colonneB)
+                OleCheck(tab.Set_FormuleCellule(B, ligne, g));
+            for (int32_t ligne = 0; ligne < 16; ++ligne) {
+                // The second sheet forgets the cell last typed: every cell is placed on its own.
+                if (k == 1) tab.ListePositionFormule.OublieItems();
+                if (tab.Set_FormuleCellule(A, ligne, "f") != S_OK) refusees[k].push_back(ligne);
+            }
+        }
+        EXPECT_EQ(etat(*t.Get()).substr(0, 16), c.attendu);
+        EXPECT_EQ(etat(*t.Get()), etat(*seule.Get()));
+        EXPECT_EQ(refusees[0], refusees[1]);
+    }
+}
+
 TEST_F(PlacementsTest, RapportEtRenommage) {
     std::string r;
     OleCheck(t->Extraction(&r));
