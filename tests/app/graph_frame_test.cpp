@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <cmath>
 #include <functional>
@@ -63,6 +64,65 @@ TEST(CalquesSuperposes, PixelsTransparentsLaissentLaCible) {
             }
         EXPECT_EQ(differents, 0);
     }
+}
+
+// The centre pane of a real graph shows its background with the shown layers laid over it, pixel
+// for pixel as a plain per-pixel overlay gives it: curves in the background, strokes and text in
+// the layers (one hidden, one touching only a few rows), the transient layer on top.
+TEST_F(Frame2D, CalquesDuGrapheCommeUneSuperpositionPixelParPixel) {
+    TFrameGraphique2D* f = Frame(420, 310);
+    std::vector<double> x, y1, y2;
+    for (int i = 0; i < 500; ++i) {
+        x.push_back(i * 0.01);
+        y1.push_back(std::sin(i * 0.03));
+        y2.push_back(0.5 * std::cos(i * 0.11));
+    }
+    Affiche(f, Courbe("A", x, y1));
+    Affiche(f, Courbe("B", x, y2, "", "", 0, 0x0000A000), false);
+    // The frame lays itself out (and draws again) at its first grab: done before the layers are drawn.
+    (void)f->grab();
+    f->TraceTotal();
+    TImageFlicker& c = *f->ImageFlickerCentre;
+    // The pane alone: the graph draws nothing more when the screen is read.
+    c.AvantLecture = {};
+    c.DessinDiffere = {};
+    ASSERT_GE(c.NombreCalque(), 4);
+    for (int k = 0; k < 4; ++k) {
+        QPainter p(c.GetCalque(k));
+        p.setPen(QColor::fromRgb(0x40 * k, 0x30, 0xC0 - 0x20 * k));
+        if (k == 1) {
+            p.drawLine(0, 7, c.width() - 1, 7); // a single row
+        } else {
+            p.drawLine(5 * k, 0, c.width() - 1, c.height() - 1 - 9 * k);
+            p.drawText(30 + 40 * k, 40 + 30 * k, QStringLiteral("Calque %1").arg(k));
+        }
+        c.SetCalqueAffiche(k, k != 2);
+    }
+    QPainter(&c.Canvas()).fillRect(200, 100, 9, 9, QColor(0x12, 0x34, 0x56));
+    // The plain overlay of the background, the shown layers and the transient layer.
+    QImage attendu = c.BitmapFond().copy();
+    std::vector<const QImage*> dessus;
+    for (int k = 0; k < 4; ++k)
+        if (c.GetCalqueAffiche(k)) dessus.push_back(c.GetCalque(k));
+    dessus.push_back(&c.Canvas());
+    for (const QImage* calque : dessus)
+        for (int yy = 0; yy < attendu.height(); ++yy)
+            for (int xx = 0; xx < attendu.width(); ++xx)
+                if (Brut(*calque, xx, yy) != TImageFlicker::Transparent)
+                    reinterpret_cast<uint32_t*>(attendu.scanLine(yy))[xx] = Brut(*calque, xx, yy);
+    c.Trace(true);
+    const QImage ecran = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ecran.size(), attendu.size());
+    int differents = 0, calques = 0;
+    for (int yy = 0; yy < ecran.height(); ++yy)
+        for (int xx = 0; xx < ecran.width(); ++xx) {
+            differents += Pixel(ecran, xx, yy) != Pixel(attendu, xx, yy);
+            calques += Pixel(attendu, xx, yy) != Pixel(c.BitmapFond(), xx, yy);
+        }
+    EXPECT_EQ(differents, 0);
+    // The layers did change the picture.
+    EXPECT_GT(calques, 300);
+    EXPECT_EQ(Pixel(ecran, 204, 104), 0x123456u);
 }
 
 TEST_F(Frame2D, NotificationTable) {
