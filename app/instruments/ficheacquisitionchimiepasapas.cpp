@@ -2,7 +2,6 @@
 
 #include "app/instruments/editinstrument.h"
 #include "app/main/erreursapplication.h"
-#include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
@@ -10,10 +9,8 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -31,11 +28,6 @@ double LitStrict(const QString& texte) {
     return v;
 }
 
-bool EstNombre(const QString& texte) {
-    double v = 0;
-    return TexteVersFlottant(texte.toStdString(), v);
-}
-
 QString Fixe(double v) { return QString::fromStdString(FloatToStrFixed(v, 4, 2)); }
 
 // The proposal of the next volume, unless the manager gave none.
@@ -43,50 +35,23 @@ QString Proposition(double v) { return std::isfinite(v) ? Fixe(v) : QString("0")
 } // namespace
 
 TFicheAcquisitionChimiePasAPas::TFicheAcquisitionChimiePasAPas(IManagerAcquisitionPiroxChim* manager,
-                                                               IAppareilChimie* appareil0, IAppareilChimie* appareil1,
-                                                               bool ajouteCourbe, bool assistance, QWidget* parent)
-    : QDialog(parent), fAssistance(assistance), fAjouteCourbe(ajouteCourbe), FManager(manager),
-      FAppareil0(appareil0), FAppareil1(appareil1) {
-    setObjectName("FicheAcquisitionChimiePasAPas");
-    setWindowTitle(Tr("Titrage Manuel"));
-    auto* g = new QGridLayout(this);
-    bsSkinLabelVolume = new QLabel(Tr("Volume à titrer (en mL)"), this);
-    bsSkinLabelVolume->setObjectName("bsSkinLabelVolume");
-    bsSkinEditVolume = new TEditNombreInstrument(true, this);
-    bsSkinEditVolume->setObjectName("bsSkinEditVolume");
+                                                               IAppareilChimie* appareil0,
+                                                               IAppareilChimie* appareil1, bool ajouteCourbe,
+                                                               bool assistance, QWidget* parent)
+    : TFichePasAPas({"FicheAcquisitionChimiePasAPas", "Titrage Manuel", Tr("Volume à titrer (en mL)"),
+                     "bsSkinButtonAcquerir", "BoutonRecommencer", "BoutonTerminer",
+                     "Voulez vous vraiment terminer le titrage manuel ?"},
+                    parent),
+      bsSkinButtonAcquerir(BoutonAcquerir), fAssistance(assistance), fAjouteCourbe(ajouteCourbe),
+      FManager(manager), FAppareil0(appareil0), FAppareil1(appareil1) {
     bsSkinLabelVolumeTitre = new QLabel(Tr("Volume titré cumulé (en mL) "), this);
     bsSkinLabelVolumeTitre->setObjectName("bsSkinLabelVolumeTitre");
     bsSkinEditVolumeDejaTitre = new TEditNombreInstrument(true, this);
     bsSkinEditVolumeDejaTitre->setObjectName("bsSkinEditVolumeDejaTitre");
     bsSkinEditVolumeDejaTitre->setReadOnly(true);
-    g->addWidget(bsSkinLabelVolume, 0, 0);
-    g->addWidget(bsSkinEditVolume, 0, 1);
-    g->addWidget(bsSkinLabelVolumeTitre, 1, 0);
-    g->addWidget(bsSkinEditVolumeDejaTitre, 1, 1);
-    auto* boutons = new QHBoxLayout;
-    bsSkinButtonAcquerir = new QPushButton(Tr("Acquérir"), this);
-    bsSkinButtonAcquerir->setObjectName("bsSkinButtonAcquerir");
-    bsSkinButtonAcquerir->setAutoDefault(false);
-    BoutonRecommencer = new QPushButton(Tr("Recommencer dernier point"), this);
-    BoutonRecommencer->setObjectName("BoutonRecommencer");
-    BoutonRecommencer->setAutoDefault(false);
-    BoutonTerminer = new QPushButton(Tr("Terminer"), this);
-    BoutonTerminer->setObjectName("BoutonTerminer");
-    BoutonTerminer->setAutoDefault(false);
-    boutons->addWidget(bsSkinButtonAcquerir);
-    boutons->addWidget(BoutonRecommencer);
-    boutons->addWidget(BoutonTerminer);
-    g->addLayout(boutons, 2, 0, 1, 2);
-
-    connect(bsSkinButtonAcquerir, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { Acquerir(); }); });
-    connect(BoutonRecommencer, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { Recommencer(); }); });
-    connect(BoutonTerminer, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    for (TEditNombreInstrument* e : {bsSkinEditVolume, bsSkinEditVolumeDejaTitre}) {
-        connect(e, &QLineEdit::textChanged, this, [this] { EtatBouton(); });
-        e->OnEntree = [this] {
-            if (bsSkinButtonAcquerir->isEnabled()) bsSkinButtonAcquerir->click();
-        };
-    }
+    Grille->addWidget(bsSkinLabelVolumeTitre, 1, 0);
+    Grille->addWidget(bsSkinEditVolumeDejaTitre, 1, 1);
+    SuitSaisie(bsSkinEditVolumeDejaTitre);
 }
 
 void TFicheAcquisitionChimiePasAPas::LanceAcquisitionPasApas(IManagerAcquisitionPiroxChim* manager,
@@ -94,22 +59,10 @@ void TFicheAcquisitionChimiePasAPas::LanceAcquisitionPasApas(IManagerAcquisition
                                                              bool ajouteCourbe, bool assistance) {
     TFicheAcquisitionChimiePasAPas f(manager, appareil0, appareil1, ajouteCourbe, assistance,
                                      QApplication::activeWindow());
-    // The user types here, even inside a busy command.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    struct TFin {
-        ~TFin() { QApplication::restoreOverrideCursor(); }
-    } fin;
-    f.exec();
+    ExecuteModal(f);
 }
 
 bool TFicheAcquisitionChimiePasAPas::Commencer() const { return bsSkinButtonAcquerir->text() == Tr("Commencer"); }
-
-void TFicheAcquisitionChimiePasAPas::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (FMontree) return;
-    FMontree = true;
-    ExecuteRapporte([this] { Debut(); });
-}
 
 void TFicheAcquisitionChimiePasAPas::Debut() {
     BoutonRecommencer->setEnabled(false);
@@ -134,8 +87,6 @@ void TFicheAcquisitionChimiePasAPas::Debut() {
     if (!fAssistance && FManager)
         OleCheck(FManager->DebuterTitrageManuel(FAppareil0.Get(), FAppareil1.Get(), fAjouteCourbe ? -1 : 0, 0.1));
 }
-
-void TFicheAcquisitionChimiePasAPas::EtatBouton() { bsSkinButtonAcquerir->setEnabled(EstNombre(bsSkinEditVolume->text())); }
 
 void TFicheAcquisitionChimiePasAPas::EtatRecommencer() {
     WordBool peut = 0;
@@ -184,11 +135,4 @@ void TFicheAcquisitionChimiePasAPas::Recommencer() {
     bsSkinEditVolumeDejaTitre->setText(Fixe(cumule));
     if (fAssistance) bsSkinEditVolume->setText(Proposition(propose));
     EtatRecommencer();
-}
-
-void TFicheAcquisitionChimiePasAPas::done(int resultat) {
-    if (TQuestionneur::Demande(TTypeDialogue::Avertissement, i18n::_("Voulez vous vraiment terminer le titrage manuel ?"),
-                               boutons::Oui | boutons::Non) != reponse::Oui)
-        return;
-    QDialog::done(resultat);
 }

@@ -4,15 +4,10 @@
 // manager.
 #pragma once
 
+#include "app/instruments/fichepasapas.h"
 #include "shared/managersedition.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class TEditNombreInstrument;
-
-class TFicheAcquisitionChimiePasAPas : public QDialog {
+class TFicheAcquisitionChimiePasAPas : public TFichePasAPas {
     Q_OBJECT
 public:
     TFicheAcquisitionChimiePasAPas(IManagerAcquisitionPiroxChim* manager, IAppareilChimie* appareil0,
@@ -24,31 +19,23 @@ public:
                                         IAppareilChimie* appareil1, bool ajouteCourbe, bool assistance);
 
     // The main button ("Commencer" or "Acquérir"), also run by Enter in either edit.
-    void Acquerir();
-    void Recommencer();
-    // Closing asks first; only "Oui" closes.
-    void done(int resultat) override;
+    void Acquerir() override;
+    void Recommencer() override;
 
-    QLabel* bsSkinLabelVolume = nullptr;
-    TEditNombreInstrument* bsSkinEditVolume = nullptr;
     QLabel* bsSkinLabelVolumeTitre = nullptr;
     TEditNombreInstrument* bsSkinEditVolumeDejaTitre = nullptr;
+    // The main button.
     QPushButton* bsSkinButtonAcquerir = nullptr;
-    QPushButton* BoutonRecommencer = nullptr;
-    QPushButton* BoutonTerminer = nullptr;
     bool fAssistance = false;
     bool fAjouteCourbe = false;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Debut() override;
 
 private:
-    void Debut();
-    void EtatBouton();
     void EtatRecommencer();
     bool Commencer() const;
 
     ComPtr<IManagerAcquisitionPiroxChim> FManager;
     ComPtr<IAppareilChimie> FAppareil0, FAppareil1;
-    bool FMontree = false;
 };

@@ -12,19 +12,11 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace {
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-
-bool EstNombre(const QString& texte) {
-    double v = 0;
-    return TexteVersFlottant(texte.toStdString(), v);
-}
 
 // The format's "%s" places filled in order.
 std::string Remplit(std::string f, std::initializer_list<std::string> valeurs) {
@@ -42,46 +34,20 @@ std::string Remplit(std::string f, std::initializer_list<std::string> valeurs) {
 TFicheAcquisitionSpectroPasAPas::TFicheAcquisitionSpectroPasAPas(TFrameAcquisitionSpec& frame,
                                                                  IManagerAcquisitionPiroSpec* manager,
                                                                  bool ajouteCourbe, QWidget* parent)
-    : QDialog(parent), fAjouteCourbe(ajouteCourbe), FFrame(frame), FManager(manager) {
-    setObjectName("FicheAcquisitionSpectroPasAPas");
-    setWindowTitle(Tr("En fct de la concentration"));
-    auto* v = new QVBoxLayout(this);
-    auto* ligne = new QHBoxLayout;
-    bsSkinLabelVolume = new QLabel(frame.UniteGL() ? Tr("Concentration (en g/L)") : Tr("Concentration (en mol/L)"), this);
-    bsSkinLabelVolume->setObjectName("bsSkinLabelVolume");
-    bsSkinEditVolume = new TEditNombreInstrument(true, this);
-    bsSkinEditVolume->setObjectName("bsSkinEditVolume");
-    ligne->addWidget(bsSkinLabelVolume);
-    ligne->addWidget(bsSkinEditVolume, 1);
-    v->addLayout(ligne);
+    : TFichePasAPas({"FicheAcquisitionSpectroPasAPas", "En fct de la concentration",
+                     frame.UniteGL() ? Tr("Concentration (en g/L)") : Tr("Concentration (en mol/L)"),
+                     "BoutonAcquerirConcentration", "BoutonRecommencerConcentration",
+                     "BoutonTerminerConcentration", "Voulez vous vraiment terminer l'acquisiton ?"},
+                    parent),
+      fAjouteCourbe(ajouteCourbe), FFrame(frame), FManager(manager) {
     GroupeEchantillon = new QGroupBox(Tr("Porte cuve échantillion"), this);
     GroupeEchantillon->setObjectName("GroupeEchantillonSerie");
     BoutonsEchantillon = new QButtonGroup(GroupeEchantillon);
     new QGridLayout(GroupeEchantillon);
     GroupeEchantillon->hide();
-    v->addWidget(GroupeEchantillon);
-    auto* boutons = new QHBoxLayout;
-    BoutonAcquerir = new QPushButton(Tr("Acquérir"), this);
-    BoutonAcquerir->setObjectName("BoutonAcquerirConcentration");
-    BoutonRecommencer = new QPushButton(Tr("Recommencer dernier point"), this);
-    BoutonRecommencer->setObjectName("BoutonRecommencerConcentration");
-    BoutonTerminer = new QPushButton(Tr("Terminer"), this);
-    BoutonTerminer->setObjectName("BoutonTerminerConcentration");
-    for (QPushButton* b : {BoutonAcquerir, BoutonRecommencer, BoutonTerminer}) {
-        b->setAutoDefault(false);
-        boutons->addWidget(b);
-    }
-    v->addLayout(boutons);
-
-    connect(BoutonAcquerir, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { Acquerir(); }); });
-    connect(BoutonRecommencer, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { Recommencer(); }); });
-    connect(BoutonTerminer, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    Milieu->addWidget(GroupeEchantillon);
     connect(BoutonsEchantillon, &QButtonGroup::idClicked, this,
             [this](int) { ExecuteRapporte([this] { PositionChoisie(); }); });
-    connect(bsSkinEditVolume, &QLineEdit::textChanged, this, [this] { EtatBouton(); });
-    bsSkinEditVolume->OnEntree = [this] {
-        if (BoutonAcquerir->isEnabled()) BoutonAcquerir->click();
-    };
 }
 
 void TFicheAcquisitionSpectroPasAPas::LanceAcquisitionPasApas(TFrameAcquisitionSpec& frame,
@@ -92,19 +58,7 @@ void TFicheAcquisitionSpectroPasAPas::LanceAcquisitionPasApas(TFrameAcquisitionS
         OleCheck(manager->PreparerConcentration(frame.Spectro().Get(), ajouteCourbe ? -1 : 0, longueurOnde,
                                                 calibrer ? -1 : 0, frame.UniteGL() ? -1 : 0, 0, 1.0, 0.0, 0,
                                                 "{00000000-0000-0000-0000-000000000000}"));
-    // The user types here, even inside a busy command.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    struct TFin {
-        ~TFin() { QApplication::restoreOverrideCursor(); }
-    } fin;
-    f.exec();
-}
-
-void TFicheAcquisitionSpectroPasAPas::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (FMontree) return;
-    FMontree = true;
-    ExecuteRapporte([this] { Debut(); });
+    ExecuteModal(f);
 }
 
 void TFicheAcquisitionSpectroPasAPas::Debut() {
@@ -132,8 +86,6 @@ void TFicheAcquisitionSpectroPasAPas::Debut() {
 }
 
 QString TFicheAcquisitionSpectroPasAPas::Unite() const { return FFrame.UniteGL() ? "g/L" : "mol/L"; }
-
-void TFicheAcquisitionSpectroPasAPas::EtatBouton() { BoutonAcquerir->setEnabled(EstNombre(bsSkinEditVolume->text())); }
 
 void TFicheAcquisitionSpectroPasAPas::EtatRecommencer() {
     WordBool peut = 0;
@@ -192,11 +144,4 @@ void TFicheAcquisitionSpectroPasAPas::Recommencer() {
     OleCheck(FManager->RecommencerDernierPoint(FFrame.Spectro().Get(), &c));
     bsSkinEditVolume->setText(QString::fromStdString(FloatToStrFixed(c, 4, 2)));
     EtatRecommencer();
-}
-
-void TFicheAcquisitionSpectroPasAPas::done(int resultat) {
-    if (TQuestionneur::Demande(TTypeDialogue::Avertissement, i18n::_("Voulez vous vraiment terminer l'acquisiton ?"),
-                               boutons::Oui | boutons::Non) != reponse::Oui)
-        return;
-    QDialog::done(resultat);
 }

@@ -2,18 +2,14 @@
 // sample's concentration and the spectrometry edition's acquisition manager measures it.
 #pragma once
 
+#include "app/instruments/fichepasapas.h"
 #include "shared/managersedition.h"
-
-#include <QDialog>
 
 class QButtonGroup;
 class QGroupBox;
-class QLabel;
-class QPushButton;
-class TEditNombreInstrument;
 class TFrameAcquisitionSpec;
 
-class TFicheAcquisitionSpectroPasAPas : public QDialog {
+class TFicheAcquisitionSpectroPasAPas : public TFichePasAPas {
     Q_OBJECT
 public:
     TFicheAcquisitionSpectroPasAPas(TFrameAcquisitionSpec& frame, IManagerAcquisitionPiroSpec* manager,
@@ -24,34 +20,24 @@ public:
                                         bool ajouteCourbe, int32_t longueurOnde, bool calibrer);
 
     // "Acquérir" (also Enter in the edit).
-    void Acquerir();
-    void Recommencer();
+    void Acquerir() override;
+    void Recommencer() override;
     // A sample position chosen.
     void PositionChoisie();
-    // Closing asks first; only "Oui" closes.
-    void done(int resultat) override;
     // The prompt shown before a sample is measured.
     QString Invite() const;
 
-    QLabel* bsSkinLabelVolume = nullptr;
-    TEditNombreInstrument* bsSkinEditVolume = nullptr;
-    QPushButton* BoutonAcquerir = nullptr;
-    QPushButton* BoutonRecommencer = nullptr;
-    QPushButton* BoutonTerminer = nullptr;
     QGroupBox* GroupeEchantillon = nullptr;
     QButtonGroup* BoutonsEchantillon = nullptr;
     bool fAjouteCourbe = false;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Debut() override;
 
 private:
-    void Debut();
-    void EtatBouton();
     void EtatRecommencer();
     QString Unite() const;
 
     TFrameAcquisitionSpec& FFrame;
     ComPtr<IManagerAcquisitionPiroSpec> FManager;
-    bool FMontree = false;
 };

@@ -9,7 +9,6 @@
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 #include "drivers/serie/gestionpiloteappareilserie.h"
-#include "drivers/serie/portscom.h"
 #include "shared/runtime.h"
 
 #include <QApplication>
@@ -21,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -188,65 +186,8 @@ void TFrameConfigAppareil::IHMToParametre(IAppareilChimie* appareil) {
 
 TFicheChoixAppareilChimie::TFicheChoixAppareilChimie(TGestionPiloteAppareilSerie& manager, int numeroAppareil,
                                                      bool commande, QWidget* parent)
-    : QDialog(parent), fCommande(commande), fNumeroAppareil(numeroAppareil), FManager(manager) {
-    setObjectName("FicheChoixAppareilChimie");
-    setWindowTitle(Tr("Choix d'un appareil"));
-    fMemIndex = manager.IndexChargement;
-    if (manager.AppareilSerie && manager.Libre()) {
-        int32_t p = -1;
-        if (Succeeded(manager.AppareilSerie->Get_Port(&p))) fMemPort = p;
-    }
-    auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(Tr("Appareil"), this), 0, 0);
-    g->addWidget(new QLabel(Tr("Port"), this), 0, 1);
-    ListeAppareil = new QListWidget(this);
-    ListeAppareil->setObjectName("ListeAppareil");
-    ListePort = new QListWidget(this);
-    ListePort->setObjectName("ListePort");
-    g->addWidget(ListeAppareil, 1, 0);
-    g->addWidget(ListePort, 1, 1);
-    auto* boutons = new QHBoxLayout;
-    BoutonOK = new QPushButton(Tr("OK"), this);
-    BoutonOK->setObjectName("BoutonOK");
-    BoutonPasAppareil = new QPushButton(Tr("Pas d'appareil"), this);
-    BoutonPasAppareil->setObjectName("BoutonPasAppareil");
-    boutons->addStretch(1);
-    boutons->addWidget(BoutonOK);
-    boutons->addWidget(BoutonPasAppareil);
-    g->addLayout(boutons, 2, 0, 1, 2);
-
-    EnumererPortsCOM();
-    if (!TextePortCOM.empty()) ListePort->addItems(Q(TextePortCOM).split('\r'));
-    for (const std::string& nom : manager.ListePiloteAppareilSerie) ListeAppareil->addItem(Q(nom));
-    ListePort->setCurrentRow(-1);
-    if (fMemPort >= 0) {
-        const auto trouves = ListePort->findItems(QString("COM%1").arg(fMemPort), Qt::MatchExactly);
-        if (!trouves.isEmpty()) ListePort->setCurrentItem(trouves.front());
-    }
-    ListeAppareil->setCurrentRow(fMemIndex >= 0 && fMemIndex < ListeAppareil->count() ? fMemIndex : -1);
-
-    connect(BoutonOK, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { Valider(); }); });
-    connect(BoutonPasAppareil, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void TFicheChoixAppareilChimie::Valider() {
-    const int appareil = ListeAppareil->currentRow();
-    if (appareil < 0)
-        LeverInformation(i18n::_("Vous devez sélectionner un appareil"));
-    const int port = ListePort->currentRow();
-    if (port < 0 || port >= static_cast<int>(PortCom_Dispo.size()))
-        LeverInformation(i18n::_("Vous devez sélectionner un port de communication"));
-    if (!FManager.ChargePilote(appareil) || !FManager.AppareilSerie)
-        LeverAvertissement(i18n::_("L'appareil sélectionné n'a pas été trouvé sur ce port"));
-    if (FManager.Libre()) OleCheck(FManager.AppareilSerie->Set_Port(PortCom_Dispo[static_cast<size_t>(port)]));
-    if (!FManager.present()) LeverAvertissement(i18n::_("L'appareil sélectionné n'a pas été trouvé sur ce port"));
-    accept();
-}
-
-void TFicheChoixAppareilChimie::reject() {
-    FManager.DeChargePilote();
-    QDialog::reject();
-}
+    : TFicheChoixAppareil(manager, "FicheChoixAppareilChimie", false, parent), fCommande(commande),
+      fNumeroAppareil(numeroAppareil) {}
 
 bool TFicheChoixAppareilChimie::Selection(TGestionPiloteAppareilSerie& manager, int numeroAppareil, bool commande) {
     TFicheChoixAppareilChimie f(manager, numeroAppareil, commande, QApplication::activeWindow());

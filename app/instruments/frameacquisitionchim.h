@@ -4,9 +4,9 @@
 // settings and the devices. Without a burette the titration is run by hand ("Titrage Manuel").
 #pragma once
 
+#include "app/instruments/fichechoixappareil.h"
 #include "shared/managersedition.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <functional>
@@ -16,8 +16,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TbsSkinTempsEdit;
@@ -44,9 +42,8 @@ public:
     std::function<void()> OnModifie;
 };
 
-// "Choix d'un appareil": a driver of the role's manager and a port of the port table, checked by a
-// presence test.
-class TFicheChoixAppareilChimie : public QDialog {
+// "Choix d'un appareil" for a role: a driver of the role's manager and a port of the port table.
+class TFicheChoixAppareilChimie : public TFicheChoixAppareil {
     Q_OBJECT
 public:
     TFicheChoixAppareilChimie(TGestionPiloteAppareilSerie& manager, int numeroAppareil, bool commande,
@@ -55,21 +52,8 @@ public:
     // leaves the role without driver.
     static bool Selection(TGestionPiloteAppareilSerie& manager, int numeroAppareil, bool commande);
 
-    // "OK": raises the reason when the choice cannot be kept.
-    void Valider();
-    void reject() override;
-
-    QListWidget* ListeAppareil = nullptr;
-    QListWidget* ListePort = nullptr;
-    QPushButton* BoutonOK = nullptr;
-    QPushButton* BoutonPasAppareil = nullptr;
     bool fCommande = false;
     int fNumeroAppareil = 0;
-    int fMemIndex = -1;
-    int fMemPort = -1;
-
-private:
-    TGestionPiloteAppareilSerie& FManager;
 };
 
 class TFrameAcquisitionChim : public QWidget {

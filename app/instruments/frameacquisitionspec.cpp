@@ -6,9 +6,7 @@
 #include "app/main/erreursapplication.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
-#include "drivers/serie/appelpilote.h"
 #include "drivers/serie/gestionpiloteappareilserie.h"
-#include "drivers/serie/portscom.h"
 #include "shared/runtime.h"
 
 #include <QApplication>
@@ -19,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -103,99 +100,7 @@ ComPtr<ISpectro> SpectroCourant(TGestionPiloteAppareilSerie* gestion) {
 // ---- TFicheChoixAppareilSpec
 
 TFicheChoixAppareilSpec::TFicheChoixAppareilSpec(TGestionPiloteAppareilSerie& manager, QWidget* parent)
-    : QDialog(parent), FManager(manager) {
-    setObjectName("FicheChoixAppareilSpec");
-    setWindowTitle(Tr("Choix d'un appareil"));
-    fMemIndex = manager.IndexChargement;
-    if (manager.AppareilSerie && manager.Libre()) {
-        int32_t p = -1;
-        if (Succeeded(manager.AppareilSerie->Get_Port(&p))) fMemPort = p;
-    }
-    auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(Tr("Appareil"), this), 0, 0);
-    LabelPort = new QLabel(Tr("Port"), this);
-    g->addWidget(LabelPort, 0, 1);
-    ListeAppareil = new QListWidget(this);
-    ListeAppareil->setObjectName("ListeAppareil");
-    ListePort = new QListWidget(this);
-    ListePort->setObjectName("ListePort");
-    g->addWidget(ListeAppareil, 1, 0);
-    g->addWidget(ListePort, 1, 1);
-    auto* boutons = new QHBoxLayout;
-    BoutonOK = new QPushButton(Tr("OK"), this);
-    BoutonOK->setObjectName("BoutonOK");
-    BoutonPasAppareil = new QPushButton(Tr("Pas d'appareil"), this);
-    BoutonPasAppareil->setObjectName("BoutonPasAppareil");
-    boutons->addStretch(1);
-    boutons->addWidget(BoutonOK);
-    boutons->addWidget(BoutonPasAppareil);
-    g->addLayout(boutons, 2, 0, 1, 2);
-
-    for (const std::string& nom : manager.ListePiloteAppareilSerie) ListeAppareil->addItem(Q(nom));
-    EnumererPortsCOM();
-    if (!TextePortCOM.empty()) ListePort->addItems(Q(TextePortCOM).split('\r'));
-    ListePort->setCurrentRow(-1);
-    if (fMemPort >= 0) {
-        const auto trouves = ListePort->findItems(QString("COM%1").arg(fMemPort), Qt::MatchExactly);
-        if (!trouves.isEmpty()) ListePort->setCurrentItem(trouves.front());
-    }
-    ListeAppareil->setCurrentRow(fMemIndex >= 0 && fMemIndex < ListeAppareil->count() ? fMemIndex : -1);
-    if (ListeAppareil->currentRow() >= 0) {
-        FctUSB = FManager.EstUSB();
-        LabelPort->setVisible(!FctUSB);
-        ListePort->setVisible(!FctUSB);
-    }
-
-    connect(ListeAppareil, &QListWidget::currentRowChanged, this,
-            [this](int i) { Action([this, i] { AppareilChoisi(i); }); });
-    connect(BoutonOK, &QPushButton::clicked, this, [this] { Action([this] { Valider(); }); });
-    connect(BoutonPasAppareil, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void TFicheChoixAppareilSpec::AppareilChoisi(int index) {
-    if (index < 0) {
-        FManager.DeChargePilote();
-        FctUSB = false;
-    } else {
-        FManager.ChargePilote(index);
-        FctUSB = FManager.EstUSB();
-    }
-    LabelPort->setVisible(!FctUSB);
-    ListePort->setVisible(!FctUSB);
-}
-
-void TFicheChoixAppareilSpec::Valider() {
-    AttendRelachementEchapBorne(DelaisPilote().RelachementEchap);
-    const int appareil = ListeAppareil->currentRow();
-    if (appareil < 0) LeverInformation(i18n::_("Vous devez sélectionner un appareil"));
-    const int port = ListePort->currentRow();
-    if (!FctUSB && (port < 0 || port >= static_cast<int>(PortCom_Dispo.size())))
-        LeverInformation(i18n::_("Vous devez sélectionner un port de communication"));
-    if (!FManager.ChargePilote(appareil) || !FManager.AppareilSerie)
-        LeverAvertissement(i18n::_("L'appareil sélectionné n'a pas été trouvé sur ce port"));
-    FctUSB = FManager.EstUSB();
-    if (!FctUSB && FManager.Libre()) {
-        if (port < 0 || port >= static_cast<int>(PortCom_Dispo.size()))
-            LeverInformation(i18n::_("Vous devez sélectionner un port de communication"));
-        OleCheck(FManager.AppareilSerie->Set_Port(PortCom_Dispo[static_cast<size_t>(port)]));
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool present = false;
-    try {
-        present = FManager.present();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    if (!present) LeverAvertissement(i18n::_("L'appareil sélectionné n'a pas été trouvé sur ce port"));
-    accept();
-}
-
-void TFicheChoixAppareilSpec::reject() {
-    FManager.DeChargePilote();
-    QDialog::reject();
-}
+    : TFicheChoixAppareil(manager, "FicheChoixAppareilSpec", true, parent) {}
 
 bool TFicheChoixAppareilSpec::Selection(TGestionPiloteAppareilSerie& manager) {
     TFicheChoixAppareilSpec f(manager, QApplication::activeWindow());

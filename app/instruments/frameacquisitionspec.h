@@ -4,10 +4,10 @@
 // acquires. Also the spectrophotometer choice and the sipper settings.
 #pragma once
 
+#include "app/instruments/fichechoixappareil.h"
 #include "app/main/fichebaseskin.h"
 #include "shared/managersedition.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +18,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -41,30 +40,13 @@ TCapacitesLues LitCapacites(const TCapacitesSpectro& c);
 ComPtr<ISpectro> SpectroCourant(TGestionPiloteAppareilSerie* gestion);
 
 // "Choix d'un appareil" for the spectrophotometer: a driver and, unless it is a USB one, a port.
-class TFicheChoixAppareilSpec : public QDialog {
+class TFicheChoixAppareilSpec : public TFicheChoixAppareil {
     Q_OBJECT
 public:
     explicit TFicheChoixAppareilSpec(TGestionPiloteAppareilSerie& manager, QWidget* parent = nullptr);
     // True when the user confirmed with "OK" (the driver found then current); any other way out
     // leaves no driver.
     static bool Selection(TGestionPiloteAppareilSerie& manager);
-
-    // "OK": raises the reason when the choice cannot be kept.
-    void Valider();
-    void reject() override;
-
-    QListWidget* ListeAppareil = nullptr;
-    QLabel* LabelPort = nullptr;
-    QListWidget* ListePort = nullptr;
-    QPushButton* BoutonOK = nullptr;
-    QPushButton* BoutonPasAppareil = nullptr;
-    bool FctUSB = false;
-    int fMemIndex = -1;
-    int fMemPort = -1;
-
-private:
-    void AppareilChoisi(int index);
-    TGestionPiloteAppareilSerie& FManager;
 };
 
 class TFrameAcquisitionSpec;

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "drivers/serie/appelpilote.h"
-#include "drivers/serie/dllappareil.h"
 #include "drivers/serie/gestionpiloteappareilserie.h"
+#include "instruments_banc_commun.h"
 #include "shared/appareilserie.h"
-#include "shared/runtime.h"
 
 #include <algorithm>
 #include <functional>
@@ -37,11 +36,11 @@ public:
         return static_cast<int>(std::count(j.begin(), j.end(), appel));
     }
 
-    HRESULT Get_IDF(std::string* out) noexcept override { return Texte(out, "{" + Nom + "}"); }
-    HRESULT Get_NomModele(std::string* out) noexcept override { return Texte(out, Nom); }
-    HRESULT Get_NomMarque(std::string* out) noexcept override { return Texte(out, "Essai"); }
-    HRESULT Get_NomType(std::string* out) noexcept override { return Texte(out, "Oscilloscope"); }
-    HRESULT Get_Categorie(std::string* out) noexcept override { return Texte(out, "Oscilloscope"); }
+    HRESULT Get_IDF(std::string* out) noexcept override { return Reponse(out, "{" + Nom + "}"); }
+    HRESULT Get_NomModele(std::string* out) noexcept override { return Reponse(out, Nom); }
+    HRESULT Get_NomMarque(std::string* out) noexcept override { return Reponse(out, "Essai"); }
+    HRESULT Get_NomType(std::string* out) noexcept override { return Reponse(out, "Oscilloscope"); }
+    HRESULT Get_Categorie(std::string* out) noexcept override { return Reponse(out, "Oscilloscope"); }
     HRESULT Fermer() noexcept override { return Note("Fermer"); }
     HRESULT Present(WordBool* out) noexcept override {
         return SafeCall([&] {
@@ -51,29 +50,30 @@ public:
             *out = ok ? -1 : 0;
         });
     }
-    HRESULT Get_Port(int32_t* out) noexcept override {
-        *out = Port;
-        return S_OK;
-    }
+    HRESULT Get_Port(int32_t* out) noexcept override { return Reponse(out, Port); }
     HRESULT Set_Port(int32_t p) noexcept override {
         Port = p;
         return Note("Set_Port(" + std::to_string(p) + ")");
     }
     HRESULT Set_Edition(IEdition*) noexcept override { return S_OK; }
-    HRESULT Get_USB(WordBool* out) noexcept override { return Booleen(out, Usb); }
-    HRESULT Get_AvecMemoire(WordBool* out) noexcept override { return Booleen(out, Memoire); }
+    HRESULT Get_USB(WordBool* out) noexcept override { return ReponseBooleen(out, Usb); }
+    HRESULT Get_AvecMemoire(WordBool* out) noexcept override { return ReponseBooleen(out, Memoire); }
     HRESULT Transferer(WordBool tout, WordBool ajouter, WordBool nouvelle) noexcept override {
         return SafeCall([&] {
             Note("Transferer(" + std::to_string(tout) + "," + std::to_string(ajouter) + "," + std::to_string(nouvelle) + ")");
             if (PendantTransfert) PendantTransfert();
         });
     }
-    HRESULT Get_AcquerirAvantTransfert(WordBool* out) noexcept override { return Booleen(out, AvantTransfert); }
+    HRESULT Get_AcquerirAvantTransfert(WordBool* out) noexcept override {
+        return ReponseBooleen(out, AvantTransfert);
+    }
     HRESULT Set_AcquerirAvantTransfert(WordBool v) noexcept override {
         AvantTransfert = v != 0;
         return Note("Set_AcquerirAvantTransfert(" + std::to_string(v) + ")");
     }
-    HRESULT Get_AcquisitionAvantTransfertPossible(WordBool* out) noexcept override { return Booleen(out, AvantPossible); }
+    HRESULT Get_AcquisitionAvantTransfertPossible(WordBool* out) noexcept override {
+        return ReponseBooleen(out, AvantPossible);
+    }
     HRESULT Set_ManagerCourbe(IUnknown*) noexcept override { return S_OK; }
 
 private:
@@ -82,33 +82,11 @@ private:
         journal_.push_back(appel);
         return S_OK;
     }
-    static HRESULT Texte(std::string* out, const std::string& v) {
-        *out = v;
-        return S_OK;
-    }
-    static HRESULT Booleen(WordBool* out, bool v) {
-        *out = v ? -1 : 0;
-        return S_OK;
-    }
     std::mutex m_;
     std::vector<std::string> journal_;
 };
 
-// A driver list of in-process oscilloscopes, and the port table COM1..COMn.
-struct TBancScopes {
-    TGestionDLLAppareil Dll{"Fct_Create", "/nonexistent"};
-    std::vector<ComPtr<TScopeEssai>> Scopes;
-
-    TScopeEssai& Ajouter(const std::string& nom) {
-        ComPtr<TScopeEssai> s(new TScopeEssai(nom));
-        Dll.Ajouter(std::make_unique<TDLLAppareil>(ComPtr<IAppareilSerie>(static_cast<IOscilloscope*>(s.Get()))));
-        Scopes.push_back(s);
-        return *s;
-    }
-    static void Ports(int n) {
-        std::vector<std::string> lignes;
-        for (int i = 1; i <= n; ++i)
-            lignes.push_back("COM" + std::to_string(i) + ": = port " + std::to_string(i));
-        EnumererPortsCOMDepuis(lignes);
-    }
+// A driver list of in-process oscilloscopes.
+struct TBancScopes : TBancPilotes<TScopeEssai, IOscilloscope> {
+    TScopeEssai& Ajouter(const std::string& nom) { return AjouteAppareil(nom); }
 };

@@ -2,25 +2,12 @@
 // one log, for the chemistry windows' tests.
 #pragma once
 
-#include "drivers/serie/dllappareil.h"
-#include "drivers/serie/portscom.h"
+#include "instruments_banc_commun.h"
 #include "shared/managersedition.h"
-#include "shared/runtime.h"
 
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-using TJournalChimie = std::shared_ptr<std::vector<std::string>>;
-
-inline std::string NombreJournal(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
+using TJournalChimie = TJournalAppels;
 
 // A measuring device (IAppareilChimie) or a burette (IAppareilChimieCommande).
 class TChimieEssai final : public TInterface_Object, public IAppareilChimie, public IAppareilChimieCommande {
@@ -58,12 +45,14 @@ public:
     int32_t GroupeRefuse = -1;
     int32_t Port = 0;
 
-    HRESULT Get_IDF(std::string* out) noexcept override { return Texte(out, "{" + Modele + "}"); }
-    HRESULT Get_NomModele(std::string* out) noexcept override { return Texte(out, Modele); }
-    HRESULT Get_NomMarque(std::string* out) noexcept override { return Texte(out, "Essai"); }
-    HRESULT Get_NomType(std::string* out) noexcept override { return Texte(out, Burette ? "Burette" : "pH-mètre"); }
+    HRESULT Get_IDF(std::string* out) noexcept override { return Reponse(out, "{" + Modele + "}"); }
+    HRESULT Get_NomModele(std::string* out) noexcept override { return Reponse(out, Modele); }
+    HRESULT Get_NomMarque(std::string* out) noexcept override { return Reponse(out, "Essai"); }
+    HRESULT Get_NomType(std::string* out) noexcept override {
+        return Reponse(out, Burette ? "Burette" : "pH-mètre");
+    }
     HRESULT Get_Categorie(std::string* out) noexcept override {
-        return Texte(out, Burette ? "Appareils de contrôle chimie" : "Appareils de chimie");
+        return Reponse(out, Burette ? "Appareils de contrôle chimie" : "Appareils de chimie");
     }
     HRESULT Fermer() noexcept override { return Note("Fermer"); }
     HRESULT Present(WordBool* out) noexcept override {
@@ -72,40 +61,32 @@ public:
         *out = ok ? -1 : 0;
         return Note("Present");
     }
-    HRESULT Get_Port(int32_t* out) noexcept override {
-        *out = Port;
-        return S_OK;
-    }
+    HRESULT Get_Port(int32_t* out) noexcept override { return Reponse(out, Port); }
     HRESULT Set_Port(int32_t p) noexcept override {
         Port = p;
         return Note("Set_Port(" + std::to_string(p) + ")");
     }
     HRESULT Set_Edition(IEdition*) noexcept override { return S_OK; }
-    HRESULT Get_USB(WordBool* out) noexcept override {
-        *out = 0;
-        return S_OK;
-    }
+    HRESULT Get_USB(WordBool* out) noexcept override { return ReponseBooleen(out, false); }
     HRESULT Get_NbGroupe(int32_t* out) noexcept override {
-        *out = static_cast<int32_t>(Groupes.size());
-        return S_OK;
+        return Reponse(out, static_cast<int32_t>(Groupes.size()));
     }
-    HRESULT Get_TitreGroupe(int32_t g, std::string* out) noexcept override { return Texte(out, Groupes.at(g).Titre); }
+    HRESULT Get_TitreGroupe(int32_t g, std::string* out) noexcept override {
+        return Reponse(out, Groupes.at(g).Titre);
+    }
     HRESULT Get_ChoixGroupe(int32_t g, std::string* out) noexcept override {
         std::string s;
         for (const auto& c : Groupes.at(g).Choix) s += c + "\n";
-        return Texte(out, s);
+        return Reponse(out, s);
     }
     HRESULT Get_GroupeMultiple(int32_t g, WordBool* out) noexcept override {
-        *out = Groupes.at(g).Multiple ? -1 : 0;
-        return S_OK;
+        return ReponseBooleen(out, Groupes.at(g).Multiple);
     }
     HRESULT Get_NbChoix(int32_t g, int32_t* out) noexcept override {
-        *out = static_cast<int32_t>(Groupes.at(g).Choix.size());
-        return S_OK;
+        return Reponse(out, static_cast<int32_t>(Groupes.at(g).Choix.size()));
     }
     HRESULT Get_ValeurGroupe(int32_t g, int32_t* out) noexcept override {
-        *out = Groupes.at(g).Valeur;
-        return S_OK;
+        return Reponse(out, Groupes.at(g).Valeur);
     }
     HRESULT Set_ValeurGroupe(int32_t g, int32_t v) noexcept override {
         return SafeCall([&] {
@@ -118,10 +99,6 @@ public:
 private:
     HRESULT Note(const std::string& s) {
         if (s.find('.') != std::string::npos) Journal->push_back(s);
-        return S_OK;
-    }
-    static HRESULT Texte(std::string* out, const std::string& v) {
-        *out = v;
         return S_OK;
     }
 };
@@ -204,23 +181,12 @@ private:
     }
 };
 
-// The chemistry drivers of a test: devices and burettes in one driver list, the port table COM1..COMn.
-struct TBancChimie {
+// The chemistry drivers of a test: devices and burettes in one driver list, and the manager.
+struct TBancChimie : TBancPilotes<TChimieEssai, IAppareilChimie> {
     TJournalChimie Journal = std::make_shared<std::vector<std::string>>();
-    TGestionDLLAppareil Dll{"Fct_Create", "/nonexistent"};
-    std::vector<ComPtr<TChimieEssai>> Appareils;
     ComPtr<TManagerChimieEssai> Manager{new TManagerChimieEssai(Journal)};
 
     TChimieEssai& Ajouter(const std::string& modele, bool burette = false) {
-        ComPtr<TChimieEssai> a(new TChimieEssai(modele, burette, Journal));
-        Dll.Ajouter(std::make_unique<TDLLAppareil>(ComPtr<IAppareilSerie>(static_cast<IAppareilChimie*>(a.Get()))));
-        Appareils.push_back(a);
-        return *a;
-    }
-    static void Ports(int n) {
-        std::vector<std::string> lignes;
-        for (int i = 1; i <= n; ++i)
-            lignes.push_back("COM" + std::to_string(i) + ": = port " + std::to_string(i));
-        EnumererPortsCOMDepuis(lignes);
+        return AjouteAppareil(modele, burette, Journal);
     }
 };

@@ -29,29 +29,14 @@ QString Sep(const char* texte) {
     return t.replace('.', QChar(PiroxSeparateurDecimal()));
 }
 
-class ChimieTest : public ::testing::Test {
+class ChimieTest : public TInstrumentsTest {
 protected:
-    void SetUp() override {
-        AssureApplication();
-        ContextePortsCOM().RacineSys = "/nonexistent";
-        ContextePortsCOM().FichierSupplementaires = "/nonexistent";
-        TBancChimie::Ports(2);
-        TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
-            messages.push_back(texte);
-            if (reponses.empty()) return reponse::Oui;
-            const int32_t r = reponses.front();
-            reponses.erase(reponses.begin());
-            return r;
-        });
-    }
     void TearDown() override {
         frame.reset();
         m0.reset();
         m1.reset();
         mc.reset();
-        TQuestionneur::InstalleRepondeur({});
-        ContextePortsCOM() = TContextePortsCOM{};
-        ViderPortsCOM();
+        TInstrumentsTest::TearDown();
     }
     void Construit() {
         m0 = std::make_unique<TGestionPiloteAppareilSerie>("Appareils de chimie", true, &banc.Dll);
@@ -87,8 +72,6 @@ protected:
     TBancChimie banc;
     std::unique_ptr<TGestionPiloteAppareilSerie> m0, m1, mc;
     std::unique_ptr<TFrameAcquisitionChim> frame;
-    std::vector<std::string> messages;
-    std::vector<int32_t> reponses;
 };
 
 TChimieEssai& PHMetre(TBancChimie& banc) {

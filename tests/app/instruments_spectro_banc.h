@@ -2,23 +2,10 @@
 // one log, for the spectrometry windows' tests.
 #pragma once
 
-#include "drivers/serie/dllappareil.h"
-#include "drivers/serie/portscom.h"
+#include "instruments_banc_commun.h"
 #include "shared/managersedition.h"
-#include "shared/runtime.h"
 
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
-
-using TJournalSpectro = std::shared_ptr<std::vector<std::string>>;
-
-inline std::string NombreSpectro(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
+using TJournalSpectro = TJournalAppels;
 
 class TSpectroEssai final : public TInterface_Object, public ISpectro {
 public:
@@ -41,39 +28,28 @@ public:
 
     void Note(const std::string& s) { Journal->push_back(s); }
 
-    HRESULT Get_IDF(std::string* out) noexcept override { return Texte(out, "{" + Modele + "}"); }
-    HRESULT Get_NomModele(std::string* out) noexcept override { return Texte(out, Modele); }
-    HRESULT Get_NomMarque(std::string* out) noexcept override { return Texte(out, "Essai"); }
-    HRESULT Get_NomType(std::string* out) noexcept override { return Texte(out, "Spectrophotomètre"); }
-    HRESULT Get_Categorie(std::string* out) noexcept override { return Texte(out, "Spectrophotomètre"); }
+    HRESULT Get_IDF(std::string* out) noexcept override { return Reponse(out, "{" + Modele + "}"); }
+    HRESULT Get_NomModele(std::string* out) noexcept override { return Reponse(out, Modele); }
+    HRESULT Get_NomMarque(std::string* out) noexcept override { return Reponse(out, "Essai"); }
+    HRESULT Get_NomType(std::string* out) noexcept override { return Reponse(out, "Spectrophotomètre"); }
+    HRESULT Get_Categorie(std::string* out) noexcept override { return Reponse(out, "Spectrophotomètre"); }
     HRESULT Fermer() noexcept override { return S_OK; }
-    HRESULT Present(WordBool* out) noexcept override {
-        *out = Repond ? -1 : 0;
-        return S_OK;
-    }
-    HRESULT Get_Port(int32_t* out) noexcept override {
-        *out = Port;
-        return S_OK;
-    }
+    HRESULT Present(WordBool* out) noexcept override { return ReponseBooleen(out, Repond); }
+    HRESULT Get_Port(int32_t* out) noexcept override { return Reponse(out, Port); }
     HRESULT Set_Port(int32_t p) noexcept override {
         Port = p;
         Note("Set_Port(" + std::to_string(p) + ")");
         return S_OK;
     }
     HRESULT Set_Edition(IEdition*) noexcept override { return S_OK; }
-    HRESULT Get_USB(WordBool* out) noexcept override {
-        *out = Usb ? -1 : 0;
-        return S_OK;
-    }
+    HRESULT Get_USB(WordBool* out) noexcept override { return ReponseBooleen(out, Usb); }
     HRESULT LigneDeBasePrecedenteValide(int32_t, int32_t, int32_t, WordBool* out) noexcept override {
-        *out = LigneBaseValide ? -1 : 0;
-        return S_OK;
+        return ReponseBooleen(out, LigneBaseValide);
     }
     HRESULT Set_MesureAbsorbance(WordBool v) noexcept override { return Valeur("Set_MesureAbsorbance", v); }
     HRESULT Set_MesureTransmission(WordBool v) noexcept override { return Valeur("Set_MesureTransmission", v); }
     HRESULT CalibrationFacultative(int32_t lo, WordBool* out) noexcept override {
-        *out = lo < CalibrationObligatoireDes ? -1 : 0;
-        return S_OK;
+        return ReponseBooleen(out, lo < CalibrationObligatoireDes);
     }
     HRESULT Get_Capacites(TCapacitesSpectro* out) noexcept override {
         *out = TCapacitesSpectro{};
@@ -97,21 +73,23 @@ public:
         return S_OK;
     }
     HRESULT AllerPosition(int32_t p) noexcept override { return Valeur("AllerPosition", p); }
-    HRESULT Get_PositionReference(int32_t* out) noexcept override { return Lit(out, Reference); }
+    HRESULT Get_PositionReference(int32_t* out) noexcept override { return Reponse(out, Reference); }
     HRESULT Set_PositionReference(int32_t v) noexcept override { return Valeur("Set_PositionReference", Reference = v); }
-    HRESULT Get_PositionEchantillon(int32_t* out) noexcept override { return Lit(out, Echantillon); }
+    HRESULT Get_PositionEchantillon(int32_t* out) noexcept override { return Reponse(out, Echantillon); }
     HRESULT Set_PositionEchantillon(int32_t v) noexcept override {
         return Valeur("Set_PositionEchantillon", Echantillon = v);
     }
-    HRESULT Get_VolumeMort(int32_t* out) noexcept override { return Lit(out, Mort); }
+    HRESULT Get_VolumeMort(int32_t* out) noexcept override { return Reponse(out, Mort); }
     HRESULT Set_VolumeMort(int32_t v) noexcept override { return Valeur("Set_VolumeMort", Mort = v); }
-    HRESULT Get_VolumeAspiration(int32_t* out) noexcept override { return Lit(out, Aspiration); }
+    HRESULT Get_VolumeAspiration(int32_t* out) noexcept override { return Reponse(out, Aspiration); }
     HRESULT Set_VolumeAspiration(int32_t v) noexcept override { return Valeur("Set_VolumeAspiration", Aspiration = v); }
-    HRESULT Get_DelaiMesure(int32_t* out) noexcept override { return Lit(out, Delai); }
+    HRESULT Get_DelaiMesure(int32_t* out) noexcept override { return Reponse(out, Delai); }
     HRESULT Set_DelaiMesure(int32_t v) noexcept override { return Valeur("Set_DelaiMesure", Delai = v); }
-    HRESULT Get_VolumeRincage(int32_t* out) noexcept override { return Lit(out, Rincage); }
+    HRESULT Get_VolumeRincage(int32_t* out) noexcept override { return Reponse(out, Rincage); }
     HRESULT Set_VolumeRincage(int32_t v) noexcept override { return Valeur("Set_VolumeRincage", Rincage = v); }
-    HRESULT Get_NomPosition(int32_t p, std::string* out) noexcept override { return Texte(out, "Cuve " + std::to_string(p)); }
+    HRESULT Get_NomPosition(int32_t p, std::string* out) noexcept override {
+        return Reponse(out, "Cuve " + std::to_string(p));
+    }
     HRESULT Rincer() noexcept override {
         Note("Rincer");
         return S_OK;
@@ -135,14 +113,6 @@ private:
         Note(nom + "(" + std::to_string(v) + ")");
         return S_OK;
     }
-    static HRESULT Lit(int32_t* out, int32_t v) {
-        *out = v;
-        return S_OK;
-    }
-    static HRESULT Texte(std::string* out, const std::string& v) {
-        *out = v;
-        return S_OK;
-    }
 };
 
 class TManagerSpectroEssai final : public TInterface_Object, public IManagerAcquisitionPiroSpec {
@@ -164,12 +134,13 @@ public:
     }
     HRESULT PreparerAffichage(ISpectro*, int32_t mode, WordBool aj, double mn, double mx, int32_t r, WordBool gl,
                               const std::string& idf) noexcept override {
-        return Note("PreparerAffichage(" + std::to_string(mode) + "," + std::to_string(aj) + "," + NombreSpectro(mn) +
-                    "," + NombreSpectro(mx) + "," + std::to_string(r) + "," + std::to_string(gl) + "," + idf + ")");
+        return Note("PreparerAffichage(" + std::to_string(mode) + "," + std::to_string(aj) + "," +
+                    NombreJournal(mn) + "," + NombreJournal(mx) + "," + std::to_string(r) + "," +
+                    std::to_string(gl) + "," + idf + ")");
     }
     HRESULT AcquerirCinetique(ISpectro*, double t, double i, WordBool aj, WordBool cal, int32_t lo) noexcept override {
-        return Note("AcquerirCinetique(" + NombreSpectro(t) + "," + NombreSpectro(i) + "," + std::to_string(aj) + "," +
-                    std::to_string(cal) + "," + std::to_string(lo) + ")");
+        return Note("AcquerirCinetique(" + NombreJournal(t) + "," + NombreJournal(i) + "," +
+                    std::to_string(aj) + "," + std::to_string(cal) + "," + std::to_string(lo) + ")");
     }
     HRESULT AjusterSpectre(ISpectro*, int32_t* d, int32_t* f, int32_t* p) noexcept override {
         Note("AjusterSpectre(" + std::to_string(*d) + "," + std::to_string(*f) + "," + std::to_string(*p) + ")");
@@ -177,7 +148,7 @@ public:
         return S_OK;
     }
     HRESULT AjusterCinetique(ISpectro*, double* t, double* i) noexcept override {
-        Note("AjusterCinetique(" + NombreSpectro(*t) + "," + NombreSpectro(*i) + ")");
+        Note("AjusterCinetique(" + NombreJournal(*t) + "," + NombreJournal(*i) + ")");
         if (DureeCorrigee >= 0) *t = DureeCorrigee;
         return S_OK;
     }
@@ -185,10 +156,10 @@ public:
                                   double a, double b, WordBool graphe, const std::string&) noexcept override {
         return Note("PreparerConcentration(" + std::to_string(aj) + "," + std::to_string(lo) + "," +
                     std::to_string(cal) + "," + std::to_string(gl) + "," + std::to_string(droite) + "," +
-                    NombreSpectro(a) + "," + NombreSpectro(b) + "," + std::to_string(graphe) + ")");
+                    NombreJournal(a) + "," + NombreJournal(b) + "," + std::to_string(graphe) + ")");
     }
     HRESULT AcquerirConcentration(ISpectro*, double* c) noexcept override {
-        Note("AcquerirConcentration(" + NombreSpectro(*c) + ")");
+        Note("AcquerirConcentration(" + NombreJournal(*c) + ")");
         ++Points;
         return S_OK;
     }
@@ -209,16 +180,9 @@ private:
     }
 };
 
-struct TBancSpectro {
+struct TBancSpectro : TBancPilotes<TSpectroEssai, ISpectro> {
     TJournalSpectro Journal = std::make_shared<std::vector<std::string>>();
-    TGestionDLLAppareil Dll{"Fct_Create", "/nonexistent"};
-    std::vector<ComPtr<TSpectroEssai>> Spectros;
     ComPtr<TManagerSpectroEssai> Manager{new TManagerSpectroEssai(Journal)};
 
-    TSpectroEssai& Ajouter(const std::string& modele) {
-        ComPtr<TSpectroEssai> s(new TSpectroEssai(modele, Journal));
-        Dll.Ajouter(std::make_unique<TDLLAppareil>(ComPtr<IAppareilSerie>(static_cast<ISpectro*>(s.Get()))));
-        Spectros.push_back(s);
-        return *s;
-    }
+    TSpectroEssai& Ajouter(const std::string& modele) { return AjouteAppareil(modele, Journal); }
 };

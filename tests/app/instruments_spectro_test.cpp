@@ -26,28 +26,13 @@
 
 namespace {
 
-class SpectroTest : public ::testing::Test {
+class SpectroTest : public TInstrumentsTest {
 protected:
-    void SetUp() override {
-        AssureApplication();
-        ContextePortsCOM().RacineSys = "/nonexistent";
-        ContextePortsCOM().FichierSupplementaires = "/nonexistent";
-        EnumererPortsCOMDepuis(std::vector<std::string>{"COM1: = port 1", "COM2: = port 2"});
-        TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
-            messages.push_back(texte);
-            if (reponses.empty()) return reponse::Oui;
-            const int32_t r = reponses.front();
-            reponses.erase(reponses.begin());
-            return r;
-        });
-    }
     void TearDown() override {
         ContexteSpectro() = TContexteSpectro{};
         frame.reset();
         gestion.reset();
-        TQuestionneur::InstalleRepondeur({});
-        ContextePortsCOM() = TContextePortsCOM{};
-        ViderPortsCOM();
+        TInstrumentsTest::TearDown();
     }
     // The panel over the first spectrophotometer of the bench (made current when asked).
     void Construit(bool charge = true) {
@@ -85,8 +70,6 @@ protected:
     TBancSpectro banc;
     std::unique_ptr<TGestionPiloteAppareilSerie> gestion;
     std::unique_ptr<TFrameAcquisitionSpec> frame;
-    std::vector<std::string> messages;
-    std::vector<int32_t> reponses;
     bool menuConcentration = false, menuSpectrographie = false, concentrationVisible = false;
 };
 

@@ -1,20 +1,14 @@
 // Stub of the oscilloscope edition's curve manager, built for the tests: it accepts the calls the
 // program makes and writes each one to the file named by PIROX_JOURNAL_MANAGERS, when set.
-#include "shared/managersedition.h"
-
-#include <cstdlib>
-#include <fstream>
+#include "manageressai.h"
 
 namespace {
-void Journal(const std::string& ligne) {
-    if (const char* f = std::getenv("PIROX_JOURNAL_MANAGERS")) std::ofstream(f, std::ios::app) << ligne << "\n";
-}
-
 class TManagerScopeEssai final : public TInterface_Object, public IManagerCourbePiroScope {
 public:
     PIROX_COM_OBJECT(IManagerCourbePiroScope)
     HRESULT Set_Edition(IEdition* edition) noexcept override {
-        Journal(std::string("ManagerCourbePiroScope.Set_Edition(") + (edition ? "document" : "nil") + ")");
+        JournalManager(std::string("ManagerCourbePiroScope.Set_Edition(") + (edition ? "document" : "nil") +
+                       ")");
         return S_OK;
     }
 };

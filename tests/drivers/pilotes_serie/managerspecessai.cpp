@@ -2,36 +2,17 @@
 // the program makes and writes each one to the file named by PIROX_JOURNAL_MANAGERS, when set (the
 // spectrophotometer by its model name, or "nil"). A calibration series records each sample into the
 // curve "Absorbance" against "C" (g/L or mol/L as prepared) with the absorbance 0.25·c - 0.01; once a
-// line is given, a measure deduces the concentration of an absorbance of 0.49.
-#include "shared/courbes.h"
-#include "shared/edition.h"
-#include "shared/managersedition.h"
+// line is given, a measure deduces the concentration of an absorbance of 0.49. A kinetics writes the
+// curve "Abs" of 3 points against "t", all at 0.5 the first time and 0.1 more at each kinetics after it.
+#include "manageressai.h"
 #include "shared/safecall.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <vector>
 
 namespace {
 constexpr const char* GuidGL = "{414DC6E1-054A-48A6-AA4F-221D712E47E5}";
 constexpr const char* GuidMolL = "{EBC5E215-731A-4B1F-BD6F-132F3E2D6D34}";
 constexpr const char* GuidNul = "{00000000-0000-0000-0000-000000000000}";
+constexpr const char* GuidSeconde = "{69405710-DA29-48F9-BF51-15267642CEF1}";
 
-void Journal(const std::string& ligne) {
-    if (const char* f = std::getenv("PIROX_JOURNAL_MANAGERS")) std::ofstream(f, std::ios::app) << ligne << "\n";
-}
-
-std::string Nom(IAppareilSerie* a) {
-    std::string n = "nil";
-    if (a && Failed(a->Get_NomModele(&n))) n = "?";
-    return n;
-}
-std::string Nombre(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
 std::string B(WordBool b) { return std::to_string(b); }
 
 class TManagerSpecEssai final : public TInterface_Object, public IManagerAcquisitionPiroSpec {
@@ -39,31 +20,39 @@ public:
     PIROX_COM_OBJECT(IManagerAcquisitionPiroSpec)
     HRESULT Set_Edition(IEdition* edition) noexcept override {
         edition_ = edition;
-        courbe_ = nullptr;
+        serie_.Courbe = nullptr;
+        cinetique_.Courbe = nullptr;
         return Note(std::string("Set_Edition(") + (edition ? "document" : "nil") + ")");
     }
     HRESULT AcquerirSpectre(ISpectro* s, int32_t debut, int32_t fin, int32_t pas, WordBool ajouter,
                             int32_t ligne) noexcept override {
-        return Note("AcquerirSpectre(" + Nom(s) + "," + std::to_string(debut) + "," + std::to_string(fin) + "," +
-                    std::to_string(pas) + "," + B(ajouter) + "," + std::to_string(ligne) + ")");
+        return Note("AcquerirSpectre(" + NomAppareil(s) + "," + std::to_string(debut) + "," +
+                    std::to_string(fin) + "," + std::to_string(pas) + "," + B(ajouter) + "," +
+                    std::to_string(ligne) + ")");
     }
     HRESULT PreparerAffichage(ISpectro* s, int32_t mode, WordBool ajouter, double xMin, double xMax, int32_t reserve,
                               WordBool uniteGL, const std::string& idf) noexcept override {
-        return Note("PreparerAffichage(" + Nom(s) + "," + std::to_string(mode) + "," + B(ajouter) + "," +
-                    Nombre(xMin) + "," + Nombre(xMax) + "," + std::to_string(reserve) + "," + B(uniteGL) + "," +
-                    idf + ")");
+        return Note("PreparerAffichage(" + NomAppareil(s) + "," + std::to_string(mode) + "," + B(ajouter) +
+                    "," + NombreJournal(xMin) + "," + NombreJournal(xMax) + "," + std::to_string(reserve) +
+                    "," + B(uniteGL) + "," + idf + ")");
     }
     HRESULT AcquerirCinetique(ISpectro* s, double total, double intervalle, WordBool ajouter, WordBool calibrer,
                               int32_t lo) noexcept override {
-        return Note("AcquerirCinetique(" + Nom(s) + "," + Nombre(total) + "," + Nombre(intervalle) + "," +
-                    B(ajouter) + "," + B(calibrer) + "," + std::to_string(lo) + ")");
+        if (edition_) {
+            const HRESULT r = SafeCall([this] { EcritCinetique(); });
+            if (Failed(r)) return r;
+        }
+        return Note("AcquerirCinetique(" + NomAppareil(s) + "," + NombreJournal(total) + "," +
+                    NombreJournal(intervalle) + "," + B(ajouter) + "," + B(calibrer) + "," +
+                    std::to_string(lo) + ")");
     }
     HRESULT AjusterSpectre(ISpectro* s, int32_t* debut, int32_t* fin, int32_t* pas) noexcept override {
-        return Note("AjusterSpectre(" + Nom(s) + "," + std::to_string(*debut) + "," + std::to_string(*fin) + "," +
-                    std::to_string(*pas) + ")");
+        return Note("AjusterSpectre(" + NomAppareil(s) + "," + std::to_string(*debut) + "," +
+                    std::to_string(*fin) + "," + std::to_string(*pas) + ")");
     }
     HRESULT AjusterCinetique(ISpectro* s, double* total, double* intervalle) noexcept override {
-        return Note("AjusterCinetique(" + Nom(s) + "," + Nombre(*total) + "," + Nombre(*intervalle) + ")");
+        return Note("AjusterCinetique(" + NomAppareil(s) + "," + NombreJournal(*total) + "," +
+                    NombreJournal(*intervalle) + ")");
     }
     HRESULT PreparerConcentration(ISpectro* s, WordBool ajouter, int32_t lo, WordBool calibrer, WordBool uniteGL,
                                   WordBool avecDroite, double pente, double ordonnee, WordBool avecGraphique,
@@ -74,14 +63,15 @@ public:
         ordonnee_ = ordonnee;
         if (!droite_) {
             points_.clear();
-            courbe_ = nullptr;
+            serie_.Courbe = nullptr;
         }
-        return Note("PreparerConcentration(" + Nom(s) + "," + B(ajouter) + "," + std::to_string(lo) + "," +
-                    B(calibrer) + "," + B(uniteGL) + "," + B(avecDroite) + "," + Nombre(pente) + "," +
-                    Nombre(ordonnee) + "," + B(avecGraphique) + "," + (idf.empty() || idf == GuidNul ? "-" : "graphe") + ")");
+        return Note("PreparerConcentration(" + NomAppareil(s) + "," + B(ajouter) + "," + std::to_string(lo) +
+                    "," + B(calibrer) + "," + B(uniteGL) + "," + B(avecDroite) + "," + NombreJournal(pente) +
+                    "," + NombreJournal(ordonnee) + "," + B(avecGraphique) + "," +
+                    (idf.empty() || idf == GuidNul ? "-" : "graphe") + ")");
     }
     HRESULT AcquerirConcentration(ISpectro* s, double* c) noexcept override {
-        const std::string entree = Nombre(*c);
+        const std::string entree = NombreJournal(*c);
         if (droite_) {
             *c = pente_ != 0 ? (0.49 - ordonnee_) / pente_ : 0;
         } else {
@@ -89,7 +79,7 @@ public:
             const HRESULT r = SafeCall([this] { EcritSerie(); });
             if (Failed(r)) return r;
         }
-        return Note("AcquerirConcentration(" + Nom(s) + "," + entree + ")");
+        return Note("AcquerirConcentration(" + NomAppareil(s) + "," + entree + ")");
     }
     HRESULT PeutRecommencer(ISpectro*, WordBool* out) noexcept override {
         *out = points_.empty() ? 0 : -1;
@@ -100,42 +90,30 @@ public:
         if (!points_.empty()) points_.pop_back();
         const HRESULT r = SafeCall([this] { EcritSerie(); });
         if (Failed(r)) return r;
-        return Note("RecommencerDernierPoint(" + Nom(s) + ")");
+        return Note("RecommencerDernierPoint(" + NomAppareil(s) + ")");
     }
 
 private:
     void EcritSerie() {
         if (!edition_) return;
-        if (!courbe_) {
-            ICourbes2D* courbes = nullptr;
-            OleCheck(edition_->Courbes(&courbes));
-            ComPtr<ICourbes2D> c = ComPtr<ICourbes2D>::Attach(courbes);
-            ICourbe2D* nouvelle = nullptr;
-            OleCheck(c->CreationCourbe2DEx("Absorbance", "C", GuidNul, uniteGL_ ? GuidGL : GuidMolL,
-                                           static_cast<int32_t>(points_.size()), 0, -1,
-                                           &nouvelle));
-            courbe_ = ComPtr<ICourbe2D>::Attach(nouvelle);
-        }
-        ICourbe1D *x = nullptr, *y = nullptr;
-        OleCheck(courbe_->Get_X(&x));
-        OleCheck(courbe_->Get_Y(&y));
-        ComPtr<ICourbe1D> cx = ComPtr<ICourbe1D>::Attach(x), cy = ComPtr<ICourbe1D>::Attach(y);
-        const int32_t n = static_cast<int32_t>(points_.size());
-        OleCheck(cx->Set_NbData(n));
-        OleCheck(cy->Set_NbData(n));
-        for (int32_t i = 0; i < n; ++i) {
-            OleCheck(cx->Set_Valeur(points_[static_cast<size_t>(i)], i));
-            OleCheck(cy->Set_Valeur(0.25 * points_[static_cast<size_t>(i)] - 0.01, i));
-        }
-        edition_->Avertir(0, 0, "", 5);
-        edition_->Avertir(0, 0, "", 4);
+        std::vector<double> y;
+        for (double c : points_)
+            y.push_back(0.25 * c - 0.01);
+        serie_.UniteX = uniteGL_ ? GuidGL : GuidMolL;
+        serie_.Ecrit(edition_, points_, y);
+    }
+    void EcritCinetique() {
+        cinetique_.Ecrit(edition_, {0, 1, 2}, std::vector<double>(3, 0.5 + 0.1 * cinetiques_));
+        ++cinetiques_;
     }
     static HRESULT Note(const std::string& appel) {
-        Journal("ManagerAcquisitionPiroSpec." + appel);
+        JournalManager("ManagerAcquisitionPiroSpec." + appel);
         return S_OK;
     }
     IEdition* edition_ = nullptr;
-    ComPtr<ICourbe2D> courbe_;
+    TCourbeEssai serie_{"Absorbance", "C", GuidNul, GuidGL, false};
+    TCourbeEssai cinetique_{"Abs", "t", GuidNul, GuidSeconde};
+    int cinetiques_ = 0;
     std::vector<double> points_;
     bool uniteGL_ = true, droite_ = false;
     double pente_ = 1, ordonnee_ = 0;
