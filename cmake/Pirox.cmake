@@ -10,6 +10,73 @@ set(PIROX_PCH_QT <algorithm> <cmath> <cstdint> <functional> <map> <memory> <stri
     <QLineEdit> <QMenu> <QMouseEvent> <QObject> <QPainter> <QPushButton> <QString> <QTabWidget>
     <QTimer> <QVBoxLayout> <QWidget>)
 
+# Unity build: each library and program compiles its files in batches of up to PIROX_UNITY_LOT, so the
+# headers they share are parsed, and their inline code compiled, once per batch instead of once per
+# file (a third of the processor time of the sanitizer build). Files that keep a name to themselves
+# (anonymous namespace, static) never share a batch with another file keeping the same name: cmake/
+# lots_unite.py shares them out. PIROX_UNITY=OFF compiles every file alone.
+set(PIROX_UNITY_LOT 12 CACHE STRING "Largest number of files compiled as one in the unity build")
+if(PIROX_UNITY)
+    find_package(Python3 COMPONENTS Interpreter)
+    if(NOT Python3_Interpreter_FOUND)
+        message(STATUS "python3 not found: every file is compiled alone")
+    endif()
+endif()
+
+function(pirox_unite cible)
+    get_target_property(type ${cible} TYPE)
+    get_target_property(imported ${cible} IMPORTED)
+    if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        return()
+    endif()
+    get_target_property(sources ${cible} SOURCES)
+    get_target_property(dossier ${cible} SOURCE_DIR)
+    set(fichiers)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$" AND NOT source MATCHES "\\$<")
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dossier} NORMALIZE OUTPUT_VARIABLE chemin)
+            list(APPEND fichiers ${chemin})
+        endif()
+    endforeach()
+    list(LENGTH fichiers nombre)
+    if(nombre LESS 2)
+        return()
+    endif()
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PIROX_CMAKE_DIR}/lots_unite.py ${PIROX_UNITY_LOT} ${fichiers}
+                    OUTPUT_VARIABLE lots RESULT_VARIABLE r)
+    if(NOT r EQUAL 0)
+        message(FATAL_ERROR "lots_unite.py failed for ${cible}")
+    endif()
+    string(REPLACE "\n" ";" lignes "${lots}")
+    foreach(ligne IN LISTS lignes)
+        if(ligne MATCHES "^([0-9]+) (.+)$")
+            # A file shared by two targets of a folder keeps the first one's batch (its batch mates
+            # there are its batch mates here too).
+            get_source_file_property(groupe "${CMAKE_MATCH_2}" TARGET_DIRECTORY ${cible} UNITY_GROUP)
+            if(NOT groupe)
+                set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${cible}
+                                            PROPERTIES UNITY_GROUP ${cible}_${CMAKE_MATCH_1})
+            endif()
+        endif()
+    endforeach()
+    set_target_properties(${cible} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# Applies the unity build to every target of a folder and its subfolders.
+function(pirox_unite_cibles dossier)
+    if(NOT PIROX_UNITY OR NOT Python3_Interpreter_FOUND)
+        return()
+    endif()
+    get_property(cibles DIRECTORY ${dossier} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(cible IN LISTS cibles)
+        pirox_unite(${cible})
+    endforeach()
+    get_property(sous DIRECTORY ${dossier} PROPERTY SUBDIRECTORIES)
+    foreach(s IN LISTS sous)
+        pirox_unite_cibles(${s})
+    endforeach()
+endfunction()
+
 # Sources of a folder and its subfolders (new files are picked up without editing CMake files).
 function(pirox_glob_sources out)
     set(result)

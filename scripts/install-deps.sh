@@ -11,7 +11,7 @@ packages=(
     libftdi1-dev libusb-1.0-0-dev libudev-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavdevice-dev libavfilter-dev
     xvfb xauth poppler-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld python3
 )
 
 missing=()
