@@ -135,20 +135,24 @@ def main(taille, fichiers):
     for chemin in fichiers:
         try:
             noms = noms_internes(chemin)
+            with open(chemin, encoding='utf-8', errors='replace') as f:
+                employes = set(re.findall(r'[A-Za-z_]\w*', nettoie(f.read())))
         except OSError:
             noms = None
         if noms is None:
             continue
-        for numero, (membres, pris) in enumerate(lots):
-            if len(membres) < taille and not noms & pris:
+        # A name kept by one file must not even appear in another: a call there could reach it.
+        for numero, (membres, pris, vus) in enumerate(lots):
+            if len(membres) < taille and not noms & vus and not employes & pris:
                 break
         else:
             numero = len(lots)
-            lots.append(([], set()))
-        membres, pris = lots[numero]
+            lots.append(([], set(), set()))
+        membres, pris, vus = lots[numero]
         membres.append(chemin)
         pris |= noms
-    for numero, (membres, _) in enumerate(lots):
+        vus |= employes
+    for numero, (membres, _, _) in enumerate(lots):
         if len(membres) > 1:
             for chemin in membres:
                 print(numero, chemin)
