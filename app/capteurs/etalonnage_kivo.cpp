@@ -234,13 +234,7 @@ double TFicheEtalonnageKIVO2::ValeurReel() {
     const int32_t entree = EntreeSelectionnee();
     SelectionneEntreeRX4(entree);
     ICarte* carte = outilscarte::Carte();
-    if (carte) OleCheck(carte->Set_ValeurReelHorsCapteur(WB_TRUE));
-    struct Retablit {
-        ICarte* c;
-        ~Retablit() {
-            if (c) c->Set_ValeurReelHorsCapteur(WB_FALSE);
-        }
-    } retablit{carte};
+    const THorsCapteur horsCapteur(carte);
     double somme = 0;
     for (int i = 0; i < 8; ++i) somme += etalonnagecalcule::ValeurReel(entree);
     return somme / 8.0;

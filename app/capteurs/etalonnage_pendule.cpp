@@ -4,6 +4,7 @@
 #include "app/capteurs/etalonnage_calcules.h"
 #include "app/main/erreursapplication.h"
 #include "app/capteurs/gestionetalonnage.h"
+#include "app/capteurs/utilitairesentrees.h"
 #include "app/main/questionneur.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/langue/i18n.h"
@@ -64,13 +65,7 @@ void TFicheEtalonnagePENDULE::Timer1Timer() {
 
 void TFicheEtalonnagePENDULE::bsSkinButton1Click() {
     ICarte* carte = outilscarte::Carte();
-    if (carte) OleCheck(carte->Set_ValeurReelHorsCapteur(WB_TRUE));
-    struct Retablit {
-        ICarte* c;
-        ~Retablit() {
-            if (c) c->Set_ValeurReelHorsCapteur(WB_FALSE);
-        }
-    } retablit{carte};
+    const THorsCapteur horsCapteur(carte);
     const int32_t entree = EntreeSelectionnee();
     if (bsSkinButton1->text().toStdString() == MsgSuivant()) {
         ChargerFichierRTF(NomFichierE2());

@@ -30,17 +30,6 @@ bool gMesureEnCours = false;
 
 bool Dans(double v, double bas, double haut) { return v >= bas && v <= haut; }
 
-// The card gives voltages without the sensors' conversion while it lives.
-struct THorsCapteur {
-    ICarte* Carte;
-    explicit THorsCapteur(ICarte* c) : Carte(c) {
-        if (Carte) OleCheck(Carte->Set_ValeurReelHorsCapteur(WB_TRUE));
-    }
-    ~THorsCapteur() {
-        if (Carte) Carte->Set_ValeurReelHorsCapteur(WB_FALSE);
-    }
-};
-
 const char* const kNomsFaces[4] = {"Y haut", "Y bas", "X haut", "X bas"};
 
 } // namespace

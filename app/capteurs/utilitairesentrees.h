@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shared/carte.h"
+#include "shared/safecall.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,19 @@ double MesureMoyenneEntree(ICarte* carte, int32_t entree, bool configurer, doubl
 // 10 points whatever nombre is).
 void MesureMoyenneEntreeEx(ICarte* carte, int32_t entree1, int32_t entree2, double periode, int32_t nombre,
                            bool configurer, double& moyenne1, double& moyenne2);
+
+// The card gives voltages without the sensors' conversion while it lives.
+struct THorsCapteur {
+    ICarte* Carte;
+    explicit THorsCapteur(ICarte* c) : Carte(c) {
+        if (Carte) OleCheck(Carte->Set_ValeurReelHorsCapteur(WB_TRUE));
+    }
+    ~THorsCapteur() {
+        if (Carte) Carte->Set_ValeurReelHorsCapteur(WB_FALSE);
+    }
+    THorsCapteur(const THorsCapteur&) = delete;
+    THorsCapteur& operator=(const THorsCapteur&) = delete;
+};
 
 // The card's channel order as it stands.
 std::vector<int32_t> OrdreVoies(IAcquisition& a);

@@ -185,6 +185,8 @@ TEST_F(MarqueursTest, BlocAllerRetourAncienNomEtVirgule) {
         OleCheck(marqueurs->Vider());
         OleCheck(marqueurs->Set_DataXML("BLOC-MARQUEURACQUISITION", texte));
         ASSERT_EQ(Nb(), nb);
-        if (nb) EXPECT_EQ(Temps(A(0)), 1.25);
+        if (nb) {
+            EXPECT_EQ(Temps(A(0)), 1.25);
+        }
     }
 }
