@@ -117,9 +117,15 @@ function(pirox_add_test name)
     if(PIROX_SANITIZE)
         target_compile_options(${name} PRIVATE -O0)
     endif()
-    target_compile_definitions(${name} PRIVATE
-        PIROX_BUILD_DIR="${CMAKE_BINARY_DIR}"
-        PIROX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # The build and source folders reach the tests through one small library (CheminConstruction), so
+    # that no test object holds them.
+    if(NOT TARGET pirox_chemins_test)
+        add_library(pirox_chemins_test STATIC ${CMAKE_SOURCE_DIR}/tests/chemins_construction.cpp)
+        target_compile_definitions(pirox_chemins_test PRIVATE
+            PIROX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+            PIROX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
+    target_link_libraries(${name} PRIVATE pirox_chemins_test)
     # One CTest entry per suite, declared when CTest starts (the suites are listed by the program
     # itself, so new tests need no CMake change). Label, environment and cost (PIROX_TEST_COST: CTest
     # starts the costliest first until it has timed a run) are target properties, so a folder may still

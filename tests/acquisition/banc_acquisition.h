@@ -3,6 +3,7 @@
 // notification and answers the library's questions.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "shared/acquisition.h"
 #include "shared/carte.h"
 #include "shared/courbes.h"
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#define CHEMIN_COM PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/"
+#define CHEMIN_COM(nom) CheminConstruction("/lib/pirox/ObjetCOM/" nom)
 
 struct TNotification {
     int32_t P1, P2;
@@ -80,12 +81,12 @@ inline std::string Echec(HRESULT hr, HRESULT* code = nullptr) {
 class BancAcquisition : public ::testing::Test {
 public:
     void SetUp() override {
-        edition = ChargeRacine(CHEMIN_COM "libMelvane.so", bibDocument).As<IEdition>();
+        edition = ChargeRacine(CHEMIN_COM("libMelvane.so"), bibDocument).As<IEdition>();
         ASSERT_TRUE(edition);
         rappel = TExceptionCOM::Create<TCallBackEnregistreur>();
         OleCheck(edition->Init(nullptr, rappel.Get()));
         OleCheck(edition->Courbes(courbes.Put()));
-        manager = ChargeRacine(CHEMIN_COM "libSurnevo.so", bibAcquisition).As<IManagerAcquisition>();
+        manager = ChargeRacine(CHEMIN_COM("libSurnevo.so"), bibAcquisition).As<IManagerAcquisition>();
         ASSERT_TRUE(manager);
         OleCheck(manager->Init(edition.Get(), nullptr));
     }

@@ -4,6 +4,7 @@
 // F10, F12, message pumping) are scripted through plain functions.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "drivers/usb/carte_q7.h"
 #include "drivers/usb/horlogeq7.h"
 #include "drivers/usb/liaisonftdi.h"
@@ -29,19 +30,19 @@ inline unsigned long long HorlogeQ7Test() {
 class BancQ7Reel : public BancAcquisition {
 public:
     void SetUp() override {
-        bibTraitement = dlopen(CHEMIN_COM "libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+        bibTraitement = dlopen(CHEMIN_COM("libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
         ASSERT_TRUE(bibTraitement) << dlerror();
         IUnknown* brut = nullptr;
         reinterpret_cast<TFct_CreateTraitement>(dlsym(bibTraitement, "Fct_Create"))(&brut);
         traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
         ASSERT_TRUE(traitement);
-        edition = ChargeRacine(CHEMIN_COM "libMelvane.so", bibDocument).As<IEdition>();
+        edition = ChargeRacine(CHEMIN_COM("libMelvane.so"), bibDocument).As<IEdition>();
         ASSERT_TRUE(edition);
         rappel = TExceptionCOM::Create<TCallBackEnregistreur>();
         OleCheck(edition->Init(traitement.Get(), rappel.Get()));
         OleCheck(traitement->Init(edition.Get()));
         OleCheck(edition->Courbes(courbes.Put()));
-        manager = ChargeRacine(CHEMIN_COM "libSurnevo.so", bibAcquisition).As<IManagerAcquisition>();
+        manager = ChargeRacine(CHEMIN_COM("libSurnevo.so"), bibAcquisition).As<IManagerAcquisition>();
         ASSERT_TRUE(manager);
         OleCheck(manager->Init(edition.Get(), traitement.Get()));
 

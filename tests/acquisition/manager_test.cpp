@@ -1,4 +1,5 @@
 // The acquisition manager: card description and presence, card change, identifier lists, accessors.
+#include "../chemins_construction.h"
 #include "tests/acquisition/banc_acquisition.h"
 
 TEST_F(BancAcquisition, DescriptionDeLaCarteSansEtAvecCarte) {
@@ -97,7 +98,7 @@ TEST_F(BancAcquisition, CourbeDeSortieNulleAvantPreparation) {
 TEST_F(BancAcquisition, CableAuTraitementDeuxFois) {
     // The processing library gives the step-by-step smoothing filters; a second wiring keeps them.
     void* bib = nullptr;
-    ComPtr<IUnknown> traitement = ChargeRacine(CHEMIN_COM "libDorvane.so", bib);
+    ComPtr<IUnknown> traitement = ChargeRacine(CHEMIN_COM("libDorvane.so"), bib);
     ASSERT_TRUE(traitement);
     OleCheck(manager->Init(edition.Get(), traitement.Get()));
     OleCheck(manager->Init(edition.Get(), traitement.Get()));

@@ -1,4 +1,5 @@
 // The acquisition settings saved with the document and read back.
+#include "../chemins_construction.h"
 #include "tests/acquisition/banc_acquisition.h"
 
 #include <cctype>
@@ -11,7 +12,7 @@ public:
     // A second manager on the same document and card, as after reopening the document.
     ComPtr<IManagerAcquisition> Relu(const std::string& texte, const std::string& tag = "BLOC-ACQUISTION") {
         void* bib = nullptr;
-        ComPtr<IManagerAcquisition> m = ChargeRacine(CHEMIN_COM "libSurnevo.so", bib).As<IManagerAcquisition>();
+        ComPtr<IManagerAcquisition> m = ChargeRacine(CHEMIN_COM("libSurnevo.so"), bib).As<IManagerAcquisition>();
         OleCheck(m->Init(edition.Get(), nullptr));
         OleCheck(m->ChangementCarte(carte.Get()));
         OleCheck(m->Set_DataXML(tag, texte));

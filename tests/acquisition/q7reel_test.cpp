@@ -1,6 +1,7 @@
 // Whole acquisitions on the Q7 card of the driver library over the simulated box, into the real
 // document: a timed run with its notifications and samples, refusals, curve binding across runs,
 // sensor detection, an event-driven XY run, output curves and the settings read back.
+#include "../chemins_construction.h"
 #include "tests/acquisition/banc_q7reel.h"
 
 #include <cmath>
@@ -291,7 +292,7 @@ TEST_F(BancQ7Reel, CourbesDeSortieEtReglagesRelus) {
     OleCheck(manager->Get_DataXML("BLOC-ACQUISTION", &xml));
     void* bib = nullptr;
     ComPtr<IManagerAcquisition> relu =
-        ChargeRacine(CHEMIN_COM "libSurnevo.so", bib).As<IManagerAcquisition>();
+        ChargeRacine(CHEMIN_COM("libSurnevo.so"), bib).As<IManagerAcquisition>();
     ASSERT_TRUE(relu);
     OleCheck(relu->Init(edition.Get(), traitement.Get()));
     OleCheck(relu->ChangementCarte(carte.Get()));

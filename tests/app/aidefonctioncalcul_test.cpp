@@ -2,6 +2,7 @@
 // lines, "&lt;"/"&gt;" turned back, the kinds' lists, titles, line breaks, the rich-text and HTML
 // pages with "{", "\" and Arabic letters, a missing, malformed or oversized file; the shipped list
 // against the formula language's table.
+#include "../chemins_construction.h"
 #include "app/processing/aidefonctioncalcul.h"
 #include "app/processing/ficheassistantfeuillecalcul.h"
 #include "core/base/xml/textexml.h"
@@ -121,7 +122,7 @@ TEST(AideFonctionCalcul, FichierAbsentMalformeOuTropGrand) {
 
 // The list shipped in the program's data folder holds the formula language's table, field by field.
 TEST(AideFonctionCalcul, ListeInstalleeEgaleAuLangageDesFormules) {
-    const std::string fichier = PIROX_BUILD_DIR "/share/pirox/AideFeuilleDeCalcul.alt";
+    const std::string fichier = CheminConstruction("/share/pirox/AideFeuilleDeCalcul.alt");
     TAideFonctionCalcul a;
     ASSERT_EQ(a.LireFichier(fichier), "");
     a.TrierFonction();

@@ -1,4 +1,5 @@
 // The real program, headless: single instance and hand-over of a second start's document.
+#include "../chemins_construction.h"
 #include "core/program/canalinstance.h"
 #include "tests/core/demarrage_processus.h"
 
@@ -7,7 +8,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+const std::string kPirox = std::string(CheminConstruction()) + "/bin/pirox";
 
 class DemarragePirox : public ::testing::Test {
 protected:

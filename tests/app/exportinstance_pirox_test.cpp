@@ -2,6 +2,7 @@
 // "Export Pirox" submenu, and its click sends every curve of its document (those without points
 // too) to the first, which shows them. The block sent holds every curve, unit texts cut to 38
 // characters.
+#include "../chemins_construction.h"
 #include "app/main/exportinstance.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/instances/broadcast.h"
@@ -66,7 +67,7 @@ TEST(ExportInstancePirox, LeSecondEnvoieSesCourbesAuPremier) {
 }
 
 TEST(ExportInstance, ToutesLesCourbesEtLesUnitesCoupees) {
-    const char* melvane = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
+    const char* melvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
     CoChargeInterface::Charge(melvane);
     IUnknown* brut = nullptr;
     CoChargeInterface::Create(&brut, melvane);

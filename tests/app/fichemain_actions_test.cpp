@@ -1,6 +1,7 @@
 // The main window's smaller duties: the skin's three files, the options applied to the window (number
 // format, default curve style, timing page), the hidden expert flag, the screen copy, the option
 // files saved by the local choice, and the recent files kept across a restart.
+#include "../chemins_construction.h"
 #include "app/main/broadcastqt.h"
 #include "app/main/exportinstance.h"
 #include "app/main/menuprincipal.h"
@@ -130,7 +131,7 @@ TEST_F(FicheMainActions, MissingCaptureProgramNamedByItsPath) {
     ASSERT_TRUE(capture->isEnabled());
     capture->trigger();
     const std::string attendu =
-        std::filesystem::weakly_canonical(std::filesystem::path(PIROX_BUILD_DIR) / "CaptureVideo" / "CaptureVideo")
+        std::filesystem::weakly_canonical(std::filesystem::path(CheminConstruction()) / "CaptureVideo" / "CaptureVideo")
             .string();
     EXPECT_EQ(Vus, (std::vector<std::string>{"1:Impossible de trouver " + attendu}));
 }
@@ -457,18 +458,18 @@ TEST_F(FicheMainActions, ShippedHelpOpenedByTheMenu) {
     const auto aideDe = [](const std::string& edition) {
         TLigneCommande ligne;
         ligne.NomFNL = edition;
-        const TNomsProcessus noms = TNomsProcessus::Forme(std::string(PIROX_BUILD_DIR) + "/bin/pirox", ligne,
+        const TNomsProcessus noms = TNomsProcessus::Forme(std::string(CheminConstruction()) + "/bin/pirox", ligne,
                                                           TEnvironnement::DuProcessus());
         return TCheminsAide::Forme(noms, std::string(), "FRA");
     };
     for (const char* edition : {"PiroxPro", "PiroxBio", "PiroxJunior", "PiroxQXL", "PiroxChim", "PiroxScope",
                                 "PiroxSpec", "PiroxMoteur", "PiroxKordavi", "PiroxVorsa"}) {
         const std::string dossier = aideDe(edition).DossierAideHTML;
-        EXPECT_EQ(dossier, std::string(PIROX_BUILD_DIR) + "/share/pirox/Aide/Aide " + edition + "_FRA/");
+        EXPECT_EQ(dossier, std::string(CheminConstruction()) + "/share/pirox/Aide/Aide " + edition + "_FRA/");
         EXPECT_TRUE(std::filesystem::is_regular_file(dossier + "100.html")) << edition;
     }
     const TCheminsAide aide = aideDe(std::string());
-    ASSERT_EQ(aide.DossierAideHTML, std::string(PIROX_BUILD_DIR) + "/share/pirox/Aide/Aide pirox_FRA/");
+    ASSERT_EQ(aide.DossierAideHTML, std::string(CheminConstruction()) + "/share/pirox/Aide/Aide pirox_FRA/");
     const std::string sommaire = LitFichierTest(aide.DossierAideHTML + "index.html");
     ASSERT_NE(sommaire.find("<title>Aide de Pirox</title>"), std::string::npos);
     const QRegularExpression lien("href=\"([^\"#]*)");

@@ -1,6 +1,7 @@
 // The main window over the real document and processing libraries: a document saved, reset and
 // opened again identical, blocks in order in a UTF-16 file, read failures listed once, failed saves
 // that keep the document unsaved, and the close query.
+#include "../chemins_construction.h"
 #include "app/graph/fichelettregrecque.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
@@ -40,7 +41,7 @@ protected:
         AssureApplication();
         ChargeConfigurations([](TConfiguration_Fonction_Local& l) {
             l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
-            l.SetValue(FctL_Repertoire_Skin, PIROX_BUILD_DIR "/share/pirox/Skin/");
+            l.SetValue(FctL_Repertoire_Skin, CheminConstruction("/share/pirox/Skin/"));
         });
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
             Vus.push_back(std::to_string(static_cast<int>(t)) + ":" + texte);

@@ -2,6 +2,7 @@
 // changed (a salted hash stored, never the password, in a private file), the pages by configuration,
 // the dependent options, the card kind put back on "Annuler", the keys written on "OK", the
 // language choice, the interface labels and the skins offered.
+#include "../chemins_construction.h"
 #include "app/main/ficheoption.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/menuprincipal.h"
@@ -480,7 +481,7 @@ TEST_F(FicheOptions, SkinsOfferedOnlyWithTheirCompanions) {
     EXPECT_EQ(TFicheOption::ScruteDossierFichier(d, "", true), (std::vector<std::string>{"Bleu", "Gris"}));
     // Every shipped skin is offered.
     const std::vector<std::string> livres = TFicheOption::ScruteDossierFichier(
-        PIROX_BUILD_DIR "/share/pirox/Skin/", SkinsValides(), false);
+        CheminConstruction("/share/pirox/Skin/"), SkinsValides(), false);
     EXPECT_FALSE(livres.empty());
     // A stored name leaving the folder is never taken.
     Configuration_Fonction_Reseau()->SetValue(Fct_NomSkin, "../x");

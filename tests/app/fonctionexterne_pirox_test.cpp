@@ -2,6 +2,7 @@
 // file of external functions: the "Fonction Externe" menu lists it, its item opens the dialog, and
 // "Calcul" runs the test library, whose curve appears in the document. The build's own installation
 // ships no definitions file: there the menu stays hidden.
+#include "../chemins_construction.h"
 #include "core/program/gestionfctexterne.h"
 #include "tests/app/programme_scripte.h"
 
@@ -20,7 +21,7 @@ class FonctionsExternesPirox : public TProgrammeScripte {
 protected:
     // <tmp>/inst: the program (a link to the build's), its libraries, its data and the definitions.
     void Installe() {
-        const fs::path construction = PIROX_BUILD_DIR;
+        const fs::path construction = CheminConstruction();
         const fs::path inst = fs::path(tmp.Chemin()) / "inst";
         fs::create_directories(inst / "bin");
         fs::create_directories(inst / "share/pirox/FonctionsExternes");

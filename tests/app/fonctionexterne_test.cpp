@@ -3,6 +3,7 @@
 // curve it makes in the document, the library unloaded after "Calcul"; library names outside the
 // folder and files or folders writable by others refused, nothing loaded; the "Fonction Externe"
 // menu filled from the installed file only.
+#include "../chemins_construction.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/ficheparametrefonctionexterne.h"
 #include "app/main/menuprincipal.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-const std::string kDossierFixture = std::string(PIROX_BUILD_DIR) + "/lib/pirox/FonctionsExternes/";
+const std::string kDossierFixture = std::string(CheminConstruction()) + "/lib/pirox/FonctionsExternes/";
 const std::string kFixture = "libfixture_fonction_externe.so";
 
 struct TDefinitionTest {
@@ -46,7 +47,7 @@ protected:
         AssureApplication();
         ChargeConfigurations([](TConfiguration_Fonction_Local& l) {
             l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
-            l.SetValue(FctL_Repertoire_Skin, PIROX_BUILD_DIR "/share/pirox/Skin/");
+            l.SetValue(FctL_Repertoire_Skin, CheminConstruction("/share/pirox/Skin/"));
         });
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
             Messages.push_back(texte);

@@ -3,6 +3,7 @@
 // and the synthesis keys as the test sets them).
 #pragma once
 
+#include "../chemins_construction.h"
 #include "app/processing/fichefft.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
@@ -36,7 +37,7 @@ protected:
         env.XdgConfigHome = dossier / "config";
         env.XdgDataHome = dossier / "data";
         env.TmpDir = dossier.Chemin();
-        const TNomsProcessus n = TNomsProcessus::Forme(std::string(PIROX_BUILD_DIR) + "/bin/pirox", ligne, env);
+        const TNomsProcessus n = TNomsProcessus::Forme(std::string(CheminConstruction()) + "/bin/pirox", ligne, env);
         std::filesystem::create_directories(n.RepertoireOptions);
         InitialiseConfigurations(n);
         Configuration_Fonction_Reseau()->SetValue(Fct_FFT_Avancee, avance);

@@ -2,6 +2,7 @@
 // does, a callback that records the notifications, and helpers that make curves and displays.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
 #include "core/base/texte/fctguid.h"
@@ -55,7 +56,7 @@ inline void* ChargeBibliotheque(const char* nom) {
     static std::vector<std::pair<std::string, void*>> chargees;
     for (auto& [n, h] : chargees)
         if (n == nom) return h;
-    void* h = dlopen((std::string(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/") + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen((std::string(CheminConstruction("/lib/pirox/ObjetCOM/")) + nom).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (h) chargees.emplace_back(nom, h);
     return h;
 }

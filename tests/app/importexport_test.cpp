@@ -2,6 +2,7 @@
 // grow and shrink, the column pairs and first-line flag handed to the reader, native documents taken
 // whole, refused files that leave the document as it was; the export lists, formats, separators and
 // filters, and a text file written by the export that the import reads back into the same curves.
+#include "../chemins_construction.h"
 #include "app/main/dialoguefichier.h"
 #include "app/main/ficheexport.h"
 #include "app/main/ficheimport.h"
@@ -70,7 +71,7 @@ protected:
         AssureApplication();
         ChargeConfigurations([](TConfiguration_Fonction_Local& l) {
             l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
-            l.SetValue(FctL_Repertoire_Skin, PIROX_BUILD_DIR "/share/pirox/Skin/");
+            l.SetValue(FctL_Repertoire_Skin, CheminConstruction("/share/pirox/Skin/"));
         });
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue t, const std::string& texte, uint32_t) {
             Vus.push_back({t, texte});

@@ -1,5 +1,6 @@
 // Two real programs side by side, headless: they hear of each other, and a text sent by a third
 // program reaches the one it names.
+#include "../chemins_construction.h"
 #include "core/program/instances/broadcast.h"
 #include "core/program/instances/courbespirox.h"
 #include "tests/core/demarrage_processus.h"
@@ -12,7 +13,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPiroxInstances = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+const std::string kPiroxInstances = std::string(CheminConstruction()) + "/bin/pirox";
 
 std::string LitFichier(const std::string& chemin) {
     std::ifstream f(chemin);

@@ -3,6 +3,7 @@
 // types by name, the prompter shows each of its twelve buttons, the main window and the acquisition
 // panel speak the language with no text clipped at 1280 x 720, and Arabic reads from right to left
 // with its graphs left to right.
+#include "../chemins_construction.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/imageflicker.h"
 #include "app/main/controleacquisition.h"
@@ -44,7 +45,7 @@ protected:
         AppliqueLangueQt();
         ChargeConfigurations([](TConfiguration_Fonction_Local& l) {
             l.SetValue(FctL_DLL_Acquisition, Fixture("libfixture_Surnevo.so"));
-            l.SetValue(FctL_Repertoire_Skin, PIROX_BUILD_DIR "/share/pirox/Skin/");
+            l.SetValue(FctL_Repertoire_Skin, CheminConstruction("/share/pirox/Skin/"));
         });
         TQuestionneur::InstalleRepondeur([](TTypeDialogue, const std::string&, uint32_t) { return reponse::OK; });
     }

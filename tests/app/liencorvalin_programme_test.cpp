@@ -1,6 +1,7 @@
 // The companion link as the program installs it: "Exporter vers Corvalin" sends the document's
 // curves to the companion listening on its socket, and "Executer Corvalin" starts the companion
 // that the system settings file registers, only when it does not run already.
+#include "../chemins_construction.h"
 #include "app/main/exportinstance.h"
 #include "app/main/menuprincipal.h"
 #include "core/program/chargeinterface.h"
@@ -20,7 +21,7 @@
 
 namespace {
 using namespace std::chrono_literals;
-const char* CheminMelvaneProgramme = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
+const char* CheminMelvaneProgramme = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
 } // namespace
 
 TEST(LienCorvalinProgramme, ExportEtLancementParLeMenu) {

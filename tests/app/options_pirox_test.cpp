@@ -4,6 +4,7 @@
 // right one opens the options, and the menus speak the chosen language. "Copie Graphique" puts a
 // picture of the screen on the clipboard; an item whose window is not part of the program is
 // reported disabled.
+#include "../chemins_construction.h"
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST_F(OptionsPirox, HelpOfTheLanguageFoundOrWarnedAtStart) {
             EXPECT_EQ(messages, (std::vector<std::string>{"message The help file cannot be found"})) << rapport;
         } else {
             EXPECT_TRUE(messages.empty()) << rapport;
-            EXPECT_NE(rapport.find("page d'aide " + std::string(PIROX_BUILD_DIR) +
+            EXPECT_NE(rapport.find("page d'aide " + std::string(CheminConstruction()) +
                                    "/share/pirox/Aide/Aide pirox_FRA/100.html\n"),
                       std::string::npos)
                 << rapport;

@@ -1,6 +1,7 @@
 // The real program on a virtual display of its own: it starts on the simulated box, shows its main
 // window with the work plan (the splash screen gone by itself), grabs it into a PNG file at its
 // first complete paint and closes as the user would close it.
+#include "../chemins_construction.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+const std::string kPirox = std::string(CheminConstruction()) + "/bin/pirox";
 
 TEST(PlanPirox, FenetrePrincipaleCaptureeSousXvfbPuisFermee) {
     if (!TAffichageVirtuel::Installe())

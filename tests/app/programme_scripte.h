@@ -2,6 +2,7 @@
 // configuration, data, home) and driven by its test script hook; each run gives back the hook's report.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-inline const std::string kPirox = std::string(PIROX_BUILD_DIR) + "/bin/pirox";
+inline const std::string kPirox = std::string(CheminConstruction()) + "/bin/pirox";
 
 inline std::string LitFichierTest(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);

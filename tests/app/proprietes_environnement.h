@@ -4,6 +4,7 @@
 // way to act on a modal window while it is shown.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "app/graph/comboboxunite.h"
 #include "app/graph/ficheproprieteconstante.h"
 #include "app/graph/ficheproprietecourbe.h"
@@ -27,7 +28,7 @@ public:
 
     void SetUp() override {
         EnvironnementGraphe::SetUp();
-        std::filesystem::copy(PIROX_BUILD_DIR "/share/pirox/Unites", dossier.Chemin() + "/Unites",
+        std::filesystem::copy(CheminConstruction("/share/pirox/Unites"), dossier.Chemin() + "/Unites",
                               std::filesystem::copy_options::recursive);
         OleCheck(unites->InfoFichier(dossier.Chemin() + "/Unites/"));
         OleCheck(unites->Lire());

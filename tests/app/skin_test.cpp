@@ -1,5 +1,6 @@
 // Skins: the shipped style sheet is found (name without regard to case), parses and dresses a
 // window; a skin whose file is gone falls back to the first of the list; combo items translated.
+#include "../chemins_construction.h"
 #include "app/main/skin.h"
 #include "core/base/langue/i18n.h"
 #include "tests/app/application_test.h"
@@ -23,7 +24,7 @@ void Capture(QtMsgType type, const QMessageLogContext&, const QString& message) 
 
 TContexteSkin Contexte(const std::string& nom) {
     TContexteSkin c;
-    c.RepertoireSkin = PIROX_BUILD_DIR "/share/pirox/Skin/";
+    c.RepertoireSkin = CheminConstruction("/share/pirox/Skin/");
     c.NomSkin = nom;
     c.ListeSkinsValides = "XP Bleu";
     c.PremierSkinDeListe = "XP Bleu";

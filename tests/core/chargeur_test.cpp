@@ -1,3 +1,4 @@
+#include "../chemins_construction.h"
 #include "core/program/chargeinterface.h"
 #include "tests/core/demarrage_processus.h"
 #include "tests/core/fixtures/fixture.h"
@@ -8,7 +9,7 @@
 #include <fstream>
 
 namespace {
-const std::string kDossier = std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/";
+const std::string kDossier = std::string(CheminConstruction()) + "/tests/fixtures/core/";
 std::string Fixture(const std::string& nom) {
     return kDossier + "libfixture_" + nom + ".so";
 }

@@ -2,6 +2,7 @@
 // written options go to a temporary folder.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "core/program/configurations.h"
 #include "tests/core/config_dossier.h"
 
@@ -18,10 +19,10 @@ protected:
         env.XdgConfigHome = (dossier_ / "config").string();
         env.XdgDataHome = (dossier_ / "data").string();
         env.TmpDir = dossier_.string();
-        return TNomsProcessus::Forme(std::string(PIROX_BUILD_DIR) + "/bin/pirox", ligne, env);
+        return TNomsProcessus::Forme(std::string(CheminConstruction()) + "/bin/pirox", ligne, env);
     }
     static std::string Fixture(const std::string& nom) {
-        return std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/" + nom;
+        return std::string(CheminConstruction()) + "/tests/fixtures/core/" + nom;
     }
     // The options folder made, the computer's own settings given by `reglages` (when any), then the
     // configurations loaded.

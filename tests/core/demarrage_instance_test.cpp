@@ -1,3 +1,4 @@
+#include "../chemins_construction.h"
 #include "core/program/canalinstance.h"
 #include "core/program/repertoireprive.h"
 #include "core/program/verrouinstance.h"
@@ -15,7 +16,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-const std::string kInstance = std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/pirox_instance";
+const std::string kInstance = std::string(CheminConstruction()) + "/tests/fixtures/core/pirox_instance";
 
 mode_t Mode(const std::string& chemin) {
     struct stat st {};

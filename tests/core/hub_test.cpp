@@ -1,6 +1,7 @@
 // Service hub: loading and wiring the libraries (the real document library, the processing and
 // acquisition libraries of the tests), language, number settings, the document's blocks in one
 // UTF-16 file, a failing block reported by its name, and the release order.
+#include "../chemins_construction.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/gestionmanager.h"
 #include "shared/capteurs.h"
@@ -182,7 +183,7 @@ namespace {
 // Sensors and units read from the factory lists, filtered by the edition; an edition without a card
 // never touches the sensor lists; the shared-files key leaves every file untouched.
 TEST_F(Hub, ListesDeCapteursEtDUnitesParEdition) {
-    const std::filesystem::path share = PIROX_BUILD_DIR "/share/pirox";
+    const std::filesystem::path share = CheminConstruction("/share/pirox");
     struct Cas {
         std::string edition;
         std::vector<int32_t> presents, absents;

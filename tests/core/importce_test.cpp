@@ -1,5 +1,6 @@
 // Opening the sibling program's curve files into a real document: curves, ranges, colours,
 // markers, the template's abscissa and graph placement, and the GPS files.
+#include "../chemins_construction.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/fichiersce/courbesce.h"
@@ -18,7 +19,7 @@
 #include <tuple>
 
 namespace {
-const char* CheminMelvane = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
+const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
 
 using TMessage = std::tuple<int32_t, int32_t, std::string, int32_t>;
 

@@ -1,4 +1,5 @@
 // Reading compiled catalogues: lookups, byte orders, damaged files, and the shipped catalogues.
+#include "../chemins_construction.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/cataloguemo.h"
 #include "tests/core/langue_messages_table.h"
@@ -59,7 +60,7 @@ const std::vector<std::pair<std::string, std::string>> kEntrees = {
 };
 
 std::string Fichier(const std::string& langue) {
-    return std::string(PIROX_BUILD_DIR) + "/share/pirox/locale/" + langue + "/LC_MESSAGES/pirox.mo";
+    return std::string(CheminConstruction()) + "/share/pirox/locale/" + langue + "/LC_MESSAGES/pirox.mo";
 }
 
 // The printf conversions of a text, in order ("%%" is no conversion).
@@ -140,7 +141,7 @@ TEST(LangueCatalogue, FichierAbimeRefuseSansLectureHorsLimites) {
         EXPECT_EQ(catalogue.Cherche("Ouvrir"), nullptr) << c.nom;
     }
     TCatalogueMO absent;
-    EXPECT_FALSE(absent.Charge(std::string(PIROX_BUILD_DIR) + "/pas/de/catalogue.mo"));
+    EXPECT_FALSE(absent.Charge(std::string(CheminConstruction()) + "/pas/de/catalogue.mo"));
 }
 
 // Each shipped catalogue holds every message, with the same format specifiers, the same leading and

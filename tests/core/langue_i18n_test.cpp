@@ -1,4 +1,5 @@
 // Language choice of a module: the language file, switching the catalogue, the translation pass.
+#include "../chemins_construction.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -340,7 +341,7 @@ TEST_F(LangueModule, EchecDEcritureSignale) {
 }
 
 TEST_F(LangueModule, DossierDesCataloguesTrouveDepuisLeModule) {
-    fs::path attendu = fs::canonical(fs::path(PIROX_BUILD_DIR) / "share" / "pirox" / "locale");
+    fs::path attendu = fs::canonical(fs::path(CheminConstruction()) / "share" / "pirox" / "locale");
     EXPECT_EQ(fs::canonical(i18n::DossierCatalogues()), attendu);
 }
 
@@ -363,7 +364,7 @@ TEST_F(LangueModule, CatalogueAbsentOuAbimeLaisseLeFrancais) {
 // A library links its own copy of the language code: switching it leaves the program's alone.
 TEST_F(LangueModule, ChaqueModuleASaLangue) {
     const std::string chemin =
-        std::string(PIROX_BUILD_DIR) + "/tests/fixtures/core/libfixture_langue_module.so";
+        std::string(CheminConstruction()) + "/tests/fixtures/core/libfixture_langue_module.so";
     void* bibliotheque = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(bibliotheque, nullptr) << dlerror();
     auto choisit = reinterpret_cast<void (*)(int)>(dlsym(bibliotheque, "LangueModule_Choisit"));

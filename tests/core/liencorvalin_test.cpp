@@ -2,6 +2,7 @@
 // frame, the column naming with its program-wide counter, the refusals (companion absent, silent,
 // of another user, curve too long), and how the companion is found in the system settings and
 // started.
+#include "../chemins_construction.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/canalinstance.h"
 #include "core/program/chargeinterface.h"
@@ -25,7 +26,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-const char* CheminMelvane = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
+const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
 const char* Volt = "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}";
 const char* Hertz = "{0B40F490-1268-4841-8022-0945716C5EA8}";
 const char* Seconde = "{69405710-DA29-48F9-BF51-15267642CEF1}";

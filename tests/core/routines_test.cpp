@@ -1,4 +1,5 @@
 // Curve routines, and curves received from another instance, on the real document library.
+#include "../chemins_construction.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/instances/courbesrecues.h"
 #include "core/program/routines/routinescourbes.h"
@@ -12,7 +13,7 @@
 #include <cmath>
 
 namespace {
-const char* CheminMelvane = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
+const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
 
 class RoutinesDocument : public ::testing::Test {
 protected:

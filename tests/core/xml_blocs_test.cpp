@@ -1,4 +1,5 @@
 // Block files: byte-order mark, appended blocks, integrity trailer, 8-bit fallback, damaged files.
+#include "../chemins_construction.h"
 #include "core/base/texte/pagecode.h"
 #include "core/base/xml/fichierblocs.h"
 #include "tests/core/xml_objets.h"
@@ -56,7 +57,7 @@ protected:
 };
 
 std::string Fixture(const std::string& nom) {
-    std::ifstream f(std::string(PIROX_SOURCE_DIR) + "/tests/core/data/xml/" + nom, std::ios::binary);
+    std::ifstream f(std::string(CheminSource()) + "/tests/core/data/xml/" + nom, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();

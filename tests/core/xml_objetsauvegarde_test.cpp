@@ -1,4 +1,5 @@
 // Saved document objects: element search by tag prefix, files without trailer, lists of elements.
+#include "../chemins_construction.h"
 #include "core/base/xml/conversionpourxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/base/xml/interface_objectsauvegarde.h"
@@ -121,7 +122,7 @@ TEST_F(XmlObjetSauvegarde, FichiersSansTrailer) {
 
 TEST_F(XmlObjetSauvegarde, ListeDElements) {
     auto liste = TExceptionCOM::Create<TListeTest>();
-    std::ifstream fixture(std::string(PIROX_SOURCE_DIR) + "/tests/core/data/xml/liste_vide.xml",
+    std::ifstream fixture(std::string(CheminSource()) + "/tests/core/data/xml/liste_vide.xml",
                           std::ios::binary);
     std::stringstream vide;
     vide << fixture.rdbuf();

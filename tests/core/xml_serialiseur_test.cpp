@@ -1,4 +1,5 @@
 // Object XML: writing (byte-exact against fixtures), both reading engines and their differences.
+#include "../chemins_construction.h"
 #include "core/base/xml/lowxquickrtti.h"
 #include "core/base/xml/middlexnode.h"
 #include "core/base/xml/middlexquickrtti.h"
@@ -16,7 +17,7 @@ using namespace xmltest;
 namespace {
 
 std::string Fixture(const std::string& nom) {
-    std::ifstream f(std::string(PIROX_SOURCE_DIR) + "/tests/core/data/xml/" + nom, std::ios::binary);
+    std::ifstream f(std::string(CheminSource()) + "/tests/core/data/xml/" + nom, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();

@@ -1,4 +1,5 @@
 // The document root: loading by the program, managers, notifications and questions forwarded.
+#include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 
 #include "shared/affichages.h"
@@ -11,7 +12,7 @@
 #include "core/program/chargeinterface.h"
 
 namespace {
-const char* CheminMelvane = PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so";
+const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
 }
 
 // The program's road: the loader (dlopen), Fct_Create, Init with its callback; notifications reach it.

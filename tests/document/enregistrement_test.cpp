@@ -1,6 +1,7 @@
 // A whole document saved as the program saves it: the file is byte for byte the reference document
 // (data/document_complet.pirox, written by this project's writer), whatever the size of the curves, and
 // the document read back gives the same file again.
+#include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 #include "tests/document/tableur_aide.h"
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-const std::string DocumentReference = std::string(PIROX_SOURCE_DIR) + "/tests/document/data/document_complet.pirox";
+const std::string DocumentReference = std::string(CheminSource()) + "/tests/document/data/document_complet.pirox";
 
 std::string Octets(const std::string& nom) {
     std::ifstream f(nom, std::ios::binary);

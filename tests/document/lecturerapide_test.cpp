@@ -1,6 +1,7 @@
 // The fast readers beside the plain ones they replace, on the same inputs: the values of a variable
 // read from its hexadecimal text (same values, same error), and the check of a block's element (same
 // answer) on the reference documents and damaged variants of them.
+#include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 
 #include "core/base/xml/fichierblocs.h"
@@ -138,7 +139,7 @@ TEST_F(DocumentTest, ValeursHexadecimalesCommeLeLecteurSimple) {
 
 // Every block of the reference documents, whole, cut and with signs put in: the same answer.
 TEST(LectureRapide, ControleDesBlocsCommeLaRechercheSimple) {
-    const std::string source = PIROX_SOURCE_DIR;
+    const std::string source = CheminSource();
     std::vector<std::string> textes = {TexteDocument(source + "/tests/document/data/document_complet.pirox"),
                                        TexteDocument(source + "/tests/core/fuzz/corpus/document/courbes.bin")};
     const char* tags[] = {"BLOC-COURBES",      "BLOC-FLECHES",   "BLOC-COMMENTAIRES",        "BLOC-AFFICHAGES",

@@ -1,13 +1,14 @@
 // The factory lists shipped with the program (share/pirox/Unites and share/pirox/Capteurs, written
 // from data/Catalogues): every file reads, the fixed units and the sensors named by hardware
 // identifier are there.
+#include "../chemins_construction.h"
 #include "shared/capteurs.h"
 #include "tests/document/aide_document.h"
 
 #include <filesystem>
 
 namespace {
-const std::string Share = PIROX_BUILD_DIR "/share/pirox/";
+const std::string Share = CheminConstruction("/share/pirox/");
 
 size_t NbFichiers(const std::string& dossier) {
     size_t n = 0;

@@ -1,5 +1,6 @@
 // The program's curve routines over a real document: a 2-D curve made of two variables, and the
 // resampling of a user's curve for an output signal through the processing library.
+#include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 
 #include "core/program/routines/routinescourbes.h"
@@ -23,7 +24,7 @@ public:
     }
     ITraitementCourbe2D& Traitement() {
         if (!traitement) {
-            dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+            dorvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
             EXPECT_NE(dorvane, nullptr) << dlerror();
             auto creer = reinterpret_cast<TFctCreate>(dlsym(dorvane, "Fct_Create"));
             IUnknown* brut = nullptr;

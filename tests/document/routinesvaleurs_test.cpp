@@ -1,5 +1,6 @@
 // Proposing computed results as document constants: the question asked, the first free names,
 // the uncertainty kept or not, and the refresh notification.
+#include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 
 #include "core/base/texte/fctguid.h"
@@ -28,7 +29,7 @@ class RoutinesValeurs : public DocumentTest {
 public:
     void SetUp() override {
         DocumentTest::SetUp();
-        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+        dorvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(dorvane, nullptr) << dlerror();
         IUnknown* brut = nullptr;
         reinterpret_cast<TFctCreate>(dlsym(dorvane, "Fct_Create"))(&brut);

@@ -2,6 +2,7 @@
 // asked, and both real libraries wired as the program wires them.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/moteurcalcul.h"
@@ -109,8 +110,8 @@ inline std::function<ComPtr<IMoteurCalcul>()> FabriqueEnregistreur(const std::sh
 class DocumentEtTraitement {
 public:
     DocumentEtTraitement() {
-        melvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
-        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+        melvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so"), RTLD_NOW | RTLD_LOCAL);
+        dorvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
         if (!melvane || !dorvane) throw std::runtime_error(dlerror());
         using TFct = void (*)(IUnknown**);
         IUnknown* brut = nullptr;

@@ -1,6 +1,7 @@
 // Conversions of inputs and outputs: raw <-> volts through a range, volts -> physical quantity
 // through a sensor formula evaluated by the processing library (libDorvane.so, loaded as the program
 // loads it).
+#include "../chemins_construction.h"
 #include "tests/drivers/cadre_banc.h"
 
 #include "shared/fonctioncalcul.h"
@@ -169,7 +170,7 @@ class CadreFormules : public CadreBanc {
 protected:
     void SetUp() override {
         CadreBanc::SetUp();
-        static void* const garde = BibliothequeGardee(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so");
+        static void* const garde = BibliothequeGardee(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"));
         dorvane = garde;
         ASSERT_NE(dorvane, nullptr);
         IUnknown* brut = nullptr;

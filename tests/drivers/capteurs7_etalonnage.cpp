@@ -1,6 +1,7 @@
 // Smart sensors of the Q7 card: calibration scripts run step by step against the simulated sensors,
 // the result written to the sensor's user record, and the scripts and results refused before
 // anything reaches the sensor.
+#include "../chemins_construction.h"
 #include "cadre_banc.h"
 #include "q7_banc_carte.h"
 
@@ -40,7 +41,7 @@ class EtalonnageQ7 : public BancCarteQ7 {
 protected:
     void SetUp() override {
         BancCarteQ7::SetUp();
-        static void* const garde = BibliothequeGardee(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so");
+        static void* const garde = BibliothequeGardee(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"));
         ASSERT_NE(garde, nullptr);
         IUnknown* brut = nullptr;
         reinterpret_cast<TFct_CreateTraitement>(dlsym(garde, "Fct_Create"))(&brut);
@@ -553,7 +554,7 @@ protected:
     void SetUp() override {
         EtalonnageQ7::SetUp();
         if (HasFatalFailure()) return;
-        static void* const garde = BibliothequeGardee(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so");
+        static void* const garde = BibliothequeGardee(CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so"));
         ASSERT_NE(garde, nullptr);
         IUnknown* brut = nullptr;
         reinterpret_cast<TFct_CreateTraitement>(dlsym(garde, "Fct_Create"))(&brut);

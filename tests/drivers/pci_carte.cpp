@@ -1,5 +1,6 @@
 // The PCI card object: its information record, differential pairs, logic ports, output, calibration
 // values and sensor identifiers while sampling; and the library's entry.
+#include "../chemins_construction.h"
 #include "pci_banc.h"
 
 #include <algorithm>
@@ -227,7 +228,7 @@ TEST_F(CartePCI, TemporisationEtDureesMinimales) {
 // The library as the program loads it: Fct_Create gives a card, the simulated one standing in.
 TEST(BibliothequePCI, FctCreateSurLaCarteSimulee) {
     DefinirAccesPCI(nullptr);
-    void* lib = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libKaltoPCI.so", RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libKaltoPCI.so"), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     auto creer = reinterpret_cast<TFct_CreateCarte>(dlsym(lib, "Fct_Create"));
     auto simule = reinterpret_cast<TFct_BoitierSimule>(dlsym(lib, "Fct_BoitierSimule"));

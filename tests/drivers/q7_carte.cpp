@@ -1,6 +1,7 @@
 // The Q7 driver library and its card object: Fct_Create, the information record and ranges by
 // model, the firmware offer at its version boundaries, the Q7B mode, the service operations on the
 // USB chip, and the libftdi1 backend with no box plugged.
+#include "../chemins_construction.h"
 #include "drivers/usb/peripheriquelibftdi.h"
 #include "q7_banc_carte.h"
 
@@ -38,7 +39,7 @@ struct TDialogues {
 
 TEST_F(CarteQ7, FctCreateDonneLaCarteDuBoitier) {
     Liberer();
-    void* h = dlopen((std::string(PIROX_BUILD_DIR) + "/lib/pirox/ObjetCOM/libKaltoQ7.so").c_str(),
+    void* h = dlopen((std::string(CheminConstruction()) + "/lib/pirox/ObjetCOM/libKaltoQ7.so").c_str(),
                      RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
     auto creer = reinterpret_cast<TFct_CreateCarte>(dlsym(h, "Fct_Create"));
@@ -331,7 +332,7 @@ TEST_F(CarteQ7, SansBoitierLaBibliothequePrendLeBoitierSimule) {
     dialogues = 0;
     DefinirDialoguesQ7({[](const std::string&, const std::string&) { return ++dialogues, false; },
                         [](const std::string&) { ++dialogues; }});
-    void* h = dlopen((std::string(PIROX_BUILD_DIR) + "/lib/pirox/ObjetCOM/libKaltoQ7.so").c_str(),
+    void* h = dlopen((std::string(CheminConstruction()) + "/lib/pirox/ObjetCOM/libKaltoQ7.so").c_str(),
                      RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
     auto fct = reinterpret_cast<TFct_CreateCarte>(dlsym(h, "Fct_Create"));

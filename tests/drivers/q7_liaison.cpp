@@ -1,4 +1,5 @@
 // The FTDI link: port set-up, reopen-and-retry, opening by description, loading and unloading.
+#include "../chemins_construction.h"
 #include "q7_banc.h"
 
 #include "drivers/usb/peripheriquelibftdi.h"
@@ -139,7 +140,7 @@ TEST(LiaisonQ7Reelle, SansBoitierBrancheLOuvertureEchoueProprement) {
 }
 
 TEST(LiaisonQ7Reelle, LaRegleUdevPorteLesIdentifiantsDeLEnTete) {
-    std::ifstream f(std::string(PIROX_BUILD_DIR) + "/share/pirox/udev/60-pirox-kalto.rules");
+    std::ifstream f(std::string(CheminConstruction()) + "/share/pirox/udev/60-pirox-kalto.rules");
     ASSERT_TRUE(f) << "règle udev non générée";
     std::stringstream ss;
     ss << f.rdbuf();

@@ -2,6 +2,7 @@
 // driver, each with the ".ini" of its simulated instrument, and the call log they write.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "drivers/serie/appelpilote.h"
 #include "drivers/serie/dllappareil.h"
 #include "shared/runtime.h"
@@ -17,7 +18,7 @@
 #include <vector>
 
 inline std::string CheminPiloteEssai(const std::string& variante = "PiloteEssai") {
-    return std::string(PIROX_BUILD_DIR) + "/tests/fixtures/pilotes_serie/lib" + variante + ".so";
+    return std::string(CheminConstruction()) + "/tests/fixtures/pilotes_serie/lib" + variante + ".so";
 }
 
 class BancPilotesSerie : public ::testing::Test {

@@ -2,6 +2,7 @@
 // service hub wires them; released in the reverse order.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "shared/edition.h"
 #include "shared/safecall.h"
 #include "shared/traitement.h"
@@ -13,8 +14,8 @@
 struct TBibliothequesReelles {
     // Loads, creates both roots and wires them with the callback (may be null).
     void Charge(ICallBackEdition* callback) {
-        melvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
-        dorvane = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+        melvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so"), RTLD_NOW | RTLD_LOCAL);
+        dorvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
         ASSERT_TRUE(melvane && dorvane) << dlerror();
         IUnknown* brut = nullptr;
         reinterpret_cast<TFct_CreateEdition>(dlsym(melvane, "Fct_Create"))(&brut);

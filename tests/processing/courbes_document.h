@@ -2,6 +2,7 @@
 // from vectors, values read back.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/safecall.h"
@@ -18,7 +19,7 @@ public:
     void SetUp() override {
         // The test program also links the processing library, whose export bears the same name: the
         // document's is taken from its own library.
-        bibliotheque = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libMelvane.so", RTLD_NOW | RTLD_LOCAL);
+        bibliotheque = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so"), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(bibliotheque, nullptr) << dlerror();
         auto creer = reinterpret_cast<TFct_CreateEdition>(dlsym(bibliotheque, "Fct_Create"));
         ASSERT_NE(creer, nullptr);

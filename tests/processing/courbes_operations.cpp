@@ -1,5 +1,6 @@
 // Curve operations of derivation, integration, smoothing, interpolation, statistics and filters on
 // curves of a document.
+#include "../chemins_construction.h"
 #include "processing/courbes/traitementcourbe2d.h"
 #include "shared/traitement.h"
 #include "tests/processing/courbes_document.h"
@@ -239,7 +240,7 @@ TEST_F(CourbesOperations, FiltresEtCourbeDUnPoint) {
 namespace {
 
 TEST(CourbesRacine, LaRacineDonneLesObjetsDeCourbe) {
-    void* h = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
     auto creer = reinterpret_cast<TFct_CreateTraitement>(dlsym(h, "Fct_Create"));
     ASSERT_NE(creer, nullptr);

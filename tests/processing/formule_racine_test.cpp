@@ -1,3 +1,4 @@
+#include "../chemins_construction.h"
 #include "processing/racine/etattraitement.h"
 #include "shared/adaptationreeltoreel.h"
 #include "shared/arrondie.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The library as the program loads it.
 struct Bibliotheque {
-    void* h = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
     ~Bibliotheque() {
         if (h) dlclose(h);
     }

@@ -1,4 +1,5 @@
 // The spectrum, synthesis and filter services on document curves, as the windows call them.
+#include "../chemins_construction.h"
 #include "processing/filtres/calculfiltre.h"
 #include "processing/filtres/filtretempsreel.h"
 #include "processing/fourier/fft.h"
@@ -309,7 +310,7 @@ TEST_F(ServicesFiltres, CourbeEntiereEgaleAuFiltreEchantillonParEchantillon) {
 }
 
 TEST(ServicesRacine, LaRacineDonneLesServicesDeFourierEtDeFiltrage) {
-    void* h = dlopen(PIROX_BUILD_DIR "/lib/pirox/ObjetCOM/libDorvane.so", RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
     auto creer = reinterpret_cast<TFct_CreateTraitement>(dlsym(h, "Fct_Create"));
     ASSERT_NE(creer, nullptr);

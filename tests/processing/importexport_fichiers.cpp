@@ -1,5 +1,6 @@
 // Curves exchanged with spreadsheets as text and CSV files: export, names of the columns, import,
 // and damaged files.
+#include "../chemins_construction.h"
 #include "processing/importexport/importexport.h"
 #include "processing/racine/etattraitement.h"
 #include "core/base/texte/fctguid.h"
@@ -211,7 +212,7 @@ TEST_F(ImportExport, ImportDUnCsvDeCalcAvecVirguleDecimale) {
     // French setting: ";" between fields, decimal comma, UTF-8 without byte-order mark, LF line ends,
     // a text cell holding the separator in double quotes, empty trailing cells kept as ";", numbers as
     // shown (6,02E+23).
-    const std::string f = std::string(PIROX_SOURCE_DIR) + "/tests/processing/data/calc_virgule_decimale.csv";
+    const std::string f = std::string(CheminSource()) + "/tests/processing/data/calc_virgule_decimale.csv";
     const auto [noms, ok] = EnTete(f);
     EXPECT_TRUE(ok);
     EXPECT_EQ(noms, "Temps (s)\r\nTension U (V)\r\nIntensité\r\nRemarque\r\n");

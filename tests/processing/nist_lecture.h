@@ -1,6 +1,7 @@
 // Reading of NIST's nonlinear regression files (data/nist): starts, certified values and data.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "processing/modelisation/supportfit.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ double DemiUnite(const std::string& texte) {
 
 ProblemeNIST Lit(const std::string& nom) {
     ProblemeNIST p;
-    std::ifstream f(std::string(PIROX_SOURCE_DIR) + "/tests/processing/data/nist/" + nom + ".dat");
+    std::ifstream f(std::string(CheminSource()) + "/tests/processing/data/nist/" + nom + ".dat");
     EXPECT_TRUE(f.good()) << nom;
     std::string ligne;
     bool dansDonnees = false;

@@ -1,6 +1,7 @@
 // Helpers shared by the numeric kernel tests.
 #pragma once
 
+#include "../chemins_construction.h"
 #include "shared/safecall.h"
 
 #include <fstream>
@@ -20,7 +21,7 @@ template <class F> std::string MessageLeve(F&& f) {
 
 // Lines of a reference file of tests/processing/data, without the comment lines.
 inline std::vector<std::string> LignesReference(const std::string& nom) {
-    std::ifstream f(std::string(PIROX_SOURCE_DIR) + "/tests/processing/data/" + nom);
+    std::ifstream f(std::string(CheminSource()) + "/tests/processing/data/" + nom);
     std::vector<std::string> lignes;
     std::string ligne;
     while (std::getline(f, ligne))

@@ -1,5 +1,6 @@
 // The Q7 firmware update tool: the image joined to the executable, the run over the simulated box in
 // the process (every outcome line compared), and the real tool as a process with its exit codes.
+#include "../chemins_construction.h"
 #include "drivers/usb/horlogeq7.h"
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/q7.h"
@@ -345,7 +346,7 @@ TResultatProcessus Executer(const fs::path& outil, const std::vector<std::string
 } // namespace
 
 TEST_F(DossierTest, LOutilReelSurLeBoitierSimule) {
-    const fs::path nu = fs::path(PIROX_BUILD_DIR) / "bin" / "update";
+    const fs::path nu = fs::path(CheminConstruction()) / "bin" / "update";
     ASSERT_TRUE(fs::exists(nu));
     const fs::path outil = dossier / "Update_Kalto-Q7_3.15";
     JoindreFirmware(nu.string(), Image(9), "3.15", "Kalto-Q7", outil.string());

@@ -1,5 +1,6 @@
 // The real side of the RX4 link: with no box here (and maybe no USB access at all), everything
 // reports the box absent and nothing raises; the shipped udev rule grants both identifier pairs.
+#include "../../chemins_construction.h"
 #include "drivers/rx4/accesdriverrx4.h"
 #include "drivers/rx4/horlogerx4.h"
 #include "drivers/rx4/transportlibusb.h"
@@ -36,7 +37,7 @@ TEST(RX4LibUSB, SansBoitierToutEchoueSansErreur) {
 }
 
 TEST(RX4LibUSB, LaRegleUdevPorteLesDeuxIdentifiants) {
-    std::ifstream f(std::string(PIROX_BUILD_DIR) + "/share/pirox/udev/60-pirox-kalto.rules");
+    std::ifstream f(std::string(CheminConstruction()) + "/share/pirox/udev/60-pirox-kalto.rules");
     ASSERT_TRUE(f) << "règle udev non générée";
     std::stringstream ss;
     ss << f.rdbuf();
