@@ -40,7 +40,11 @@ void TCourbe1D::DoCleanBeforeDestroy() {
 
 void TCourbe1D::Avertir(int32_t type) {
     if (!FActiveMessage || !FParentEdition) return;
-    OleCheck(FParentEdition->Avertir(0, 0, GUIDToString(FIDFClasse), type));
+    if (fIDFClasseTexte.empty() || !(fIDFClasseFormate == FIDFClasse)) {
+        fIDFClasseTexte = GUIDToString(FIDFClasse);
+        fIDFClasseFormate = FIDFClasse;
+    }
+    OleCheck(FParentEdition->Avertir(0, 0, fIDFClasseTexte, type));
 }
 
 // ---- size and values

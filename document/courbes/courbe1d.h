@@ -155,6 +155,9 @@ private:
     bool FCourbeX = false;
     int32_t FMultiplePriviligie = 0;
     TGUID FIDFClasse;
+    // The text of FIDFClasse sent with each notification, formatted again only when it changed.
+    mutable TGUID fIDFClasseFormate{};
+    mutable std::string fIDFClasseTexte;
     int32_t fPrecisionTableur = -1;
     ComPtr<ICourbes2D> FParentCourbes2D;
     ComPtr<IEdition> FParentEdition;

@@ -68,6 +68,37 @@ TEST_F(DocumentTest, LesNotificationsDeLaVariable) {
     EXPECT_EQ(cb->Recues[0].P3, GuidTexte(gs));
 }
 
+// Values written one after the other carry the identifier the variable has at each write, however
+// often it changes between them.
+TEST_F(DocumentTest, LesValeursSignaleesPortentLIdentifiantDuMoment) {
+    auto y = Y(Cree("U"));
+    auto a = Cree("A"), b = Cree("B");
+    TGUID ga, gb;
+    OleCheck(Y(a)->Get_IDF(&ga));
+    OleCheck(Y(b)->Get_IDF(&gb));
+    struct Etape {
+        ICourbe2D* source; // assigned with its identity first, or nothing
+        std::string attendu;
+    };
+    const std::vector<Etape> etapes = {
+        {nullptr, GuidNulTexte}, {a.Get(), GuidTexte(ga)}, {nullptr, GuidTexte(ga)},
+        {b.Get(), GuidTexte(gb)}, {a.Get(), GuidTexte(ga)}};
+    for (size_t k = 0; k < etapes.size(); ++k) {
+        if (etapes[k].source) {
+            ComPtr<ICourbe1D> s;
+            OleCheck(etapes[k].source->Get_Y(s.Put()));
+            OleCheck(y->Assigner(s.Get(), WB_TRUE));
+        }
+        cb->Recues.clear();
+        for (int32_t i = 0; i < 3; ++i) OleCheck(y->Set_Valeur(k + i * 0.5, i));
+        const std::vector<TNotification> attendues(3, TNotification{0, 0, etapes[k].attendu, 4});
+        EXPECT_EQ(cb->Recues, attendues) << "étape " << k;
+        double v = 0;
+        OleCheck(y->Get_Valeur(2, &v));
+        EXPECT_EQ(v, k + 1.0) << "étape " << k;
+    }
+}
+
 TEST_F(DocumentTest, RenommageInvalideLaisseLeNom) {
     auto y = Y(Cree("U"));
     auto [code, texte] = Echec([&] { return y->Set_Nom("a/b"); });
