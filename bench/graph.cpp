@@ -35,6 +35,14 @@
 
 namespace {
 
+// Processor time of the whole process (every thread), in seconds: a loaded machine disturbs it less
+// than the elapsed time.
+double TempsProcesseur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Environnement : banc::TDocument {
     Environnement() {
         banc::ApplicationHorsEcran();
@@ -141,20 +149,27 @@ void BM_RedessinComplet4x1M(benchmark::State& state) {
     // The plain per-column drawing timed in the same run, one after each redraw: "rapport" is the
     // redraw's time over the reference's (goal: at most 1.2).
     TReferenceMinMax reference;
-    double programme = 0, simple = 0;
+    double programme = 0, simple = 0, programmeCpu = 0, simpleCpu = 0;
     for (auto _ : state) {
+        const double c0 = TempsProcesseur();
         const auto t0 = std::chrono::steady_clock::now();
         f->TraceTotal();
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = TempsProcesseur();
         reference.Trace();
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = TempsProcesseur();
         programme += std::chrono::duration<double>(t1 - t0).count();
         simple += std::chrono::duration<double>(t2 - t1).count();
+        programmeCpu += c1 - c0;
+        simpleCpu += c2 - c1;
     }
     const double k = state.iterations() > 0 ? 1000.0 / static_cast<double>(state.iterations()) : 0;
     state.counters["programme_ms"] = programme * k;
     state.counters["reference_ms"] = simple * k;
     state.counters["rapport"] = simple > 0 ? programme / simple : 0;
+    // The same in processor time.
+    state.counters["rapport_processeur"] = simpleCpu > 0 ? programmeCpu / simpleCpu : 0;
     state.counters["points"] = 4.0 * n;
 }
 BENCHMARK(BM_RedessinComplet4x1M)->Unit(benchmark::kMillisecond);

@@ -103,6 +103,31 @@ void Coupe(double& ax, double& ay, double bx, double by, double w, double h) {
     if (ay > h) SurY(h);
     if (ax > w) SurX(w);
 }
+// Scales of a linear drawing and the open pixel column's abscissa bounds.
+struct TEchelleLineaire {
+    double Ax, Bx, Ay, By, Gauche, Droite;
+};
+
+// Follows the points from i while their abscissa lies strictly inside the open column and their
+// ordinate within the pixel range, widening the column's extremes (before rounding) and keeping the
+// last ordinate; returns the first point that does not. Apart, so that its loop stays in registers.
+[[gnu::noinline]] int EtendColonne(const double* X, const double* Y, int i, int n, TEchelleLineaire e,
+                                   double& rmin, double& rmax, double& rder) {
+    constexpr double borne = 2147483647.0;
+    double bas = rmin, haut = rmax, dernier = rder;
+    for (; i < n; ++i) {
+        const double rx = X[i] * e.Ax + e.Bx, ry = Y[i] * e.Ay + e.By;
+        if (!(rx > e.Gauche && rx < e.Droite && std::fabs(ry) <= borne)) break;
+        bas = ry < bas ? ry : bas;
+        haut = ry > haut ? ry : haut;
+        dernier = ry;
+    }
+    rmin = bas;
+    rmax = haut;
+    rder = dernier;
+    return i;
+}
+
 // The segment cut to the rectangle (false when nothing of it remains).
 bool Decoupe(int x1, int y1, int x2, int y2, double w, double h, QLineF& trait) {
     double ex = x2, ey = y2, sx = x1, sy = y1;
@@ -566,42 +591,67 @@ bool TTraceurCourbe::TraceRapide(QPainter& c, const TAffichageSimple& a, PtrTab2
         constexpr int aucune = std::numeric_limits<int>::min();
         constexpr double arrondi = 6755399441055744.0, borne = 2147483647.0;
         const double ax = e.Ax, bx = e.Bx, ay = e.Ay, by = e.By;
+        auto Pixel = [](double r) { return static_cast<int>((r + arrondi) - arrondi); };
         int cx = aucune;
+        // Abscissas strictly between these bounds round to the open column (none at first).
+        double gauche = 0, droite = -1;
+        // The open column's lowest, highest and last ordinates before rounding: rounding keeps
+        // their order, so only these three are rounded, when the column closes.
+        double rmin = 0, rmax = 0, rder = 0;
+        auto Arrondit = [&] {
+            ymin = Pixel(rmin);
+            ymax = Pixel(rmax);
+            py = Pixel(rder);
+        };
         for (int i = 0; i < n; ++i) {
             const double xv = X[i], yv = Y[i];
             const double rx = xv * ax + bx, ry = yv * ay + by;
-            int x, y;
-            if (std::fabs(rx) <= borne && std::fabs(ry) <= borne) [[likely]] {
+            if (rx > gauche && rx < droite && std::fabs(ry) <= borne) [[likely]] {
+                rmin = ry < rmin ? ry : rmin;
+                rmax = ry > rmax ? ry : rmax;
+                rder = ry;
+                i = EtendColonne(X, Y, i + 1, n, TEchelleLineaire{ax, bx, ay, by, gauche, droite}, rmin, rmax, rder) - 1;
+                continue;
+            }
+            int x;
+            double ryp;
+            if (std::fabs(rx) <= borne && std::fabs(ry) <= borne) {
                 // PixelBorne within its range.
-                x = static_cast<int>((rx + arrondi) - arrondi);
-                y = static_cast<int>((ry + arrondi) - arrondi);
+                x = Pixel(rx);
+                ryp = ry;
             } else {
                 if (xv != xv || yv != yv) continue;
                 if (!Fini(xv) || !Fini(yv)) {
+                    Arrondit();
                     Colonne();
                     precedent = false;
                     cx = aucune;
+                    gauche = 0;
+                    droite = -1;
                     continue;
                 }
                 x = e.X(xv);
-                y = e.Y(yv);
+                ryp = e.Y(yv);
             }
             if (x == cx) {
-                ymin = y < ymin ? y : ymin;
-                ymax = y > ymax ? y : ymax;
-                py = y;
+                rmin = ryp < rmin ? ryp : rmin;
+                rmax = ryp > rmax ? ryp : rmax;
+                rder = ryp;
                 continue;
             }
+            Arrondit();
             Colonne();
             if (precedent) {
                 FPosition = QPoint(px, py);
-                Segment(0, x, y);
+                Segment(0, x, Pixel(ryp));
             }
             precedent = true;
             cx = px = x;
-            py = y;
-            ymin = ymax = y;
+            gauche = x - 0.5;
+            droite = x + 0.5;
+            rmin = rmax = rder = ryp;
         }
+        Arrondit();
     }
     for (int i = 0; !simple && i < n; ++i) {
         const double xv = X[i], yv = Y[i];

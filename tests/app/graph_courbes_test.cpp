@@ -5,7 +5,11 @@
 #include "app/graph/traceurcourbe.h"
 #include "tests/app/graph_environnement.h"
 
+#include <QPainter>
+
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -219,6 +223,102 @@ TEST_F(Courbes, ModelCurvePerPixelColumn) {
     OleCheck(Variable(k, false)->Set_Style(3));
     f->TraceCourbe();
     EXPECT_TRUE(Couleur(c, 53, 10, Rouge, 1));
+}
+
+} // namespace
+
+namespace {
+
+// The full redraw of a plain curve of many points per pixel column shows exactly the pixels of its
+// segments drawn one by one (pixels rounded as the graph rounds them, a gap bridged, an infinite
+// value breaking the line), whatever the order of the abscissas and on half-pixel values.
+TEST_F(Courbes, FullRedrawShowsEverySegmentDrawnOneByOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+    struct Cas {
+        const char* nom;
+        int n;
+        std::function<void(int, double&, double&)> point;
+    };
+    const std::vector<Cas> cas = {
+        // Eight points a column, values crossing from column to column.
+        {"dense", 2900, [](int i, double& x, double& y) {
+             x = 5 + i * 0.125;
+             y = 130 + 100 * std::sin(i * 0.01) + 20 * std::sin(i * 1.7);
+         }},
+        // Abscissas and ordinates on exact half pixels (ties round to even).
+        {"demis", 1400, [](int i, double& x, double& y) {
+             x = 10 + (i / 3) * 0.5;
+             y = 20 + (i % 7) * 0.5 + (i % 40) * 5;
+         }},
+        // Back and forth along the abscissa, several visits to the same columns.
+        {"retours", 1500, [](int i, double& x, double& y) {
+             x = 185 + 150 * std::sin(i * 0.004) + (i % 3) * 0.3;
+             y = 130 + 110 * std::cos(i * 0.013);
+         }},
+        // Gaps of missing values inside columns and infinite values breaking the line.
+        {"trous", 2400, [&](int i, double& x, double& y) {
+             x = 8 + i * 0.15;
+             y = 120 + 90 * std::sin(i * 0.02) + 10 * std::sin(i * 2.3);
+             if (i % 53 == 7 || i % 211 < 9) y = nan;
+             if (i % 97 == 50) x = nan;
+             if (i % 401 == 200) y = -inf;
+             if (i % 613 == 300) x = inf;
+         }},
+        {"un point", 1, [](int, double& x, double& y) {
+             x = 100;
+             y = 100;
+         }},
+    };
+    for (const Cas& c : cas) {
+        TFrameGraphique2D* f = Plan();
+        std::vector<double> xs(static_cast<size_t>(c.n)), ys(static_cast<size_t>(c.n));
+        for (int i = 0; i < c.n; ++i) c.point(i, xs[static_cast<size_t>(i)], ys[static_cast<size_t>(i)]);
+        Affiche(f, Courbe(c.nom, xs, ys, "", "", 0, RougeWin));
+        f->TraceCourbe();
+        const QImage& calque = Calque(f);
+        QImage attendu(calque.size(), QImage::Format_ARGB32_Premultiplied);
+        attendu.fill(TImageFlicker::Transparent);
+        {
+            QPainter p(&attendu);
+            p.setPen(QPen(QColor(0xFF, 0, 0), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            const TEnsembleAdaptation& a = *f->FeuilleGraphique->FAdaptation;
+            bool precedent = false;
+            QPoint dernier;
+            for (int i = 0; i < c.n; ++i) {
+                const double x = xs[static_cast<size_t>(i)], y = ys[static_cast<size_t>(i)];
+                if (std::isnan(x) || std::isnan(y)) continue;
+                if (std::isinf(x) || std::isinf(y)) {
+                    precedent = false;
+                    continue;
+                }
+                const QPoint q(a.AbscisseReelToPixel(x), a.OrdonneeReelToPixel(y, true));
+                if (precedent) p.drawLine(dernier, q);
+                precedent = true;
+                dernier = q;
+            }
+        }
+        // The abscissa's name, written over the curve in its box, is left out.
+        QRect nom;
+        for (int y = 0; y < calque.height(); ++y)
+            for (int x = 0; x < calque.width(); ++x)
+                if (Brut(calque, x, y) != TImageFlicker::Transparent && Pixel(calque, x, y) != Rouge)
+                    nom |= QRect(x, y, 1, 1);
+        int differents = 0, traces = 0;
+        for (int y = 0; y < calque.height(); ++y)
+            for (int x = 0; x < calque.width(); ++x) {
+                if (nom.contains(x, y)) continue;
+                const bool ici = Brut(calque, x, y) != TImageFlicker::Transparent;
+                traces += ici;
+                differents += ici != (Brut(attendu, x, y) != TImageFlicker::Transparent) ||
+                              (ici && Pixel(calque, x, y) != Rouge);
+            }
+        EXPECT_EQ(differents, 0) << c.nom;
+        if (c.n > 1) {
+            EXPECT_GT(traces, 200) << c.nom;
+        }
+        frames.clear();
+    }
 }
 
 } // namespace
