@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QClipboard>
 #include <QComboBox>
@@ -66,6 +67,12 @@
 
 namespace {
 
+// Items clicked by "menu" whose action has not returned yet.
+int& MenusEnCours() {
+    static int n = 0;
+    return n;
+}
+
 // Answers queued for the next questions: a button, or a text.
 struct TReponse {
     int32_t Bouton = reponse::Oui;
@@ -76,6 +83,8 @@ struct TEtatScript {
     size_t Suivante = 0;
     std::shared_ptr<std::ofstream> Sortie;
     std::deque<TReponse> Reponses;
+    // "attends menus": the next lines wait, without running inside the item's action, until then.
+    std::optional<QDeadlineTimer> AttenteMenus;
 };
 
 int32_t BoutonNomme(const std::string& nom) {
@@ -216,6 +225,9 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         a >> quoi;
         if (quoi == "courbes") a >> voulu;
         a >> secondes;
+        // A line run by an event loop inside a clicked item's action would hold the action up:
+        // the script itself is held back instead.
+        if (quoi == "menus") etat.AttenteMenus = QDeadlineTimer(secondes * 1000LL);
         auto atteint = [&] {
             if (quoi == "pret") return CartePretee();
             if (quoi == "carte") {
@@ -231,7 +243,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         };
         QElapsedTimer chrono;
         chrono.start();
-        while (!atteint() && chrono.elapsed() < secondes * 1000LL) {
+        while (!etat.AttenteMenus && !atteint() && chrono.elapsed() < secondes * 1000LL) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(10);
         }
@@ -258,9 +270,16 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             sortie << "menu " << reste << " : caché\n";
         else if (!a->isEnabled())
             sortie << "menu " << reste << " : désactivé (" << a->toolTip().toStdString() << ")\n";
-        else
+        else {
             // Clicked once this line is over, so that a modal window it opens runs the next lines.
-            QTimer::singleShot(0, &fiche, [a] { a->trigger(); });
+            ++MenusEnCours();
+            QTimer::singleShot(0, &fiche, [a] {
+                struct TFin {
+                    ~TFin() { --MenusEnCours(); }
+                } fin;
+                a->trigger();
+            });
+        }
     } else if (action == "reponse") {
         TReponse r;
         if (reste.rfind("texte", 0) == 0) {
@@ -339,6 +358,13 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
 // Runs the next line, then schedules the one after it.
 void Suivante(TFicheMainBase& fiche, TControleAcquisition* controle, const std::shared_ptr<TEtatScript>& etat) {
     if (etat->Suivante >= etat->Lignes.size()) return;
+    if (etat->AttenteMenus) {
+        if (MenusEnCours() > 0 && !etat->AttenteMenus->hasExpired()) {
+            QTimer::singleShot(20, &fiche, [&fiche, controle, etat] { Suivante(fiche, controle, etat); });
+            return;
+        }
+        etat->AttenteMenus.reset();
+    }
     const std::string ligne = etat->Lignes[etat->Suivante++];
     Execute(fiche, controle, ligne, *etat);
     QTimer::singleShot(0, &fiche, [&fiche, controle, etat] { Suivante(fiche, controle, etat); });

@@ -24,10 +24,12 @@
 //   "menus": reports "menus | <caption> | ...", the visible menus of the menu bar (their language).
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.
-//   "attends courbes <n> <s>", "attends pret <s>", "attends rendu <s>", "attends carte <s>": events
-//     served until the document holds n curves, the card is lent to another program, given back, or
-//     present (its state looked at again as the idle work does: a box another program held is taken
-//     once free) (s seconds at most). "presence": "presence 1" when the card answers, else "presence 0". The report gives the checked inputs, the points, the period, the timing, each input's
+//   "attends courbes <n> <s>", "attends pret <s>", "attends rendu <s>", "attends carte <s>",
+//     "attends menus <s>": events served until the document holds n curves, the card is lent to
+//     another program, given back, or present (its state looked at again as the idle work does: a box
+//     another program held is taken once free), or every item clicked by "menu" has returned (s
+//     seconds at most; for "menus" the script's next lines are held back, so that none runs inside
+//     the item's action). "presence": "presence 1" when the card answers, else "presence 0". The report gives the checked inputs, the points, the period, the timing, each input's
 //     curve, the number of displays, "courbes n" (curves of the document), "carte <kind> pretee
 //     <0|1>", and "liste n": the curves the curve list shows.
 //   "statut": the status bar's text, as "statut ...";

@@ -228,3 +228,66 @@ TEST_F(InstrumentsPirox, SpectrometryEditionLiveSpectrumAndDeducedConcentrationK
     EXPECT_NE(DerniereLigne(relu, "traitement ").find("| source Absorbance"), std::string::npos) << relu;
     EXPECT_NE(DerniereLigne(relu, "concentration ").find("| equation 0.25*x-0.01 |"), std::string::npos) << relu;
 }
+
+// A spreadsheet column computed from an instrument's curve follows each new acquisition: the kinetics
+// of the edition's manager stub write the same curve again, one step higher each time. The second run
+// starts once the first one's menu item has returned.
+TEST_F(InstrumentsPirox, FormulasComputedAgainAfterAChemistryAndASpectrometryKinetics) {
+    struct TCas {
+        const char* edition;
+        std::string choix;
+        const char* pages;
+        const char* formule;
+        const char* avant;
+        const char* apres;
+        const char* appel;
+    };
+    TInstrumentSerieSimule instrument("chimie");
+    ASSERT_FALSE(instrument.Chemin().empty());
+    PortsSupplementaires({instrument.Chemin()});
+    const int rang = RangPort(instrument.Chemin());
+    ASSERT_GE(rang, 0);
+    const TCas cas[] = {
+        {"PiroxChim",
+         "clic BoutonAppareil1\ncontrole ListeAppareil 0\ncontrole ListePort " + std::to_string(rang) +
+             "\ncontrole BoutonOK\n",
+         "PagesAcquisition", "pH*2", "| 8 14 20 |", "| 10 16 22 |", "ManagerAcquisitionPiroxChim.Cinetique(PH-1,nil,"},
+        {"PiroxSpec", "clic BoutonSpectro\ncontrole ListeAppareil 0\ncontrole BoutonOK\n", "PagesSpectro", "Abs*10",
+         "| 2 5 8 |", "| 3 6 9 |", "ManagerAcquisitionPiroSpec.AcquerirCinetique(SP-1,"},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.edition);
+        const std::string journal = tmp / (std::string(c.edition) + ".txt");
+        const std::string rapport =
+            Lance(c.choix + "controle " + c.pages + " 0\n" +
+                      "menu E&xécuter|Acquisition des entrées\n"
+                      "attends menus 60\n"
+                      "menu Traitements|Tableur\n"
+                      "attends menus 60\n"
+                      "tableur 1 0 =" +
+                      c.formule +
+                      "\n"
+                      "tableur rapport\n"
+                      "menu E&xécuter|Acquisition des entrées\n"
+                      "attends menus 60\n"
+                      "tableur rapport\n"
+                      "quitte\n",
+                  std::chrono::seconds(120), {{"PIROX_JOURNAL_MANAGERS", journal}}, "1280x1024x24",
+                  {std::string("/FNL:") + c.edition});
+        const auto colonnes = LignesDebutant(rapport, "tableur colonne 1 |");
+        ASSERT_EQ(colonnes.size(), 2u) << rapport;
+        // Each value of the column is the formula of the curve's point of the same rank.
+        EXPECT_NE(colonnes[0].find(std::string(c.avant) + " formule " + c.formule + " |"), std::string::npos)
+            << rapport;
+        // Without the computation after the run the column would still hold the first values.
+        EXPECT_NE(colonnes[1].find(std::string(c.apres) + " formule " + c.formule + " |"), std::string::npos)
+            << rapport;
+        EXPECT_EQ(rapport.find("message "), std::string::npos) << rapport;
+        EXPECT_EQ(rapport.find("menu E&xécuter|Acquisition des entrées : désactivé"), std::string::npos) << rapport;
+        const std::string appels = LitFichierTest(journal);
+        size_t n = 0;
+        for (size_t p = appels.find(c.appel); p != std::string::npos; p = appels.find(c.appel, p + 1))
+            ++n;
+        EXPECT_EQ(n, 2u) << appels;
+    }
+}

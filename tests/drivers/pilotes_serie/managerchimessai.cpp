@@ -1,8 +1,8 @@
 // Stub of the chemistry edition's acquisition manager, built for the tests: it accepts the calls the
 // program makes and writes each one to the file named by PIROX_JOURNAL_MANAGERS, when set. A device is
 // written by its model name, or "nil"; the manual titration proposes 0.5 mL after each point. A
-// kinetics writes the curve "pH" of 3 points into the document, all at 7 the first time and one more at
-// each kinetics after it.
+// kinetics writes the curve "pH" of 3 points into the document, 4, 7 and 10 the first time and one more
+// at each kinetics after it.
 #include "manageressai.h"
 #include "shared/safecall.h"
 
@@ -74,7 +74,7 @@ public:
 
 private:
     void EcritCinetique() {
-        courbe_.Ecrit(edition_, {0, 1, 2}, std::vector<double>(3, 7.0 + cinetiques_));
+        courbe_.Ecrit(edition_, {0, 1, 2}, {4.0 + cinetiques_, 7.0 + cinetiques_, 10.0 + cinetiques_});
         ++cinetiques_;
     }
     static HRESULT Note(const std::string& appel) {

@@ -3,7 +3,8 @@
 // spectrophotometer by its model name, or "nil"). A calibration series records each sample into the
 // curve "Absorbance" against "C" (g/L or mol/L as prepared) with the absorbance 0.25·c - 0.01; once a
 // line is given, a measure deduces the concentration of an absorbance of 0.49. A kinetics writes the
-// curve "Abs" of 3 points against "t", all at 0.5 the first time and 0.1 more at each kinetics after it.
+// curve "Abs" of 3 points against "t", 0.2, 0.5 and 0.8 the first time and 0.1 more at each kinetics
+// after it.
 #include "manageressai.h"
 #include "shared/safecall.h"
 
@@ -103,7 +104,8 @@ private:
         serie_.Ecrit(edition_, points_, y);
     }
     void EcritCinetique() {
-        cinetique_.Ecrit(edition_, {0, 1, 2}, std::vector<double>(3, 0.5 + 0.1 * cinetiques_));
+        cinetique_.Ecrit(edition_, {0, 1, 2},
+                         {0.2 + 0.1 * cinetiques_, 0.5 + 0.1 * cinetiques_, 0.8 + 0.1 * cinetiques_});
         ++cinetiques_;
     }
     static HRESULT Note(const std::string& appel) {
