@@ -172,6 +172,17 @@ TControleAcquisition::~TControleAcquisition() {
     }
     if (fFrameAcquisition) fFrameAcquisition->Parametre = nullptr;
     fParametre.reset();
+    // The panel's frames hold objects of the libraries the main window unloads after this: they go now,
+    // not with the main window's children.
+    const QPointer<QWidget> cadres[] = {fFrameAcquisition, fFrameEmission, fFrameStimulationNerf,
+                                        fFrameConsigneMoteur, fFrameKORDAVI};
+    delete fRacine.data();
+    for (const QPointer<QWidget>& c : cadres) delete c.data();
+    fFrameAcquisition = nullptr;
+    fFrameEmission = nullptr;
+    fFrameStimulationNerf = nullptr;
+    fFrameConsigneMoteur = nullptr;
+    fFrameKORDAVI = nullptr;
 }
 
 void TControleAcquisition::CreeMenus() {
@@ -210,6 +221,7 @@ void TControleAcquisition::CreePanneau() {
     // one at a time, chosen by three buttons.
     QWidget* parametres = fFiche.PanneauParametre;
     auto* racine = new QWidget(parametres ? parametres : static_cast<QWidget*>(&fFiche));
+    fRacine = racine;
     auto* v = new QVBoxLayout(racine);
     v->setContentsMargins(0, 0, 0, 0);
     auto* boutons = new QHBoxLayout;
@@ -241,6 +253,7 @@ void TControleAcquisition::CreePanneau() {
         Panneau->setObjectName("PanneauAcquisition");
         Panneau->setFeatures(QDockWidget::NoDockWidgetFeatures);
         Panneau->setWidget(racine);
+        fRacine = Panneau;
         fFiche.addDockWidget(Qt::LeftDockWidgetArea, Panneau);
         bCourbes->hide();
     }

@@ -7,6 +7,7 @@
 #include "app/main/preparationcarte.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -157,6 +158,8 @@ public:
     QAction* Logique1 = nullptr;
     QAction* Impulsionnerveuse1 = nullptr;
     QDockWidget* Panneau = nullptr;
+    // The panel's root (the dock when there is one), deleted with the controller.
+    QPointer<QWidget> fRacine;
     // "Paramétrage de l'émission": shown while the outputs can be used in the current timing.
     QPushButton* BoutonEmission = nullptr;
 

@@ -73,11 +73,12 @@ protected:
     }
     // A run of about that long, as the main window drives it: prepared, started, stopped, then
     // reading mode.
-    void Enregistre(double secondes) {
+    // Records for about the given time, and at least the given number of frames.
+    void Enregistre(double secondes, int64_t auMoins = 1) {
         TFicheAvance& a = Avance();
         a.PrepareCaptureVideo(true, secondes);
         a.ActionCaptureVideo(true);
-        ASSERT_TRUE(Attends([&] { return Capture().Capture().ImagesEcrites() > 0; }));
+        ASSERT_TRUE(Attends([&] { return Capture().Capture().ImagesEcrites() >= auMoins; }));
         QThread::msleep(static_cast<unsigned long>(secondes * 1000));
         a.ActionCaptureVideo(false);
         ASSERT_TRUE(Attends([&] { return Capture().Mode() == MT_Lecture; }));
@@ -236,9 +237,11 @@ TEST_F(FicheCaptureVideoTest, EnregistrementAvecLeDocument) {
     progressions = 0;
     EXPECT_TRUE(a.EnregistrementFichier(doc));
     EXPECT_EQ(progressions, 0);
-    // A new recording whose copy is cancelled at its third frame: the earlier copy stays, failure.
+    // A new recording whose copy is cancelled at its third frame: the earlier copy stays, failure. The
+    // simulated camera gives the same frames to every recording: this one is longer, so that its copy
+    // differs from the earlier one.
     f.bsSkinPageControl->setCurrentIndex(0);
-    Enregistre(0.6);
+    Enregistre(0.6, n + 3);
     const std::string avant = Contenu(doc + ".avi");
     f.OnProgression = [&](int64_t fait, int64_t) {
         if (fait == 3 && f.bsSkinProgressDialog) f.bsSkinProgressDialog->cancel();
@@ -252,6 +255,7 @@ TEST_F(FicheCaptureVideoTest, EnregistrementAvecLeDocument) {
     // The next save copies it.
     f.OnProgression = {};
     const int64_t n2 = Images(f.Data().fNomFichierLecture);
+    ASSERT_GT(n2, n);
     EXPECT_TRUE(a.EnregistrementFichier(doc));
     EXPECT_EQ(Images(doc + ".avi"), n2);
     EXPECT_NE(Contenu(doc + ".avi"), avant);
