@@ -105,7 +105,7 @@ bool ExecuteLigneInstruments(const std::string& action, const std::string& reste
                 if (t.fPics[static_cast<size_t>(k)])
                     sortie << ' ' << std::lround(t.fDataRelativeIrradianceX[static_cast<size_t>(k)] * 1e9);
             sortie << " | gele " << f->BoutonGel->isChecked() << " | exporter " << f->BoutonExporter->isEnabled()
-                   << '\n';
+                   << " | modale " << (QApplication::activeModalWidget() == f) << '\n';
         }
         return true;
     }

@@ -13,7 +13,8 @@
 //     <text> fin <text> pas <text> | aide-debut <hint of "Début"> | porte-cuve <0|1> sipper <0|1>" (shown),
 //     or "spectrometrie absent";
 //   "spectrographie": reports "spectrographie <visible|cachee> | points <n> | plage <first> <last> | max
-//     <largest value> | pics <wavelength in nm of each marked peak...> | gele <0|1> | exporter <0|1>", or
+//     <largest value> | pics <wavelength in nm of each marked peak...> | gele <0|1> | exporter <0|1> | modale
+//     <0|1: the application's modal window>", or
 //     "spectrographie absent"; "spectrographie attends <s>" serves the events until a spectrum is drawn
 //     (s seconds at most); "spectrographie ferme" closes the window;
 //   "concentration": reports "concentration <visible|cachee> | equation <the result's equation, or -> |

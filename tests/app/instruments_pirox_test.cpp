@@ -1,6 +1,7 @@
 // The real program in the oscilloscope edition with the sample oscilloscope driver of the build
 // tree's drivers folder, speaking through a pseudo-terminal to an instrument simulated here.
 #include "programme_scripte.h"
+#include "core/program/document/fichierdocument.h"
 #include "drivers/serie/portscom.h"
 #include "sim/instrumentseriesimule.h"
 
@@ -192,7 +193,8 @@ TEST_F(InstrumentsPirox, SpectrometryEditionLiveSpectrumAndDeducedConcentrationK
     EXPECT_NE(live.find("spectrographie visible | points 1001 | plage 0 900 |"), std::string::npos) << rapport;
     EXPECT_NE(live.find(" 450"), std::string::npos) << rapport;
     EXPECT_NE(live.find(" 650"), std::string::npos) << rapport;
-    EXPECT_NE(live.find("| gele 1 | exporter 1"), std::string::npos) << rapport;
+    // Opened modally from its menu item.
+    EXPECT_NE(live.find("| gele 1 | exporter 1 | modale 1"), std::string::npos) << rapport;
     const auto courbes = LignesDebutant(rapport, "courbes ");
     ASSERT_EQ(courbes.size(), 2u) << rapport;
     EXPECT_EQ(courbes[0], "courbes 1") << rapport;
@@ -220,6 +222,13 @@ TEST_F(InstrumentsPirox, SpectrometryEditionLiveSpectrumAndDeducedConcentrationK
     EXPECT_NE(appels.find("ManagerAcquisitionPiroSpec.PreparerConcentration(SP-1,-1,600,0,-1,-1,0.25,-0.01,-1,graphe)"),
               std::string::npos)
         << appels;
+
+    // The saved document holds the curves and the window's block.
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(document, texte, ansi)) << document;
+    EXPECT_NE(texte.find("<BLOC-COURBES"), std::string::npos);
+    EXPECT_NE(texte.find("<BLOC-CONCENTRATIONDEDUITE"), std::string::npos);
 
     // Read back: the curves and the window with its line.
     const std::string relu = Lance("ouvre " + document + "\ntraitement 47\nconcentration\nrapport\nquitte\n",
