@@ -14,6 +14,7 @@
 #include "app/capteurs/etalonnage_pendule.h"
 #include "app/capteurs/etatetalonnage.h"
 #include "app/capteurs/fichedetectioncapteur.h"
+#include "app/capteurs/ficheetalonnage.h"
 #include "app/capteurs/gestionetalonnage.h"
 #include "app/main/menuprincipal.h"
 #include "app/widgets/afficheurdigital.h"
@@ -475,6 +476,11 @@ TEST_F(EtalonnageCalcule, EachWindowFromThePlugAndFromItsEditionEntry) {
         {kVUDEX, 0, "TFicheEtalonnageVUDEX"},   {kWENSAL4, 1, "TFicheEtalonnageWENSAL"},
         {kWENSAL2, 2, "TFicheEtalonnageWENSAL"}, {kPendule, 3, "TFicheEtalonnagePENDULE"},
         {kNUK07, 0, "TFicheEtalonnageNUK07"},
+        // In the window table but not in the list of dedicated windows: the generic window on the
+        // plugged input, and no entry in "&Edition".
+        {"{737C4894-422E-4D80-BD10-481530ADC12B}", 1, "TFicheEtalonnage"},
+        {"{A7598A44-A66C-41D3-86E2-07C5FE2D8182}", 2, "TFicheEtalonnage"},
+        {"{EB9026DD-4314-4513-9695-90B39DC1C0DB}", 3, "TFicheEtalonnage"},
     };
     std::vector<std::string> ouvertes;
     // The windows shown are recorded with their input, then closed.
@@ -484,6 +490,11 @@ TEST_F(EtalonnageCalcule, EachWindowFromThePlugAndFromItsEditionEntry) {
         if (auto* b = qobject_cast<TFicheBaseEtalonnage*>(QApplication::activeModalWidget()); b && b->isVisible()) {
             ouvertes.push_back(std::string(b->metaObject()->className()) + " " + std::to_string(b->EntreeSelectionnee()));
             b->reject();
+        } else if (auto* g = qobject_cast<TFicheEtalonnage*>(QApplication::activeModalWidget()); g && g->isVisible()) {
+            // The input is fixed to the plugged one.
+            ouvertes.push_back(std::string("TFicheEtalonnage ") + std::to_string(g->ListeEntree->currentIndex()) +
+                               (g->ListeEntree->isEnabled() ? " libre" : ""));
+            g->reject();
         }
     });
     fermeture.start();
@@ -503,16 +514,20 @@ TEST_F(EtalonnageCalcule, EachWindowFromThePlugAndFromItsEditionEntry) {
         ouvertes.clear();
         detection(c.Entree, id);
         EXPECT_EQ(ouvertes, std::vector<std::string>{attendue}) << c.Guid;
-        // The entry of "&Edition": its input and sensor in the hint, the same window again.
         TFicheDetectionCapteur* d = FicheDetectionCapteurExistante();
         ASSERT_NE(d, nullptr);
         const std::vector<QAction*> entrees = d->EntreesEtalonnage();
-        ASSERT_EQ(entrees.size(), 1u) << c.Guid;
-        EXPECT_TRUE(fiche->MenuPrincipal()->Menu("&Edition")->actions().contains(entrees[0]));
-        EXPECT_EQ(entrees[0]->toolTip().toStdString(), std::to_string(c.Entree) + "#" + c.Guid);
-        ouvertes.clear();
-        entrees[0]->trigger();
-        EXPECT_EQ(ouvertes, std::vector<std::string>{attendue}) << c.Guid;
+        if (std::string(c.Classe) == "TFicheEtalonnage") {
+            EXPECT_TRUE(entrees.empty()) << c.Guid;
+        } else {
+            // The entry of "&Edition": its input and sensor in the hint, the same window again.
+            ASSERT_EQ(entrees.size(), 1u) << c.Guid;
+            EXPECT_TRUE(fiche->MenuPrincipal()->Menu("&Edition")->actions().contains(entrees[0]));
+            EXPECT_EQ(entrees[0]->toolTip().toStdString(), std::to_string(c.Entree) + "#" + c.Guid);
+            ouvertes.clear();
+            entrees[0]->trigger();
+            EXPECT_EQ(ouvertes, std::vector<std::string>{attendue}) << c.Guid;
+        }
         // Unplugged: the entry goes.
         OleCheck(Factice->SetIdCapteur(c.Entree, 0));
         detection(c.Entree, 0);

@@ -109,6 +109,8 @@ TEST_F(ChoixFicheEtalonnage, ClassByGuidAndMembership) {
         // In the table but not a member: the generic window calibrates it.
         {"{737C4894-422E-4D80-BD10-481530ADC12B}", false, "TFicheEtalonnageCOLOR"},
         {"{3555D471-5A6C-4DCB-921F-C2D656D88B71}", false, "TFicheEtalonnagePAVRI"},
+        {"{A7598A44-A66C-41D3-86E2-07C5FE2D8182}", false, "TFicheEtalonnageVOLZ"},
+        {"{eb9026dd-4314-4513-9695-90b39dc1c0db}", false, "TFicheEtalonnageVOLZX"},
         {"{B85A1A65-DCFA-43BB-988C-57A2B2B1D569}", true, "TFicheEtalonnageKRZ_Q7"},
         {"{69AA008A-A686-49A4-947F-5FA223AD2B0C}", true, "TFicheEtalonnageAccelerometre"},
         // Members with no row: no window at all.
