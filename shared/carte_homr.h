@@ -15,4 +15,13 @@ struct ICarte_HOMR : IUnknown {
     // The motor states stepped through in a loop during a run: one upper-case hexadecimal digit per
     // state, bit n of a digit powering coil n + 1.
     virtual HRESULT ChargeSequence(const std::string& sequence) noexcept = 0;
+    // The NAND gate study: the gate's output S and its two switches S1 and S2.
+    virtual HRESULT Get_EtatS(WordBool* out) noexcept = 0;
+    virtual HRESULT Get_EtatS1(WordBool* out) noexcept = 0;
+    virtual HRESULT Get_EtatS2(WordBool* out) noexcept = 0;
+    // Free rotation of the motor, started with a speed argument and a step skip value.
+    virtual HRESULT DemarrerRotationLibre(int32_t vitesse, int32_t skip) noexcept = 0;
+    virtual HRESULT ArreterRotationLibre() noexcept = 0;
+    // The speed, in revolutions per minute, that a step skip value gives.
+    virtual HRESULT VitesseRotation(int32_t skip, int32_t* out) noexcept = 0;
 };

@@ -1,10 +1,13 @@
 #include "app/main/controleacquisition.h"
+#include "app/rx4/platineprogramme.h"
 
 #include "app/acquisition/ficheacquisitionpasapas.h"
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/frameconsignemoteur.h"
 #include "app/acquisition/frameemission.h"
 #include "app/acquisition/frameemissionparam.h"
+#include "app/acquisition/ficheanimationmoteur.h"
+#include "app/main/gestionfiche.h"
 #include "app/acquisition/framekordavi.h"
 #include "app/acquisition/framestimulationnerf.h"
 #include "app/acquisition/outilscarte.h"
@@ -527,6 +530,7 @@ void TControleAcquisition::VerifieCapteurs(int32_t type) {
 }
 
 void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
+    if (ActionAcquisitionPlatine()) return;
     if (outilscarte::Drapeau(&R::FDEFINE_SCOPE) || outilscarte::Drapeau(&R::FDEFINE_SPEC) ||
         outilscarte::Drapeau(&R::FDEFINE_CHIM) || !outilscarte::Drapeau(&R::FDEFINE_Carte))
         return;
@@ -633,6 +637,9 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
 }
 
 void TControleAcquisition::PostActionAcquisition() {
+    // The motor has stopped: its animation shows state 0.
+    if (fFrameKORDAVI)
+        if (auto* f = dynamic_cast<TFicheAnimationMoteur*>(GestionFiche().Existante(29))) f->Etat(0);
     // A run stopped or failed ends its recording too (a finished one has ended it already).
     if (TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail())
         if (IFicheAvancePlan* avance = plan->FicheAvancePlan()) avance->ActionCaptureVideo(false);
@@ -864,6 +871,7 @@ void TControleAcquisition::PremierAffichage() {
     if (fFrameConsigneMoteur) fFiche.Execute([this] { fFrameConsigneMoteur->GestionSortie(false); });
     // The board's switches are known before the user's first action.
     if (fFrameKORDAVI) fFiche.Execute([this] { LitEtatModuleMoteur(); });
+    PremierAffichagePlatine(fFiche);
     QTimer::singleShot(0, this, [this] { TScriptPanneau::LanceSiDemande(fFiche, this); });
 }
 

@@ -1,4 +1,5 @@
 #include "app/main/fichemainbase.h"
+#include "app/rx4/platineprogramme.h"
 
 #include "app/capteurs/ficheetalonnagebasecpt_q7.h"
 
@@ -7,7 +8,9 @@
 #include "app/instruments/instrumentsedition.h"
 
 #include "app/acquisition/fichechronometre.h"
+#include "app/acquisition/ficheanimationmoteur.h"
 #include "app/acquisition/fichesoutilsboitier.h"
+#include "app/acquisition/framekordavi.h"
 #include "app/widgets/panneauhorloge.h"
 
 #include "app/acquisition/frameacquisition.h"
@@ -199,6 +202,7 @@ TFicheMainBase::TFicheMainBase() {
     EnregistreFichesProprietes();
     EnregistreFichesOutilsBoitier();
     EnregistreFichesEtalonnageCPT_Q7();
+    EnregistreFichesModuleMoteur();
     DefinitAcquisitionPourProprietes(*this);
 
     CreeMenus();
@@ -238,6 +242,7 @@ TFicheMainBase::TFicheMainBase() {
     if (ModeDebug()) CreePanneauDebug();
     if (reseau && reseau->FDEFINE_Carte) FControleAcquisition = std::make_unique<TControleAcquisition>(*this);
     CreeInstrumentsEdition(*this);
+    InstallePlatineADDA(*this);
     FichiersRecents = Reglages().value("Fichiers").toStringList();
     MAJMenuRecents();
     RepercuteOptionSurPirox(false, true);
@@ -249,6 +254,7 @@ TFicheMainBase::TFicheMainBase() {
 }
 
 TFicheMainBase::~TFicheMainBase() {
+    LiberePlatineProgramme();
     if (FTraducteurSkin) QCoreApplication::removeTranslator(FTraducteurSkin.get());
     LibereInstrumentsEdition();
     FInactif.reset();
@@ -996,6 +1002,7 @@ void TFicheMainBase::closeEvent(QCloseEvent* e) {
     }
     fLectureEnCours = true;
     fFermetureEnCours = true;
+    FermeturePlatine();
     LibereGestionFiche();
     LibereManagerMesureAuto();
     FManagerPlanDeTravail.reset();
@@ -1308,6 +1315,18 @@ void TFicheMainBase::MAJ_Selection() {
 
 void TFicheMainBase::CalculAutomatiqueFFT() {
     ::CalculAutomatiqueFFT();
+}
+
+bool TFicheMainBase::AnimationMoteurVisible() {
+    TFicheBaseSkin* f = GestionFiche().Existante(29);
+    return f && f->isVisible();
+}
+
+void TFicheMainBase::AnimationMoteurEtatSuivant() {
+    auto* f = dynamic_cast<TFicheAnimationMoteur*>(GestionFiche().Existante(29));
+    if (!f) return;
+    TFrameKORDAVI* k = FControleAcquisition ? FControleAcquisition->FrameKORDAVI() : nullptr;
+    f->Etat(k ? k->fournirEtatSuivant() : 0);
 }
 
 void TFicheMainBase::ExecuterCalcul() {

@@ -211,8 +211,9 @@ public:
     // The chronometer window exists and runs; its display refreshed.
     bool ChronometreActif() override;
     void TickChronometre() override;
-    bool AnimationMoteurVisible() override { return false; }
-    void AnimationMoteurEtatSuivant() override {}
+    // The motor module's animation window (29) shown, and its next state from the module's frame.
+    bool AnimationMoteurVisible() override;
+    void AnimationMoteurEtatSuivant() override;
     void ExecuterCalcul() override;
     void AfficheResultatLigne(int32_t ligne, const std::string& texte) override;
     void CalculAutomatiqueFFT() override;

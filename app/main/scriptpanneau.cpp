@@ -22,6 +22,7 @@
 #include "app/main/scriptfenetres.h"
 #include "app/main/scriptimportexport.h"
 #include "app/processing/scriptmodelisation.h"
+#include "app/rx4/scriptplatine.h"
 #include "app/processing/scriptfiches3d.h"
 #include "app/processing/scriptfourier.h"
 #include "app/processing/scripttraitement.h"
@@ -36,6 +37,7 @@
 #include "shared/safecall.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -129,6 +131,8 @@ void RegleControle(QWidget* w, const std::string& valeur) {
         t->setPlainText(v);
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         if (g->isCheckable()) g->setChecked(v == "1");
+    } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
+        sl->setValue(v.toInt());
     } else if (auto* l = qobject_cast<QListWidget*>(w)) {
         l->setCurrentRow(v.toInt());
     } else if (auto* o = qobject_cast<QTabWidget*>(w)) {
@@ -342,6 +346,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneInstruments(action, reste, sortie)) {
     } else if (ExecuteLigneCapteurs(action, reste, sortie)) {
     } else if (ExecuteLigneEtalonnageQ7(action, reste, sortie)) {
+    } else if (ExecuteLignePlatine(fiche, action, reste, sortie)) {
     } else if (action == "quitte") {
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.

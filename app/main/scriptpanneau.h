@@ -16,7 +16,7 @@
 //   "controle <object name> [value]": in the open windows, the visible control of that name: a
 //     button is clicked (a check box or radio button set to the value "1" or "0" when one is
 //     given), a checkable group box is ticked by "1", a spin box, combo box (index), list (row),
-//     tab control (page index), line edit or text box takes the value.
+//     tab control (page index), line edit or text box takes the value; a slider takes it too.
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it).
 //   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);
@@ -53,6 +53,7 @@
 // graphe k | pic <abscissa of the largest line after line 0, "-" without result> | type <t> | fenetre
 // <w> | selection <s> | plage <p> | recalcul <0|1>" (the indexes of its choices).
 // The vectors window (31): "vecteurs", see app/processing/scriptvecteurs.h.
+// The study board and the motor module's windows ("platine", "ouverte <name>"): see app/rx4/scriptplatine.h.
 // Synthesis windows (choice 33, windows 34 to 37): "synthese" reports, for each one made so far,
 // "synthese n <visible|cachee> | <title>", followed for the four synthesis windows by " | source <name>
 // | resultat <name> <points> | graphe k | emission <0|1>" (1: its emission button is shown).

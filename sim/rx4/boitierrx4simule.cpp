@@ -130,8 +130,25 @@ std::array<int, 8> TBoitierRX4Simule::Ordre() const {
     return ordre;
 }
 
+double TBoitierRX4Simule::SortieSA1() const {
+    return (static_cast<double>(Registre(100, 2) & 0xFFF) - fPhysique.Offset_SA[0]) / fPhysique.Ampli_SA[0];
+}
+
+double TBoitierRX4Simule::TensionEchelle() const {
+    const uint8_t sorties = fRegistres[61];
+    int v = ((sorties & 1) ? fRegistres[63] & 0x0F : 0) | ((sorties & 2) ? fRegistres[63] & 0xF0 : 0);
+    if (fPlatine.Mode4Bit) v &= 0xF0;
+    return v * 5.1 / 255.0;
+}
+
+double TBoitierRX4Simule::EntreeComparateur() const {
+    return std::isnan(fPlatine.Entree) ? SortieSA1() : fPlatine.Entree;
+}
+
 double TBoitierRX4Simule::Tension(int entree, double t) const {
-    const double sortie = (static_cast<double>(Registre(100, 2) & 0xFFF) - fPhysique.Offset_SA[0]) / fPhysique.Ampli_SA[0];
+    if (fPlatine.Branchee && entree == 0) return TensionEchelle();
+    if (fPlatine.Branchee && entree == 1) return EntreeComparateur();
+    const double sortie = SortieSA1();
     const double v = fSignaux[static_cast<std::size_t>(entree)].Valeur(t, sortie);
     if (entree < 4 && (fRegistres[12] >> entree & 1))
         return v - fSignaux[static_cast<std::size_t>(entree + 4)].Valeur(t, sortie);
@@ -220,6 +237,15 @@ uint8_t TBoitierRX4Simule::LireRegistre(uint8_t a) {
     if (a >= 77 && a <= 82) {
         const uint64_t r = maintenant < fFinTimer ? 0 : fResultatTimer;
         return static_cast<uint8_t>(r >> (8 * (a - 77)));
+    }
+    if (a == 64 && fPlatine.Branchee) {
+        // The bits the box drives read back as written; the board drives the others.
+        const uint8_t masque = fRegistres[62];
+        const int choix = fRegistres[64] >> 4 & 3;
+        const uint8_t platine = static_cast<uint8_t>((fPlatine.Mode4Bit ? 0 : 1) |
+                                                     (TensionEchelle() > EntreeComparateur() ? 2 : 0) |
+                                                     ((fPlatine.Motif >> choix & 1) ? 4 : 0));
+        return static_cast<uint8_t>((fRegistres[64] & masque) | (platine & ~masque));
     }
     if (a >= 83 && a <= 98) {
         const int entree = (a - 83) / 2;

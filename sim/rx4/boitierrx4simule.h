@@ -11,6 +11,7 @@
 #include "sim/sourcesignal.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,19 @@ enum TFauteRX4Simulee : uint32_t {
     FRX4_FPGANonConfigurable = 4, // the FPGA never reports itself configured
     FRX4_FifoVide = 8,            // no sample ever reaches the FIFO
     FRX4_EepromIllisible = 16,    // EEPROM reads fail
+};
+
+// The converter study board plugged on the box's ports: an R-2R ladder on port B (its high nibble only
+// with the 4-bit jumper), a comparator that goes high when the ladder's voltage exceeds its input,
+// read on port C with the jumper (bit 0 set in 8-bit mode) and the identification line (bit 2, chosen
+// by port C bits 4-5); EA0 measures the ladder, EA1 the comparator's input.
+struct TPlatineADDASimulee {
+    bool Branchee = false;
+    bool Mode4Bit = false;
+    // Bit i: the identification line when the box selects i (14 on a real board: 0, 1, 1, 1).
+    uint8_t Motif = 14;
+    // The comparator's input (V); NaN: the box's output SA1.
+    double Entree = std::nan("");
 };
 
 class TBoitierRX4Simule final : public ITransportRX4, public IPresenceUSB {
@@ -60,6 +74,13 @@ public:
     const TCalibrageRX4& CalibragePhysique() const { return fPhysique; }
     std::vector<uint8_t>& Eeprom() { return fEeprom; }
     void EcrireCalibrageEeprom(const TCalibrageRX4& c);
+    void DefinirPlatine(const TPlatineADDASimulee& p) { fPlatine = p; }
+    TPlatineADDASimulee& Platine() { return fPlatine; }
+    // The ladder's voltage for port B as it is now, and the comparator's input (V).
+    double TensionEchelle() const;
+    double EntreeComparateur() const;
+    // The voltage of output SA1 (DAC0) as written.
+    double SortieSA1() const;
     // Period of the signal on the timer's input (s).
     void DefinirPeriodeTimer(double periode) { fPeriodeTimer = periode; }
 
@@ -147,6 +168,7 @@ private:
     double fPeriodeTimer = 1e-3;
 
     std::vector<uint8_t> fEeprom;
+    TPlatineADDASimulee fPlatine;
     TCalibrageRX4 fPhysique{};
     std::array<TSourceSignal, 8> fSignaux{};
     uint32_t fFautes = 0;
