@@ -120,7 +120,9 @@ TEST_F(FenetresModuleMoteur, PorteNANDSansPlatineOuCarteAbsente) {
         EXPECT_TRUE(Attends([&] { return f.Arrete(); }));
         Attends([] { return false; }, 400);
         EXPECT_EQ(Messages.size(), 1u);
-        if (!Messages.empty()) EXPECT_EQ(Messages[0], "Interface non supportée");
+        if (!Messages.empty()) {
+            EXPECT_EQ(Messages[0], "Interface non supportée");
+        }
         EXPECT_FALSE(f.Timer1->isActive());
         EXPECT_TRUE(f.bsSkinStdLabel2->text().isEmpty());
     }

@@ -4,6 +4,7 @@
 // clock, a stop asked during a run, the curves and their notifications, and a permanent run that
 // reaches the curves' size.
 #include "app/rx4/platineadda.h"
+#include "drivers/rx4/rx4.h"
 #include "tests/app/graph_environnement.h"
 #include "tests/drivers/rx4/banc_rx4.h"
 
