@@ -89,6 +89,10 @@ void TPlatineADDA::InitValeur() {
     FMode = TM_Automatique;
     FAlgorithme = TA_Approximation;
     FTypeSortie = TSP_Constante;
+    // The panels are told below: the next reading compares with these values.
+    fMemPresent = fPresent;
+    fMemComparateur = fComparateur;
+    fMemMode4Bit = fMode4Bit;
     if (fFrameCNA) {
         fFrameCNA->MAJValeurCNA();
         fFrameCNA->MAJPresent();
@@ -231,7 +235,11 @@ void TPlatineADDA::SetMachineConvertion(TMachineConvertion v) {
         }
         fcompteurCycleComplet = 0;
     }
-    if (FMachineConvertion == MC_Idle) InitSequenceComplete();
+    if (FMachineConvertion == MC_Idle) {
+        fDepart = true;
+        InitSequenceComplete();
+        fDepart = false;
+    }
     if (v == MC_Debut) {
         fValeurCNA = 0;
         FNumeroDeCycle = 0;
@@ -406,6 +414,8 @@ void TPlatineADDA::InitSequenceComplete() {
     NextSA();
     fValeurCNA = -1;
     SetValeurCNA(0);
+    // Idle, the curves keep their points only: a save never writes the unused part of the arrays.
+    if (FMachineConvertion == MC_Idle && !fDepart) FermetureData();
 }
 
 void TPlatineADDA::OuvertureData() {

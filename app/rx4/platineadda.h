@@ -172,6 +172,8 @@ private:
     bool fEcritureCNA = false;
     bool fMemPresent = false, fMemComparateur = false, fMemMode4Bit = false;
     bool fBoucle = false, fSuite = false;
+    // A conversion is leaving the idle state: its lesson keeps the data open.
+    bool fDepart = false;
 };
 
 // The program's one board (made on first call), nullptr outside the study-board edition.

@@ -152,6 +152,41 @@ TEST_F(PlatineADDASimulee, BoitierAbsentSansPoint) {
     EXPECT_LE(platine->CompteurCycleComplet(), n);
 }
 
+// A change of mode or algorithm, or a reset, while idle starts a new lesson whose curves hold only
+// their measured points: a save at that moment writes no unused array values.
+TEST_F(PlatineADDASimulee, LeconAuReposSansDonneesOuvertes) {
+    const std::function<void()> changements[] = {
+        [this] { platine->SetAlgorithme(TA_SimpleRampe); },
+        [this] { platine->SetMode(TM_PasAPas); },
+        [this] {
+            platine->SetMachineConvertion(MC_Idle);
+            platine->InitSequenceComplete();
+        },
+        [this] { platine->SetMode(TM_Automatique); },
+    };
+    int k = 0;
+    for (const auto& changement : changements) {
+        changement();
+        EXPECT_EQ(platine->MachineConvertion(), MC_Idle) << k;
+        for (int i : {0, 1, 3}) {
+            EXPECT_EQ(NbPoints(i), platine->CompteurCycleComplet()) << k << ' ' << i;
+            if (NbPoints(i) > 0) {
+                EXPECT_FALSE(std::isnan(Y(i, NbPoints(i) - 1))) << k << ' ' << i;
+            }
+        }
+        EXPECT_EQ(NbPoints(2), 0) << k;
+        ++k;
+    }
+    // The next run opens its data again and ends with its points.
+    platine->SetVitesse(100);
+    Entree(EntreeCible(100));
+    platine->StartStopNextSequence();
+    EXPECT_EQ(platine->MachineConvertion(), MC_Idle);
+    EXPECT_EQ(NbPoints(2), 1);
+    EXPECT_EQ(NbPoints(0), 256);
+    EXPECT_NEAR(Y(2, 0), 101 * 5.1 / 255, 1e-9);
+}
+
 TEST_F(PlatineADDASimulee, CNAReglueALaMainEtMesure) {
     platine->SetMode(TM_Manuelle);
     Avertis.clear();
@@ -449,6 +484,34 @@ TEST_F(PanneauxPlatine, QuatreBits) {
     Mode4Bit(false);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(cna->LedDuBit(i)->text(), QString::number(i));
     EXPECT_FALSE(cna->LedDuBit(0)->isHidden());
+}
+
+// The values reset while the board is present (the program's first display after a first reading):
+// the next reading finds it again and the panels follow, whatever changed in between.
+TEST_F(PanneauxPlatine, RemiseAZeroPuisRelecture) {
+    const struct {
+        bool mode4Bit;
+        double entree;
+    } cas[] = {{false, 10.0}, {true, 10.0}, {false, -1.0}, {true, -1.0}};
+    for (const auto& c : cas) {
+        banc->boitier.Platine().Mode4Bit = c.mode4Bit;
+        banc->boitier.Platine().Entree = c.entree;
+        platine->LectureEtatVorsa(false);
+        ASSERT_TRUE(platine->Present());
+        platine->InitValeur();
+        EXPECT_FALSE(can->bsSkinGroupBoxMiseEnOeuvre->isEnabled());
+        platine->LectureEtatVorsa(false);
+        EXPECT_TRUE(can->bsSkinGroupBoxMiseEnOeuvre->isEnabled()) << c.mode4Bit << ' ' << c.entree;
+        EXPECT_EQ(can->VrLedComparateur->Active(), c.entree < 0) << c.mode4Bit << ' ' << c.entree;
+        EXPECT_EQ(cna->LedDuBit(0)->isHidden(), c.mode4Bit) << c.mode4Bit << ' ' << c.entree;
+        // A radio item of the panel now takes the user's click.
+        can->GroupeAlgorithme->button(TA_SimpleRampe)->click();
+        EXPECT_EQ(platine->Algorithme(), TA_SimpleRampe);
+        can->GroupeAlgorithme->button(TA_Approximation)->click();
+        EXPECT_EQ(platine->Algorithme(), TA_Approximation);
+        can->GroupeMode->button(TM_Manuelle)->click();
+        EXPECT_TRUE(cna->PanelCNA->isEnabled()) << c.mode4Bit << ' ' << c.entree;
+    }
 }
 
 TEST_F(PanneauxPlatine, ControlesSelonLeMode) {

@@ -25,7 +25,8 @@ TEST_F(PlatinePirox, RampeSurLeBoitierSimule) {
                                     "\nquitte\n",
                                 std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
-    EXPECT_EQ(r.find("message "), std::string::npos) << r;
+    // The save's confirmation is the only message.
+    EXPECT_EQ(LignesDebutant(r, "message "), std::vector<std::string>{"message Fichier enregistré avec succès."}) << r;
     EXPECT_EQ(DerniereLigne(r, "platine present").rfind("platine present 1 etat 0", 0), 0u) << r;
     // "E&xécuter" is not in the menu bar.
     EXPECT_EQ(DerniereLigne(r, "menus").find("xécuter"), std::string::npos) << r;
