@@ -1,7 +1,14 @@
 // The real program in the study-board edition under Xvfb, driven by its test script hook: it finds the
 // simulated RX4 box with the board on its ports, runs a ramp conversion from the acquisition command,
 // records the four curves, and gives them back after the document is saved, closed and reopened.
+#include "core/program/configurationfonctionlocal.h"
+#include "core/program/configurations.h"
+#include "core/program/lignecommande.h"
+#include "core/program/nomsprocessus.h"
+#include "tests/acquisition/fixtures/carte_factice.h"
 #include "tests/app/programme_scripte.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -54,18 +61,35 @@ TEST_F(PlatinePirox, RampeSurLeBoitierSimule) {
     EXPECT_NEAR(Courbe(relu, "Résultat du CAN").second, resultat, 1e-9) << relu;
 }
 
-// The motor module's windows open from their menu items in the real program.
+// The motor module's windows open from their menu items in the real program, on the acquisition
+// tests' card standing in for the stepper-motor board (the computer's own settings name it).
 TEST_F(PlatinePirox, FenetresDuModuleMoteur) {
+    TLigneCommande ligne;
+    ligne.NomFNL = "PiroxKordavi";
+    TEnvironnement env;
+    env.Home = tmp.Chemin();
+    env.XdgConfigHome = tmp / "config";
+    env.XdgDataHome = tmp / "data";
+    env.TmpDir = tmp.Chemin();
+    const TNomsProcessus n = TNomsProcessus::Forme(kPirox, ligne, env);
+    std::filesystem::create_directories(n.RepertoireOptions);
+    {
+        TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
+        l.SetValue(FctL_DLL_HOMR, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
+    }
+    const std::map<std::string, std::string> platine{{"PIROX_PLATINE_FACTICE", "1 0"}};
     const std::string r = Lance("menu Fenêtres|Animation du moteur\nouverte FicheAnimationMoteur\n"
                                 "menu Traitements|Rotation libre du moteur\nouverte FicheRotationLibre\nquitte\n",
-                                std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxKordavi"});
+                                std::chrono::seconds(120), platine, "1280x1024x24", {"/FNL:PiroxKordavi"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_EQ(r.find(": caché"), std::string::npos) << r;
+    EXPECT_EQ(r.find("message "), std::string::npos) << r;
     EXPECT_EQ(DerniereLigne(r, "ouverte FicheAnimationMoteur"), "ouverte FicheAnimationMoteur 1 modale 0") << r;
     EXPECT_EQ(DerniereLigne(r, "ouverte FicheRotationLibre"), "ouverte FicheRotationLibre 1 modale 1") << r;
-    const std::string n = Lance("menu Traitements|Etude de la porte NAND\nouverte FicheEtudeNAND\nquitte\n",
-                                std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxKordavi"});
-    EXPECT_EQ(DerniereLigne(n, "ouverte FicheEtudeNAND"), "ouverte FicheEtudeNAND 1 modale 1") << n;
+    const std::string nand = Lance("menu Traitements|Etude de la porte NAND\nouverte FicheEtudeNAND\nquitte\n",
+                                   std::chrono::seconds(120), platine, "1280x1024x24", {"/FNL:PiroxKordavi"});
+    EXPECT_EQ(nand.find("message "), std::string::npos) << nand;
+    EXPECT_EQ(DerniereLigne(nand, "ouverte FicheEtudeNAND"), "ouverte FicheEtudeNAND 1 modale 1") << nand;
 }
 
 } // namespace
