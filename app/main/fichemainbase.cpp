@@ -823,6 +823,7 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         fEcrasementOk = false;
         TQuestionneur::Informe(TTypeDialogue::Erreur, MsgImpossibleDeLire() + "\r\n" + erreurs);
     }
+    DocumentLuPlatine(*this);
     MAJTitre();
     // The notifications queued by the reading belong to it: replayed while it is still under way,
     // they show the document (the curve list among others) and leave it unmodified.
@@ -965,7 +966,9 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
         if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->Init();
     });
     if (FControleAcquisition) garde([this] { FControleAcquisition->Nouveau(); });
+    garde([this] { AvantNouveauDocumentPlatine(*this); });
     garde([this] { FHub->Clear(); });
+    garde([this, aTotalite] { NouveauDocumentPlatine(*this, aTotalite); });
     garde([] {
         if (TFicheLettreGrecque* grec = FicheLettreGrecqueCreee()) grec->hide();
     });

@@ -388,6 +388,8 @@ void TPlatineADDA::SetValeurSA1Numerique(int v) {
 }
 
 void TPlatineADDA::InitSequenceComplete() {
+    // A curve the document lost (a document opened, a curve deleted) is found again by its name.
+    RetrouveLesCourbes();
     fCompteurPointOK = 0;
     fcompteurCycleComplet = 0;
     FNumeroDeCycle = 0;
@@ -463,33 +465,59 @@ void TPlatineADDA::FermetureData() {
         }
 }
 
+namespace {
+const struct {
+    const char* nom;
+    const char* unite;
+    int32_t style;
+    TColor couleur;
+} kCourbes[4] = {{"EA0", kUniteVolt, 9, 0xFF0000},
+                 {"EA1", kUniteVolt, 9, 0x0000FF},
+                 {"Résultat du CAN", kUniteVolt, 1, 0x008000},
+                 {"Comparateur", kSansUnite, 9, 0x800000}};
+} // namespace
+
+void TPlatineADDA::CreeCourbe(ICourbes2D& courbes, int i) {
+    const auto k = static_cast<size_t>(i);
+    ComPtr<ICourbe2D> c;
+    OleCheck(courbes.CreationCourbe2DEx(i18n::_(kCourbes[k].nom), i18n::_("Cycle"), kCourbes[k].unite, kSansUnite, 0,
+                                        WB_TRUE, WB_TRUE, c.Put()));
+    if (!c) return;
+    ComPtr<ICourbe1D> y;
+    OleCheck(c->Get_Y(y.Put()));
+    if (y) {
+        OleCheck(y->Set_Style(kCourbes[k].style));
+        OleCheck(y->Set_Couleur(kCourbes[k].couleur));
+    }
+    TGUID idf{};
+    OleCheck(c->Get_IDF(&idf));
+    fListeGuid[k] = GUIDToString(idf);
+}
+
 void TPlatineADDA::CreationDesCourbe() {
     ComPtr<ICourbes2D> courbes = Environnement.Courbes ? Environnement.Courbes() : ComPtr<ICourbes2D>();
     if (!courbes) return;
-    struct {
-        const char* nom;
-        const char* unite;
-        int32_t style;
-        TColor couleur;
-    } const table[4] = {{"EA0", kUniteVolt, 9, 0xFF0000},
-                        {"EA1", kUniteVolt, 9, 0x0000FF},
-                        {"Résultat du CAN", kUniteVolt, 1, 0x008000},
-                        {"Comparateur", kSansUnite, 9, 0x800000}};
+    for (int i = 0; i < 4; ++i) CreeCourbe(*courbes, i);
+}
+
+bool TPlatineADDA::RetrouveLesCourbes() {
+    ComPtr<ICourbes2D> courbes = Environnement.Courbes ? Environnement.Courbes() : ComPtr<ICourbes2D>();
+    if (!courbes) return false;
+    bool creees = false;
     for (int i = 0; i < 4; ++i) {
+        if (GetByIndex(i)) continue;
+        const auto k = static_cast<size_t>(i);
         ComPtr<ICourbe2D> c;
-        OleCheck(courbes->CreationCourbe2DEx(i18n::_(table[i].nom), i18n::_("Cycle"), table[i].unite, kSansUnite, 0,
-                                             WB_TRUE, WB_TRUE, c.Put()));
-        if (!c) continue;
-        ComPtr<ICourbe1D> y;
-        OleCheck(c->Get_Y(y.Put()));
-        if (y) {
-            OleCheck(y->Set_Style(table[i].style));
-            OleCheck(y->Set_Couleur(table[i].couleur));
+        if (!Failed(courbes->RechercherCourbe(i18n::_(kCourbes[k].nom), c.Put())) && c) {
+            TGUID idf{};
+            OleCheck(c->Get_IDF(&idf));
+            fListeGuid[k] = GUIDToString(idf);
+        } else {
+            CreeCourbe(*courbes, i);
+            creees = true;
         }
-        TGUID idf{};
-        OleCheck(c->Get_IDF(&idf));
-        fListeGuid[static_cast<size_t>(i)] = GUIDToString(idf);
     }
+    return creees;
 }
 
 ComPtr<ICourbe2D> TPlatineADDA::GetByIndex(int i) {

@@ -75,6 +75,9 @@ public:
     void MajCarte();
     void ForcemajCarte() { fForceMAJCarte = true; }
     void CreationDesCourbe();
+    // After the document changed (a document read): each curve the board lost is found again by its
+    // name, or made again; true when one was made.
+    bool RetrouveLesCourbes();
     void InitSequenceComplete();
     void StartStopNextSequence();
     void NextSequence();
@@ -138,6 +141,7 @@ public:
 
 private:
     void MesureEtEnregistre(int32_t n);
+    void CreeCourbe(ICourbes2D& courbes, int i);
     // One step of the conversion; the automatic mode asks for the next one through fSuite.
     void Etape();
     bool BoitierPresent();

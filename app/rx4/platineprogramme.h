@@ -11,6 +11,12 @@ class TBoitierRX4Simule;
 void InstallePlatineADDA(TFicheMainBase& fiche);
 // At its first show: the curves, the board's values, the set-up written again at the next reading.
 void PremierAffichagePlatine(TFicheMainBase& fiche);
+// Before the document is emptied (a new one, or one about to be read): the conversion stops.
+void AvantNouveauDocumentPlatine(TFicheMainBase& fiche);
+// After it was emptied: a new document (aTotalite) gets the board's curves and display again.
+void NouveauDocumentPlatine(TFicheMainBase& fiche, bool aTotalite);
+// A document was read: the board takes back its curves by their names (made and shown when missing).
+void DocumentLuPlatine(TFicheMainBase& fiche);
 // The acquisition command: starts a conversion unless one runs; false outside the edition.
 bool ActionAcquisitionPlatine();
 // The window closes: the conversion machine goes idle.

@@ -187,6 +187,50 @@ TEST_F(PlatineADDASimulee, LeconAuReposSansDonneesOuvertes) {
     EXPECT_NEAR(Y(2, 0), 101 * 5.1 / 255, 1e-9);
 }
 
+// The document changed under the board (a document read, a curve deleted): the board takes back the
+// curves of its names, makes those it lacks, and its next run records into them.
+TEST_F(PlatineADDASimulee, CourbesRetrouveesApresLectureDuDocument) {
+    const auto anciennes = platine->ListeGuid();
+    // A document read: the old curves gone, a file's own curves of the board's names (one missing).
+    OleCheck(courbes->Vider());
+    std::array<std::string, 4> lues;
+    const char* noms[] = {"EA0", "EA1", "Résultat du CAN"};
+    for (size_t i = 0; i < 3; ++i) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes->CreationCourbe2DEx(noms[i], "Cycle", "", "", 3, WB_TRUE, WB_TRUE, c.Put()));
+        TGUID idf{};
+        OleCheck(c->Get_IDF(&idf));
+        lues[i] = GUIDToString(idf);
+    }
+    EXPECT_TRUE(platine->RetrouveLesCourbes()) << "the comparator's curve is made again";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(platine->ListeGuid()[i], lues[i]) << i;
+    EXPECT_NE(platine->ListeGuid()[3], anciennes[3]);
+    EXPECT_TRUE(platine->GetByIndex(3));
+    int32_t n = 0;
+    OleCheck(courbes->Get_NbElement(&n));
+    EXPECT_EQ(n, 4);
+    // Nothing lost: found again, nothing made.
+    EXPECT_FALSE(platine->RetrouveLesCourbes());
+    EXPECT_EQ(platine->ListeGuid()[0], lues[0]);
+    // A run records into them.
+    platine->SetVitesse(100);
+    Entree(EntreeCible(37));
+    platine->StartStopNextSequence();
+    EXPECT_EQ(NbPoints(2), 1);
+    EXPECT_NEAR(Y(2, 0), 37 * 5.1 / 255, 1e-9);
+    EXPECT_EQ(NbPoints(0), 9) << "point 0 and one per bit";
+
+    // A curve deleted between two runs: the next run makes it again.
+    ComPtr<ICourbe2D> ea1 = platine->GetByIndex(1);
+    ASSERT_TRUE(ea1);
+    OleCheck(courbes->SupprimerCourbe(ea1.Get()));
+    EXPECT_FALSE(platine->GetByIndex(1));
+    platine->StartStopNextSequence();
+    EXPECT_TRUE(platine->GetByIndex(1));
+    EXPECT_EQ(NbPoints(1), 9);
+    EXPECT_EQ(NbPoints(2), 1);
+}
+
 TEST_F(PlatineADDASimulee, CNAReglueALaMainEtMesure) {
     platine->SetMode(TM_Manuelle);
     Avertis.clear();
