@@ -92,4 +92,7 @@ struct ICapteurs : IUnknown {
     virtual HRESULT Get_LectureSeulement(WordBool* out) noexcept = 0;
     virtual HRESULT ChargeFichier(const std::string& nomFichier) noexcept = 0;
     virtual HRESULT SauveFichierUser(const std::string& nomFichier) noexcept = 0;
+    // The folder of what the user writes: D/MCZ (maker-user) and D/PCU (user) move there, D/PCZ stays
+    // where InfoFichier put it. Call it after InfoFichier.
+    virtual HRESULT InfoFichierUtilisateur(const std::string& dossier) noexcept = 0;
 };

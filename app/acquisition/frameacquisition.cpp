@@ -1,5 +1,8 @@
 #include "app/acquisition/frameacquisition.h"
 
+#include "app/capteurs/fichecapteur.h"
+#include "app/main/erreursapplication.h"
+
 #include "app/acquisition/fichenomentreesclavier.h"
 #include "app/acquisition/hoteacquisition.h"
 #include "app/acquisition/outilscarte.h"
@@ -171,6 +174,7 @@ void TFrameAcquisition::Construit() {
     Aucun1->setCheckable(true);
     connect(Aucun1, &QAction::triggered, this, [this] { ChoixCapteurUser(Aucun1); });
     CrerCapteurutilisateur1 = CapteurUtilisateur1->addAction(Tr("Créer Capteur utilisateur"));
+    connect(CrerCapteurutilisateur1, &QAction::triggered, this, [] { ExecuteRapporte([] { CreerCapteurUtilisateur(); }); });
     connect(bsSkinPopupMenu_Entree, &QMenu::aboutToShow, this, [this] { bsSkinPopupMenu_EntreePopup(); });
     for (int i = 0; i < 8; ++i)
         connect(PanelEA[static_cast<size_t>(i)], &QWidget::customContextMenuRequested, this, [this, i](const QPoint& pos) {

@@ -1,36 +1,85 @@
 #include "app/capteurs/scriptcapteurs.h"
 
+#include "app/capteurs/fichecapteur.h"
 #include "app/capteurs/fichedetectioncapteur.h"
+#include "app/capteurs/fichechoixcptq7.h"
+#include "app/main/erreursapplication.h"
+#include "app/main/changementcarte.h"
+#include "app/main/controleacquisition.h"
+#include "app/main/detectionusb.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/scriptpanneau.h"
+#include "shared/carte.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QGroupBox>
 #include <QListWidget>
+#include <QLineEdit>
+#include <QRadioButton>
 
+#include <optional>
 #include <sstream>
 
-bool ExecuteLigneCapteurs(const std::string& action, const std::string& reste, std::ostream& sortie) {
-    if (action != "detection") return false;
+namespace {
+
+// The line that waits, and since when.
+struct TAttente {
+    std::string Ligne;
+    QElapsedTimer Depuis;
+};
+TAttente gAttente;
+
+// True while the line may wait again (its deadline not passed); the wait is forgotten otherwise.
+bool AttendEncore(const std::string& ligne, int secondes) {
+    if (gAttente.Ligne != ligne || !gAttente.Depuis.isValid()) {
+        gAttente.Ligne = ligne;
+        gAttente.Depuis.start();
+    }
+    if (gAttente.Depuis.elapsed() < secondes * 1000LL) {
+        TScriptPanneau::Rejoue(50);
+        return true;
+    }
+    gAttente = TAttente{};
+    return false;
+}
+void FinAttente() { gAttente = TAttente{}; }
+
+// The simulated box of the card in use (-1 without one).
+int32_t Boitier(TFicheMainBase& fiche, int32_t action, void* contexte) {
+    TControleAcquisition* c = fiche.ControleAcquisition();
+    return c ? c->Carte().Detection().BoitierSimule(action, contexte) : -1;
+}
+
+std::optional<int32_t> Genre(const std::string& nom) {
+    for (const TNomCapteurSimule& n : kNomsCapteursSimules)
+        if (nom == n.Nom) return n.Genre;
+    return std::nullopt;
+}
+
+QWidget* FenetreMontree(const QString& nom) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == nom) return w;
+    return nullptr;
+}
+
+std::string ModeTexte(int32_t mode) { return mode == -2 ? std::string("vide") : std::to_string(mode); }
+
+// The "detection" line.
+void LigneDetection(const std::string& reste, std::ostream& sortie) {
     if (reste.rfind("attends", 0) == 0) {
         int secondes = 30;
         std::istringstream(reste.substr(7)) >> secondes;
-        auto liste = [] {
-            TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();
-            return f && f->ListBoxCapteurTavomirel->count() > 0;
-        };
-        QElapsedTimer chrono;
-        chrono.start();
-        while (!liste() && chrono.elapsed() < secondes * 1000LL) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-        return true;
+        const TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();
+        if (!(f && f->ListBoxCapteurTavomirel->count() > 0) && AttendEncore("detection " + reste, secondes)) return;
+        FinAttente();
+        return;
     }
     TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();
     if (!f) {
         sortie << "detection absente\n";
-        return true;
+        return;
     }
     QListWidget* l = f->ListBoxCapteurTavomirel;
     sortie << "detection " << l->count() << '\n';
@@ -39,5 +88,89 @@ bool ExecuteLigneCapteurs(const std::string& action, const std::string& reste, s
                << '\n';
     for (QAction* a : f->EntreesEtalonnage())
         sortie << "etalonnage " << a->text().toStdString() << " | " << a->toolTip().toStdString() << '\n';
-    return true;
+    return;
+}
+
+} // namespace
+
+bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
+                          std::ostream& sortie) {
+    std::istringstream in(reste);
+    if (action == "detection") {
+        LigneDetection(reste, sortie);
+        return true;
+    }
+    if (action == "capteur") {
+        int32_t n = 0;
+        std::string nom;
+        TDemandeCapteurSimule d{0, CS_Aucun, 0.0};
+        in >> n >> nom;
+        if (!(in >> d.Mode)) d.Mode = -1;
+        if (!(in >> d.Grandeur)) d.Grandeur = 0;
+        const std::optional<int32_t> g = Genre(nom);
+        if (!g || n < 1 || n > 4) {
+            sortie << "capteur " << n << " : genre inconnu " << nom << '\n';
+            return true;
+        }
+        d.Slot = n - 1;
+        d.Genre = *g;
+        if (Boitier(fiche, BS_Capteur, &d) < 0) sortie << "capteur " << n << " : pas de boîtier simulé\n";
+        return true;
+    }
+    if (action == "mode-capteur") {
+        int32_t n = 0;
+        in >> n;
+        TDemandeCapteurSimule d{n - 1, CS_Aucun, 0.0};
+        sortie << "mode-capteur " << n << ' ' << ModeTexte(Boitier(fiche, BS_ModeCapteur, &d)) << '\n';
+        return true;
+    }
+    if (action == "editeur-capteurs") {
+        auto* f = qobject_cast<TFicheCapteur*>(FenetreMontree("FicheCapteur"));
+        if (!f) {
+            sortie << "editeur-capteurs absent\n";
+            return true;
+        }
+        if (reste == "nouveau") {
+            ExecuteRapporte([f] { f->Nouveau1Click(); });
+            return true;
+        }
+        sortie << "editeur-capteurs " << f->windowTitle().toStdString() << " | "
+               << (f->RadioUtilisateur->isChecked() ? "Utilisateur" : "Tavomirel") << " | " << f->ListBoxCapteur->count()
+               << " | " << f->EditNom->text().toStdString() << '\n';
+        return true;
+    }
+    if (action != "attends" && action != "choix-mode") return false;
+    if (action == "choix-mode") {
+        auto* f = qobject_cast<TFicheChoixCptQ7*>(FenetreMontree("FicheChoixCptQ7"));
+        if (!f) {
+            sortie << "choix-mode absent\n";
+            return true;
+        }
+        sortie << "choix-mode " << f->windowTitle().toStdString() << " | " << f->fRadioGroup->objectName().toStdString()
+               << " | " << f->ItemIndex() << '\n';
+        return true;
+    }
+    std::string quoi;
+    in >> quoi;
+    const std::string ligne = action + ' ' + reste;
+    if (quoi == "mode-capteur") {
+        int32_t n = 0, voulu = 0, secondes = 10;
+        in >> n >> voulu >> secondes;
+        TDemandeCapteurSimule d{n - 1, CS_Aucun, 0.0};
+        const int32_t mode = Boitier(fiche, BS_ModeCapteur, &d);
+        if (mode != voulu && AttendEncore(ligne, secondes)) return true;
+        FinAttente();
+        sortie << "mode-capteur " << n << ' ' << ModeTexte(mode) << '\n';
+        return true;
+    }
+    if (quoi == "fenetre") {
+        std::string nom;
+        int secondes = 10;
+        in >> nom >> secondes;
+        if (!FenetreMontree(QString::fromStdString(nom)) && AttendEncore(ligne, secondes)) return true;
+        if (!FenetreMontree(QString::fromStdString(nom))) sortie << "attends fenetre " << nom << " : délai dépassé\n";
+        FinAttente();
+        return true;
+    }
+    return false;
 }

@@ -3,10 +3,36 @@
 //     absente" before the first detection), then "detection ligne <image> <text>" for each line (image 0
 //     marks a new sensor, -1 none), then "etalonnage <caption> | <hint>" for each calibration entry of
 //     "&Edition";
-//   "detection attends <s>": events served until the window lists a sensor (s seconds at most).
+//   "detection attends <s>": the line waits (the windows running meanwhile) until the window lists a
+//     sensor, s seconds at most.
+// For the smart sensors, n is a sensor slot of the simulated Q7 box, 1 to 4 as the box labels them
+// (inputs 4 to 7):
+//   "capteur n <kind> [mode [quantity]]": plugs a ready-made sensor of that kind into slot n ("aucun"
+//     empties it); kinds as kNomsCapteursSimules of shared/carte.h names them ("DUMI", "KRZ", "KIVO",
+//     "NOSK"...); mode: the sensor's mode when plugged (its kind's default without it or with -1);
+//     reports "capteur n : genre inconnu <kind>" or "capteur n : pas de boîtier simulé";
+//   "mode-capteur n": reports "mode-capteur n <mode>", the mode the box's sensor holds ("vide" for an
+//     empty slot);
+//   "attends mode-capteur n <mode> [s]": the line waits (the windows running meanwhile) until the
+//     sensor of slot n holds that mode, s seconds at most (10 by default), then reports as
+//     "mode-capteur n" does;
+//   "attends fenetre <object name> [s]": waits the same way until a window of that object name is
+//     shown ("FicheChoixCptQ7" the sensor mode window, "FicheChoix_pH_CO2", "FicheCapteur" the sensor
+//     editor...); reports "attends fenetre <name> : délai dépassé" when it is not;
+//   "choix-mode": reports "choix-mode <caption> | <group> | <item checked, -1 for none>" of the open
+//     sensor mode window, or "choix-mode absent"; its items are the radio buttons "<group>_<k>" (k
+//     from 0) and its OK button "bsSkinButton1", for "controle" and "clic" lines;
+//   "editeur-capteurs": reports "editeur-capteurs <caption> | <Tavomirel|Utilisateur> | <sensors
+//     listed> | <name shown>" of the shown sensor editor, or "editeur-capteurs absent"; its controls
+//     (EditNom, EditNomCourbe, EditMin, EditMax, EditAmplification, EditDecalage, ListBoxCapteur,
+//     bsSkinButtonValider, bsSkinButtonAnnuler...) serve "controle" and "clic" lines;
+//   "editeur-capteurs nouveau": its list's "Nouveau capteur" (the user's view).
 #pragma once
 
 #include <ostream>
 #include <string>
 
-bool ExecuteLigneCapteurs(const std::string& action, const std::string& reste, std::ostream& sortie);
+class TFicheMainBase;
+
+bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
+                          std::ostream& sortie);

@@ -1,5 +1,8 @@
 #include "app/main/changementcarte.h"
 
+#include "app/capteurs/fichecapteur.h"
+#include "app/main/gestionfiche.h"
+
 #include "app/acquisition/frameacquisition.h"
 #include "app/acquisition/frameemission.h"
 #include "app/acquisition/frameemissionparam.h"
@@ -82,6 +85,8 @@ void TChangementCarte::InitialiseCarte() {
         DesactiveSiPasDeCarte();
         if (TFrameEmission* e = fControle.FrameEmission()) e->InitCarte();
     }
+    // The sensor editor lists the maker's sensors of the new card's kind.
+    if (auto* editeur = qobject_cast<TFicheCapteur*>(GestionFiche().Existante(0))) editeur->RafraichirListe();
 }
 
 void TChangementCarte::ChangementCarte() {

@@ -2,7 +2,7 @@
 #include "app/rx4/platineprogramme.h"
 
 #include "app/capteurs/ficheetalonnagebasecpt_q7.h"
-
+#include "app/capteurs/fichecapteur.h"
 #include "app/capteurs/fichedetectioncapteur.h"
 
 #include "app/instruments/instrumentsedition.h"
@@ -192,7 +192,8 @@ TFicheMainBase::TFicheMainBase() {
                                                               ".." / "CaptureVideo" / "CaptureVideo")
                                 .string();
     const std::string donnees = NomsConfigurations().RepertoireData;
-    FHub->Init(donnees + "Capteurs/", donnees + "Unites/");
+    // The user's sensors (and the maker's as the user changed them) are written in the user's data.
+    FHub->Init(donnees + "Capteurs/", donnees + "Unites/", NomsConfigurations().RepertoireDataUtilisateur + "Capteurs/");
     ChargeReglagesGraphe();
     CreationGestionObjetCOM(FHub->FTraitement.Get());
     EnregistreFichesTraitement();
@@ -203,6 +204,7 @@ TFicheMainBase::TFicheMainBase() {
     EnregistreFichesOutilsBoitier();
     EnregistreFichesEtalonnageCPT_Q7();
     EnregistreFichesModuleMoteur();
+    EnregistreFicheCapteur();
     DefinitAcquisitionPourProprietes(*this);
 
     CreeMenus();

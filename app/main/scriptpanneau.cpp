@@ -220,6 +220,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         fiche.Execute([&] { fiche.Open(reste); });
     } else if (ExecuteLigneOutilsBoitier(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneFramesEdition(fiche, action, reste, sortie)) {
+    } else if (ExecuteLigneCapteurs(fiche, action, reste, sortie)) {
     } else if (action == "attends") {
         // Lets the program serve its events until the condition holds or the delay runs out.
         std::istringstream a(reste);
@@ -344,7 +345,6 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneCapture(action, reste, sortie)) {
     } else if (ExecuteLigneVecteurs(action, reste, sortie)) {
     } else if (ExecuteLigneInstruments(action, reste, sortie)) {
-    } else if (ExecuteLigneCapteurs(action, reste, sortie)) {
     } else if (ExecuteLigneEtalonnageQ7(action, reste, sortie)) {
     } else if (ExecuteLignePlatine(fiche, action, reste, sortie)) {
     } else if (action == "quitte") {
@@ -360,7 +360,10 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     sortie.flush();
 }
 
-// Runs the next line, then schedules the one after it.
+// Delay before the line just run runs again (TScriptPanneau::Rejoue), -1 for none.
+int gRejoue = -1;
+
+// Runs the next line, then schedules the one after it (or the same one again).
 void Suivante(TFicheMainBase& fiche, TControleAcquisition* controle, const std::shared_ptr<TEtatScript>& etat) {
     if (etat->Suivante >= etat->Lignes.size()) return;
     if (etat->AttenteMenus) {
@@ -371,11 +374,20 @@ void Suivante(TFicheMainBase& fiche, TControleAcquisition* controle, const std::
         etat->AttenteMenus.reset();
     }
     const std::string ligne = etat->Lignes[etat->Suivante++];
+    gRejoue = -1;
     Execute(fiche, controle, ligne, *etat);
-    QTimer::singleShot(0, &fiche, [&fiche, controle, etat] { Suivante(fiche, controle, etat); });
+    int delai = 0;
+    if (gRejoue >= 0) {
+        --etat->Suivante;
+        delai = gRejoue;
+        gRejoue = -1;
+    }
+    QTimer::singleShot(delai, &fiche, [&fiche, controle, etat] { Suivante(fiche, controle, etat); });
 }
 
 } // namespace
+
+void TScriptPanneau::Rejoue(int ms) { gRejoue = ms < 0 ? 0 : ms; }
 
 bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition* controle) {
     const char* script = std::getenv("PIROX_SCRIPT_PANNEAU");

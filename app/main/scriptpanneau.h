@@ -77,6 +77,8 @@
 // The sensor detection's line "detection": see app/capteurs/scriptcapteurs.h.
 // The smart sensors' calibration windows ("etalonnage-q7"): see app/capteurs/scriptetalonnageq7.h.
 // The edition frames' lines (nerve study, brake, stepper motor): see app/acquisition/scriptframesedition.h.
+// The smart sensors of the simulated box, the sensor mode windows and the sensor editor: see
+// app/capteurs/scriptcapteurs.h.
 // Graphs (n: the work plan's graph window, from 1): "graphe n menu <item>", "graphe n presse|deplace|
 // relache <x> <y>" (the mouse on the plotting pane at curve coordinates), "graphe n calibre", "graphe n
 // rapport", "graphe n pointeur" and "constante <name>": see app/graph/scriptgraphe.h.
@@ -90,4 +92,7 @@ public:
     // Runs the script when one is named; true when it did. Editions without a card have no
     // acquisition control: the lines about the panel and the card then find nothing.
     static bool LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition* controle);
+    // Called by a line that waits for a state: the same line runs again after ms milliseconds
+    // instead of the next one, so that the windows (a modal one too) keep running meanwhile.
+    static void Rejoue(int ms);
 };

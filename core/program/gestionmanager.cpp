@@ -191,7 +191,8 @@ std::string ListeIdentifiants(std::initializer_list<int32_t> ids) {
 }
 } // namespace
 
-void TGestionManager::Init(const std::string& RepertoireCapteur, const std::string& RepertoireUnite) {
+void TGestionManager::Init(const std::string& RepertoireCapteur, const std::string& RepertoireUnite,
+                           const std::string& RepertoireCapteurUtilisateur) {
     TConfiguration_Fonction_Local* local = Configuration_Fonction_Local();
     bool partage = false;
     if (local) {
@@ -205,6 +206,8 @@ void TGestionManager::Init(const std::string& RepertoireCapteur, const std::stri
         ComPtr<ICapteurs> capteurs = FManagerCapteur();
         if (capteurs) {
             OleCheck(capteurs->InfoFichier(RepertoireCapteur));
+            if (!RepertoireCapteurUtilisateur.empty())
+                OleCheck(capteurs->InfoFichierUtilisateur(RepertoireCapteurUtilisateur));
             Point();
             OleCheck(capteurs->Set_LectureSeulement(ToWordBool(partage)));
             LireCatalogue([&] { return capteurs->Lire(); });

@@ -34,7 +34,10 @@ public:
     // Windows language identifier (1036, 1033, 1034, 1025) passed to every library.
     void ChargeLangue(int32_t CodeLangue);
     // Sensor and unit lists, number formatting.
-    void Init(const std::string& RepertoireCapteur, const std::string& RepertoireUnite);
+    // RepertoireCapteurUtilisateur: where the user's sensor lists are written (empty: beside the
+    // factory list).
+    void Init(const std::string& RepertoireCapteur, const std::string& RepertoireUnite,
+              const std::string& RepertoireCapteurUtilisateur = std::string());
     // The configuration's number format given to the processing library's rounding object.
     void AppliqueNotation();
     // Writes the blocks into a new file; stops at the first failing block and propagates it.

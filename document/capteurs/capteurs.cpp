@@ -74,6 +74,15 @@ HRESULT TCapteurs::InfoFichier(const std::string& dossier) noexcept {
     });
 }
 
+HRESULT TCapteurs::InfoFichierUtilisateur(const std::string& dossier) noexcept {
+    return SafeCall([&] {
+        std::string d = dossier;
+        if (!d.empty() && d.back() != '/') d += '/';
+        FListeCapteurTavomirelUser->InfoFichier(d, "MCZ");
+        FListeCapteurUser->InfoFichier(d, "PCU");
+    });
+}
+
 HRESULT TCapteurs::NouveauCapteurUser(ICapteur** out) noexcept {
     if (out) *out = nullptr;
     return SafeCall([&] {

@@ -31,6 +31,7 @@ public:
     HRESULT Get_LectureSeulement(WordBool* out) noexcept override;
     HRESULT ChargeFichier(const std::string& nomFichier) noexcept override;
     HRESULT SauveFichierUser(const std::string& nomFichier) noexcept override;
+    HRESULT InfoFichierUtilisateur(const std::string& dossier) noexcept override;
 
     TMiniManagerCapteurs& ListeUsine() { return *FListeCapteurTavomirelUsine; }
     TMiniManagerCapteurs& ListeTavomirelUser() { return *FListeCapteurTavomirelUser; }
