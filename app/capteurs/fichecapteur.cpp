@@ -1,5 +1,7 @@
 #include "app/capteurs/fichecapteur.h"
 
+#include "app/capteurs/gestionetalonnage.h"
+
 #include "app/acquisition/ficheafficheur.h"
 #include "app/acquisition/outilscarte.h"
 #include "app/graph/fichelettregrecque.h"
@@ -331,7 +333,9 @@ void TFicheCapteur::ModeEdition(bool Edition) {
 void TFicheCapteur::GestionBouton(QPushButton* aBouton) {
     if (aBouton == bsSkinButtonEtalonner) {
         double ampli = 0.0, decalage = 0.0;
-        if (EtalonneLineaire && EtalonneLineaire(ampli, decalage)) {
+        const bool fait = EtalonneLineaire ? EtalonneLineaire(ampli, decalage)
+                                           : TGestionEtalonnage::EtalonneLineaire(ampli, decalage);
+        if (fait) {
             EditAmplification->setText(Q(Notation(ampli)));
             EditDecalage->setText(Q(Notation(decalage)));
         }

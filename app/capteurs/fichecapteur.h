@@ -72,8 +72,8 @@ public:
     QPushButton* bsSkinButtonValeurUsine = nullptr;
     QPushButton* bsSkinButtonEtalonner = nullptr;
 
-    // The generic two-point calibration with a free choice of input: true with the two coefficients
-    // when the user confirms (set by the calibration management).
+    // Replaces the generic two-point calibration of "Etalonner" when set: true with the two
+    // coefficients when the user confirms.
     static inline std::function<bool(double& aAmpli, double& aOffset)> EtalonneLineaire;
 
 protected:

@@ -102,7 +102,7 @@ bool ConversionPhCO2() {
 
 } // namespace
 
-int32_t IndexCapteurQ7(int32_t aNumEntree) {
+int32_t EmplacementCapteurQ7(int32_t aNumEntree) {
     if (TIndexCarteEstQ7BT()) return aNumEntree >= 0 && aNumEntree < 4 ? aNumEntree : -1;
     if (TIndexCarteEstQ7OuQ7B()) return aNumEntree >= 4 && aNumEntree < 8 ? aNumEntree - 4 : -1;
     return -1;
@@ -218,7 +218,7 @@ bool TFicheChoixCptQ7::Montre(TFicheChoixCptQ7& f, int32_t i) {
 }
 
 bool TFicheChoixCptQ7::EnvoieMode(TFicheChoixCptQ7& f, int32_t i, int aMode) {
-    const int32_t s = IndexCapteurQ7(i);
+    const int32_t s = EmplacementCapteurQ7(i);
     ComPtr<ICapteur_Q7> c = outilscarte::CapteurQ7Entree(i);
     if (!c) return false;
     // No item chosen: the sensor keeps its mode.
@@ -235,7 +235,7 @@ bool TFicheChoixCptQ7::EnvoieMode(TFicheChoixCptQ7& f, int32_t i, int aMode) {
 }
 
 bool TFicheChoixCptQ7::Choix(TChoixModeQ7 aChoix, int32_t i) {
-    const int32_t s = IndexCapteurQ7(i);
+    const int32_t s = EmplacementCapteurQ7(i);
     if (s < 0) return false;
     bool& fait = ChoixModeFait[static_cast<size_t>(aChoix)][static_cast<size_t>(s)];
     if (fait) {
@@ -257,7 +257,7 @@ bool TFicheChoixCptQ7::Choix(TChoixModeQ7 aChoix, int32_t i) {
 }
 
 bool TFicheChoixCptQ7::ChoixAvecBascule(TChoixModeQ7 aChoix, int32_t i, bool aChgMode) {
-    const int32_t s = IndexCapteurQ7(i);
+    const int32_t s = EmplacementCapteurQ7(i);
     if (s < 0 || i > 7) return false;
     bool& fait = ChoixModeFait[static_cast<size_t>(aChoix)][static_cast<size_t>(s)];
     if (fait) {
@@ -294,7 +294,7 @@ bool TFicheChoixCptQ7::ChoixAvecBascule(TChoixModeQ7 aChoix, int32_t i, bool aCh
 }
 
 bool TFicheChoixCptQ7::ChoixKIVO(int32_t i) {
-    const int32_t s = IndexCapteurQ7(i);
+    const int32_t s = EmplacementCapteurQ7(i);
     if (s < 0) return false;
     bool& fait = ChoixModeFait[CMQ_KIVO][static_cast<size_t>(s)];
     if (fait) {

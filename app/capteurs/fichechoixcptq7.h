@@ -49,7 +49,7 @@ inline double ValeurJauge = 5.0;
 
 // Sensor slot of an input: 0 to 3 for inputs 4 to 7 on the Q7 box and its variant B, the input
 // itself on the Q7BT model; -1 otherwise.
-int32_t IndexCapteurQ7(int32_t aNumEntree);
+int32_t EmplacementCapteurQ7(int32_t aNumEntree);
 
 class TFicheChoixCptQ7 : public TFicheBaseSkin {
     Q_OBJECT

@@ -70,10 +70,21 @@ std::string ModeTexte(int32_t mode) { return mode == -2 ? std::string("vide") : 
 void LigneDetection(const std::string& reste, std::ostream& sortie) {
     if (reste.rfind("attends", 0) == 0) {
         int secondes = 30;
-        std::istringstream(reste.substr(7)) >> secondes;
-        const TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();
-        if (!(f && f->ListBoxCapteurTavomirel->count() > 0) && AttendEncore("detection " + reste, secondes)) return;
+        std::istringstream a(reste.substr(7));
+        a >> secondes;
+        std::string texte;
+        std::getline(a >> std::ws, texte);
+        auto liste = [&] {
+            const TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();
+            if (!f) return false;
+            const QListWidget* l = f->ListBoxCapteurTavomirel;
+            for (int i = 0; i < l->count(); ++i)
+                if (l->item(i)->text().contains(QString::fromStdString(texte))) return true;
+            return false;
+        };
+        if (!liste() && AttendEncore("detection " + reste, secondes)) return;
         FinAttente();
+        if (!liste()) sortie << "detection attends : délai dépassé\n";
         return;
     }
     TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();

@@ -3,8 +3,9 @@
 //     absente" before the first detection), then "detection ligne <image> <text>" for each line (image 0
 //     marks a new sensor, -1 none), then "etalonnage <caption> | <hint>" for each calibration entry of
 //     "&Edition";
-//   "detection attends <s>": the line waits (the windows running meanwhile) until the window lists a
-//     sensor, s seconds at most.
+//   "detection attends <s> [text]": the line waits (the windows running meanwhile) until the window
+//     lists a sensor (one whose line holds the text), s seconds at most; reports "detection attends :
+//     délai dépassé" when it does not.
 // For the smart sensors, n is a sensor slot of the simulated Q7 box, 1 to 4 as the box labels them
 // (inputs 4 to 7):
 //   "capteur n <kind> [mode [quantity]]": plugs a ready-made sensor of that kind into slot n ("aucun"

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         ComPtr<ICapteurs> capteurs;
         OleCheck(edition->Capteurs(capteurs.Put()));
         OleCheck(capteurs->InfoFichier((tampon / "c").string()));
-        for (const auto& c : Table(source / "capteurs.txt", 14)) {
+        for (const auto& c : Table(source / "capteurs.txt", 15)) {
             ComPtr<ICapteur> k;
             OleCheck(capteurs->NouveauCapteurUser(k.Put()));
             const TGUID g = Guid(c[0]);
@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
             OleCheck(k->Set_virtuel(ToWordBool(c[11] == "1")));
             OleCheck(k->Set_NomOcxEtalonnage(c[12]));
             OleCheck(k->Set_IntituleMenu(c[13]));
+            OleCheck(k->Set_Carte(static_cast<int32_t>(Reel(c[14]))));
             OleCheck(capteurs->EcrireCapteur(g));
         }
         Deplace(tampon / "c" / "PCU", sortie / "Capteurs" / "PCZ", "PCZ");

@@ -181,6 +181,8 @@ TEST_F(ChoixModeCapteurQ7, JaugeDuCapteurDeForce) {
     };
     for (const Cas& c : {Cas{10.0, 1, 0}, Cas{5.0, 0, 1}}) {
         SCOPED_TRACE(c.jauge);
+        // The previous case changed the mode: its question is not skipped here.
+        ChoixModeFait = {};
         Brancher(CS_Aucun);
         Brancher(CS_MOLK, c.modeBranche);
         double montre = 0;
@@ -337,7 +339,7 @@ TEST_F(ChoixModeCapteurQ7, TableDesItemsEtDesModes) {
     EXPECT_EQ(TFicheChoixCptQ7::ItemDuMode(CMQ_Pavri, 0), -1);
     EXPECT_EQ(TFicheChoixCptQ7::ModeDeLItem(CMQ_DUMI, -1), -1);
     // Inputs without a smart sensor slot ask nothing.
-    EXPECT_EQ(IndexCapteurQ7(2), -1);
+    EXPECT_EQ(EmplacementCapteurQ7(2), -1);
     EXPECT_TRUE(Pendant([] { TFicheChoixCptQ7::ChoixDUMI(2); }, {}).empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/acquisition/outilscarte.h"
 #include "app/capteurs/fichecapteur.h"
+#include "app/capteurs/ficheetalonnage.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/menuprincipal.h"
 #include "core/base/texte/general.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -202,6 +204,51 @@ TEST_F(EditeurCapteurs, UnSeulCoefficientEstLAmplification) {
     OleCheck(c->Set_Lineaire(WB_FALSE));
     editeur->LireUnCapteur(c.Get());
     EXPECT_FALSE(editeur->EditAmplification->isVisible());
+}
+
+// "Etalonner" opens the generic two-point window; its coefficients fill the edits and reach the sensor
+// only with "OK"; a cancelled window changes nothing.
+TEST_F(EditeurCapteurs, EtalonnerParLaFenetreDeuxPoints) {
+    Montre(true);
+    ComPtr<ICapteur> c = Nouveau("Jauge", "0", "10", "1", "0");
+    ASSERT_TRUE(c);
+    auto coefficient = [&](int32_t i) {
+        std::string nom;
+        double v = 0;
+        OleCheck(c->Get_Coeff(i, &nom, &v));
+        return v;
+    };
+    editeur->bsSkinButtonValider->click();
+    ASSERT_TRUE(editeur->bsSkinButtonEtalonner->isVisibleTo(editeur));
+    int fenetres = 0;
+    QTimer t;
+    t.setInterval(10);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (auto* g = qobject_cast<TFicheEtalonnage*>(QApplication::activeModalWidget())) {
+            ++fenetres;
+            g->reject();
+        }
+    });
+    t.start();
+    editeur->bsSkinButtonEtalonner->click();
+    t.stop();
+    EXPECT_EQ(fenetres, 1);
+    EXPECT_EQ(StrToFloatPointOuVirgule(editeur->EditAmplification->text().toStdString()), 1.0);
+    struct TRemet {
+        ~TRemet() { TFicheCapteur::EtalonneLineaire = {}; }
+    } remet;
+    TFicheCapteur::EtalonneLineaire = [](double& a, double& d) {
+        a = 2.5;
+        d = -0.75;
+        return true;
+    };
+    editeur->bsSkinButtonEtalonner->click();
+    EXPECT_EQ(StrToFloatPointOuVirgule(editeur->EditAmplification->text().toStdString()), 2.5);
+    EXPECT_EQ(StrToFloatPointOuVirgule(editeur->EditDecalage->text().toStdString()), -0.75);
+    EXPECT_EQ(coefficient(0), 1.0);
+    editeur->bsSkinButtonValider->click();
+    EXPECT_EQ(coefficient(0), 2.5);
+    EXPECT_EQ(coefficient(1), -0.75);
 }
 
 TEST_F(EditeurCapteurs, SuppressionRenumeroteLesEntrees) {

@@ -1,6 +1,7 @@
-// The real program under Xvfb on its simulated Q7 box, driven by its test script hook: the sensor
-// editor opened from "&Edition → Capteurs utilisateurs" in the user's view, a new user sensor kept
-// in the user's data folder.
+// The real program under Xvfb on its simulated Q7 box, driven by its test script hook: a two-mode
+// sensor plugged into the box, its mode asked and changed, then listed and offered for calibration
+// under its new identifier; the sensor editor opened from "&Edition → Capteurs utilisateurs" in the
+// user's view, a new user sensor kept in the user's data folder.
 #include "tests/app/programme_scripte.h"
 
 #include <filesystem>
@@ -8,6 +9,27 @@
 namespace {
 
 class CapteursPirox : public TProgrammeScripte {};
+
+// The sound level meter plugged into slot 1 in its first mode (identifier 811): the detection asks its
+// mode, the second one is chosen, the box's sensor takes it and comes back as identifier 1067, listed
+// as new and with its calibration entry at the end of "&Edition".
+TEST_F(CapteursPirox, ModeChoisiALaDetection) {
+    const std::string r = Lance("capteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
+                                "controle RadioGroupDUMI_1 1\nclic bsSkinButton1\n"
+                                "attends mode-capteur 1 1 30\ndetection attends 60 Sonomètre Q7\n"
+                                "detection\nquitte\n",
+                                std::chrono::seconds(180));
+    EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    EXPECT_EQ(DerniereLigne(r, "choix-mode"), "choix-mode Dumi-Q7 | RadioGroupDUMI | 0") << r;
+    EXPECT_EQ(DerniereLigne(r, "mode-capteur 1"), "mode-capteur 1 1") << r;
+    EXPECT_EQ(LignesDebutant(r, "detection ligne"), (std::vector<std::string>{"detection ligne 0 Sonomètre Q7"})) << r;
+    EXPECT_EQ(LignesDebutant(r, "etalonnage"),
+              (std::vector<std::string>{"etalonnage Sonomètre Q7 sur capteur 1 | 4#{B8EC0037-B7DC-4404-9443-9EBD0037CC35}"}))
+        << r;
+    // The mode was asked once: the detection after the change does not ask again.
+    EXPECT_EQ(LignesDebutant(r, "choix-mode").size(), 1u) << r;
+}
 
 TEST_F(CapteursPirox, EditeurOuvertParLeMenu) {
     const std::string r = Lance("mode-capteur 1\ncapteur 1 DUMI\nmode-capteur 1\n"

@@ -6,6 +6,7 @@
 #include "tests/document/aide_document.h"
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 const std::string Share = CheminConstruction("/share/pirox/");
@@ -67,6 +68,15 @@ TEST_F(DocumentTest, ListesUsineDesCapteurs) {
         int32_t index = -1;
         OleCheck(unites->RetrouveIndexUniteText(unite, &index));
         EXPECT_GE(index, 0) << h << " " << unite;
+    }
+    // The maker's list filtered by interface family: the Q7 box and the PCI card each have theirs.
+    for (const auto& [famille, present, absent] :
+         {std::tuple{5, "Conductimètre Q7\r\n", "Conductimètre\r\n"}, std::tuple{1, "Conductimètre\r\n", "Conductimètre Q7\r\n"}}) {
+        std::string noms;
+        OleCheck(capteurs->Get_ListeNoms(1, famille, &noms));
+        EXPECT_NE(noms.find(present), std::string::npos) << famille;
+        EXPECT_NE(noms.rfind(absent, 0), 0u) << famille;
+        EXPECT_EQ(noms.find(std::string("\n") + absent), std::string::npos) << famille;
     }
     // The second channels of two-channel sensors are virtual.
     ComPtr<ICapteur> c;
