@@ -45,6 +45,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,8 +238,24 @@ void TFicheCapteur::RafraichirListe() {
         ListBoxCapteur->clear();
         for (const std::string& nom : LignesTexte(noms)) ListBoxCapteur->addItem(Q(nom));
     }
-    Selectionne(ListBoxCapteur->count() == 0 ? -1 : std::max<int32_t>(selection, 0));
+    // A rename re-sorts the lists: the sensor shown keeps its selection wherever it moved.
+    const int32_t ligne = LigneDuCapteur(Capteur.Get());
+    Selectionne(ListBoxCapteur->count() == 0 ? -1 : ligne >= 0 ? ligne : std::max<int32_t>(selection, 0));
     ListBoxCapteurClick();
+}
+
+int32_t TFicheCapteur::LigneDuCapteur(ICapteur* aCapteur) {
+    ComPtr<ICapteurs> c = Capteurs();
+    if (!aCapteur || !c) return -1;
+    TGUID cherche;
+    OleCheck(aCapteur->Get_IDF(&cherche));
+    for (int32_t i = 0; i < ListBoxCapteur->count(); ++i) {
+        ComPtr<ICapteur> k;
+        OleCheck(c->Get_CapteurListe(i, ListeCourante(), FiltreCourant(), k.Put()));
+        TGUID idf;
+        if (k && k->Get_IDF(&idf) == S_OK && idf == cherche) return i;
+    }
+    return -1;
 }
 
 void TFicheCapteur::ListBoxCapteurClick() {
@@ -418,21 +436,26 @@ void TFicheCapteur::Supprimelecapteur1Click() {
                                boutons::OK | boutons::Annuler) != reponse::OK)
         return;
     const int32_t position = ListBoxCapteur->currentRow();
+    // The inputs' new numbers, given once the sensor has left the list (the library
+    // finds a user sensor by the one at that number when it is given).
+    std::vector<std::pair<int32_t, int32_t>> renumerotes;
     TConfiguration_Fonction_Reseau* r = outilscarte::Config();
-    if (r && r->FDEFINE_Carte)
-        if (IManagerAcquisition* m = outilscarte::Manager()) {
-            const int32_t n = outilscarte::NombreEntree();
-            for (int32_t e = 0; e < n; ++e) {
-                int32_t k = -1;
-                OleCheck(m->Get_CapteurUtilisateur(e, &k));
-                if (k == position) OleCheck(m->Set_CapteurUtilisateur(e, -1));
-                else if (k > position) OleCheck(m->Set_CapteurUtilisateur(e, k - 1));
-            }
+    IManagerAcquisition* m = r && r->FDEFINE_Carte ? outilscarte::Manager() : nullptr;
+    if (m) {
+        const int32_t n = outilscarte::NombreEntree();
+        for (int32_t e = 0; e < n; ++e) {
+            int32_t k = -1;
+            OleCheck(m->Get_CapteurUtilisateur(e, &k));
+            if (k == position) renumerotes.emplace_back(e, -1);
+            else if (k > position) renumerotes.emplace_back(e, k - 1);
         }
+    }
     TGUID idf;
     OleCheck(Capteur->Get_IDF(&idf));
     Capteur = nullptr;
     if (ComPtr<ICapteurs> c = Capteurs()) OleCheck(c->SupprimeCapteurUser(idf));
+    if (m)
+        for (const auto& [e, k] : renumerotes) OleCheck(m->Set_CapteurUtilisateur(e, k));
     RafraichirListe();
 }
 

@@ -87,6 +87,7 @@ private:
     int32_t ListeCourante() const { return ListeUtilisateur() ? 2 : 1; }
     int32_t FiltreCourant() const { return ListeUtilisateur() ? -1 : TypeCarteCapteurs(); }
     void Selectionne(int32_t index);
+    int32_t LigneDuCapteur(ICapteur* aCapteur);
 };
 
 // Registers the editor as window 0 and the main menu's "Capteurs utilisateurs" (which shows it in the

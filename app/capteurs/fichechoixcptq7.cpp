@@ -1,6 +1,8 @@
 #include "app/capteurs/fichechoixcptq7.h"
 
 #include "app/acquisition/outilscarte.h"
+#include "app/capteurs/choixmodecapteur.h"
+#include "app/capteurs/fichedetectioncapteur.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
 #include "core/program/cartes.h"
@@ -375,4 +377,27 @@ int TFicheChoix_pH_CO2::Execute(int32_t aNumEntree) {
     if (RenommeEntreeEtalonnagePH)
         RenommeEntreeEtalonnagePH(aNumEntree, resultat == 1 ? i18n::_("CO2 dissous") : nom);
     return resultat;
+}
+
+void EnregistreChoixModesCapteurs() {
+    TChoixModeCapteur::Choix = [](TChoixMode f, int32_t e, bool marque) {
+        using F = TFicheChoixCptQ7;
+        switch (f) {
+        case TChoixMode::GRUMAX: return F::ChoixGRUMAX(e);
+        case TChoixMode::KRZ: return F::ChoixKRZ(e);
+        case TChoixMode::ECG: return F::ChoixECG(e);
+        case TChoixMode::NOSK05_5: return F::ChoixNOSK05_5(e);
+        case TChoixMode::KIVO: return F::ChoixKIVO(e);
+        case TChoixMode::DUMI: return F::ChoixDUMI(e);
+        case TChoixMode::VIRELMO: return F::ChoixVIRELMO(e, marque);
+        case TChoixMode::Bolrin: return F::ChoixBolrin(e, marque);
+        case TChoixMode::Frov: return F::ChoixFrov(e);
+        case TChoixMode::MOLK: return F::ChoixMOLK(e);
+        case TChoixMode::Pavri: return F::ChoixPavri(e);
+        }
+        return false;
+    };
+    TChoixModeCapteur::ChoixPhCO2 = [](int32_t e) { return static_cast<int32_t>(TFicheChoix_pH_CO2::Execute(e)); };
+    TChoixModeCapteur::ReglageCO2 = [](int32_t e) { return TFicheChoixCptQ7::ChoixReglageCO2(e); };
+    TFicheChoix_pH_CO2::RenommeEntreeEtalonnagePH = [](int32_t e, const std::string& t) { RenommeEntreeEtalonnagePH(e, t); };
 }

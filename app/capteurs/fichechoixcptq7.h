@@ -47,6 +47,10 @@ inline std::array<bool, 8> ModeEtalonnageBOLRIN{};
 // Gauge value of the force sensor (N), kept from one choice to the next.
 inline double ValeurJauge = 5.0;
 
+// Makes these windows the program's mode questions (the sensor detection's, the calibration
+// management's) and lets the pH question rename the detection's calibration entry.
+void EnregistreChoixModesCapteurs();
+
 // Sensor slot of an input: 0 to 3 for inputs 4 to 7 on the Q7 box and its variant B, the input
 // itself on the Q7BT model; -1 otherwise.
 int32_t EmplacementCapteurQ7(int32_t aNumEntree);

@@ -206,6 +206,17 @@ QMenu* TFicheDetectionCapteur::MenuEdition() {
     return menu ? menu->Menu("&Edition") : nullptr;
 }
 
+void RenommeEntreeEtalonnagePH(int32_t aEntree, const std::string& aIntitule) {
+    const int32_t p = IndexEntreeDiff(aEntree);
+    if (p < 0 || p > 3) return;
+    const int32_t index = IndexMenuEtalonnagePH[static_cast<size_t>(p)];
+    TFicheMainBase* m = TFicheMainBase::Instance();
+    TMenuPrincipal* menu = m ? m->MenuPrincipal() : nullptr;
+    QMenu* edition = menu ? menu->Menu("&Edition") : nullptr;
+    if (!edition || index < 0 || index >= edition->actions().size()) return;
+    edition->actions().at(index)->setText(QString::fromStdString(aIntitule + TexteEntreeMenu(aEntree)));
+}
+
 std::vector<QAction*> TFicheDetectionCapteur::EntreesEtalonnage() const {
     std::vector<QAction*> r;
     for (const QPointer<QAction>& a : FEntrees)

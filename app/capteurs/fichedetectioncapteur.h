@@ -63,3 +63,6 @@ TFicheDetectionCapteur* FicheDetectionCapteurExistante();
 bool BoiteEtalonnageAutomatique(int32_t aIDFMateriel);
 // The suffix naming an input in menu captions (" sur capteur 2" on the Q7 box...).
 std::string TexteEntreeMenu(int32_t aEntree);
+// The calibration entry of the pH sensor on the input's pair, when the last detection made one, takes
+// that caption followed by the input's suffix.
+void RenommeEntreeEtalonnagePH(int32_t aEntree, const std::string& aIntitule);

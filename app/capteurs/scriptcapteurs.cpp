@@ -111,6 +111,14 @@ bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, cons
         LigneDetection(reste, sortie);
         return true;
     }
+    if (action == "active") {
+        // As a click on the program's window: the idle work looks for sensors only then.
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) w = &fiche;
+        w->raise();
+        w->activateWindow();
+        return true;
+    }
     if (action == "capteur") {
         int32_t n = 0;
         std::string nom;

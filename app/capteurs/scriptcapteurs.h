@@ -6,6 +6,8 @@
 //   "detection attends <s> [text]": the line waits (the windows running meanwhile) until the window
 //     lists a sensor (one whose line holds the text), s seconds at most; reports "detection attends :
 //     délai dépassé" when it does not.
+//   "active": makes the program the active application, as a click on its window does (the modal
+//     window's when one is open); the idle work looks for sensors only while the program is active;
 // For the smart sensors, n is a sensor slot of the simulated Q7 box, 1 to 4 as the box labels them
 // (inputs 4 to 7):
 //   "capteur n <kind> [mode [quantity]]": plugs a ready-made sensor of that kind into slot n ("aucun"

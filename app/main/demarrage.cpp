@@ -1,5 +1,6 @@
 #include "app/main/demarrage.h"
 
+#include "app/capteurs/fichechoixcptq7.h"
 #include "app/main/scriptpanneau.h"
 #include "app/main/managerplandetravail.h"
 
@@ -228,6 +229,7 @@ void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     // Once the work the show queued has run (the test script hook installs its answers there), so
     // that the warning of a missing help never interrupts the start.
     QTimer::singleShot(0, &principale, [&principale] { principale.LiaisonAide(); });
-    principale.FDetectionAutoriser = DetectionCapteurAutorisee();
+    EnregistreChoixModesCapteurs();
+    principale.SetDetectionAutoriser(DetectionCapteurAutorisee());
     if (!document.empty()) principale.Execute([&] { principale.Open(document); });
 }

@@ -1136,6 +1136,13 @@ void TFicheMainBase::DeplaceLesPointLoiCouple(const std::string& texte) {
     });
 }
 
+void TFicheMainBase::SetDetectionAutoriser(bool Value) {
+    FDetectionAutoriser = Value;
+    TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
+    if (r && r->FDEFINE_Carte && FHub && FHub->FManagerAcquisition)
+        Execute([&] { OleCheck(FHub->FManagerAcquisition->Set_DetectionCapteurActive(Value ? WB_TRUE : WB_FALSE)); });
+}
+
 bool TFicheMainBase::DetectionPermise() {
     return FDetectionAutoriser && DetectionCapteurAutorisee();
 }

@@ -148,6 +148,8 @@ public:
     bool fFlag_Acquisition = false;
     bool EtatPourCanClose = true;
     bool FDetectionAutoriser = false;
+    // Allows the sensor look-up; with a card, the acquisition service's detection follows.
+    void SetDetectionAutoriser(bool Value);
     bool ModePASAPASSansCarte = true;
     bool FLanceCalculAuto = false; // key Fct_LanceCalcul
     TParametreDiversPirox FParametreDiversPirox;

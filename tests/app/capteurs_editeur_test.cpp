@@ -285,6 +285,9 @@ TEST_F(EditeurCapteurs, SuppressionRenumeroteLesEntrees) {
     std::vector<int32_t> k(3);
     for (int32_t e = 0; e < 3; ++e) OleCheck(m->Get_CapteurUtilisateur(e, &k[static_cast<size_t>(e)]));
     EXPECT_EQ(k, (std::vector<int32_t>{base + 1, -1, base + 2}));
+    // Each input still carries its own sensor.
+    EXPECT_EQ(Nom(Utilisateur(k[0]).Get()), "Z2");
+    EXPECT_EQ(Nom(Utilisateur(k[2]).Get()), "Z4");
     EXPECT_EQ(editeur->ListBoxCapteur->count(), base + 3);
 }
 
@@ -307,6 +310,9 @@ TEST_F(EditeurCapteurs, ValeurUsineApresConfirmation) {
     editeur->EditNom->setText("pH renommé");
     editeur->bsSkinButtonValider->click();
     EXPECT_EQ(Nom(pH.Get()), "pH renommé");
+    // Renamed, the sensor moved down the sorted list and stays the one shown.
+    EXPECT_EQ(editeur->Capteur.Get(), pH.Get());
+    EXPECT_EQ(editeur->ListBoxCapteur->currentItem()->text().toStdString(), "pH renommé");
     for (int32_t reponseDonnee : {reponse::Non, reponse::Oui}) {
         SCOPED_TRACE(reponseDonnee);
         editeur->bsSkinButtonValider->click();

@@ -10,11 +10,11 @@ namespace {
 
 class CapteursPirox : public TProgrammeScripte {};
 
-// The sound level meter plugged into slot 1 in its first mode (identifier 811): the detection asks its
-// mode, the second one is chosen, the box's sensor takes it and comes back as identifier 1067, listed
-// as new and with its calibration entry at the end of "&Edition".
+// The program the active one, the sound level meter plugged into slot 1 in its first mode (identifier
+// 811): the detection asks its mode, the second one is chosen, the box's sensor takes it and comes
+// back as identifier 1067, listed as new and with its calibration entry at the end of "&Edition".
 TEST_F(CapteursPirox, ModeChoisiALaDetection) {
-    const std::string r = Lance("capteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
+    const std::string r = Lance("active\ncapteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
                                 "controle RadioGroupDUMI_1 1\nclic bsSkinButton1\n"
                                 "attends mode-capteur 1 1 30\ndetection attends 60 Sonomètre Q7\n"
                                 "detection\nquitte\n",
