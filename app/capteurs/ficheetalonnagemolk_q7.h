@@ -3,12 +3,11 @@
 #pragma once
 
 #include "app/capteurs/ficheetalonnagebasecpt_q7.h"
+// ValeurJauge: the gauge's rated capacity in newtons, set by the sensor's mode choice.
+#include "app/capteurs/fichechoixcptq7.h"
 
 class QLabel;
 class QLineEdit;
-
-// Rated capacity of the force sensor's gauge in newtons (set by the sensor's mode choice).
-inline double ValeurJauge = 5.0;
 
 class TFicheEtalonnageMOLK_Q7 : public TFicheEtalonnageBaseCPT_Q7 {
     Q_OBJECT

@@ -1,7 +1,13 @@
 // The real program under Xvfb on its simulated Q7 box, driven by its test script hook: a two-mode
 // sensor plugged into the box, its mode asked and changed, then listed and offered for calibration
-// under its new identifier; the sensor editor opened from "&Edition → Capteurs utilisateurs" in the
-// user's view, a new user sensor kept in the user's data folder.
+// under its new identifier; the pH probe turned into the dissolved CO2 sensor by its question; the
+// sensor editor opened from "&Edition → Capteurs utilisateurs" in the user's view, a new user sensor
+// kept in the user's data folder.
+#include "core/program/configurationfonctionreseau.h"
+#include "core/program/configurations.h"
+#include "core/program/lignecommande.h"
+#include "core/program/nomsprocessus.h"
+#include "core/program/typefonction.h"
 #include "tests/app/programme_scripte.h"
 
 #include <filesystem>
@@ -53,6 +59,37 @@ TEST_F(CapteursPirox, EditeurOuvertParLeMenu) {
     for (const auto& e : std::filesystem::directory_iterator(tmp / "data/pirox/Capteurs/PCU"))
         fichiers += e.path().extension() == ".PCU";
     EXPECT_EQ(fichiers, 1);
+}
+
+// With the key that converts pH into dissolved CO2, the pH probe plugged into slot 1 asks pH or dissolved
+// CO2, then the zero adjustment; dissolved CO2 puts the probe in its second mode (identifier 1076) with
+// no mode window, and the detection that follows lists it without asking again.
+TEST_F(CapteursPirox, SondePhEnCO2Dissous) {
+    TLigneCommande ligne;
+    TEnvironnement env;
+    env.Home = tmp.Chemin();
+    env.XdgConfigHome = tmp / "config";
+    env.XdgDataHome = tmp / "data";
+    env.TmpDir = tmp.Chemin();
+    const TNomsProcessus n = TNomsProcessus::Forme(kPirox, ligne, env);
+    SemeOptionsParDefaut(n);
+    {
+        TConfiguration_Fonction_Reseau r(n.NomApplication, n.FichierOpt, FichierDeclarations(n, ".cfg"));
+        r.SetValue(Fct_Conversion_pH_CO2, TVariantConfig(true));
+    }
+    const std::string r = Lance("active\ncapteur 1 KIVO\nattends fenetre FicheChoix_pH_CO2 60\n"
+                                "controle bsSkinRadioGroup1_1 1\nclic bsSkinButton3\n"
+                                "attends fenetre FicheChoixCptQ7 30\nchoix-mode\n"
+                                "controle RadioGroupChoixCO2_1 1\nclic bsSkinButton1\n"
+                                "attends mode-capteur 1 1 30\ndetection attends 60 CO2 dissous\ndetection\nquitte\n",
+                                std::chrono::seconds(180));
+    EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    EXPECT_EQ(LignesDebutant(r, "choix-mode"),
+              (std::vector<std::string>{"choix-mode Suivi CO2 dissous | RadioGroupChoixCO2 | 0"})) << r;
+    EXPECT_EQ(DerniereLigne(r, "mode-capteur 1"), "mode-capteur 1 1") << r;
+    EXPECT_EQ(LignesDebutant(r, "detection ligne"),
+              (std::vector<std::string>{"detection ligne 0 CO2 dissous (capteur de pH)"})) << r;
 }
 
 } // namespace
