@@ -5,6 +5,7 @@
 // unplugged or changed, and no mode is sent then.
 #pragma once
 
+#include "app/capteurs/etatetalonnage.h"
 #include "app/main/fichebaseskin.h"
 
 #include <array>
@@ -38,12 +39,6 @@ enum TChoixModeQ7 : int {
 // Set when a choice changed the sensor's mode (per operation and sensor slot 0 to 3): the detection
 // that follows the sensor's re-enumeration does not ask again; cleared when read.
 inline std::array<std::array<bool, 4>, CMQ_Nombre> ChoixModeFait{};
-// The pH probe's question: 0 pH, 1 dissolved CO2 with zero adjustment, 2 dissolved CO2 without.
-inline uint8_t EtatReglageCO2 = 0;
-// Per input: the VIRELMO sensor was put in transmittance (the BOLRIN sensor in dissolved ethanol) for
-// a calibration and goes back to absorbance (ethanol) when its calibration window closes.
-inline std::array<bool, 8> ModeEtalonnageVIRELMO{};
-inline std::array<bool, 8> ModeEtalonnageBOLRIN{};
 // Gauge value of the force sensor (N), kept from one choice to the next.
 inline double ValeurJauge = 5.0;
 
