@@ -238,6 +238,7 @@ void TFicheDetectionCapteur::Execute(const std::string& aListeIDFCapteur) {
     TFicheMainBase* m = TFicheMainBase::Instance();
     if (m && m->fFermetureEnCours) return;
     FicheDetectionCapteur(false)->AnalyserDetection(aListeIDFCapteur);
+    if (m && m->fFermetureEnCours) return;
     if (AvecCarte())
         if (TFrameAcquisition* f = Panneau()) f->GereTrioPourCalculTeOuTempsTotal(nullptr);
 }
@@ -264,6 +265,12 @@ void TFicheDetectionCapteur::AnalyserDetection(const std::string& aTexte) {
     TConfiguration_Fonction_Reseau* r = Config();
     const bool pciOuRx4 = TIndexCarteEstPCI() || TIndexCarteEstRX4();
     bool rafraichir = false, calibrageGraphe = false, nerf = false;
+    // The modal windows below run the events: the main window may close, and free this one, meanwhile.
+    const QPointer<TFicheDetectionCapteur> vivante(this);
+    const auto interrompue = [&vivante] {
+        const TFicheMainBase* m = TFicheMainBase::Instance();
+        return !vivante || (m && m->fFermetureEnCours);
+    };
 
     const int32_t nombre = static_cast<int32_t>(std::min<size_t>(ids.size(), 16));
     for (int32_t i = 0; i < nombre; ++i) {
@@ -318,11 +325,15 @@ void TFicheDetectionCapteur::AnalyserDetection(const std::string& aTexte) {
                         change = ChoixModeCapteur(famille, i, false);
                     }
                 }
+                if (interrompue()) return;
                 if (change) present = nouveau = false;
             }
             if (i < 8) FEtalonnageAuto[k] = marque;
             if (r && r->FDEFINE_Nerf && S && (idS == 298 || idS == 1592)) nerf = true;
-            if (S && idS == 300) TQuestionneur::Informe(TTypeDialogue::Information, MsgReglageBancDeChute());
+            if (S && idS == 300) {
+                TQuestionneur::Informe(TTypeDialogue::Information, MsgReglageBancDeChute());
+                if (interrompue()) return;
+            }
             if (S && nouveau) {
                 const std::string g = GuidTexte(S.Get());
                 if (g != "{D1B8888F-1A56-47FA-8B6C-81B43B971F7E}" && g != "{F8D98B01-A963-459A-AE0C-106D315AAEEF}" &&
@@ -392,8 +403,10 @@ void TFicheDetectionCapteur::AnalyserDetection(const std::string& aTexte) {
     const TTableauEtalonnage etalonnages = FEtalonnages;
     const std::array<bool, 8> marques = FEtalonnageAuto;
     for (const TEtalonnage& e : etalonnages)
-        if (e.Et_Voie >= 0 && e.Et_Voie < 8 && marques[static_cast<size_t>(e.Et_Voie)])
+        if (e.Et_Voie >= 0 && e.Et_Voie < 8 && marques[static_cast<size_t>(e.Et_Voie)]) {
             TGestionEtalonnage::Etalonne(e.Et_Capteur.Get(), e.Et_Voie, false, e.Et_DeuxiemeVoie, -1);
+            if (interrompue()) return;
+        }
 
     if (r && r->FDEFINE_Nerf)
         if (TControleAcquisition* c = Controle()) {

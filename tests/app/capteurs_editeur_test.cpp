@@ -11,6 +11,7 @@
 #include "core/base/texte/general.h"
 #include "core/program/nomsprocessus.h"
 #include "core/program/typefonction.h"
+#include "tests/chemins_construction.h"
 #include "tests/core/nombres_separateur.h"
 
 #include <QComboBox>
@@ -143,7 +144,7 @@ TEST_F(EditeurCapteurs, NouveauCapteurEcritDansLesDonneesDeLUtilisateur) {
     TGUID idf;
     OleCheck(c->Get_IDF(&idf));
     EXPECT_TRUE(fs::exists(DossierUtilisateur() + Texte(idf) + ".PCU")) << DossierUtilisateur();
-    EXPECT_FALSE(fs::exists(std::string(PIROX_BUILD_DIR) + "/share/pirox/Capteurs/PCU"));
+    EXPECT_FALSE(fs::exists(std::string(CheminConstruction("/share/pirox/Capteurs/PCU"))));
 }
 
 TEST_F(EditeurCapteurs, ChampInvalideNeChangeRien) {

@@ -76,6 +76,7 @@ TEST_F(CapteursPirox, SondePhEnCO2Dissous) {
     {
         TConfiguration_Fonction_Reseau r(n.NomApplication, n.FichierOpt, FichierDeclarations(n, ".cfg"));
         r.SetValue(Fct_Conversion_pH_CO2, TVariantConfig(true));
+        r.SaveOption();
     }
     const std::string r = Lance("active\ncapteur 1 KIVO\nattends fenetre FicheChoix_pH_CO2 60\n"
                                 "controle bsSkinRadioGroup1_1 1\nclic bsSkinButton3\n"
