@@ -1,15 +1,20 @@
 #include "app/capteurs/scriptcapteurs.h"
 
+#include "app/acquisition/outilscarte.h"
+#include "app/capteurs/fichebaseetalonnage.h"
 #include "app/capteurs/fichecapteur.h"
 #include "app/capteurs/fichedetectioncapteur.h"
 #include "app/capteurs/fichechoixcptq7.h"
+#include "app/capteurs/ficheetalonnage.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
 #include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/scriptpanneau.h"
+#include "app/widgets/afficheurdigital.h"
 #include "shared/carte.h"
+#include "shared/safecall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +23,10 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QThread>
+#include <QTimer>
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -102,6 +110,67 @@ void LigneDetection(const std::string& reste, std::ostream& sortie) {
     return;
 }
 
+// The shown calibration window: a dedicated one or the generic one.
+QDialog* FenetreEtalonnage() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (qobject_cast<TFicheBaseEtalonnage*>(w) || qobject_cast<TFicheEtalonnage*>(w)))
+            return static_cast<QDialog*>(w);
+    return nullptr;
+}
+
+int32_t EntreeFenetre(QDialog& f) {
+    if (auto* b = qobject_cast<TFicheBaseEtalonnage*>(&f)) return b->EntreeSelectionnee();
+    if (auto* g = qobject_cast<TFicheEtalonnage*>(&f)) return g->ListeEntree->currentIndex();
+    return -1;
+}
+
+// The "etalonnage" line.
+void LigneEtalonnage(const std::string& reste, std::ostream& sortie) {
+    if (reste.rfind("attends", 0) == 0) {
+        int secondes = 30;
+        std::istringstream(reste.substr(7)) >> secondes;
+        // The windows open modally inside the detection: each is closed from its own event loop.
+        QTimer fermeture;
+        fermeture.setInterval(20);
+        QObject::connect(&fermeture, &QTimer::timeout, [&sortie] {
+            QDialog* f = FenetreEtalonnage();
+            if (!f || f != QApplication::activeModalWidget()) return;
+            sortie << "etalonnage auto " << f->metaObject()->className() << " | " << f->windowTitle().toStdString()
+                   << " | entree " << EntreeFenetre(*f) << '\n';
+            f->reject();
+        });
+        fermeture.start();
+        auto liste = [] {
+            TFicheDetectionCapteur* f = FicheDetectionCapteurExistante();
+            return f && f->ListBoxCapteurTavomirel->count() > 0;
+        };
+        QElapsedTimer chrono;
+        chrono.start();
+        while (!liste() && chrono.elapsed() < secondes * 1000LL) {
+            if (IManagerAcquisition* m = outilscarte::Manager()) OleCheck(m->ChercheCapteur());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        if (!liste()) sortie << "etalonnage attends : délai dépassé\n";
+        return;
+    }
+    QDialog* f = FenetreEtalonnage();
+    if (!f) {
+        sortie << "etalonnage absent\n";
+        return;
+    }
+    std::string titre;
+    double valeur = 0;
+    if (auto* b = qobject_cast<TFicheBaseEtalonnage*>(f)) {
+        titre = b->AfficheurDigital1->Texte();
+        valeur = b->AfficheurDigital1->Valeur();
+    }
+    char texte[64];
+    std::snprintf(texte, sizeof texte, "%.6g", valeur);
+    sortie << "etalonnage " << f->metaObject()->className() << " | " << f->windowTitle().toStdString() << " | " << titre
+           << " | " << texte << " | entree " << EntreeFenetre(*f) << '\n';
+}
+
 } // namespace
 
 bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
@@ -109,6 +178,10 @@ bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, cons
     std::istringstream in(reste);
     if (action == "detection") {
         LigneDetection(reste, sortie);
+        return true;
+    }
+    if (action == "etalonnage") {
+        LigneEtalonnage(reste, sortie);
         return true;
     }
     if (action == "active") {
@@ -124,9 +197,16 @@ bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, cons
         std::string nom;
         TDemandeCapteurSimule d{0, CS_Aucun, 0.0};
         in >> n >> nom;
-        if (!(in >> d.Mode)) d.Mode = -1;
-        if (!(in >> d.Grandeur)) d.Grandeur = 0;
-        const std::optional<int32_t> g = Genre(nom);
+        std::optional<int32_t> g;
+        if (nom == "code") {
+            // A sensor code on a connector of the PCI card.
+            g = -1;
+            if (!(in >> d.Grandeur)) g.reset();
+        } else {
+            if (!(in >> d.Mode)) d.Mode = -1;
+            if (!(in >> d.Grandeur)) d.Grandeur = 0;
+            g = Genre(nom);
+        }
         if (!g || n < 1 || n > 4) {
             sortie << "capteur " << n << " : genre inconnu " << nom << '\n';
             return true;

@@ -6,6 +6,13 @@
 //   "detection attends <s> [text]": the line waits (the windows running meanwhile) until the window
 //     lists a sensor (one whose line holds the text), s seconds at most; reports "detection attends :
 //     délai dépassé" when it does not.
+//   "etalonnage": reports "etalonnage <class> | <caption> | <display's title> | <value shown> | entree
+//     <input>" for the shown calibration window (a dedicated one or the generic one), or "etalonnage
+//     absent";
+//   "etalonnage attends <s>": the card searched for sensors and events served until the window
+//     "Nouveau(x) capteur(s)..." lists one (s seconds at most, else "etalonnage attends : délai
+//     dépassé"); each calibration window opened meanwhile (the automatic calibration after a plug) is
+//     reported "etalonnage auto <class> | <caption> | entree <input>" and closed.
 //   "active": makes the program the active application, as a click on its window does (the modal
 //     window's when one is open); the idle work looks for sensors only while the program is active;
 // For the smart sensors, n is a sensor slot of the simulated Q7 box, 1 to 4 as the box labels them
@@ -14,6 +21,8 @@
 //     empties it); kinds as kNomsCapteursSimules of shared/carte.h names them ("DUMI", "KRZ", "KIVO",
 //     "NOSK"...); mode: the sensor's mode when plugged (its kind's default without it or with -1);
 //     reports "capteur n : genre inconnu <kind>" or "capteur n : pas de boîtier simulé";
+//   "capteur n code <code>": on the simulated PCI card, puts that sensor code on connector n - 1 (0
+//     empties it);
 //   "mode-capteur n": reports "mode-capteur n <mode>", the mode the box's sensor holds ("vide" for an
 //     empty slot);
 //   "attends mode-capteur n <mode> [s]": the line waits (the windows running meanwhile) until the
