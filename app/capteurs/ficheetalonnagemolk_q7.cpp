@@ -1,5 +1,7 @@
 #include "app/capteurs/ficheetalonnagemolk_q7.h"
 
+#include "app/capteurs/fichechoixcptq7.h"
+
 #include "app/main/questionneur.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/langue/i18n.h"

@@ -11,6 +11,7 @@
 #include "app/capteurs/ficheetalonnagekivoq7.h"
 #include "app/capteurs/ficheetalonnagekrz_q7.h"
 #include "app/capteurs/ficheetalonnagemirvo_q7.h"
+#include "app/capteurs/fichechoixcptq7.h"
 #include "app/capteurs/ficheetalonnagemolk_q7.h"
 #include "app/capteurs/ficheetalonnagepavri_q7.h"
 #include "app/capteurs/ficheetalonnageredox_q7.h"
