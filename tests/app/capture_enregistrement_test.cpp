@@ -12,6 +12,7 @@
 #include "tests/app/panneau_environnement.h"
 #include "video/capturevideo.h"
 #include "video/playervideo.h"
+#include "tests/video/fichiers_video.h"
 
 #include <QAction>
 #include <QProgressDialog>
@@ -74,17 +75,6 @@ protected:
         PointsEtTe(points, "5 ms");
         fiche->Execute([&] { controle->ActionAcquisition(false); });
         ASSERT_TRUE(Attends([&] { return c.Mode() == MT_Lecture; }, 30000)) << c.Capture().ImagesEcrites();
-    }
-    static int64_t Images(const std::string& nom) {
-        TPlayerVideo p;
-        p.SetFileName(nom);
-        return p.Open() ? p.FrameCount() : -1;
-    }
-    static std::string Contenu(const std::string& nom) {
-        std::ifstream f(nom, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
     }
     bool Vu(const std::string& texte) const {
         return std::any_of(Vus.begin(), Vus.end(),

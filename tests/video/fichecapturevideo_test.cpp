@@ -11,6 +11,7 @@
 #include "tests/core/demarrage_processus.h"
 #include "video/compresseuravi.h"
 #include "video/playervideo.h"
+#include "tests/video/fichiers_video.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +83,6 @@ protected:
         QThread::msleep(static_cast<unsigned long>(secondes * 1000));
         a.ActionCaptureVideo(false);
         ASSERT_TRUE(Attends([&] { return Capture().Mode() == MT_Lecture; }));
-    }
-    static int64_t Images(const std::string& nom) {
-        TPlayerVideo p;
-        p.SetFileName(nom);
-        return p.Open() ? p.FrameCount() : -1;
-    }
-    static std::string Contenu(const std::string& nom) {
-        std::ifstream f(nom, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
     }
     TDossierTemporaire dossier;
     std::unique_ptr<TFicheAvance> fiche;
