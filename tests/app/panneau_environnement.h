@@ -111,11 +111,19 @@ protected:
         l->SetValue(FctL_TypeCarte, TVariantConfig(static_cast<int>(IC_KaltoRX4)));
         l->ChargementNomDLLForce();
         fRX4 = true;
-        controle->Carte().ChangementCarte();
+        SuitCarte();
         ASSERT_EQ(IndexCarteCourante(), IC_KaltoRX4);
-        Factice = ComPtr<ICarte>(GetInstanceCarte()).As<ICarteFactice>();
         ASSERT_TRUE(Factice);
-        OleCheck(Factice->Regle("KALTO-RX4", 8));
+    }
+
+    // The window follows the card again. The card's library is unloaded and loaded again on the way:
+    // the handle on the RX4 kind is dropped first and taken again on the new card.
+    void SuitCarte() {
+        Factice = nullptr;
+        controle->Carte().ChangementCarte();
+        if (!fRX4 || IndexCarteCourante() != IC_KaltoRX4) return;
+        Factice = ComPtr<ICarte>(GetInstanceCarte()).As<ICarteFactice>();
+        if (Factice) OleCheck(Factice->Regle("KALTO-RX4", 8));
     }
 
     // A graph shown, as the work plan's graph window registers it: the inputs' curves go there.

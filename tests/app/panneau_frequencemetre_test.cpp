@@ -14,7 +14,7 @@ protected:
     // Allows the mode or not, as the options do, and lets the window follow the card.
     void Autorise(bool oui) {
         Configuration_Fonction_Reseau()->FAcq_Frequencemetre = oui;
-        controle->Carte().ChangementCarte();
+        SuitCarte();
     }
     static bool ModeCarte() {
         ComPtr<IAcquisition> a = outilscarte::Acquisition();

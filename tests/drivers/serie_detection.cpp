@@ -259,7 +259,7 @@ TEST_F(DetectionPilotesTerminal, DriverFindsTheInstrumentThroughItsPortDevice) {
     TInstrumentSerieSimule instrument("oscilloscope");
     ASSERT_FALSE(instrument.Chemin().empty());
     TInstrumentSerieSimule autre("spectro");
-    Ajouter("scope", "genre=oscilloscope\npresence=tty\ndelai_port_ms=300");
+    Ajouter("scope", "genre=oscilloscope\npresence=tty\ndelai_port_ms=3000");
     ContextePortsCOM().RacineSys = racine_ + "/sans-tty";
     ContextePortsCOM().FichierSupplementaires = racine_ + "/ports-serie.txt";
     std::ofstream(racine_ + "/ports-serie.txt") << autre.Chemin() << "\n" << instrument.Chemin() << "\n";
