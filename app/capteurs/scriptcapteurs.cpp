@@ -223,6 +223,22 @@ bool ExecuteLigneCapteurs(TFicheMainBase& fiche, const std::string& action, cons
         sortie << "mode-capteur " << n << ' ' << ModeTexte(Boitier(fiche, BS_ModeCapteur, &d)) << '\n';
         return true;
     }
+    if (action == "entree-capteur") {
+        int32_t n = -1;
+        in >> n;
+        ComPtr<IEntrees> e = n >= 0 && n < outilscarte::NombreEntree() ? outilscarte::Entree(n) : ComPtr<IEntrees>();
+        if (!e) {
+            sortie << "entree-capteur " << n << " absente\n";
+            return true;
+        }
+        int32_t id = 0;
+        std::string nom, unite;
+        OleCheck(e->Get_idFCapteur(&id));
+        OleCheck(e->Get_Nom(&nom));
+        OleCheck(e->Get_Unite(&unite));
+        sortie << "entree-capteur " << n << ' ' << id << " | " << nom << " | " << unite << '\n';
+        return true;
+    }
     if (action == "editeur-capteurs") {
         auto* f = qobject_cast<TFicheCapteur*>(FenetreMontree("FicheCapteur"));
         if (!f) {

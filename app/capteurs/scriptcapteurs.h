@@ -25,6 +25,9 @@
 //     empties it);
 //   "mode-capteur n": reports "mode-capteur n <mode>", the mode the box's sensor holds ("vide" for an
 //     empty slot);
+//   "entree-capteur i": reports "entree-capteur i <identifier> | <curve name> | <unit>" of the card's
+//     input i (0 first; slot n of the box is input 3 + n), as the card and the acquisition library
+//     set it, or "entree-capteur i absente";
 //   "attends mode-capteur n <mode> [s]": the line waits (the windows running meanwhile) until the
 //     sensor of slot n holds that mode, s seconds at most (10 by default), then reports as
 //     "mode-capteur n" does;

@@ -18,12 +18,13 @@ class CapteursPirox : public TProgrammeScripte {};
 
 // The program the active one, the sound level meter plugged into slot 1 in its first mode (identifier
 // 811): the detection asks its mode, the second one is chosen, the box's sensor takes it and comes
-// back as identifier 1067, listed as new and with its calibration entry at the end of "&Edition".
+// back as identifier 1067, listed as new and with its calibration entry at the end of "&Edition"; the
+// input's sensor, curve and unit follow.
 TEST_F(CapteursPirox, ModeChoisiALaDetection) {
     const std::string r = Lance("active\ncapteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
-                                "controle RadioGroupDUMI_1 1\nclic bsSkinButton1\n"
+                                "entree-capteur 4\ncontrole RadioGroupDUMI_1 1\nclic bsSkinButton1\n"
                                 "attends mode-capteur 1 1 30\ndetection attends 60 Sonomètre Q7\n"
-                                "detection\nquitte\n",
+                                "detection\nentree-capteur 4\nquitte\n",
                                 std::chrono::seconds(180));
     EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
@@ -32,6 +33,11 @@ TEST_F(CapteursPirox, ModeChoisiALaDetection) {
     EXPECT_EQ(LignesDebutant(r, "detection ligne"), (std::vector<std::string>{"detection ligne 0 Sonomètre Q7"})) << r;
     EXPECT_EQ(LignesDebutant(r, "etalonnage"),
               (std::vector<std::string>{"etalonnage Sonomètre Q7 sur capteur 1 | 4#{B8EC0037-B7DC-4404-9443-9EBD0037CC35}"}))
+        << r;
+    // Input 4 follows the chosen mode: the first mode's sensor while asked, the second's after.
+    EXPECT_EQ(LignesDebutant(r, "entree-capteur"),
+              (std::vector<std::string>{"entree-capteur 4 811 | Niveau | {566FDDC9-57E6-49C4-B922-EC769D1BD5EE}",
+                                        "entree-capteur 4 1067 | Niveau | {566FDDC9-57E6-49C4-B922-EC769D1BD5EE}"}))
         << r;
     // The mode was asked once: the detection after the change does not ask again.
     EXPECT_EQ(LignesDebutant(r, "choix-mode").size(), 1u) << r;
@@ -78,11 +84,12 @@ TEST_F(CapteursPirox, SondePhEnCO2Dissous) {
         r.SetValue(Fct_Conversion_pH_CO2, TVariantConfig(true));
         r.SaveOption();
     }
-    const std::string r = Lance("active\ncapteur 1 KIVO\nattends fenetre FicheChoix_pH_CO2 60\n"
+    const std::string r = Lance("active\ncapteur 1 KIVO\nattends fenetre FicheChoix_pH_CO2 60\nentree-capteur 4\n"
                                 "controle bsSkinRadioGroup1_1 1\nclic bsSkinButton3\n"
                                 "attends fenetre FicheChoixCptQ7 30\nchoix-mode\n"
                                 "controle RadioGroupChoixCO2_1 1\nclic bsSkinButton1\n"
-                                "attends mode-capteur 1 1 30\ndetection attends 60 CO2 dissous\ndetection\nquitte\n",
+                                "attends mode-capteur 1 1 30\ndetection attends 60 CO2 dissous\ndetection\nentree-capteur 4\n"
+                                "quitte\n",
                                 std::chrono::seconds(180));
     EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
@@ -91,6 +98,11 @@ TEST_F(CapteursPirox, SondePhEnCO2Dissous) {
     EXPECT_EQ(DerniereLigne(r, "mode-capteur 1"), "mode-capteur 1 1") << r;
     EXPECT_EQ(LignesDebutant(r, "detection ligne"),
               (std::vector<std::string>{"detection ligne 0 CO2 dissous (capteur de pH)"})) << r;
+    // The input takes the second mode's sensor, curve and unit.
+    EXPECT_EQ(LignesDebutant(r, "entree-capteur"),
+              (std::vector<std::string>{"entree-capteur 4 820 | pH | {00000000-0000-0000-0000-000000000000}",
+                                        "entree-capteur 4 1076 | CO2 | {A2AE7860-7E41-11DD-AD8B-0800200C9A66}"}))
+        << r;
 }
 
 } // namespace
