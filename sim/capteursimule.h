@@ -159,8 +159,9 @@ struct TCapteurSimule {
     static TCapteurSimule ParGenre(int32_t genre, uint32_t numeroSerie, double grandeur, int mode = -1) {
         switch (genre) {
         case CS_CompteGouttes: return CompteGouttes(numeroSerie, grandeur);
-        case CS_Conductance: return Conductimetre(numeroSerie, grandeur, 0, 1.0f);
-        case CS_Conductivite: return Conductimetre(numeroSerie, grandeur, 1, 1.0f);
+        // Either conductimeter kind plugged in the other's mode reports that mode.
+        case CS_Conductance: return Conductimetre(numeroSerie, grandeur, mode == 1 ? 1 : 0, 1.0f);
+        case CS_Conductivite: return Conductimetre(numeroSerie, grandeur, mode == 0 ? 0 : 1, 1.0f);
         default: break;
         }
         const TFamille* f = Famille(genre);

@@ -173,6 +173,43 @@ TEST_F(ChoixModeCapteurQ7, LeModeActuelOuAucunItemNeChangeRien) {
     }
 }
 
+// The conductimeter's window opens on the mode the sensor holds, whichever way it was plugged; each
+// item sends its mode and the input is always told it works in conductimeter mode.
+TEST_F(ChoixModeCapteurQ7, ConductimetreMontreSonModeActuel) {
+    struct Cas {
+        const char* nom;
+        int32_t genre;
+        int32_t modeBranche;
+        int32_t identifiant;
+        int itemMontre;
+        int item;
+        bool change;
+    };
+    const Cas cas[] = {
+        {"conductance, garde", CS_Conductance, -1, 801, 0, 0, false},
+        {"conductance, passe en conductivité", CS_Conductance, 0, 801, 0, 1, true},
+        {"branché en conductivité, garde", CS_Conductance, 1, 1057, 1, 1, false},
+        {"conductivité, passe en conductance", CS_Conductivite, -1, 1057, 1, 0, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ChoixModeFait = {};
+        Brancher(CS_Aucun);
+        OleCheck(outilscarte::Acquisition()->Set_ModeKRZ(kSlot, WB_FALSE));
+        EXPECT_EQ(Brancher(c.genre, c.modeBranche), c.identifiant);
+        int montre = -2;
+        bool change = !c.change;
+        Pendant([&] { change = TFicheChoixCptQ7::ChoixKRZ(kEntree); },
+                {{"FicheChoixCptQ7", ChoisitItem(c.item, &montre)}});
+        EXPECT_EQ(montre, c.itemMontre);
+        EXPECT_EQ(ModeSimule(), TFicheChoixCptQ7::ModeDeLItem(CMQ_KRZ, c.item));
+        EXPECT_EQ(change, c.change);
+        WordBool krz = WB_FALSE;
+        OleCheck(outilscarte::Acquisition()->Get_ModeKRZ(kSlot, &krz));
+        EXPECT_NE(krz, WB_FALSE);
+    }
+}
+
 TEST_F(ChoixModeCapteurQ7, JaugeDuCapteurDeForce) {
     struct Cas {
         double jauge;

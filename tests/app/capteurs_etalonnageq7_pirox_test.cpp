@@ -61,7 +61,8 @@ TEST_F(EtalonnageQ7Pirox, ConductimeterCalibratedThenZeroConductanceRefused) {
                                  std::chrono::seconds(180));
     EXPECT_EQ(r2.find("délai dépassé"), std::string::npos) << r2;
     EXPECT_EQ(r2.find(": absent"), std::string::npos) << r2;
-    EXPECT_EQ(DerniereLigne(r2, "choix-mode"), "choix-mode KRZ-Q7 | RadioGroupKRZ | 0") << r2;
+    // The window opens on the mode the sensor holds.
+    EXPECT_EQ(DerniereLigne(r2, "choix-mode"), "choix-mode KRZ-Q7 | RadioGroupKRZ | 1") << r2;
     const auto l2 = LignesDebutant(r2, "etalonnage-q7");
     ASSERT_EQ(l2.size(), 3u) << r2;
     EXPECT_EQ(l2[0].rfind("etalonnage-q7 absent", 0), 0u) << r2;

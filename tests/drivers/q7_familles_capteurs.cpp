@@ -35,6 +35,7 @@ TEST_F(FamillesCapteursQ7, IdentifiantParFamilleEtMode) {
         {CS_FROV, -1, 816, 1, 1072},   {CS_MOLK, -1, 804, 1, 1060},        {CS_PAVRI, -1, 1321, 4, 1833},
         {CS_PAVRI, 4, 1833, 2, 1321},  {CS_GRUMA, -1, 826, 2, 1338},       {CS_MIRVO, -1, 812, 0, 812},
         {CS_VUDEX, -1, 827, 0, 827},   {CS_CompteGouttes, -1, 806, 0, 806}, {CS_PAVRI, 1, 1321, 4, 1833},
+        {CS_Conductance, 1, 1057, 0, 801}, {CS_Conductivite, -1, 1057, 0, 801}, {CS_Conductivite, 0, 801, 1, 1057},
     };
     uint32_t serie = 0x00AB0000;
     for (const Cas& c : cas) {
