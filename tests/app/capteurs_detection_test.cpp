@@ -6,6 +6,10 @@
 #include "app/capteurs/fichebaseetalonnage.h"
 #include "app/capteurs/fichedetectioncapteur.h"
 #include "app/capteurs/ficheetalonnage.h"
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/main/fichegraphique.h"
+#include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
 #include "app/acquisition/outilscarte.h"
 #include "core/base/langue/i18n.h"
@@ -242,6 +246,41 @@ TEST_F(DetectionCapteurs, AutomaticCalibrationsFollowOneAnotherUnderTheirKeys) {
     Notifie(TexteDetection({"0", "0", "0", "0", "5"}, {"0", "0", "0", "0", "801"}));
     EXPECT_EQ(Journal, (std::vector<std::string>{"choix " + krz + " 4"}));
     EXPECT_TRUE(Liste().empty());
+}
+
+// A new sensor sets the graphs following the acquisition to the run's range; a sensor unplugged does not.
+TEST_F(DetectionCapteurs, NewSensorRecalibratesTheGraphs) {
+    fiche->CreationPlanDeTravail();
+    TManagerPlanDeTravail* plan = fiche->ManagerPlanDeTravail();
+    ASSERT_NE(plan, nullptr);
+    TFrameGraphique2D* g = plan->FournirGraphique(0)->FrameGraphique2D1;
+    g->FeuilleGraphique->FAbscisseTemporel = true;
+    Entrees({0});
+    PointsEtTe("100", "10 ms");
+    const double duree = f->EditDureeTotal->Value();
+    ASSERT_GT(duree, 0);
+    auto abscisse = [g] {
+        double xmin, xmax, a, b, c, d;
+        bool y2;
+        g->RecuperePlage(xmin, xmax, a, b, c, d, y2);
+        return std::pair<double, double>{xmin, xmax};
+    };
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> flags, ids;
+        std::pair<double, double> plage;
+    };
+    const Cas cas[] = {
+        {"branché", {"0", "0", "0", "0", "5"}, {"0", "0", "0", "0", "801"}, {0, duree}},
+        {"débranché", {"0", "0", "0", "0", "1"}, {"0", "0", "0", "0", "0"}, {-1, 1}},
+        {"inchangé", {"0", "0", "0", "0", "4"}, {"0", "0", "0", "0", "801"}, {-1, 1}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        g->AffectePlage(-1, 1, -5, 5, -5, 5, false, false);
+        Notifie(TexteDetection(c.flags, c.ids));
+        EXPECT_EQ(abscisse(), c.plage);
+    }
 }
 
 TEST_F(DetectionCapteurs, NoSecondAnalysisDuringAChoiceNorWhileClosing) {
