@@ -375,6 +375,27 @@ TEST_F(ChoixModeCapteurQ7, TableDesItemsEtDesModes) {
     EXPECT_EQ(TFicheChoixCptQ7::ModeDeLItem(CMQ_Pavri, 0), 2);
     EXPECT_EQ(TFicheChoixCptQ7::ItemDuMode(CMQ_Pavri, 0), -1);
     EXPECT_EQ(TFicheChoixCptQ7::ModeDeLItem(CMQ_DUMI, -1), -1);
+    // Every family with items, both ways: item k sends modes[k]; a mode of none of its items shows none.
+    struct Famille {
+        TChoixModeQ7 famille;
+        std::array<int, 2> modes;
+    };
+    const Famille familles[] = {{CMQ_GRUMAX, {0, 1}},   {CMQ_KRZ, {0, 1}},  {CMQ_Frov, {0, 1}}, {CMQ_VIRELMO, {0, 1}},
+                                {CMQ_DUMI, {0, 1}},     {CMQ_NOSK05_5, {0, 2}}, {CMQ_ECG, {0, 3}}, {CMQ_KIVO, {0, 1}},
+                                {CMQ_BOLRIN, {0, 2}},   {CMQ_Pavri, {2, 4}}};
+    for (const Famille& f : familles) {
+        SCOPED_TRACE(f.famille);
+        for (int item = 0; item < 2; ++item) {
+            EXPECT_EQ(TFicheChoixCptQ7::ModeDeLItem(f.famille, item), f.modes[static_cast<size_t>(item)]);
+            EXPECT_EQ(TFicheChoixCptQ7::ItemDuMode(f.famille, f.modes[static_cast<size_t>(item)]), item);
+        }
+        EXPECT_EQ(TFicheChoixCptQ7::ModeDeLItem(f.famille, 2), -1);
+        for (int mode = 0; mode < 5; ++mode) {
+            if (mode != f.modes[0] && mode != f.modes[1]) {
+                EXPECT_EQ(TFicheChoixCptQ7::ItemDuMode(f.famille, mode), -1) << mode;
+            }
+        }
+    }
     // Inputs without a smart sensor slot ask nothing.
     EXPECT_EQ(EmplacementCapteurQ7(2), -1);
     EXPECT_TRUE(Pendant([] { TFicheChoixCptQ7::ChoixDUMI(2); }, {}).empty());

@@ -3,6 +3,7 @@
 // choices, the calibration entries of "&Edition" and the automatic calibrations, one after the other.
 #include "app/capteurs/choixmodecapteur.h"
 #include "app/capteurs/etatetalonnage.h"
+#include "app/capteurs/fichechoixcptq7.h"
 #include "app/capteurs/fichebaseetalonnage.h"
 #include "app/capteurs/fichedetectioncapteur.h"
 #include "app/capteurs/ficheetalonnage.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -214,6 +216,44 @@ TEST_F(DetectionCapteurs, PhEntriesCaptionsAndPositions) {
     // The next detection resets the positions.
     Notifie(TexteDetection({"0"}, {"0"}));
     EXPECT_EQ(IndexMenuEtalonnagePH[1], -1);
+}
+
+// The pH or dissolved CO2 question renames the pH sensor's entry of "&Edition", at its place.
+TEST_F(DetectionCapteurs, PhQuestionRenamesTheSensorsEntry) {
+    TDemandeCapteurSimule kivo{1, CS_KIVO, 0.0};
+    if (controle->Carte().Detection().BoitierSimule(BS_Capteur, &kivo) != 1) GTEST_SKIP() << "pas de boîtier simulé";
+    // Input 0 makes the card identify the box's sensors.
+    outilscarte::IDFCapteur(0);
+    ASSERT_EQ(outilscarte::IDFCapteur(5), 820);
+    const auto choix = TChoixModeCapteur::Choix;
+    EnregistreChoixModesCapteurs();
+    TChoixModeCapteur::Choix = choix;
+    Notifie(TexteDetection({"0", "0", "0", "0", "0", "5"}, {"0", "0", "0", "0", "0", "820"}));
+    ASSERT_EQ(EntreesMenu().size(), 1u);
+    const int32_t index = IndexMenuEtalonnagePH[1];
+    ASSERT_EQ(index, Edition()->actions().size() - 1);
+    struct Cas {
+        int item;
+        int resultat;
+        const char* intitule;
+    };
+    for (const Cas& c : {Cas{1, 1, "CO2 dissous sur capteur 2"}, Cas{0, 2, "Capteur de pH sur capteur 2"}}) {
+        SCOPED_TRACE(c.intitule);
+        int r = 0;
+        EXPECT_TRUE(PendantFenetreModale<TFicheChoix_pH_CO2>([&] { r = TFicheChoix_pH_CO2::Execute(5); },
+                                                             [&](TFicheChoix_pH_CO2& f) {
+                                                                 f.findChild<QRadioButton*>(
+                                                                      "bsSkinRadioGroup1_" + QString::number(c.item))
+                                                                     ->setChecked(true);
+                                                                 f.bsSkinButton3->click();
+                                                             }));
+        EXPECT_EQ(r, c.resultat);
+        EXPECT_EQ(Edition()->actions().at(index)->text().toStdString(), c.intitule);
+    }
+    TChoixModeCapteur::ChoixPhCO2 = {};
+    TChoixModeCapteur::ReglageCO2 = {};
+    kivo.Genre = CS_Aucun;
+    controle->Carte().Detection().BoitierSimule(BS_Capteur, &kivo);
 }
 
 TEST_F(DetectionCapteurs, DropBenchSensorShowsItsSetting) {

@@ -206,6 +206,30 @@ TEST_F(FenetresEtalonnage, BaseWindowInstructionsTitleAndDashboard) {
     EXPECT_TRUE(f.isNull());
 }
 
+// The dashboard skips its readings exactly while a calibration window is open, two of them included.
+TEST_F(FenetresEtalonnage, DashboardHeldWhileACalibrationWindowIsOpen) {
+    TFicheTableauDeBord::Environnement().Lecture = [](int32_t, bool, double, int32_t) { return 1.0; };
+    Entrees({0});
+    TFicheTableauDeBord* t = TFicheTableauDeBord::Ouvre();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->EtalonnageEnCours);
+    QPointer<TFicheBaseEtalonnage> a = new TFicheBaseEtalonnage(nullptr, 4);
+    EXPECT_TRUE(t->EtalonnageEnCours);
+    QPointer<TFicheBaseEtalonnage> b = new TFicheBaseEtalonnage(nullptr, 5);
+    a->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(t->EtalonnageEnCours);
+    b->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(t->EtalonnageEnCours);
+    TFicheTableauDeBord::Environnement() = TFicheTableauDeBord::EnvironnementParDefaut();
+    TFicheTableauDeBord::FermetureAutorisee = true;
+    t->close();
+    delete t;
+    QCoreApplication::processEvents();
+}
+
 TEST_F(FenetresEtalonnage, BaseWindowClosesAtTheTickAfterItsSensorLeft) {
     ComPtr<ICapteur> krz = Capteur(kKRZQ7);
     ASSERT_TRUE(krz);
