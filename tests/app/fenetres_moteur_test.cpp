@@ -18,8 +18,7 @@
 #include "app/widgets/vrled.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionlocal.h"
-#include "tests/acquisition/fixtures/carte_factice.h"
-#include "tests/app/application_test.h"
+#include "tests/app/carte_factice_homr.h"
 #include "tests/core/config_environnement.h"
 
 #include <QAction>
@@ -48,34 +47,13 @@ bool Attends(const std::function<bool()>& condition, int ms = 5000) {
     return condition();
 }
 
-class FenetresModuleMoteur : public EnvironnementConfig {
+class FenetresModuleMoteur : public FicheSurCarteFacticeHOMR {
 protected:
     void SetUp() override {
-        EnvironnementConfig::SetUp();
-        AssureApplication();
-        ChargeConfigurations(
-            [](TConfiguration_Fonction_Local& l) {
-                l.SetValue(FctL_DLL_HOMR, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
-            },
-            "PiroxKordavi");
-        TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
-            Messages.push_back(texte);
-            return reponse::Oui;
-        });
-        fiche = std::make_unique<TFicheMainBase>();
-        controle = fiche->ControleAcquisition();
-        ASSERT_NE(controle, nullptr);
-        controle->PremierAffichage();
-        factice = ComPtr<ICarte>(GetInstanceCarte()).As<ICarteFactice>();
-        ASSERT_TRUE(factice);
+        FicheSurCarteFacticeHOMR::SetUp();
+        if (HasFatalFailure()) return;
         OleCheck(factice->RegleHOMR(WB_TRUE, WB_TRUE, WB_FALSE));
         OleCheck(factice->VideJournal());
-    }
-    void TearDown() override {
-        factice = nullptr;
-        fiche.reset();
-        TQuestionneur::InstalleRepondeur({});
-        EnvironnementConfig::TearDown();
     }
     std::vector<std::string> Journal() {
         std::vector<std::string> j;
@@ -83,10 +61,6 @@ protected:
         OleCheck(factice->VideJournal());
         return j;
     }
-    std::unique_ptr<TFicheMainBase> fiche;
-    TControleAcquisition* controle = nullptr;
-    ComPtr<ICarteFactice> factice;
-    std::vector<std::string> Messages;
 };
 
 TEST_F(FenetresModuleMoteur, PorteNANDSuitLesEtats) {

@@ -3,14 +3,8 @@
 // (the box was loaded with the pulses the frame asked for); the motor edition's brake frame builds
 // output 0 from its points and keeps them in the document; the stepper-motor module's frame, on the
 // acquisition tests' card standing in for the board, chooses its signals and prepares a run.
-#include "core/program/configurationfonctionlocal.h"
-#include "core/program/configurations.h"
-#include "core/program/lignecommande.h"
-#include "core/program/nomsprocessus.h"
-#include "tests/acquisition/fixtures/carte_factice.h"
+#include "tests/app/carte_factice_homr.h"
 #include "tests/app/programme_scripte.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -51,19 +45,7 @@ TEST_F(FramesEditionPirox, ConsigneDuFreinGardeeAvecLeDocument) {
 
 TEST_F(FramesEditionPirox, ModulePasAPasSurLaPlatine) {
     // The computer's own settings name the acquisition tests' card as the board's driver.
-    TLigneCommande ligne;
-    ligne.NomFNL = "PiroxKordavi";
-    TEnvironnement env;
-    env.Home = tmp.Chemin();
-    env.XdgConfigHome = tmp / "config";
-    env.XdgDataHome = tmp / "data";
-    env.TmpDir = tmp.Chemin();
-    const TNomsProcessus n = TNomsProcessus::Forme(kPirox, ligne, env);
-    std::filesystem::create_directories(n.RepertoireOptions);
-    {
-        TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
-        l.SetValue(FctL_DLL_HOMR, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
-    }
+    DeclareCarteFacticeHOMR(kPirox, tmp.Chemin());
     const std::string r = Lance("menu Traitements|Selection des signaux|Rotation du moteur\n"
                                 "controle Sens1 1\nacquisition\nkordavi\nrapport\nquitte\n",
                                 std::chrono::seconds(120), {{"PIROX_PLATINE_FACTICE", "1 0"}}, "1280x1024x24",

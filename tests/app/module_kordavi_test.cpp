@@ -10,8 +10,7 @@
 #include "app/main/questionneur.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionlocal.h"
-#include "tests/acquisition/fixtures/carte_factice.h"
-#include "tests/app/application_test.h"
+#include "tests/app/carte_factice_homr.h"
 #include "tests/core/config_environnement.h"
 
 #include <QAction>
@@ -192,41 +191,16 @@ TEST_F(FrameKORDAVISeule, TouchesDeLaSequence) {
 }
 
 // The main window of the stepper-motor module over the acquisition tests' card answering as the board.
-class ModuleKORDAVI : public EnvironnementConfig {
+class ModuleKORDAVI : public FicheSurCarteFacticeHOMR {
 protected:
     void SetUp() override {
-        EnvironnementConfig::SetUp();
-        AssureApplication();
-        ChargeConfigurations(
-            [](TConfiguration_Fonction_Local& l) {
-                l.SetValue(FctL_DLL_HOMR, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
-            },
-            "PiroxKordavi");
-        TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
-            Vus.push_back(texte);
-            return reponse::Oui;
-        });
-        fiche = std::make_unique<TFicheMainBase>();
-        controle = fiche->ControleAcquisition();
-        ASSERT_NE(controle, nullptr);
-        controle->PremierAffichage();
+        FicheSurCarteFacticeHOMR::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(IndexCarteCourante(), IC_KaltoHOMR);
-        factice = ComPtr<ICarte>(GetInstanceCarte()).As<ICarteFactice>();
-        ASSERT_TRUE(factice);
         k = controle->FrameKORDAVI();
         ASSERT_NE(k, nullptr);
     }
-    void TearDown() override {
-        factice = nullptr;
-        fiche.reset();
-        TQuestionneur::InstalleRepondeur({});
-        EnvironnementConfig::TearDown();
-    }
-    std::unique_ptr<TFicheMainBase> fiche;
-    TControleAcquisition* controle = nullptr;
-    ComPtr<ICarteFactice> factice;
     TFrameKORDAVI* k = nullptr;
-    std::vector<std::string> Vus;
 };
 
 TEST_F(ModuleKORDAVI, PlatineSuivieEtAcquisitionPreparee) {

@@ -304,6 +304,11 @@ TEST_F(PlatineADDASimulee, ConversionsParModeEtLargeur) {
     const double attendus[] = {0, 128, 192, 224, 240, 248, 252, 254, 255};
     ASSERT_EQ(NbPoints(0), 9);
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(Y(0, k), attendus[k] * 5.1 / 255, 0.01) << k;
+    // By hand the start does nothing: no conversion, no result.
+    Entree(EntreeCible(100));
+    EXPECT_EQ(Conversion(TM_Manuelle), -1);
+    EXPECT_EQ(platine->MachineConvertion(), MC_Idle);
+    EXPECT_EQ(NbPoints(2), 0);
 }
 
 TEST_F(PlatineADDASimulee, RampeGardeLaValeurApresLeComparateur) {

@@ -1,14 +1,8 @@
 // The real program in the study-board edition under Xvfb, driven by its test script hook: it finds the
 // simulated RX4 box with the board on its ports, runs a ramp conversion from the acquisition command,
 // records the four curves, and gives them back after the document is saved, closed and reopened.
-#include "core/program/configurationfonctionlocal.h"
-#include "core/program/configurations.h"
-#include "core/program/lignecommande.h"
-#include "core/program/nomsprocessus.h"
-#include "tests/acquisition/fixtures/carte_factice.h"
+#include "tests/app/carte_factice_homr.h"
 #include "tests/app/programme_scripte.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -61,22 +55,45 @@ TEST_F(PlatinePirox, RampeSurLeBoitierSimule) {
     EXPECT_NEAR(Courbe(relu, "Résultat du CAN").second, resultat, 1e-9) << relu;
 }
 
+// A new document of the edition: the displays window bound to the board's first three curves, the
+// four curves on graph 1 with its ranges; the parameter panel's three pages (the output page holds the
+// DAC panel alone, the board in its manual DAC-only lesson). A new document lays it out again.
+TEST_F(PlatinePirox, DispositionEtPagesDuNouveauDocument) {
+    const std::string r = Lance("platine\ngraphe 1 rapport\ngraphe 1 annotations\n"
+                                "controle BoutonParametrageEmission\nplatine\n"
+                                "controle BoutonListeCourbes\nplatine\n"
+                                "controle BoutonParametrageAcquisition\nplatine\n"
+                                "reponse non\nmenu Fichier|Nouveau\nattends menus 20\nplatine\ngraphe 1 rapport\nquitte\n",
+                                std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find("message "), std::string::npos) << r;
+    const std::vector<std::string> dispositions = LignesDebutant(r, "platine disposition");
+    const std::vector<std::string> attendues = {
+        "platine disposition afficheurs 3 graphe 4 | page BoutonParametrageAcquisition dacseul 0 can 1 cna 1",
+        "platine disposition afficheurs 3 graphe 4 | page BoutonParametrageEmission dacseul 1 can 0 cna 1",
+        "platine disposition afficheurs 3 graphe 4 | page BoutonListeCourbes dacseul 1 can 0 cna 0",
+        "platine disposition afficheurs 3 graphe 4 | page BoutonParametrageAcquisition dacseul 0 can 1 cna 1",
+        "platine disposition afficheurs 3 graphe 4 | page BoutonParametrageAcquisition dacseul 0 can 1 cna 1"};
+    EXPECT_EQ(dispositions, attendues) << r;
+    // The board: present, idle; manual on the output page, back to its lesson values in a new document.
+    const std::vector<std::string> etats = LignesDebutant(r, "platine present");
+    ASSERT_EQ(etats.size(), 5u) << r;
+    EXPECT_EQ(etats[0], "platine present 1 etat 0 mode 2 algorithme 1") << r;
+    EXPECT_EQ(etats[1], "platine present 1 etat 0 mode 0 algorithme 1") << r;
+    EXPECT_EQ(etats[4], "platine present 1 etat 0 mode 2 algorithme 1") << r;
+    const std::vector<std::string> graphes = LignesDebutant(r, "graphe 1 | x");
+    ASSERT_EQ(graphes.size(), 2u) << r;
+    for (const std::string& g : graphes) EXPECT_EQ(g.rfind("graphe 1 | x 0 10 | y -2 5.5 | y2 -0.2 5.7 | outils", 0), 0u) << r;
+    EXPECT_EQ(DerniereLigne(r, "graphe 1 courbes"), "graphe 1 courbes | EA0 | EA1 | Résultat du CAN | Comparateur") << r;
+    // Each curve of the new document empty but its first point, none of the result.
+    for (const char* nom : {"EA0", "EA1", "Comparateur"})
+        EXPECT_EQ(DerniereLigne(r, std::string("platine courbe ") + nom + " ").find(" absente"), std::string::npos) << r;
+}
+
 // The motor module's windows open from their menu items in the real program, on the acquisition
 // tests' card standing in for the stepper-motor board (the computer's own settings name it).
 TEST_F(PlatinePirox, FenetresDuModuleMoteur) {
-    TLigneCommande ligne;
-    ligne.NomFNL = "PiroxKordavi";
-    TEnvironnement env;
-    env.Home = tmp.Chemin();
-    env.XdgConfigHome = tmp / "config";
-    env.XdgDataHome = tmp / "data";
-    env.TmpDir = tmp.Chemin();
-    const TNomsProcessus n = TNomsProcessus::Forme(kPirox, ligne, env);
-    std::filesystem::create_directories(n.RepertoireOptions);
-    {
-        TConfiguration_Fonction_Local l(n.NomBase, n.FichierChr, FichierDeclarations(n, ".cfl"));
-        l.SetValue(FctL_DLL_HOMR, TVariantConfig(std::string(CHEMIN_CARTE_FACTICE)));
-    }
+    DeclareCarteFacticeHOMR(kPirox, tmp.Chemin());
     const std::map<std::string, std::string> platine{{"PIROX_PLATINE_FACTICE", "1 0"}};
     const std::string r = Lance("menu Fenêtres|Animation du moteur\nouverte FicheAnimationMoteur\n"
                                 "menu Traitements|Rotation libre du moteur\nouverte FicheRotationLibre\nquitte\n",

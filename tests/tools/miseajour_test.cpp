@@ -239,6 +239,16 @@ TEST_F(MiseAJourQ7Test, UnBlocQuiNeSeRelitPasEstUnEchec) {
     EXPECT_EQ(l[l.size() - 2], kEchec);
     EXPECT_EQ(l.back(), kInvite);
     EXPECT_EQ(sortie.str().find("effectuee"), std::string::npos);
+    // The flash left as the box read it back: the image but the one byte the box changed.
+    const std::vector<uint8_t> image = Octets(Image(2));
+    const std::vector<uint8_t>& flash = boite->Flash();
+    ASSERT_EQ(flash.size(), image.size());
+    std::vector<size_t> differents;
+    for (size_t i = 0; i < image.size(); ++i)
+        if (flash[i] != image[i]) differents.push_back(i);
+    ASSERT_EQ(differents.size(), 1u);
+    EXPECT_EQ(differents[0] % 512, 17u);
+    EXPECT_EQ(flash[differents[0]], image[differents[0]] ^ 0x5A);
 }
 
 // A box lost halfway: the run ends in failure within its bounds.
@@ -262,6 +272,7 @@ TEST_F(MiseAJourQ7Test, UnBoitierQuiSeTaitEstUnEchec) {
     tampon.ApresDixBlocs = [this] { boite->Debrancher(); };
     std::ostream flux(&tampon);
     std::istringstream entree("");
+    const std::vector<uint8_t> avant = boite->Flash();
     const uint64_t debut = horloge.MicroSecondes();
     EXPECT_EQ(MiseAJourQ7({Image(4), "3.15", "Kalto-Q7"}, false, flux, entree), 1);
     const std::vector<std::string> l = Lignes(tampon.str());
@@ -270,6 +281,12 @@ TEST_F(MiseAJourQ7Test, UnBoitierQuiSeTaitEstUnEchec) {
     EXPECT_EQ(l.back(), kInvite);
     // Simulated time: bounded by the exchanges' bound, not by 94 echo time-outs.
     EXPECT_LT(horloge.MicroSecondes() - debut, 10'000'000u * 5);
+    // The flash as the box had it when it went: the ten blocks it took, the old firmware after them.
+    const std::vector<uint8_t> image = Octets(Image(4));
+    const std::vector<uint8_t>& flash = boite->Flash();
+    ASSERT_EQ(flash.size(), image.size());
+    EXPECT_TRUE(std::equal(flash.begin(), flash.begin() + 10 * 512, image.begin()));
+    EXPECT_TRUE(std::equal(flash.begin() + 10 * 512, flash.end(), avant.begin() + 10 * 512));
 }
 
 TEST_F(MiseAJourQ7Test, SansBoitierNiLigneDeDetection) {
@@ -298,6 +315,20 @@ TEST_F(MiseAJourQ7Test, UneVersionIlliblePasDIssueNiDInvite) {
     EXPECT_EQ(out.str().find(kInvite), std::string::npos);
     EXPECT_EQ(out.str().find("Erreur lors"), std::string::npos);
     EXPECT_FALSE(FlashEcrite());
+}
+
+// A tool carrying no image refuses before the box is opened: its text alone, no outcome, no prompt.
+TEST_F(MiseAJourQ7Test, SansFirmwareJointLeBoitierNEstPasOuvert) {
+    std::ofstream(dossier / "nu", std::ios::binary) << kNu;
+    boite->EffacerJournal();
+    boite->EffacerCommandes();
+    std::ostringstream out;
+    std::istringstream in("\n");
+    const char* argv[] = {"update", "force"};
+    EXPECT_EQ(ProgrammeMiseAJour(2, argv, (dossier / "nu").string(), out, in), 1);
+    EXPECT_EQ(Lignes(out.str()), std::vector<std::string>{"Aucun firmware joint a ce programme"});
+    EXPECT_TRUE(boite->Journal().empty());
+    EXPECT_TRUE(boite->Commandes().empty());
 }
 
 namespace {
