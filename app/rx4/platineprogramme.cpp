@@ -285,7 +285,11 @@ void NouveauDocumentPlatine(TFicheMainBase& fiche, bool aTotalite) {
     TPlatineADDA* p = PlatineADDA();
     // A document about to be read brings its own curves: the board finds them once it is read.
     if (!p || !aTotalite) return;
-    fiche.Execute([&fiche, p] { LeconNeuve(fiche, *p); });
+    // The board read at once: the panels never show it absent until the next poll.
+    fiche.Execute([&fiche, p] {
+        LeconNeuve(fiche, *p);
+        p->LectureEtatVorsa(false);
+    });
 }
 
 void DocumentLuPlatine(TFicheMainBase& fiche) {

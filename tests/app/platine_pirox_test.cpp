@@ -63,10 +63,14 @@ TEST_F(PlatinePirox, DispositionEtPagesDuNouveauDocument) {
                                 "controle BoutonParametrageEmission\nplatine\n"
                                 "controle BoutonListeCourbes\nplatine\n"
                                 "controle BoutonParametrageAcquisition\nplatine\n"
-                                "reponse non\nmenu Fichier|Nouveau\nattends menus 20\nplatine\ngraphe 1 rapport\nquitte\n",
+                                "reponse non\nmenu Fichier|Nouveau\nattends menus 20\nplatine\ngraphe 1 rapport\n"
+                                "quitte\n",
                                 std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
-    EXPECT_EQ(r.find("message "), std::string::npos) << r;
+    // A change of page is a change of the document.
+    EXPECT_EQ(LignesDebutant(r, "message "),
+              std::vector<std::string>{"message Voulez-vous enregistrer le travail précédent ?"})
+        << r;
     const std::vector<std::string> dispositions = LignesDebutant(r, "platine disposition");
     const std::vector<std::string> attendues = {
         "platine disposition afficheurs 3 graphe 4 | page BoutonParametrageAcquisition dacseul 0 can 1 cna 1",
@@ -83,11 +87,17 @@ TEST_F(PlatinePirox, DispositionEtPagesDuNouveauDocument) {
     EXPECT_EQ(etats[4], "platine present 1 etat 0 mode 2 algorithme 1") << r;
     const std::vector<std::string> graphes = LignesDebutant(r, "graphe 1 | x");
     ASSERT_EQ(graphes.size(), 2u) << r;
-    for (const std::string& g : graphes) EXPECT_EQ(g.rfind("graphe 1 | x 0 10 | y -2 5.5 | y2 -0.2 5.7 | outils", 0), 0u) << r;
-    EXPECT_EQ(DerniereLigne(r, "graphe 1 courbes"), "graphe 1 courbes | EA0 | EA1 | Résultat du CAN | Comparateur") << r;
-    // Each curve of the new document empty but its first point, none of the result.
-    for (const char* nom : {"EA0", "EA1", "Comparateur"})
-        EXPECT_EQ(DerniereLigne(r, std::string("platine courbe ") + nom + " ").find(" absente"), std::string::npos) << r;
+    for (const std::string& g : graphes)
+        EXPECT_EQ(g.rfind("graphe 1 | x 0 10 | y -2 5.5 | y2 -0.2 5.7 | outils", 0), 0u) << r;
+    EXPECT_EQ(DerniereLigne(r, "graphe 1 courbes"), "graphe 1 courbes | EA0 | EA1 | Résultat du CAN | Comparateur")
+        << r;
+    // The new document holds the board's four curves, empty.
+    const std::vector<std::string> courbes = LignesDebutant(r, "platine courbe ");
+    ASSERT_GE(courbes.size(), 4u) << r;
+    EXPECT_EQ(std::vector<std::string>(courbes.end() - 4, courbes.end()),
+              (std::vector<std::string>{"platine courbe EA0 0 nan", "platine courbe EA1 0 nan",
+                                        "platine courbe Résultat du CAN 0 nan", "platine courbe Comparateur 0 nan"}))
+        << r;
 }
 
 // The motor module's windows open from their menu items in the real program, on the acquisition
