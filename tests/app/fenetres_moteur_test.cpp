@@ -6,6 +6,7 @@
 #include "app/acquisition/ficherotationlibre.h"
 #include "app/acquisition/framekordavi.h"
 #include "app/main/controleacquisition.h"
+#include "app/main/crochetsqt.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/menuprincipal.h"
@@ -14,6 +15,7 @@
 #include "app/rx4/framecan.h"
 #include "app/rx4/framecna.h"
 #include "app/rx4/platineadda.h"
+#include "app/rx4/platineprogramme.h"
 #include "app/widgets/afficheurdigital.h"
 #include "app/widgets/vrled.h"
 #include "core/program/cartes.h"
@@ -23,12 +25,14 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +298,48 @@ TEST_F(MenusAutresEditions, ModuleMoteurCacheEtPlatineVisible) {
         EXPECT_EQ(PlatineADDAExistante(), nullptr);
         LibereConfigurations();
     }
+}
+
+// Escape tapped while the program's board converts: the conversion ends at the next pause, idle, with
+// no result point, and the window no longer counts the board as acquiring.
+TEST_F(MenusAutresEditions, EchapPendantUneConversionDeLaPlatine) {
+    ChargeConfigurations({}, "PiroxVorsa");
+    fiche = std::make_unique<TFicheMainBase>();
+    fiche->ControleAcquisition()->PremierAffichage();
+    TPlatineADDA* p = PlatineADDAExistante();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->Present());
+    p->SetVitesse(50);
+    InstalleCrochetsQt();
+    int pressions = 0;
+    bool enAcquisition = false;
+    QTimer echap;
+    echap.setInterval(10);
+    QObject::connect(&echap, &QTimer::timeout, [&] {
+        if (p->MachineConvertion() != MC_EnCours || pressions > 0) return;
+        ++pressions;
+        enAcquisition = fiche->fFlag_Acquisition;
+        QKeyEvent appui(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(fiche.get(), &appui);
+        QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(fiche.get(), &relache);
+    });
+    echap.start();
+    EXPECT_TRUE(ActionAcquisitionPlatine());
+    echap.stop();
+    RetireCrochetsQt();
+    EXPECT_EQ(pressions, 1);
+    EXPECT_TRUE(enAcquisition);
+    EXPECT_EQ(p->MachineConvertion(), MC_Idle);
+    EXPECT_FALSE(fiche->fFlag_Acquisition);
+    EXPECT_EQ(p->CompteurPointOK(), 0);
+    int32_t resultats = -1, mesures = -1;
+    OleCheck(p->CourbeCAN()->NbData(&resultats));
+    OleCheck(p->CourbeEA0()->NbData(&mesures));
+    EXPECT_EQ(resultats, 0);
+    // A whole conversion measures nine points.
+    EXPECT_GE(mesures, 1);
+    EXPECT_LT(mesures, 9);
 }
 
 } // namespace
