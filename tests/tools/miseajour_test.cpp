@@ -381,6 +381,8 @@ TEST_F(DossierTest, LOutilReelSurLeBoitierSimule) {
     ASSERT_TRUE(fs::exists(nu));
     const fs::path outil = dossier / "Update_Kalto-Q7_3.15";
     JoindreFirmware(nu.string(), Image(9), "3.15", "Kalto-Q7", outil.string());
+    const fs::path illisible = dossier / "Update_Kalto-Q7_3.x5";
+    JoindreFirmware(nu.string(), Image(9), "3.x5", "Kalto-Q7", illisible.string());
     const fs::path temporaire = dossier / "tmp";
     fs::create_directories(temporaire);
     const std::string tmp = "TMPDIR=" + temporaire.string();
@@ -405,6 +407,9 @@ TEST_F(DossierTest, LOutilReelSurLeBoitierSimule) {
         {"incompatible même forcé", outil, {"force"}, "Q7B:3.10", &ligne, 0,
          {"KaltoQ7B detectee", kIncompatible, kInvite}},
         {"sans firmware joint", nu, {}, "Q7+2MHz:3.10", &ligne, 1, {"Aucun firmware joint a ce programme"}},
+        // Its text alone, the box left untouched: no outcome, no prompt.
+        {"version illisible", illisible, {}, "Q7+2MHz:3.10", &ligne, 1,
+         {"Version de firmware illisible : \"3.x5\""}},
     };
     for (const Cas& k : cas) {
         const TResultatProcessus r =
