@@ -372,6 +372,44 @@ TEST_F(DetectionCapteurs, CalibrationEntryClickReadsTheCardThenChoosesTheModeThe
     EXPECT_TRUE(Journal.empty()) << ::testing::PrintToString(Journal);
 }
 
+// The click makes the acquisition library look for sensors before anything else: the conductimeter
+// the card now reports on input 4, which the library had not seen yet, has its curve's name on the
+// input by the time its mode is asked.
+TEST_F(DetectionCapteurs, CalibrationEntryClickLooksForSensorsBeforeTheChoice) {
+    ChargeRX4();
+    Configuration_Fonction_Reseau()->SetValue(Fct_Afficher_Etalonnage_KRZQ7, TVariantConfig(false));
+    TGestionEtalonnage::EnregistreClasse(
+        {"TFicheEtalonnageKRZ_Q7", [](QWidget* o, int32_t e) { return new TFicheBaseEtalonnage(o, e); }});
+    IManagerAcquisition* m = fiche->GestionManager()->FManagerAcquisition.Get();
+    Notifie(TexteDetection({"0", "0", "0", "0", "5"}, {"0", "0", "0", "0", "801"}));
+    const std::vector<QAction*> entrees = FicheDetectionCapteurExistante()->EntreesEtalonnage();
+    ASSERT_EQ(entrees.size(), 1u);
+    OleCheck(Factice->SetIdCapteur(4, 801));
+    PendantChoix = [this] {
+        std::string nom;
+        OleCheck(outilscarte::Entree(4)->Get_Nom(&nom));
+        Journal.push_back("nom " + nom);
+    };
+    Journal.clear();
+    OleCheck(m->Set_DetectionCapteurActive(WB_TRUE));
+    QTimer t;
+    t.setInterval(10);
+    QObject::connect(&t, &QTimer::timeout, [this] { FermeEtalonnage(); });
+    t.start();
+    entrees[0]->trigger();
+    t.stop();
+    OleCheck(m->Set_DetectionCapteurActive(WB_FALSE));
+    ASSERT_GE(Journal.size(), 3u) << ::testing::PrintToString(Journal);
+    for (const std::string& j : Journal) {
+        if (j.rfind("nom ", 0) == 0) {
+            EXPECT_EQ(j, "nom Sigma");
+        }
+    }
+    const std::string krz = std::to_string(static_cast<int>(TChoixMode::KRZ));
+    EXPECT_EQ(std::vector<std::string>(Journal.end() - 3, Journal.end()),
+              (std::vector<std::string>{"choix " + krz + " 4", "nom Sigma", "dediee 4"}));
+}
+
 // The edition with the nerve study: its menu item follows the nerve sensors found.
 class DetectionCapteursNerf : public DetectionCapteurs {
 protected:
