@@ -93,12 +93,6 @@ protected:
         return r;
     }
     QMenu* Edition() { return fiche->MenuPrincipal()->Menu("&Edition"); }
-    ComPtr<ICapteur> Capteur(const char* guid) {
-        ComPtr<ICapteur> c;
-        OleCheck(fiche->GestionManager()->FManagerCapteur()->RetrouveCapteurEx(TFctGuid::StringToGuidSecurise(guid),
-                                                                                c.Put()));
-        return c;
-    }
     bool ModeKRZ(int32_t canal) {
         WordBool v = WB_FALSE;
         OleCheck(fiche->GestionManager()->FManagerAcquisition->Get_ModeKRZ(canal, &v));

@@ -67,12 +67,6 @@ protected:
         PanneauFenetre::TearDown();
     }
 
-    ComPtr<ICapteur> Capteur(const char* guid) {
-        ComPtr<ICapteur> c;
-        OleCheck(fiche->GestionManager()->FManagerCapteur()->RetrouveCapteurEx(TFctGuid::StringToGuidSecurise(guid),
-                                                                                c.Put()));
-        return c;
-    }
     // The sensor of that GUID reported by the card on the input, with that hardware identifier.
     ComPtr<ICapteur> Branche(const char* guid, int32_t entree, int32_t id) {
         ComPtr<ICapteur> c = Capteur(guid);

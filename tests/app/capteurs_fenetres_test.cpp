@@ -36,12 +36,6 @@ protected:
         TFicheBaseEtalonnage::DossierAideEtalonnage = {};
         PanneauFenetre::TearDown();
     }
-    ComPtr<ICapteur> Capteur(const char* guid) {
-        ComPtr<ICapteur> c;
-        OleCheck(fiche->GestionManager()->FManagerCapteur()->RetrouveCapteurEx(TFctGuid::StringToGuidSecurise(guid),
-                                                                                c.Put()));
-        return c;
-    }
     // Two points taken at the readings given, with the values typed.
     static void DeuxPoints(TFicheEtalonnage& f, double a1, const char* v1, double a2, const char* v2) {
         TFicheEtalonnage::Lecture = [a1](int32_t) { return a1; };
@@ -50,18 +44,6 @@ protected:
         TFicheEtalonnage::Lecture = [a2](int32_t) { return a2; };
         f.SpinEditVal2->setText(v2);
         f.BoutonAcquerir2->click();
-    }
-    static std::string Coefficients(ICapteur& c, bool inverse) {
-        int32_t n = 0;
-        OleCheck(inverse ? c.Get_NbCoeffInverse(&n) : c.Get_NbCoeff(&n));
-        std::string r;
-        for (int32_t i = 0; i < n; ++i) {
-            std::string nom;
-            double v = 0;
-            OleCheck(inverse ? c.Get_CoeffInverse(i, &nom, &v) : c.Get_Coeff(i, &nom, &v));
-            r += nom + "=" + QString::number(v).toStdString() + ";";
-        }
-        return r;
     }
 };
 

@@ -96,8 +96,9 @@ TEST_F(CaptureEnregistrement, CopieAnnuleeOuEchoueeDocumentEnregistre) {
     const std::string doc = Chemin("essai" + SuffixeDocument()), copie = doc + ".avi";
     const std::string echec = MsgErreurLorsCopieFichierVideo(), succes = MsgFichierEnregistreAvecSucces();
 
-    // Kept beside the document with all its frames.
-    Acquiert(c, "200");
+    // Kept beside the document with all its frames. Three seconds of run: even a loaded machine records
+    // more frames than the copy needs.
+    Acquiert(c, "600");
     const int64_t n = Images(c.Data().fNomFichierLecture);
     ASSERT_GT(n, 3);
     ASSERT_TRUE(fiche->Save(doc, true));
@@ -157,7 +158,7 @@ TEST_F(CaptureEnregistrement, CopieAnnuleeFaiteAuSuivant) {
     ASSERT_NE(avance, nullptr);
     TFicheCaptureVideo& c = *avance->FicheCaptureVideo();
     const std::string doc = Chemin("suivant" + SuffixeDocument()), copie = doc + ".avi";
-    Acquiert(c, "200");
+    Acquiert(c, "600");
     const int64_t n = Images(c.Data().fNomFichierLecture);
     ASSERT_GT(n, 3);
     c.OnProgression = [&c](int64_t fait, int64_t) {

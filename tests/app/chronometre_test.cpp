@@ -226,11 +226,11 @@ TEST_F(ChronometreAcquisition, StopTermineLAcquisition) {
     bool enCours = false, enMarche = false, secours = false;
     // The timers die with the test.
     QObject garde;
-    // An XY run only ends when stopped: "Stop" once the run is under way, however long it takes to
-    // start.
+    // An XY run only ends when stopped: "Stop" once the run is under way and has its first point,
+    // however long that takes on a loaded machine.
     QTimer guet;
     QObject::connect(&guet, &QTimer::timeout, [&] {
-        if (!fiche->AcqusitionEnCours) return;
+        if (!fiche->AcqusitionEnCours || NbPoints(IDFCourbe(1)) <= 0) return;
         guet.stop();
         QTimer::singleShot(600, &garde, [&] {
             enCours = fiche->AcqusitionEnCours;

@@ -126,18 +126,6 @@ protected:
         outilscarte::IDFCapteur(0);
         return ok;
     }
-    static std::string Coefficients(ICapteur& c, bool inverse) {
-        int32_t n = 0;
-        OleCheck(inverse ? c.Get_NbCoeffInverse(&n) : c.Get_NbCoeff(&n));
-        std::string r;
-        for (int32_t i = 0; i < n; ++i) {
-            std::string nom;
-            double v = 0;
-            OleCheck(inverse ? c.Get_CoeffInverse(i, &nom, &v) : c.Get_Coeff(i, &nom, &v));
-            r += nom + "=" + QString::number(v, 'g', 12).toStdString() + ";";
-        }
-        return r;
-    }
     int32_t fSlotBranche = -1;
 };
 
@@ -309,8 +297,8 @@ TEST_F(EtalonnageCompteGouttes, FermerMakesTheSensorLinearOnTheRX4Box) {
     std::string formule;
     OleCheck(c->Get_Formule(&formule));
     EXPECT_EQ(formule, "x*Ampli+Décalage");
-    EXPECT_EQ(Coefficients(*c, false), "Ampli=0.0005;Décalage=0;");
-    EXPECT_EQ(Coefficients(*c, true), "Ampli=0.0005;Décalage=0;");
+    EXPECT_EQ(Coefficients(*c, false, 12), "Ampli=0.0005;Décalage=0;");
+    EXPECT_EQ(Coefficients(*c, true, 12), "Ampli=0.0005;Décalage=0;");
     EXPECT_EQ(Configuration_Fonction_Reseau()->GetValueDouble(Fct_VolumeGoute), 500);
     OleCheck(Factice->SetIdCapteur(2, 0));
 }
@@ -520,9 +508,9 @@ TEST_F(EtalonnageAccelerometre, StillFacesAreRecordedOnTheThirdStableTickAndBoth
         return "Ampli=" + QString::number(a, 'g', 12).toStdString() + ";Décalage=" +
                QString::number(d, 'g', 12).toStdString() + ";";
     };
-    EXPECT_EQ(Coefficients(*x, false), attendu(ax, 1 - ax * 3.12));
-    EXPECT_EQ(Coefficients(*x, true), attendu(ax, 1 - ax * 3.12));
-    EXPECT_EQ(Coefficients(*y, false), attendu(ay, 1 - ay * 3.00));
+    EXPECT_EQ(Coefficients(*x, false, 12), attendu(ax, 1 - ax * 3.12));
+    EXPECT_EQ(Coefficients(*x, true, 12), attendu(ax, 1 - ax * 3.12));
+    EXPECT_EQ(Coefficients(*y, false, 12), attendu(ay, 1 - ay * 3.00));
     WordBool lineaire = WB_FALSE;
     OleCheck(y->Get_Lineaire(&lineaire));
     EXPECT_TRUE(lineaire);
@@ -539,7 +527,7 @@ TEST_F(EtalonnageAccelerometre, CoefficientThatIsNotFiniteIsRefused) {
     ComPtr<ICapteur> x = Capteur(kAccelerometre);
     ASSERT_TRUE(x);
     OleCheck(x->Set_IDF(4000));
-    const std::string avant = Coefficients(*x, false);
+    const std::string avant = Coefficients(*x, false, 12);
     Vus.clear();
     EXPECT_TRUE(Ouvre<TFicheEtalonnageAccelerometre>(x.Get(), 0, [&](TFicheEtalonnageAccelerometre& f) {
         f.Timer1.stop();
@@ -553,7 +541,7 @@ TEST_F(EtalonnageAccelerometre, CoefficientThatIsNotFiniteIsRefused) {
     }));
     ASSERT_EQ(Vus.size(), 1u);
     EXPECT_NE(Vus[0].find(i18n::_("Etalonnage impossible")), std::string::npos) << Vus[0];
-    EXPECT_EQ(Coefficients(*x, false), avant);
+    EXPECT_EQ(Coefficients(*x, false, 12), avant);
 }
 
 TEST_F(EtalonnageAccelerometre, TwoInputsReadTogetherKeepTheChannelOrder) {

@@ -24,8 +24,10 @@ long long Ecoule(const std::string& rapport) {
 
 TEST_F(OutilsBoitierPirox, ChronometreEtMarqueursEnregistres) {
     const std::string doc = tmp / "marqueurs.pirox";
+    // The two presses far apart in the five-second run: a loaded machine that delivers the points in
+    // bursts still sees the run's time move between them.
     const std::string avant = Lance("menu Outils|Chronomètre\nentrees 0\nte 10 ms\npoints 500\n"
-                                    "touche F12 300 acquisition\ntouche F12 900 acquisition\n"
+                                    "touche F12 300 acquisition\ntouche F12 2500 acquisition\n"
                                     "chronometre depart-acquisition\nrapport\nchronometre\nmarqueurs\n"
                                     "menu Edition|Marqueurs d'acquisition\n"
                                     "controle ListBoxMarqueurAcquisition 0\ncontrole EditNom Premier appui\n"

@@ -20,6 +20,7 @@
 #include "core/program/document/fichierdocument.h"
 #include "app/graph/servicesgraphe.h"
 #include "shared/affichages.h"
+#include "shared/capteurs.h"
 #include "shared/courbes.h"
 #include "core/program/configurationfonctionlocal.h"
 #include "tests/acquisition/fixtures/carte_factice.h"
@@ -158,6 +159,26 @@ protected:
         int32_t n = 0;
         OleCheck(y->NbDataSansNan(&n));
         return n;
+    }
+    // A sensor of the sensors' manager, by its GUID.
+    ComPtr<ICapteur> Capteur(const char* guid) {
+        ComPtr<ICapteur> c;
+        OleCheck(fiche->GestionManager()->FManagerCapteur()->RetrouveCapteurEx(TFctGuid::StringToGuidSecurise(guid),
+                                                                                c.Put()));
+        return c;
+    }
+    // A sensor's direct or inverse coefficients, "name=value;" each, with that many significant digits.
+    static std::string Coefficients(ICapteur& c, bool inverse, int chiffres = 6) {
+        int32_t n = 0;
+        OleCheck(inverse ? c.Get_NbCoeffInverse(&n) : c.Get_NbCoeff(&n));
+        std::string r;
+        for (int32_t i = 0; i < n; ++i) {
+            std::string nom;
+            double v = 0;
+            OleCheck(inverse ? c.Get_CoeffInverse(i, &nom, &v) : c.Get_Coeff(i, &nom, &v));
+            r += nom + "=" + QString::number(v, 'g', chiffres).toStdString() + ";";
+        }
+        return r;
     }
     std::string IDFCourbe(int32_t entree) {
         std::string idf;
