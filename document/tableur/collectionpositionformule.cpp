@@ -242,14 +242,13 @@ void TCollectionPositionFormule::NoteSuite(const std::string& idf, int32_t ligne
 }
 
 bool TCollectionPositionFormule::ProlongeSuite(const std::string& idf, int32_t ligne, const std::string& formule) {
+    // Up to the bound no row can close a cycle; past it each row is checked.
+    if (ProlongeVite(idf, ligne, formule)) return true;
+    if (FSuite.ANoter) {
+        FSuite.ANoter = false;
+        FOrdreCalcul.Prolonge(*FSuite.Ordre, FSuite.Ordre->fin);
+    }
     if (FSuite.Sure && int64_t{FSuite.Ligne} + 1 == ligne && idf == FSuite.Idf && formule == FSuite.Formule) {
-        // Up to the bound no row can close a cycle; past it each row is checked.
-        if (ligne <= FSuite.Limite) {
-            FSuite.Fin->IndexFin = ligne;
-            FOrdreCalcul.Prolonge(*FSuite.Ordre, ligne);
-            FSuite.Ligne = ligne;
-            return true;
-        }
         if (FOrdreCalcul.ProlongeSiSure(*FSuite.Ordre, ligne)) {
             FSuite.Fin->IndexFin = ligne;
             FSuite.Ligne = ligne;

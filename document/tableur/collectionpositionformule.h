@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,11 @@ public:
     TPositionFormuleItem* Position(int index) const { return static_cast<TPositionFormuleItem*>(Items(index)); }
 
     std::vector<std::string> ListeFormule;
-    TManagerOrdreCalcul& OrdreCalcul() { return FOrdreCalcul; }
+    // Whoever holds the order may change it: the cell last typed is forgotten.
+    TManagerOrdreCalcul& OrdreCalcul() {
+        OublieSuite();
+        return FOrdreCalcul;
+    }
 
     // The formula text of a placement; empty for an index outside the list.
     std::string TexteFormule(const TPositionFormuleItem& item) const;
@@ -73,9 +78,29 @@ public:
     // when nothing lies at or below that row: both range lists lengthened at once, as PlacerFormule
     // leaves them. False when the cell needs PlacerFormule (nothing changed).
     bool ProlongeSuite(const std::string& idf, int32_t ligne, const std::string& formule);
+    // The part of ProlongeSuite that needs no check: the next row of the column and text lengthened
+    // last, up to the bound where no row can close a cycle. False when the cell needs ProlongeSuite
+    // (nothing changed). Cheap enough to run before anything else at each typed cell.
+    bool ProlongeVite(const std::string& idf, int32_t ligne, const std::string& formule) {
+        if (!FSuite.Sure || int64_t{FSuite.Ligne} + 1 != ligne || ligne > FSuite.Limite ||
+            !MemesOctets(formule, FSuite.Formule) || !MemesOctets(idf, FSuite.Idf))
+            return false;
+        // The rows the range reads are noted once, when the typing down the column stops.
+        FSuite.Fin->IndexFin = ligne;
+        FSuite.Ordre->fin = ligne;
+        FSuite.Ligne = ligne;
+        FSuite.ANoter = true;
+        return true;
+    }
     // To be called by every change of the placements or of the calculation order other than
     // PlacerFormule and ProlongeSuite.
-    void OublieSuite() { FSuite.Sure = false; }
+    void OublieSuite() {
+        if (FSuite.ANoter) {
+            FSuite.ANoter = false;
+            FOrdreCalcul.Prolonge(*FSuite.Ordre, FSuite.Ordre->fin);
+        }
+        FSuite.Sure = false;
+    }
     // The same for rows debut to fin at once, as placing each row in ascending order would leave them
     // (a refused row stops there).
     void PlacerPlage(const std::string& idf, int32_t debut, int32_t fin, const std::string& formule);
@@ -120,6 +145,8 @@ private:
         int Plage = -1;
         int32_t Ligne = -1;
         bool Sure = false;
+        // The range's rows are not yet noted in the calculation order.
+        bool ANoter = false;
         std::string Idf, Formule;
         TPlageFormule* Ordre = nullptr;
         TDebutFinItem* Fin = nullptr;
@@ -128,4 +155,31 @@ private:
     };
     TSuite FSuite;
     void NoteSuite(const std::string& idf, int32_t ligne);
+    // Texts compared word by word, with no library call.
+    static bool MemesOctets(const std::string& a, const std::string& b) {
+        const size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        auto mot = [](const char* x) {
+            uint64_t m;
+            std::memcpy(&m, x, sizeof m);
+            return m;
+        };
+        auto mot4 = [](const char* x) {
+            uint32_t m;
+            std::memcpy(&m, x, sizeof m);
+            return m;
+        };
+        // The last word may overlap the one before it.
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (mot(p + i) != mot(q + i)) return false;
+            return mot(p + n - 8) == mot(q + n - 8);
+        }
+        if (n >= 4) return mot4(p) == mot4(q) && mot4(p + n - 4) == mot4(q + n - 4);
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
+    }
 };

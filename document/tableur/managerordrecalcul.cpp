@@ -130,10 +130,6 @@ TPlageFormule* TCourbeOrdreCalcul::PlageModifiable(int32_t ligne) {
     return const_cast<TPlageFormule*>(PlageDe(ligne));
 }
 
-void TCourbeOrdreCalcul::NoteLigne(int64_t ligne) {
-    if (LigneValide(ligne) && ligne > fMax) fMax = static_cast<int32_t>(ligne);
-}
-
 // ---- computing pass
 
 IMoteurCalcul* TContexteCalcul::Moteur(const std::string* formule) {
@@ -246,19 +242,6 @@ void TManagerOrdreCalcul::Desinscrit(TPlageFormule& p) {
         auto& lecteurs = l.colonne->fLecteurs;
         auto it = std::find(lecteurs.begin(), lecteurs.end(), &p);
         if (it != lecteurs.end()) lecteurs.erase(it);
-    }
-}
-
-void TManagerOrdreCalcul::NoteLignes(const TPlageFormule& p) {
-    p.colonne->NoteLigne(p.fin);
-    for (const TLien& l : *p.liens) {
-        if (l.absolue) {
-            l.colonne->NoteLigne(l.nombre);
-        } else {
-            // The highest row read that lies in the sheet.
-            const int64_t haut = std::min<int64_t>(int64_t{p.fin} + l.nombre, kLigneMax);
-            if (haut >= 0 && haut >= int64_t{p.debut} + l.nombre) l.colonne->NoteLigne(haut);
-        }
     }
 }
 
@@ -516,12 +499,6 @@ int32_t TManagerOrdreCalcul::LimiteSure(const TPlageFormule& plage) const {
             }
         }
     return static_cast<int32_t>(std::max<int64_t>(limite, fin));
-}
-
-void TManagerOrdreCalcul::Prolonge(TPlageFormule& plage, int32_t ligne) {
-    // The rows the new cell reads are the highest the range reads: NoteLignes notes them.
-    plage.fin = ligne;
-    NoteLignes(plage);
 }
 
 bool TManagerOrdreCalcul::PlageSure(const std::string& aCourbe, int32_t debut, int32_t fin,

@@ -8,7 +8,9 @@
 #include "document/tableur/outilstableur.h"
 #include "shared/courbes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,7 +85,11 @@ public:
 private:
     friend class TManagerOrdreCalcul;
     TPlageFormule* PlageModifiable(int32_t ligne);
-    void NoteLigne(int64_t ligne);
+    void NoteLigne(int64_t ligne) {
+        if (ligne >= 0 && ligne <= kLigneMaxColonne && ligne > fMax) fMax = static_cast<int32_t>(ligne);
+    }
+    // The highest row a formula may be placed on (TManagerOrdreCalcul::kLigneMax).
+    static constexpr int32_t kLigneMaxColonne = 100'000'000;
 
     TManagerOrdreCalcul* FOrdre;
     TPlages fPlages;
@@ -145,7 +151,11 @@ public:
     TPlageFormule* PlageAProlonger(const std::string& aCourbe, int32_t ligne, const std::string& aListeliason,
                                    const std::string& aFormule);
     // Lengthens that range by the row, as AjouteLiaison does.
-    void Prolonge(TPlageFormule& plage, int32_t ligne);
+    void Prolonge(TPlageFormule& plage, int32_t ligne) {
+        // The rows the new cell reads are the highest the range reads: NoteLignes notes them.
+        plage.fin = ligne;
+        NoteLignes(plage);
+    }
     // The same for the range PlageAProlonger gave and Prolonge lengthened, nothing else having
     // changed since, when the row can close no cycle; false otherwise (nothing changes).
     bool ProlongeSiSure(TPlageFormule& plage, int32_t ligne);
@@ -191,7 +201,7 @@ public:
     std::vector<TContexteCalcul::TPosition> Consequences(TCourbeOrdreCalcul& colonne, int32_t ligne) const;
 
     // Highest row a formula may be placed on.
-    static constexpr int32_t kLigneMax = 100'000'000;
+    static constexpr int32_t kLigneMax = TCourbeOrdreCalcul::kLigneMaxColonne;
 
 private:
     const std::string* Interne(const std::string& formule);
@@ -213,7 +223,18 @@ private:
     // The range moved to start at debut (same object).
     void Redebute(TCourbeOrdreCalcul& colonne, TCourbeOrdreCalcul::TPlages::iterator it, int32_t debut);
     // Notes the rows the range covers and reads as named.
-    void NoteLignes(const TPlageFormule& p);
+    void NoteLignes(const TPlageFormule& p) {
+        p.colonne->NoteLigne(p.fin);
+        for (const TLien& l : *p.liens) {
+            if (l.absolue) {
+                l.colonne->NoteLigne(l.nombre);
+            } else {
+                // The highest row read that lies in the sheet.
+                const int64_t haut = std::min<int64_t>(int64_t{p.fin} + l.nombre, kLigneMax);
+                if (haut >= 0 && haut >= int64_t{p.debut} + l.nombre) l.colonne->NoteLigne(haut);
+            }
+        }
+    }
     // Every range starting at or after the row moved by the offset.
     void Decale(TCourbeOrdreCalcul& colonne, int32_t depuis, int32_t decalage);
     // Last row of the run of the range from p (at most q) whose causes are up to date; p - 1 for none.

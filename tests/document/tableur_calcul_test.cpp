@@ -330,6 +330,80 @@ TEST_F(TableurReel, ColonnesRempliesIdentiquesAuCalculCelluleParCellule) {
     compare("relu");
 }
 
+// Columns typed down row after row, then recomputed once, give the values and the rows noted of
+// typing each cell and computing it at once, whatever rows the formulas read around them.
+TEST_F(TableurReel, ColonnesTapeesPuisRecalculeesIdentiquesAuRemplissageCelluleParCellule) {
+    constexpr int n = 400;
+    std::vector<double> va(n);
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = 2 * std::sin(i * 0.23) + i * 0.01;
+    auto a = Courbe("A", va);
+    auto s = Courbe("S", {});
+    auto b = Courbe("B", {});
+    auto c = Courbe("C", {});
+    auto e = Courbe("D", {});
+    struct TPlage {
+        ComPtr<ICourbe2D> courbe;
+        int debut, fin;
+        std::string formule;
+    };
+    // Its own rows above, rows below and above another column, past the last row, an absolute row.
+    const std::vector<TPlage> plages = {
+        {s, 0, 0, "1"},
+        {s, 1, n - 1, "S[i-1]*0.5+A"},
+        {b, 0, n - 1, "A[i+2]-S[i-1]"},
+        {c, 0, n + 3, "B*2+C[i-3]"},
+        {e, 0, n - 1, "C[i+1]+A[5]"},
+    };
+    const std::vector<ComPtr<ICourbe2D>> colonnes = {a, s, b, c, e};
+    struct TEtat {
+        std::vector<std::vector<double>> valeurs;
+        std::vector<int32_t> lignes;
+    };
+    auto etat = [&] {
+        TEtat r;
+        for (const auto& col : colonnes) {
+            r.valeurs.push_back(Valeurs(col));
+            const TCourbeOrdreCalcul* o = Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(col));
+            r.lignes.push_back(o ? o->MaxCellule() : -2);
+        }
+        return r;
+    };
+    TEtat etats[2];
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "tapées puis recalculées" : "cellule par cellule");
+        OleCheck(t->Vider());
+        for (size_t m = 1; m < colonnes.size(); ++m) {
+            OleCheck(DocumentTest::Y(colonnes[m])->Set_NbData(0));
+            OleCheck(DocumentTest::X(colonnes[m])->Set_NbData(0));
+        }
+        for (const auto& p : plages)
+            for (int r = p.debut; r <= p.fin; ++r) {
+                OleCheck(t->Set_FormuleCellule(Col(p.courbe), r, p.formule));
+                if (k == 1) OleCheck(t->CalculerPlage(Col(p.courbe) + "\r", r, r));
+            }
+        if (k == 0) {
+            // The last column typed is still being lengthened: the recomputation covers all its rows.
+            OleCheck(t->MAJ());
+            EXPECT_EQ(Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(c))->Plages().size(), 1u);
+        }
+        etats[k] = etat();
+    }
+    EXPECT_EQ(etats[0].lignes, etats[1].lignes);
+    EXPECT_EQ(etats[0].lignes, (std::vector<int32_t>{n + 1, n - 1, n + 3, n + 3, n - 1}));
+    for (size_t m = 0; m < colonnes.size(); ++m) {
+        SCOPED_TRACE(m);
+        const auto& x = etats[0].valeurs[m];
+        const auto& y = etats[1].valeurs[m];
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_TRUE(Identiques(x[i], y[i])) << i << ": " << x[i] << " instead of " << y[i];
+    }
+    // Reading past the last row of A gives no value; C reads its own rows three above.
+    EXPECT_TRUE(std::isnan(etats[0].valeurs[2][n - 1]));
+    EXPECT_EQ(etats[0].valeurs[3].size(), static_cast<size_t>(n + 4));
+}
+
 // Pasting one formula over a column stops at the first cell that would close a cycle, as pasting
 // cell by cell does; clearing a block removes every formula of it.
 TEST_F(TableurReel, CollerSurUneColonneArreteAuCycle) {
