@@ -783,15 +783,25 @@ void TTraceurCourbe::FermeColonne(TTraitsCourbe& t) {
     t.Ymin = t.Ymax = t.Py;
 }
 
-bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X,
-                                    PtrTab2 Y) {
+bool TTraceurCourbe::Differable(const TAffichageSimple& a, const TContextePoint& k) {
     // Only what draws nothing but the segment from the point before (the screen's owner draws it).
     TImageFlicker* centre = Flicker()->Centre;
-    if (!centre || !centre->DessinDiffere || a.Style != 0 || k.sel.Avec || k.ErreurX > 0 || k.ErreurY > 0)
-        return false;
+    return centre && centre->DessinDiffere && a.Style == 0 && !k.sel.Avec && k.ErreurX <= 0 && k.ErreurY <= 0;
+}
+
+bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X,
+                                    PtrTab2 Y) {
+    if (!Differable(a, k)) return false;
     const int P = std::max(N - 1, 0);
-    if (!Fini(X[P]) || !Fini(Y[P]) || !Fini(X[N]) || !Fini(Y[N])) return true;
-    const int x1 = k.e.X(X[P]), y1 = k.e.Y(Y[P]), x2 = k.e.X(X[N]), y2 = k.e.Y(Y[N]);
+    DiffereSegment(a, k, N, X[P], Y[P], X[N], Y[N]);
+    return true;
+}
+
+void TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, double xp,
+                                    double yp, double xn, double yn) {
+    const int P = std::max(N - 1, 0);
+    if (!Fini(xp) || !Fini(yp) || !Fini(xn) || !Fini(yn)) return;
+    const int x1 = k.e.X(xp), y1 = k.e.Y(yp), x2 = k.e.X(xn), y2 = k.e.Y(yn);
     // Zone() of both points, in one union.
     FZoneDessin |= QRect(QPoint(std::min(x1, x2) - 8, std::min(y1, y2) - 8),
                          QPoint(std::max(x1, x2) + 8, std::max(y1, y2) + 8));
@@ -841,7 +851,6 @@ bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePo
     t->Dernier = N;
     t->Boite = t->Boite.isNull() ? boite : t->Boite | boite;
     FTraitsEnAttente = true;
-    return true;
 }
 
 void TTraceurCourbe::TraitsDifferes(bool dessine) {
@@ -872,6 +881,30 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
     }
     QPainter& c = direct ? centre->PeintreDirect() : *propre;
     FZoneDessin = QRect();
+    std::optional<TContextePoint> contexte;
+    if (direct) {
+        // A plain segment kept back reads its two points alone: the curve's arrays are neither
+        // taken nor held for it.
+        int32_t nx = 0, ny = 0;
+        OleCheck(a.Cx1D->Get_NbData(&nx));
+        OleCheck(a.Cy1D->Get_NbData(&ny));
+        if (PointN < 0 || PointN >= std::min(nx, ny)) {
+            centre->DemandeAffichage(FZoneDessin);
+            return;
+        }
+        const TContextePoint& k = contexte.emplace(Contexte(a));
+        if (Differable(a, k)) {
+            const int P = std::max(PointN - 1, 0);
+            double xp = 0, yp = 0, xn = 0, yn = 0;
+            OleCheck(a.Cx1D->Get_Valeur(P, &xp));
+            OleCheck(a.Cy1D->Get_Valeur(P, &yp));
+            OleCheck(a.Cx1D->Get_Valeur(PointN, &xn));
+            OleCheck(a.Cy1D->Get_Valeur(PointN, &yn));
+            DiffereSegment(a, k, PointN, xp, yp, xn, yn);
+            centre->DemandeAffichage(FZoneDessin);
+            return;
+        }
+    }
     FManagerPointeurData.OuvrirPXetPY(a, false);
     try {
         PtrTab2 PX = nullptr, PY = nullptr;
@@ -881,7 +914,7 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
         OleCheck(a.Cy1D->Get_NbData(&ny));
         const int n = std::min(nx, ny);
         if (PX && PY && PointN >= 0 && PointN < n) {
-            const TContextePoint k = Contexte(a);
+            const TContextePoint& k = contexte ? *contexte : contexte.emplace(Contexte(a));
             if (!direct || !DiffereSegment(a, k, PointN, PX, PY)) {
                 // Drawn now: what waits is drawn first, in its order.
                 if (direct) TraitsDifferes(true);

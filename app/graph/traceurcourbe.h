@@ -117,6 +117,11 @@ private:
     };
     // Keeps back the stroke of new point N when it is a plain segment (false: to draw now).
     bool DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X, PtrTab2 Y);
+    // Whether the stroke of a new point of the curve may be kept back.
+    bool Differable(const TAffichageSimple& a, const TContextePoint& k);
+    // The same with the coordinates of points N - 1 (or N when first) and N.
+    void DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, double xp, double yp, double xn,
+                        double yn);
     // Puts the open column run's vertical stroke with the waiting strokes; the run starts again at
     // the last point.
     void FermeColonne(TTraitsCourbe& t);
