@@ -283,7 +283,10 @@ bool TMoteurKaltoPCI::AttenteReceptionDesPointsBis(int32_t Index) {
             if (gEcheanceDeclenchement != 0 && t - debut > gEcheanceDeclenchement)
                 LeveErreurNiveau3(_("Le déclenchement n'est pas venu"));
         } else if (t - fDernierMotUs > DelaiMotsUs()) {
-            throw EFluxInterrompuPCI();
+            // This loop may itself have been held up (events, a busy machine): the card is looked at
+            // once more before its flow is taken as stopped.
+            acces.Interroger();
+            if (PtrTabCan[Index] <= kMarqueRecu) throw EFluxInterrompuPCI();
         }
     }
     if (!Stop) {

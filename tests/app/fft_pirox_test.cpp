@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Only there to catch a hang: a run on a busy machine takes well over a minute.
+constexpr std::chrono::seconds kDelai(300);
 
 class FFTPirox : public TProgrammeScripte {};
 
@@ -21,7 +25,8 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
     const std::string avant = Lance(
         "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
         "menu Traitements|Calculs spécifiques|Analyse de Fourier\n"
-        "fft\nquitte\n");
+        "fft\nquitte\n",
+        kDelai);
     const size_t c = avant.find("courbe 0 1000 ");
     ASSERT_NE(c, std::string::npos) << avant;
     const std::string nom = avant.substr(c + 14, avant.find('\n', c) - c - 14);
@@ -35,7 +40,8 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
         "depose 32 " + nom + "\ncalcul 32\nfft\n"
         "controle bsSkinGroupBoxAvance 1\ncontrole CaseRecalcul 1\n"
         "points 2000\nacquisition\nfft\n"
-        "enregistre " + doc + "\nquitte\n");
+        "enregistre " + doc + "\nquitte\n",
+        kDelai);
     EXPECT_EQ(rapport.find("refusé"), std::string::npos) << rapport;
     EXPECT_EQ(rapport.find("absent"), std::string::npos) << rapport;
     const std::vector<std::string> lignes = LignesDebutant(rapport, "fft ");
@@ -52,7 +58,7 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
     EXPECT_NEAR(ValeurDeLigne(suivie, "pic"), 50, pas1) << suivie;
     EXPECT_NE(suivie.find("| recalcul 1"), std::string::npos) << suivie;
 
-    const std::string relu = Lance("ouvre " + doc + "\nfft\nquitte\n");
+    const std::string relu = Lance("ouvre " + doc + "\nfft\nquitte\n", kDelai);
     EXPECT_EQ(DerniereLigne(relu, "fft "), suivie) << relu;
 }
 
@@ -60,7 +66,7 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
 // others; the synthesis from a curve and from series rebuild the recorded signal; on the simulated
 // Q7 box the emission controls stay hidden.
 TEST_F(FFTPirox, ChoixEtFenetresDeSynthese) {
-    const std::string mesure = Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\nquitte\n");
+    const std::string mesure = Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\nquitte\n", kDelai);
     const size_t c = mesure.find("courbe 0 1000 ");
     ASSERT_NE(c, std::string::npos) << mesure;
     const std::string nom = mesure.substr(c + 14, mesure.find('\n', c) - c - 14);
@@ -71,7 +77,8 @@ TEST_F(FFTPirox, ChoixEtFenetresDeSynthese) {
         "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisSerieSinCos\ndepose 34 " + nom +
         "\ncalcul 34\nsynthese\n"
         "controle BoutonRetourChoixSynthese\ncontrole BoutonAmplitudePhase\nsynthese\n"
-        "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisNouveauSpectre\nsynthese\nquitte\n");
+        "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisNouveauSpectre\nsynthese\nquitte\n",
+        kDelai);
     EXPECT_EQ(r.find("absent"), std::string::npos) << r;
     EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
     EXPECT_EQ(r.find("menu "), std::string::npos) << r;

@@ -27,8 +27,9 @@ protected:
         DefinirCheminPortSerie(kPortEssai, sim.Chemin());
         hioki = std::make_unique<TInterfaceHioki>();
         hioki->SetGenereExceptionOuverture(true);
-        // The simulated meter answers at once: short waits keep the tests quick.
-        hioki->RS232().SetTimeOutLecture(20);
+        // The simulated meter's thread may be held up on a busy machine: it gets the driver's own
+        // read time-out, and only the cases where the meter stays silent wait less.
+        hioki->RS232().SetTimeOutLecture(100);
         hioki->RS232().SetPauseLecture(5);
         hioki->SetNumPort(kPortEssai);
         ASSERT_TRUE(hioki->RS232().PortSerieOuvert());
@@ -246,6 +247,7 @@ TEST_F(MultimetreHioki, ReponseIlliblePasDeReponseEtPortAbsent) {
 
     hioki->SetTypeSignal(TS_TensionDC);
     sim.DefinitMuet(true);
+    hioki->RS232().SetTimeOutLecture(20);
     EXPECT_EQ(Erreur([&] { hioki->TypeSignal(); }).first, kPasDeReponse);
     EXPECT_EQ(Erreur([&] { hioki->Calibre(); }).first, kPasDeReponse);
     EXPECT_EQ(Erreur([&] { hioki->Echantillonage(); }).first, kPasDeReponse);
@@ -266,6 +268,7 @@ TEST_F(MultimetreHioki, ReponseIlliblePasDeReponseEtPortAbsent) {
     DefinirCheminPortSerie(kPortEssai + 1, "");
     // Back on the meter's port.
     sim.DefinitMuet(false);
+    hioki->RS232().SetTimeOutLecture(100);
     hioki->SetNumPort(kPortEssai);
     EXPECT_TRUE(hioki->RS232().PortSerieOuvert());
     EXPECT_EQ(hioki->TypeSignal(), TS_TensionDC);
@@ -291,6 +294,7 @@ TEST_F(MultimetreHioki, EchapArreteLaLecture) {
 TEST_F(MultimetreHioki, LeMultimetreArreteSansAttendre) {
     // The meter is closed while the driver still holds its port: both end without waiting.
     sim.Ferme();
+    hioki->RS232().SetTimeOutLecture(20);
     EXPECT_EQ(Erreur([&] { hioki->TypeSignal(); }).first, kPasDeReponse);
     hioki->Ferme();
     EXPECT_FALSE(hioki->RS232().PortSerieOuvert());

@@ -367,6 +367,34 @@ TEST_F(AcquisitionPCI, CarteMuetteFinAvecErreur) {
     EXPECT_FALSE(sim->EnMarche());
 }
 
+// The reading loop held up for 3 s by the events it lets through (a busy machine): the card kept
+// measuring meanwhile, so the run goes on to its end instead of reporting a silent card.
+TCartePCISimulee* gSimRetenue = nullptr;
+void RetenueUneFois() {
+    if (TCartePCISimulee* s = gSimRetenue) {
+        gSimRetenue = nullptr;
+        s->Avancer(3'000'000);
+    }
+}
+
+TEST_F(AcquisitionPCI, BoucleRetenueSansPerdreLaCarte) {
+    sim->Signaux[0] = TSourceSignal::FaitContinu(2);
+    Regler({0}, 1000, 1000);
+    Lier(0, 1000);
+    gSimRetenue = sim.get();
+    PiroxSetPumpHook(RetenueUneFois);
+    int32_t n = 0;
+    const HRESULT hr = Lancer(n);
+    PiroxSetPumpHook(nullptr);
+    EXPECT_EQ(gSimRetenue, nullptr);
+    gSimRetenue = nullptr;
+    ASSERT_EQ(hr, S_OK) << erreur;
+    EXPECT_EQ(n, 1000);
+    EXPECT_EQ(puits->SansPoints(), (std::vector<std::string>{"Termine 1000"}));
+    for (int32_t r = 0; r < 1000; ++r)
+        EXPECT_NEAR(Y(0)[r], 2, 0.01) << r;
+}
+
 TEST_F(AcquisitionPCI, DeclenchementAttenduJusquaEchap) {
     sim->Signaux[0] = TSourceSignal::FaitContinu(0);
     TDeclanchement d;
