@@ -244,6 +244,7 @@ bool TCaptureVideo::StartCapture() {
 }
 
 void TCaptureVideo::StopCapture() {
+    if (!FArret) FInstantArret = std::chrono::steady_clock::now();
     FArret = true;
     if (FThread.joinable()) FThread.join();
 }
@@ -285,16 +286,20 @@ void TCaptureVideo::Publie(const TImage24& aImage) {
 }
 
 void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::function<bool(AVFrame*)>& aTraite,
-                              const std::function<bool(AVPacket*)>& aPaquet) {
+                              const std::function<bool(AVPacket*)>& aPaquet,
+                              const std::chrono::steady_clock::time_point* aInstantArret) {
     AVFormatContext* entree = d->Entree;
     AVCodecContext* decodeur = d->Decodeur;
     AVPacket* paquet = av_packet_alloc();
     AVFrame* image = av_frame_alloc();
     const AVRational base = entree->streams[d->Flux]->time_base;
     int64_t premierPts = AV_NOPTS_VALUE;
-    const auto debut = std::chrono::steady_clock::now();
+    auto debut = std::chrono::steady_clock::now();
+    // Frames of the simulated camera still to be handed out after the stop.
+    const bool garde = d->Simulee && aInstantArret;
+    auto arrete = [&] { return aArret && !garde; };
     bool fin = false;
-    while (!fin && !aArret && av_read_frame(entree, paquet) >= 0) {
+    while (!fin && !arrete() && av_read_frame(entree, paquet) >= 0) {
         if (paquet->stream_index == d->Flux && aPaquet && !aPaquet(paquet)) {
             av_packet_unref(paquet);
             break;
@@ -304,16 +309,24 @@ void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::functi
             continue;
         }
         av_packet_unref(paquet);
-        while (!fin && !aArret && avcodec_receive_frame(decodeur, image) == 0) {
-            // A generated pattern comes as fast as it is read: it is paced as a camera delivers.
-            if (d->Simulee && image->pts != AV_NOPTS_VALUE) {
-                if (premierPts == AV_NOPTS_VALUE) premierPts = image->pts;
+        while (!fin && !arrete() && avcodec_receive_frame(decodeur, image) == 0) {
+            // A generated pattern comes as fast as it is read: it is paced as a camera delivers,
+            // from its first frame on.
+            const bool rythmee = d->Simulee && image->pts != AV_NOPTS_VALUE;
+            if (rythmee) {
+                if (premierPts == AV_NOPTS_VALUE) {
+                    premierPts = image->pts;
+                    debut = std::chrono::steady_clock::now();
+                }
                 const double t = (image->pts - premierPts) * av_q2d(base);
-                std::this_thread::sleep_until(debut +
-                                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                  std::chrono::duration<double>(t)));
+                const auto du = debut + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(t));
+                if (!(garde && aArret && du > *aInstantArret)) std::this_thread::sleep_until(du);
+                // Taken after the stop: the recording ends there.
+                if (garde && aArret && du > *aInstantArret) fin = true;
             }
-            if (aArret) break;
+            if (aArret && !(garde && rythmee)) fin = true;
+            if (fin) break;
             fin = !aTraite(image);
         }
     }
@@ -408,7 +421,7 @@ void TCaptureVideo::Enregistre() {
             compte(arrivee);
             return true;
         },
-        parPaquet);
+        parPaquet, &FInstantArret);
     sws_freeContext(sws);
     sortie.Close();
     FCaptureOn = false;

@@ -97,9 +97,12 @@ private:
     void Enregistre();
     void Apercu();
     // Reads, decodes and paces the camera's frames until aArret or the end of the stream; aPaquet
-    // gets each packet as it comes and aTraite each frame, and either returns false to stop.
+    // gets each packet as it comes and aTraite each frame, and either returns false to stop. With
+    // aInstantArret, the simulated camera's frames due by that instant are still handed out after
+    // aArret (a camera keeps what it took before the stop).
     void LitImages(const std::atomic<bool>& aArret, const std::function<bool(struct AVFrame*)>& aTraite,
-                   const std::function<bool(struct AVPacket*)>& aPaquet = {});
+                   const std::function<bool(struct AVPacket*)>& aPaquet = {},
+                   const std::chrono::steady_clock::time_point* aInstantArret = nullptr);
     void Publie(const TImage24& aImage);
     struct TDonnees;
     std::unique_ptr<TDonnees> d;
@@ -114,6 +117,8 @@ private:
     std::atomic<bool> FFini{true};
     bool FMesureStart = false;
     std::chrono::steady_clock::time_point FStartAcq;
+    // When the recording was asked to stop (set before FArret).
+    std::chrono::steady_clock::time_point FInstantArret;
     std::atomic<double> FDeltaT{0};
     mutable std::mutex FVerrou;
     mutable std::mutex FVerrouImage;

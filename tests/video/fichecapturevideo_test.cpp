@@ -124,7 +124,8 @@ TEST_F(FicheCaptureVideoTest, EnregistrementPuisLectureSynchronisee) {
     a.PrepareCaptureVideo(true, 1);
     a.ActionCaptureVideo(true);
     ASSERT_TRUE(Attends([&] { return f.PanelRouge->palette().color(QPalette::Window) == QColor(Qt::red); }));
-    QThread::msleep(1000);
+    // A second of frames by the recording's own count (a busy machine takes longer to write them).
+    ASSERT_TRUE(Attends([&] { return f.Capture().ImagesEcrites() >= 30; }));
     a.ActionCaptureVideo(false);
     EXPECT_FALSE(f.Capture().CaptureOn());
     QElapsedTimer depuisArret;
@@ -141,10 +142,10 @@ TEST_F(FicheCaptureVideoTest, EnregistrementPuisLectureSynchronisee) {
     EXPECT_LT(f.Data().DeltaT, 1000u);
     const TPlayerVideo& p = f.Player()->Player();
     ASSERT_TRUE(p.Open());
-    // About a second of frames (the library's own tests hold the count to the rate); every frame
-    // written is read.
+    // At least that second of frames (the library's own tests hold the count to the rate); every
+    // frame written is read.
     EXPECT_EQ(p.FrameCount(), f.Capture().ImagesEcrites());
-    EXPECT_GE(p.FrameCount(), 10);
+    EXPECT_GE(p.FrameCount(), 30);
     EXPECT_NEAR(p.TimePerFrame(), 1.0 / 30, 1e-9);
     EXPECT_TRUE(f.VideoTBar->isEnabled());
     EXPECT_TRUE(f.VideoTBar->isVisibleTo(&f));
