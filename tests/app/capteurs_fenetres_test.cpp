@@ -212,6 +212,20 @@ TEST_F(FenetresEtalonnage, DashboardHeldWhileACalibrationWindowIsOpen) {
     QCoreApplication::processEvents();
 }
 
+// Closing a calibration window stops the card's engine, once.
+TEST_F(FenetresEtalonnage, BaseWindowStopsTheEngineOnClose) {
+    ChargeRX4();
+    int32_t avant = -1, apres = -1;
+    OleCheck(Factice->NombreArrets(&avant));
+    QPointer<TFicheBaseEtalonnage> f = new TFicheBaseEtalonnage(nullptr, 4);
+    f->show();
+    f->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.isNull());
+    OleCheck(Factice->NombreArrets(&apres));
+    EXPECT_EQ(apres, avant + 1);
+}
+
 TEST_F(FenetresEtalonnage, BaseWindowClosesAtTheTickAfterItsSensorLeft) {
     ComPtr<ICapteur> krz = Capteur(kKRZQ7);
     ASSERT_TRUE(krz);
