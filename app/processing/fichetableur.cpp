@@ -453,11 +453,11 @@ bool TFicheTableur::ModifierNBData(int colonne, int32_t nombre, bool agrandirSeu
     return x;
 }
 
-void TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, const std::string& brut) {
+bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, const std::string& brut) {
     const std::string texte = QString::fromStdString(brut).trimmed().toStdString();
-    if (index < 0) return;
+    if (index < 0) return false;
     const bool vide = !TManagerTableur::Courbe(FManagerTableur->FournirAffichage(colonne));
-    if (vide && texte.empty()) return;
+    if (vide && texte.empty()) return false;
     const bool formule = texte.size() >= 2 && texte[0] == '=';
     // A value is read before anything changes: a bad text leaves the cell and the document alone.
     double valeur = NaNGraphe();
@@ -474,7 +474,7 @@ void TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
     FinPeinture();
     if (vide) NouvelleCourbePourColonne(colonne);
     const TColonne c = Colonne(colonne);
-    if (!c.Variable) return;
+    if (!c.Variable) return false;
     ComPtr<ICourbe2D> courbe = TManagerTableur::Courbe(c.Entree);
     if (!texte.empty()) TManagerTableur::ModifNBData(courbe, index + 1, true, c.X);
     ComPtr<ITableur> t = Tableur();
@@ -508,6 +508,7 @@ void TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
         OleCheck(t->CalculerPlage(c.Entree + "\r", index, index));
         Avertir4();
     }
+    return change;
 }
 
 void TFicheTableur::ValiderSaisie() {
@@ -532,9 +533,31 @@ void TFicheTableur::ValiderSaisie() {
                 OleCheck(o->fMoteurCalcul->NbPointEnFonctionFormule(texte.substr(1), &n));
             n = std::max(n, 1);
         }
-        // From the last cell up: the column grows once.
-        for (int32_t r = n - 1; r >= 0; --r)
-            ModifierUneData(c, r, true, texte);
+        // From the last cell up: the column grows once. Every cell is typed, then the changed rows are
+        // computed once; a message 4 per changed cell, the first row's after the computation.
+        int32_t premier = -1, dernier = -1;
+        const auto calculer = [&] {
+            OleCheck(Tableur()->CalculerPlage(FManagerTableur->FournirAffichage(c) + "\r", premier, dernier));
+            Avertir4();
+        };
+        try {
+            for (int32_t r = n - 1; r >= 0; --r) {
+                if (!ModifierUneData(c, r, false, texte)) continue;
+                premier = r;
+                if (dernier < 0) dernier = r;
+                if (r > 0) Avertir4();
+            }
+        } catch (...) {
+            // The cells already typed are computed before the error is reported.
+            if (premier >= 0) {
+                try {
+                    calculer();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        if (premier >= 0) calculer();
         Redimensionne();
         g.SelectionneColonne(c);
     }

@@ -45,8 +45,8 @@ public:
     TManagerTableur& Manager() { return *FManagerTableur; }
 
     // Entry of a text into a cell (column, point index); an invalid value raises "Valeur %s
-    // incorrecte" and changes nothing.
-    void ModifierUneData(int colonne, int index, bool rafraichir, const std::string& texte);
+    // incorrecte" and changes nothing. True when the cell changed (computed only with `rafraichir`).
+    bool ModifierUneData(int colonne, int index, bool rafraichir, const std::string& texte);
     // The column's variable made to hold `nombre` points (a curve created for an empty column);
     // true when it shows an abscissa.
     bool ModifierNBData(int colonne, int32_t nombre, bool agrandirSeulement);

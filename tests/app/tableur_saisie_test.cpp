@@ -340,6 +340,68 @@ TEST_F(TableurSaisie, ChampDeFormuleRemplitDuBas) {
     callback->Reaction = {};
 }
 
+TEST_F(TableurSaisie, ColonneEntiereCommeCelluleParCellule) {
+    auto u = Courbe("U", {0, 1, 2, 3}, {1, 2, 4, 8});
+    auto w = Courbe("W", {0, 1, 2, 3, 4}, {3, 5, 7, 11, 13});
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(w));
+    TGrilleTableur& g = *fiche->StringGridTableur;
+    // Two columns take each formula: one typed cell by cell from the last row up, each cell computed
+    // and announced at once, the other through the formula field. "@" is the column's own name,
+    // "$" the column filled by the previous case the same way.
+    const char* cas[] = {"U[n-1]+W[n+1]", "@[n-1]+U", "$[n+1]*2-@[n-1]", "W[n-2]+$"};
+    std::string precedents[2];
+    for (int k = 0; k < static_cast<int>(std::size(cas)); ++k) {
+        struct Etat {
+            std::vector<double> Valeurs;
+            std::vector<std::string> Textes, Formules, Grille;
+            size_t Messages = 0;
+        } etats[2];
+        for (int voie = 0; voie < 2; ++voie) {
+            const int colonne = 2 + 2 * k + voie;
+            // A value first, so the column has its name; then the whole column's formula.
+            fiche->ModifierUneData(colonne, 3, true, "100");
+            const std::string nom = fiche->FournirNomCourbe(colonne);
+            std::string formule = cas[k];
+            for (const auto& [marque, par] : {std::pair<std::string, std::string>{"@", nom}, {"$", precedents[voie]}})
+                for (size_t p; (p = formule.find(marque)) != std::string::npos;)
+                    formule.replace(p, 1, par);
+            Vide();
+            if (voie == 0) {
+                for (int r = 3; r >= 0; --r)
+                    fiche->ModifierUneData(colonne, r, true, "=" + formule);
+                g.MiseAJourTotaleTableau();
+            } else {
+                g.SelectionneColonne(colonne);
+                fiche->bsSkinEditFormule->setText(QString::fromStdString("=" + formule));
+                fiche->ValiderSaisie();
+            }
+            Etat& e = etats[voie];
+            for (int32_t t : Types())
+                e.Messages += t == 4;
+            e.Valeurs = ValeursColonne(colonne);
+            const std::string entree = fiche->Manager().FournirAffichage(colonne);
+            for (int r = 0; r < 5; ++r) {
+                std::string f = Formule(entree, r);
+                if (!f.empty()) f = cas[k];
+                e.Formules.push_back(f);
+                e.Textes.push_back(fiche->TexteCellule(colonne, r));
+                e.Grille.push_back(g.Modele().data(g.Modele().index(r, colonne), Qt::DisplayRole).toString().toStdString());
+            }
+            precedents[voie] = nom;
+        }
+        EXPECT_TRUE(MemeValeurs(etats[1].Valeurs, etats[0].Valeurs)) << cas[k];
+        EXPECT_EQ(etats[1].Valeurs.size(), 4u) << cas[k];
+        EXPECT_EQ(etats[1].Textes, etats[0].Textes) << cas[k];
+        EXPECT_EQ(etats[1].Grille, etats[0].Grille) << cas[k];
+        EXPECT_EQ(etats[1].Grille, etats[1].Textes) << cas[k];
+        EXPECT_EQ(etats[1].Formules, etats[0].Formules) << cas[k];
+        EXPECT_EQ(etats[1].Formules, (std::vector<std::string>{cas[k], cas[k], cas[k], cas[k], ""})) << cas[k];
+        EXPECT_EQ(etats[1].Messages, etats[0].Messages) << cas[k];
+    }
+    // The first case's values, worked out by hand: U[n-1]+W[n+1], a row before the first reading 0.
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(3), {0 + 5, 1 + 7, 2 + 11, 4 + 13}));
+}
+
 TEST_F(TableurSaisie, DocumentEnregistreEtRelu) {
     auto u = Courbe("U", {0, 0.5, 1, 1.5}, {1.23456789, 2, 3, 4}, kVolt, kSeconde);
     auto w = Courbe("W", {0, 1, 2}, {5.5, 6.25, 7.125});
