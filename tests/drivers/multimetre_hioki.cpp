@@ -43,9 +43,10 @@ protected:
         const auto c = sim.Commandes();
         return c.empty() ? "" : c.back();
     }
-    // A command that waits for no answer reaches the meter's thread a little later.
+    // A command that waits for no answer reaches the meter's thread a little later (the limit only
+    // catches a command that never comes).
     static bool Attend(const std::function<bool()>& condition) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -195,6 +196,7 @@ TEST_F(MultimetreHioki, ModeDuCalibre) {
     EXPECT_FALSE(sim.CalibreAuto("CURRENT:DC"));
     EXPECT_EQ(hioki->ModeCalibre(), TMC_Manuel);
     hioki->SetModeCalibre(TMC_Auto);
+    EXPECT_TRUE(Recue("SENSE:CURRENT:DC:RANGE:AUTO ON"));
     EXPECT_TRUE(sim.CalibreAuto("CURRENT:DC"));
     EXPECT_EQ(hioki->ModeCalibre(), TMC_Auto);
 }
@@ -266,7 +268,9 @@ TEST_F(MultimetreHioki, ReponseIlliblePasDeReponseEtPortAbsent) {
     EXPECT_EQ(montres, std::vector<std::string>{kImpossible});
     EXPECT_FALSE(hioki->RS232().PortSerieOuvert());
     DefinirCheminPortSerie(kPortEssai + 1, "");
-    // Back on the meter's port.
+    // Back on the meter's port, once the meter has read the questions it kept silent on (else it
+    // would answer them late).
+    EXPECT_TRUE(Recue("SAMPLE:RATE?"));
     sim.DefinitMuet(false);
     hioki->RS232().SetTimeOutLecture(100);
     hioki->SetNumPort(kPortEssai);
