@@ -5,7 +5,8 @@
 // The spreadsheet over a column of 1,000,000 rows and nine of 100,000 (1600 x 1000, offscreen):
 // one viewport painted anywhere (goal under 5 ms, the same at every row), a scroll from the first
 // to the last row (under 10 ms), a value typed into the last row and the grid repainted (under
-// 20 ms, the graphs' redraw not counted), the whole long column copied as clipboard text (under 1 s).
+// 20 ms, the graphs' redraw not counted), the whole long column copied as clipboard text (under 1 s),
+// a formula entered over a whole column of 100,000 rows against one recompute of it.
 // Fourier: the analysis window's "Calcul" cycle on 1,048,576 points (transform, result curve,
 // placement, redraw; under 500 ms); one line of a 1024-line new spectrum dragged with the graph's
 // pointer tool, re-synthesised over 1024 points and redrawn (under 50 ms); the synthesis from a curve
@@ -28,9 +29,11 @@
 #include "core/base/texte/fctguid.h"
 #include "shared/arrondie.h"
 #include "shared/safecall.h"
+#include "shared/tableur.h"
 #include "shared/unites.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QImage>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -433,5 +436,47 @@ void BM_TableurCopieColonne(benchmark::State& state) {
     for (auto _ : state) t.fiche->Copier({0, 0, 0, 999999});
 }
 BENCHMARK(BM_TableurCopieColonne)->Unit(benchmark::kMillisecond);
+
+// A formula over a whole empty column of 100,000 rows entered from the formula field (every cell
+// typed, computed, the grid refilled), against one recompute of that column in the same run.
+void BM_TableurFormuleColonneEntiere(benchmark::State& state) {
+    Tableur t;
+    TGrilleTableur& g = *t.fiche->StringGridTableur;
+    ComPtr<ITableur> tableur;
+    OleCheck(t.e.edition->Tableur(tableur.Put()));
+    double saisie = 0, calcul = 0;
+    int k = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        g.SelectionneColonne(10);
+        t.fiche->bsSkinEditFormule->setText(QString("=C1*%1+C2[n-1]").arg(2 + k++ % 2));
+        t.fiche->ValiderSaisie();
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        const std::string entree = t.fiche->Manager().FournirAffichage(10) + "\r";
+        const auto t2 = std::chrono::steady_clock::now();
+        OleCheck(tableur->CalculerPlage(entree, 0, 99999));
+        const auto t3 = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        saisie += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        calcul += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    }
+    std::string f;
+    OleCheck(tableur->Get_FormuleCellule(t.fiche->Manager().FournirAffichage(10), 99999, &f));
+    if (f.empty()) state.SkipWithError("colonne sans formule");
+    ComPtr<ICourbe1D> v;
+    bool x = false;
+    TManagerTableur::Courbe(t.fiche->Manager().FournirAffichage(10), &x, &v);
+    int32_t n = 0;
+    if (v) OleCheck(v->Get_NbData(&n));
+    double derniere = 0;
+    if (n > 0) OleCheck(v->Get_Valeur(n - 1, &derniere));
+    state.counters["lignes"] = n;
+    state.counters["derniere"] = derniere;
+    state.counters["saisie_ms"] = saisie / static_cast<double>(state.iterations());
+    state.counters["recalcul_ms"] = calcul / static_cast<double>(state.iterations());
+    state.counters["rapport"] = calcul > 0 ? saisie / calcul : 0;
+}
+BENCHMARK(BM_TableurFormuleColonneEntiere)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
