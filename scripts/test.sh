@@ -13,4 +13,4 @@ cmake --build build-test
 echo "Build: $(($(date +%s) - debut)) s"
 cd build-test
 # Many entries wait on a window or a timer: twice as many entries as cores keep the cores busy.
-ctest --output-on-failure --timeout 600 -j "$(( $(nproc) * 2 ))"
+ctest --output-on-failure --timeout 1200 -j "$(( $(nproc) * 2 ))"

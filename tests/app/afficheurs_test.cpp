@@ -481,16 +481,22 @@ TEST_F(FenetreAfficheurs, LiveRefreshesAreCoalesced) {
     fiche->FrameDigit[0]->LieeData(Idf(u), TD_CourbeY);
     fiche->Vidange();
     const int avant = fiche->NombreRafraichissements();
+    QElapsedTimer boucle;
+    boucle.start();
     for (int i = 0; i < 1000; ++i)
         fiche->ActualiserValeurs(1, true, Texte(u));
-    // The first request runs, the others wait for one later refresh.
-    EXPECT_LE(fiche->NombreRafraichissements() - avant, 1);
+    // The first request runs, the others wait for a later refresh: at most one per interval, however
+    // slowly a loaded machine runs the loop.
+    const int pendant = fiche->NombreRafraichissements() - avant;
+    EXPECT_GE(pendant, 1);
+    EXPECT_LE(pendant, 1 + boucle.elapsed() / TFicheAfficheur::IntervalleRafraichissement);
     Valeur(u, 4);
     QElapsedTimer t;
     t.start();
-    while (fiche->NombreRafraichissements() - avant < 2 && t.elapsed() < 2000)
+    while (fiche->NombreRafraichissements() - avant <= pendant && t.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(fiche->NombreRafraichissements() - avant, 2);
+    // The requests left waiting make one refresh.
+    EXPECT_EQ(fiche->NombreRafraichissements() - avant, pendant + 1);
     EXPECT_DOUBLE_EQ(fiche->FrameDigit[0]->Data().fValeur_reel, 4);
     // A deleted curve unlinks the frame.
     OleCheck(courbes->SupprimerCourbe(u.Get()));

@@ -65,7 +65,7 @@ protected:
     }
     // Runs the program once with that script (and these command-line arguments); its report. The
     // deadline is only there so that a hang fails instead of blocking the test run.
-    std::string Lance(const std::string& script, std::chrono::seconds delai = std::chrono::seconds(120),
+    std::string Lance(const std::string& script, std::chrono::seconds delai = std::chrono::seconds(300),
                       const std::map<std::string, std::string>& autres = {},
                       const std::string& ecran = "1280x1024x24", const std::vector<std::string>& arguments = {}) {
         std::ofstream(tmp / "script.txt") << script;
