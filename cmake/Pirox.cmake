@@ -12,9 +12,11 @@ set(PIROX_PCH_QT <algorithm> <cmath> <cstdint> <functional> <map> <memory> <stri
 
 # Unity build: each library and program compiles its files in batches of up to PIROX_UNITY_LOT, so the
 # headers they share are parsed, and their inline code compiled, once per batch instead of once per
-# file (a third of the processor time of the sanitizer build). Files that keep a name to themselves
-# (anonymous namespace, static) never share a batch with another file keeping the same name: cmake/
-# lots_unite.py shares them out. PIROX_UNITY=OFF compiles every file alone.
+# file. Files that keep a name to themselves (anonymous namespace, static) never share a batch with
+# another file keeping or using the same name: cmake/lots_unite.py shares them out. A batch is a file
+# of the build folder that includes its members by paths relative to itself, so that the compiler
+# cache serves it to every work tree whose build folder sits at the same place (CMake's own unity files
+# name the sources by absolute paths). PIROX_UNITY=OFF compiles every file alone.
 set(PIROX_UNITY_LOT 12 CACHE STRING "Largest number of files compiled as one in the unity build")
 if(PIROX_UNITY)
     find_package(Python3 COMPONENTS Interpreter)
@@ -35,31 +37,71 @@ function(pirox_unite cible)
     foreach(source IN LISTS sources)
         if(source MATCHES "\\.cpp$" AND NOT source MATCHES "\\$<")
             cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dossier} NORMALIZE OUTPUT_VARIABLE chemin)
-            list(APPEND fichiers ${chemin})
+            # A folder may keep a file alone (SKIP_UNITY_BUILD_INCLUSION).
+            get_source_file_property(seul "${chemin}" TARGET_DIRECTORY ${cible} SKIP_UNITY_BUILD_INCLUSION)
+            if(NOT seul)
+                list(APPEND fichiers ${chemin})
+            endif()
         endif()
     endforeach()
     list(LENGTH fichiers nombre)
     if(nombre LESS 2)
         return()
     endif()
-    execute_process(COMMAND ${Python3_EXECUTABLE} ${PIROX_CMAKE_DIR}/lots_unite.py ${PIROX_UNITY_LOT} ${fichiers}
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PIROX_CMAKE_DIR}/lots_unite.py ${PIROX_UNITY_LOT}
+                            ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/unite/noms_entetes.json
+                            ${CMAKE_BINARY_DIR}/unite/${cible} ${fichiers}
                     OUTPUT_VARIABLE lots RESULT_VARIABLE r)
     if(NOT r EQUAL 0)
         message(FATAL_ERROR "lots_unite.py failed for ${cible}")
     endif()
     string(REPLACE "\n" ";" lignes "${lots}")
+    set(groupes)
+    set(fichiers_lots)
     foreach(ligne IN LISTS lignes)
-        if(ligne MATCHES "^([0-9]+) (.+)$")
-            # A file shared by two targets of a folder keeps the first one's batch (its batch mates
-            # there are its batch mates here too).
-            get_source_file_property(groupe "${CMAKE_MATCH_2}" TARGET_DIRECTORY ${cible} UNITY_GROUP)
-            if(NOT groupe)
-                set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${cible}
-                                            PROPERTIES UNITY_GROUP ${cible}_${CMAKE_MATCH_1})
-            endif()
+        if(ligne MATCHES "^([^ ]+) (.+)$")
+            list(APPEND fichiers_lots ${CMAKE_MATCH_1})
+            list(APPEND groupes "${CMAKE_MATCH_2}")
         endif()
     endforeach()
-    set_target_properties(${cible} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A member is compiled through its batch only (it stays a source of the target for the Qt code
+    # generators and the dependencies).
+    if(groupes)
+        set_source_files_properties(${groupes} TARGET_DIRECTORY ${cible} PROPERTIES HEADER_FILE_ONLY ON)
+        set_property(GLOBAL APPEND PROPERTY PIROX_UNITY_MEMBRES_${dossier} ${groupes})
+        set_property(TARGET ${cible} PROPERTY PIROX_UNITY_GROUPES ${groupes})
+        list(REMOVE_DUPLICATES fichiers_lots)
+        target_sources(${cible} PRIVATE ${fichiers_lots})
+        # GCC's warning on a class deriving from one of an anonymous namespace holds for headers; a
+        # batch is not the main file of its members, so it would warn on every such test fixture.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            set_source_files_properties(${fichiers_lots} TARGET_DIRECTORY ${cible}
+                                        PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+        endif()
+    endif()
+    set_property(TARGET ${cible} PROPERTY PIROX_UNITY_FICHIERS ${fichiers})
+endfunction()
+
+# A file that a target compiles alone but another target of its folder in a batch (the property is
+# the folder's) gets a batch of its own in the first.
+function(pirox_unite_seuls cible)
+    get_target_property(fichiers ${cible} PIROX_UNITY_FICHIERS)
+    if(NOT fichiers)
+        return()
+    endif()
+    get_target_property(groupes ${cible} PIROX_UNITY_GROUPES)
+    get_target_property(dossier ${cible} SOURCE_DIR)
+    get_property(membres GLOBAL PROPERTY PIROX_UNITY_MEMBRES_${dossier})
+    set(seul 0)
+    foreach(chemin IN LISTS fichiers)
+        if(chemin IN_LIST membres AND NOT chemin IN_LIST groupes)
+            file(RELATIVE_PATH relatif ${CMAKE_BINARY_DIR}/unite "${chemin}")
+            set(lot ${CMAKE_BINARY_DIR}/unite/${cible}_seul${seul}.cpp)
+            file(CONFIGURE OUTPUT ${lot} CONTENT "// File of ${cible} (generated by the build).\n#include \"${relatif}\"\n")
+            target_sources(${cible} PRIVATE ${lot})
+            math(EXPR seul "${seul} + 1")
+        endif()
+    endforeach()
 endfunction()
 
 # Applies the unity build to every target of a folder and its subfolders.
@@ -67,14 +109,24 @@ function(pirox_unite_cibles dossier)
     if(NOT PIROX_UNITY OR NOT Python3_Interpreter_FOUND)
         return()
     endif()
-    get_property(cibles DIRECTORY ${dossier} PROPERTY BUILDSYSTEM_TARGETS)
+    pirox_cibles_dossier(${dossier} cibles)
     foreach(cible IN LISTS cibles)
         pirox_unite(${cible})
     endforeach()
+    foreach(cible IN LISTS cibles)
+        pirox_unite_seuls(${cible})
+    endforeach()
+endfunction()
+
+# The targets of a folder and its subfolders.
+function(pirox_cibles_dossier dossier out)
+    get_property(cibles DIRECTORY ${dossier} PROPERTY BUILDSYSTEM_TARGETS)
     get_property(sous DIRECTORY ${dossier} PROPERTY SUBDIRECTORIES)
     foreach(s IN LISTS sous)
-        pirox_unite_cibles(${s})
+        pirox_cibles_dossier(${s} autres)
+        list(APPEND cibles ${autres})
     endforeach()
+    set(${out} ${cibles} PARENT_SCOPE)
 endfunction()
 
 # Sources of a folder and its subfolders (new files are picked up without editing CMake files).

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Shares the files of a target into batches compiled as one (unity build).
 
-Arguments: the largest batch, then the target's source files in order. Two files go in the same batch
-only if no name one keeps to itself (anonymous namespace, static, const at namespace scope, classes
-defined in the file) is kept by the other too: in one batch they would clash, or a call would silently
-reach the other file's function.
+Arguments: the largest batch, the source folder, a cache file, the path of the batch files without
+their number and ".cpp", then the target's source files in order. Each batch is written (when it
+changed) as a file that includes its members by paths relative to itself, so that the compiler cache
+serves it to every work tree whose build folder sits at the same place. Two files go in the same batch only if no name one keeps to itself (anonymous namespace,
+static, const at namespace scope, classes defined in the file) is kept by the other too: in one batch
+they would clash, or a call would silently reach the other file's function. A kept name that no
+header of the project holds, and that no macro turns into text, is renamed for its file in the batch
+(a macro around its inclusion), so it no longer keeps the file apart.
 """
 import re
 import sys
@@ -61,7 +65,8 @@ def noms_declares(morceau, interne):
     for m in re.finditer(r'\b(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(?:final\s*)?[:{]', morceau):
         noms.add(m.group(1))
     for instruction in morceau.split(';'):
-        instruction = instruction.strip()
+        # Attributes ("[[maybe_unused]]") say nothing of the name.
+        instruction = re.sub(r'\[\[[^\]]*\]\]', ' ', instruction).strip()
         if not instruction or instruction.startswith('#'):
             continue
         statique = re.match(r'(?:\[\[[^\]]*\]\]\s*)?(?:inline\s+)?static\b', instruction) is not None
@@ -78,7 +83,7 @@ def noms_declares(morceau, interne):
         tete = re.split(r'[=({\[]', instruction, maxsplit=1)[0]
         tete = re.sub(r'<[^<>]*>', '', re.sub(r'<[^<>]*>', '', tete))
         m = re.search(r'(::\s*)?(~?[A-Za-z_]\w*)\s*$', tete)
-        if m and not m.group(1) and m.group(2) not in MOTS and not m.group(2).isupper():
+        if m and not m.group(1) and m.group(2) not in MOTS:
             noms.add(m.group(2))
     return noms
 
@@ -128,35 +133,139 @@ def noms_internes(chemin):
     return noms
 
 
-def main(taille, fichiers):
-    """Prints "<batch> <file>" for the files compiled in batches: a file goes in the first batch with
-    room that keeps none of its names; a file that defines a macro is compiled alone (not printed)."""
+# Macros that turn their arguments into text (test and suite names, type names, messages): a name
+# given to them keeps its spelling.
+MACROS_TEXTE = r'(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|TYPED_TEST_SUITE|TYPED_TEST_SUITE_P|' \
+    r'REGISTER_TYPED_TEST_SUITE_P|INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P|' \
+    r'Q_DECLARE_METATYPE|Q_ENUM|Q_FLAG|Q_ENUM_NS|Q_FLAG_NS|Q_DECLARE_FLAGS|PIROX_ERREUR_TYPE|PIROX_IID)'
+
+
+def noms_entetes(racine, cache):
+    """Every name written in a header of the project (kept in the cache file while no header changes)."""
+    import json
+    import os
+    entetes = []
+    for dossier, sous, fichiers in os.walk(racine):
+        sous[:] = [d for d in sous if not d.startswith('.') and not d.startswith('build')]
+        entetes += [os.path.join(dossier, f) for f in fichiers if f.endswith(('.h', '.hpp', '.inc'))]
+    entetes.sort()
+    signature = [[e, os.stat(e).st_mtime_ns] for e in entetes]
+    try:
+        with open(cache, encoding='utf-8') as f:
+            contenu = json.load(f)
+        if contenu['signature'] == signature:
+            return set(contenu['noms'])
+    except (OSError, ValueError, KeyError):
+        pass
+    noms = set()
+    for e in entetes:
+        with open(e, encoding='utf-8', errors='replace') as f:
+            noms |= set(re.findall(r'[A-Za-z_]\w*', nettoie(f.read())))
+    try:
+        os.makedirs(os.path.dirname(cache), exist_ok=True)
+        with open(cache, 'w', encoding='utf-8') as f:
+            json.dump({'signature': signature, 'noms': sorted(noms)}, f)
+    except OSError:
+        pass
+    return noms
+
+
+def noms_en_texte(texte):
+    """Names given to a macro that writes them as text."""
+    noms = set()
+    for m in re.finditer(r'\b' + MACROS_TEXTE + r'\s*\(', texte):
+        profondeur, i = 1, m.end()
+        while i < len(texte) and profondeur:
+            profondeur += {'(': 1, ')': -1}.get(texte[i], 0)
+            i += 1
+        noms |= set(re.findall(r'[A-Za-z_]\w*', texte[m.end():i]))
+    return noms
+
+
+def main(taille, racine, cache, sortie, fichiers):
+    """Writes the batches and prints "<batch file> <file>" for the files compiled in them: a file goes
+    in the first batch with room that keeps none of its names; a file that defines a macro is compiled
+    alone (not printed)."""
+    entetes = None
     lots = []
     for chemin in fichiers:
         try:
             noms = noms_internes(chemin)
             with open(chemin, encoding='utf-8', errors='replace') as f:
-                employes = set(re.findall(r'[A-Za-z_]\w*', nettoie(f.read())))
+                texte = nettoie(f.read())
+            employes = set(re.findall(r'[A-Za-z_]\w*', texte))
         except OSError:
             noms = None
         if noms is None:
             continue
+        renommes = set()
+        if noms and 'Q_OBJECT' not in employes and 'Q_GADGET' not in employes:
+            if entetes is None:
+                entetes = noms_entetes(racine, cache)
+            # A name also reached through a scope or an object ("std::numbers::pi", "x.Tr") is
+            # someone else's too.
+            qualifies = set(re.findall(r'(?:::|\.|->)\s*([A-Za-z_]\w*)', texte))
+            # A name written like a macro's ("PIROX_X") is never renamed.
+            renommes = {n for n in noms if n not in entetes and not re.fullmatch(r'[A-Z][A-Z0-9]*_[A-Z0-9_]*', n)}
+            renommes -= noms_en_texte(texte) | qualifies
+        gardes = noms - renommes
+        # A using-directive reaches the files after it in the batch: a file with some goes after the
+        # files without, beside files with the same ones only.
+        directives = frozenset(re.findall(r'^using\s+namespace\s+([\w:]+)\s*;', texte, flags=re.M))
         # A name kept by one file must not even appear in another: a call there could reach it.
-        for numero, (membres, pris, vus) in enumerate(lots):
-            if len(membres) < taille and not noms & vus and not employes & pris:
+        for numero, (membres, pris, vus, cle) in enumerate(lots):
+            if (len(membres) < taille and not gardes & vus and not employes & pris and
+                    (not directives or cle[0] is None or cle[0] == directives)):
                 break
         else:
             numero = len(lots)
-            lots.append(([], set(), set()))
-        membres, pris, vus = lots[numero]
-        membres.append(chemin)
-        pris |= noms
+            lots.append(([], set(), set(), [None]))
+        membres, pris, vus, cle = lots[numero]
+        membres.append((chemin, sorted(renommes), bool(directives)))
+        if directives:
+            cle[0] = directives
+        pris |= gardes
         vus |= employes
-    for numero, (membres, _, _) in enumerate(lots):
-        if len(membres) > 1:
-            for chemin in membres:
-                print(numero, chemin)
+    import os
+    for numero, (membres, _, _, _) in enumerate(lots):
+        if len(membres) < 2:
+            continue
+        membres = [(c, r) for c, r, d in membres if not d] + [(c, r) for c, r, d in membres if d]
+        lot = f'{sortie}_{numero}.cpp'
+        lignes = ['// Files compiled as one (generated by the build).']
+        if any(renommes for _, renommes in membres):
+            # The library headers first, so that no renaming below reaches them.
+            systeme = []
+            for chemin, _ in membres:
+                with open(chemin, encoding='utf-8', errors='replace') as f:
+                    profondeur = 0
+                    for ligne in nettoie(f.read()).splitlines():
+                        if re.match(r'\s*#\s*if', ligne):
+                            profondeur += 1
+                        elif re.match(r'\s*#\s*endif', ligne):
+                            profondeur -= 1
+                        m = re.match(r'\s*#\s*include\s*(<[^>]+>)', ligne)
+                        # Out of any condition only.
+                        if m and profondeur == 0 and m.group(1) not in systeme:
+                            systeme.append(m.group(1))
+            lignes += [f'#include {e}' for e in systeme]
+        for rang, (chemin, renommes) in enumerate(membres):
+            lignes += [f'#define {n} {n}_unite{rang}' for n in renommes]
+            lignes.append(f'#include "{os.path.relpath(chemin, os.path.dirname(lot))}"')
+            lignes += [f'#undef {n}' for n in renommes]
+        contenu = '\n'.join(lignes) + '\n'
+        try:
+            with open(lot, encoding='utf-8') as f:
+                ancien = f.read()
+        except OSError:
+            ancien = None
+        if ancien != contenu:
+            os.makedirs(os.path.dirname(lot), exist_ok=True)
+            with open(lot, 'w', encoding='utf-8') as f:
+                f.write(contenu)
+        for chemin, _ in membres:
+            print(f'{lot} {chemin}')
 
 
 if __name__ == '__main__':
-    main(int(sys.argv[1]), sys.argv[2:])
+    main(int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])

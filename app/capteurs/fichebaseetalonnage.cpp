@@ -16,6 +16,7 @@
 #include "shared/safecall.h"
 #include "shared/unites.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,6 +49,11 @@ std::string TFicheBaseEtalonnage::DossierAide() {
 }
 
 int TFicheBaseEtalonnage::NombreOuvertes() { return gOuvertes; }
+
+void TFicheBaseEtalonnage::FermeToutes() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TFicheBaseEtalonnage*>(w); f && !f->FFermee) f->done(QDialog::Rejected);
+}
 
 TFicheBaseEtalonnage::TFicheBaseEtalonnage(QWidget* aOwner, int32_t /*aNumVoie*/) : TFicheBaseSkin(aOwner) {
     SkinOutils = true;
@@ -208,6 +214,7 @@ void TFicheBaseEtalonnage::done(int r) {
         --gOuvertes;
         MarqueTableauDeBord();
     }
+    Capteur = nullptr;
     TFicheBaseSkin::done(r);
     deleteLater();
 }

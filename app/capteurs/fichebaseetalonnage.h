@@ -28,6 +28,9 @@ public:
     static std::string DossierAide();
     // The windows open now (the dashboard's readings wait while one is).
     static int NombreOuvertes();
+    // Closes the open windows: their sensors belong to the libraries of the card and the document,
+    // which are unloaded after this on a card change and at the main window's close.
+    static void FermeToutes();
 
     TFicheBaseEtalonnage(QWidget* aOwner, int32_t aNumVoie);
     ~TFicheBaseEtalonnage() override;
@@ -70,7 +73,8 @@ public:
     QTimer Timer1;
     int HelpContext = 6200;
 
-    // Closing (any way): the close steps once.
+    // Closing (any way): the close steps once, then the sensor is let go (the window is deleted later,
+    // maybe after its sensor's library is unloaded).
     void done(int r) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "app/main/changementcarte.h"
 
+#include "app/capteurs/fichebaseetalonnage.h"
 #include "app/capteurs/fichecapteur.h"
 #include "app/main/gestionfiche.h"
 
@@ -54,6 +55,8 @@ void TChangementCarte::InitialiseCarte() {
     if (!AvecCarte()) return;
     TConfiguration_Fonction_Local* l = Configuration_Fonction_Local();
     fDetection->SuitBoitierSimule(std::string());
+    // The calibration windows hold sensors of the card about to be unloaded.
+    TFicheBaseEtalonnage::FermeToutes();
     ChangeCarte(l ? l->TypeCarte() : IC_Aucune);
     if (GetInstanceCarte()) fDetection->SuitBoitierSimule(CheminDriverCarteCourante());
     fControle.MenuLogique(outilscarte::Drapeau(&R::FModuleLogique) &&

@@ -7,6 +7,7 @@
 #include "app/acquisition/frameemission.h"
 #include "app/acquisition/frameemissionparam.h"
 #include "app/acquisition/ficheanimationmoteur.h"
+#include "app/capteurs/fichebaseetalonnage.h"
 #include "app/main/gestionfiche.h"
 #include "app/acquisition/framekordavi.h"
 #include "app/acquisition/framestimulationnerf.h"
@@ -168,6 +169,8 @@ TControleAcquisition::~TControleAcquisition() {
     fFiche.removeEventFilter(this);
     if (&HoteAcquisition() == this) SetHoteAcquisition(nullptr);
     fCarte.reset();
+    // The calibration windows let their sensors go while the libraries are still loaded.
+    TFicheBaseEtalonnage::FermeToutes();
     // The card goes before the libraries it was handed to.
     try {
         LibereCarte();

@@ -412,6 +412,36 @@ TEST_F(EtalonnageQ7, ConductimeterCoefficientAndItsRefusals) {
     delete f.data();
 }
 
+TEST_F(EtalonnageQ7, SensorLetGoBeforeItsLibrariesAreUnloaded) {
+    // Closed: the window, deleted later by the event loop, already holds no sensor.
+    QPointer<TFicheEtalonnageKRZ_Q7> f = Ouvre<TFicheEtalonnageKRZ_Q7>(kKRZ);
+    const int ouvertes = TFicheBaseEtalonnage::NombreOuvertes();
+    ASSERT_TRUE(f->Capteur);
+    f->close();
+    ASSERT_FALSE(f.isNull());
+    EXPECT_FALSE(f->Capteur);
+    EXPECT_TRUE(Ferme(f.data()));
+    // Open when the card is changed: closed first, its sensor let go.
+    f = Ouvre<TFicheEtalonnageKRZ_Q7>(kKRZ);
+    ASSERT_EQ(TFicheBaseEtalonnage::NombreOuvertes(), ouvertes);
+    controle->Carte().ChangementCarte();
+    ASSERT_NE(GetInstanceCarte(), nullptr);
+    ASSERT_FALSE(f.isNull());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(f->Capteur);
+    EXPECT_EQ(TFicheBaseEtalonnage::NombreOuvertes(), ouvertes - 1);
+    EXPECT_TRUE(Ferme(f.data()));
+    // Open when the main window closes: its deletion, after the libraries are unloaded, releases
+    // nothing of theirs. (The sensor stays plugged, as each test plugs it.)
+    f = Ouvre<TFicheEtalonnageKRZ_Q7>(kKRZ);
+    ASSERT_TRUE(f->Capteur);
+    fBranche = false;
+    fiche.reset();
+    ASSERT_FALSE(f.isNull());
+    EXPECT_FALSE(f->Capteur);
+    EXPECT_TRUE(Ferme(f.data()));
+}
+
 TEST_F(EtalonnageQ7, ReferenceThatIsNotANumberIsRefused) {
     QPointer<TFicheEtalonnageGRUMA_Q7> f = Ouvre<TFicheEtalonnageGRUMA_Q7>();
     f->bsSkinEditValeurEtalon->setText("abc");
