@@ -60,11 +60,15 @@ protected:
     // The notification as the acquisition library sends it; the calibration windows it opens are
     // recorded and closed.
     void Notifie(const std::string& texte) {
+        FermantLesEtalonnages([&] { fiche->Distribue(0, 0, texte, 8); });
+    }
+    // Runs the action, recording and closing the calibration windows it opens.
+    void FermantLesEtalonnages(const std::function<void()>& action) {
         QTimer t;
         t.setInterval(10);
         QObject::connect(&t, &QTimer::timeout, [this] { FermeEtalonnage(); });
         t.start();
-        fiche->Distribue(0, 0, texte, 8);
+        action();
         t.stop();
     }
     void FermeEtalonnage() {
@@ -348,12 +352,7 @@ TEST_F(DetectionCapteurs, CalibrationEntryClickReadsTheCardThenChoosesTheModeThe
         ASSERT_EQ(entrees.size(), 1u);
         EXPECT_EQ(entrees[0]->text().toStdString(), "Conductimètre Q7 sur canal 1");
         Journal.clear();
-        QTimer t;
-        t.setInterval(10);
-        QObject::connect(&t, &QTimer::timeout, [this] { FermeEtalonnage(); });
-        t.start();
-        entrees[0]->trigger();
-        t.stop();
+        FermantLesEtalonnages([&] { entrees[0]->trigger(); });
     };
     // The conductimeter: its mode choice, then its window on that input.
     OleCheck(Factice->SetIdCapteur(4, 801));
@@ -386,12 +385,7 @@ TEST_F(DetectionCapteurs, CalibrationEntryClickLooksForSensorsBeforeTheChoice) {
     };
     Journal.clear();
     OleCheck(m->Set_DetectionCapteurActive(WB_TRUE));
-    QTimer t;
-    t.setInterval(10);
-    QObject::connect(&t, &QTimer::timeout, [this] { FermeEtalonnage(); });
-    t.start();
-    entrees[0]->trigger();
-    t.stop();
+    FermantLesEtalonnages([&] { entrees[0]->trigger(); });
     OleCheck(m->Set_DetectionCapteurActive(WB_FALSE));
     ASSERT_GE(Journal.size(), 3u) << ::testing::PrintToString(Journal);
     for (const std::string& j : Journal) {
