@@ -46,6 +46,8 @@ protected:
     }
     void TearDown() override {
         if (editeur) editeur->hide();
+        // Let go of the sensors' manager while its library is still loaded.
+        capteurs = nullptr;
         PanneauFenetre::TearDown();
     }
     // Shown without a modal loop, as the openers set it.
