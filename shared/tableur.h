@@ -37,3 +37,16 @@ struct ITableur : IFichierXML {
     virtual HRESULT RenommerVariable(const std::string& ancien, const std::string& nouveau,
                                      WordBool constante) noexcept = 0;
 };
+
+// A formula over rows of one column in one call.
+struct ITableurPlage : IUnknown {
+    PIROX_IID("{B2F7B70C-2893-4C18-A6EB-86D554AF0DD0}")
+    // Rows fin up to debut receive the formula as Set_FormuleCellule called row after row from the
+    // last would leave them: a row already holding the text is left alone, a refused row stops the
+    // run with its error, the rows placed before it staying. With annonce, message 4 goes to the
+    // document's receiver after each changed row but debut. premier and dernier: the lowest and the
+    // highest changed rows (-1 for none), also after a failure. Nothing is computed.
+    virtual HRESULT Set_FormulePlage(const std::string& idfCourbe, int32_t debut, int32_t fin,
+                                     const std::string& formule, WordBool annonce, int32_t* premier,
+                                     int32_t* dernier) noexcept = 0;
+};

@@ -511,6 +511,36 @@ bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
     return change;
 }
 
+// As typing the formula into each row from the last up, in one call of the document: a message 4 per
+// changed row as it is placed, then the changed rows computed and the first row's message.
+void TFicheTableur::FormuleSurColonne(int colonne, int32_t n, const std::string& formule) {
+    FinPeinture();
+    if (!TManagerTableur::Courbe(FManagerTableur->FournirAffichage(colonne))) NouvelleCourbePourColonne(colonne);
+    const TColonne c = Colonne(colonne);
+    if (!c.Variable) return;
+    TManagerTableur::ModifNBData(TManagerTableur::Courbe(c.Entree), n, true, c.X);
+    ComPtr<ITableurPlage> t = Tableur().As<ITableurPlage>();
+    if (!t) LeverInformation(MsgTableur());
+    int32_t premier = -1, dernier = -1;
+    const HRESULT r = t->Set_FormulePlage(c.Entree, 0, n - 1, formule, WB_TRUE, &premier, &dernier);
+    const auto calculer = [&] {
+        if (premier < 0) return;
+        OleCheck(Tableur()->CalculerPlage(c.Entree + "\r", premier, dernier));
+        Avertir4();
+    };
+    try {
+        OleCheck(r);
+    } catch (...) {
+        // The rows already placed are computed before the error is reported.
+        try {
+            calculer();
+        } catch (...) {
+        }
+        throw;
+    }
+    calculer();
+}
+
 void TFicheTableur::ValiderSaisie() {
     const std::string texte = bsSkinEditFormule->text().toStdString();
     TGrilleTableur& g = *StringGridTableur;
@@ -532,6 +562,14 @@ void TFicheTableur::ValiderSaisie() {
             if (o && o->fMoteurCalcul)
                 OleCheck(o->fMoteurCalcul->NbPointEnFonctionFormule(texte.substr(1), &n));
             n = std::max(n, 1);
+        }
+        const std::string saisie = QString::fromStdString(texte).trimmed().toStdString();
+        if (saisie.size() >= 2 && saisie[0] == '=') {
+            FormuleSurColonne(c, n, saisie.substr(1));
+            Redimensionne();
+            g.SelectionneColonne(c);
+            g.MiseAJourTotaleTableau();
+            return;
         }
         // From the last cell up: the column grows once. Every cell is typed, then the changed rows are
         // computed once; a message 4 per changed cell, the first row's after the computation.

@@ -61,6 +61,8 @@ public:
 
     // Applies the formula field to the selection.
     void ValiderSaisie();
+    // The formula typed into rows n - 1 up to 0 of the column, then the changed rows computed.
+    void FormuleSurColonne(int colonne, int32_t n, const std::string& formule);
     // Sizes the grid to the columns and points, then refills its visible cells.
     void Redimensionne();
     void Rafraichir();

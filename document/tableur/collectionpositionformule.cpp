@@ -347,6 +347,85 @@ void TCollectionPositionFormule::PlacerPlage(const std::string& idf, int32_t deb
     FOrdreCalcul.AjouteLiaisonPlage(idf, debut, fin, liste, formule);
 }
 
+void TCollectionPositionFormule::AppliqueMontee() {
+    TPlageFormule* p = FMontee.Plage;
+    FMontee.Plage = nullptr;
+    FOrdreCalcul.Abaisse(*p, FMontee.Debut);
+}
+
+int32_t TCollectionPositionFormule::BasMontee(const std::string& idf, int32_t debut, int32_t ligne,
+                                              const std::string& formule, TDebutFinItem*& fin,
+                                              TPlageFormule*& plage) {
+    const int32_t haut = ligne + 1;
+    int item = -1, k = -1;
+    if (ligne < debut || textexml::Trim(formule).empty() || !RechercheCase(idf, haut, item, k)) return haut;
+    TDebutFinItem* d = Position(item)->ListeDebutFin.DebutFin(k);
+    TPlageFormule* p = FOrdreCalcul.PlageCommencant(idf, haut);
+    if (d->IndexDebut != haut || !p || !p->formule || *p->formule != formule) return haut;
+    // Above every placement of the column under the row, in both lists.
+    int64_t bas = debut;
+    for (int i : ItemsDe(idf)) {
+        const TCollectionDebutFin& l = Position(i)->ListeDebutFin;
+        for (int j = 0; j < l.Count(); ++j)
+            if (l.DebutFin(j)->IndexDebut <= ligne) bas = std::max<int64_t>(bas, int64_t{l.DebutFin(j)->IndexFin} + 1);
+    }
+    const TPlageFormule* avant = FOrdreCalcul.PlagePrecedente(*p);
+    if (avant) bas = std::max<int64_t>(bas, int64_t{avant->fin} + 1);
+    // A row left free just above a range of the same formula: that row joins them, placed alone.
+    if (bas > 0 && bas <= ligne) {
+        int i2 = -1, k2 = -1;
+        if ((RechercheCase(idf, static_cast<int32_t>(bas - 1), i2, k2) && i2 == item) ||
+            (avant && int64_t{avant->fin} + 1 == bas && avant->formule == p->formule && avant->liens == p->liens))
+            ++bas;
+    }
+    if (bas > ligne || !FOrdreCalcul.MonteeSure(*p, static_cast<int32_t>(bas))) return haut;
+    fin = d;
+    plage = p;
+    return static_cast<int32_t>(bas);
+}
+
+void TCollectionPositionFormule::PlacerPlageDepuisLeBas(const std::string& idf, int32_t debut, int32_t fin,
+                                                        const std::string& formule,
+                                                        const std::function<void(int32_t)>& apres,
+                                                        int32_t& premier, int32_t& dernier) {
+    premier = dernier = -1;
+    OublieSuite();
+    int64_t r = fin;
+    while (r >= debut) {
+        const int32_t ligne = static_cast<int32_t>(r);
+        const std::string* actuelle = TexteCase(idf, ligne);
+        if (actuelle ? *actuelle == formule : formule.empty()) {
+            --r;
+            continue;
+        }
+        PlacerFormule(idf, ligne, formule);
+        premier = ligne;
+        if (dernier < 0) dernier = ligne;
+        if (apres) apres(ligne);
+        --r;
+        // Looked up again: the receiver may have changed anything.
+        TDebutFinItem* d = nullptr;
+        TPlageFormule* p = nullptr;
+        const int32_t bas = BasMontee(idf, debut, ligne - 1, formule, d, p);
+        if (bas >= ligne) continue;
+        OublieSuite();
+        FSuite.Item = nullptr;
+        FMontee = {p, ligne};
+        for (int32_t k = ligne - 1; k >= bas; --k) {
+            d->IndexDebut = k;
+            FMontee.Debut = k;
+            premier = k;
+            r = int64_t{k} - 1;
+            if (apres) {
+                apres(k);
+                // Any change of the spreadsheet applied the rows placed so far.
+                if (!FMontee.Plage) break;
+            }
+        }
+        OublieSuite();
+    }
+}
+
 std::string TCollectionPositionFormule::Extraction() const {
     std::string r = "------   Formule   ------\r\n";
     for (const auto& f : ListeFormule)

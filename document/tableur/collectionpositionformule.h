@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ public:
     // To be called by every change of the placements or of the calculation order other than
     // PlacerFormule and ProlongeSuite.
     void OublieSuite() {
+        if (FMontee.Plage) AppliqueMontee();
         if (FSuite.ANoter) {
             FSuite.ANoter = false;
             FOrdreCalcul.Prolonge(*FSuite.Ordre, FSuite.Ordre->fin);
@@ -104,6 +106,13 @@ public:
     // The same for rows debut to fin at once, as placing each row in ascending order would leave them
     // (a refused row stops there).
     void PlacerPlage(const std::string& idf, int32_t debut, int32_t fin, const std::string& formule);
+    // Rows fin up to debut typed one after the other with the formula, as PlacerFormule row by row
+    // (from the last) leaves them: a row already holding the text is left alone, a refused row stops
+    // there with its error. Rows below a placed one holding nothing in the column are added to its
+    // range at once when no cycle can close through them. Each changed row is handed to apres once
+    // placed; premier and dernier follow the lowest and highest changed rows (-1 for none).
+    void PlacerPlageDepuisLeBas(const std::string& idf, int32_t debut, int32_t fin, const std::string& formule,
+                                const std::function<void(int32_t)>& apres, int32_t& premier, int32_t& dernier);
     // The item and range holding the cell; false when none.
     bool RechercheCase(const std::string& idf, int32_t ligne, int& item, int& plage) const;
     // The item of the column and formula index; -1 when none.
@@ -154,6 +163,18 @@ private:
         int32_t Limite = -1;
     };
     TSuite FSuite;
+    // A range growing upwards row by row in the placements; the calculation order still starts it
+    // at its former row until AppliqueMontee.
+    struct TMontee {
+        TPlageFormule* Plage = nullptr;
+        int32_t Debut = 0;
+    };
+    TMontee FMontee;
+    void AppliqueMontee();
+    // The lowest row up to which the range holding row ligne + 1 can be lengthened down at once, the
+    // rows between holding nothing; ligne + 1 when none. Sets the ranges to lengthen.
+    int32_t BasMontee(const std::string& idf, int32_t debut, int32_t ligne, const std::string& formule,
+                      TDebutFinItem*& fin, TPlageFormule*& plage);
     void NoteSuite(const std::string& idf, int32_t ligne);
     // Texts compared word by word, with no library call.
     static bool MemesOctets(const std::string& a, const std::string& b) {

@@ -501,6 +501,56 @@ int32_t TManagerOrdreCalcul::LimiteSure(const TPlageFormule& plage) const {
     return static_cast<int32_t>(std::max<int64_t>(limite, fin));
 }
 
+bool TManagerOrdreCalcul::MonteeSure(const TPlageFormule& plage, int32_t debut) const {
+    const TCourbeOrdreCalcul& colonne = *plage.colonne;
+    if (!LigneValide(debut) || debut >= plage.debut) return false;
+    const int32_t fin = plage.fin;
+    // Its own rows read in one direction only, none of the rows it would hold at a fixed row.
+    bool monte = false, descend = false;
+    for (const TLien& l : *plage.liens) {
+        if (l.colonne != &colonne) continue;
+        if (l.absolue) {
+            if (l.nombre >= debut && l.nombre <= fin) return false;
+        } else if (l.nombre == 0) {
+            return false;
+        } else {
+            (l.nombre < 0 ? monte : descend) = true;
+        }
+    }
+    if (monte && descend) return false;
+    // A way back into the rows needs another cell reading one of them.
+    for (const TPlageFormule* p : colonne.fLecteurs) {
+        if (p == &plage) continue;
+        for (const TLien& l : *p->liens) {
+            if (l.colonne != &colonne) continue;
+            const int64_t bas = l.absolue ? l.nombre : int64_t{p->debut} + l.nombre;
+            const int64_t haut = l.absolue ? l.nombre : int64_t{p->fin} + l.nombre;
+            if (haut >= debut && bas <= fin) return false;
+        }
+    }
+    return true;
+}
+
+void TManagerOrdreCalcul::Abaisse(TPlageFormule& plage, int32_t debut) {
+    if (debut >= plage.debut) return;
+    TCourbeOrdreCalcul& colonne = *plage.colonne;
+    Redebute(colonne, colonne.fPlages.find(plage.debut), debut);
+    NoteLignes(plage);
+}
+
+TPlageFormule* TManagerOrdreCalcul::PlageCommencant(const std::string& aCourbe, int32_t ligne) const {
+    TCourbeOrdreCalcul* col = CourbeExistante(aCourbe);
+    if (!col) return nullptr;
+    auto it = col->fPlages.find(ligne);
+    return it == col->fPlages.end() ? nullptr : &it->second;
+}
+
+const TPlageFormule* TManagerOrdreCalcul::PlagePrecedente(const TPlageFormule& plage) const {
+    const auto& plages = plage.colonne->fPlages;
+    auto it = plages.find(plage.debut);
+    return it == plages.begin() ? nullptr : &std::prev(it)->second;
+}
+
 bool TManagerOrdreCalcul::PlageSure(const std::string& aCourbe, int32_t debut, int32_t fin,
                                     const std::string& aListeliason) {
     if (fin < debut || !LigneValide(debut) || !LigneValide(fin)) return false;

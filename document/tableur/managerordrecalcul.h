@@ -162,6 +162,15 @@ public:
     // The last row up to which ProlongeSiSure, called row after row from the range's end with nothing
     // else changed, would lengthen the range (its end when not even the next row can be taken).
     int32_t LimiteSure(const TPlageFormule& plage) const;
+    // Whether the range may start at the earlier row debut, rows debut to its start holding nothing
+    // in the column, with no cycle closing whatever order those rows are placed in.
+    bool MonteeSure(const TPlageFormule& plage, int32_t debut) const;
+    // The range started at that earlier row (same object), as placing each row would note it.
+    void Abaisse(TPlageFormule& plage, int32_t debut);
+    // The range of the column starting at the row; null when none.
+    TPlageFormule* PlageCommencant(const std::string& aCourbe, int32_t ligne) const;
+    // The range of the same column just above this one; null when none.
+    const TPlageFormule* PlagePrecedente(const TPlageFormule& plage) const;
     // Rows debut to fin of the column lose their formula.
     void EffacePlage(const std::string& aCourbe, int32_t debut, int32_t fin);
     void Insere(const std::string& aCourbe, int32_t aindex, int32_t ATaille);

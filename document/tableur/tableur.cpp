@@ -45,6 +45,23 @@ HRESULT TTableur::Set_FormuleCellule(const std::string& idfCourbe, int32_t index
     });
 }
 
+HRESULT TTableur::Set_FormulePlage(const std::string& idfCourbe, int32_t debut, int32_t fin,
+                                   const std::string& formule, WordBool annonce, int32_t* premier,
+                                   int32_t* dernier) noexcept {
+    int32_t p = -1, d = -1;
+    const HRESULT r = SafeCall([&] {
+        std::function<void(int32_t)> apres;
+        if (annonce != 0 && FParent)
+            apres = [&](int32_t ligne) {
+                if (ligne > debut) OleCheck(FParent->Avertir(0, 0, std::string(), 4));
+            };
+        ListePositionFormule.PlacerPlageDepuisLeBas(idfCourbe, debut, fin, formule, apres, p, d);
+    });
+    if (premier) *premier = p;
+    if (dernier) *dernier = d;
+    return r;
+}
+
 HRESULT TTableur::Copier(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) noexcept {
     return SafeCall([&] { Presse.Copier(ListePositionFormule, listeIDFCourbe, debut, fin); });
 }

@@ -9,9 +9,9 @@
 
 #include <string>
 
-class TTableur : public TManagerSimple<ITableur> {
+class TTableur : public TManagerSimple<ITableur>, public ITableurPlage {
 public:
-    PIROX_COM_OBJECT(ITableur, IFichierXML, IDataXML)
+    PIROX_COM_OBJECT(ITableur, IFichierXML, IDataXML, ITableurPlage)
     PIROX_CLASSE_PERSISTANTE
 
     explicit TTableur(IEdition* parent);
@@ -22,6 +22,8 @@ public:
                                std::string* out) noexcept override;
     HRESULT Set_FormuleCellule(const std::string& idfCourbe, int32_t index,
                                const std::string& formule) noexcept override;
+    HRESULT Set_FormulePlage(const std::string& idfCourbe, int32_t debut, int32_t fin, const std::string& formule,
+                             WordBool annonce, int32_t* premier, int32_t* dernier) noexcept override;
     HRESULT Copier(const std::string& listeIDFCourbe, int32_t debut, int32_t fin) noexcept override;
     HRESULT Coller(const std::string& listeIDFCourbe, int32_t debut, int32_t fin,
                    WordBool forceHauteur) noexcept override;

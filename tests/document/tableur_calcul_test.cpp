@@ -534,6 +534,142 @@ TEST_F(TableurReel, BlocsEndommagesOuCirculairesRefuses) {
     }
 }
 
+// A formula given to rows of a column in one call leaves the sheet as typing it into each row from
+// the last up does: formulas, saved block, report, rows named, changed rows, error, and the values
+// computed, bit for bit.
+TEST_F(TableurReel, FormuleSurUnePlageCommeCelluleParCellule) {
+    constexpr int n = 300;
+    std::vector<double> va(n);
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = 1.5 * std::sin(i * 0.17) + i * 0.003;
+    auto a = Courbe("A", va);
+    const std::vector<ComPtr<ICourbe2D>> cibles = {Courbe("B", {}), Courbe("C", {}), Courbe("D", {})};
+    const auto& b = cibles[0];
+    const auto& c = cibles[1];
+    const auto& e = cibles[2];
+    struct TRemplissage {
+        ComPtr<ICourbe2D> courbe;
+        int debut, fin;
+        std::string formule;
+    };
+    struct TCas {
+        const char* nom;
+        std::vector<TRemplissage> avant;
+        TRemplissage plage;
+        bool erreur;
+    };
+    const TCas cas[] = {
+        {"sa propre ligne précédente", {{b, 0, 0, "1"}}, {b, 1, n - 1, "B[i-1]*0.5+A"}, false},
+        {"colonnes enchaînées", {{b, 0, n - 1, "A*2"}, {c, 0, n - 1, "B[i-1]+A[i+1]"}},
+         {e, 0, n - 1, "C*2-B[i+2]+D[i-3]"}, false},
+        {"ligne fixe d'une autre colonne", {{b, 0, n - 1, "A*3"}}, {c, 0, n - 1, "B[7]+A+C[i-1]"}, false},
+        {"ligne fixe de la colonne", {}, {b, 0, n - 1, "B[3]+A"}, true},
+        {"après la dernière ligne", {}, {b, 0, n + 5, "A[i+2]*2"}, false},
+        {"colonne déjà remplie", {{b, 0, n - 1, "B[i-1]+A"}}, {b, 0, n - 1, "B[i+1]-A"}, false},
+        {"en partie de la même formule", {{b, 100, 150, "A+1"}, {b, 200, 210, "A*2"}, {b, 0, 5, "A+1"}},
+         {b, 0, n - 1, "A+1"}, false},
+        {"jointe au-dessus et au-dessous", {{b, 40, 49, "A-1"}, {b, 121, 130, "A-1"}}, {b, 50, 120, "A-1"}, false},
+        {"lue au-dessus par une autre colonne", {{c, 0, n - 1, "B[i+4]"}}, {b, 0, n - 1, "B[i-1]+A"}, false},
+        {"cycle entre colonnes", {{c, 10, 10, "B*2"}}, {b, 0, 20, "C"}, true},
+        {"formule fausse", {{b, 0, 3, "A"}}, {b, 0, 50, "A+*"}, true},
+        {"texte vide", {{b, 0, 20, "A"}}, {b, 5, 10, ""}, false},
+    };
+    struct TEtat {
+        std::vector<std::string> formules;
+        std::string bloc, rapport, erreur, erreurRecalcul;
+        std::vector<int32_t> lignes;
+        int32_t premier = -1, dernier = -1;
+        std::vector<std::vector<double>> valeurs;
+    };
+    ComPtr<ITableurPlage> plage = t.As<ITableurPlage>();
+    ASSERT_TRUE(plage);
+    for (const TCas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        TEtat etats[2];
+        for (int voie = 0; voie < 2; ++voie) {
+            OleCheck(t->Vider());
+            Interne().SetListeFormuleText("");
+            for (const auto& col : cibles) {
+                OleCheck(DocumentTest::Y(col)->Set_NbData(0));
+                OleCheck(DocumentTest::X(col)->Set_NbData(0));
+            }
+            for (const TRemplissage& r : k.avant)
+                Remplit(r.courbe, r.debut, r.fin, r.formule);
+            const TRemplissage& p = k.plage;
+            const std::string col = Col(p.courbe);
+            TEtat& et = etats[voie];
+            if (voie == 0) {
+                for (int r = p.fin; r >= p.debut; --r) {
+                    std::string f;
+                    OleCheck(t->Get_FormuleCellule(col, r, &f));
+                    if (f == p.formule) continue;
+                    auto [code, texte] =
+                        DocumentTest::Echec([&] { return t->Set_FormuleCellule(col, r, p.formule); });
+                    if (code != S_OK) {
+                        et.erreur = texte;
+                        break;
+                    }
+                    et.premier = r;
+                    if (et.dernier < 0) et.dernier = r;
+                }
+            } else {
+                et.erreur = DocumentTest::Echec([&] {
+                                return plage->Set_FormulePlage(col, p.debut, p.fin, p.formule, WB_FALSE, &et.premier,
+                                                               &et.dernier);
+                            }).second;
+            }
+            for (int r = 0; r < n + 10; ++r)
+                for (const auto& x : cibles) {
+                    std::string f;
+                    OleCheck(t->Get_FormuleCellule(Col(x), r, &f));
+                    et.formules.push_back(f);
+                }
+            OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &et.bloc));
+            OleCheck(t->Extraction(&et.rapport));
+            for (const auto& x : cibles) {
+                const TCourbeOrdreCalcul* o = Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(x));
+                et.lignes.push_back(o ? o->MaxCellule() : -2);
+            }
+            // The changed rows computed, as the program does, then everything.
+            if (et.premier >= 0) OleCheck(t->CalculerPlage(col + "\r", et.premier, et.dernier));
+            for (const auto& x : cibles)
+                et.valeurs.push_back(Valeurs(x));
+            et.erreurRecalcul = DocumentTest::Echec([&] { return t->MAJ(); }).second;
+            for (const auto& x : cibles)
+                et.valeurs.push_back(Valeurs(x));
+        }
+        const TEtat& x = etats[0];
+        const TEtat& y = etats[1];
+        EXPECT_EQ(y.erreur, x.erreur);
+        EXPECT_EQ(!x.erreur.empty(), k.erreur) << x.erreur;
+        EXPECT_EQ(y.premier, x.premier);
+        EXPECT_EQ(y.dernier, x.dernier);
+        EXPECT_EQ(y.lignes, x.lignes);
+        EXPECT_EQ(y.rapport, x.rapport);
+        EXPECT_EQ(y.bloc, x.bloc);
+        EXPECT_EQ(y.erreurRecalcul, x.erreurRecalcul);
+        ASSERT_EQ(y.formules, x.formules);
+        ASSERT_EQ(y.valeurs.size(), x.valeurs.size());
+        for (size_t m = 0; m < x.valeurs.size(); ++m) {
+            ASSERT_EQ(y.valeurs[m].size(), x.valeurs[m].size()) << m;
+            for (size_t i = 0; i < x.valeurs[m].size(); ++i)
+                ASSERT_TRUE(Identiques(y.valeurs[m][i], x.valeurs[m][i]))
+                    << m << " row " << i << ": " << y.valeurs[m][i] << " instead of " << x.valeurs[m][i];
+        }
+    }
+    // The range given at once: a column reading its own previous row is one ranged formula.
+    const TCourbeOrdreCalcul* o = Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(b));
+    ASSERT_NE(o, nullptr);
+    OleCheck(t->Vider());
+    int32_t premier = 0, dernier = 0;
+    OleCheck(plage->Set_FormulePlage(Col(b), 0, n - 1, "B[i-1]+A", WB_FALSE, &premier, &dernier));
+    EXPECT_EQ(premier, 0);
+    EXPECT_EQ(dernier, n - 1);
+    o = Interne().ListePositionFormule.OrdreCalcul().CourbeExistante(Col(b));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Plages().size(), 1u);
+}
+
 TEST_F(TableurReel, CourbeSupprimeeQuitteLOrdreDeCalculMaisGardeSesFormules) {
     auto a = Courbe("A", {1, 2, 3});
     auto b = Courbe("B", {});
