@@ -1,7 +1,8 @@
 // Speed of the spreadsheet: 20 formula columns over 100 000 rows, each column computed from the
 // previous one, recomputed whole beside muparser evaluating the same formulas over the same columns
 // (goal: at most 2 times), and the 2 000 000 formula cells filled beside one recomputation of them
-// (goal: at most 2 times), typed one cell at a time and pasted from one cell over each column.
+// (goal: at most 2 times), typed one cell at a time, pasted from one cell over each column and placed
+// one call a column.
 #include "banc.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -59,7 +60,9 @@ struct TTableurBanc {
     // The same in processor seconds.
     double remplissageProcesseur = 0;
 
-    explicit TTableurBanc(bool parCollage = false) {
+    // How the formula columns are filled.
+    enum TRemplissage { Saisie, Collage, Plage };
+    explicit TTableurBanc(TRemplissage mode = Saisie) {
         edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
         traitement = banc::Racine("libDorvane.so", &dorvane).As<ITraitement>();
         OleCheck(edition->Init(traitement.Get(), nullptr));
@@ -84,11 +87,16 @@ struct TTableurBanc {
             const std::string formule = "C" + std::to_string(k - 1) + "*2+1";
             const auto debut = std::chrono::steady_clock::now();
             const double cpu = TempsProcesseur();
-            if (parCollage) {
+            if (mode == Collage) {
                 // The first cell typed, copied and pasted over the rest of the column.
                 OleCheck(tableur->Set_FormuleCellule(idf, 0, formule));
                 OleCheck(tableur->Copier(idf, 0, 0));
                 OleCheck(tableur->Coller(idf, 1, kLignes - 1, WB_FALSE));
+            } else if (mode == Plage) {
+                // The whole column in one call, as the formula field places it.
+                int32_t premier = 0, dernier = 0;
+                OleCheck(tableur.As<ITableurPlage>()->Set_FormulePlage(idf, 0, kLignes - 1, formule, WB_FALSE,
+                                                                       &premier, &dernier));
             } else {
                 for (int32_t i = 0; i < kLignes; ++i)
                     OleCheck(tableur->Set_FormuleCellule(idf, i, formule));
@@ -175,13 +183,14 @@ void BM_TableurRecalculComplet(benchmark::State& state) {
 }
 BENCHMARK(BM_TableurRecalculComplet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Filling the 2 000 000 formula cells one call each (argument 0) or by pasting the first cell of each
-// column over the column (argument 1), beside one recomputation of them.
+// Filling the 2 000 000 formula cells one call each (argument 0), by pasting the first cell of each
+// column over the column (argument 1) or one call a column (argument 2), beside one recomputation of
+// them.
 void BM_TableurRemplissage(benchmark::State& state) {
     double remplissage = 0, remplissageProcesseur = 0;
     TDuree recalcul;
     for (auto _ : state) {
-        TTableurBanc banc(state.range(0) != 0);
+        TTableurBanc banc(static_cast<TTableurBanc::TRemplissage>(state.range(0)));
         remplissage = banc.remplissage;
         remplissageProcesseur = banc.remplissageProcesseur;
         state.PauseTiming();
@@ -194,6 +203,6 @@ void BM_TableurRemplissage(benchmark::State& state) {
     state.counters["rapport_recalcul"] = remplissage / recalcul.ecoulee;
     state.counters["rapport_recalcul_processeur"] = remplissageProcesseur / recalcul.processeur;
 }
-BENCHMARK(BM_TableurRemplissage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TableurRemplissage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

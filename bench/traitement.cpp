@@ -6,7 +6,9 @@
 // one viewport painted anywhere (goal under 5 ms, the same at every row), a scroll from the first
 // to the last row (under 10 ms), a value typed into the last row and the grid repainted (under
 // 20 ms, the graphs' redraw not counted), the whole long column copied as clipboard text (under 1 s),
-// a formula entered over a whole column of 100,000 rows against one recompute of it.
+// a formula entered over a whole column of 100,000 rows against one recompute of it, and 20 chained
+// formula columns filled from the formula field or by a paste against one recompute of them (goal:
+// at most 2 times).
 // Fourier: the analysis window's "Calcul" cycle on 1,048,576 points (transform, result curve,
 // placement, redraw; under 500 ms); one line of a 1024-line new spectrum dragged with the graph's
 // pointer tool, re-synthesised over 1024 points and redrawn (under 50 ms); the synthesis from a curve
@@ -38,6 +40,8 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -437,8 +441,9 @@ void BM_TableurCopieColonne(benchmark::State& state) {
 }
 BENCHMARK(BM_TableurCopieColonne)->Unit(benchmark::kMillisecond);
 
-// A formula over a whole empty column of 100,000 rows entered from the formula field (every cell
-// typed, computed, the grid refilled), against one recompute of that column in the same run.
+// A formula over a whole empty column of 100,000 rows entered from the formula field (the column's
+// formula placed in one call, computed, the grid refilled), against one recompute of that column in
+// the same run.
 void BM_TableurFormuleColonneEntiere(benchmark::State& state) {
     Tableur t;
     TGrilleTableur& g = *t.fiche->StringGridTableur;
@@ -478,5 +483,121 @@ void BM_TableurFormuleColonneEntiere(benchmark::State& state) {
     state.counters["rapport"] = calcul > 0 ? saisie / calcul : 0;
 }
 BENCHMARK(BM_TableurFormuleColonneEntiere)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 20 formula columns of the given number of rows, each reading the previous one ("C<k-1>*2+1", C0
+// holding values), filled the way a user fills a column: the formula field over each whole column
+// (argument 0), or the first cell typed, copied and pasted over the column with "Coller" (argument
+// 1); beside the fastest of three recomputes of the 20 columns in the same run (goal: the fill at
+// most 2 times one recompute).
+struct TableurChaine {
+    static constexpr int kColonnes = 20;
+    explicit TableurChaine(int32_t lignes) : lignes(lignes) {
+        e.callback->Reaction = {};
+        ComPtr<IUnites> unites;
+        OleCheck(e.edition->Unites(unites.Put()));
+        ComPtr<IUnite> sansUnite;
+        OleCheck(unites->NouvelleUniteUser(sansUnite.Put()));
+        OleCheck(sansUnite->Set_IDF(TGUID{}));
+        OleCheck(sansUnite->Set_Symbole(""));
+        std::string liste;
+        for (int k = 0; k <= kColonnes; ++k) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(e.courbes->CreationCourbe2DEx("C" + std::to_string(k), "t", "", "", k == 0 ? lignes : 0,
+                                                   WB_FALSE, WB_TRUE, c.Put()));
+            if (k == 0) {
+                ComPtr<ICourbe1D> y;
+                OleCheck(c->Get_Y(y.Put()));
+                PSafeArray py = nullptr;
+                OleCheck(y->Get_Data(&py));
+                for (int i = 0; i < lignes; ++i) (*py)[static_cast<size_t>(i)] = i * 0.001;
+            }
+            TGUID g{};
+            OleCheck(c->Get_IDF(&g));
+            if (k) liste += "\r\n";
+            liste += "Y";
+            liste += GUIDToString(g);
+        }
+        fiche = std::make_unique<TFicheTableur>();
+        fiche->resize(1600, 1000);
+        fiche->show();
+        fiche->SetListeCourbe(liste);
+        QApplication::processEvents();
+        OleCheck(e.edition->Tableur(tableur.Put()));
+    }
+    ~TableurChaine() { fiche.reset(); }
+    static QString Formule(int k) { return QString("=C%1*2+1").arg(k - 1); }
+    void Remplit(bool parCollage) {
+        TGrilleTableur& g = *fiche->StringGridTableur;
+        for (int k = 1; k <= kColonnes; ++k) {
+            if (parCollage) {
+                fiche->ModifierUneData(k, 0, true, Formule(k).toStdString());
+                g.SetCourante(k, 0);
+                fiche->Copier(fiche->SelectionCommande());
+                g.SelectionneColonne(k);
+                const TSelectionTableur s = fiche->SelectionCommande();
+                fiche->CollerFormules(s, false);
+                fiche->CollerValeurs(s, false);
+            } else {
+                g.SelectionneColonne(k);
+                fiche->bsSkinEditFormule->setText(Formule(k));
+                fiche->ValiderSaisie();
+            }
+        }
+    }
+    // The last column's last value, and whether its last row holds its formula.
+    bool Rempli(double& derniere) {
+        std::string f;
+        const std::string entree = fiche->Manager().FournirAffichage(kColonnes);
+        OleCheck(tableur->Get_FormuleCellule(entree, lignes - 1, &f));
+        ComPtr<ICourbe1D> v;
+        bool x = false;
+        TManagerTableur::Courbe(entree, &x, &v);
+        int32_t n = 0;
+        if (v) OleCheck(v->Get_NbData(&n));
+        if (n != lignes) return false;
+        OleCheck(v->Get_Valeur(n - 1, &derniere));
+        return "=" + f == Formule(kColonnes).toStdString();
+    }
+    const int32_t lignes;
+    Environnement e;
+    ComPtr<ITableur> tableur;
+    std::unique_ptr<TFicheTableur> fiche;
+};
+
+void BM_TableurRemplissageFiche(benchmark::State& state) {
+    const bool parCollage = state.range(0) != 0;
+    const auto lignes = static_cast<int32_t>(state.range(1));
+    double remplissage = 0, recalcul = 1e9, derniere = 0;
+    bool rempli = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TableurChaine t(lignes);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        t.Remplit(parCollage);
+        remplissage = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        for (int k = 0; k < 3; ++k) {
+            const auto t1 = std::chrono::steady_clock::now();
+            OleCheck(t.tableur->MAJ());
+            recalcul = std::min(recalcul, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
+        }
+        rempli = t.Rempli(derniere);
+        state.ResumeTiming();
+    }
+    if (!rempli) state.SkipWithError("colonnes mal remplies");
+    state.SetItemsProcessed(state.iterations() * lignes * TableurChaine::kColonnes);
+    state.counters["derniere"] = derniere;
+    state.counters["s_remplissage"] = remplissage;
+    state.counters["s_recalcul"] = recalcul;
+    state.counters["rapport_recalcul"] = remplissage / recalcul;
+}
+BENCHMARK(BM_TableurRemplissageFiche)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
