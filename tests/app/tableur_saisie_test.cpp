@@ -402,6 +402,58 @@ TEST_F(TableurSaisie, ColonneEntiereCommeCelluleParCellule) {
     EXPECT_TRUE(MemeValeurs(ValeursColonne(3), {0 + 5, 1 + 7, 2 + 11, 4 + 13}));
 }
 
+// A whole-column formula refused at a row (a cell of another column reads that row back): the same
+// error, formulas and values as typing the rows from the last up; the row placed before it is
+// computed and announced, then the first row's message.
+TEST_F(TableurSaisie, ColonneEntiereRefuseeCommeCelluleParCellule) {
+    auto u = Courbe("U", {0, 1, 2, 3}, {1, 2, 4, 8});
+    fiche->SetListeCourbe(Y(u));
+    TGrilleTableur& g = *fiche->StringGridTableur;
+    struct Etat {
+        std::string Erreur;
+        std::vector<double> Valeurs;
+        std::vector<std::string> Formules;
+        size_t Messages = 0;
+    } etats[2];
+    for (int voie = 0; voie < 2; ++voie) {
+        const int colonne = 1 + 2 * voie, lecteur = colonne + 1;
+        fiche->ModifierUneData(colonne, 3, true, "100");
+        fiche->ModifierUneData(lecteur, 3, true, "5");
+        fiche->ModifierUneData(lecteur, 2, true, "=" + fiche->FournirNomCourbe(colonne) + "*2");
+        const std::string formule = fiche->FournirNomCourbe(lecteur) + "+U";
+        Etat& e = etats[voie];
+        Vide();
+        try {
+            if (voie == 0) {
+                for (int r = 3; r >= 0; --r)
+                    fiche->ModifierUneData(colonne, r, true, "=" + formule);
+            } else {
+                g.SelectionneColonne(colonne);
+                fiche->bsSkinEditFormule->setText(QString::fromStdString("=" + formule));
+                fiche->ValiderSaisie();
+            }
+        } catch (const std::exception& x) {
+            e.Erreur = x.what();
+        }
+        for (int32_t t : Types())
+            e.Messages += t == 4;
+        e.Valeurs = ValeursColonne(colonne);
+        const std::string entree = fiche->Manager().FournirAffichage(colonne);
+        for (int r = 0; r < 5; ++r)
+            e.Formules.push_back(Formule(entree, r).empty() ? "" : "f");
+    }
+    EXPECT_EQ(etats[0].Erreur, "Référence circulaire");
+    EXPECT_EQ(etats[1].Erreur, etats[0].Erreur);
+    EXPECT_EQ(etats[1].Formules, (std::vector<std::string>{"", "", "", "f", ""}));
+    EXPECT_EQ(etats[1].Formules, etats[0].Formules);
+    EXPECT_TRUE(MemeValeurs(etats[1].Valeurs, etats[0].Valeurs));
+    ASSERT_EQ(etats[1].Valeurs.size(), 4u);
+    EXPECT_EQ(etats[1].Valeurs[3], 5 + 8);
+    // Row 3 placed and announced, then its computation's message.
+    EXPECT_EQ(etats[0].Messages, 1u);
+    EXPECT_EQ(etats[1].Messages, 2u);
+}
+
 TEST_F(TableurSaisie, DocumentEnregistreEtRelu) {
     auto u = Courbe("U", {0, 0.5, 1, 1.5}, {1.23456789, 2, 3, 4}, kVolt, kSeconde);
     auto w = Courbe("W", {0, 1, 2}, {5.5, 6.25, 7.125});
