@@ -109,7 +109,8 @@ inline std::function<ComPtr<IMoteurCalcul>()> FabriqueEnregistreur(const std::sh
 // The document and processing libraries loaded from the build tree and wired to each other.
 class DocumentEtTraitement {
 public:
-    DocumentEtTraitement() {
+    // The receiver, when given, gets the document's messages.
+    explicit DocumentEtTraitement(ICallBackEdition* retour = nullptr) {
         melvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so"), RTLD_NOW | RTLD_LOCAL);
         dorvane = dlopen(CheminConstruction("/lib/pirox/ObjetCOM/libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
         if (!melvane || !dorvane) throw std::runtime_error(dlerror());
@@ -120,7 +121,7 @@ public:
         brut = nullptr;
         reinterpret_cast<TFct>(dlsym(dorvane, "Fct_Create"))(&brut);
         traitement = ComPtr<IUnknown>::Attach(brut).As<ITraitement>();
-        OleCheck(edition->Init(traitement.Get(), nullptr));
+        OleCheck(edition->Init(traitement.Get(), retour));
         OleCheck(traitement->Init(edition.Get()));
         OleCheck(edition->Courbes(courbes.Put()));
     }

@@ -670,6 +670,98 @@ TEST_F(TableurReel, FormuleSurUnePlageCommeCelluleParCellule) {
     EXPECT_EQ(o->Plages().size(), 1u);
 }
 
+// The receiver of the messages sent row after row may change the sheet: what it does lands where it
+// would between two rows typed one after the other.
+TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
+    class TRetour : public TExceptionCOM, public ICallBackEdition {
+    public:
+        PIROX_COM_OBJECT(ICallBackEdition)
+        HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t type) noexcept override {
+            return SafeCall([&] {
+                if (type == 4 && Reaction) Reaction();
+            });
+        }
+        HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*, std::string*,
+                                  int32_t*) noexcept override {
+            return S_OK;
+        }
+        HRESULT Test() noexcept override { return S_OK; }
+        std::function<void()> Reaction;
+    };
+    ComPtr<TRetour> retour = TExceptionCOM::Create<TRetour>();
+    DocumentEtTraitement d(retour.Get());
+    ComPtr<ITableur> t;
+    OleCheck(d.edition->Tableur(t.Put()));
+    constexpr int n = 40;
+    std::vector<double> va(n);
+    for (int i = 0; i < n; ++i)
+        va[static_cast<size_t>(i)] = i * 0.5 - 3;
+    ComPtr<ICourbe2D> a, b;
+    OleCheck(d.courbes->CreationCourbe2D("A", n, a.Put()));
+    DocumentTest::Remplit(DocumentTest::Y(a), va);
+    OleCheck(d.courbes->CreationCourbe2D("B", 0, b.Put()));
+    TGUID g;
+    OleCheck(b->Get_IDF(&g));
+    const std::string col = "Y" + GuidTexte(g);
+    const std::string formule = "A*2+B[i-1]";
+    struct TEtat {
+        std::vector<int> premieres;
+        std::vector<std::string> formules;
+        std::string bloc;
+        std::vector<double> valeurs;
+    } etats[2];
+    for (int voie = 0; voie < 2; ++voie) {
+        OleCheck(t->Vider());
+        static_cast<TTableur*>(t.Get())->SetListeFormuleText("");
+        OleCheck(DocumentTest::Y(b)->Set_NbData(0));
+        TEtat& e = etats[voie];
+        retour->Reaction = [&] {
+            int premiere = -1;
+            for (int r = 0; r < n && premiere < 0; ++r) {
+                std::string f;
+                OleCheck(t->Get_FormuleCellule(col, r, &f));
+                if (f == formule) premiere = r;
+            }
+            e.premieres.push_back(premiere);
+            // Another formula under the rows placed, then the last row cleared.
+            if (e.premieres.size() == 3) OleCheck(t->Set_FormuleCellule(col, 5, "A*7"));
+            if (e.premieres.size() == 10) OleCheck(t->Set_FormuleCellule(col, n - 1, ""));
+        };
+        if (voie == 0) {
+            for (int r = n - 1; r >= 0; --r) {
+                std::string f;
+                OleCheck(t->Get_FormuleCellule(col, r, &f));
+                if (f == formule) continue;
+                OleCheck(t->Set_FormuleCellule(col, r, formule));
+                if (r > 0) retour->Reaction();
+            }
+        } else {
+            int32_t premier = -1, dernier = -1;
+            OleCheck(t.As<ITableurPlage>()->Set_FormulePlage(col, 0, n - 1, formule, WB_TRUE, &premier, &dernier));
+            EXPECT_EQ(premier, 0);
+            EXPECT_EQ(dernier, n - 1);
+        }
+        retour->Reaction = {};
+        for (int r = 0; r < n; ++r) {
+            std::string f;
+            OleCheck(t->Get_FormuleCellule(col, r, &f));
+            e.formules.push_back(f);
+        }
+        OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &e.bloc));
+        OleCheck(t->MAJ());
+        e.valeurs = DocumentTest::Valeurs(DocumentTest::Y(b));
+    }
+    EXPECT_EQ(etats[0].premieres.size(), static_cast<size_t>(n - 1));
+    EXPECT_EQ(etats[1].premieres, etats[0].premieres);
+    EXPECT_EQ(etats[1].formules, etats[0].formules);
+    EXPECT_EQ(etats[0].formules[n - 1], "");
+    EXPECT_EQ(etats[0].formules[5], formule);
+    EXPECT_EQ(etats[1].bloc, etats[0].bloc);
+    ASSERT_EQ(etats[1].valeurs.size(), etats[0].valeurs.size());
+    for (size_t i = 0; i < etats[0].valeurs.size(); ++i)
+        EXPECT_TRUE(Identiques(etats[1].valeurs[i], etats[0].valeurs[i])) << i;
+}
+
 TEST_F(TableurReel, CourbeSupprimeeQuitteLOrdreDeCalculMaisGardeSesFormules) {
     auto a = Courbe("A", {1, 2, 3});
     auto b = Courbe("B", {});
