@@ -411,7 +411,8 @@ void TCollectionPositionFormule::PlacerPlageDepuisLeBas(const std::string& idf, 
         OublieSuite();
         FSuite.Item = nullptr;
         FMontee = {p, ligne};
-        for (int32_t k = ligne - 1; k >= bas; --k) {
+        // Row after row only when someone is told of each.
+        for (int32_t k = apres ? ligne - 1 : bas; k >= bas; --k) {
             d->IndexDebut = k;
             FMontee.Debut = k;
             premier = k;
