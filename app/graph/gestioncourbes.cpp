@@ -57,7 +57,7 @@ ComPtr<IAffichage> TGestionCourbes::AffichageDe(const TGUID& courbe) const {
     return a;
 }
 
-void TGestionCourbes::AnalyseAbscisses(TTab_AffichageSimple& tab, TParametreAffichage& p, bool marquerHomonymes) {
+void TGestionCourbes::AnalyseAbscisses(TTab_AffichageSimple& tab, TParametreTrace& p, bool marquerHomonymes) {
     p.NomX_Unique = true;
     p.UniteX_Unique = true;
     std::vector<TAffichageSimple*> part;
@@ -104,7 +104,7 @@ void TGestionCourbes::TraceLesCourbes(bool UniquementNom, const std::string& Lis
     if (aff) OleCheck(aff->NbAffichage(g, &n));
     if (n == 0) FFeuilleGraphique->FAbscisseTemporel = false;
     TTraceurGrille* grille = FFeuilleGraphique->TraceurGrille();
-    fParametreAffichage = TParametreAffichage();
+    fParametreAffichage = TParametreTrace();
     fParametreAffichage.PowerY1 = grille->fDeltapowerY1;
     fParametreAffichage.PowerY2 = grille->fDeltapowerY2;
     fParametreAffichage.PowerX = grille->fDeltapowerX;
@@ -158,7 +158,7 @@ void TGestionCourbes::TraceLesDernierPoint(const std::string& aIDF, int N) {
                 // A display newer than the last full redraw. Names are not drawn here: the stored
                 // names keep their index marks as they are, and the analysis of the abscissas is
                 // that of the stored records.
-                TParametreAffichage p;
+                TParametreTrace p;
                 FFeuilleGraphique->TraceurCourbe()->Conversion(a.Get(), p, d.Propre);
                 AnalyseAbscisses(Tab_AffichageSimple, p, false);
                 d.Index = -2;
@@ -170,7 +170,7 @@ void TGestionCourbes::TraceLesDernierPoint(const std::string& aIDF, int N) {
     if (it->Index == -1) return;
     const TAffichageSimple& r =
         it->Index >= 0 ? Tab_AffichageSimple[static_cast<size_t>(it->Index)] : it->Propre;
-    FFeuilleGraphique->TraceurCourbe()->TraceDernierPointCourbe(r, TParametreAffichage(), N, true);
+    FFeuilleGraphique->TraceurCourbe()->TraceDernierPointCourbe(r, TParametreTrace(), N, true);
 }
 
 void TGestionCourbes::TraceNomAbscisse(const std::string& aTexte) {

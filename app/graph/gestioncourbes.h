@@ -40,14 +40,14 @@ public:
     TGUID fCourbeSelectionne{};
     TGUID fAffichageSelectionne{};
     TTab_AffichageSimple Tab_AffichageSimple;
-    TParametreAffichage fParametreAffichage;
+    TParametreTrace fParametreAffichage;
 
     // Forgets what the new points of an acquisition were found to need (their display and
     // record); done whenever the displays or their records may have changed.
     void OublieDerniersPoints();
 
 private:
-    void AnalyseAbscisses(TTab_AffichageSimple& tab, TParametreAffichage& p, bool marquerHomonymes);
+    void AnalyseAbscisses(TTab_AffichageSimple& tab, TParametreTrace& p, bool marquerHomonymes);
     // What a curve's new points are drawn with, found once per curve between two full redraws:
     // the record of the last full redraw (Index), one of its own (Index -2), or no display on
     // this graph (Index -1).

@@ -212,7 +212,7 @@ std::string TTraceurCourbe::UniteToTexte(const TGUID& aIDF, int32_t aPower, bool
     return t;
 }
 
-void TTraceurCourbe::Conversion(IAffichage* aff, const TParametreAffichage& p, TAffichageSimple& r) {
+void TTraceurCourbe::Conversion(IAffichage* aff, const TParametreTrace& p, TAffichageSimple& r) {
     OleCheck(aff->Get_IDF(&r.IDF));
     ComPtr<ICourbes2D> courbes = ManagerCourbes();
     TGUID cy{}, cx{};
@@ -287,7 +287,7 @@ void TTraceurCourbe::Conversion(IAffichage* aff, const TParametreAffichage& p, T
         p.RafraichitQueLesNom || p.ListeCourbeUniquementRafraichitNom.find(GUIDToString(cy)) != std::string::npos;
 }
 
-void TTraceurCourbe::TraceNomCourbe(const TAffichageSimple& a, const TParametreAffichage& p) {
+void TTraceurCourbe::TraceNomCourbe(const TAffichageSimple& a, const TParametreTrace& p) {
     std::string s = a.NomY_Enrichie;
     if (!p.NomX_Unique || !p.UniteX_Unique) {
         std::string f = i18n::_("%s fct(%s)");
@@ -712,7 +712,7 @@ void TTraceurCourbe::TracePoints(QPainter& c, const TAffichageSimple& a, PtrTab2
     }
 }
 
-void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreAffichage& p) {
+void TTraceurCourbe::TraceCourbe(const TAffichageSimple& a, const TParametreTrace& p) {
     TraceNomCourbe(a, p);
     if (a.RaffrichierUniquementNom) return;
     TImageFlicker* centre = Flicker()->Centre;
@@ -869,7 +869,7 @@ void TTraceurCourbe::TraitsDifferes(bool dessine) {
     }
 }
 
-void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreAffichage&, int PointN,
+void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreTrace&, int PointN,
                                              bool direct) {
     TImageFlicker* centre = Flicker()->Centre;
     if (!centre || !a.Cy || !a.Cx) return;

@@ -33,7 +33,7 @@ struct TAffichageSimple {
 };
 using TTab_AffichageSimple = std::vector<TAffichageSimple>;
 
-struct TParametreAffichage {
+struct TParametreTrace {
     int32_t PowerX = 0, PowerY1 = 0, PowerY2 = 0;
     std::string ListeCourbeUniquementRafraichitNom;
     bool RafraichitQueLesNom = false;
@@ -63,13 +63,13 @@ public:
     explicit TTraceurCourbe(TFeuilleGraphique* f);
 
     void InitTraceNCourbes();
-    void Conversion(IAffichage* aAffichage, const TParametreAffichage& p, TAffichageSimple& r);
+    void Conversion(IAffichage* aAffichage, const TParametreTrace& p, TAffichageSimple& r);
     std::string UniteToTexte(const TGUID& aIDF, int32_t aPower, bool SurX);
-    void TraceCourbe(const TAffichageSimple& a, const TParametreAffichage& p);
-    void TraceNomCourbe(const TAffichageSimple& a, const TParametreAffichage& p);
+    void TraceCourbe(const TAffichageSimple& a, const TParametreTrace& p);
+    void TraceNomCourbe(const TAffichageSimple& a, const TParametreTrace& p);
     void TraceCourbePointN(QPainter& canvas, const TAffichageSimple& a, int PointN, int PointNMoins1, int PointNPlus1,
                            PtrTab2 PX, PtrTab2 PY, int n, bool aPrologemenentInfini);
-    void TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreAffichage& p, int PointN, bool direct);
+    void TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreTrace& p, int PointN, bool direct);
     // The strokes of new points kept back until the screen is shown: drawn on the direct drawing,
     // or forgotten as the direct drawing is cleared.
     void TraitsDifferes(bool dessine);

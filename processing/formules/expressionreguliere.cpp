@@ -44,7 +44,7 @@ bool Cherche(pcre2_code* code, const std::string& texte, size_t depart, pcre2_ma
 }
 } // namespace
 
-TExpressionReguliere::TExpressionReguliere(const std::string& motif) {
+TExpressionFormule::TExpressionFormule(const std::string& motif) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
     int err = 0;
@@ -55,16 +55,16 @@ TExpressionReguliere::TExpressionReguliere(const std::string& motif) {
     if (!FCode) throw std::logic_error("motif: " + motif);
 }
 
-TExpressionReguliere::~TExpressionReguliere() {
+TExpressionFormule::~TExpressionFormule() {
     pcre2_code_free(FCode);
 }
 
-bool TExpressionReguliere::Trouve(const std::string& texte) const {
+bool TExpressionFormule::Trouve(const std::string& texte) const {
     TResultats r(FCode);
     return Cherche(FCode, texte, 0, r.d);
 }
 
-std::string TExpressionReguliere::Remplace(const std::string& texte, const std::string& modele) const {
+std::string TExpressionFormule::Remplace(const std::string& texte, const std::string& modele) const {
     TResultats r(FCode);
     std::string sortie;
     size_t depart = 0;

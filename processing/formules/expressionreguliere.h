@@ -5,12 +5,12 @@
 
 struct pcre2_real_code_8;
 
-class TExpressionReguliere {
+class TExpressionFormule {
 public:
-    explicit TExpressionReguliere(const std::string& motif);
-    ~TExpressionReguliere();
-    TExpressionReguliere(const TExpressionReguliere&) = delete;
-    TExpressionReguliere& operator=(const TExpressionReguliere&) = delete;
+    explicit TExpressionFormule(const std::string& motif);
+    ~TExpressionFormule();
+    TExpressionFormule(const TExpressionFormule&) = delete;
+    TExpressionFormule& operator=(const TExpressionFormule&) = delete;
 
     // Replaces every non-overlapping match in one pass; "$n" (one digit) in the template stands for
     // group n (empty when unset). A match or depth limit reached raises "Erreur dans la formule".

@@ -124,7 +124,7 @@ const std::vector<TRegle>& ListeSyntaxe() {
 }
 
 struct TRegleCompilee {
-    std::unique_ptr<TExpressionReguliere> expression;
+    std::unique_ptr<TExpressionFormule> expression;
     std::string modele;
     bool avecDefaut;
 };
@@ -133,7 +133,7 @@ std::vector<TRegleCompilee> Compile(const std::vector<TRegle>& regles, bool mots
     std::vector<TRegleCompilee> r;
     for (const auto& g : regles) {
         std::string modele = g.appel ? "$1\xC2\xA4" + g.modele + "\xC2\xA4" : g.modele;
-        r.push_back({std::make_unique<TExpressionReguliere>(mots ? AvecMots(g.motif) : g.motif), modele,
+        r.push_back({std::make_unique<TExpressionFormule>(mots ? AvecMots(g.motif) : g.motif), modele,
                      g.modele.find("%d") != std::string::npos});
     }
     return r;
@@ -189,8 +189,8 @@ std::string ReecritFormule(const std::string& formule) {
             c = '.';
     }
 
-    static const TExpressionReguliere degre(R"((?i)(?m)^\.degr[eé]$)");
-    static const TExpressionReguliere radian(R"((?i)(?m)^\.radian$)");
+    static const TExpressionFormule degre(R"((?i)(?m)^\.degr[eé]$)");
+    static const TExpressionFormule radian(R"((?i)(?m)^\.radian$)");
     if (degre.Trouve(f)) parser_etat::ModeRadian() = false;
     if (radian.Trouve(f)) parser_etat::ModeRadian() = true;
     f = degre.Remplace(f, "");
