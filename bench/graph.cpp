@@ -1,7 +1,8 @@
 // Graph drawing speed: a full offscreen redraw of 4 curves of 1 million points at 1600 x 1000
 // (goal: under 100 ms), and a live acquisition of 100 000 points a second on 4 channels (goal: one
 // second of points drawn in well under a second, so that the event queue never grows, with the
-// repaints coalesced to about 50 a second: counter "charge" below 1, "peintures/s" at most ~50).
+// repaints coalesced to about 50 a second: counter "charge" below 1, "peintures/s" at most ~50;
+// counter "processeur_s_par_s", processor time per second of acquisition: at most 0.2).
 // Annotations: a full redraw of 4 curves of 100 000 points with 200 arrows and lines and 200 comments
 // (half of them showing a constant's value, half on a shaded background) (goal: under 100 ms).
 // Mouse tools over the same 4 curves: one move of the pointer, the cross-hair (linked to a curve) or
@@ -250,11 +251,22 @@ void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {
         Remplit(voies.back(), c, n);
     }
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
+    // The graph is on screen before the acquisition starts, as in the program: its first paint is
+    // done before the run (awaited up to 10 s).
     f->show();
-    int peintures = 0;
-    double secondes = 0, mur = 0;
-    for (auto _ : state) {
+    const auto exposition = std::chrono::steady_clock::now();
+    while (f->ImageFlickerCentre->NombrePeintures() == 0 &&
+           std::chrono::steady_clock::now() - exposition < std::chrono::seconds(10))
+        QCoreApplication::processEvents();
+    // One second of acquisition: every point notified on the 4 channels, the events pumped.
+    struct TMesure {
+        int peintures = 0;
+        double secondes = 0, processeur = 0, mur = 0;
+    };
+    auto Seconde = [&] {
+        TMesure m;
         const std::clock_t debut = std::clock();
+        const double debutProcesseur = TempsProcesseur();
         const auto debutMur = std::chrono::steady_clock::now();
         const int avant = f->ImageFlickerCentre->NombrePeintures();
         for (int i = 0; i < n; ++i) {
@@ -263,15 +275,27 @@ void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {
             if (i % 500 == 0) QCoreApplication::processEvents();
         }
         QCoreApplication::processEvents();
-        peintures = f->ImageFlickerCentre->NombrePeintures() - avant;
-        secondes = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
-        mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debutMur).count();
-    }
-    state.counters["peintures"] = peintures;
+        m.peintures = f->ImageFlickerCentre->NombrePeintures() - avant;
+        m.secondes = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
+        m.processeur = TempsProcesseur() - debutProcesseur;
+        m.mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debutMur).count();
+        return m;
+    };
+    // The first acquisition on the graph also makes the images its drawing needs (once for a
+    // graph of this size): shown apart.
+    const TMesure premiere = Seconde();
+    TMesure m;
+    for (auto _ : state) m = Seconde();
+    const double duree = n / 100000.0;
+    state.counters["peintures"] = m.peintures;
     // Processor time (all threads) per second of acquisition: below 1, the drawing keeps up with
     // the box. Processor rather than wall time, as benchmarks run on shared machines.
-    state.counters["charge"] = secondes;
-    state.counters["peintures/s"] = mur > 0 ? peintures / mur : 0;
+    state.counters["charge"] = m.secondes / duree;
+    // The goal's figure, for the second acquisition on the graph and for its first: processor
+    // seconds (all threads) per second of acquisition (at most 0.2).
+    state.counters["processeur_s_par_s"] = m.processeur / duree;
+    state.counters["premiere_processeur_s_par_s"] = premiere.processeur / duree;
+    state.counters["peintures/s"] = m.mur > 0 ? m.peintures / m.mur : 0;
     state.counters["notifications"] = 4.0 * n;
 }
 BENCHMARK(BM_Acquisition100kParSeconde4Voies)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -127,20 +127,25 @@ void TGestionCourbes::TraceLesCourbes(bool UniquementNom, const std::string& Lis
 
 void TGestionCourbes::OublieDerniersPoints() {
     FDerniersPoints.clear();
+    FFeuilleGraphique->TraceurCourbe()->NouveauxEnregistrements();
 }
 
 void TGestionCourbes::TraceLesDernierPoint(const std::string& aIDF, int N) {
     // Hundreds of thousands of points a second arrive during an acquisition: the display and the
     // record of a curve are looked up at its first point only, until the next full redraw or a
-    // change in the number of the graph's displays (one placed or removed meanwhile).
-    ComPtr<IAffichages> aff = ManagerAffichages();
-    if (!aff) return;
-    int32_t nombre = 0;
-    OleCheck(aff->NbAffichage(FFeuilleGraphique->IDF(), &nombre));
-    if (FDerniersPointsGraphe != FFeuilleGraphique->IDF() || nombre != FDerniersPointsNombre) {
-        FDerniersPoints.clear();
-        FDerniersPointsGraphe = FFeuilleGraphique->IDF();
-        FDerniersPointsNombre = nombre;
+    // change in the number of the graph's displays (one placed or removed meanwhile), counted at
+    // the first point of each batch drawn together.
+    TTraceurCourbe* traceur = FFeuilleGraphique->TraceurCourbe();
+    if (!traceur->PointsEnAttente()) {
+        ComPtr<IAffichages> aff = ManagerAffichages();
+        if (!aff) return;
+        int32_t nombre = 0;
+        OleCheck(aff->NbAffichage(FFeuilleGraphique->IDF(), &nombre));
+        if (FDerniersPointsGraphe != FFeuilleGraphique->IDF() || nombre != FDerniersPointsNombre) {
+            OublieDerniersPoints();
+            FDerniersPointsGraphe = FFeuilleGraphique->IDF();
+            FDerniersPointsNombre = nombre;
+        }
     }
     auto it = std::find_if(FDerniersPoints.begin(), FDerniersPoints.end(),
                            [&](const TDernierPoint& d) { return d.Courbe == aIDF; });
@@ -170,7 +175,7 @@ void TGestionCourbes::TraceLesDernierPoint(const std::string& aIDF, int N) {
     if (it->Index == -1) return;
     const TAffichageSimple& r =
         it->Index >= 0 ? Tab_AffichageSimple[static_cast<size_t>(it->Index)] : it->Propre;
-    FFeuilleGraphique->TraceurCourbe()->TraceDernierPointCourbe(r, TParametreTrace(), N, true);
+    traceur->TraceDernierPointCourbe(r, TParametreTrace(), N, true);
 }
 
 void TGestionCourbes::TraceNomAbscisse(const std::string& aTexte) {

@@ -16,6 +16,8 @@ TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
     FMinuterie->setSingleShot(true);
     FMinuterie->setInterval(20);
     connect(FMinuterie, &QTimer::timeout, this, [this] {
+        LanceDessinDiffere(true);
+        FMinuterie->stop();
         const QRect zone = FZoneDemandee;
         FZoneDemandee = QRect();
         if (!zone.isEmpty()) update(zone);
@@ -219,6 +221,10 @@ void TImageFlicker::DemandeAffichage(const QRect& zone) {
         FZoneDemandee |= zone & rect();
     }
     // During an acquisition every new point asks: about 50 repaints a second at most.
+    if (!FMinuterie->isActive()) FMinuterie->start();
+}
+
+void TImageFlicker::DemandeTour() {
     if (!FMinuterie->isActive()) FMinuterie->start();
 }
 

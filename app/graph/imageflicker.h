@@ -61,6 +61,9 @@ public:
     void DemandeAffichage();
     // Asks for a repaint of that part of the screen only, joined with the other requests.
     void DemandeAffichage(const QRect& zone);
+    // Asks for a repaint turn only: the drawing kept back by the owner is done then and asks its
+    // own zone.
+    void DemandeTour();
     // What the screen shows now: the last trace with the direct drawing over it.
     QImage ImageAffichee() const;
     // The same as the screen shows it: opaque colours (the layers' top byte is not alpha).

@@ -789,71 +789,73 @@ bool TTraceurCourbe::Differable(const TAffichageSimple& a, const TContextePoint&
     return centre && centre->DessinDiffere && a.Style == 0 && !k.sel.Avec && k.ErreurX <= 0 && k.ErreurY <= 0;
 }
 
-bool TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X,
-                                    PtrTab2 Y) {
-    if (!Differable(a, k)) return false;
-    const int P = std::max(N - 1, 0);
-    DiffereSegment(a, k, N, X[P], Y[P], X[N], Y[N]);
-    return true;
+TTraceurCourbe::TTraitsCourbe& TTraceurCourbe::TraitsDe(const TGUID& idf) {
+    for (TTraitsCourbe& t : FTraitsDifferes)
+        if (t.Idf == idf) return t;
+    FTraitsDifferes.emplace_back();
+    FTraitsDifferes.back().Idf = idf;
+    return FTraitsDifferes.back();
 }
 
-void TTraceurCourbe::DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, double xp,
-                                    double yp, double xn, double yn) {
+void TTraceurCourbe::DiffereSegment(TTraitsCourbe& t, const TContextePoint& k, int N, double xp, double yp,
+                                    double xn, double yn) {
     const int P = std::max(N - 1, 0);
     if (!Fini(xp) || !Fini(yp) || !Fini(xn) || !Fini(yn)) return;
     const int x1 = k.e.X(xp), y1 = k.e.Y(yp), x2 = k.e.X(xn), y2 = k.e.Y(yn);
     // Zone() of both points, in one union.
-    FZoneDessin |= QRect(QPoint(std::min(x1, x2) - 8, std::min(y1, y2) - 8),
-                         QPoint(std::max(x1, x2) + 8, std::max(y1, y2) + 8));
-    auto it = std::find_if(FTraitsDifferes.begin(), FTraitsDifferes.end(),
-                           [&](const TTraitsCourbe& t) { return t.Idf == a.IDF; });
-    if (it == FTraitsDifferes.end()) {
-        FTraitsDifferes.emplace_back();
-        it = std::prev(FTraitsDifferes.end());
-        it->Idf = a.IDF;
-    }
-    TTraitsCourbe* t = &*it;
+    FZoneAttente.Joint({std::min(x1, x2) - 8, std::min(y1, y2) - 8, std::max(x1, x2) + 8, std::max(y1, y2) + 8});
     // A new colour or pane size: what waits is drawn as it was.
-    if (t->Couleur.isValid() && (t->Couleur != k.couleur || t->W != k.W || t->H != k.H)) TraitsDifferes(true);
-    t->Couleur = k.couleur;
-    t->W = k.W;
-    t->H = k.H;
+    if (t.Couleur.isValid() && (t.Couleur != k.couleur || t.W != k.W || t.H != k.H)) DessineTraits(true);
+    t.Couleur = k.couleur;
+    t.W = k.W;
+    t.H = k.H;
     // The pixels these two points may touch (pen and caps included, ends beyond the pane held at
     // its borders): a curve whose waiting strokes may touch them is drawn first.
     auto Borne = [](int v, int m) { return std::clamp(v, -2, m + 2); };
-    const QRect boite(
-        QPoint(std::min(Borne(x1, k.W), Borne(x2, k.W)) - 2, std::min(Borne(y1, k.H), Borne(y2, k.H)) - 2),
-        QPoint(std::max(Borne(x1, k.W), Borne(x2, k.W)) + 2, std::max(Borne(y1, k.H), Borne(y2, k.H)) + 2));
-    const QRect etendue = t->Boite | boite;
+    const int bx1 = Borne(x1, k.W), bx2 = Borne(x2, k.W), by1 = Borne(y1, k.H), by2 = Borne(y2, k.H);
+    const TBoite boite{std::min(bx1, bx2) - 2, std::min(by1, by2) - 2, std::max(bx1, bx2) + 2, std::max(by1, by2) + 2};
+    TBoite etendue = t.Boite;
+    etendue.Joint(boite);
     for (const TTraitsCourbe& autre : FTraitsDifferes)
-        if (&autre != t && !autre.Boite.isNull() && autre.Boite.intersects(etendue)) {
-            TraitsDifferes(true);
+        if (&autre != &t && autre.Boite.Touche(etendue)) {
+            DessineTraits(true);
             break;
         }
-    if (!(t->Ouvert && t->Dernier == P && t->Px == x1 && t->Py == y1)) {
-        FermeColonne(*t);
-        t->Ouvert = true;
-        t->Px = x1;
-        t->Py = y1;
-        t->Ymin = t->Ymax = y1;
+    if (!(t.Ouvert && t.Dernier == P && t.Px == x1 && t.Py == y1)) {
+        FermeColonne(t);
+        t.Ouvert = true;
+        t.Px = x1;
+        t.Py = y1;
+        t.Ymin = t.Ymax = y1;
     }
-    if (x2 == t->Px) {
-        t->Ymin = std::min(t->Ymin, y2);
-        t->Ymax = std::max(t->Ymax, y2);
+    if (x2 == t.Px) {
+        t.Ymin = std::min(t.Ymin, y2);
+        t.Ymax = std::max(t.Ymax, y2);
     } else {
-        FermeColonne(*t);
+        FermeColonne(t);
         QLineF trait;
-        if (Decoupe(x1, y1, x2, y2, k.W, k.H, trait)) t->Traits.push_back(trait);
-        t->Ymin = t->Ymax = y2;
+        if (Decoupe(x1, y1, x2, y2, k.W, k.H, trait)) t.Traits.push_back(trait);
+        t.Ymin = t.Ymax = y2;
     }
-    t->Px = x2;
-    t->Py = y2;
-    t->Dernier = N;
-    t->Boite = t->Boite.isNull() ? boite : t->Boite | boite;
+    t.Px = x2;
+    t.Py = y2;
+    t.Dernier = N;
+    t.Boite.Joint(boite);
     FTraitsEnAttente = true;
 }
 
 void TTraceurCourbe::TraitsDifferes(bool dessine) {
+    if (dessine) {
+        DessinePointsAttente();
+    } else {
+        FPointsAttente.clear();
+        FCourbesAttente.clear();
+        FDebutCourbesAttente = 0;
+    }
+    DessineTraits(dessine);
+}
+
+void TTraceurCourbe::DessineTraits(bool dessine) {
     if (!FTraitsEnAttente) return;
     FTraitsEnAttente = false;
     TImageFlicker* centre = Flicker()->Centre;
@@ -865,14 +867,120 @@ void TTraceurCourbe::TraitsDifferes(bool dessine) {
             c->drawLines(t.Traits.data(), static_cast<int>(t.Traits.size()));
         }
         t.Traits.clear();
-        t.Boite = QRect();
+        t.Boite = TBoite();
     }
+}
+
+namespace {
+// A curve's arrays held locked while a batch of its points is drawn.
+struct TTableauxTenus {
+    PSafeArray X = nullptr, Y = nullptr;
+    int n = 0;
+    TTableauxTenus() = default;
+    TTableauxTenus(const TTableauxTenus&) = delete;
+    TTableauxTenus& operator=(const TTableauxTenus&) = delete;
+    ~TTableauxTenus() {
+        if (X) X->Unlock();
+        if (Y) Y->Unlock();
+    }
+    void Prend(const TAffichageSimple& a) {
+        int32_t nx = 0, ny = 0;
+        OleCheck(a.Cx1D->Get_NbData(&nx));
+        OleCheck(a.Cy1D->Get_NbData(&ny));
+        OleCheck(a.Cx1D->Get_Data(&X));
+        if (X) X->Lock();
+        OleCheck(a.Cy1D->Get_Data(&Y));
+        if (Y) Y->Lock();
+        n = X && Y ? std::min({nx, ny, X->Length(), Y->Length()}) : 0;
+    }
+};
+} // namespace
+
+void TTraceurCourbe::DessinePointsAttente() {
+    if (FPointsAttente.empty()) {
+        FCourbesAttente.clear();
+        FDebutCourbesAttente = 0;
+        return;
+    }
+    // Taken out first: what the drawing calls back finds nothing waiting. The room of the list is
+    // given back after.
+    std::vector<TAffichageSimple> courbes;
+    std::vector<TPointAttente> points;
+    courbes.swap(FCourbesAttente);
+    points.swap(FPointsAttente);
+    FDebutCourbesAttente = 0;
+    struct TRendLaPlace {
+        std::vector<TPointAttente>& points;
+        std::vector<TPointAttente>& liste;
+        ~TRendLaPlace() {
+            points.clear();
+            if (liste.empty()) liste.swap(points);
+        }
+    } rend{points, FPointsAttente};
+    TImageFlicker* centre = Flicker()->Centre;
+    if (!centre) return;
+    FZoneDessin = QRect();
+    FZoneAttente = TBoite();
+    auto ZoneLot = [&] {
+        const TBoite& z = FZoneAttente;
+        if (!z.Vide()) FZoneDessin |= QRect(QPoint(z.x0, z.y0), QPoint(z.x1, z.y1));
+        return FZoneDessin;
+    };
+    try {
+        std::vector<TTableauxTenus> tableaux(courbes.size());
+        std::vector<std::optional<TContextePoint>> contextes(courbes.size());
+        std::vector<char> differables(courbes.size(), 0);
+        for (size_t i = 0; i < courbes.size(); ++i) {
+            tableaux[i].Prend(courbes[i]);
+            differables[i] = Differable(courbes[i], contextes[i].emplace(Contexte(courbes[i])));
+            if (differables[i]) TraitsDe(courbes[i].IDF);
+        }
+        // Every curve's waiting strokes are made above: their places stay.
+        std::vector<TTraitsCourbe*> traits(courbes.size(), nullptr);
+        for (size_t i = 0; i < courbes.size(); ++i)
+            if (differables[i]) traits[i] = &TraitsDe(courbes[i].IDF);
+        for (const TPointAttente& p : points) {
+            const size_t i = static_cast<size_t>(p.Courbe);
+            const TTableauxTenus& t = tableaux[i];
+            const int N = p.N;
+            if (N < 0 || N >= t.n) continue;
+            const TAffichageSimple& a = courbes[i];
+            const TContextePoint& k = *contextes[i];
+            const double* X = t.X->Data();
+            const double* Y = t.Y->Data();
+            const int P = std::max(N - 1, 0);
+            if (traits[i]) {
+                DiffereSegment(*traits[i], k, N, X[P], Y[P], X[N], Y[N]);
+            } else {
+                // Drawn now: what waits is drawn first, in its order.
+                DessineTraits(true);
+                QPainter& c = centre->PeintreDirect();
+                TFctGraphique::PrepareStylo(c, k.couleur, 1);
+                TracePointN(c, a, k, N, P, N, X, Y, t.n, false);
+            }
+        }
+    } catch (...) {
+        centre->DemandeAffichage(ZoneLot());
+        throw;
+    }
+    centre->DemandeAffichage(ZoneLot());
 }
 
 void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TParametreTrace&, int PointN,
                                              bool direct) {
     TImageFlicker* centre = Flicker()->Centre;
     if (!centre || !a.Cy || !a.Cx) return;
+    if (direct && centre->DessinDiffere) {
+        // Hundreds of thousands a second during an acquisition: noted, drawn at the next turn.
+        size_t k = FDebutCourbesAttente;
+        while (k < FCourbesAttente.size() && FCourbesAttente[k].IDF != a.IDF) ++k;
+        if (k == FCourbesAttente.size()) FCourbesAttente.push_back(a);
+        FPointsAttente.push_back({static_cast<int>(k), PointN});
+        // Without turns (events not pumped), the list is worked into strokes now and then.
+        if (FPointsAttente.size() >= 65536) DessinePointsAttente();
+        centre->DemandeTour();
+        return;
+    }
     std::optional<QPainter> propre;
     if (!direct) {
         QImage* calque = centre->GetCalque(0);
@@ -881,30 +989,6 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
     }
     QPainter& c = direct ? centre->PeintreDirect() : *propre;
     FZoneDessin = QRect();
-    std::optional<TContextePoint> contexte;
-    if (direct) {
-        // A plain segment kept back reads its two points alone: the curve's arrays are neither
-        // taken nor held for it.
-        int32_t nx = 0, ny = 0;
-        OleCheck(a.Cx1D->Get_NbData(&nx));
-        OleCheck(a.Cy1D->Get_NbData(&ny));
-        if (PointN < 0 || PointN >= std::min(nx, ny)) {
-            centre->DemandeAffichage(FZoneDessin);
-            return;
-        }
-        const TContextePoint& k = contexte.emplace(Contexte(a));
-        if (Differable(a, k)) {
-            const int P = std::max(PointN - 1, 0);
-            double xp = 0, yp = 0, xn = 0, yn = 0;
-            OleCheck(a.Cx1D->Get_Valeur(P, &xp));
-            OleCheck(a.Cy1D->Get_Valeur(P, &yp));
-            OleCheck(a.Cx1D->Get_Valeur(PointN, &xn));
-            OleCheck(a.Cy1D->Get_Valeur(PointN, &yn));
-            DiffereSegment(a, k, PointN, xp, yp, xn, yn);
-            centre->DemandeAffichage(FZoneDessin);
-            return;
-        }
-    }
     FManagerPointeurData.OuvrirPXetPY(a, false);
     try {
         PtrTab2 PX = nullptr, PY = nullptr;
@@ -914,13 +998,11 @@ void TTraceurCourbe::TraceDernierPointCourbe(const TAffichageSimple& a, const TP
         OleCheck(a.Cy1D->Get_NbData(&ny));
         const int n = std::min(nx, ny);
         if (PX && PY && PointN >= 0 && PointN < n) {
-            const TContextePoint& k = contexte ? *contexte : contexte.emplace(Contexte(a));
-            if (!direct || !DiffereSegment(a, k, PointN, PX, PY)) {
-                // Drawn now: what waits is drawn first, in its order.
-                if (direct) TraitsDifferes(true);
-                TFctGraphique::PrepareStylo(c, k.couleur, 1);
-                TracePointN(c, a, k, PointN, std::max(PointN - 1, 0), PointN, PX, PY, n, false);
-            }
+            // Drawn now: what waits is drawn first, in its order.
+            if (direct) TraitsDifferes(true);
+            const TContextePoint k = Contexte(a);
+            TFctGraphique::PrepareStylo(c, k.couleur, 1);
+            TracePointN(c, a, k, PointN, std::max(PointN - 1, 0), PointN, PX, PY, n, false);
         }
     } catch (...) {
         FManagerPointeurData.FermerPXetPY(a);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QLine>
 #include <QRect>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     // The strokes of new points kept back until the screen is shown: drawn on the direct drawing,
     // or forgotten as the direct drawing is cleared.
     void TraitsDifferes(bool dessine);
+    // New points noted and not yet drawn.
+    bool PointsEnAttente() const { return !FPointsAttente.empty(); }
+    // The display records change: the next new points are drawn with the records then given.
+    void NouveauxEnregistrements() { FDebutCourbesAttente = FCourbesAttente.size(); }
     void AfficherPrincipalePlus();
     void AfficherSecondairePlus();
     void TraceNomAbscisse(const std::string& aTexte);
@@ -98,6 +103,25 @@ private:
     bool SegmentDecoupe(int x, int y, QLineF& trait);
     // Joins the surroundings of a drawn point (markers and pen included) to the zone drawn in.
     void Zone(int x, int y) { FZoneDessin |= QRect(x - 8, y - 8, 17, 17); }
+    // A box of pixels, bounds included (empty: x1 < x0).
+    struct TBoite {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        bool Vide() const { return x1 < x0; }
+        bool Touche(const TBoite& b) const {
+            return !Vide() && !b.Vide() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1;
+        }
+        void Joint(const TBoite& b) {
+            if (b.Vide()) return;
+            if (Vide()) {
+                *this = b;
+                return;
+            }
+            x0 = std::min(x0, b.x0);
+            y0 = std::min(y0, b.y0);
+            x1 = std::max(x1, b.x1);
+            y1 = std::max(y1, b.y1);
+        }
+    };
     // New points of a plain curve (lines only) during an acquisition come by the hundred thousand
     // a second: their strokes wait, per curve, for the next paint or reading of the screen, the
     // segments within one pixel column joined into one vertical stroke (the same pixels). Curves
@@ -108,25 +132,39 @@ private:
         QColor Couleur;
         std::vector<QLineF> Traits;
         // Box of the pixels the waiting strokes and the open column may touch.
-        QRect Boite;
+        TBoite Boite;
         // Last point drawn (its index and pixel) and the column run ending there.
         int Dernier = -1, Px = 0, Py = 0, Ymin = 0, Ymax = 0;
         bool Ouvert = false;
         // Size of the pane the strokes are cut to.
         int W = 0, H = 0;
     };
-    // Keeps back the stroke of new point N when it is a plain segment (false: to draw now).
-    bool DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, PtrTab2 X, PtrTab2 Y);
     // Whether the stroke of a new point of the curve may be kept back.
     bool Differable(const TAffichageSimple& a, const TContextePoint& k);
-    // The same with the coordinates of points N - 1 (or N when first) and N.
-    void DiffereSegment(const TAffichageSimple& a, const TContextePoint& k, int N, double xp, double yp, double xn,
-                        double yn);
+    // Keeps back the stroke of new point N, a plain segment from points N - 1 (or N when first),
+    // with the curve's waiting strokes.
+    void DiffereSegment(TTraitsCourbe& t, const TContextePoint& k, int N, double xp, double yp, double xn, double yn);
+    // The waiting strokes of a curve (made when first asked).
+    TTraitsCourbe& TraitsDe(const TGUID& idf);
+    // Zone the strokes kept back in a batch may touch.
+    TBoite FZoneAttente;
     // Puts the open column run's vertical stroke with the waiting strokes; the run starts again at
     // the last point.
     void FermeColonne(TTraitsCourbe& t);
     std::vector<TTraitsCourbe> FTraitsDifferes;
     bool FTraitsEnAttente = false;
+    // Draws or forgets the waiting strokes.
+    void DessineTraits(bool dessine);
+    // New points of an acquisition are only noted, in their order, with the display record of
+    // their curve (copied once per batch), until the screen's next repaint turn or reading: then
+    // drawn by batch, each curve's settings and arrays read once.
+    struct TPointAttente {
+        int Courbe = 0, N = 0;
+    };
+    std::vector<TAffichageSimple> FCourbesAttente;
+    size_t FDebutCourbesAttente = 0;
+    std::vector<TPointAttente> FPointsAttente;
+    void DessinePointsAttente();
     QPoint FPosition;
     QRect FZoneDessin;
     TListeEmplacementCourbe FListeEmplacementCourbe;
