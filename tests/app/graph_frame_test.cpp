@@ -491,50 +491,61 @@ TEST_F(Acquisition, EveryPointShowsAtOnceAndTheFullRedrawAgrees) {
 // A live acquisition on a shown graph, its new points drawn by batches at the repaint turns or when
 // the screen is read, shows exactly the pixels of a full redraw of the same points, midway and at
 // the end: plain curves apart from each other, several points per pixel column, steep and flat
-// runs, points beyond the pane on both sides.
+// runs, points beyond the pane on both sides; also with the events never pumped, the points then
+// kept back by the tens of thousands.
 TEST_F(Acquisition, LiveDrawingShowsWhatAFullRedrawOfTheSamePointsShows) {
-    TFrameGraphique2D* direct = Frame(400, 300);
-    TFrameGraphique2D* complet = Frame(400, 300);
-    direct->show();
-    const int n = 1500;
-    const TColor couleurs[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00008080};
-    for (int c = 0; c < 4; ++c) {
-        voies.push_back(Courbe("V" + std::to_string(c), {}, {}, "", "", 0, couleurs[c]));
-        for (TFrameGraphique2D* f : {direct, complet})
-            Affiche(f, voies.back());
-    }
-    for (TFrameGraphique2D* f : {direct, complet}) {
-        f->AffectePlage(0, 1, -1, 7, -1, 1, false, false);
-        f->TraiterMessage(53, 0, 0, "");
-    }
-    auto Compare = [&](int i) {
-        complet->TraceTotal();
-        const QImage a = direct->ImageFlickerCentre->ImageAffichee(),
-                     b = complet->ImageFlickerCentre->ImageAffichee();
-        ASSERT_EQ(a.size(), b.size());
-        int differents = 0, traces = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                differents += Brut(a, x, y) != Brut(b, x, y);
-                traces += Pixel(b, x, y) == 0xFF0000u;
-            }
-        EXPECT_EQ(differents, 0) << "point " << i;
-        EXPECT_GT(traces, 50) << "point " << i;
+    struct Cas {
+        int points;
+        bool tours;
     };
-    for (int i = 0; i < n; ++i) {
+    for (const Cas& cas : {Cas{1500, true}, Cas{20000, false}}) {
+        SCOPED_TRACE(cas.points);
+        frames.clear();
+        voies.clear();
+        TFrameGraphique2D* direct = Frame(400, 300);
+        TFrameGraphique2D* complet = Frame(400, 300);
+        direct->show();
+        const int n = cas.points;
+        const TColor couleurs[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00008080};
         for (int c = 0; c < 4; ++c) {
-            // Channel c keeps to its band around 2 c, and goes beyond the pane at the top.
-            const double y = 2 * c + (c == 3 ? 1.2 : 0.8) * std::sin(i * 0.02 + c) + 0.15 * std::sin(i * 0.9);
-            for (bool x : {true, false}) {
-                ComPtr<ICourbe1D> v = Variable(voies[static_cast<size_t>(c)], x);
-                OleCheck(v->Set_NbData(i + 1));
-                OleCheck(v->Set_Valeur(x ? i / 1300.0 - 0.05 : y, i));
-            }
-            direct->TraiterMessage(17, i, i == 0 ? 1 : 0, Texte(voies[static_cast<size_t>(c)]));
+            voies.push_back(Courbe("V" + std::to_string(c), {}, {}, "", "", 0, couleurs[c]));
+            for (TFrameGraphique2D* f : {direct, complet})
+                Affiche(f, voies.back());
         }
-        // Repaint turns come now and then, as the events are pumped.
-        if (i % 300 == 150) AttendAffichage(*direct->ImageFlickerCentre);
-        if (i == 700 || i == n - 1) Compare(i);
+        for (TFrameGraphique2D* f : {direct, complet}) {
+            f->AffectePlage(0, 1, -1, 7, -1, 1, false, false);
+            f->TraiterMessage(53, 0, 0, "");
+        }
+        auto Compare = [&](int i) {
+            complet->TraceTotal();
+            const QImage a = direct->ImageFlickerCentre->ImageAffichee(),
+                         b = complet->ImageFlickerCentre->ImageAffichee();
+            ASSERT_EQ(a.size(), b.size());
+            int differents = 0, traces = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    differents += Brut(a, x, y) != Brut(b, x, y);
+                    traces += Pixel(b, x, y) == 0xFF0000u;
+                }
+            EXPECT_EQ(differents, 0) << "point " << i;
+            EXPECT_GT(traces, 50) << "point " << i;
+        };
+        const double pas = 0.02 * 1500 / n, abscisse = 1.0 / (n - 200);
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                // Channel c keeps to its band around 2 c, and goes beyond the pane at the top.
+                const double y = 2 * c + (c == 3 ? 1.2 : 0.8) * std::sin(i * pas + c) + 0.15 * std::sin(i * 0.9);
+                for (bool x : {true, false}) {
+                    ComPtr<ICourbe1D> v = Variable(voies[static_cast<size_t>(c)], x);
+                    OleCheck(v->Set_NbData(i + 1));
+                    OleCheck(v->Set_Valeur(x ? (i - 65) * abscisse : y, i));
+                }
+                direct->TraiterMessage(17, i, i == 0 ? 1 : 0, Texte(voies[static_cast<size_t>(c)]));
+            }
+            // Repaint turns come now and then, as the events are pumped.
+            if (cas.tours && i % 300 == 150) AttendAffichage(*direct->ImageFlickerCentre);
+            if (i == n * 9 / 10 || i == n - 1) Compare(i);
+        }
     }
 }
 
