@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -27,6 +28,29 @@ const QColor TGrilleTableur::kCouleurs[6] = {QColor(255, 0, 0),   QColor(0, 0, 2
                                              QColor(128, 0, 128), QColor(0, 128, 0), QColor(128, 0, 0)};
 
 namespace {
+
+// Widths of texts already measured in the same font: each refresh measures the shown cells again,
+// most of them unchanged.
+class TLargeursTextes {
+public:
+    int Largeur(const QFontMetrics& fm, const QString& police, const QString& t) {
+        if (police != fPolice) {
+            fPolice = police;
+            fLargeurs.clear();
+        }
+        const auto it = fLargeurs.constFind(t);
+        if (it != fLargeurs.constEnd()) return *it;
+        if (fLargeurs.size() >= kMaximum) fLargeurs.clear();
+        const int l = fm.horizontalAdvance(t);
+        fLargeurs.insert(t, l);
+        return l;
+    }
+
+private:
+    static constexpr qsizetype kMaximum = 8192;
+    QString fPolice;
+    QHash<QString, int> fLargeurs;
+};
 
 // The raster engine hands a fill of more than about a hundred spans (a line is one span a pixel) to
 // its thread pool, which costs more than the fill itself on a busy machine: long lines and tall
@@ -360,13 +384,16 @@ void TGrilleTableur::MiseAJourTotaleTableau() {
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {
     if (colonne < 0 || colonne >= FModele->columnCount()) return;
     const QFontMetrics fm(font());
+    static TLargeursTextes largeurs;
+    // The font and the screen's resolution the widths were measured for.
+    const QString police = font().key() + QChar(' ') + QString::number(logicalDpiX());
     int largeur = 0;
     bool texte = false;
     auto mesure = [&](const QString& t) {
         if (t.isEmpty()) return;
         texte = true;
         for (const QString& l : t.split('\n'))
-            largeur = std::max(largeur, fm.horizontalAdvance(l));
+            largeur = std::max(largeur, largeurs.Largeur(fm, police, l));
     };
     mesure(FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString());
     const int haut = std::max(rowAt(0), 0);
