@@ -200,6 +200,28 @@ TEST_F(TableurGrille, CellulesDessineesCommeLeStyle) {
     EXPECT_TRUE(grille == style);
 }
 
+// A column fitted to its texts follows the grid's font: wider in a larger font, back to the same
+// width in the first font, whatever was measured before.
+TEST_F(TableurGrille, LargeurAjusteeSelonLaPolice) {
+    ComPtr<ICourbe2D> v = Courbe("V", {1, 2, 3}, {12345.6789, -0.000123, 1.23456789e10}, kVolt);
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(v));
+    QApplication::processEvents();
+    const QFont premiere = g->font();
+    g->AjusterLargeurColonne(1, false);
+    const int largeur = g->columnWidth(1);
+    QFont grande = premiere;
+    grande.setPointSizeF(premiere.pointSizeF() * 3);
+    g->setFont(grande);
+    g->AjusterLargeurColonne(1, false);
+    EXPECT_GT(g->columnWidth(1), largeur * 2);
+    g->setFont(premiere);
+    g->AjusterLargeurColonne(1, false);
+    EXPECT_EQ(g->columnWidth(1), largeur);
+    // Fitted again with nothing changed, and grown only: the same width.
+    g->MiseAJourTotaleTableau();
+    EXPECT_EQ(g->columnWidth(1), largeur);
+}
+
 // The grid lines and the scroll bars, which the grid draws in pieces, give the pixels of the view's
 // own grid and of the plain scroll bars, wherever the sheet is scrolled.
 TEST_F(TableurGrille, QuadrillageEtBarresDessinesCommeLaVue) {
