@@ -488,7 +488,9 @@ BENCHMARK(BM_TableurFormuleColonneEntiere)->Unit(benchmark::kMillisecond)->Itera
 // holding values), filled the way a user fills a column: the formula field over each whole column
 // (argument 0), or the first cell typed, copied and pasted over the column with "Coller" (argument
 // 1); beside the fastest of three recomputes of the 20 columns in the same run (goal: the fill at
-// most 2 times one recompute).
+// most 2 times one recompute). Argument 2 is the formula field over columns whose two arrays were
+// sized and written beforehand: the difference from argument 0 is what the first writes into a new
+// column's memory cost.
 struct TableurChaine {
     static constexpr int kColonnes = 20;
     explicit TableurChaine(int32_t lignes) : lignes(lignes) {
@@ -525,6 +527,17 @@ struct TableurChaine {
         OleCheck(e.edition->Tableur(tableur.Put()));
     }
     ~TableurChaine() { fiche.reset(); }
+    // Each formula column's abscissa and ordinate sized to every row and written once.
+    void Dimensionne() {
+        for (int k = 1; k <= kColonnes; ++k) {
+            const ComPtr<ICourbe2D> c = TManagerTableur::Courbe(fiche->Manager().FournirAffichage(k));
+            for (bool x : {false, true}) {
+                ComPtr<ICourbe1D> v;
+                OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+                OleCheck(v->Set_NbData(lignes));
+            }
+        }
+    }
     static QString Formule(int k) { return QString("=C%1*2+1").arg(k - 1); }
     void Remplit(bool parCollage) {
         TGrilleTableur& g = *fiche->StringGridTableur;
@@ -565,13 +578,14 @@ struct TableurChaine {
 };
 
 void BM_TableurRemplissageFiche(benchmark::State& state) {
-    const bool parCollage = state.range(0) != 0;
+    const bool parCollage = state.range(0) == 1;
     const auto lignes = static_cast<int32_t>(state.range(1));
     double remplissage = 0, recalcul = 1e9, derniere = 0;
     bool rempli = false;
     for (auto _ : state) {
         state.PauseTiming();
         TableurChaine t(lignes);
+        if (state.range(0) == 2) t.Dimensionne();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         t.Remplit(parCollage);
@@ -597,6 +611,8 @@ BENCHMARK(BM_TableurRemplissageFiche)
     ->Args({1, 100000})
     ->Args({0, 20000})
     ->Args({1, 20000})
+    ->Args({2, 100000})
+    ->Args({2, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
