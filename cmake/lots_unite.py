@@ -182,11 +182,53 @@ def noms_en_texte(texte):
     return noms
 
 
+def inclus(chemin, racine):
+    """The project files a file includes ("..."), found beside it or from the source folder."""
+    import os
+    with open(chemin, encoding='utf-8', errors='replace') as f:
+        texte = nettoie_garde_inclusions(f.read())
+    trouves = []
+    for nom in re.findall(r'^\s*#\s*include\s*"([^"]+)"', texte, flags=re.M):
+        for base in (os.path.dirname(chemin), racine):
+            entete = os.path.normpath(os.path.join(base, nom))
+            if os.path.isfile(entete):
+                trouves.append(entete)
+                break
+    return trouves
+
+
+def nettoie_garde_inclusions(texte):
+    """Comments removed, strings kept (an inclusion names its file in one)."""
+    texte = re.sub(r'/\*.*?\*/', ' ', texte, flags=re.S)
+    return re.sub(r'//[^\n]*', '', texte)
+
+
+def mots_inclus(chemin, racine, memo, encours):
+    """Names declared by the project headers a file includes, directly or through other headers (memo:
+    a header's names with those of the headers it includes)."""
+    mots = set()
+    for entete in inclus(chemin, racine):
+        if entete in encours:
+            continue
+        if entete not in memo:
+            encours.add(entete)
+            # The names it declares at namespace scope (every name when it defines a macro).
+            propres = noms_internes(entete)
+            if propres is None:
+                with open(entete, encoding='utf-8', errors='replace') as f:
+                    propres = set(re.findall(r'[A-Za-z_]\w*', nettoie(f.read())))
+            memo[entete] = propres | mots_inclus(entete, racine, memo, encours)
+            encours.discard(entete)
+        mots |= memo[entete]
+    return mots
+
+
 def main(taille, racine, cache, sortie, fichiers):
     """Writes the batches and prints "<batch file> <file>" for the files compiled in them: a file goes
     in the first batch with room that keeps none of its names; a file that defines a macro is compiled
     alone (not printed)."""
     entetes = None
+    memo_entetes = {}
     lots = []
     for chemin in fichiers:
         try:
@@ -194,6 +236,8 @@ def main(taille, racine, cache, sortie, fichiers):
             with open(chemin, encoding='utf-8', errors='replace') as f:
                 texte = nettoie(f.read())
             employes = set(re.findall(r'[A-Za-z_]\w*', texte))
+            # A name kept by one file clashes with a header of the other declaring it too.
+            avec_entetes = employes | mots_inclus(chemin, racine, memo_entetes, {chemin})
         except OSError:
             noms = None
         if noms is None:
@@ -214,7 +258,7 @@ def main(taille, racine, cache, sortie, fichiers):
         directives = frozenset(re.findall(r'^using\s+namespace\s+([\w:]+)\s*;', texte, flags=re.M))
         # A name kept by one file must not even appear in another: a call there could reach it.
         for numero, (membres, pris, vus, cle) in enumerate(lots):
-            if (len(membres) < taille and not gardes & vus and not employes & pris and
+            if (len(membres) < taille and not gardes & vus and not avec_entetes & pris and
                     (not directives or cle[0] is None or cle[0] == directives)):
                 break
         else:
@@ -225,7 +269,7 @@ def main(taille, racine, cache, sortie, fichiers):
         if directives:
             cle[0] = directives
         pris |= gardes
-        vus |= employes
+        vus |= avec_entetes
     import os
     for numero, (membres, _, _, _) in enumerate(lots):
         if len(membres) < 2:
