@@ -127,6 +127,8 @@ def noms_internes(chemin):
     morceaux[any(t == 'anon' for t in pile)].append(''.join(courant))
     for interne, liste in morceaux.items():
         for morceau in liste:
+            # Classes defined here, seen before their bodies turn into semicolons.
+            noms |= set(re.findall(r'\b(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(?:final\s*)?(?::[^;{}]*)?\{', morceau))
             # A function body or initialiser ends the declaration like a semicolon.
             morceau = morceau.replace('{}', ';').replace('{', ';').replace('}', ';')
             noms |= noms_declares(morceau, interne)
