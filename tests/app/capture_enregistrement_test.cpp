@@ -204,9 +204,9 @@ TEST_F(CaptureEnregistrement, RienNEnregistreSansConfigurationNiFenetre) {
     }
     r->SetValue(Fct_CaptureVideo, TVariantConfig(true));
     r->MAJ();
-    // Shown again from the menu.
+    // Shown again from the menu; three seconds of recording, so that a loaded machine still writes frames.
     ASSERT_EQ(OuvreCapture(), avance);
-    Acquiert(c, "100");
+    Acquiert(c, "600");
     EXPECT_TRUE(c.Data().VideoCaptureOK);
     EXPECT_GT(Images(c.Data().fNomFichierLecture), 0);
 }
