@@ -300,7 +300,8 @@ private:
     int32_t handle_ = 0;
 };
 
-template <class F> bool Attend(F condition, std::chrono::milliseconds delai = 2000ms) {
+// The deadline only turns a hang into a failure: a loaded machine may take seconds.
+template <class F> bool Attend(F condition, std::chrono::milliseconds delai = 30000ms) {
     const auto limite = std::chrono::steady_clock::now() + delai;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limite) return false;
