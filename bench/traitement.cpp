@@ -75,6 +75,17 @@ struct Retour {
 };
 
 struct Environnement : Retour, banc::TDocument {
+    // No reaction to the document's messages, and the unit of unitless values (no symbol) as the
+    // program's catalogue gives it, so that spreadsheet cells show their values.
+    void SansReactionAvecUniteVide() {
+        callback->Reaction = {};
+        ComPtr<IUnites> unites;
+        OleCheck(edition->Unites(unites.Put()));
+        ComPtr<IUnite> sansUnite;
+        OleCheck(unites->NouvelleUniteUser(sansUnite.Put()));
+        OleCheck(sansUnite->Set_IDF(TGUID{}));
+        OleCheck(sansUnite->Set_Symbole(""));
+    }
     Environnement() : banc::TDocument(callback.Get()) {
         banc::ApplicationHorsEcran();
         DefinitServicesGraphe(edition.Get(), traitement.Get());
@@ -357,13 +368,7 @@ BENCHMARK(BM_SyntheseDepuisCourbe10k)->Unit(benchmark::kMillisecond);
 // unitless values included), so that the cells show their values.
 struct Tableur {
     Tableur() {
-        e.callback->Reaction = {};
-        ComPtr<IUnites> unites;
-        OleCheck(e.edition->Unites(unites.Put()));
-        ComPtr<IUnite> sansUnite;
-        OleCheck(unites->NouvelleUniteUser(sansUnite.Put()));
-        OleCheck(sansUnite->Set_IDF(TGUID{}));
-        OleCheck(sansUnite->Set_Symbole(""));
+        e.SansReactionAvecUniteVide();
         OleCheck(ArrondieGraphe()->Applique(1, 0, 4, 3, -3, 4, 1e-300));
         ReglagesGraphe().TypeNotation = 1;
         std::string liste;
@@ -494,13 +499,7 @@ BENCHMARK(BM_TableurFormuleColonneEntiere)->Unit(benchmark::kMillisecond)->Itera
 struct TableurChaine {
     static constexpr int kColonnes = 20;
     explicit TableurChaine(int32_t lignes) : lignes(lignes) {
-        e.callback->Reaction = {};
-        ComPtr<IUnites> unites;
-        OleCheck(e.edition->Unites(unites.Put()));
-        ComPtr<IUnite> sansUnite;
-        OleCheck(unites->NouvelleUniteUser(sansUnite.Put()));
-        OleCheck(sansUnite->Set_IDF(TGUID{}));
-        OleCheck(sansUnite->Set_Symbole(""));
+        e.SansReactionAvecUniteVide();
         std::string liste;
         for (int k = 0; k <= kColonnes; ++k) {
             ComPtr<ICourbe2D> c;
