@@ -59,6 +59,8 @@ struct TTableurBanc {
     double remplissage = 0;
     // The same in processor seconds.
     double remplissageProcesseur = 0;
+    // Seconds of the first cell of each column (typed one cell at a time): its formula compiled.
+    double premieres = 0;
 
     // How the formula columns are filled.
     enum TRemplissage { Saisie, Collage, Plage };
@@ -98,7 +100,9 @@ struct TTableurBanc {
                 OleCheck(tableur.As<ITableurPlage>()->Set_FormulePlage(idf, 0, kLignes - 1, formule, WB_FALSE,
                                                                        &premier, &dernier));
             } else {
-                for (int32_t i = 0; i < kLignes; ++i)
+                OleCheck(tableur->Set_FormuleCellule(idf, 0, formule));
+                premieres += Secondes(debut);
+                for (int32_t i = 1; i < kLignes; ++i)
                     OleCheck(tableur->Set_FormuleCellule(idf, i, formule));
             }
             remplissage += Secondes(debut);
@@ -187,18 +191,20 @@ BENCHMARK(BM_TableurRecalculComplet)->Unit(benchmark::kMillisecond)->Iterations(
 // column over the column (argument 1) or one call a column (argument 2), beside one recomputation of
 // them.
 void BM_TableurRemplissage(benchmark::State& state) {
-    double remplissage = 0, remplissageProcesseur = 0;
+    double remplissage = 0, remplissageProcesseur = 0, premieres = 0;
     TDuree recalcul;
     for (auto _ : state) {
         TTableurBanc banc(static_cast<TTableurBanc::TRemplissage>(state.range(0)));
         remplissage = banc.remplissage;
         remplissageProcesseur = banc.remplissageProcesseur;
+        premieres = banc.premieres;
         state.PauseTiming();
         recalcul = Recalcul(banc);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLignes * kColonnes);
     state.counters["s_remplissage"] = remplissage;
+    if (state.range(0) == TTableurBanc::Saisie) state.counters["s_premieres_cellules"] = premieres;
     state.counters["s_recalcul"] = recalcul.ecoulee;
     state.counters["rapport_recalcul"] = remplissage / recalcul.ecoulee;
     state.counters["rapport_recalcul_processeur"] = remplissageProcesseur / recalcul.processeur;

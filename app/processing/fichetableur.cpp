@@ -321,6 +321,17 @@ void TFicheTableur::FinPeinture() {
     FPeinture = false;
 }
 
+void TFicheTableur::MiseAJourGrille() {
+    DebutPeinture();
+    try {
+        StringGridTableur->MiseAJourTotaleTableau();
+    } catch (...) {
+        FinPeinture();
+        throw;
+    }
+    FinPeinture();
+}
+
 // ---- What the cells show
 
 std::pair<std::string, std::string> TFicheTableur::EnteteColonne(int colonne) const {
@@ -568,7 +579,7 @@ void TFicheTableur::ValiderSaisie() {
             FormuleSurColonne(c, n, saisie.substr(1));
             Redimensionne();
             g.SelectionneColonne(c);
-            g.MiseAJourTotaleTableau();
+            MiseAJourGrille();
             return;
         }
         // From the last cell up: the column grows once. Every cell is typed, then the changed rows are
@@ -599,7 +610,7 @@ void TFicheTableur::ValiderSaisie() {
         Redimensionne();
         g.SelectionneColonne(c);
     }
-    g.MiseAJourTotaleTableau();
+    MiseAJourGrille();
 }
 
 // ---- Layout
@@ -662,7 +673,7 @@ void TFicheTableur::Redimensionne() {
 void TFicheTableur::Rafraichir() {
     if (InitEnCours) return;
     Redimensionne();
-    StringGridTableur->MiseAJourTotaleTableau();
+    MiseAJourGrille();
 }
 
 void TFicheTableur::RecalculeFormules() {

@@ -128,6 +128,8 @@ private:
     void AjouteCommande(const QString& texte, QWidget* barre, QMenu* menu);
     void DebutPeinture();
     void FinPeinture();
+    // The whole grid refreshed, the columns looked up once for the widths it measures.
+    void MiseAJourGrille();
     // Layout of the printed table: the pages, drawn when a painter is given.
     int MiseEnPage(QPrinter& printer, QPainter* p);
 

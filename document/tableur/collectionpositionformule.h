@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 class TDebutFinItem : public TCollectionItem {
     PIROX_CLASSE_PERSISTANTE
 public:
@@ -192,7 +196,19 @@ private:
             std::memcpy(&m, x, sizeof m);
             return m;
         };
-        // The last word may overlap the one before it.
+        // The last block may overlap the one before it.
+#ifdef __SSE2__
+        if (n >= 16) {
+            auto egaux = [&](size_t i) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+                return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+            };
+            for (size_t i = 0; i + 16 < n; i += 16)
+                if (!egaux(i)) return false;
+            return egaux(n - 16);
+        }
+#endif
         if (n >= 8) {
             for (size_t i = 0; i + 8 < n; i += 8)
                 if (mot(p + i) != mot(q + i)) return false;

@@ -37,6 +37,11 @@ HRESULT TTableur::Set_FormuleCellule(const std::string& idfCourbe, int32_t index
                                      const std::string& formule) noexcept {
     // The next row of a column being typed down: only its range lengthened.
     if (ListePositionFormule.ProlongeVite(idfCourbe, index, formule)) return S_OK;
+    return PlaceFormuleCellule(idfCourbe, index, formule);
+}
+
+HRESULT TTableur::PlaceFormuleCellule(const std::string& idfCourbe, int32_t index,
+                                      const std::string& formule) noexcept {
     return SafeCall([&] {
         if (ListePositionFormule.ProlongeSuite(idfCourbe, index, formule)) return;
         const std::string* actuelle = ListePositionFormule.TexteCase(idfCourbe, index);

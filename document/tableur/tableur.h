@@ -60,4 +60,7 @@ protected:
 
 private:
     ComPtr<ICourbes2D> Courbes() const;
+    // Set_FormuleCellule past its fast path, kept apart so that the fast path stays a leaf.
+    [[gnu::noinline]] HRESULT PlaceFormuleCellule(const std::string& idfCourbe, int32_t index,
+                                                  const std::string& formule) noexcept;
 };

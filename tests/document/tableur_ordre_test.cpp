@@ -570,6 +570,41 @@ TEST_F(PlacementsTest, FormuleTapeeCommeCelluleParCellule) {
     }
 }
 
+// The row under the cell last typed, with a formula text or a column that differs from the last ones
+// by a single byte, wherever that byte lies: the cell gets its own text, the range is not lengthened.
+TEST_F(PlacementsTest, LigneSuivanteDontLeTexteOuLaColonneDifferentDUnOctet) {
+    for (size_t n : {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 39, 40, 47, 48, 49}) {
+        const std::string f(n, 'a');
+        for (size_t k = 0; k < n; ++k) {
+            SCOPED_TRACE("formule de " + std::to_string(n) + " octets, octet " + std::to_string(k));
+            std::string g = f;
+            g[k] = 'b';
+            OleCheck(t->Vider());
+            Place(A, 0, f);
+            Place(A, 1, f);
+            Place(A, 2, g);
+            EXPECT_EQ(F(A, 1), f);
+            EXPECT_EQ(F(A, 2), g);
+            EXPECT_EQ(Plages(A, f), (std::vector<std::string>{"0-1"}));
+        }
+    }
+    for (size_t k = 0; k < A.size(); ++k) {
+        SCOPED_TRACE("colonne, octet " + std::to_string(k));
+        std::string X = A;
+        // Another curve, or the abscissa of the same one.
+        const char autre = X[k] == '0' ? '1' : X[k] == 'A' ? 'B' : X[k] == 'Y' ? 'X' : 0;
+        if (!autre) continue;
+        X[k] = autre;
+        OleCheck(t->Vider());
+        Place(A, 0, "f");
+        Place(A, 1, "f");
+        Place(X, 2, "f");
+        EXPECT_EQ(F(A, 2), "");
+        EXPECT_EQ(F(X, 2), "f");
+        EXPECT_EQ(Plages(A, "f"), (std::vector<std::string>{"0-1"}));
+    }
+}
+
 TEST_F(PlacementsTest, RapportEtRenommage) {
     std::string r;
     OleCheck(t->Extraction(&r));
