@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,7 +70,13 @@ protected:
                       const std::map<std::string, std::string>& autres = {},
                       const std::string& ecran = "1280x1024x24", const std::vector<std::string>& arguments = {}) {
         std::ofstream(tmp / "script.txt") << script;
-        TAffichageVirtuel affichage(ecran);
+        // The runs of one test share a display of that size: the server resets when a run ends.
+        if (!affichage_ || ecran_ != ecran || !affichage_->EnMarche()) {
+            affichage_.reset();
+            affichage_ = std::make_unique<TAffichageVirtuel>(ecran);
+            ecran_ = ecran;
+        }
+        TAffichageVirtuel& affichage = *affichage_;
         EXPECT_FALSE(affichage.Display().empty()) << affichage.Sortie();
         if (affichage.Display().empty()) return {};
         std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmp / "run"},
@@ -89,4 +96,8 @@ protected:
     TDossierTemporaire tmp;
     // The program run (a copy of the installation's may stand in for it).
     std::string Programme = kPirox;
+
+private:
+    std::unique_ptr<TAffichageVirtuel> affichage_;
+    std::string ecran_;
 };

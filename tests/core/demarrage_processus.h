@@ -36,6 +36,9 @@ public:
             const size_t egal = v.find('=');
             if (egal != std::string::npos) env[v.substr(0, egal)] = v.substr(egal + 1);
         }
+        // No desktop bus: libdbus would try to start one for the display (a fork of the whole program)
+        // and the buffers it keeps make every leak check at exit symbolize all the program's libraries.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
         for (const auto& [k, v] : environnement)
             env[k] = v;
         std::vector<std::string> envTextes;
@@ -220,6 +223,8 @@ public:
 
     // ":N", empty when the server did not start.
     const std::string& Display() const { return display_; }
+    // Started and still serving.
+    bool EnMarche() { return !display_.empty() && xvfb_.Attend(TProcessusTest::Duree(0)) == -1; }
     const std::string& Sortie() { return xvfb_.Sortie(); }
 
 private:
