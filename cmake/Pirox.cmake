@@ -166,7 +166,7 @@ function(pirox_add_deliverable name)
         BUILD_RPATH "$ORIGIN/.."
         INSTALL_RPATH "$ORIGIN/..")
     # A library binds to its own copy of the shared core routines, whatever else is loaded.
-    target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE ${PIROX_LIB_LINK_OPTIONS})
     target_link_libraries(${name} PRIVATE piroxbase piroxrt ${A_LIBS})
 endfunction()
 

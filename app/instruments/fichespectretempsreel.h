@@ -19,6 +19,7 @@ class TFicheSpectreTempsReel : public TFicheBaseSkin {
     Q_OBJECT
 public:
     explicit TFicheSpectreTempsReel(QWidget* parent = nullptr);
+    using TFicheBaseSkin::Lire;
     ~TFicheSpectreTempsReel() override;
 
     // One refresh (skipped while the previous one is still drawing).

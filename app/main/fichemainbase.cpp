@@ -943,7 +943,7 @@ void TFicheMainBase::Init(bool aTotalite, bool /*Msg*/) {
         fEcrasementOk = false;
         MAJTitre();
     }
-    auto garde = [this](const std::function<void()>& etape) {
+    auto garde = [](const std::function<void()>& etape) {
         try {
             etape();
         } catch (const std::exception&) {

@@ -34,26 +34,26 @@ public:
     virtual void DeposeSurVue(const TInfoDragDrop& aInfo);
 
     std::unique_ptr<TTraceur_C3D> fTraceur_C3D;
-    QWidget* PanelFond;
-    QWidget* BarreOutils;
-    TImageFlicker* ImageFlickerSpectrogramme;
-    TImageFlicker* ImageFlickerAxeX;
-    TImageFlicker* ImageFlickerAxeY;
-    TImageFlicker* ImageFlickerAxeZ;
-    TImageFlicker* ImageFlickerBasGauche;
-    QLabel* LabelTitre;
-    QLabel* LabelLegendeX;
-    QLabel* LabelLegendeY;
-    QLabel* LabelLegendeZ;
-    QLabel* LabelReticuleX;
-    QLabel* LabelReticuleY;
-    QLabel* LabelReticuleZ;
-    TGraph3D* Graph3D;
-    QPushButton* bsSkinSpeedButton2D3D;
-    QPushButton* Buttonmoins;
-    QPushButton* Buttonplus;
-    QTimer* Timer;
-    QTimer* TimerRepaintResize;
+    QWidget* PanelFond = nullptr;
+    QWidget* BarreOutils = nullptr;
+    TImageFlicker* ImageFlickerSpectrogramme = nullptr;
+    TImageFlicker* ImageFlickerAxeX = nullptr;
+    TImageFlicker* ImageFlickerAxeY = nullptr;
+    TImageFlicker* ImageFlickerAxeZ = nullptr;
+    TImageFlicker* ImageFlickerBasGauche = nullptr;
+    QLabel* LabelTitre = nullptr;
+    QLabel* LabelLegendeX = nullptr;
+    QLabel* LabelLegendeY = nullptr;
+    QLabel* LabelLegendeZ = nullptr;
+    QLabel* LabelReticuleX = nullptr;
+    QLabel* LabelReticuleY = nullptr;
+    QLabel* LabelReticuleZ = nullptr;
+    TGraph3D* Graph3D = nullptr;
+    QPushButton* bsSkinSpeedButton2D3D = nullptr;
+    QPushButton* Buttonmoins = nullptr;
+    QPushButton* Buttonplus = nullptr;
+    QTimer* Timer = nullptr;
+    QTimer* TimerRepaintResize = nullptr;
 
 protected:
     // Run once a resize is over: the window's processing by default.

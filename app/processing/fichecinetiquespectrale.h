@@ -34,17 +34,17 @@ public:
     void MAJMenus();
 
     std::unique_ptr<TTraceur_C3D_Coupe> fTraceur_C3D_Coupe;
-    TImageFlicker* ImageFlickerCoupeTCX;
-    TImageFlicker* ImageFlickerCoupeTCY;
-    QLabel* LabelSpectre;
-    QLabel* LabelCinetique;
-    QCheckBox* CaseUV;
-    QMenu* bsSkinPopupMenuTCX;
-    QMenu* bsSkinPopupMenuTCY;
-    QAction* ObtenirCinetique;
-    QAction* CreerCinetique;
-    QAction* CreerCinetiqueEtSpectre;
-    QAction* CreerSpectre;
+    TImageFlicker* ImageFlickerCoupeTCX = nullptr;
+    TImageFlicker* ImageFlickerCoupeTCY = nullptr;
+    QLabel* LabelSpectre = nullptr;
+    QLabel* LabelCinetique = nullptr;
+    QCheckBox* CaseUV = nullptr;
+    QMenu* bsSkinPopupMenuTCX = nullptr;
+    QMenu* bsSkinPopupMenuTCY = nullptr;
+    QAction* ObtenirCinetique = nullptr;
+    QAction* CreerCinetique = nullptr;
+    QAction* CreerCinetiqueEtSpectre = nullptr;
+    QAction* CreerSpectre = nullptr;
 
     void DeposeSurVue(const TInfoDragDrop& aInfo) override;
 

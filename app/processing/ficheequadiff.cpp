@@ -117,7 +117,7 @@ TFicheEquaDiff::TFicheEquaDiff(QWidget* parent) : TFicheBaseSkin(parent) {
     FParametreAffichage = std::make_unique<equadiff::TParametreAffichage>();
     FParametreAffichage->IsTravailSurCourbe = false;
     auto* principal = new QVBoxLayout(this);
-    auto edit = [this](QWidget* parent, const char* nom) {
+    auto edit = [](QWidget* parent, const char* nom) {
         auto* e = new TEditDecimal(parent);
         e->setObjectName(nom);
         e->setText("0");

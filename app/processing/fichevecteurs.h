@@ -33,13 +33,13 @@ public:
     using TRepondeur = std::function<bool(TFicheEchellesVecteur&)>;
     static void InstalleRepondeur(TRepondeur r);
 
-    QCheckBox* bsSkinCheckRadioBoxEchellesAuto;
-    QGroupBox* PanelVitesse;
-    QGroupBox* PanelAcceleration;
-    QLineEdit* EditVitesse;
-    QLineEdit* EditAcceleration;
-    QPushButton* BoutonValider;
-    QPushButton* BoutonAnnuler;
+    QCheckBox* bsSkinCheckRadioBoxEchellesAuto = nullptr;
+    QGroupBox* PanelVitesse = nullptr;
+    QGroupBox* PanelAcceleration = nullptr;
+    QLineEdit* EditVitesse = nullptr;
+    QLineEdit* EditAcceleration = nullptr;
+    QPushButton* BoutonValider = nullptr;
+    QPushButton* BoutonAnnuler = nullptr;
 
 private:
     void EchellesAutoClick();
@@ -77,26 +77,26 @@ public:
     // The pop-up menu's entries as they stand when it opens.
     void PreparePopup();
 
-    QGroupBox* GroupeCommandes;
-    QLabel* Labelpoint;
-    QSpinBox* SpinEditPoint;
+    QGroupBox* GroupeCommandes = nullptr;
+    QLabel* Labelpoint = nullptr;
+    QSpinBox* SpinEditPoint = nullptr;
     QLabel *LabelPX, *LabelPY, *LabelPT;
     QLabel *EditX, *EditY, *EditT;
-    QCheckBox* CaseVitesse;
+    QCheckBox* CaseVitesse = nullptr;
     QLabel *LabelVx, *LabelVy, *LabelVNorme;
     QLabel *EditVx, *EditVy, *EditVNorme;
-    QCheckBox* CaseAcceleration;
+    QCheckBox* CaseAcceleration = nullptr;
     QLabel *LabelAx, *LabelAy, *LabelANorma;
     QLabel *EditAx, *EditAy, *EditANorme;
-    QPushButton* BoutonEchelles;
-    QGroupBox* GroupeOptions;
-    QPushButton* BoutonAnimation;
-    QSlider* TrackBarVitesseAnimation;
-    QFrame* bsSkinPanel1;
-    TImageFlicker* ImageFlickerGraphique;
-    QPushButton* BoutonImprimer;
-    QTimer* TimerAnimation;
-    QMenu* PopupVecteur;
+    QPushButton* BoutonEchelles = nullptr;
+    QGroupBox* GroupeOptions = nullptr;
+    QPushButton* BoutonAnimation = nullptr;
+    QSlider* TrackBarVitesseAnimation = nullptr;
+    QFrame* bsSkinPanel1 = nullptr;
+    TImageFlicker* ImageFlickerGraphique = nullptr;
+    QPushButton* BoutonImprimer = nullptr;
+    QTimer* TimerAnimation = nullptr;
+    QMenu* PopupVecteur = nullptr;
     QAction *SMenuAfficherTous, *SMenuEffacerTous, *SMenuAfficher1sur3, *SMenuAnimation, *EnvoyerVersTableur1;
 
 protected:

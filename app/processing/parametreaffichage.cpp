@@ -351,7 +351,7 @@ void TParametreAffichage::DetermineTransformationXY() {
 void TParametreAffichage::CalculerLesEchelles() {
     if (!FEchelleVecteurAuto || !CourbesValides()) return;
     const double W = LargeurImage() - BordGauche, H = HauteurImage() - BordBas;
-    auto extreme = [this](const ComPtr<ICourbe2D>& c, double& v) {
+    auto extreme = [](const ComPtr<ICourbe2D>& c, double& v) {
         if (!c || NbDataCourbe(c) == 0) return false;
         double mini = 0, maxi = 0;
         OleCheck(Var(c, false)->Get_DataMin(&mini));

@@ -10,6 +10,9 @@
 // I: the element's interface (derives from IElementBase).
 template <class I> class TElementBase : public TInterface_ObjectSauvegarde, public I {
 public:
+    // An element's interface may add its own Get_IDF/Set_IDF (a sensor's hardware identifier).
+    using I::Get_IDF;
+    using I::Set_IDF;
     TElementBase() : FIDF(CreeGuid()) {}
 
     // IDataXML / IFichierXML

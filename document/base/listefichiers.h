@@ -35,6 +35,7 @@ std::string Remplace(std::string texte, const std::string& valeur);
 // E: the definition class (TUnite, TCapteur): LireFichier(path, tag), NomFichierLu(), SetNomFichierLu().
 template <class E> class TListeFichiers : public TManagerBase<IManagerBase, E> {
 public:
+    using TManagerBase<IManagerBase, E>::Write;
     // tagFichier: "UNITE" / "CAPTEUR"; tagElement: "UNT" / "CPT"; lectureSeule: the catalogue's mode
     // (null for a temporary list, which never touches files).
     TListeFichiers(IEdition* edition, std::string tagFichier, std::string tagElement, const WordBool* lectureSeule)

@@ -6,6 +6,7 @@
 
 class TCapteurs : public TInterface_ObjectSauvegarde, public ICapteurs {
 public:
+    using TInterface_ObjectSauvegarde::Lire;
     PIROX_COM_OBJECT(ICapteurs)
 
     explicit TCapteurs(IEdition* parent);

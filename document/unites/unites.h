@@ -5,6 +5,7 @@
 
 class TUnites : public TInterface_ObjectSauvegarde, public IUnites {
 public:
+    using TInterface_ObjectSauvegarde::Lire;
     PIROX_COM_OBJECT(IUnites)
 
     explicit TUnites(IEdition* parent);

@@ -684,7 +684,6 @@ private:
         case fDifference: {
             // A leading minus is never a subtraction: the search starts at the second character.
             if (s.size() < 2) return false;
-            TDecoupe local;
             std::string_view reste = s.substr(1);
             size_t pos = 0;
             while (true) {

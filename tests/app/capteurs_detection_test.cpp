@@ -96,7 +96,7 @@ protected:
             for (QAction* a : d->EntreesEtalonnage()) r.push_back(a->text().toStdString() + " | " + a->toolTip().toStdString());
         return r;
     }
-    QMenu* Edition() { return fiche->MenuPrincipal()->Menu("&Edition"); }
+    QMenu* MenuEdition() { return fiche->MenuPrincipal()->Menu("&Edition"); }
     bool ModeKRZ(int32_t canal) {
         WordBool v = WB_FALSE;
         OleCheck(fiche->GestionManager()->FManagerAcquisition->Get_ModeKRZ(canal, &v));
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(DetectionCapteurs, LinesOfEveryKindListedWithTheirImagesAndEntries) {
-    const int avant = Edition()->actions().size();
+    const int avant = MenuEdition()->actions().size();
     Entrees({});
     // CR, LF and CR LF all end a line: input 0 a conductimeter in conductance mode, 1 nothing, 2 an
     // unknown sensor, 3 a conductimeter in conductivity mode (its own catalogue entry, "... Q7 B").
@@ -119,8 +119,8 @@ TEST_F(DetectionCapteurs, LinesOfEveryKindListedWithTheirImagesAndEntries) {
     // Only the conductimeters, in either mode, get an entry, after the menu's own items.
     EXPECT_EQ(EntreesMenu(), (std::vector<std::string>{std::string("Conductimètre Q7 sur capteur 1 | 0#") + kKRZQ7,
                                                        std::string("Conductimètre Q7 B sur capteur 4 | 3#") + kKRZQ7B}));
-    EXPECT_EQ(Edition()->actions().size(), avant + 2);
-    EXPECT_EQ(Edition()->actions().back()->toolTip().toStdString(), std::string("3#") + kKRZQ7B);
+    EXPECT_EQ(MenuEdition()->actions().size(), avant + 2);
+    EXPECT_EQ(MenuEdition()->actions().back()->toolTip().toStdString(), std::string("3#") + kKRZQ7B);
     // Mode choices asked by identifier (the unknown sensor gets none); the conductimeter mode of
     // channels 0 and 3; both marks set by the conductimeter's key, so both get the conductimeter's
     // window.
@@ -137,7 +137,7 @@ TEST_F(DetectionCapteurs, LinesOfEveryKindListedWithTheirImagesAndEntries) {
     Journal.clear();
     Notifie("4\r0\r4\r4\r/801\r0\r999\r1057\r");
     EXPECT_EQ(EntreesMenu().size(), 2u);
-    EXPECT_EQ(Edition()->actions().size(), avant + 2);
+    EXPECT_EQ(MenuEdition()->actions().size(), avant + 2);
     EXPECT_EQ(Liste(), (std::vector<std::string>{"-1 Conductimètre Q7", "-1 Capteur inconnu :999", "-1 Conductimètre Q7 B"}));
     EXPECT_TRUE(Journal.empty());
 
@@ -145,7 +145,7 @@ TEST_F(DetectionCapteurs, LinesOfEveryKindListedWithTheirImagesAndEntries) {
     Notifie("5\r5\r");
     EXPECT_TRUE(EntreesMenu().empty());
     EXPECT_TRUE(Liste().empty());
-    EXPECT_EQ(Edition()->actions().size(), avant);
+    EXPECT_EQ(MenuEdition()->actions().size(), avant);
 }
 
 TEST_F(DetectionCapteurs, RemovalClearsTheNameForXYAndTheConductimeterMode) {
@@ -206,7 +206,7 @@ TEST_F(DetectionCapteurs, PhEntriesCaptionsAndPositions) {
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0], "Capteur de pH sur capteur 2 | 5#{E4505602-8B7C-4295-BFCB-D3EA8CDD1180}");
     EXPECT_EQ(e[1], std::string("CO2 dissous sur capteur 3 | 6#") + kPH);
-    const QList<QAction*> items = Edition()->actions();
+    const QList<QAction*> items = MenuEdition()->actions();
     EXPECT_EQ(IndexMenuEtalonnagePH[1], items.size() - 2);
     EXPECT_EQ(IndexMenuEtalonnagePH[2], items.size() - 1);
     EXPECT_EQ(IndexMenuEtalonnagePH[0], -1);
@@ -229,7 +229,7 @@ TEST_F(DetectionCapteurs, PhQuestionRenamesTheSensorsEntry) {
     Notifie(TexteDetection({"0", "0", "0", "0", "0", "5"}, {"0", "0", "0", "0", "0", "820"}));
     ASSERT_EQ(EntreesMenu().size(), 1u);
     const int32_t index = IndexMenuEtalonnagePH[1];
-    ASSERT_EQ(index, Edition()->actions().size() - 1);
+    ASSERT_EQ(index, MenuEdition()->actions().size() - 1);
     struct Cas {
         int item;
         int resultat;
@@ -246,7 +246,7 @@ TEST_F(DetectionCapteurs, PhQuestionRenamesTheSensorsEntry) {
                                                                  f.bsSkinButton3->click();
                                                              }));
         EXPECT_EQ(r, c.resultat);
-        EXPECT_EQ(Edition()->actions().at(index)->text().toStdString(), c.intitule);
+        EXPECT_EQ(MenuEdition()->actions().at(index)->text().toStdString(), c.intitule);
     }
     TChoixModeCapteur::ChoixPhCO2 = {};
     TChoixModeCapteur::ReglageCO2 = {};

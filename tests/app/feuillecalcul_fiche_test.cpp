@@ -202,7 +202,7 @@ TEST_F(FeuilleCalcul, MenusPopupEtAnnulation) {
     EXPECT_EQ(popup, (std::vector<std::string>{"Copier", "Coller", "Couper", "Tout sélectionner", "Annuler"}));
     EXPECT_TRUE(fiche->BoutonAnnuler->isHidden());
 
-    auto declenche = [this](QMenu* m, const char* texte) {
+    auto declenche = [](QMenu* m, const char* texte) {
         for (QAction* a : m->actions())
             if (a->text() == QString::fromUtf8(texte)) return a->trigger();
         ADD_FAILURE() << texte;

@@ -909,7 +909,7 @@ TEST_F(MenusOutils, EtatsALOuverture) {
         {"pointeur", [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>&) { f->P_Pointeur->trigger(); },
          &TFrameGraphique2D::PopupMenuPointeur, {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},
         {"selection",
-         [this](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
+         [](TFrameGraphique2D* f, const ComPtr<ICourbe2D>& c) {
              f->ActiveSelection(Texte(c), 1, 3, false);
          },
          &TFrameGraphique2D::PopupMenuSelection, {"M_MethodeDesTangente", "R_LieUneCourbe"}, libre},

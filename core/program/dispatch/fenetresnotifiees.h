@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class IAffichages;
+struct IAffichages;
 
 // A graph window of the work plan.
 class IGrapheNotifie {
