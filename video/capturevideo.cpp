@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
@@ -15,8 +16,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version_major.h>
 #include <libavformat/avformat.h>
+#include <libavutil/macros.h>
 #include <libswscale/swscale.h>
 }
 
@@ -25,6 +27,23 @@ namespace {
 std::string& Simulee() {
     static std::string s;
     return s;
+}
+
+// The capture devices (video4linux2, lavfi) are registered from FFmpeg's device library, loaded on the
+// first connection only: with its own dependencies it is a third of the libraries the program would
+// load at start. False when it cannot be loaded (no device can be opened then).
+bool EnregistrePeripheriques() {
+    static const bool enregistres = [] {
+        void* bibliotheque =
+            dlopen("libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!bibliotheque) return false;
+        using TEnregistre = void (*)();
+        const auto enregistre = reinterpret_cast<TEnregistre>(dlsym(bibliotheque, "avdevice_register_all"));
+        if (!enregistre) return false;
+        enregistre();
+        return true;
+    }();
+    return enregistres;
 }
 
 std::string CheminPeripherique(int32_t index) {
@@ -133,13 +152,9 @@ bool TCaptureVideo::PeripheriquePresent() const {
 
 bool TCaptureVideo::Connect() {
     if (Connecte()) return true;
-    static const bool enregistre = [] {
-        avdevice_register_all();
-        return true;
-    }();
-    (void)enregistre;
     const std::string simulee = CameraSimulee();
     if (simulee == "absente" || simulee == "occupee") return false;
+    if (!EnregistrePeripheriques()) return false;
     AVDictionary* options = nullptr;
     std::string nom, pilote;
     const AVInputFormat* format = nullptr;
