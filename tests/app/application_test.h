@@ -4,7 +4,17 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+
+#include <dlfcn.h>
+
+// fontconfig, loaded by Qt's platform, keeps blocks that only FcFini frees: freed at exit, they leave
+// the leak check nothing to match against its suppressions (matching symbolizes every library).
+inline void LibereFontconfig() {
+    using TFini = void (*)();
+    if (const auto fini = reinterpret_cast<TFini>(dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+}
 
 inline QApplication* AssureApplication() {
     if (!QApplication::instance()) {
@@ -12,6 +22,9 @@ inline QApplication* AssureApplication() {
         static char nom[] = "test_app";
         static char* argv[] = {nom, nullptr};
         new QApplication(argc, argv);
+        // Registered once the application exists: runs after the exit handlers of what the tests make,
+        // before those of what Qt made on its start.
+        std::atexit(LibereFontconfig);
     }
     return qobject_cast<QApplication*>(QApplication::instance());
 }
