@@ -95,4 +95,31 @@ TEST(PageDeCode, WhatTheCodePageLacks) {
     EXPECT_EQ(Utf8VersAnsi(AnsiVersUtf8(tous)), tous);
 }
 
+// Plain ASCII comes back as it is; one byte from 0x80 anywhere, even last, is converted.
+TEST(PageDeCode, PlainAsciiAndASingleHighByte) {
+    const std::string ascii[] = {
+        "", "C0*2+1", std::string("a\0b", 3), "\x01\t\r\n\x1F", "\x7F~ ", std::string(100, 'z')};
+    for (const std::string& t : ascii) {
+        EXPECT_EQ(Utf8VersAnsi(t), t);
+        EXPECT_EQ(AnsiVersUtf8(t), t);
+    }
+    struct Cas {
+        std::string utf8, ansi;
+    };
+    const Cas cas[] = {
+        {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
+        {"x*2+\xC2\xB0", "x*2+\xB0"},
+        {std::string(40, 'a') + "\xE2\x82\xAC", std::string(40, 'a') + "\x80"},
+        {"\xC2\x81", "\x81"},
+        {"ab\xC3", "ab?"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8VersAnsi(c.utf8), c.ansi);
+        if (c.ansi.back() != '?') {
+            EXPECT_EQ(AnsiVersUtf8(c.ansi), c.utf8);
+        }
+    }
+}
+
 } // namespace
