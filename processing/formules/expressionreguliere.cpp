@@ -7,6 +7,7 @@
 #include <pcre2.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -28,10 +29,47 @@ pcre2_match_context* Contexte() {
     LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
 }
 
-struct TResultats {
-    pcre2_match_data* d;
-    explicit TResultats(pcre2_code* c) : d(pcre2_match_data_create_from_pattern(c, nullptr)) {}
-    ~TResultats() { pcre2_match_data_free(d); }
+// Texts up to this length share the thread's match block; a longer one, which may make the matcher
+// grow its frames far, gets a block of its own, freed after.
+constexpr size_t kTexteCourt = 256;
+
+pcre2_match_data* NouveauBloc(uint32_t paires) {
+    pcre2_match_data* d = pcre2_match_data_create(paires, nullptr);
+    if (!d) throw std::bad_alloc();
+    return d;
+}
+
+// The match block of one search: the thread's, kept from one short text to the next with the frames
+// the matcher grows in it (a block per search costs two allocations, one of 20 KB), and enlarged for a
+// pattern with more groups.
+class TResultats {
+public:
+    TResultats(uint32_t paires, size_t longueur) {
+        if (longueur > kTexteCourt) {
+            d = propre = NouveauBloc(paires);
+            return;
+        }
+        thread_local struct TBloc {
+            pcre2_match_data* d = nullptr;
+            uint32_t paires = 0;
+            ~TBloc() { pcre2_match_data_free(d); }
+        } bloc;
+        if (bloc.paires < paires) {
+            pcre2_match_data* n = NouveauBloc(paires);
+            pcre2_match_data_free(bloc.d);
+            bloc.d = n;
+            bloc.paires = paires;
+        }
+        d = bloc.d;
+    }
+    ~TResultats() { pcre2_match_data_free(propre); }
+    TResultats(const TResultats&) = delete;
+    TResultats& operator=(const TResultats&) = delete;
+
+    pcre2_match_data* d = nullptr;
+
+private:
+    pcre2_match_data* propre = nullptr;
 };
 
 // Runs one match from an offset; false when there is none.
@@ -53,6 +91,9 @@ TExpressionFormule::TExpressionFormule(const std::string& motif) {
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(motif.data()), motif.size(), PCRE2_UTF, &err, &off, cc);
     pcre2_compile_context_free(cc);
     if (!FCode) throw std::logic_error("motif: " + motif);
+    uint32_t groupes = 0;
+    pcre2_pattern_info(FCode, PCRE2_INFO_CAPTURECOUNT, &groupes);
+    FPaires = groupes + 1;
 }
 
 TExpressionFormule::~TExpressionFormule() {
@@ -60,18 +101,20 @@ TExpressionFormule::~TExpressionFormule() {
 }
 
 bool TExpressionFormule::Trouve(const std::string& texte) const {
-    TResultats r(FCode);
+    TResultats r(FPaires, texte.size());
     return Cherche(FCode, texte, 0, r.d);
 }
 
 std::string TExpressionFormule::Remplace(const std::string& texte, const std::string& modele) const {
-    TResultats r(FCode);
+    TResultats r(FPaires, texte.size());
+    pcre2_match_data* d = r.d;
     std::string sortie;
     size_t depart = 0;
     size_t copie = 0;
-    while (depart <= texte.size() && Cherche(FCode, texte, depart, r.d)) {
-        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(r.d);
-        const uint32_t n = pcre2_get_ovector_count(r.d);
+    while (depart <= texte.size() && Cherche(FCode, texte, depart, d)) {
+        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(d);
+        // Pairs past the pattern's groups hold another pattern's match.
+        const uint32_t n = FPaires;
         const size_t debut = ov[0], fin = ov[1];
         sortie.append(texte, copie, debut - copie);
         for (size_t i = 0; i < modele.size(); ++i) {

@@ -1,6 +1,7 @@
 // Regular expressions of the formula language (PCRE2, UTF-8), bounded so that no text can hang.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct pcre2_real_code_8;
@@ -19,4 +20,6 @@ public:
 
 private:
     pcre2_real_code_8* FCode = nullptr;
+    // The pattern's groups and the whole match.
+    uint32_t FPaires = 1;
 };

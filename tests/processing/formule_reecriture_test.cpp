@@ -1,9 +1,13 @@
+#include "processing/formules/expressionreguliere.h"
 #include "processing/formules/parser.h"
 #include "processing/formules/prepareformule.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -173,6 +177,54 @@ TEST_F(FormuleReecriture, TexteTropLongOuAdversaire) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Erreur dans la formule");
     }
+}
+
+// Searches one after the other share the thread's match block: a pattern with fewer groups than the
+// one before must not see its groups, nor a short text the long one's result.
+TEST(ExpressionFormule, GroupesEtTextesSuccessifs) {
+    const TExpressionFormule quatre("(a)(b)(c)(d)"), un("(x)"), aucun("y"), option("(p)(q)?");
+    const std::string longTexte(300, 'a');
+    struct Cas {
+        const TExpressionFormule& e;
+        std::string texte, modele, attendu;
+    };
+    const Cas cas[] = {
+        {quatre, "abcd", "$4$3$2$1", "dcba"},
+        {un, "-x-", "[$1|$2|$4]", "-[x||]-"},
+        {aucun, "yy", "<$0$1>", "<y><y>"},
+        {quatre, longTexte + "abcd", "$4", longTexte + "d"},
+        {option, "pp", "$1$2.", "p.p."},
+        {quatre, "abcd", "$2", "b"},
+        {option, "pq", "[$2]", "[q]"},
+        {option, "p", "[$2]", "[]"},
+    };
+    for (int tour = 0; tour < 2; ++tour)
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.texte.substr(0, 10) + " " + c.modele);
+            EXPECT_EQ(c.e.Remplace(c.texte, c.modele), c.attendu);
+        }
+    EXPECT_TRUE(un.Trouve("axa"));
+    EXPECT_FALSE(un.Trouve("abcd"));
+    EXPECT_TRUE(quatre.Trouve(longTexte + "abcd"));
+    EXPECT_FALSE(quatre.Trouve(longTexte));
+}
+
+// Threads searching at once, each with patterns of different group counts, each get their own results.
+TEST(ExpressionFormule, PlusieursFils) {
+    const TExpressionFormule deux("(\\d)(\\w)"), trois("(\\w)(\\d)(\\d)");
+    std::atomic<int> fautes{0};
+    std::vector<std::thread> fils;
+    for (int f = 0; f < 4; ++f)
+        fils.emplace_back([&, f] {
+            const std::string chiffre = std::to_string(f);
+            for (int i = 0; i < 500; ++i) {
+                if (deux.Remplace(chiffre + "z", "$2$1$3") != "z" + chiffre) ++fautes;
+                if (trois.Remplace("k" + chiffre + chiffre, "$3$1") != chiffre + "k") ++fautes;
+            }
+        });
+    for (auto& t : fils)
+        t.join();
+    EXPECT_EQ(fautes.load(), 0);
 }
 
 } // namespace
