@@ -717,8 +717,8 @@ private:
         case fFonction1: {
             size_t p = s.find('(');
             if (p == std::string_view::npos || p == 0) return false;
-            auto it = P.FFunctionOne.find(s.substr(0, p));
-            if (it == P.FFunctionOne.end()) return false;
+            auto it = P.FFunctionOne->find(s.substr(0, p));
+            if (it == P.FFunctionOne->end()) return false;
             std::string_view reste = s.substr(p);
             if (!EstEncadre(reste) || !Valide(reste.substr(1, reste.size() - 2))) return false;
             if (d) {
@@ -730,8 +730,8 @@ private:
         case fFonction2: {
             size_t p = s.find('(');
             if (p == std::string_view::npos || p == 0 || s.back() != ')') return false;
-            auto it = P.FFunctionTwo.find(s.substr(0, p));
-            if (it == P.FFunctionTwo.end()) return false;
+            auto it = P.FFunctionTwo->find(s.substr(0, p));
+            if (it == P.FFunctionTwo->end()) return false;
             std::string_view args = s.substr(p + 1, s.size() - p - 2);
             size_t q = 0;
             while ((q = args.find(';', q)) != std::string_view::npos) {
@@ -1020,73 +1020,99 @@ void TCustomParser::ClearVariable(const std::string& nom) {
     }
 }
 
+TCustomParser::TFonctions& TCustomParser::Propre(std::shared_ptr<TFonctions>& table) {
+    if (table.use_count() > 1) table = std::make_shared<TFonctions>(*table);
+    return *table;
+}
+
+void TCustomParser::PartageFonctions(const TCustomParser& modele) {
+    FFunctionOne = modele.FFunctionOne;
+    FFunctionTwo = modele.FFunctionTwo;
+}
+
 void TCustomParser::AddFunctionOneParam(const std::string& nom, TMathProcedure proc) {
     if (!NomFonctionValide(nom)) throw EBadName(nom);
     const std::string n = MajusculesAscii(nom);
-    if (FFunctionOne.count(n)) throw EBadName(nom);
-    FFunctionOne[n] = proc;
+    if (FFunctionOne->count(n)) throw EBadName(nom);
+    Propre(FFunctionOne)[n] = proc;
 }
 
 void TCustomParser::AddFunctionTwoParam(const std::string& nom, TMathProcedure proc) {
     if (!NomFonctionValide(nom)) throw EBadName(nom);
     const std::string n = MajusculesAscii(nom);
-    if (FFunctionTwo.count(n)) throw EBadName(nom);
-    FFunctionTwo[n] = proc;
+    if (FFunctionTwo->count(n)) throw EBadName(nom);
+    Propre(FFunctionTwo)[n] = proc;
 }
 
 void TCustomParser::ClearFunctions() {
-    FFunctionOne.clear();
-    FFunctionTwo.clear();
+    FFunctionOne = std::make_shared<TFonctions>();
+    FFunctionTwo = std::make_shared<TFonctions>();
     SetExpression("");
 }
 
 void TCustomParser::ClearFunction(const std::string& nom) {
     const std::string n = MajusculesAscii(nom);
-    if (FFunctionOne.erase(n) || FFunctionTwo.erase(n)) SetExpression("");
+    bool ote = false;
+    if (FFunctionOne->count(n))
+        ote = Propre(FFunctionOne).erase(n) > 0;
+    else if (FFunctionTwo->count(n))
+        ote = Propre(FFunctionTwo).erase(n) > 0;
+    if (ote) SetExpression("");
 }
 
 std::vector<std::string> TCustomParser::NomsFonctions() const {
     std::vector<std::string> r;
-    for (const auto& [nom, proc] : FFunctionOne) r.push_back(nom);
-    for (const auto& [nom, proc] : FFunctionTwo) r.push_back(nom);
+    for (const auto& [nom, proc] : *FFunctionOne) r.push_back(nom);
+    for (const auto& [nom, proc] : *FFunctionTwo) r.push_back(nom);
     return r;
 }
 
 // ---- TParser ----
+namespace {
+// The built-in functions, registered once in a parser whose tables every TParser shares.
+class TFonctionsInternes : public TCustomParser {
+public:
+    TFonctionsInternes() {
+        struct {
+            const char* nom;
+            TMathProcedure proc;
+        } const un[] = {
+            {"SIN", FnSin},           {"COS", FnCos},         {"TAN", FnTan},         {"SINH", FnSinh},
+            {"COSH", FnCosh},         {"TANH", FnTanh},       {"ARCTAN", FnArcTan},   {"ARCCOS", FnArcCos},
+            {"ARCSIN", FnArcSin},     {"ARCTANH", FnArcTanh}, {"ARCCOSH", FnArcCosh}, {"ARCSINH", FnArcSinh},
+            {"RAD", FnRad},           {"DEG", FnDeg},         {"EXP", FnExp},         {"LN", FnLn},
+            {"LOG", FnLog},           {"LOG2", FnLog2},       {"EXP10", FnExp10},     {"FACT", FnFact},
+            {"NUMPOINT", FnNumPoint}, {"SQR", FnSqr},         {"SQRT", FnSqrt},       {"ABS", FnAbs},
+            {"INT", FnInt},           {"FRAC", FnFrac},       {"ARRONDI", FnArrondi}, {"GAIN", FnGain},
+            {"SIGNE", FnSigne},       {"SIGN", FnSigne},      {"SGN", FnSgn},         {"RANDOM", FnRandom},
+            {"ALEATOIRE", FnRandom},  {"FCT_RAMPE", FnRampe}, {"FCT_NOT", FnNot},     {"TEMPO", FnTempo}};
+        for (const auto& f : un)
+            AddFunctionOneParam(f.nom, f.proc);
+        struct {
+            const char* nom;
+            TMathProcedure proc;
+        } const deux[] = {{"ARG", FnArg},
+                          {"MAX", FnMax},
+                          {"MIN", FnMin},
+                          {"PUISSANCE", FnPuissance},
+                          {"MODULE", FnModule},
+                          {"FCT_CONSTANTE", FnConstante},
+                          {"LOGN", FnLogN},
+                          {"FCT_SI", FnSi},
+                          {"FCT_EGALE", FnEgale},
+                          {"FCT_SUPERIEURE", FnSuperieure},
+                          {"FCT_SUPERIEURE_EGALE", FnSuperieureEgale},
+                          {"FCT_INFERIEURE", FnInferieure},
+                          {"FCT_INFERIEURE_EGALE", FnInferieureEgale}};
+        for (const auto& f : deux)
+            AddFunctionTwoParam(f.nom, f.proc);
+    }
+};
+} // namespace
+
 TParser::TParser() {
-    struct {
-        const char* nom;
-        TMathProcedure proc;
-    } const un[] = {
-        {"SIN", FnSin},           {"COS", FnCos},         {"TAN", FnTan},         {"SINH", FnSinh},
-        {"COSH", FnCosh},         {"TANH", FnTanh},       {"ARCTAN", FnArcTan},   {"ARCCOS", FnArcCos},
-        {"ARCSIN", FnArcSin},     {"ARCTANH", FnArcTanh}, {"ARCCOSH", FnArcCosh}, {"ARCSINH", FnArcSinh},
-        {"RAD", FnRad},           {"DEG", FnDeg},         {"EXP", FnExp},         {"LN", FnLn},
-        {"LOG", FnLog},           {"LOG2", FnLog2},       {"EXP10", FnExp10},     {"FACT", FnFact},
-        {"NUMPOINT", FnNumPoint}, {"SQR", FnSqr},         {"SQRT", FnSqrt},       {"ABS", FnAbs},
-        {"INT", FnInt},           {"FRAC", FnFrac},       {"ARRONDI", FnArrondi}, {"GAIN", FnGain},
-        {"SIGNE", FnSigne},       {"SIGN", FnSigne},      {"SGN", FnSgn},         {"RANDOM", FnRandom},
-        {"ALEATOIRE", FnRandom},  {"FCT_RAMPE", FnRampe}, {"FCT_NOT", FnNot},     {"TEMPO", FnTempo}};
-    for (const auto& f : un)
-        AddFunctionOneParam(f.nom, f.proc);
-    struct {
-        const char* nom;
-        TMathProcedure proc;
-    } const deux[] = {{"ARG", FnArg},
-                      {"MAX", FnMax},
-                      {"MIN", FnMin},
-                      {"PUISSANCE", FnPuissance},
-                      {"MODULE", FnModule},
-                      {"FCT_CONSTANTE", FnConstante},
-                      {"LOGN", FnLogN},
-                      {"FCT_SI", FnSi},
-                      {"FCT_EGALE", FnEgale},
-                      {"FCT_SUPERIEURE", FnSuperieure},
-                      {"FCT_SUPERIEURE_EGALE", FnSuperieureEgale},
-                      {"FCT_INFERIEURE", FnInferieure},
-                      {"FCT_INFERIEURE_EGALE", FnInferieureEgale}};
-    for (const auto& f : deux)
-        AddFunctionTwoParam(f.nom, f.proc);
+    static const TFonctionsInternes internes;
+    PartageFonctions(internes);
     LierVariable("X", &X);
 }
 

@@ -153,6 +153,8 @@ public:
 
 protected:
     double* LierVariable(const std::string& nomAnsi, double* cellule);
+    // Takes the model's functions: both parsers share the tables until one of them changes its own.
+    void PartageFonctions(const TCustomParser& modele);
 
 private:
     friend class TCompilateur;
@@ -164,8 +166,11 @@ private:
     // Variables by upper-case name (system code page); cells not owned when bound to a field.
     std::map<std::string, double*, std::less<>> FVariables;
     std::map<std::string, std::unique_ptr<double>> FCellulesVariables;
-    std::map<std::string, TMathProcedure, std::less<>> FFunctionOne;
-    std::map<std::string, TMathProcedure, std::less<>> FFunctionTwo;
+    using TFonctions = std::map<std::string, TMathProcedure, std::less<>>;
+    // A table shared with another parser is copied before it is changed.
+    static TFonctions& Propre(std::shared_ptr<TFonctions>& table);
+    std::shared_ptr<TFonctions> FFunctionOne = std::make_shared<TFonctions>();
+    std::shared_ptr<TFonctions> FFunctionTwo = std::make_shared<TFonctions>();
     // The flattened block: operations in list order, and the cells they created.
     std::vector<TOperation> FOperations;
     std::deque<double> FCellules;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -298,6 +300,44 @@ TEST(FormuleParser, FonctionsAjouteesEtRetirees) {
     p.ClearFunction("DOUBLE");
     EXPECT_EQ(p.Expression(), "");
     EXPECT_THROW(p.SetExpression("DOUBLE(4)"), EOleSysError);
+}
+
+// Every parser starts with the built-in functions; what one adds or removes stays its own.
+TEST(FormuleParser, FonctionsPropresAChaqueParser) {
+    TMonParser a, b;
+    const auto internes = a.NomsFonctions();
+    ASSERT_EQ(internes.size(), 49u);
+    a.AddFunctionOneParam("double", [](TOperation* o) { *o->Dest = 2 * *o->Arg1; });
+    a.AddFunctionTwoParam("ecart", [](TOperation* o) { *o->Dest = *o->Arg1 - *o->Arg2; });
+    a.ClearFunction("SIN");
+    a.ClearFunction("MAX");
+    b.ClearFunctions();
+    b.AddFunctionOneParam("triple", [](TOperation* o) { *o->Dest = 3 * *o->Arg1; });
+    TMonParser c;
+    struct Cas {
+        TMonParser& p;
+        const char* texte;
+        double valeur; // NaN: the text is refused
+    };
+    const double refus = std::numeric_limits<double>::quiet_NaN();
+    const Cas cas[] = {
+        {a, "DOUBLE(4)+ECART(5;1)", 12}, {a, "COS(0)+MIN(2;3)", 3},   {a, "SIN(0)", refus},
+        {a, "MAX(1;2)", refus},          {a, "TRIPLE(1)", refus},     {b, "TRIPLE(2)", 6},
+        {b, "COS(0)", refus},            {b, "DOUBLE(1)", refus},     {c, "SIN(0)+MAX(1;2)+COS(0)", 3},
+        {c, "DOUBLE(1)", refus},         {c, "TRIPLE(1)", refus},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.texte);
+        if (std::isnan(k.valeur)) {
+            EXPECT_THROW(k.p.SetExpression(k.texte), EOleSysError);
+        } else {
+            k.p.SetExpression(k.texte);
+            EXPECT_EQ(k.p.Value(), k.valeur);
+        }
+    }
+    EXPECT_EQ(a.NomsFonctions().size(), internes.size());
+    EXPECT_EQ(b.NomsFonctions(), std::vector<std::string>{"TRIPLE"});
+    EXPECT_EQ(c.NomsFonctions(), internes);
 }
 
 TEST(FormuleParser, AleatoireReproductibleAvecUneGraine) {
