@@ -104,6 +104,7 @@ HRESULT TEdition::Init(IUnknown* traitement, ICallBackEdition* callBack) noexcep
     return SafeCall([&] {
         // A second Init replaces the managers; the first ones are cleaned, not leaked.
         LibereGestionnaires();
+        FEcoute.store(callBack, std::memory_order_release);
         FCallBackEdition = callBack;
         if (traitement) {
             void* t = nullptr;
@@ -139,14 +140,22 @@ void TEdition::LibereGestionnaires() {
 // and without it the whole document would outlive the library.
 HRESULT TEdition::CleanBeforeNil() noexcept {
     return SafeCall([&] {
+        FEcoute.store(nullptr, std::memory_order_release);
         FCallBackEdition = nullptr;
         Traitement() = nullptr;
         LibereGestionnaires();
     });
 }
 
+ComPtr<ICallBackEdition> TEdition::Ecoute() const {
+    if (!FEcoute.load(std::memory_order_acquire)) return nullptr;
+    return FCallBackEdition;
+}
+
 HRESULT TEdition::Avertir(int32_t parametre1, int32_t parametre2, const std::string& parametre3,
                           int32_t typeDuMessage) noexcept {
+    // Nobody listening: no reference counted.
+    if (!FEcoute.load(std::memory_order_acquire)) return S_OK;
     ComPtr<ICallBackEdition> cb = FCallBackEdition;
     if (!cb) return S_OK;
     return cb->Avertir(parametre1, parametre2, parametre3, typeDuMessage);

@@ -6,6 +6,7 @@
 #include "shared/edition.h"
 
 #include <array>
+#include <atomic>
 
 class TEdition : public TExceptionCOM, public IEdition {
 public:
@@ -34,6 +35,12 @@ public:
                             int32_t* reponse, WordBool* accepte, std::string* valeur,
                             int32_t* reserve) noexcept override;
 
+    // The receiver of the notifications, held by the caller: a run of notifications pays for one
+    // reference instead of one per message. Null when nobody listens.
+    ComPtr<ICallBackEdition> Ecoute() const;
+    // Whether r still receives the notifications (no reference taken).
+    bool Ecoute(const ICallBackEdition* r) const { return FEcoute.load(std::memory_order_acquire) == r; }
+
 private:
     HRESULT Donne(TGestionnaire genre, void** out) noexcept;
     // Tells each manager CleanBeforeDestroy and releases it, in the release order.
@@ -41,4 +48,6 @@ private:
 
     std::array<ComPtr<IUnknown>, NbGestionnaires> fGestionnaires;
     ComPtr<ICallBackEdition> FCallBackEdition;
+    // The same pointer, read without touching its reference count.
+    std::atomic<ICallBackEdition*> FEcoute{nullptr};
 };

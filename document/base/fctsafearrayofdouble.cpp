@@ -1,15 +1,55 @@
 #include "document/base/fctsafearrayofdouble.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+// A growth of at least this many bytes has its new pages faulted in by one call: each fault taken
+// while filling them one 4 KB page after the other is dear, the more so on a virtual machine.
+constexpr size_t kPrepareMinimum = size_t{64} << 10;
+
+// The pages of [debut, debut + octets) faulted in writable at once, their content kept. A kernel
+// without it leaves the faults to the writes.
+void Prepare(void* debut, size_t octets) {
+#ifdef MADV_POPULATE_WRITE
+    static std::atomic<bool> refuse{false};
+    static const long page = sysconf(_SC_PAGESIZE);
+    if (octets < kPrepareMinimum || refuse.load(std::memory_order_relaxed) || page <= 0) return;
+    const auto p = static_cast<uintptr_t>(page);
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(debut) + p - 1) / p * p;
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(debut) + octets) / p * p;
+    if (b <= a) return;
+    if (madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+        refuse.store(true, std::memory_order_relaxed);
+#else
+    (void)debut;
+    (void)octets;
+#endif
+}
+} // namespace
+
 std::unique_ptr<TSafeArrayDouble> TFctSafeArrayOfDouble::CreatePSA(int64_t taille) {
-    return std::make_unique<TSafeArrayDouble>(taille > 0 ? static_cast<size_t>(taille) : 0);
+    auto a = std::make_unique<TSafeArrayDouble>();
+    if (!RedimPSA(a.get(), taille)) throw std::bad_alloc();
+    return a;
 }
 
 bool TFctSafeArrayOfDouble::RedimPSA(TSafeArrayDouble* a, int64_t taille) {
-    return a && a->Redim(taille > 0 ? static_cast<size_t>(taille) : 0);
+    if (!a) return false;
+    const size_t n = taille > 0 ? static_cast<size_t>(taille) : 0, avant = a->Size();
+    if (n > avant && (n - avant) * sizeof(double) >= kPrepareMinimum && !a->Locked()) {
+        // Room as the array's own growth makes it, then its new part made present.
+        a->Reserve(std::max(n, avant + avant / 2 + 16));
+        Prepare(a->Data() + avant, (n - avant) * sizeof(double));
+    }
+    return a->Redim(n);
 }
 
 std::unique_ptr<TSafeArrayDouble> TFctSafeArrayOfDouble::SansNan(const TSafeArrayDouble* a) {

@@ -90,3 +90,35 @@ TEST(RoutinesDocument, SansNanEtCreation) {
     EXPECT_EQ((*s)[0], 1);
     EXPECT_EQ((*s)[1], -2);
 }
+
+// Long growths have their pages made present first: the kept values stay, every new cell is NaN
+// (also where a shrink left old values in the room), and a locked array is refused unchanged.
+TEST(RoutinesDocument, RedimensionConserveEtCompleteEnNaN) {
+    const int64_t tailles[] = {3, 100'000, 100'001, 10, 300'000, 5'000, 0, 1'200'000, 64};
+    auto a = TFctSafeArrayOfDouble::CreatePSA(0);
+    int64_t avant = 0;
+    for (int64_t n : tailles) {
+        ASSERT_TRUE(TFctSafeArrayOfDouble::RedimPSA(a.get(), n)) << n;
+        ASSERT_EQ(static_cast<int64_t>(a->Size()), n);
+        for (int64_t i = 0; i < n; ++i) {
+            const double v = (*a)[static_cast<size_t>(i)];
+            if (i < avant) {
+                ASSERT_EQ(v, static_cast<double>(i) * 0.5) << n << ' ' << i;
+            } else {
+                ASSERT_TRUE(std::isnan(v)) << n << ' ' << i;
+            }
+        }
+        for (int64_t i = 0; i < n; ++i)
+            (*a)[static_cast<size_t>(i)] = static_cast<double>(i) * 0.5;
+        avant = n;
+    }
+    auto grand = TFctSafeArrayOfDouble::CreatePSA(400'000);
+    ASSERT_EQ(grand->Length(), 400'000);
+    EXPECT_TRUE(std::isnan((*grand)[0]));
+    EXPECT_TRUE(std::isnan((*grand)[399'999]));
+    {
+        TSafeArrayLock verrou(a.get());
+        EXPECT_FALSE(TFctSafeArrayOfDouble::RedimPSA(a.get(), 500'000));
+    }
+    EXPECT_EQ(static_cast<int64_t>(a->Size()), avant);
+}

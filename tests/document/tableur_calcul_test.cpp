@@ -762,6 +762,75 @@ TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
         EXPECT_TRUE(Identiques(etats[1].valeurs[i], etats[0].valeurs[i])) << i;
 }
 
+// Row after row, every changed row but the first is announced to the receiver, whatever the length
+// of the run; a receiver failing at one of them stops the run there with its error, the rows placed
+// before it staying; without a receiver or without announcing, the rows are placed silently.
+TEST(TableurAnnonces, UnMessageParLigneChangeeJusquAUnEchec) {
+    class TRetour : public TExceptionCOM, public ICallBackEdition {
+    public:
+        PIROX_COM_OBJECT(ICallBackEdition)
+        HRESULT Avertir(int32_t p1, int32_t p2, const std::string& p3, int32_t type) noexcept override {
+            ++Recus;
+            if (p1 != 0 || p2 != 0 || !p3.empty() || type != 4) ++Autres;
+            return Recus == Echec ? E_UNEXPECTED : S_OK;
+        }
+        HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*, std::string*,
+                                  int32_t*) noexcept override {
+            return S_OK;
+        }
+        HRESULT Test() noexcept override { return S_OK; }
+        int Recus = 0, Autres = 0, Echec = -1;
+    };
+    const struct {
+        bool Receveur, Annonce;
+        int32_t Lignes, Deja, Echec;
+        int Recus;
+        int32_t Premier;
+    } cas[] = {
+        {true, true, 5000, 0, -1, 4999, 0},
+        // The rows already holding the formula (the last 1000) are neither placed nor announced.
+        {true, true, 5000, 1000, -1, 3999, 0},
+        {true, true, 1, 0, -1, 0, 0},
+        {true, true, 5000, 0, 7, 7, 4993},
+        {true, false, 5000, 0, -1, 0, 0},
+        {false, true, 5000, 0, -1, 0, 0},
+    };
+    for (const auto& c : cas) {
+        ComPtr<TRetour> retour = TExceptionCOM::Create<TRetour>();
+        DocumentEtTraitement d(c.Receveur ? retour.Get() : nullptr);
+        ComPtr<ITableur> t;
+        OleCheck(d.edition->Tableur(t.Put()));
+        ComPtr<ICourbe2D> a, b;
+        OleCheck(d.courbes->CreationCourbe2D("A", c.Lignes, a.Put()));
+        OleCheck(d.courbes->CreationCourbe2D("B", c.Lignes, b.Put()));
+        TGUID g;
+        OleCheck(b->Get_IDF(&g));
+        const std::string col = "Y" + GuidTexte(g);
+        int32_t premier = -1, dernier = -1;
+        auto plage = t.As<ITableurPlage>();
+        if (c.Deja > 0)
+            OleCheck(plage->Set_FormulePlage(col, c.Lignes - c.Deja, c.Lignes - 1, "A+1", WB_FALSE, &premier, &dernier));
+        // Only the placement's messages are counted, not those of the curves made above.
+        retour->Recus = retour->Autres = 0;
+        retour->Echec = c.Echec;
+        const HRESULT r = plage->Set_FormulePlage(col, 0, c.Lignes - 1, "A+1", c.Annonce ? WB_TRUE : WB_FALSE,
+                                                  &premier, &dernier);
+        const std::string quoi = std::to_string(c.Lignes) + " " + std::to_string(c.Deja) + " " +
+                                 std::to_string(c.Echec) + (c.Receveur ? " R" : "") + (c.Annonce ? " A" : "");
+        EXPECT_EQ(Failed(r), c.Echec > 0) << quoi;
+        EXPECT_EQ(retour->Recus, c.Recus) << quoi;
+        EXPECT_EQ(retour->Autres, 0) << quoi;
+        EXPECT_EQ(premier, c.Premier) << quoi;
+        EXPECT_EQ(dernier, c.Lignes - 1 - c.Deja) << quoi;
+        for (int32_t ligne : {0, c.Premier - 1, c.Premier, c.Lignes - 1}) {
+            if (ligne < 0) continue;
+            std::string f;
+            OleCheck(t->Get_FormuleCellule(col, ligne, &f));
+            EXPECT_EQ(f, ligne >= c.Premier ? "A+1" : "") << quoi << " ligne " << ligne;
+        }
+    }
+}
+
 TEST_F(TableurReel, CourbeSupprimeeQuitteLOrdreDeCalculMaisGardeSesFormules) {
     auto a = Courbe("A", {1, 2, 3});
     auto b = Courbe("B", {});
