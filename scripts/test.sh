@@ -6,8 +6,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The programs are built with precompiled headers: let the compiler cache keep them.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+# Paths below the source folder are hashed relative to it: every clone shares the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 debut=$(date +%s)
+# clang compiles the sanitizer build in about two thirds of GCC's processor time, and its programs
+# start faster.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIROX_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" >/dev/null
 cmake --build build-test
 echo "Build: $(($(date +%s) - debut)) s"

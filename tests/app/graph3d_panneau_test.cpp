@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <numbers>
 #include <set>
 
@@ -249,6 +250,10 @@ class Graph3DRendu : public Graph3DTest {
 protected:
     void SetUp() override {
         if (!std::getenv("PIROX_RENDU_GL")) GTEST_SKIP() << "rendu sous Xvfb seulement (Graph3DXvfb)";
+        // Mesa's GLX library keeps its configurations in its own data until the end: kept loaded
+        // after Qt lets it go, those blocks stay reachable for the leak check.
+        static void* const glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(glx, nullptr) << dlerror();
         Graph3DTest::SetUp();
     }
     // Pixels of the image other than the background.
