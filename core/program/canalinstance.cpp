@@ -59,11 +59,12 @@ bool AdresseSocket(const std::string& chemin, sockaddr_un& adresse) {
     return true;
 }
 
-bool PairEstNotreUtilisateur(int fd) {
+bool PairEstNotreUtilisateur(int fd, pid_t* processus = nullptr) {
     ucred cred{};
     socklen_t longueur = sizeof(cred);
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &longueur) != 0 || longueur != sizeof(cred))
         return false;
+    if (processus) *processus = cred.pid;
     return cred.uid == geteuid();
 }
 
@@ -122,11 +123,16 @@ TCanalInstance::~TCanalInstance() {
 
 struct TCanalInstance::TConnexion {
     int fd = -1;
+    pid_t processus = 0;
+    uint64_t numero = 0; // rank among the accepted connections
+    uint64_t videe = 0;  // rank of the last connection accepted when a read found nothing more
     std::chrono::steady_clock::time_point debut;
     unsigned char entete[12] = {};
     size_t lusEntete = 0;
     std::string donnees;
     size_t lusDonnees = 0;
+    bool entiere = false; // the frame is whole and waits for its turn
+    bool finie = false;   // handled, or closed unanswered
     ~TConnexion() {
         if (fd >= 0) close(fd);
     }
@@ -136,11 +142,11 @@ std::chrono::steady_clock::time_point TCanalInstance::Maintenant() const {
     return horloge_ ? horloge_() : Horloge::now();
 }
 
-bool TCanalInstance::Avance(TConnexion& c, const TGestionnaire& gestionnaire, int& traites) {
+bool TCanalInstance::Avance(TConnexion& c) {
     // At most this much of one connection per turn, so that one big frame cannot hold the others.
     constexpr size_t kParTour = 256u << 10;
     size_t lusCeTour = 0;
-    for (;;) {
+    while (!c.entiere) {
         char* tampon;
         size_t voulu;
         if (c.lusEntete < sizeof(c.entete)) {
@@ -150,37 +156,55 @@ bool TCanalInstance::Avance(TConnexion& c, const TGestionnaire& gestionnaire, in
             tampon = c.donnees.data() + c.lusDonnees;
             voulu = c.donnees.size() - c.lusDonnees;
         }
-        if (voulu > 0) {
-            if (lusCeTour >= kParTour) return false;
-            const ssize_t r = recv(c.fd, tampon, std::min(voulu, kParTour - lusCeTour), 0);
-            if (r == 0) return true; // closed before its frame was whole
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                return errno != EAGAIN && errno != EWOULDBLOCK;
-            }
-            lusCeTour += static_cast<size_t>(r);
-            if (c.lusEntete < sizeof(c.entete)) {
-                c.lusEntete += static_cast<size_t>(r);
-                if (c.lusEntete < sizeof(c.entete)) continue;
-                if (std::memcmp(c.entete, MagicTrame, 4) != 0) return true;
-                const uint32_t taille = Lit32(c.entete + 8);
-                if (taille > TailleMaxTrame) return true;
-                c.donnees.assign(taille, '\0');
-            } else {
-                c.lusDonnees += static_cast<size_t>(r);
-            }
-            continue;
+        if (voulu == 0) {
+            c.entiere = true;
+            break;
         }
-        // A whole frame.
-        const int32_t reponse = gestionnaire(static_cast<int32_t>(Lit32(c.entete + 4)), c.donnees);
-        ++traites;
-        unsigned char trameReponse[8];
-        std::memcpy(trameReponse, MagicReponse, 4);
-        Ecrit32(trameReponse + 4, static_cast<uint32_t>(reponse));
-        // Eight bytes fit the socket's buffer; a sender that gave up changes nothing here.
-        send(c.fd, trameReponse, sizeof(trameReponse), MSG_NOSIGNAL | MSG_DONTWAIT);
-        return true;
+        if (lusCeTour >= kParTour) break;
+        const ssize_t r = recv(c.fd, tampon, std::min(voulu, kParTour - lusCeTour), 0);
+        if (r == 0) return true; // closed before its frame was whole
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return true;
+            c.videe = acceptees_;
+            break;
+        }
+        lusCeTour += static_cast<size_t>(r);
+        if (c.lusEntete < sizeof(c.entete)) {
+            c.lusEntete += static_cast<size_t>(r);
+            if (c.lusEntete < sizeof(c.entete)) continue;
+            if (std::memcmp(c.entete, MagicTrame, 4) != 0) return true;
+            const uint32_t taille = Lit32(c.entete + 8);
+            if (taille > TailleMaxTrame) return true;
+            c.donnees.assign(taille, '\0');
+        } else {
+            c.lusDonnees += static_cast<size_t>(r);
+        }
     }
+    return false;
+}
+
+bool TCanalInstance::Precedee(const TConnexion& c, size_t avant) const {
+    // A sender writes its whole frame before it connects for the next one: an older connection of the
+    // same process that was read to its end after this one was accepted, and is not whole, comes from
+    // another of its threads.
+    for (size_t j = 0; j < avant && j < connexions_.size(); ++j) {
+        const TConnexion& x = *connexions_[j];
+        if (!x.finie && x.processus == c.processus && (x.entiere || x.videe < c.numero)) return true;
+    }
+    return false;
+}
+
+void TCanalInstance::Livre(TConnexion& c, const TGestionnaire& gestionnaire, int& traites) {
+    // Over before the handler runs: a handler that throws never has the frame handed to it twice.
+    c.finie = true;
+    ++traites;
+    const int32_t reponse = gestionnaire(static_cast<int32_t>(Lit32(c.entete + 4)), c.donnees);
+    unsigned char trameReponse[8];
+    std::memcpy(trameReponse, MagicReponse, 4);
+    Ecrit32(trameReponse + 4, static_cast<uint32_t>(reponse));
+    // Eight bytes fit the socket's buffer; a sender that gave up changes nothing here.
+    send(c.fd, trameReponse, sizeof(trameReponse), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
@@ -188,14 +212,31 @@ int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
     if (enCours_) return 0;
     enCours_ = true;
     struct TFin {
-        bool& b;
-        ~TFin() { b = false; }
-    } fin_{enCours_};
+        TCanalInstance& canal;
+        ~TFin() {
+            // Connections kept in the order they were accepted; the next turn reads from where this
+            // one stopped.
+            auto& v = canal.connexions_;
+            size_t gardees = 0, reprise = 0;
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (i == canal.suivante_) reprise = gardees;
+                if (v[i]->finie) continue;
+                if (gardees != i) v[gardees] = std::move(v[i]);
+                ++gardees;
+            }
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(gardees), v.end());
+            canal.suivante_ = v.empty() ? 0 : reprise % v.size();
+            canal.enCours_ = false;
+        }
+    } fin_{*this};
     const auto debut = Maintenant();
     const auto fin = debut + BudgetParTour;
     int traites = 0;
     // New connections first, each checked for its user and read at once: a sender writes its frame as
-    // soon as it is connected. A bounded number a turn, within the budget.
+    // soon as it is connected. A bounded number a turn, within the budget. A whole frame waits while an
+    // older connection of the same process may still hold an earlier frame: that sender may have been
+    // accepted before it wrote, and its frames are handled in the order it sent them (a closing, then
+    // the new identity).
     for (int k = 0; k < 256 && (k == 0 || Maintenant() < fin); ++k) {
         const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -204,13 +245,22 @@ int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
         }
         auto c = std::make_unique<TConnexion>();
         c->fd = fd;
+        c->numero = ++acceptees_;
         c->debut = debut;
-        if (!PairEstNotreUtilisateur(fd) || Avance(*c, gestionnaire, traites)) continue;
+        if (!PairEstNotreUtilisateur(fd, &c->processus) || Avance(*c)) continue;
+        if (c->entiere && !Precedee(*c, connexions_.size())) {
+            Livre(*c, gestionnaire, traites);
+            continue;
+        }
         if (connexions_.size() >= MaxConnexions) {
-            // Full: the oldest that has sent nothing goes, else the oldest.
-            auto muette = std::find_if(connexions_.begin(), connexions_.end(),
+            // Full: the oldest that has sent nothing goes, else the oldest whose frame is not whole,
+            // else the oldest.
+            auto perdue = std::find_if(connexions_.begin(), connexions_.end(),
                                        [](const auto& x) { return x->lusEntete == 0; });
-            const auto perdue = muette != connexions_.end() ? muette : connexions_.begin();
+            if (perdue == connexions_.end())
+                perdue = std::find_if(connexions_.begin(), connexions_.end(),
+                                      [](const auto& x) { return !x->entiere; });
+            if (perdue == connexions_.end()) perdue = connexions_.begin();
             if (static_cast<size_t>(perdue - connexions_.begin()) < suivante_) --suivante_;
             connexions_.erase(perdue);
         }
@@ -218,23 +268,24 @@ int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
     }
     // Then a little of each, in turn from where the last turn stopped, within the budget.
     const size_t n = connexions_.size();
-    std::vector<bool> finie(n, false);
     size_t vues = 0;
     for (; vues < n; ++vues) {
         if (vues > 0 && Maintenant() >= fin) break;
-        const size_t i = (suivante_ + vues) % n;
-        TConnexion& c = *connexions_[i];
-        finie[i] = Avance(c, gestionnaire, traites) || Maintenant() - c.debut > DelaiLecture;
+        TConnexion& c = *connexions_[(suivante_ + vues) % n];
+        if (c.entiere) continue;
+        c.finie = Avance(c) || (!c.entiere && Maintenant() - c.debut > DelaiLecture);
     }
-    const size_t reprise = n == 0 ? 0 : (suivante_ + vues) % n;
-    std::vector<std::unique_ptr<TConnexion>> restantes;
-    size_t nouvelleReprise = 0;
+    suivante_ = n == 0 ? 0 : (suivante_ + vues) % n;
+    // The whole frames, in the order their connections were accepted, as long as the budget lasts (at
+    // least one a turn).
+    int livrees = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (i == reprise) nouvelleReprise = restantes.size();
-        if (!finie[i]) restantes.push_back(std::move(connexions_[i]));
+        TConnexion& c = *connexions_[i];
+        if (c.finie || !c.entiere || Precedee(c, i)) continue;
+        if (livrees > 0 && Maintenant() >= fin) break;
+        Livre(c, gestionnaire, traites);
+        ++livrees;
     }
-    connexions_ = std::move(restantes);
-    suivante_ = connexions_.empty() ? 0 : nouvelleReprise % connexions_.size();
     return traites;
 }
 

@@ -43,8 +43,9 @@ public:
     const std::string& Chemin() const { return chemin_; }
 
     // One turn: accepts the waiting connections (of our user only), reads what each has sent without
-    // waiting, and for each whole frame calls the handler and answers. A malformed or oversized frame,
-    // one cut short, or one not whole within DelaiLecture, is closed unanswered. Stops reading when the
+    // waiting, and for each whole frame calls the handler and answers. The frames of one sender are
+    // handled in the order it sent them, as posted messages are. A malformed or oversized frame, one
+    // cut short, or one not whole within DelaiLecture, is closed unanswered. Stops reading when the
     // turn's budget is spent; the rest is read at the next turn. Returns the number of frames handed to
     // the handler.
     int TraiterConnexions(const TGestionnaire& gestionnaire);
@@ -81,8 +82,12 @@ private:
 
     struct TConnexion;
     std::chrono::steady_clock::time_point Maintenant() const;
-    // Reads what the connection has sent; true when it is over (answered or closed).
-    bool Avance(TConnexion& c, const TGestionnaire& gestionnaire, int& traites);
+    // Reads what the connection has sent, up to its whole frame; true when it must be closed unanswered.
+    bool Avance(TConnexion& c);
+    // An older connection (among the first `avant`) of the same process may still hold an earlier frame.
+    bool Precedee(const TConnexion& c, size_t avant) const;
+    // Hands the whole frame to the handler and answers.
+    void Livre(TConnexion& c, const TGestionnaire& gestionnaire, int& traites);
 
     std::string chemin_;
     int fd_ = -1;
@@ -90,5 +95,6 @@ private:
     THorloge horloge_;
     std::vector<std::unique_ptr<TConnexion>> connexions_;
     size_t suivante_ = 0; // where the next turn starts reading, for fairness
+    uint64_t acceptees_ = 0;
     bool enCours_ = false;
 };

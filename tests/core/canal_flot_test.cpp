@@ -1,6 +1,7 @@
 // The channel between instances never waits on a peer: slow connections and a flood of new ones do
-// not keep a legitimate sender from its answer, each turn stops at its budget, and a frame not whole
-// within the read delay is dropped (both on an injected clock).
+// not keep a legitimate sender from its answer, each turn stops at its budget, a frame not whole
+// within the read delay is dropped (both on an injected clock), and the frames of one process are
+// handled in the order it connected.
 #include "core/program/canalinstance.h"
 #include "tests/core/demarrage_processus.h"
 
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +32,15 @@ int Connecte(const std::string& chemin) {
         return -1;
     }
     return fd;
+}
+
+// One whole frame as a sender writes it.
+std::string Trame(int32_t type, const std::string& donnees) {
+    std::string t = "PXM1";
+    for (uint32_t v : {static_cast<uint32_t>(type), static_cast<uint32_t>(donnees.size())})
+        for (int i = 0; i < 4; ++i)
+            t += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return t + donnees;
 }
 
 // A clock the test moves by hand.
@@ -210,4 +221,128 @@ TEST(CanalFlot, UneTrameIncompleteEstAbandonneeApresLeDelaiDeLecture) {
     EXPECT_EQ(recv(fd, &c, 1, 0), 0);
     close(fd);
     EXPECT_EQ(appels, 0);
+}
+
+// A sender connects, then writes: the receiver may accept the connection before its bytes arrive. The
+// next frame that sender posts must not overtake it (a closing then an identity would leave the closed
+// name in the lists). A connection found empty after the next one was accepted, or another process's,
+// holds nobody.
+TEST(CanalFlot, LesTramesDUnExpediteurGardentLeurOrdre) {
+    enum class TAvant { EcritSaTrame, RienEncore, Ferme }; // the first connection, before "b" is posted
+    struct TCas {
+        const char* nom;
+        bool autreProcessus; // the first connection comes from another process
+        TAvant avant;
+        std::string attendu;
+    };
+    const TCas cas[] = {
+        {"meme expediteur, acceptee avant d'ecrire", false, TAvant::EcritSaTrame, "ab"},
+        {"meme processus, encore muette (un autre fil)", false, TAvant::RienEncore, "b"},
+        {"meme processus, fermee sans trame", false, TAvant::Ferme, "b"},
+        {"autre processus, trame deja ecrite", true, TAvant::EcritSaTrame, "ba"},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TDossierTemporaire tmp;
+        const std::string chemin = tmp / "pirox.sock";
+        TCanalInstance canal(chemin);
+        // A clock that stands still: no turn stops at its budget.
+        HorlogeManuelle h;
+        canal.DefinirHorloge(h.Fonction());
+        std::string recus;
+        auto gestionnaire = [&](int32_t, const std::string& d) {
+            recus += d;
+            return 0;
+        };
+
+        int fd = -1;
+        pid_t enfant = -1;
+        int ordre[2] = {-1, -1}, connecte[2] = {-1, -1};
+        // Whatever fails, the descriptors are closed and the child (waiting on its pipe) ends.
+        struct TRangement {
+            int& fd;
+            pid_t& enfant;
+            int (&ordre)[2];
+            int (&connecte)[2];
+            ~TRangement() {
+                for (int p : {fd, ordre[0], ordre[1], connecte[0], connecte[1]})
+                    if (p >= 0) close(p);
+                if (enfant > 0) waitpid(enfant, nullptr, 0);
+            }
+        } rangement{fd, enfant, ordre, connecte};
+        if (c.autreProcessus) {
+            ASSERT_EQ(pipe(ordre), 0);
+            ASSERT_EQ(pipe(connecte), 0);
+            enfant = fork();
+            ASSERT_GE(enfant, 0);
+            if (enfant == 0) {
+                const int f = Connecte(chemin);
+                char x = f >= 0 ? 'c' : 'x';
+                if (write(connecte[1], &x, 1) != 1 || f < 0) _exit(2);
+                if (read(ordre[0], &x, 1) == 1 && x == 'e') {
+                    const std::string t = Trame(0, "a");
+                    if (send(f, t.data(), t.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(t.size())) _exit(3);
+                }
+                _exit(0);
+            }
+            char x = 0;
+            ASSERT_EQ(read(connecte[0], &x, 1), 1);
+            ASSERT_EQ(x, 'c');
+        } else {
+            fd = Connecte(chemin);
+            ASSERT_GE(fd, 0);
+        }
+        canal.TraiterConnexions(gestionnaire);
+        ASSERT_EQ(canal.EnAttente(), 1u); // accepted, nothing to read yet
+
+        switch (c.avant) {
+        case TAvant::EcritSaTrame:
+            if (c.autreProcessus) {
+                ASSERT_EQ(write(ordre[1], "e", 1), 1);
+                int statut = 0;
+                ASSERT_EQ(waitpid(enfant, &statut, 0), enfant);
+                enfant = -1;
+                EXPECT_EQ(WEXITSTATUS(statut), 0);
+            } else {
+                const std::string t = Trame(0, "a");
+                ASSERT_EQ(send(fd, t.data(), t.size(), MSG_NOSIGNAL), static_cast<ssize_t>(t.size()));
+            }
+            break;
+        case TAvant::RienEncore:
+            break;
+        case TAvant::Ferme:
+            close(fd);
+            fd = -1;
+            break;
+        }
+        ASSERT_EQ(TCanalInstance::Poster(chemin, 0, "b"), TCanalInstance::TEnvoi::Transmis);
+        canal.TraiterConnexions(gestionnaire);
+        EXPECT_EQ(recus, c.attendu);
+        EXPECT_EQ(canal.EnAttente(), c.avant == TAvant::RienEncore ? 1u : 0u);
+    }
+}
+
+// A frame too big to be read in one turn, then a small one from the same sender: the small one waits.
+TEST(CanalFlot, UneGrandeTrameLueEnPlusieursToursGardeSonRang) {
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    TCanalInstance canal(chemin);
+    const std::string grande(3u << 20, 'g');
+    std::thread expediteur([&] {
+        // The big frame's writes last until the receiver has read most of it; then the next one.
+        TCanalInstance::Poster(chemin, 0, grande);
+        TCanalInstance::Poster(chemin, 0, "p");
+    });
+    std::vector<size_t> tailles;
+    const auto limite = std::chrono::steady_clock::now() + 30s;
+    while (tailles.size() < 2 && std::chrono::steady_clock::now() < limite) {
+        pollfd pf{canal.Descripteur(), POLLIN, 0};
+        poll(&pf, 1, canal.EnAttente() > 0 ? 1 : 20);
+        canal.TraiterConnexions([&](int32_t, const std::string& d) {
+            tailles.push_back(d.size());
+            return 0;
+        });
+    }
+    expediteur.join();
+    EXPECT_EQ(tailles, (std::vector<size_t>{grande.size(), 1u}));
 }

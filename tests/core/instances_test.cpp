@@ -379,6 +379,60 @@ TEST(InstancesBroadcast, DeuxInstancesSeTrouventEtEchangent) {
     PretCarte() = TPretCarte{};
 }
 
+// A rename posts a closing then an identity. When the closing's connection was accepted before its
+// bytes arrived, the identity must still come after it, or the renamed program leaves the list.
+TEST(InstancesBroadcast, UnRenommageSurvitAUneFermetureRetardee) {
+    TDossier d;
+    const std::string prive = d.Chemin() + "/prive";
+    TBroadCast b(prive);
+    b.SetNomApplication("B");
+    b.Loaded();
+    std::vector<std::string> listes;
+    b.OnMAJListeClient = [&](TBroadCast&, const std::string& l) { listes.push_back(l); };
+    const std::string socketB = TBroadCast::CheminSocket(prive, b.Handle());
+    // Another program's frames, written by hand: its handle, then the name or nothing. Each is whole
+    // before b turns: no wait is needed.
+    const int32_t autre = b.Handle() ^ 0x40;
+    const auto corps = [&](const std::string& reste) {
+        std::string c;
+        for (int i = 0; i < 4; ++i)
+            c += static_cast<char>((static_cast<uint32_t>(autre) >> (8 * i)) & 0xFF);
+        return c + reste;
+    };
+    ASSERT_EQ(TCanalInstance::Poster(socketB, TBroadCast::TypeIdentite, corps("A")),
+              TCanalInstance::TEnvoi::Transmis);
+    b.Traite();
+    const std::string avecA = "0 : A / " + std::to_string(autre) + "\r";
+    const std::string avecA2 = "0 : A2 / " + std::to_string(autre) + "\r";
+    ASSERT_EQ(b.ListeClient(), avecA);
+
+    // The closing's connection is accepted with nothing to read yet; then its frame and the new
+    // identity are written.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    std::memcpy(adresse.sun_path, socketB.data(), socketB.size());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
+    b.Traite();
+    ASSERT_EQ(b.EnAttente(), 1u);
+    const std::string c = corps("");
+    std::string fermeture = "PXM1";
+    for (uint32_t v : {static_cast<uint32_t>(TBroadCast::TypeFermeture), static_cast<uint32_t>(c.size())})
+        for (int i = 0; i < 4; ++i)
+            fermeture += static_cast<char>((v >> (8 * i)) & 0xFF);
+    fermeture += c;
+    ASSERT_EQ(send(fd, fermeture.data(), fermeture.size(), MSG_NOSIGNAL), static_cast<ssize_t>(fermeture.size()));
+    ASSERT_EQ(TCanalInstance::Poster(socketB, TBroadCast::TypeIdentite, corps("A2")),
+              TCanalInstance::TEnvoi::Transmis);
+    // Both are there to read; a turn whose budget runs out leaves the rest to the next one.
+    for (int tour = 0; tour < 100 && (tour == 0 || b.EnAttente() > 0); ++tour)
+        b.Traite();
+    close(fd);
+    EXPECT_EQ(b.EnAttente(), 0u);
+    EXPECT_EQ(b.ListeClient(), avecA2);
+    EXPECT_EQ(listes, (std::vector<std::string>{avecA, "", avecA2}));
+}
+
 TEST(InstancesBroadcast, InvisibleEtInconnus) {
     TDossier d;
     const std::string prive = d.Chemin() + "/prive";
