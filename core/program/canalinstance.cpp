@@ -291,8 +291,10 @@ int TCanalInstance::TraiterConnexions(const TGestionnaire& gestionnaire) {
 
 TCanalInstance::TEnvoi TCanalInstance::EcritTrame(const std::string& chemin, int32_t type,
                                                   std::string_view donnees,
-                                                  std::chrono::milliseconds attenteConnexion, int& fdSortie) {
+                                                  std::chrono::milliseconds attenteConnexion, int& fdSortie,
+                                                  bool& coupee) {
     fdSortie = -1;
+    coupee = false;
     sockaddr_un adresse;
     if (!AdresseSocket(chemin, adresse)) return TEnvoi::Absent;
     if (donnees.size() > TailleMaxTrame) return TEnvoi::Refuse;
@@ -322,7 +324,10 @@ TCanalInstance::TEnvoi TCanalInstance::EcritTrame(const std::string& chemin, int
     Ecrit32(entete + 4, static_cast<uint32_t>(type));
     Ecrit32(entete + 8, static_cast<uint32_t>(donnees.size()));
     trame.append(donnees);
-    if (!EcritTout(fd, trame.data(), trame.size())) return TEnvoi::Refuse;
+    if (!EcritTout(fd, trame.data(), trame.size())) {
+        coupee = errno == EPIPE || errno == ECONNRESET;
+        return TEnvoi::Refuse;
+    }
     fdSortie = connexion.Libere();
     return TEnvoi::Transmis;
 }
@@ -330,7 +335,8 @@ TCanalInstance::TEnvoi TCanalInstance::EcritTrame(const std::string& chemin, int
 TCanalInstance::TEnvoi TCanalInstance::Poster(const std::string& chemin, int32_t type,
                                               std::string_view donnees) {
     int fd = -1;
-    const TEnvoi r = EcritTrame(chemin, type, donnees, std::chrono::milliseconds(0), fd);
+    bool coupee = false;
+    const TEnvoi r = EcritTrame(chemin, type, donnees, std::chrono::milliseconds(0), fd, coupee);
     if (fd >= 0) close(fd);
     return r;
 }
@@ -344,8 +350,17 @@ TCanalInstance::TEnvoi TCanalInstance::Envoyer(const std::string& chemin, int32_
         const auto reste = std::max(std::chrono::milliseconds(0),
                                     std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now()));
         int brut = -1;
-        const TEnvoi ecrit = EcritTrame(chemin, type, donnees, reste, brut);
-        if (brut < 0) return ecrit;
+        bool coupee = false;
+        const TEnvoi ecrit = EcritTrame(chemin, type, donnees, reste, brut, coupee);
+        if (brut < 0) {
+            // Closed by the receiver before the frame was whole (a busy receiver drops connections it
+            // cannot read yet, even one accepted before its sender wrote): the frame was not handled.
+            if (coupee && Horloge::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            return ecrit;
+        }
         TDescripteur connexion(brut);
         const int fd = brut;
 

@@ -61,8 +61,8 @@ public:
         Refuse    // the peer is not ours, or the frame could not be written
     };
     // Sends one frame to the receiver at this path. While nobody listens yet (an instance still
-    // starting), or while the receiver closes the connection without answering (too busy to read it),
-    // the frame is sent again during attenteConnexion.
+    // starting), or while the receiver closes the connection before the frame is whole or without
+    // answering (too busy to read it), the frame is sent again during attenteConnexion.
     static TEnvoi Envoyer(const std::string& chemin, int32_t type, std::string_view donnees,
                           int32_t* reponse = nullptr,
                           std::chrono::milliseconds attenteConnexion = std::chrono::milliseconds(3000),
@@ -77,8 +77,9 @@ public:
 
 private:
     // Connects and writes the frame; on Transmis, fd is the open connection (the caller closes it).
+    // coupee: the receiver closed the connection before the frame was written whole.
     static TEnvoi EcritTrame(const std::string& chemin, int32_t type, std::string_view donnees,
-                             std::chrono::milliseconds attenteConnexion, int& fd);
+                             std::chrono::milliseconds attenteConnexion, int& fd, bool& coupee);
 
     struct TConnexion;
     std::chrono::steady_clock::time_point Maintenant() const;

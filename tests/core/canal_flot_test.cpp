@@ -169,6 +169,43 @@ TEST(CanalFlot, UneConnexionFermeeSansReponseEstReessayee) {
     EXPECT_EQ(recu, "mesure.pirox");
 }
 
+// The receiver drops a connection while its frame is still being written (too big for the socket's
+// buffer): the sender does not give up, it sends the frame again.
+TEST(CanalFlot, UneConnexionCoupeePendantLEcritureEstReessayee) {
+    TDossierTemporaire tmp;
+    const std::string chemin = tmp / "pirox.sock";
+    const int ecoute = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, chemin.data(), chemin.size());
+    ASSERT_EQ(bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(listen(ecoute, 4), 0);
+    const std::string grande(4u << 20, 'g');
+    size_t recus = 0;
+    std::thread recepteur([&] {
+        close(accept(ecoute, nullptr, nullptr)); // dropped while the sender waits to write the rest
+        const int fd = accept(ecoute, nullptr, nullptr);
+        char entete[12];
+        if (recv(fd, entete, 12, MSG_WAITALL) == 12) {
+            uint32_t n = 0;
+            std::memcpy(&n, entete + 8, 4);
+            std::string donnees(n, '\0');
+            if (n > 0 && recv(fd, donnees.data(), n, MSG_WAITALL) == static_cast<ssize_t>(n) && donnees == grande)
+                recus = n;
+            const unsigned char reponse[8] = {'P', 'X', 'R', '1', 7, 0, 0, 0};
+            send(fd, reponse, sizeof(reponse), MSG_NOSIGNAL);
+        }
+        close(fd);
+    });
+    int32_t r = 0;
+    EXPECT_EQ(TCanalInstance::Envoyer(chemin, 0, grande, &r, 10s, 10s), TCanalInstance::TEnvoi::Recu);
+    shutdown(ecoute, SHUT_RDWR); // a receiver still waiting for the second try stops waiting
+    recepteur.join();
+    close(ecoute);
+    EXPECT_EQ(r, 7);
+    EXPECT_EQ(recus, grande.size());
+}
+
 TEST(CanalFlot, UnTourSArreteASonBudgetEtLeResteVientEnsuite) {
     TDossierTemporaire tmp;
     const std::string chemin = tmp / "pirox.sock";
