@@ -34,6 +34,19 @@ int Connecte(const std::string& chemin) {
     return fd;
 }
 
+// A listening socket standing for a receiver the test drives by hand (-1 if it cannot listen).
+int Ecoute(const std::string& chemin) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, chemin.data(), chemin.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // One whole frame as a sender writes it.
 std::string Trame(int32_t type, const std::string& donnees) {
     std::string t = "PXM1";
@@ -139,12 +152,8 @@ TEST(CanalFlot, UnExpediteurLegitimeEstServiPendantUnFlot) {
 TEST(CanalFlot, UneConnexionFermeeSansReponseEstReessayee) {
     TDossierTemporaire tmp;
     const std::string chemin = tmp / "pirox.sock";
-    const int ecoute = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, chemin.data(), chemin.size());
-    ASSERT_EQ(bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    ASSERT_EQ(listen(ecoute, 4), 0);
+    const int ecoute = Ecoute(chemin);
+    ASSERT_GE(ecoute, 0);
     std::string recu;
     std::thread recepteur([&] {
         close(accept(ecoute, nullptr, nullptr)); // dropped unread
@@ -174,12 +183,8 @@ TEST(CanalFlot, UneConnexionFermeeSansReponseEstReessayee) {
 TEST(CanalFlot, UneConnexionCoupeePendantLEcritureEstReessayee) {
     TDossierTemporaire tmp;
     const std::string chemin = tmp / "pirox.sock";
-    const int ecoute = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, chemin.data(), chemin.size());
-    ASSERT_EQ(bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    ASSERT_EQ(listen(ecoute, 4), 0);
+    const int ecoute = Ecoute(chemin);
+    ASSERT_GE(ecoute, 0);
     const std::string grande(4u << 20, 'g');
     size_t recus = 0;
     std::thread recepteur([&] {
