@@ -11,13 +11,7 @@
 namespace tableur {
 
 std::string CleSansCasse(std::string_view texte) {
-    bool ascii = true;
-    for (char c : texte)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return melvane::MajusculesAscii(texte);
+    if (EstAscii(texte)) return melvane::MajusculesAscii(texte);
     std::u32string cp = VersCodePoints(std::string(texte));
     for (char32_t& c : cp) {
         if (c >= 'a' && c <= 'z')
@@ -31,18 +25,13 @@ std::string CleSansCasse(std::string_view texte) {
 }
 
 namespace {
-bool Ascii(std::string_view t) {
-    for (char c : t)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 inline char MajusculeAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 } // namespace
 
 bool EgalSansCasse(std::string_view a, std::string_view b) {
-    if (!Ascii(a) || !Ascii(b)) return CleSansCasse(a) == CleSansCasse(b);
+    if (!EstAscii(a) || !EstAscii(b)) return CleSansCasse(a) == CleSansCasse(b);
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (MajusculeAscii(a[i]) != MajusculeAscii(b[i])) return false;
@@ -59,7 +48,7 @@ size_t THachageSansCasse::operator()(std::string_view texte) const {
         }
         return static_cast<size_t>(h);
     };
-    if (Ascii(texte)) return hache(texte, MajusculeAscii);
+    if (EstAscii(texte)) return hache(texte, MajusculeAscii);
     return hache(CleSansCasse(texte), [](char c) { return c; });
 }
 

@@ -1,4 +1,5 @@
 #include "core/base/texte/pagecode.h"
+#include "core/base/texte/utf8.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -59,13 +60,6 @@ size_t LongueurUtf8(std::string_view s) {
 
 size_t UnOctet(std::string_view) { return 1; }
 
-// Bytes below 0x80 only: both encodings write them alike.
-bool Ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // The five bytes Windows-1252 leaves unassigned stand for the C1 controls of the same code.
 bool EstC1NonAssigne(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
@@ -73,7 +67,7 @@ bool EstC1NonAssigne(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x
 
 std::string Utf8VersAnsi(std::string_view utf8) {
     // No converter opened (nor its module loaded) for plain ASCII, most formulas and names.
-    if (Ascii(utf8)) return std::string(utf8);
+    if (EstAscii(utf8)) return std::string(utf8);
     thread_local TConvertisseur c("WINDOWS-1252", "UTF-8");
     std::string r;
     size_t debut = 0;
@@ -90,7 +84,7 @@ std::string Utf8VersAnsi(std::string_view utf8) {
 }
 
 std::string AnsiVersUtf8(std::string_view ansi) {
-    if (Ascii(ansi)) return std::string(ansi);
+    if (EstAscii(ansi)) return std::string(ansi);
     thread_local TConvertisseur c("UTF-8", "WINDOWS-1252");
     std::string r;
     // iconv refuses the five unassigned bytes.
