@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -492,10 +493,10 @@ BENCHMARK(BM_TableurFormuleColonneEntiere)->Unit(benchmark::kMillisecond)->Itera
 // 20 formula columns of the given number of rows, each reading the previous one ("C<k-1>*2+1", C0
 // holding values), filled the way a user fills a column: the formula field over each whole column
 // (argument 0), or the first cell typed, copied and pasted over the column with "Coller" (argument
-// 1); beside the fastest of three recomputes of the 20 columns in the same run (goal: the fill at
-// most 2 times one recompute). Argument 2 is the formula field over columns whose two arrays were
-// sized and written beforehand: the difference from argument 0 is what the first writes into a new
-// column's memory cost.
+// 1); beside the fastest of three recomputes of the 20 columns in the same run, in elapsed and in
+// processor time (goal: the fill at most 2 times one recompute). Argument 2 is the formula field
+// over columns whose two arrays were sized and written beforehand: the difference from argument 0 is
+// what the first writes into a new column's memory cost.
 struct TableurChaine {
     static constexpr int kColonnes = 20;
     explicit TableurChaine(int32_t lignes) : lignes(lignes) {
@@ -576,10 +577,18 @@ struct TableurChaine {
     std::unique_ptr<TFicheTableur> fiche;
 };
 
+// Processor time of the whole process (every thread), in seconds.
+double TempsProcesseur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_TableurRemplissageFiche(benchmark::State& state) {
     const bool parCollage = state.range(0) == 1;
     const auto lignes = static_cast<int32_t>(state.range(1));
     double remplissage = 0, recalcul = 1e9, derniere = 0;
+    double cpuRemplissage = 0, cpuRecalcul = 1e9;
     bool rempli = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -587,12 +596,16 @@ void BM_TableurRemplissageFiche(benchmark::State& state) {
         if (state.range(0) == 2) t.Dimensionne();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = TempsProcesseur();
         t.Remplit(parCollage);
+        cpuRemplissage = TempsProcesseur() - c0;
         remplissage = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
         for (int k = 0; k < 3; ++k) {
             const auto t1 = std::chrono::steady_clock::now();
+            const double c1 = TempsProcesseur();
             OleCheck(t.tableur->MAJ());
+            cpuRecalcul = std::min(cpuRecalcul, TempsProcesseur() - c1);
             recalcul = std::min(recalcul, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
         }
         rempli = t.Rempli(derniere);
@@ -604,6 +617,9 @@ void BM_TableurRemplissageFiche(benchmark::State& state) {
     state.counters["s_remplissage"] = remplissage;
     state.counters["s_recalcul"] = recalcul;
     state.counters["rapport_recalcul"] = remplissage / recalcul;
+    state.counters["cpu_remplissage"] = cpuRemplissage;
+    state.counters["cpu_recalcul"] = cpuRecalcul;
+    state.counters["rapport_cpu"] = cpuRemplissage / cpuRecalcul;
 }
 BENCHMARK(BM_TableurRemplissageFiche)
     ->Args({0, 100000})

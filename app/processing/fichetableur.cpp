@@ -387,7 +387,11 @@ std::string TFicheTableur::ValeurOuFormule(const std::string& entree, int index,
 }
 
 std::string TFicheTableur::TexteCellule(int colonne, int index) {
-    const TColonne c = Colonne(colonne);
+    // While the grid paints, the column's cached entry is read in place.
+    TColonne hors;
+    const bool cache = FPeinture && colonne >= 0 && static_cast<size_t>(colonne) < FCache.size();
+    if (!cache) hors = Colonne(colonne);
+    const TColonne& c = cache ? FCache[static_cast<size_t>(colonne)] : hors;
     if (!c.Variable) return {};
     if (AfficheFormules()) {
         std::string f;

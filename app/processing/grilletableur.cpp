@@ -22,35 +22,41 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 const QColor TGrilleTableur::kCouleurs[6] = {QColor(255, 0, 0),   QColor(0, 0, 255), QColor(0, 255, 0),
                                              QColor(128, 0, 128), QColor(0, 128, 0), QColor(128, 0, 0)};
 
-namespace {
-
-// Widths of texts already measured in the same font: each refresh measures the shown cells again,
-// most of them unchanged.
+// Widths of texts already measured in the same font, kept by their bytes: each refresh measures the
+// shown cells again, most of them unchanged. A text's width is that of its widest line.
 class TLargeursTextes {
 public:
-    int Largeur(const QFontMetrics& fm, const QString& police, const QString& t) {
-        if (police != fPolice) {
-            fPolice = police;
-            fLargeurs.clear();
-        }
-        const auto it = fLargeurs.constFind(t);
-        if (it != fLargeurs.constEnd()) return *it;
+    // Starts a pass in the font `police`; the widths of another font are dropped.
+    void Police(const QString& police) {
+        if (police == fPolice) return;
+        fPolice = police;
+        fLargeurs.clear();
+    }
+    int Largeur(const QFontMetrics& fm, const std::string& t) {
+        const auto it = fLargeurs.find(t);
+        if (it != fLargeurs.end()) return it->second;
         if (fLargeurs.size() >= kMaximum) fLargeurs.clear();
-        const int l = fm.horizontalAdvance(t);
-        fLargeurs.insert(t, l);
+        int l = 0;
+        for (const QString& ligne : QString::fromStdString(t).split('\n'))
+            l = std::max(l, fm.horizontalAdvance(ligne));
+        fLargeurs.emplace(t, l);
         return l;
     }
 
 private:
-    static constexpr qsizetype kMaximum = 8192;
+    static constexpr size_t kMaximum = 8192;
     QString fPolice;
-    QHash<QString, int> fLargeurs;
+    std::unordered_map<std::string, int> fLargeurs;
 };
+
+namespace {
 
 // The raster engine hands a fill of more than about a hundred spans (a line is one span a pixel) to
 // its thread pool, which costs more than the fill itself on a busy machine: long lines and tall
@@ -381,25 +387,35 @@ void TGrilleTableur::MiseAJourTotaleTableau() {
     viewport()->update();
 }
 
-void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {
-    if (colonne < 0 || colonne >= FModele->columnCount()) return;
-    const QFontMetrics fm(font());
+namespace {
+TLargeursTextes& Largeurs(const QWidget& w) {
     static TLargeursTextes largeurs;
     // The font and the screen's resolution the widths were measured for.
-    const QString police = font().key() + QChar(' ') + QString::number(logicalDpiX());
+    largeurs.Police(w.font().key() + QChar(' ') + QString::number(w.logicalDpiX()));
+    return largeurs;
+}
+} // namespace
+
+void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {
+    AjusterLargeurColonne(colonne, agrandirSeulement, QFontMetrics(font()), Largeurs(*this));
+}
+
+void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
+                                           TLargeursTextes& largeurs) {
+    if (colonne < 0 || colonne >= FModele->columnCount()) return;
     int largeur = 0;
     bool texte = false;
-    auto mesure = [&](const QString& t) {
-        if (t.isEmpty()) return;
+    auto mesure = [&](const std::string& t) {
+        if (t.empty()) return;
         texte = true;
-        for (const QString& l : t.split('\n'))
-            largeur = std::max(largeur, largeurs.Largeur(fm, police, l));
+        largeur = std::max(largeur, largeurs.Largeur(fm, t));
     };
-    mesure(FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString());
+    mesure(FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
     const int haut = std::max(rowAt(0), 0);
     const int n = std::min(FModele->rowCount(), haut + LignesVisibles() + 1);
-    for (int r = haut; r < n; ++r)
-        mesure(FModele->index(r, colonne).data(Qt::DisplayRole).toString());
+    // The cells' texts as the model gives them, without going through its variants.
+    if (OnGetTexteCellule)
+        for (int r = haut; r < n; ++r) mesure(OnGetTexteCellule(colonne, r));
     if (!texte) return;
     const int l = std::max(largeur + 5 + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6, 10);
     if (!agrandirSeulement || l > columnWidth(colonne)) setColumnWidth(colonne, l);
@@ -408,8 +424,10 @@ void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) 
 void TGrilleTableur::AjusterLargeurColonne_Tableur() {
     const int debut = std::max(columnAt(0), 0);
     const int fin = std::min(FModele->columnCount(), debut + ColonnesVisibles() + 1);
+    const QFontMetrics fm(font());
+    TLargeursTextes& largeurs = Largeurs(*this);
     for (int c = debut; c < fin; ++c)
-        AjusterLargeurColonne(c, true);
+        AjusterLargeurColonne(c, true, fm, largeurs);
 }
 
 void TGrilleTableur::EspaceLargeurColonne(int colonne) {

@@ -27,6 +27,8 @@ struct TSelectionTableur {
 enum TEtatEditionTableur { EE_Idle, ModeChoix };
 
 class TGrilleTableur;
+class TLargeursTextes;
+class QFontMetrics;
 
 class TModeleTableur : public QAbstractTableModel {
     Q_OBJECT
@@ -133,6 +135,8 @@ private:
     // is being typed.
     bool InsereReference(int colonne, int ligne);
     bool CoinProche(const QPoint& p, const QModelIndex& index) const;
+    void AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
+                               TLargeursTextes& largeurs);
     // The grid lines, drawn by the grid while the view's own grid style is Qt::NoPen.
     void TraceQuadrillage(const QRegion& region);
     void EditionFormuleChangee(const QString& t);

@@ -5,6 +5,7 @@
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
+#include "core/base/texte/utf8.h"
 #include "shared/arrondie.h"
 #include "shared/safecall.h"
 
@@ -31,6 +32,20 @@ double FacteurTemps(const QString& t) {
     return 0;
 }
 
+// The text without its leading and trailing blanks, as QString::trimmed reads them; a plain ASCII
+// text is trimmed in place.
+std::string Rogne(std::string t) {
+    if (!EstAscii(t)) return QString::fromStdString(t).trimmed().toStdString();
+    const auto blanc = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t fin = t.size();
+    while (fin > 0 && blanc(t[fin - 1])) --fin;
+    size_t debut = 0;
+    while (debut < fin && blanc(t[debut])) ++debut;
+    t.erase(fin);
+    t.erase(0, debut);
+    return t;
+}
+
 bool Nombre(const QString& t, double& v) {
     return TexteVersFlottant(t.trimmed().toStdString(), v);
 }
@@ -52,7 +67,7 @@ std::string TexteValeurTableur(double valeur, int32_t precision, bool avecUnite,
         Failed(u->FormatValeurEx(valeur, idfUnite, precision, ToWordBool(ReglagesGraphe().TypeNotation != 0),
                                  ToWordBool(precision >= 0), &r)))
         return {};
-    return QString::fromStdString(r).trimmed().toStdString();
+    return Rogne(std::move(r));
 }
 
 bool ValeurDepuisTexte(const std::string& texte, IUnite* unite, double& valeur) {

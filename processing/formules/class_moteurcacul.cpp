@@ -165,6 +165,12 @@ void TClass_MoteurCacul::SubstitueDestination(std::vector<std::string>& jetons, 
 
 void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* destination,
                                     ICourbe2D* courbeDestination) {
+    LieFormule(formule, destination, courbeDestination);
+    Compile();
+}
+
+void TClass_MoteurCacul::LieFormule(const std::string& formule, ICourbe1D* destination,
+                                    ICourbe2D* courbeDestination) {
     FFormule = formule;
     FParBlocs = false;
     FRelatives.clear();
@@ -182,7 +188,6 @@ void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* desti
     // An operator whose operands fit no form leaves nothing to evaluate: say so now rather than
     // fill every point with NaN.
     if (FParser.ParserError()) LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
-    Compile();
     int64_t nb = -1;
     for (const auto& j : FListeJonctionVariable) {
         if (j->IndexAbsolue || !j->Courbe) continue;
@@ -599,7 +604,8 @@ void TClass_MoteurCacul::Execute(ICourbe2D* aDestination, const std::string& aFo
 }
 
 int32_t TClass_MoteurCacul::NbPointEnFonctionFormule(const std::string& aFormule) {
+    // Counting needs the bound references only.
     TClass_MoteurCacul m;
-    m.SetFormule(aFormule);
+    m.LieFormule(aFormule, nullptr, nullptr);
     return m.FournirNbpoint();
 }

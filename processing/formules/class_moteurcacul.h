@@ -119,6 +119,8 @@ private:
     // evaluated by blocks of at most the number returned, so that no row reads a row of the same
     // block before it is written (0: point by point only).
     int64_t PlageParBlocs(int64_t debut, int64_t fin, int64_t& a, int64_t& b) const;
+    // Prepares and binds, the count of points included; nothing compiled.
+    void LieFormule(const std::string& formule, ICourbe1D* destination, ICourbe2D* courbeDestination);
     void Compile();
 
     TMonParser FParser;

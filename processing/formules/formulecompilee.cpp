@@ -235,8 +235,11 @@ size_t TFormuleCompilee::Fils(size_t n) const {
                            ins.token == TToken::realpower || ins.token == TToken::integerpower;
         parPoint += appel ? 16 : 1;
     }
+    const size_t voulus = n * parPoint / kTravailParFil;
+    // The processor count is read from the system: not asked for work that one thread does.
+    if (voulus <= 1) return 1;
     const size_t materiel = std::max<size_t>(1, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(n * parPoint / kTravailParFil, 1, std::min(kFilsMax, materiel));
+    return std::clamp<size_t>(voulus, 1, std::min(kFilsMax, materiel));
 }
 
 size_t TFormuleCompilee::EvalueTranche(const double* const* entrees, double* y, size_t debut, size_t fin,

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 namespace {
 
@@ -220,6 +221,85 @@ TEST_F(TableurGrille, LargeurAjusteeSelonLaPolice) {
     // Fitted again with nothing changed, and grown only: the same width.
     g->MiseAJourTotaleTableau();
     EXPECT_EQ(g->columnWidth(1), largeur);
+}
+
+// The fitted widths are those of the texts the grid shows, measured one by one: the header's widest
+// line and every visible cell's text, with units or not, formulas shown or not, scrolled anywhere,
+// across columns of every kind (values in a unit of non-ASCII symbol, NaN, short and long columns,
+// an abscissa, formulas), fitted whole or grown only.
+TEST_F(TableurGrille, LargeursAjusteesCommeLesTextesMesuresUnAUn) {
+    static constexpr const char* kOhm = "{5A0C3E71-2B4D-4E8F-9C16-7D2E8B40A153}";
+    static constexpr const char* kDebit = "{5A0C3E71-2B4D-4E8F-9C16-7D2E8B40A154}";
+    AjouteUnitesUtilisateur(*unites, {{kOhm, "Ω"}, {kDebit, "mmol/(L·min)"}}, true, true);
+    std::vector<double> x(3000), y(3000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = static_cast<double>(i) * 0.5;
+        y[i] = std::sin(static_cast<double>(i) * 0.01) * std::pow(10.0, static_cast<double>(i % 13) - 6);
+    }
+    auto longue = Courbe("L", x, y, kVolt, kSeconde);
+    auto v = Courbe("V", {1, 2, 3, 4}, {12345.6789, -0.000123, 1.23456789e10, 0}, kVolt);
+    auto w = Courbe("W", {1, 2, 3}, {NAN, 4.7e3, -2.2e-6}, kOhm);
+    // Headers wider than their cells, by either of their two lines.
+    auto nom = Courbe("TemperatureDuBainThermostate", {1, 2}, {20.5, 21}, kOhm);
+    auto debit = Courbe("D", {1, 2}, {3, 4}, kDebit);
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(v) + "\r\n" + Y(w) + "\r\n" + Y(longue) + "\r\n" + X(longue) +
+                          "\r\n" + Y(nom) + "\r\n" + Y(debit));
+    fiche->ModifierUneData(0, 2, true, "=U[n-1]*1000");
+    fiche->ModifierUneData(3, 1, true, "=V*2+U");
+    QApplication::processEvents();
+    const int colonnes = 7;
+    // The width the grid gives a column from its texts; 0 when it shows none.
+    auto attendue = [&](int c) {
+        const QFontMetrics fm(g->font());
+        int l = 0;
+        bool texte = false;
+        auto mesure = [&](const QString& t) {
+            if (t.isEmpty()) return;
+            texte = true;
+            for (const QString& ligne : t.split('\n')) l = std::max(l, fm.horizontalAdvance(ligne));
+        };
+        mesure(g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        const int haut = std::max(g->rowAt(0), 0);
+        const int n = std::min(g->model()->rowCount(), haut + g->LignesVisibles() + 1);
+        for (int r = haut; r < n; ++r) mesure(g->model()->index(r, c).data(Qt::DisplayRole).toString());
+        return texte ? std::max(l + 5 + 2 * g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6, 10) : 0;
+    };
+    struct Cas {
+        const char* nom;
+        bool unites, formules;
+        int ligne;
+    };
+    const Cas cas[] = {
+        {"en tête, avec unités", true, false, 0},
+        {"en tête, sans unités", false, false, 0},
+        {"formules montrées", true, true, 0},
+        {"défilée au milieu de la longue", true, false, 1500},
+        {"défilée à la fin, sans unités", false, false, 2990},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        fiche->SetAffichageUnite(k.unites);
+        fiche->bsSkinSpeedButtonAfficheFormule->setChecked(k.formules);
+        g->verticalScrollBar()->setValue(k.ligne);
+        QApplication::processEvents();
+        ASSERT_GE(std::max(g->rowAt(0), 0), k.ligne - 20);
+        // The header keeps its sections no narrower than its minimum.
+        const int plancher = g->horizontalHeader()->minimumSectionSize();
+        for (int c = 0; c < colonnes; ++c) g->setColumnWidth(c, 12);
+        g->MiseAJourTotaleTableau();
+        for (int c = 0; c < colonnes; ++c) {
+            SCOPED_TRACE(c);
+            const int l = std::max(attendue(c), plancher);
+            ASSERT_GT(attendue(c), 0);
+            EXPECT_EQ(g->columnWidth(c), std::max(l, 12));
+            // Grown only: a wider column stays as it is; fitted whole: the texts' width.
+            g->setColumnWidth(c, l + 40);
+            g->AjusterLargeurColonne(c, true);
+            EXPECT_EQ(g->columnWidth(c), l + 40);
+            g->AjusterLargeurColonne(c, false);
+            EXPECT_EQ(g->columnWidth(c), l);
+        }
+    }
 }
 
 // The grid lines and the scroll bars, which the grid draws in pieces, give the pixels of the view's

@@ -166,6 +166,34 @@ TEST_F(TableurSaisie, ValeursAvecUnites) {
     }
 }
 
+// A cell's text is the unit library's text without its leading and trailing blanks, the Unicode
+// ones included, whatever the unit's symbol holds (none, ASCII, non-ASCII, blanks around it).
+TEST_F(TableurSaisie, TexteDeCelluleSansBlancsAutour) {
+    const std::vector<std::pair<std::string, std::string>> symboles = {
+        {"{6F1D2A40-0C3B-4B7E-8A52-1E9C7D3F4A01}", ""},
+        {"{6F1D2A40-0C3B-4B7E-8A52-1E9C7D3F4A02}", "Ω"},
+        {"{6F1D2A40-0C3B-4B7E-8A52-1E9C7D3F4A03}", "m/s "},
+        {"{6F1D2A40-0C3B-4B7E-8A52-1E9C7D3F4A04}", "V\t"},
+        {"{6F1D2A40-0C3B-4B7E-8A52-1E9C7D3F4A05}", "V\u00A0"},
+        {"{6F1D2A40-0C3B-4B7E-8A52-1E9C7D3F4A06}", "\u00B5g"},
+    };
+    AjouteUnitesUtilisateur(*unites, symboles, true, true);
+    for (int notation : {0, 1}) {
+        OleCheck(ArrondieGraphe()->Applique(notation, 0, 4, 3, -3, 4, 1e-300));
+        ReglagesGraphe().TypeNotation = notation;
+        for (const auto& [idf, symbole] : symboles)
+            for (double v : {0.0, 1.5, -0.0015, 2500.0, 1.23456789e10, -4.2e-9})
+                for (int32_t precision : {-2, -1, 0, 3}) {
+                    std::string brut;
+                    OleCheck(unites->FormatValeurEx(v, idf, precision, ToWordBool(notation != 0),
+                                                    ToWordBool(precision >= 0), &brut));
+                    EXPECT_EQ(TexteValeurTableur(v, precision, true, idf),
+                              QString::fromStdString(brut).trimmed().toStdString())
+                        << "[" << symbole << "] " << v << " " << precision << " " << notation;
+                }
+    }
+}
+
 TEST_F(TableurSaisie, SaisieDansLesCellules) {
     auto a = Courbe("U", {0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}, kVolt, kSeconde);
     fiche->SetListeCourbe(Y(a));

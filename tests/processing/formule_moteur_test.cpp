@@ -198,6 +198,28 @@ TEST_F(FormuleMoteur, FormuleScalaireEtErreurs) {
     EXPECT_FALSE(doc->courbes->liste[0]->y->valeurs.Locked());
 }
 
+// The points a formula gives: the shortest column it reads at a row offset, columns read at a fixed
+// row left out, -1 when it reads none; counted on the columns' lengths of the moment, and a formula
+// that cannot be bound refused as when it is set.
+TEST_F(FormuleMoteur, NbPointSelonLesLongueursDuMoment) {
+    struct Cas {
+        const char* formule;
+        int32_t avant, apres;
+    };
+    const Cas cas[] = {
+        {"U*V", 8, 5}, {"U", 10, 5}, {"U[n-1]+1", 10, 5}, {"U[2]*V", 8, 8},
+        {"V[3]*2", -1, -1}, {"3*pi", -1, -1}, {"U.x+V*0", 8, 5},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(TClass_MoteurCacul::NbPointEnFonctionFormule(c.formule), c.avant) << c.formule;
+    ASSERT_TRUE(doc->courbes->liste[0]->y->valeurs.Redim(5));
+    ASSERT_TRUE(doc->courbes->liste[0]->x->valeurs.Redim(5));
+    for (const Cas& c : cas)
+        EXPECT_EQ(TClass_MoteurCacul::NbPointEnFonctionFormule(c.formule), c.apres) << c.formule;
+    EXPECT_THROW(TClass_MoteurCacul::NbPointEnFonctionFormule("2*inconnue"), EOleSysError);
+    EXPECT_THROW(TClass_MoteurCacul::NbPointEnFonctionFormule("U*-V"), EOleSysError);
+}
+
 TEST_F(FormuleMoteur, ModeTableurCopieLAbscisse) {
     TClass_MoteurCacul m;
     m.FModeTableur = true;
