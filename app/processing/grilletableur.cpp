@@ -247,6 +247,15 @@ void TModeleTableur::Dimensions(int lignes, int colonnes) {
 
 void TModeleTableur::ToutRafraichir() {
     if (FLignes > 0 && FColonnes > 0) emit dataChanged(index(0, 0), index(FLignes - 1, FColonnes - 1));
+    std::vector<QString> entetes(static_cast<size_t>(std::max(FColonnes, 0)));
+    for (int c = 0; c < FColonnes; ++c)
+        entetes[static_cast<size_t>(c)] = headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (entetes == FEntetes) {
+        // Drawn again all the same, as an announcement would have it.
+        FGrille.horizontalHeader()->viewport()->update();
+        return;
+    }
+    FEntetes = std::move(entetes);
     emit headerDataChanged(Qt::Horizontal, 0, FColonnes - 1);
 }
 

@@ -42,12 +42,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // New sizes (rows and columns inserted or removed at the end, the selection kept).
     void Dimensions(int lignes, int colonnes);
-    // Every text is asked for again.
+    // Every text is asked for again. The column headers are announced only when one of their texts
+    // changed: each announcement lays the view out again and measures every header.
     void ToutRafraichir();
 
 private:
     TGrilleTableur& FGrille;
     int FLignes = 0, FColonnes = 2;
+    // The column headers' texts at their last announcement.
+    std::vector<QString> FEntetes;
 };
 
 class TGrilleTableur : public QTableView {

@@ -302,6 +302,34 @@ TEST_F(TableurGrille, LargeursAjusteesCommeLesTextesMesuresUnAUn) {
     }
 }
 
+// A full refresh announces the column headers only when one of their texts changed (a rename, a
+// column added), and then the new texts; with nothing changed the view is not laid out again.
+TEST_F(TableurGrille, EntetesAnnonceesQuandLeursTextesChangent) {
+    int annonces = 0;
+    QObject::connect(g->model(), &QAbstractItemModel::headerDataChanged, g,
+                     [&](Qt::Orientation o, int, int) { annonces += o == Qt::Horizontal ? 1 : 0; });
+    auto entete = [&](int c) { return g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    g->MiseAJourTotaleTableau();
+    const int depart = annonces;
+    g->MiseAJourTotaleTableau();
+    g->MiseAJourTotaleTableau();
+    EXPECT_EQ(annonces, depart);
+    OleCheck(Variable(u, false)->Set_Nom("Ua"));
+    g->MiseAJourTotaleTableau();
+    EXPECT_EQ(annonces, depart + 1);
+    EXPECT_TRUE(entete(0).startsWith("Ua\n")) << entete(0).toStdString();
+    g->MiseAJourTotaleTableau();
+    EXPECT_EQ(annonces, depart + 1);
+    OleCheck(Variable(u, false)->Set_Nom("U"));
+    g->MiseAJourTotaleTableau();
+    EXPECT_EQ(annonces, depart + 2);
+    EXPECT_TRUE(entete(0).startsWith("U\n")) << entete(0).toStdString();
+    auto v = Courbe("V", {1, 2}, {3, 4}, kVolt);
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(v));
+    EXPECT_GT(annonces, depart + 2);
+    EXPECT_EQ(entete(1), "V\nV");
+}
+
 // The grid lines and the scroll bars, which the grid draws in pieces, give the pixels of the view's
 // own grid and of the plain scroll bars, wherever the sheet is scrolled.
 TEST_F(TableurGrille, QuadrillageEtBarresDessinesCommeLaVue) {
