@@ -29,8 +29,8 @@ if(PIROX_PCH_ETENDU)
 endif()
 
 # Standard headers that the files of the libraries without Qt parse: nine in ten reach <string> and
-# <vector>, six in ten <algorithm>, <atomic> or <memory>. Parsing them is about half of such a file's
-# compile time; precompiled, a file compiles in about 60 % less processor time.
+# <vector>, six in ten <algorithm>, <atomic> or <memory>. Precompiled, the 259 files of those
+# libraries compile in a third less processor time (986 s to 634 s, clang, sanitizer build).
 set(PIROX_PCH_STD <algorithm> <array> <atomic> <bit> <climits> <cmath> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <exception> <functional> <istream> <limits> <map> <memory> <numbers> <optional>
     <ostream> <sstream> <stdexcept> <string> <string_view> <system_error> <tuple> <unordered_map>
