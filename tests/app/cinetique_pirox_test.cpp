@@ -16,8 +16,7 @@ class CinetiquePirox : public TProgrammeScripte {
 protected:
     // The surfaces draw with Mesa's software renderer.
     std::string LanceSpec(const std::string& script) {
-        return Lance(script, std::chrono::seconds(180), {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, "1280x1024x24",
-                     {"/FNL:PiroxSpec"});
+        return LanceOpenGL(script, std::chrono::seconds(180), {}, "1280x1024x24", {"/FNL:PiroxSpec"});
     }
 };
 
@@ -32,9 +31,9 @@ TEST_F(CinetiquePirox, CinetiqueDUnDocumentOuverteDuMenu) {
     ASSERT_FALSE(nom.empty());
     const std::string source = tmp / "source.pirox";
     const std::string spectro =
-        Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nmenu Traitements|Calculs spécifiques|FFT 3D\n"
-              "spectro depose " + nom + "\nspectro\nenregistre " + source + "\nquitte\n",
-              std::chrono::seconds(180), {{"LIBGL_ALWAYS_SOFTWARE", "1"}});
+        LanceOpenGL("entrees 0\npoints 1000\nte 1 ms\nacquisition\nmenu Traitements|Calculs spécifiques|FFT 3D\n"
+                    "spectro depose " + nom + "\nspectro\nenregistre " + source + "\nquitte\n",
+                    std::chrono::seconds(180));
     ASSERT_EQ(DerniereLigne(spectro, "spectro ").rfind("spectro visible | taille 64 | fenetres 117 | frequences 32", 0), 0u)
         << spectro;
     std::string texte;

@@ -228,7 +228,7 @@ TEST_F(Graph3DTest, SansOpenGLUnTexte) {
 TEST(Graph3DXvfb, RenduParMesa) {
     if (std::getenv("PIROX_RENDU_GL")) GTEST_SKIP() << "déjà dans la sous-exécution";
     if (!TAffichageVirtuel::Installe()) GTEST_SKIP() << "Xvfb absent";
-    TAffichageVirtuel affichage;
+    TAffichageVirtuel affichage("1280x1024x24", TAffichageVirtuel::GL::Avec);
     ASSERT_FALSE(affichage.Display().empty()) << affichage.Sortie();
     TDossierTemporaire dossier;
     TProcessusTest enfant("/proc/self/exe", {"--gtest_filter=Graph3DRendu.*"},

@@ -69,11 +69,29 @@ protected:
     std::string Lance(const std::string& script, std::chrono::seconds delai = std::chrono::seconds(300),
                       const std::map<std::string, std::string>& autres = {},
                       const std::string& ecran = "1280x1024x24", const std::vector<std::string>& arguments = {}) {
+        return Execute(script, delai, autres, ecran, arguments, TAffichageVirtuel::GL::Sans);
+    }
+    // The same for a run that opens a 3-D view: its display has GLX and Mesa draws in software.
+    std::string LanceOpenGL(const std::string& script, std::chrono::seconds delai = std::chrono::seconds(300),
+                            std::map<std::string, std::string> autres = {},
+                            const std::string& ecran = "1280x1024x24",
+                            const std::vector<std::string>& arguments = {}) {
+        autres.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
+        return Execute(script, delai, autres, ecran, arguments, TAffichageVirtuel::GL::Avec);
+    }
+    TDossierTemporaire tmp;
+    // The program run (a copy of the installation's may stand in for it).
+    std::string Programme = kPirox;
+
+private:
+    std::string Execute(const std::string& script, std::chrono::seconds delai,
+                        const std::map<std::string, std::string>& autres, const std::string& ecran,
+                        const std::vector<std::string>& arguments, TAffichageVirtuel::GL gl) {
         std::ofstream(tmp / "script.txt") << script;
         // The runs of one test share a display of that size: the server resets when a run ends.
-        if (!affichage_ || ecran_ != ecran || !affichage_->EnMarche()) {
+        if (!affichage_ || ecran_ != ecran || affichage_->OpenGL() != gl || !affichage_->EnMarche()) {
             affichage_.reset();
-            affichage_ = std::make_unique<TAffichageVirtuel>(ecran);
+            affichage_ = std::make_unique<TAffichageVirtuel>(ecran, gl);
             ecran_ = ecran;
         }
         TAffichageVirtuel& affichage = *affichage_;
@@ -93,11 +111,7 @@ protected:
         EXPECT_EQ(code, 0) << p.Sortie();
         return LitFichierTest(tmp / "rapport.txt");
     }
-    TDossierTemporaire tmp;
-    // The program run (a copy of the installation's may stand in for it).
-    std::string Programme = kPirox;
 
-private:
     std::unique_ptr<TAffichageVirtuel> affichage_;
     std::string ecran_;
 };

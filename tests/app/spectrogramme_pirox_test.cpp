@@ -14,7 +14,7 @@ class SpectrogrammePirox : public TProgrammeScripte {
 protected:
     // The 3-D view draws with Mesa's software renderer.
     std::string LanceMesa(const std::string& script) {
-        return Lance(script, std::chrono::seconds(180), {{"LIBGL_ALWAYS_SOFTWARE", "1"}});
+        return LanceOpenGL(script, std::chrono::seconds(180));
     }
 };
 

@@ -200,12 +200,16 @@ inline bool AttendFichier(const std::string& chemin, std::chrono::milliseconds d
 
 // A virtual X display of the test's own: Xvfb chooses a free display number itself (-displayfd), so
 // tests running at the same time, in this run or in another one on the machine, never share one.
+// Without GLX the server starts in half the processor time (it loads no OpenGL driver); the 3-D views
+// need it.
 class TAffichageVirtuel {
 public:
+    enum class GL { Sans, Avec };
+
     static bool Installe() { return access("/usr/bin/Xvfb", X_OK) == 0; }
 
-    explicit TAffichageVirtuel(const std::string& ecran = "1280x1024x24")
-        : xvfb_("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", ecran}, {}) {
+    explicit TAffichageVirtuel(const std::string& ecran = "1280x1024x24", GL gl = GL::Sans)
+        : xvfb_("/usr/bin/Xvfb", Arguments(ecran, gl), {}), gl_(gl) {
         // The number is written once the server accepts clients.
         const std::string numero = xvfb_.AttendLigneSi(
             [](const std::string& ligne) {
@@ -226,8 +230,16 @@ public:
     // Started and still serving.
     bool EnMarche() { return !display_.empty() && xvfb_.Attend(TProcessusTest::Duree(0)) == -1; }
     const std::string& Sortie() { return xvfb_.Sortie(); }
+    GL OpenGL() const { return gl_; }
 
 private:
+    static std::vector<std::string> Arguments(const std::string& ecran, GL gl) {
+        std::vector<std::string> a{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", ecran};
+        if (gl == GL::Sans) a.insert(a.end(), {"-extension", "GLX"});
+        return a;
+    }
+
     TProcessusTest xvfb_;
+    GL gl_;
     std::string display_;
 };

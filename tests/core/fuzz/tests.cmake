@@ -35,6 +35,8 @@ if(PIROX_CLANG AND PIROX_CLANGXX AND EXISTS "${pirox_libfuzzer}")
         BUILD_BYPRODUCTS ${fuzz_cibles}
         INSTALL_COMMAND ""
         TEST_COMMAND "")
+    # Each entry runs its full time: started among the first, it never ends a run alone.
+    math(EXPR fuzz_cout "${PIROX_FUZZ_DUREE} + 5")
     foreach(cible ${fuzz_noms})
         add_test(NAME fuzz_xml_${cible}
                  COMMAND ${CMAKE_COMMAND} -DCIBLE=${fuzz_binaire}/fuzz_xml_${cible}
@@ -42,7 +44,7 @@ if(PIROX_CLANG AND PIROX_CLANGXX AND EXISTS "${pirox_libfuzzer}")
                          -DDUREE=${PIROX_FUZZ_DUREE} -P ${fuzz_source}/lance.cmake
                  WORKING_DIRECTORY ${fuzz_binaire})
         set_tests_properties(fuzz_xml_${cible} PROPERTIES LABELS core
-                             TIMEOUT 300 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+                             TIMEOUT 300 COST ${fuzz_cout} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
     endforeach()
 else()
     message(STATUS "clang with libFuzzer not found: the object XML fuzz targets are not built")
