@@ -13,7 +13,7 @@ set(PIROX_PCH_QT <algorithm> <cmath> <cstdint> <functional> <map> <memory> <stri
 # project's own stable headers that most of them include (status codes, interfaces, the XML
 # persistence base classes). A file of the windowed program then compiles in about a quarter less
 # processor time; a change to one of these headers rebuilds the precompiled header.
-option(PIROX_PCH_ETENDU "Precompile the project's widely included headers with Qt's" OFF)
+option(PIROX_PCH_ETENDU "Precompile the project's widely included headers with Qt's" ON)
 set(PIROX_PCH_PIROX)
 if(PIROX_PCH_ETENDU)
     list(APPEND PIROX_PCH_QT <array> <atomic> <istream> <optional> <sstream> <stdexcept> <string_view>
