@@ -50,7 +50,10 @@ void TInstrumentSerieSimule::Servir() {
             recu.erase(0, fin + 1);
             if (requete == "IDN?" && !muet_) {
                 const std::string reponse = "PIROX-" + genre_ + "\r";
-                if (write(maitre_, reponse.data(), reponse.size()) == static_cast<ssize_t>(reponse.size())) ++reponses_;
+                // Counted before it is sent: the driver may read the answer and its caller look at
+                // the count before this thread runs again.
+                ++reponses_;
+                if (write(maitre_, reponse.data(), reponse.size()) != static_cast<ssize_t>(reponse.size())) --reponses_;
             }
         }
         if (recu.size() > 1024) recu.clear();
