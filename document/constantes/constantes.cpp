@@ -19,40 +19,45 @@ namespace {
 
 const std::string kGuidNul = "{00000000-0000-0000-0000-000000000000}";
 
-std::string Majuscules(const std::string& s) {
-    std::string r = s;
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
+// Letter case ignored, as the names of formulas: ASCII letters, and the accented and Greek ones
+// through their own case pairs. Compared code point by code point, without copies: lists of
+// constants are searched by name on every addition.
+char32_t LettrePliee(const std::string& s, size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp = c;
+    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+        cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+        i += 2;
+    } else {
+        ++i;
+    }
+    if (cp >= 'a' && cp <= 'z')
+        cp -= 32;
+    else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)
+        cp -= 0x20; // Latin-1 letters
+    else if (cp >= 0x3B1 && cp <= 0x3C9 && cp != 0x3C2)
+        cp -= 0x20; // Greek letters
+    return cp;
 }
 
-// Letter case ignored, as the names of formulas: ASCII letters, and the accented and Greek ones
-// through their own case pairs.
+bool MemeTexteASCII(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 bool MemeNom(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
-    if (Majuscules(a) == Majuscules(b)) return true;
-    auto plie = [](const std::string& s) {
-        std::u32string r;
-        for (size_t i = 0; i < s.size();) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
-            char32_t cp = c;
-            size_t n = 1;
-            if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-                cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-                n = 2;
-            }
-            if (cp >= 'a' && cp <= 'z')
-                cp -= 32;
-            else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)
-                cp -= 0x20; // Latin-1 letters
-            else if (cp >= 0x3B1 && cp <= 0x3C9 && cp != 0x3C2)
-                cp -= 0x20; // Greek letters
-            r += cp;
-            i += n;
-        }
-        return r;
-    };
-    return plie(a) == plie(b);
+    if (MemeTexteASCII(a, b)) return true;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (LettrePliee(a, i) != LettrePliee(b, j)) return false;
+    return i == a.size() && j == b.size();
 }
 
 std::vector<std::string> Lignes(const std::string& texte) { return LignesTexte(texte); }
@@ -240,7 +245,7 @@ HRESULT TConstantes::IndexParIDF(const std::string& idf, int32_t* out) noexcept 
     return SafeCall([&] {
         *out = -1;
         for (size_t i = 0; i < fListeIDFConstante.size() && i < fListeNomConstante.size(); ++i)
-            if (Majuscules(fListeIDFConstante[i]) == Majuscules(idf)) {
+            if (MemeTexteASCII(fListeIDFConstante[i], idf)) {
                 *out = static_cast<int32_t>(i);
                 return;
             }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -68,6 +69,37 @@ TEST_F(Constantes, NomsSansCasseEtNotification) {
     EXPECT_TRUE(std::isnan(Valeur("h")));
     OleCheck(c->IndexConstante("h", &i));
     EXPECT_EQ(i, -1);
+}
+
+TEST_F(Constantes, NomsComparesSansCasseLettreParLettre) {
+    struct Cas {
+        const char* enregistre;
+        const char* cherche;
+        bool trouve;
+    } const cas[] = {
+        {"Vitesse", "vITESSE", true},     {"Électron", "éLECTRON", true}, {"ÀÉÈÙ", "àéèù", true},
+        {"Δt", "δT", true},               {"ΩΣ", "ωσ", true},             {"Σ", "ς", false}, // final sigma stays apart
+        {"×", "÷", false},                {"ab", "ac", false},            {"a", "ä", false},
+        {"é1", "è1", false},              {"FC_10", "FC_1", false},       {"µ", "µ", true},
+    };
+    for (const auto& k : cas) {
+        OleCheck(c->Vider());
+        OleCheck(c->AjouteConstante(k.enregistre, 1));
+        int32_t i = -2;
+        OleCheck(c->IndexConstante(k.cherche, &i));
+        EXPECT_EQ(i, k.trouve ? 0 : -1) << k.enregistre << " / " << k.cherche;
+        OleCheck(c->AjouteConstante(k.cherche, 2));
+        EXPECT_EQ(Nb(), k.trouve ? 1 : 2) << k.enregistre << " / " << k.cherche;
+    }
+    // Identifiers match whatever the case of their hexadecimal digits.
+    OleCheck(c->Vider());
+    OleCheck(c->AjouteConstante("x", 1));
+    std::string idf = Texte(&IConstantes::Get_IDF, 0);
+    for (char& ch : idf)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    int32_t i = -1;
+    OleCheck(c->IndexParIDF(idf, &i));
+    EXPECT_EQ(i, 0);
 }
 
 TEST_F(Constantes, ValeursAvecUnitesEtIdentifiants) {
