@@ -19,9 +19,15 @@ const char* const kMessageSourd = "Le boîtier Kalto-Q7 ne répond pas";
 // without running the default two minutes of simulated polls per step.
 constexpr uint64_t kBorneSourdMs = 3000;
 
-int gLecturesAvantEchap = -1;
+// Escape is pressed once, at the first check after that many points were recorded: the command
+// exchanges of the preparation check it too, so a count of checks would be spent before the
+// first reading.
+int gPointsAvantEchap = -1;
+int gPointsVus = 0;
 bool EchapApresLectures() {
-    return gLecturesAvantEchap >= 0 && --gLecturesAvantEchap < 0;
+    if (gPointsAvantEchap < 0 || gPointsVus < gPointsAvantEchap) return false;
+    gPointsAvantEchap = -1;
+    return true;
 }
 
 bool FauteDuFlux(TGenreFauteQ7 g) {
@@ -58,7 +64,7 @@ public:
         PiroxSetEscapeHook(&EchapApresLectures);
     }
     void TearDown() override {
-        gLecturesAvantEchap = -1;
+        gPointsAvantEchap = -1;
         DefinirBorneCommandes(0);
         BancQ7Reel::TearDown();
     }
@@ -86,9 +92,19 @@ public:
                  b.Parametre(0b11, TC_XY, false, 0, 0);
                  OleCheck(b.acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
                  OleCheck(b.acquisition->Set_DureeEchantillonnage(1000.0));
-                 gLecturesAvantEchap = 40;
+                 gPointsVus = 0;
+                 gPointsAvantEchap = 40;
+                 b.rappel->Reaction = [](int32_t type) {
+                     if (type == 17) ++gPointsVus;
+                 };
                  const std::string r = Echec(b.manager->StartEvenementiel(0, 1, 0.0));
-                 gLecturesAvantEchap = -1;
+                 b.rappel->Reaction = nullptr;
+                 const bool arrete = gPointsAvantEchap < 0;
+                 gPointsAvantEchap = -1;
+                 // A run that goes on records at most a few points past the key.
+                 if (r.empty() && arrete) {
+                     EXPECT_LE(b.PointsDe(1), 45);
+                 }
                  return r;
              },
              [](PannesQ7& b) { return b.PointsDe(1); }, -1, 0.1},
