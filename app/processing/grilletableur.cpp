@@ -57,6 +57,22 @@ private:
 };
 
 namespace {
+// The two patterns that find a column's name in a formula, whole or indexed, compiled once per name:
+// the formula field asks for them at each move of the current cell.
+struct TMotifsNom {
+    QRegularExpression colonneEntiere, indexee;
+};
+const TMotifsNom& MotifsNom(const QString& nom) {
+    static QHash<QString, TMotifsNom> motifs;
+    if (const auto it = motifs.constFind(nom); it != motifs.constEnd()) return *it;
+    if (motifs.size() >= 1024) motifs.clear();
+    const QString n = QRegularExpression::escape(nom);
+    return *motifs.insert(
+        nom, {QRegularExpression(
+                  QStringLiteral("(?i)(?x)(?s)(?m)([-=+*/()]\\s*)(%1)(\\s*([-+*/()]|\\Z))").arg(n)),
+              QRegularExpression(
+                  QStringLiteral("(?i)(?x)(?s)(?m)([-=+/*()]\\s*)(%1\\[(.+?)\\])(\\s*([-+*/()]|\\Z))").arg(n))});
+}
 
 // The raster engine hands a fill of more than about a hundred spans (a line is one span a pixel) to
 // its thread pool, which costs more than the fill itself on a busy machine: long lines and tall
@@ -489,11 +505,9 @@ void TGrilleTableur::RaffraichirIllumination(int colonne, int ligne) {
     for (int c = 0; c < FModele->columnCount(); ++c) {
         const QString nom = QString::fromStdString(OnGetTexteInsertionFormuleEvent(c)).trimmed();
         if (nom.isEmpty()) continue;
-        const QString n = QRegularExpression::escape(nom);
-        const QRegularExpression colonneEntiere(
-            QStringLiteral("(?i)(?x)(?s)(?m)([-=+*/()]\\s*)(%1)(\\s*([-+*/()]|\\Z))").arg(n));
-        const QRegularExpression indexee(
-            QStringLiteral("(?i)(?x)(?s)(?m)([-=+/*()]\\s*)(%1\\[(.+?)\\])(\\s*([-+*/()]|\\Z))").arg(n));
+        const TMotifsNom motifs = MotifsNom(nom);
+        const QRegularExpression& colonneEntiere = motifs.colonneEntiere;
+        const QRegularExpression& indexee = motifs.indexee;
         for (QRegularExpressionMatch m = colonneEntiere.match(travail); m.hasMatch();
              m = colonneEntiere.match(travail)) {
             fListeIllumination.push_back({m.captured(2).toStdString(), c, ligne, kCouleurs[couleur++ % 6]});
@@ -501,7 +515,8 @@ void TGrilleTableur::RaffraichirIllumination(int colonne, int ligne) {
         }
         for (QRegularExpressionMatch m = indexee.match(travail); m.hasMatch(); m = indexee.match(travail)) {
             QString interieur = m.captured(3);
-            interieur.remove(QRegularExpression(QStringLiteral("\\s")));
+            static const QRegularExpression blancs(QStringLiteral("\\s"));
+            interieur.remove(blancs);
             const QString debut = interieur.left(2).toLower();
             bool ok = false;
             int r = -1;

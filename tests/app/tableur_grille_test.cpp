@@ -121,6 +121,41 @@ TEST_F(TableurGrille, ReferencesEncadreesDeLeurCouleur) {
     EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {0, 0, 0, 0, 0, 0}));
 }
 
+// Formulas typed one after the other, each name's patterns reused from one formula to the next: the
+// frames follow each text, whatever the case of the names and the blanks around them.
+TEST_F(TableurGrille, ReferencesSuccessivesEncadrees) {
+    auto w = Courbe("W", {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0});
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(w));
+    g->SetCourante(2, 3);
+    Touche(g, Qt::Key_Equal, Qt::NoModifier, "=");
+    ASSERT_NE(Editeur(), nullptr);
+    struct Cas {
+        const char* formule;
+        std::vector<std::pair<int, int>> cadres; // column, row
+    };
+    const Cas cas[] = {
+        {"=U*2", {{0, 3}}},
+        {"=w[n-1]+u", {{0, 3}, {1, 2}}},
+        {"= W[ 2 ] * ( U )", {{0, 3}, {1, 1}}},
+        {"=W [2]", {}},
+        {"=UW+2", {}},
+        {"=U[i+1]-W[n - 3]", {{0, 4}, {1, 0}}},
+        {"=U*2", {{0, 3}}},
+        {"12", {}},
+    };
+    for (int passe = 0; passe < 2; ++passe)
+        for (const Cas& c : cas) {
+            Editeur()->setText(c.formule);
+            emit Editeur()->textEdited(Editeur()->text());
+            std::vector<std::pair<int, int>> vus;
+            for (const auto& i : g->Illuminations())
+                vus.emplace_back(i.Colonne, i.Ligne);
+            std::sort(vus.begin(), vus.end());
+            EXPECT_EQ(vus, c.cadres) << c.formule << " (passe " << passe << ")";
+        }
+    Touche(Editeur(), Qt::Key_Escape);
+}
+
 TEST_F(TableurGrille, CoinEtireUneSerie) {
     fiche->ModifierUneData(0, 0, true, "1");
     fiche->ModifierUneData(0, 1, true, "2");
