@@ -547,9 +547,7 @@ struct TableurChaine {
                 g.SetCourante(k, 0);
                 fiche->Copier(fiche->SelectionCommande());
                 g.SelectionneColonne(k);
-                const TSelectionTableur s = fiche->SelectionCommande();
-                fiche->CollerFormules(s, false);
-                fiche->CollerValeurs(s, false);
+                fiche->Coller(fiche->SelectionCommande(), false);
             } else {
                 g.SelectionneColonne(k);
                 fiche->bsSkinEditFormule->setText(Formule(k));

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -171,10 +172,7 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     g.OnDemandeCouper = [this] { GererMenu("Couper"); };
     g.OnDemandeColler = [this] { GererMenu("Coller"); };
     g.OnDemandeCollerValeurEtFormule = [this](const TSelectionTableur& s, bool force) {
-        Action([&] {
-            CollerFormules(s, force);
-            CollerValeurs(s, force);
-        });
+        Action([&] { Coller(s, force); });
     };
     g.OnGetTexteInsertionFormuleEvent = [this](int c) {
         const std::string nom = FournirNomCourbe(c);
@@ -409,7 +407,17 @@ std::string TFicheTableur::TexteCellule(int colonne, int index) {
         OleCheck(c.Variable->Get_Valeur(index, &v));
     }
     const int32_t precision = c.Precision;
-    return TexteValeurTableur(v, precision, FAffichageUnite && !std::isnan(v), c.Unite);
+    return TexteValeur(v, precision, FAffichageUnite && !std::isnan(v), c.Unite);
+}
+
+std::string TFicheTableur::TexteValeur(double valeur, int32_t precision, bool avecUnite, const std::string& unite) {
+    if (!FGardeTextes || std::isnan(valeur)) return TexteValeurTableur(valeur, precision, avecUnite, unite);
+    std::vector<TTexteValeur>& textes = FTextesValeurs[std::bit_cast<uint64_t>(valeur)];
+    for (const TTexteValeur& t : textes)
+        if (t.Precision == precision && t.AvecUnite == avecUnite && t.Unite == unite) return t.Texte;
+    std::string texte = TexteValeurTableur(valeur, precision, avecUnite, unite);
+    textes.push_back({precision, avecUnite, unite, texte});
+    return texte;
 }
 
 std::string TFicheTableur::ValeurCaseEnEdition(int colonne, int index, bool avecUnite) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -81,6 +82,8 @@ public:
     void Couper(const TSelectionTableur& s);
     void CollerFormules(const TSelectionTableur& s, bool forceHauteur);
     void CollerValeurs(const TSelectionTableur& s, bool forceHauteur);
+    // "Coller": the remembered formulas, then the clipboard's values, as one command.
+    void Coller(const TSelectionTableur& s, bool forceHauteur);
     // A curve of the curve list dropped at a column.
     // A dragged curve's or constant's name inserted at the caret of the grid's cell editor.
     void DeposeNomSurEditeur(QLineEdit* editeur, const QMimeData* donnees);
@@ -139,6 +142,16 @@ private:
     // Columns open while the grid paints.
     std::vector<TColonne> FCache;
     bool FPeinture = false;
+    // Texts of values formatted during one command that refreshes the grid more than once, found
+    // again by value, digits and unit: the settings behind them do not change within the command.
+    struct TTexteValeur {
+        int32_t Precision;
+        bool AvecUnite;
+        std::string Unite, Texte;
+    };
+    std::unordered_map<uint64_t, std::vector<TTexteValeur>> FTextesValeurs;
+    bool FGardeTextes = false;
+    std::string TexteValeur(double valeur, int32_t precision, bool avecUnite, const std::string& unite);
 };
 
 // Registers the spreadsheet with the work plan and its two helper windows with the registry.

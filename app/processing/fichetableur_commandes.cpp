@@ -107,6 +107,20 @@ void TFicheTableur::CollerValeurs(const TSelectionTableur& s, bool forceHauteur)
     Rafraichir();
 }
 
+void TFicheTableur::Coller(const TSelectionTableur& s, bool forceHauteur) {
+    // Both refreshes show mostly the same values: the second finds their texts formatted.
+    struct TGarde {
+        TFicheTableur& f;
+        explicit TGarde(TFicheTableur& f) : f(f) { f.FGardeTextes = true; }
+        ~TGarde() {
+            f.FGardeTextes = false;
+            f.FTextesValeurs.clear();
+        }
+    } garde(*this);
+    CollerFormules(s, forceHauteur);
+    CollerValeurs(s, forceHauteur);
+}
+
 void TFicheTableur::GererMenu(const std::string& commande) {
     Action([&] {
         const std::string c = commande;
@@ -195,8 +209,7 @@ void TFicheTableur::GererMenu(const std::string& commande) {
         } else if (est({"Couper"})) {
             Couper(s);
         } else if (est({"Coller"})) {
-            CollerFormules(s, false);
-            CollerValeurs(s, false);
+            Coller(s, false);
         } else if (est({"Coller les valeurs"})) {
             CollerValeurs(s, false);
         } else if (est({"3.48", "Fx"})) {

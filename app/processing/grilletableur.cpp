@@ -504,7 +504,8 @@ void TGrilleTableur::RaffraichirIllumination(int colonne, int ligne) {
     };
     for (int c = 0; c < FModele->columnCount(); ++c) {
         const QString nom = QString::fromStdString(OnGetTexteInsertionFormuleEvent(c)).trimmed();
-        if (nom.isEmpty()) continue;
+        // Both patterns match the name itself, case aside: a formula without it needs neither.
+        if (nom.isEmpty() || !travail.contains(nom, Qt::CaseInsensitive)) continue;
         const TMotifsNom motifs = MotifsNom(nom);
         const QRegularExpression& colonneEntiere = motifs.colonneEntiere;
         const QRegularExpression& indexee = motifs.indexee;

@@ -87,6 +87,85 @@ TEST_F(TableurCommandes, CollageRefuseSansRienChanger) {
     EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {8, 1.5, 10, 40}));
 }
 
+// "Coller" refreshes the grid after the formulas and again after the values: whatever changed in
+// between (the values pasted, a column's digits or unit, the values of the formula's source), the
+// second refresh fits the columns to the final texts, so that a further refresh changes no width;
+// the cells, formulas and messages are those of the two pastes run one after the other.
+TEST_F(TableurCommandes, CollerAjusteLesColonnesAuxTextesFinaux) {
+    struct Cas {
+        const char* nom;
+        const char* pressePapier; // replaces the copied text when given
+        std::function<void()> entreDeux;
+    };
+    const Cas cas[] = {
+        {"texte copie", nullptr, nullptr},
+        {"autres valeurs", "123456,789\r\n-0,000123456", nullptr},
+        {"chiffres", nullptr,
+         [this] {
+             ComPtr<ICourbe1D> y;
+             OleCheck(CourbeColonne(2)->Get_Y(y.Put()));
+             OleCheck(y->Set_PrecisionPourTableur(9));
+         }},
+        {"unite", nullptr,
+         [this] {
+             ComPtr<ICourbe1D> y;
+             OleCheck(CourbeColonne(2)->Get_Y(y.Put()));
+             OleCheck(y->Set_Unite(kVolt));
+         }},
+        {"source", nullptr,
+         [this] {
+             ComPtr<ICourbe1D> y;
+             OleCheck(a->Get_Y(y.Put()));
+             OleCheck(y->Set_Valeur(1234567.125, 1));
+         }},
+    };
+    int n = 0;
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        auto c = Courbe("C" + std::to_string(n++), {0, 1, 2, 3}, {0, 0, 0, 0});
+        fiche->SetListeCourbe(Y(a) + "\r\n" + Y(b) + "\r\n" + Y(c));
+        fiche->ModifierUneData(2, 0, true, "=A*2");
+        // The first cell alone, as a click makes it (the column selected before is let go).
+        g->SetCourante(0, 0);
+        g->SetCourante(2, 0);
+        fiche->GererMenu("Copier");
+        if (k.pressePapier) QGuiApplication::clipboard()->setText(k.pressePapier);
+        g->SelectionneColonne(2);
+        bool fait = false;
+        callback->Reaction = [&](const TAvertissement& m) {
+            if (m.Type != 4 || fait || !k.entreDeux) return;
+            fait = true;
+            k.entreDeux();
+        };
+        // Narrow columns: the command alone sets the widths checked below.
+        for (int col = 0; col < 4; ++col)
+            g->setColumnWidth(col, 10);
+        Vide();
+        fiche->GererMenu("Coller");
+        callback->Reaction = {};
+        EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+        EXPECT_EQ(fait, k.entreDeux != nullptr);
+        // One message 4, after the values (then whatever the change in between sent).
+        ASSERT_FALSE(Types().empty());
+        EXPECT_EQ(Types().front(), 4);
+        if (!k.entreDeux) EXPECT_EQ(Types().size(), 1u);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(Formule(Y(c), r), "A*2") << r;
+        EXPECT_TRUE(MemeValeurs(ValeursColonne(2), {3, 4.5, NAN, 8}));
+        std::vector<int> largeurs;
+        for (int col = 0; col < 4; ++col)
+            largeurs.push_back(g->columnWidth(col));
+        fiche->Rafraichir();
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(g->columnWidth(col), largeurs[static_cast<size_t>(col)]) << col;
+        // The texts shown are those of a fresh formatting.
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(g->Modele().data(g->Modele().index(r, 2), Qt::DisplayRole).toString().toStdString(),
+                      fiche->TexteCellule(2, r))
+                << r;
+    }
+}
+
 TEST_F(TableurCommandes, SupprimerLignesAvecLesAbscisses) {
     // Only the ordinate of A is shown; "Yes" removes its abscissa's rows too.
     fiche->SetListeCourbe(Y(a));

@@ -125,8 +125,9 @@ TEST_F(TableurGrille, ReferencesEncadreesDeLeurCouleur) {
 // frames follow each text, whatever the case of the names and the blanks around them.
 TEST_F(TableurGrille, ReferencesSuccessivesEncadrees) {
     auto w = Courbe("W", {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0});
-    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(w));
-    g->SetCourante(2, 3);
+    auto s = Courbe("Σk", {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0});
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(w) + "\r\n" + Y(s));
+    g->SetCourante(3, 3);
     Touche(g, Qt::Key_Equal, Qt::NoModifier, "=");
     ASSERT_NE(Editeur(), nullptr);
     struct Cas {
@@ -141,6 +142,8 @@ TEST_F(TableurGrille, ReferencesSuccessivesEncadrees) {
         {"=UW+2", {}},
         {"=U[i+1]-W[n - 3]", {{0, 4}, {1, 0}}},
         {"=U*2", {{0, 3}}},
+        {"=σK*2+ΣK[1]", {{2, 0}, {2, 3}}},
+        {"=Σ", {}},
         {"12", {}},
     };
     for (int passe = 0; passe < 2; ++passe)
