@@ -18,6 +18,7 @@
 #include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/configurations.h"
+#include "core/program/finthreads.h"
 #include "core/program/gestionmanager.h"
 #include "core/program/instanceunique.h"
 #include "core/program/nomsprocessus.h"
@@ -29,6 +30,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -121,6 +123,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, so that at exit it runs after Qt's own clean-up has stopped its threads (the desktop
+    // bus thread ends after main) and before Qt Core releases the key that frees their data.
+    AttendThreadsALaSortie(std::chrono::seconds(1));
     allocateur::RegleGrandsTableaux();
     // Qt takes its own options (-platform, -style...) out of argv first.
     TApplicationPirox app(argc, argv);
