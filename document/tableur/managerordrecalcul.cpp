@@ -181,8 +181,11 @@ TCourbeOrdreCalcul& TManagerOrdreCalcul::Courbe(const std::string& idf) {
 }
 
 TCourbeOrdreCalcul* TManagerOrdreCalcul::CourbeExistante(const std::string& idf) const {
+    // Runs of rows ask for the same column again and again: its text, byte for byte, is enough.
+    if (FDerniereCourbe && FDerniereCourbe->idf == idf) return FDerniereCourbe;
     auto it = FIndexCourbe.find(std::string_view(idf));
-    return it == FIndexCourbe.end() ? nullptr : FCourbes[it->second].get();
+    if (it == FIndexCourbe.end()) return nullptr;
+    return FDerniereCourbe = FCourbes[it->second].get();
 }
 
 const std::string* TManagerOrdreCalcul::Interne(const std::string& formule) {

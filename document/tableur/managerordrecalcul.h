@@ -266,7 +266,8 @@ private:
     // The last list read, looked up first (a column filled down reads the same list at every row).
     const std::string* FDernierTexteLu = nullptr;
     const TLiens* FDerniersLiens = nullptr;
-    TCourbeOrdreCalcul* FDerniereCourbe = nullptr;
+    // The column found last (columns live until Clear, which forgets it).
+    mutable TCourbeOrdreCalcul* FDerniereCourbe = nullptr;
     const std::string* FDerniereFormule = nullptr;
     TManagerDesMoteurDeCalCul FManagerDesMoteurDeCalCul;
 };

@@ -6,6 +6,7 @@
 #include "tests/document/tableur_aide.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -144,6 +145,37 @@ TEST_F(OrdreCalculTest, UneChaineDeLignesCalculeeUneFoisDansLOrdre) {
     Place(col["C"], 0, "h", Ref("A", 'A', 3));
     ordre->CalculTout(courbes.Get());
     EXPECT_EQ(j->Appels, (std::vector<std::string>{"f2@2", "f3@3", "h@0", "g@0"}));
+}
+
+// A column is found by its text whatever its case, the one asked last as any other; after Clear
+// none is found until placed again.
+TEST_F(OrdreCalculTest, ColonneRetrouveeSansCasseEtOublieeParClear) {
+    Place(col["A"], 0, "f", "");
+    Place(col["B"], 0, "g", "");
+    auto minuscules = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    TCourbeOrdreCalcul* a = ordre->CourbeExistante(col["A"]);
+    TCourbeOrdreCalcul* b = ordre->CourbeExistante(col["B"]);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    const std::pair<std::string, TCourbeOrdreCalcul*> cas[] = {
+        {col["A"], a}, {col["A"], a}, {minuscules(col["A"]), a}, {col["B"], b}, {minuscules(col["B"]), b},
+        {col["C"], nullptr}, {col["A"], a}, {col["A"] + " ", nullptr}, {col["B"], b},
+    };
+    for (const auto& [texte, attendue] : cas)
+        EXPECT_EQ(ordre->CourbeExistante(texte), attendue) << texte;
+    ordre->Clear();
+    EXPECT_EQ(ordre->CourbeExistante(col["B"]), nullptr);
+    EXPECT_EQ(ordre->CourbeExistante(col["A"]), nullptr);
+    Place(col["B"], 1, "g", "");
+    TCourbeOrdreCalcul* b2 = ordre->CourbeExistante(col["B"]);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_NE(b2->CelluleExistante(1), nullptr);
+    EXPECT_EQ(ordre->NbCourbes(), 1);
+    EXPECT_EQ(ordre->CourbeExistante(col["A"]), nullptr);
 }
 
 // Two columns reading each other row after row: no cycle, each cell computed once after what it
