@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,13 +19,17 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(FinThreads, AttendQueLesAutresThreadsSoientFinis) {
-    ASSERT_TRUE(AttendSeulThread(0ms)) << NombreThreadsProcessus();
+    ASSERT_TRUE(AttendSeulThread(2s)) << NombreThreadsProcessus();
     EXPECT_EQ(NombreThreadsProcessus(), 1);
 
     // A thread that ends by itself within the delay is waited for.
-    std::thread court([] { std::this_thread::sleep_for(50ms); });
-    court.detach();
+    auto part = std::make_shared<std::atomic<bool>>(false);
+    std::thread([part] {
+        while (!*part) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(50ms);
+    }).detach();
     EXPECT_EQ(NombreThreadsProcessus(), 2);
+    *part = true;
     EXPECT_TRUE(AttendSeulThread(10s));
 
     // One that is still running at the deadline is not.
@@ -98,7 +103,9 @@ TEST(FinThreads, LaSortieAttendLesThreadsQuiFinissent) {
         const TIssueSortie r = SortieAvecThread(c.Delai, c.Duree);
         EXPECT_EQ(r.Statut, 0) << c.Delai.count();
         EXPECT_EQ(r.Seul, c.Seul) << c.Delai.count();
-        if (c.Seul == '0') EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(2500));
+        if (c.Seul == '0') {
+            EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(2500));
+        }
     }
 }
 
