@@ -46,6 +46,7 @@ TEST_F(InstrumentsPirox, OscilloscopeEditionDetectsTheScopeAndTransfersItsMemory
               "graphe 1\n"
               "rapport\n"
               "menu E&xécuter|Acquisition des entrées\n"
+              "attends menus 60\n"
               "attends courbes 4 60\n"
               "rapport\n"
               "quitte\n",
