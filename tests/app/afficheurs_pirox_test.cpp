@@ -25,19 +25,15 @@ class AfficheursPirox : public TProgrammeScripte {};
 
 TEST_F(AfficheursPirox, LinkedToInputZeroSavedAndReadBack) {
     const std::string doc = tmp / "afficheurs.pirox";
-    const std::string mesure = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = mesure.find("courbe 0 200 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 13, mesure.find('\n', c) - c - 13);
-    ASSERT_FALSE(nom.empty());
-
-    const std::string avant = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\n"
+    const std::string& nom = kCourbeEntree0;
+    const std::string avant = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\n"
                                     "menu Fenêtres|Afficheurs\nmenu Outils|Mesures Automatiques\n"
                                     "afficheur 1 " +
                                     nom + "\nmesure 1 " + nom +
                                     "\npoints 1000\nacquisition\nafficheurs\nmesures\nextremes 0\n"
                                     "enregistre " +
                                     doc + "\nquitte\n");
+    ASSERT_NE(avant.find("courbe 0 200 " + nom + "\n"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("refusé"), std::string::npos) << avant;
     EXPECT_EQ(avant.find(": absent"), std::string::npos) << avant;
     EXPECT_EQ(avant.find(": désactivé"), std::string::npos) << avant;

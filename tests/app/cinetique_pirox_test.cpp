@@ -24,16 +24,14 @@ TEST_F(CinetiquePirox, CinetiqueDUnDocumentOuverteDuMenu) {
     // The surface comes from the program itself: the spectrogram of a recorded sine, kept with its
     // curve; it is then given the class of a recorded absorbance kinetics, as a spectrometry run
     // would write it.
-    const std::string mesure = Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = mesure.find("courbe 0 1000 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 14, mesure.find('\n', c) - c - 14);
-    ASSERT_FALSE(nom.empty());
+    const std::string& nom = kCourbeEntree0;
     const std::string source = tmp / "source.pirox";
     const std::string spectro =
-        LanceOpenGL("entrees 0\npoints 1000\nte 1 ms\nacquisition\nmenu Traitements|Calculs spécifiques|FFT 3D\n"
+        LanceOpenGL("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
+                    "menu Traitements|Calculs spécifiques|FFT 3D\n"
                     "spectro depose " + nom + "\nspectro\nenregistre " + source + "\nquitte\n",
                     std::chrono::seconds(180));
+    ASSERT_NE(spectro.find("courbe 0 1000 " + nom + "\n"), std::string::npos) << spectro;
     ASSERT_EQ(DerniereLigne(spectro, "spectro ").rfind("spectro visible | taille 64 | fenetres 117 | frequences 32", 0), 0u)
         << spectro;
     std::string texte;

@@ -22,38 +22,31 @@ class FFTPirox : public TProgrammeScripte {};
 
 TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
     const std::string doc = tmp / "fourier.pirox";
-    const std::string avant = Lance(
-        "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
-        "menu Traitements|Calculs spécifiques|Analyse de Fourier\n"
-        "fft\nquitte\n",
-        kDelai);
-    const size_t c = avant.find("courbe 0 1000 ");
-    ASSERT_NE(c, std::string::npos) << avant;
-    const std::string nom = avant.substr(c + 14, avant.find('\n', c) - c - 14);
-    ASSERT_FALSE(nom.empty());
-    EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
-    EXPECT_EQ(DerniereLigne(avant, "fft ").rfind("fft visible | source - | resultat - 0", 0), 0u) << avant;
-
+    const std::string& nom = kCourbeEntree0;
     const std::string rapport = Lance(
-        "entrees 0\npoints 1000\nte 1 ms\nacquisition\n"
-        "menu Traitements|Calculs spécifiques|Analyse de Fourier\n"
+        "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
+        "menu Traitements|Calculs spécifiques|Analyse de Fourier\nfft\n"
         "depose 32 " + nom + "\ncalcul 32\nfft\n"
         "controle bsSkinGroupBoxAvance 1\ncontrole CaseRecalcul 1\n"
         "points 2000\nacquisition\nfft\n"
         "enregistre " + doc + "\nquitte\n",
         kDelai);
+    ASSERT_NE(rapport.find("courbe 0 1000 " + nom + "\n"), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find("menu "), std::string::npos) << rapport;
     EXPECT_EQ(rapport.find("refusé"), std::string::npos) << rapport;
     EXPECT_EQ(rapport.find("absent"), std::string::npos) << rapport;
     const std::vector<std::string> lignes = LignesDebutant(rapport, "fft ");
-    ASSERT_EQ(lignes.size(), 2u) << rapport;
-    const std::string& apresCalcul = lignes[0];
+    ASSERT_EQ(lignes.size(), 3u) << rapport;
+    // Opened from the menu, the window is empty until a curve is dropped on it.
+    EXPECT_EQ(lignes[0].rfind("fft visible | source - | resultat - 0", 0), 0u) << rapport;
+    const std::string& apresCalcul = lignes[1];
     EXPECT_EQ(apresCalcul.rfind("fft visible | source " + nom + " | resultat S_Amplitude", 0), 0u) << apresCalcul;
     EXPECT_EQ(apresCalcul.find("| graphe 0"), std::string::npos) << apresCalcul;
     const double pas1 = 1 / 1.024;
     EXPECT_NEAR(ValeurDeLigne(apresCalcul, "pic"), 50, pas1) << apresCalcul;
 
     // The second acquisition is twice as long: twice as many lines, the peak still on 50 Hz.
-    const std::string& suivie = lignes[1];
+    const std::string& suivie = lignes[2];
     EXPECT_NE(suivie, apresCalcul) << rapport;
     EXPECT_NEAR(ValeurDeLigne(suivie, "pic"), 50, pas1) << suivie;
     EXPECT_NE(suivie.find("| recalcul 1"), std::string::npos) << suivie;
@@ -66,12 +59,9 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
 // others; the synthesis from a curve and from series rebuild the recorded signal; on the simulated
 // Q7 box the emission controls stay hidden.
 TEST_F(FFTPirox, ChoixEtFenetresDeSynthese) {
-    const std::string mesure = Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\nquitte\n", kDelai);
-    const size_t c = mesure.find("courbe 0 1000 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 14, mesure.find('\n', c) - c - 14);
+    const std::string& nom = kCourbeEntree0;
     const std::string r = Lance(
-        "entrees 0\npoints 1000\nte 1 ms\nacquisition\n"
+        "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
         "menu Traitements|Calculs spécifiques|Synthèse harmonique\nsynthese\n"
         "controle BoutonDepuisCourbe\ndepose 37 " + nom + "\ncalcul 37\nsynthese\n"
         "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisSerieSinCos\ndepose 34 " + nom +
@@ -79,6 +69,7 @@ TEST_F(FFTPirox, ChoixEtFenetresDeSynthese) {
         "controle BoutonRetourChoixSynthese\ncontrole BoutonAmplitudePhase\nsynthese\n"
         "controle BoutonRetourChoixSynthese\ncontrole BoutonDepuisNouveauSpectre\nsynthese\nquitte\n",
         kDelai);
+    ASSERT_NE(r.find("courbe 0 1000 " + nom + "\n"), std::string::npos) << r;
     EXPECT_EQ(r.find("absent"), std::string::npos) << r;
     EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
     EXPECT_EQ(r.find("menu "), std::string::npos) << r;

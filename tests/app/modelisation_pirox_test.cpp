@@ -17,14 +17,9 @@ class ModelisationPirox : public TProgrammeScripte {};
 
 TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
     const std::string doc = tmp / "modele.pirox";
-    const std::string mesure = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = mesure.find("courbe 0 200 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 13, mesure.find('\n', c) - c - 13);
-    ASSERT_FALSE(nom.empty());
-
+    const std::string& nom = kCourbeEntree0;
     const std::string avant = Lance(
-        "entrees 0\npoints 200\nte 1 ms\nacquisition\n"
+        "entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\n"
         "menu Traitements|Modélisation\ndepose 22 " + nom + "\nmodele 12\ncalcul 22\nmodelisation\n"
         "menu Traitements|Calculs spécifiques|Equations différentielles\n"
         "controle NumericEdita 1\ncontrole NumericEditb 1\ncontrole NumericEditCoefExcitation1 2\n"
@@ -33,6 +28,7 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
         "\nmenu Traitements|Feuille de Calculs\nfeuille ligne k = 3\nfeuille ligne m = k*k+1\nfeuille calcul\n"
         "controle BoutonListeFonctions\nvaleur ListBoxFonction\ncontrole BoutonAide\n"
         "quitte\n");
+    ASSERT_NE(avant.find("courbe 0 200 " + nom + "\n"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("refusé"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("pas de fenêtre"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;

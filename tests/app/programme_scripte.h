@@ -22,6 +22,10 @@
 
 inline const std::string kPirox = std::string(CheminConstruction()) + "/bin/pirox";
 
+// The curve that "entrees 0" then "acquisition" records on the simulated box: a script names it
+// directly, and the run's own report ("courbe 0 <points> EA1") shows that it was that one.
+inline const std::string kCourbeEntree0 = "EA1";
+
 inline std::string LitFichierTest(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     std::stringstream s;

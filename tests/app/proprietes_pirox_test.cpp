@@ -12,15 +12,10 @@ using namespace std::chrono_literals;
 class ProprietesPirox : public TProgrammeScripte {};
 
 TEST_F(ProprietesPirox, CourbeRenommeeDepuisLaListeEtRelue) {
-    const std::string premier = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = premier.find("courbe 0 200 ");
-    ASSERT_NE(c, std::string::npos) << premier;
-    const std::string nom = premier.substr(c + 13, premier.find('\n', c) - c - 13);
-    ASSERT_FALSE(nom.empty());
-
+    const std::string& nom = kCourbeEntree0;
     const std::string doc = tmp / "renomme.pirox";
     const std::string avant = Lance(
-        "entrees 0\npoints 200\nte 1 ms\nacquisition\n"
+        "entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\n"
         "controle BoutonListeCourbes\n"
         "liste double-clic courbe " + nom + "\n"
         "valeur EditNomY\n"
@@ -34,6 +29,7 @@ TEST_F(ProprietesPirox, CourbeRenommeeDepuisLaListeEtRelue) {
         "controle bsSkinButtonAnnuler\n"
         "controle BoutonAnnuler\n"
         "enregistre " + doc + "\nquitte\n");
+    ASSERT_NE(avant.find("courbe 0 200 " + nom + "\n"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("absent"), std::string::npos) << avant;
     EXPECT_NE(avant.find("valeur EditNomY " + nom + "\n"), std::string::npos) << avant;
     EXPECT_NE(avant.find("courbe 0 200 Tension\n"), std::string::npos) << avant;

@@ -19,14 +19,9 @@ protected:
 };
 
 TEST_F(SpectrogrammePirox, SinusSimuleEtRelecture) {
-    const std::string mesure = Lance("entrees 0\npoints 4000\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = mesure.find("courbe 0 4000 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 14, mesure.find('\n', c) - c - 14);
-    ASSERT_FALSE(nom.empty());
-
+    const std::string& nom = kCourbeEntree0;
     const std::string doc = tmp / "spectro.pirox";
-    const std::string r = LanceMesa("entrees 0\npoints 4000\nte 1 ms\nacquisition\n"
+    const std::string r = LanceMesa("entrees 0\npoints 4000\nte 1 ms\nacquisition\nrapport\n"
                                     "menu Traitements|Calculs spécifiques|FFT 3D\nspectro\n"
                                     "spectro depose " +
                                     nom +
@@ -34,6 +29,7 @@ TEST_F(SpectrogrammePirox, SinusSimuleEtRelecture) {
                                     "controle bsSkinSpeedButton2D3D\nspectro\n"
                                     "enregistre " +
                                     doc + "\nquitte\n");
+    ASSERT_NE(r.find("courbe 0 4000 " + nom + "\n"), std::string::npos) << r;
     EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
     EXPECT_EQ(r.find("absent"), std::string::npos) << r;
     EXPECT_EQ(r.find("pas de fenêtre"), std::string::npos) << r;

@@ -18,15 +18,11 @@ class TableurPirox : public TProgrammeScripte {};
 
 TEST_F(TableurPirox, ColonneFormuleSaisieEnregistreeRelue) {
     const std::string doc = tmp / "tableur.pirox";
-    const std::string mesure = Lance("entrees 0\npoints 20\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = mesure.find("courbe 0 20 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 12, mesure.find('\n', c) - c - 12);
-    ASSERT_FALSE(nom.empty());
-
+    const std::string& nom = kCourbeEntree0;
     const std::string avant =
-        Lance("entrees 0\npoints 20\nte 1 ms\nacquisition\nmenu Traitements|Tableur\ntableur 1 0 =" + nom +
+        Lance("entrees 0\npoints 20\nte 1 ms\nacquisition\nrapport\nmenu Traitements|Tableur\ntableur 1 0 =" + nom +
               "*2+1\ntableur precision 1 3\ntableur rapport\nrapport\nenregistre " + doc + "\nquitte\n");
+    ASSERT_NE(avant.find("courbe 0 20 " + nom + "\n"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("menu "), std::string::npos) << avant;
     EXPECT_EQ(avant.find("incorrecte"), std::string::npos) << avant;
     EXPECT_NE(avant.find("tableur | visible | colonnes 1"), std::string::npos) << avant;

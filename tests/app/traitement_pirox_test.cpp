@@ -32,15 +32,11 @@ protected:
 
 TEST_F(TraitementPirox, DeriveeCalculeeEnregistreeRelue) {
     const std::string doc = tmp / "derivee.pirox";
-    // The recorded curve's name, from the report.
-    const std::string mesure = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\nquitte\n");
-    const size_t c = mesure.find("courbe 0 200 ");
-    ASSERT_NE(c, std::string::npos) << mesure;
-    const std::string nom = mesure.substr(c + 13, mesure.find('\n', c) - c - 13);
-    ASSERT_FALSE(nom.empty());
-
-    const std::string avant = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nmenu Traitements|Calculs spécifiques|Dérivée\ndepose 6 " +
+    const std::string& nom = kCourbeEntree0;
+    const std::string avant = Lance("entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\n"
+                                    "menu Traitements|Calculs spécifiques|Dérivée\ndepose 6 " +
                                     nom + "\ncalcul 6\ntraitement 6\nenregistre " + doc + "\nquitte\n");
+    ASSERT_NE(avant.find("courbe 0 200 " + nom + "\n"), std::string::npos) << avant;
     const std::string ligne = Ligne(avant, "Calcul d'une dérivée");
     ASSERT_FALSE(ligne.empty()) << avant;
     EXPECT_NE(ligne.find("| visible |"), std::string::npos) << ligne;
