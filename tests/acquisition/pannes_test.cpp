@@ -160,6 +160,9 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
                 DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
                 OleCheck(courbes->Vider());
                 OleCheck(manager->Clear());
+                // The box's log of calls is not read here: emptied for each case, it never grows to
+                // the whole table's hundreds of thousands of lines.
+                boite->EffacerJournal();
                 SortieADeuxVolts();
                 TFauteQ7 f;
                 f.Genre = genre;
