@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <QElapsedTimer>
 
@@ -95,11 +96,16 @@ protected:
     // The edition has the outputs frame.
     virtual bool AvecEmission() const { return true; }
 
-    // Pumps events until the condition holds (at most ms milliseconds).
+    // Pumps events until the condition holds (at most ms milliseconds), asleep while none is due
+    // instead of spinning: a 5 ms timer wakes the wait, so a condition set by another thread is
+    // seen as soon.
     static bool Attends(const std::function<bool()>& condition, int ms = 3000) {
         QElapsedTimer t;
         t.start();
-        while (!condition() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTimer reveil;
+        reveil.start(5);
+        while (!condition() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return condition();
     }
 
