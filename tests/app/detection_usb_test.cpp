@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,13 @@ struct TBancDetection {
     std::vector<std::string> journal;
 };
 
+// Serves the events for ms milliseconds, asleep while none is due (a 5 ms timer wakes the wait).
 void Traiter(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimer reveil;
+    reveil.start(5);
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace

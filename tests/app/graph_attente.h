@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 inline void AttendAffichage(const TImageFlicker& s) {
     const int debut = s.NombrePeintures();
@@ -13,8 +14,11 @@ inline void AttendAffichage(const TImageFlicker& s) {
     QElapsedTimer total, calme;
     total.start();
     calme.start();
+    // Asleep while no event is due, instead of spinning: the timer wakes the wait every 5 ms.
+    QTimer reveil;
+    reveil.start(5);
     while (total.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (s.NombrePeintures() != vu) {
             vu = s.NombrePeintures();
             calme.restart();

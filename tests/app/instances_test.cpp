@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -26,11 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Serves events until the condition holds, asleep while none is due (a 5 ms timer wakes the wait,
+// so that a message landing on the socket is seen as soon).
 template <class F> bool TraiteJusqua(F condition, std::chrono::milliseconds delai = 3000ms) {
     const auto limite = std::chrono::steady_clock::now() + delai;
+    QTimer reveil;
+    reveil.start(5);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limite) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -195,7 +195,8 @@ protected:
         // A window shown later (a notification served by the event loop) is handled too.
         QElapsedTimer c;
         c.start();
-        while (c.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Asleep between events: the watch timer above wakes the wait every 10 ms.
+        while (c.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         t.stop();
         return vu;
     }
