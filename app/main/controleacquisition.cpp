@@ -17,6 +17,7 @@
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/crochetsqt.h"
+#include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/managerplandetravail.h"
@@ -489,8 +490,10 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
         fini = true;
     } catch (const std::exception&) {
         // A box pulled out during the run (the run may have been stopped for it): the points already
-        // recorded stay, the message says why. Its plug event may still wait in the queue.
+        // recorded stay, the message says why. Its plug event may still wait in the queue, or in
+        // the grouping of device changes when the run noticed the silent box first.
         QCoreApplication::processEvents();
+        if (fCarte) fCarte->Detection().TraiteChangementEnAttente();
         if (fDebrancheEnCours)
             LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points "
                                       "déjà mesurés sont conservés."));

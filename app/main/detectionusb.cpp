@@ -185,6 +185,12 @@ void TDetectionUSB::ChangementDetecte() {
 
 void TDetectionUSB::SignalerChangement() { fRegroupement->start(); }
 
+void TDetectionUSB::TraiteChangementEnAttente() {
+    if (!fRegroupement || !fRegroupement->isActive()) return;
+    fRegroupement->stop();
+    ChangementPeripheriques();
+}
+
 void TDetectionUSB::LitMoniteur() {
     // One device event of a burst: read it, the enumeration tells the rest.
     if (udev_device* d = udev_monitor_receive_device(fMoniteur)) udev_device_unref(d);

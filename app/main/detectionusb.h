@@ -99,6 +99,9 @@ public:
     void DefinirSourceSimulee(std::function<std::vector<TPeripherique>()> source) { fSourceSimulee = std::move(source); }
     // Devices changed: the announcement follows once the burst is over.
     void SignalerChangement();
+    // A change signalled and not yet announced is announced now (a caller that must know the
+    // devices present at once, such as the end of a failed run).
+    void TraiteChangementEnAttente();
 
 signals:
     // On_Event as a signal: a kind plugged or unplugged.
