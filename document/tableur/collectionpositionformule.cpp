@@ -384,47 +384,32 @@ int32_t TCollectionPositionFormule::BasMontee(const std::string& idf, int32_t de
     return static_cast<int32_t>(bas);
 }
 
-void TCollectionPositionFormule::PlacerPlageDepuisLeBas(const std::string& idf, int32_t debut, int32_t fin,
-                                                        const std::string& formule,
-                                                        const std::function<void(int32_t)>& apres,
-                                                        int32_t& premier, int32_t& dernier) {
-    premier = dernier = -1;
-    OublieSuite();
-    int64_t r = fin;
+int64_t TCollectionPositionFormule::LigneAChanger(const std::string& idf, int32_t debut, int64_t r,
+                                                  const std::string& formule) const {
     while (r >= debut) {
         const int32_t ligne = static_cast<int32_t>(r);
-        const std::string* actuelle = TexteCase(idf, ligne);
-        if (actuelle ? *actuelle == formule : formule.empty()) {
-            --r;
+        int item = -1, k = -1;
+        if (RechercheCase(idf, ligne, item, k)) {
+            const TPositionFormuleItem* p = Position(item);
+            const int32_t f = p->IndexFormule;
+            const std::string* texte =
+                f >= 0 && static_cast<size_t>(f) < ListeFormule.size() ? &ListeFormule[static_cast<size_t>(f)] : nullptr;
+            if (texte ? *texte != formule : !formule.empty()) return r;
+            // Every row of the range holds the same text.
+            r = int64_t{p->ListeDebutFin.DebutFin(k)->IndexDebut} - 1;
             continue;
         }
-        PlacerFormule(idf, ligne, formule);
-        premier = ligne;
-        if (dernier < 0) dernier = ligne;
-        if (apres) apres(ligne);
-        --r;
-        // Looked up again: the receiver may have changed anything.
-        TDebutFinItem* d = nullptr;
-        TPlageFormule* p = nullptr;
-        const int32_t bas = BasMontee(idf, debut, ligne - 1, formule, d, p);
-        if (bas >= ligne) continue;
-        OublieSuite();
-        FSuite.Item = nullptr;
-        FMontee = {p, ligne};
-        // Row after row only when someone is told of each.
-        for (int32_t k = apres ? ligne - 1 : bas; k >= bas; --k) {
-            d->IndexDebut = k;
-            FMontee.Debut = k;
-            premier = k;
-            r = int64_t{k} - 1;
-            if (apres) {
-                apres(k);
-                // Any change of the spreadsheet applied the rows placed so far.
-                if (!FMontee.Plage) break;
-            }
+        if (!formule.empty()) return r;
+        // Down to the highest row above that holds something.
+        int64_t haut = int64_t{debut} - 1;
+        for (int i : ItemsDe(idf)) {
+            const TCollectionDebutFin& l = Position(i)->ListeDebutFin;
+            for (int j = 0; j < l.Count(); ++j)
+                if (l.DebutFin(j)->IndexFin < ligne) haut = std::max<int64_t>(haut, l.DebutFin(j)->IndexFin);
         }
-        OublieSuite();
+        r = haut;
     }
+    return r;
 }
 
 std::string TCollectionPositionFormule::Extraction() const {

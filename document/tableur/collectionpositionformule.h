@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #ifdef __SSE2__
@@ -114,9 +114,50 @@ public:
     // (from the last) leaves them: a row already holding the text is left alone, a refused row stops
     // there with its error. Rows below a placed one holding nothing in the column are added to its
     // range at once when no cycle can close through them. Each changed row is handed to apres once
-    // placed; premier and dernier follow the lowest and highest changed rows (-1 for none).
+    // placed (nullptr: nobody told, the rows of such a range joined in one step); premier and dernier
+    // follow the lowest and highest changed rows (-1 for none).
+    template <class FApres>
     void PlacerPlageDepuisLeBas(const std::string& idf, int32_t debut, int32_t fin, const std::string& formule,
-                                const std::function<void(int32_t)>& apres, int32_t& premier, int32_t& dernier);
+                                FApres&& apres, int32_t& premier, int32_t& dernier) {
+        constexpr bool annonce = !std::is_null_pointer_v<std::remove_cvref_t<FApres>>;
+        premier = dernier = -1;
+        OublieSuite();
+        int64_t r = fin;
+        for (;;) {
+            r = LigneAChanger(idf, debut, r, formule);
+            if (r < debut) return;
+            const int32_t ligne = static_cast<int32_t>(r);
+            PlacerFormule(idf, ligne, formule);
+            premier = ligne;
+            if (dernier < 0) dernier = ligne;
+            if constexpr (annonce) apres(ligne);
+            --r;
+            // Looked up again: the receiver may have changed anything.
+            TDebutFinItem* d = nullptr;
+            TPlageFormule* p = nullptr;
+            const int32_t bas = BasMontee(idf, debut, ligne - 1, formule, d, p);
+            if (bas >= ligne) continue;
+            CommenceMontee(*p, ligne);
+            if constexpr (annonce) {
+                // Row after row, each told once it holds the formula.
+                for (int32_t k = ligne - 1; k >= bas; --k) {
+                    d->IndexDebut = k;
+                    FMontee.Debut = k;
+                    premier = k;
+                    r = int64_t{k} - 1;
+                    apres(k);
+                    // Any change of the spreadsheet applied the rows placed so far.
+                    if (!FMontee.Plage) break;
+                }
+            } else {
+                d->IndexDebut = bas;
+                FMontee.Debut = bas;
+                premier = bas;
+                r = int64_t{bas} - 1;
+            }
+            OublieSuite();
+        }
+    }
     // The item and range holding the cell; false when none.
     bool RechercheCase(const std::string& idf, int32_t ligne, int& item, int& plage) const;
     // The item of the column and formula index; -1 when none.
@@ -179,6 +220,15 @@ private:
     // rows between holding nothing; ligne + 1 when none. Sets the ranges to lengthen.
     int32_t BasMontee(const std::string& idf, int32_t debut, int32_t ligne, const std::string& formule,
                       TDebutFinItem*& fin, TPlageFormule*& plage);
+    // The range grows upwards from its start ligne, both lists left for AppliqueMontee.
+    void CommenceMontee(TPlageFormule& plage, int32_t ligne) {
+        OublieSuite();
+        FSuite.Item = nullptr;
+        FMontee = {&plage, ligne};
+    }
+    // The highest row of debut to r whose text differs from the formula (rows sharing a range, or
+    // holding nothing for an empty text, passed over at once); below debut when none.
+    int64_t LigneAChanger(const std::string& idf, int32_t debut, int64_t r, const std::string& formule) const;
     void NoteSuite(const std::string& idf, int32_t ligne);
     // Texts compared word by word, with no library call (memcmp costs a fifth more per typed cell): the
     // blocks of a text, the last one overlapping the one before, are all compared before one test.

@@ -56,21 +56,23 @@ HRESULT TTableur::Set_FormulePlage(const std::string& idfCourbe, int32_t debut, 
                                    int32_t* dernier) noexcept {
     int32_t p = -1, d = -1;
     const HRESULT r = SafeCall([&] {
-        std::function<void(int32_t)> apres;
+        if (annonce == 0 || !FParent) {
+            ListePositionFormule.PlacerPlageDepuisLeBas(idfCourbe, debut, fin, formule, nullptr, p, d);
+            return;
+        }
         // The receiver is held once for the run; a row's message goes through the document again
         // when its receiver changed meanwhile.
         const auto* edition = dynamic_cast<const TEdition*>(FParent);
         ComPtr<ICallBackEdition> ecoute;
-        if (annonce != 0 && edition) ecoute = edition->Ecoute();
+        if (edition) ecoute = edition->Ecoute();
         const std::string vide;
-        if (annonce != 0 && FParent)
-            apres = [&](int32_t ligne) {
-                if (ligne <= debut) return;
-                if (ecoute && edition->Ecoute(ecoute.Get()))
-                    OleCheck(ecoute->Avertir(0, 0, vide, 4));
-                else
-                    OleCheck(FParent->Avertir(0, 0, vide, 4));
-            };
+        const auto apres = [&](int32_t ligne) {
+            if (ligne <= debut) return;
+            if (ecoute && edition->Ecoute(ecoute.Get()))
+                OleCheck(ecoute->Avertir(0, 0, vide, 4));
+            else
+                OleCheck(FParent->Avertir(0, 0, vide, 4));
+        };
         ListePositionFormule.PlacerPlageDepuisLeBas(idfCourbe, debut, fin, formule, apres, p, d);
     });
     if (premier) *premier = p;

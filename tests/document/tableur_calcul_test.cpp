@@ -573,6 +573,10 @@ TEST_F(TableurReel, FormuleSurUnePlageCommeCelluleParCellule) {
         {"cycle entre colonnes", {{c, 10, 10, "B*2"}}, {b, 0, 20, "C"}, true},
         {"formule fausse", {{b, 0, 3, "A"}}, {b, 0, 50, "A+*"}, true},
         {"texte vide", {{b, 0, 20, "A"}}, {b, 5, 10, ""}, false},
+        {"texte vide sur des lignes éparses", {{b, 3, 7, "A"}, {b, 30, 40, "A*2"}, {b, 100, 100, "A+1"}, {c, 50, 60, "A"}},
+         {b, 0, 200, ""}, false},
+        {"la même formule par morceaux", {{b, 0, 50, "A+1"}, {b, 51, 60, "A*2"}, {b, 61, 200, "A+1"}, {b, 230, 240, "A+1"}},
+         {b, 0, n - 1, "A+1"}, false},
     };
     struct TEtat {
         std::vector<std::string> formules;
