@@ -21,7 +21,9 @@
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 #include "shared/constantes.h"
+#include "shared/arrondie.h"
 #include "shared/moteurcalcul.h"
+#include "shared/runtime.h"
 #include "shared/safecall.h"
 #include "shared/tableur.h"
 
@@ -191,6 +193,7 @@ TFicheTableur::TFicheTableur(QWidget* parent)
         FManagerTableur->DeplaceAffichage(de, vers);
         Rafraichir();
     };
+    g.OnEmpreinteColonne = [this](int c, int haut, int fin) { return EmpreinteColonne(c, haut, fin); };
     g.OnDebutPeinture = [this] { DebutPeinture(); };
     g.OnFinPeinture = [this] { FinPeinture(); };
     FManagerTableur->OnInsertion = [this](int c) { StringGridTableur->EspaceLargeurColonne(c); };
@@ -309,6 +312,8 @@ void TFicheTableur::DebutPeinture() {
     for (int i = 0; i < FManagerTableur->LargeurMinimum(); ++i)
         FCache.push_back(Colonne(i));
     FManagerTableur->OuvreData(-1);
+    FZeroMax = -1;
+    FNonZeroMin = INFINITY;
     FPeinture = true;
 }
 
@@ -322,7 +327,10 @@ void TFicheTableur::FinPeinture() {
 void TFicheTableur::MiseAJourGrille() {
     DebutPeinture();
     try {
-        StringGridTableur->MiseAJourTotaleTableau();
+        if (FChangeesSeulement)
+            StringGridTableur->MiseAJourTableau();
+        else
+            StringGridTableur->MiseAJourTotaleTableau();
     } catch (...) {
         FinPeinture();
         throw;
@@ -408,6 +416,72 @@ std::string TFicheTableur::TexteCellule(int colonne, int index) {
     }
     const int32_t precision = c.Precision;
     return TexteValeur(v, precision, FAffichageUnite && !std::isnan(v), c.Unite);
+}
+
+namespace {
+uint64_t Melange(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+} // namespace
+
+uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
+    if (AfficheFormules()) return 0;
+    TColonne hors;
+    const bool cache = FPeinture && colonne >= 0 && static_cast<size_t>(colonne) < FCache.size();
+    if (!cache) hors = Colonne(colonne);
+    const TColonne& c = cache ? FCache[static_cast<size_t>(colonne)] : hors;
+    // The settings every value's text reads; the zero threshold, which cannot be read back, through
+    // the values it turns into 0.
+    uint64_t h = Melange(static_cast<uint64_t>(ReglagesGraphe().TypeNotation),
+                         static_cast<uint64_t>(static_cast<unsigned char>(PiroxSeparateurDecimal())));
+    h = Melange(h, std::hash<std::string>{}(MsgPlusInfinie() + '\n' + MsgMoinsInfinie()));
+    if (IArrondie* a = ArrondieGraphe()) {
+        int32_t type = 0, chiffres = 0, decimales = 0, seuilMin = 0, seuilMax = 0;
+        int16_t zero = 0;
+        OleCheck(a->RecupereParametreNotation(&type, &zero, &chiffres, &decimales, &seuilMin, &seuilMax));
+        for (const int32_t r : {type, static_cast<int32_t>(zero), chiffres, decimales, seuilMin, seuilMax})
+            h = Melange(h, static_cast<uint32_t>(r));
+        h = Melange(h, reinterpret_cast<uintptr_t>(a));
+    }
+    h = Melange(h, reinterpret_cast<uintptr_t>(ManagerUnites().Get()));
+    if (!c.Variable) return Melange(h, 1);
+    h = Melange(h, std::hash<std::string>{}(c.Entree));
+    h = Melange(h, std::hash<std::string>{}(c.Unite));
+    h = Melange(h, static_cast<uint64_t>(static_cast<uint32_t>(c.Precision)) << 2 | (c.X ? 2u : 0u) |
+                       (FAffichageUnite ? 1u : 0u));
+    int32_t n = 0;
+    const double* d = FManagerTableur->Valeurs(colonne, c.X, n);
+    if (!d) OleCheck(c.Variable->Get_NbData(&n));
+    const int dernier = std::min(fin, n);
+    h = Melange(h, static_cast<uint64_t>(std::max(dernier - haut, 0)));
+    for (int r = haut; r < dernier; ++r) {
+        double v = 0;
+        if (d)
+            v = d[r];
+        else
+            OleCheck(c.Variable->Get_Valeur(r, &v));
+        h = Melange(Melange(h, std::bit_cast<uint64_t>(v)), MontreZero(v) ? 1 : 0);
+    }
+    return h == 0 ? 1 : h;
+}
+
+bool TFicheTableur::MontreZero(double v) {
+    const double a = std::fabs(v);
+    if (a == 0 || !std::isfinite(a)) return false;
+    if (!FPeinture) FZeroMax = -1, FNonZeroMin = INFINITY;
+    if (a <= FZeroMax) return true;
+    if (a >= FNonZeroMin) return false;
+    // Every digit asked for: only a value under the threshold reads "0".
+    std::string t;
+    IArrondie* arrondie = ArrondieGraphe();
+    if (!arrondie || Failed(arrondie->Notation_AvecPrecision(a, -2, 0, &t))) return false;
+    const bool zero = t == "0";
+    if (zero)
+        FZeroMax = a;
+    else
+        FNonZeroMin = a;
+    return zero;
 }
 
 std::string TFicheTableur::TexteValeur(double valeur, int32_t precision, bool avecUnite, const std::string& unite) {
@@ -578,6 +652,12 @@ void TFicheTableur::ValiderSaisie() {
         else
             g.SetSelection(s);
     } else {
+        // Only the column and the columns computed from it change: the others keep their widths.
+        struct TGarde {
+            bool& b;
+            explicit TGarde(bool& b) : b(b) { b = true; }
+            ~TGarde() { b = false; }
+        } garde(FChangeesSeulement);
         const int c = g.FNumeroColonneSelectionne;
         int32_t n = 1;
         if (!texte.empty() && texte[0] == '=') {
@@ -621,6 +701,8 @@ void TFicheTableur::ValiderSaisie() {
         if (premier >= 0) calculer();
         Redimensionne();
         g.SelectionneColonne(c);
+        MiseAJourGrille();
+        return;
     }
     MiseAJourGrille();
 }

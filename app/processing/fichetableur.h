@@ -131,8 +131,16 @@ private:
     void AjouteCommande(const QString& texte, QWidget* barre, QMenu* menu);
     void DebutPeinture();
     void FinPeinture();
-    // The whole grid refreshed, the columns looked up once for the widths it measures.
+    // The whole grid refreshed, the columns looked up once for the widths it measures; during a
+    // command that changes some columns' values only, only the columns that changed are measured.
     void MiseAJourGrille();
+    // What a column's texts over rows [haut, fin) depend on (0 when they show formulas).
+    uint64_t EmpreinteColonne(int colonne, int haut, int fin);
+    bool FChangeesSeulement = false;
+    // Whether the rounding shows a value as 0 (its magnitude under the zero threshold). While the
+    // grid paints, the magnitudes known on either side of the threshold are kept.
+    bool MontreZero(double v);
+    double FZeroMax = -1, FNonZeroMin = 0;
     // Layout of the printed table: the pages, drawn when a painter is given.
     int MiseEnPage(QPrinter& printer, QPainter* p);
 

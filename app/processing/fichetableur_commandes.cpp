@@ -108,12 +108,13 @@ void TFicheTableur::CollerValeurs(const TSelectionTableur& s, bool forceHauteur)
 }
 
 void TFicheTableur::Coller(const TSelectionTableur& s, bool forceHauteur) {
-    // Both refreshes show mostly the same values: the second finds their texts formatted.
+    // Both refreshes show mostly the same values: the second finds their texts formatted. Only the
+    // pasted columns and the columns computed from them change.
     struct TGarde {
         TFicheTableur& f;
-        explicit TGarde(TFicheTableur& f) : f(f) { f.FGardeTextes = true; }
+        explicit TGarde(TFicheTableur& f) : f(f) { f.FGardeTextes = f.FChangeesSeulement = true; }
         ~TGarde() {
-            f.FGardeTextes = false;
+            f.FGardeTextes = f.FChangeesSeulement = false;
             f.FTextesValeurs.clear();
         }
     } garde(*this);

@@ -412,12 +412,27 @@ void TGrilleTableur::MiseAJourTotaleTableau() {
     viewport()->update();
 }
 
+void TGrilleTableur::MiseAJourTableau() {
+    FModele->ToutRafraichir();
+    AjusterLargeurColonne_Tableur(true);
+    viewport()->update();
+}
+
 namespace {
+// The font and the screen's resolution widths are measured for.
+QString CleePolice(const QWidget& w) {
+    return w.font().key() + QChar(' ') + QString::number(w.logicalDpiX());
+}
+
 TLargeursTextes& Largeurs(const QWidget& w) {
     static TLargeursTextes largeurs;
-    // The font and the screen's resolution the widths were measured for.
-    largeurs.Police(w.font().key() + QChar(' ') + QString::number(w.logicalDpiX()));
+    largeurs.Police(CleePolice(w));
     return largeurs;
+}
+
+uint64_t Melange(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
 }
 } // namespace
 
@@ -426,8 +441,24 @@ void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) 
 }
 
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
-                                           TLargeursTextes& largeurs) {
+                                           TLargeursTextes& largeurs, bool siChangee) {
     if (colonne < 0 || colonne >= FModele->columnCount()) return;
+    const std::string entete = FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+    const int haut = std::max(rowAt(0), 0);
+    const int n = std::min(FModele->rowCount(), haut + LignesVisibles() + 1);
+    uint64_t empreinte = 0;
+    if (OnEmpreinteColonne) {
+        if (const uint64_t e = OnEmpreinteColonne(colonne, haut, n); e != 0)
+            empreinte = Melange(Melange(e, std::hash<std::string>{}(entete)),
+                                std::hash<QString>{}(CleePolice(*this)));
+    }
+    if (FMesures.size() < static_cast<size_t>(FModele->columnCount()))
+        FMesures.resize(static_cast<size_t>(FModele->columnCount()));
+    TMesureColonne& m = FMesures[static_cast<size_t>(colonne)];
+    // The same texts measured again would leave a width that only grows where it is.
+    if (siChangee && agrandirSeulement && empreinte != 0 && m.Empreinte == empreinte && m.Haut == haut &&
+        m.Fin == n && m.Largeur == columnWidth(colonne))
+        return;
     int largeur = 0;
     bool texte = false;
     auto mesure = [&](const std::string& t) {
@@ -435,24 +466,24 @@ void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, 
         texte = true;
         largeur = std::max(largeur, largeurs.Largeur(fm, t));
     };
-    mesure(FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-    const int haut = std::max(rowAt(0), 0);
-    const int n = std::min(FModele->rowCount(), haut + LignesVisibles() + 1);
+    mesure(entete);
     // The cells' texts as the model gives them, without going through its variants.
     if (OnGetTexteCellule)
         for (int r = haut; r < n; ++r) mesure(OnGetTexteCellule(colonne, r));
-    if (!texte) return;
-    const int l = std::max(largeur + 5 + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6, 10);
-    if (!agrandirSeulement || l > columnWidth(colonne)) setColumnWidth(colonne, l);
+    if (texte) {
+        const int l = std::max(largeur + 5 + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6, 10);
+        if (!agrandirSeulement || l > columnWidth(colonne)) setColumnWidth(colonne, l);
+    }
+    m = {empreinte, haut, n, columnWidth(colonne)};
 }
 
-void TGrilleTableur::AjusterLargeurColonne_Tableur() {
+void TGrilleTableur::AjusterLargeurColonne_Tableur(bool changeesSeulement) {
     const int debut = std::max(columnAt(0), 0);
     const int fin = std::min(FModele->columnCount(), debut + ColonnesVisibles() + 1);
     const QFontMetrics fm(font());
     TLargeursTextes& largeurs = Largeurs(*this);
     for (int c = debut; c < fin; ++c)
-        AjusterLargeurColonne(c, true, fm, largeurs);
+        AjusterLargeurColonne(c, true, fm, largeurs, changeesSeulement);
 }
 
 void TGrilleTableur::EspaceLargeurColonne(int colonne) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     std::function<int(int)> OnHauteurColonne;
     // A column header moved (from, to), a curve dropped at a column (nullptr: the grid itself).
     std::function<void(int, int)> OnColumnMoved;
+    // What a column's texts over rows [first, end) depend on besides the font and its header, as one
+    // number (0: not known, the column is always measured).
+    std::function<uint64_t(int, int, int)> OnEmpreinteColonne;
     // Painting begins and ends (the owner keeps its columns open meanwhile).
     std::function<void()> OnDebutPeinture, OnFinPeinture;
     // Each in-place editor the grid creates (the window takes its drops).
@@ -93,8 +97,11 @@ public:
     QLineEdit* EditeurEnPlace() const;
 
     void MiseAJourTotaleTableau();
+    // As the total refresh, the widths measuring only the columns whose texts, rows shown or width
+    // changed since they were last measured: for commands that change some columns' values only.
+    void MiseAJourTableau();
     void AjusterLargeurColonne(int colonne, bool agrandirSeulement);
-    void AjusterLargeurColonne_Tableur();
+    void AjusterLargeurColonne_Tableur(bool changeesSeulement = false);
     void EspaceLargeurColonne(int colonne);
     void RetasseLargeurColonne(int colonne);
     void MAJ_Text_SkinEditFormule(int colonne = -1, int ligne = -1);
@@ -139,7 +146,7 @@ private:
     bool InsereReference(int colonne, int ligne);
     bool CoinProche(const QPoint& p, const QModelIndex& index) const;
     void AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
-                               TLargeursTextes& largeurs);
+                               TLargeursTextes& largeurs, bool siChangee = false);
     // The grid lines, drawn by the grid while the view's own grid style is Qt::NoPen.
     void TraceQuadrillage(const QRegion& region);
     void EditionFormuleChangee(const QString& t);
@@ -157,4 +164,11 @@ private:
     // The cell being edited (in place or from the formula field).
     int FColEdition = -1, FLigneEdition = -1;
     bool FChampAvaitFocus = false;
+    // Each column's last measure: what its texts depended on, the rows measured and the width it
+    // was left with.
+    struct TMesureColonne {
+        uint64_t Empreinte = 0;
+        int Haut = -1, Fin = -1, Largeur = -1;
+    };
+    std::vector<TMesureColonne> FMesures;
 };

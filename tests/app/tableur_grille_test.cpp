@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class TableurGrille : public EnvironnementTableur {
@@ -338,6 +340,122 @@ TEST_F(TableurGrille, LargeursAjusteesCommeLesTextesMesuresUnAUn) {
             EXPECT_EQ(g->columnWidth(c), l);
         }
     }
+}
+
+// A formula over a whole column, typed in the formula field or pasted with "Coller", measures again
+// only the columns whose texts, rows shown or width changed since they were last measured, and
+// leaves every column as wide as a full refresh would: whatever changed in between without a
+// refresh (the rounding settings, the zero threshold, the notation, a column's digits or values, a
+// width set by hand, the rows shown, the font) shows.
+TEST_F(TableurGrille, ColonneEntiereMesureCeQuiAChange) {
+    std::vector<double> x(3000), y(3000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = static_cast<double>(i);
+        // Short texts at the top, long ones further down.
+        y[i] = i < 40 ? 1 : std::cos(static_cast<double>(i) * 0.01) * std::pow(10.0, static_cast<double>(i % 11) - 4);
+    }
+    const QFont police = g->font();
+    // Each case starts from narrow columns: the commands alone set the widths compared.
+    auto reglages = [](int32_t type, int32_t chiffres, int32_t decimales, double zero) {
+        OleCheck(ArrondieGraphe()->Applique(type, 0, chiffres, decimales, -3, 4, zero));
+        ReglagesGraphe().TypeNotation = type;
+    };
+    auto precision = [this](int colonne, int32_t p) {
+        ComPtr<ICourbe1D> y;
+        OleCheck(CourbeColonne(colonne)->Get_Y(y.Put()));
+        OleCheck(y->Set_PrecisionPourTableur(p));
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void()> avant, entreDeux;
+    };
+    const Cas cas[] = {
+        {"rien", nullptr, nullptr},
+        {"décimales", nullptr, [&] { reglages(1, 4, 9, 1e-300); }},
+        {"seuil du zéro", [&] { reglages(1, 4, 3, 1e4); }, [&] { reglages(1, 4, 3, 1e-300); }},
+        {"seuil du zéro entre deux valeurs", [&] { reglages(1, 4, 3, 1e-4); }, [&] { reglages(1, 4, 3, 1e-8); }},
+        {"notation", nullptr, [&] { reglages(0, 9, 3, 1e-300); }},
+        {"notation des unités seule", nullptr, [&] { ReglagesGraphe().TypeNotation = 0; }},
+        {"chiffres de la colonne", nullptr, [&] { precision(1, 9); }},
+        {"valeurs de la colonne", nullptr,
+         [&] {
+             ComPtr<ICourbe1D> y;
+             OleCheck(CourbeColonne(1)->Get_Y(y.Put()));
+             OleCheck(y->Set_Valeur(-123456789.123456, 0));
+         }},
+        {"largeur à la main", nullptr, [&] { g->setColumnWidth(1, 12); }},
+        {"plus de lignes montrées", nullptr,
+         [&] {
+             fiche->resize(900, 2000);
+             QApplication::processEvents();
+         }},
+        {"police", nullptr,
+         [&] {
+             QFont grande = police;
+             grande.setPointSizeF(police.pointSizeF() * 2);
+             g->setFont(grande);
+         }},
+    };
+    const int colonnes = 6;
+    int n = 0;
+    for (const bool collage : {false, true})
+        for (const Cas& k : cas) {
+            SCOPED_TRACE(std::string(k.nom) + (collage ? ", collée" : ", champ de formule"));
+            const std::string i = std::to_string(n++);
+            auto v = Courbe("V" + i, {1, 2, 3, 4}, {1.23456789123, 0.0123456, 12.5, -2.5678e-7}, kVolt);
+            auto l = Courbe("L" + i, x, y);
+            auto w = Courbe("W" + i, {1}, {0.0123456}, kVolt);
+            auto f = Courbe("F" + i, {0}, {0});
+            auto h = Courbe("G" + i, {0}, {0});
+            if (k.avant) k.avant();
+            fiche->SetListeCourbe(Y(u) + "\r\n" + Y(v) + "\r\n" + Y(l) + "\r\n" + Y(w) + "\r\n" + Y(f) + "\r\n" + Y(h));
+            g->verticalScrollBar()->setValue(0);
+            QApplication::processEvents();
+            g->SelectionneColonne(4);
+            fiche->bsSkinEditFormule->setText("=U*2");
+            fiche->ValiderSaisie();
+            if (k.entreDeux) k.entreDeux();
+            std::vector<int> milieu;
+            for (int c = 0; c < colonnes; ++c) milieu.push_back(g->columnWidth(c));
+            std::vector<int> demandes(colonnes);
+            const auto texte = g->OnGetTexteCellule;
+            g->OnGetTexteCellule = [&](int c, int r) {
+                if (c >= 0 && c < colonnes) ++demandes[static_cast<size_t>(c)];
+                return texte(c, r);
+            };
+            if (collage) {
+                fiche->ModifierUneData(5, 0, true, "=U*3");
+                g->SetCourante(5, 0);
+                fiche->Copier(fiche->SelectionCommande());
+                g->SelectionneColonne(5);
+                fiche->Coller(fiche->SelectionCommande(), false);
+            } else {
+                g->SelectionneColonne(5);
+                fiche->bsSkinEditFormule->setText("=U*3");
+                fiche->ValiderSaisie();
+            }
+            g->OnGetTexteCellule = texte;
+            EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+            std::vector<double> valeurs = ValeursColonne(5);
+            valeurs.resize(std::min<size_t>(valeurs.size(), 6));
+            EXPECT_TRUE(MemeValeurs(valeurs, {3, 6, 9, 12, 15, 18}));
+            std::vector<int> apres;
+            for (int c = 0; c < colonnes; ++c) apres.push_back(g->columnWidth(c));
+            g->MiseAJourTotaleTableau();
+            for (int c = 0; c < colonnes; ++c) EXPECT_EQ(g->columnWidth(c), apres[static_cast<size_t>(c)]) << c;
+            EXPECT_GT(demandes[5], 0);
+            if (!k.entreDeux) {
+                // Nothing else changed: the other columns' texts are not asked for.
+                for (int c = 0; c < 4; ++c) EXPECT_EQ(demandes[static_cast<size_t>(c)], 0) << c;
+            } else {
+                // The change widened a column.
+                EXPECT_NE(apres, milieu);
+            }
+            reglages(1, 4, 3, 1e-300);
+            g->setFont(police);
+            fiche->resize(900, 500);
+            for (int c = 0; c < colonnes; ++c) g->setColumnWidth(c, 12);
+        }
 }
 
 // A full refresh announces the column headers only when one of their texts changed (a rename, a
