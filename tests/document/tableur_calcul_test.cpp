@@ -766,6 +766,100 @@ TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
         EXPECT_TRUE(Identiques(etats[1].valeurs[i], etats[0].valeurs[i])) << i;
 }
 
+// Over a column holding the same text in pieces, other texts, or nothing, the receiver is told of the
+// same rows, and finds the same formulas in the column at each message, as when each row is typed from
+// the last; an empty text clears the rows holding something.
+TEST(TableurAnnonces, CeQueLeReceveurVoitAChaqueMessage) {
+    class TRetour : public TExceptionCOM, public ICallBackEdition {
+    public:
+        PIROX_COM_OBJECT(ICallBackEdition)
+        HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t type) noexcept override {
+            return SafeCall([&] {
+                if (type == 4 && Reaction) Reaction();
+            });
+        }
+        HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*, std::string*,
+                                  int32_t*) noexcept override {
+            return S_OK;
+        }
+        HRESULT Test() noexcept override { return S_OK; }
+        std::function<void()> Reaction;
+    };
+    ComPtr<TRetour> retour = TExceptionCOM::Create<TRetour>();
+    DocumentEtTraitement d(retour.Get());
+    ComPtr<ITableur> t;
+    OleCheck(d.edition->Tableur(t.Put()));
+    constexpr int n = 60;
+    ComPtr<ICourbe2D> a, b;
+    OleCheck(d.courbes->CreationCourbe2D("A", n, a.Put()));
+    OleCheck(d.courbes->CreationCourbe2D("B", 0, b.Put()));
+    TGUID g;
+    OleCheck(b->Get_IDF(&g));
+    const std::string col = "Y" + GuidTexte(g);
+    struct TMorceau {
+        int debut, fin;
+        const char* formule;
+    };
+    const struct {
+        const char* nom;
+        std::vector<TMorceau> avant;
+        int debut, fin;
+        std::string formule;
+    } cas[] = {
+        {"même texte par morceaux", {{0, 9, "A+1"}, {10, 14, "A*2"}, {15, 40, "A+1"}, {50, 52, "A+1"}}, 0, n - 1, "A+1"},
+        {"sa propre ligne précédente", {{20, 30, "B[i-1]+A"}, {40, 45, "A"}}, 5, n - 1, "B[i-1]+A"},
+        {"déjà entièrement", {{0, n - 1, "A-1"}}, 0, n - 1, "A-1"},
+        {"texte vide", {{3, 7, "A"}, {20, 25, "A*3"}, {40, 40, "A+1"}}, 0, n - 1, ""},
+        {"texte vide sur une colonne vide", {}, 0, n - 1, ""},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.nom);
+        std::vector<std::string> vus[2];
+        std::string blocs[2];
+        int32_t premiers[2] = {-1, -1}, derniers[2] = {-1, -1};
+        for (int voie = 0; voie < 2; ++voie) {
+            retour->Reaction = {};
+            OleCheck(t->Vider());
+            static_cast<TTableur*>(t.Get())->SetListeFormuleText("");
+            for (const TMorceau& m : k.avant)
+                for (int r = m.fin; r >= m.debut; --r)
+                    OleCheck(t->Set_FormuleCellule(col, r, m.formule));
+            // Every row's formula, as the receiver finds them.
+            retour->Reaction = [&] {
+                std::string etat;
+                for (int r = 0; r < n; ++r) {
+                    std::string f;
+                    OleCheck(t->Get_FormuleCellule(col, r, &f));
+                    etat += f + ";";
+                }
+                vus[voie].push_back(etat);
+            };
+            if (voie == 0) {
+                for (int r = k.fin; r >= k.debut; --r) {
+                    std::string f;
+                    OleCheck(t->Get_FormuleCellule(col, r, &f));
+                    if (f == k.formule) continue;
+                    OleCheck(t->Set_FormuleCellule(col, r, k.formule));
+                    premiers[0] = r;
+                    if (derniers[0] < 0) derniers[0] = r;
+                    if (r > k.debut) retour->Reaction();
+                }
+            } else {
+                OleCheck(t.As<ITableurPlage>()->Set_FormulePlage(col, k.debut, k.fin, k.formule, WB_TRUE, &premiers[1],
+                                                                 &derniers[1]));
+            }
+            retour->Reaction = {};
+            OleCheck(t->Get_DataXML("BLOC-FORMULETABLEUR", &blocs[voie]));
+        }
+        EXPECT_EQ(premiers[1], premiers[0]);
+        EXPECT_EQ(derniers[1], derniers[0]);
+        EXPECT_EQ(blocs[1], blocs[0]);
+        ASSERT_EQ(vus[1].size(), vus[0].size());
+        for (size_t m = 0; m < vus[0].size(); ++m)
+            ASSERT_EQ(vus[1][m], vus[0][m]) << "message " << m;
+    }
+}
+
 // Row after row, every changed row but the first is announced to the receiver, whatever the length
 // of the run; a receiver failing at one of them stops the run there with its error, the rows placed
 // before it staying; without a receiver or without announcing, the rows are placed silently.
