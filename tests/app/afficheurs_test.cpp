@@ -12,6 +12,7 @@
 #include "shared/marqueurs.h"
 #include "tests/app/graph_environnement.h"
 #include "tests/app/unites_essai.h"
+#include "tests/attente_evenements.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -491,10 +492,7 @@ TEST_F(FenetreAfficheurs, LiveRefreshesAreCoalesced) {
     EXPECT_GE(pendant, 1);
     EXPECT_LE(pendant, 1 + boucle.elapsed() / TFicheAfficheur::IntervalleRafraichissement);
     Valeur(u, 4);
-    QElapsedTimer t;
-    t.start();
-    while (fiche->NombreRafraichissements() - avant <= pendant && t.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ServirJusqua([&] { return fiche->NombreRafraichissements() - avant > pendant; }, 2000);
     // The requests left waiting make one refresh.
     EXPECT_EQ(fiche->NombreRafraichissements() - avant, pendant + 1);
     EXPECT_DOUBLE_EQ(fiche->FrameDigit[0]->Data().fValeur_reel, 4);

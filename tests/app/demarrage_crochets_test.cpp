@@ -13,11 +13,11 @@
 #include <QWidget>
 
 #include "tests/app/application_test.h"
+#include "tests/attente_evenements.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-using namespace std::chrono_literals;
 
 QApplication* Application() { return AssureApplication(); }
 
@@ -157,9 +157,7 @@ TEST(DemarrageCrochets, CanalServiParLaBoucleQt) {
                                     &r) == TCanalInstance::TEnvoi::Recu)
             ++recus;
     });
-    const auto limite = std::chrono::steady_clock::now() + 10s;
-    while (recus < 2 && std::chrono::steady_clock::now() < limite)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ServirJusqua([&] { return recus >= 2; }, 10000);
     expediteur.join();
     EXPECT_EQ(recus.load(), 2);
     EXPECT_EQ(textes, QStringList{QString::fromUtf8("/tmp/\xC3\xA9t\xC3\xA9.rx")});
@@ -183,9 +181,7 @@ TEST(DemarrageCrochets, DocumentRecuParLaFenetre) {
         TCanalInstance::Envoyer(chemin, TCanalInstance::TypeTexte, "/home/eleve/TP 1/mesure.rx");
         fini = true;
     });
-    const auto limite = std::chrono::steady_clock::now() + 10s;
-    while (!fini && std::chrono::steady_clock::now() < limite)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ServirJusqua([&] { return fini.load(); }, 10000);
     expediteur.join();
     EXPECT_EQ(fenetre.property(ProprieteDocumentRecu).toString(), QString("/home/eleve/TP 1/mesure.rx"));
     EXPECT_EQ(fenetre.statusBar()->currentMessage(), QString("/home/eleve/TP 1/mesure.rx"));

@@ -7,11 +7,8 @@
 #include "shared/identifiants_materiel.h"
 #include "sim/horlogesimulee.h"
 #include "sim/rx4/boitierrx4simule.h"
+#include "tests/attente_evenements.h"
 #include "tests/core/demarrage_processus.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,15 +59,6 @@ struct TBancDetection {
     std::unique_ptr<TDetectionUSB> detection;
     std::vector<std::string> journal;
 };
-
-// Serves the events for ms milliseconds, asleep while none is due (a 5 ms timer wakes the wait).
-void Traiter(int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer reveil;
-    reveil.start(5);
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 } // namespace
 
@@ -160,7 +148,7 @@ TEST(DetectionUSB, RienTantQueInactifPuisToutALaPremiereAnnonce) {
         banc.detection->Recherche();
         banc.detection->SignalerChangement();
     }
-    Traiter(100);
+    Servir(100);
     EXPECT_TRUE(banc.journal.empty());
     EXPECT_TRUE(banc.detection->Carte_Presente(CT_Q7));  // the list keeps its last state
     EXPECT_FALSE(banc.detection->Flag_Changement());
@@ -175,7 +163,7 @@ TEST(DetectionUSB, UneRafaleDonneUneSeuleAnnonce) {
     banc.detection->SetActif(true);
     banc.liste = {kRX4};
     for (int i = 0; i < 6; ++i) banc.detection->SignalerChangement();
-    Traiter(200);
+    Servir(200);
     EXPECT_EQ(banc.journal, (std::vector<std::string>{"changement", "On_Event 4 branché", "Plug 4"}));
 }
 
@@ -221,14 +209,14 @@ TEST(DetectionUSB, BoitierRX4SimuleVuCommeUnRX4) {
     EXPECT_TRUE(driver.PresentProgramme());
     EXPECT_TRUE(driver.Present());
     boitier.Debrancher();
-    Traiter(100);
+    Servir(100);
     EXPECT_EQ(evenements.back(), std::make_pair(static_cast<int32_t>(CT_RX4), false));
     EXPECT_FALSE(driver.PresentProgramme());
     EXPECT_FALSE(detection.Vu(IC_KaltoRX4));
 
     // Plugged again, with its factory identifiers: an RX4 all the same.
     boitier.Rebrancher();
-    Traiter(100);
+    Servir(100);
     EXPECT_EQ(evenements.back(), std::make_pair(static_cast<int32_t>(CT_RX4), true));
     EXPECT_TRUE(detection.Peripherique_Present(materiel::RX4_ID_VENDEUR, materiel::RX4_ID_PRODUIT_VIERGE));
     EXPECT_TRUE(driver.PresentProgramme());

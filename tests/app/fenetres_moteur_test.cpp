@@ -21,17 +21,16 @@
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionlocal.h"
 #include "tests/app/carte_factice_homr.h"
+#include "tests/attente_evenements.h"
 #include "tests/core/config_environnement.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,13 +41,7 @@ namespace {
 
 // Serves the events until the condition holds (at most a few seconds).
 bool Attends(const std::function<bool()>& condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
+    return ServirJusqua(condition, ms);
 }
 
 class FenetresModuleMoteur : public FicheSurCarteFacticeHOMR {

@@ -3,31 +3,29 @@
 #pragma once
 
 #include "app/graph/imageflicker.h"
+#include "tests/attente_evenements.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 inline void AttendAffichage(const TImageFlicker& s) {
     const int debut = s.NombrePeintures();
     int vu = debut;
-    QElapsedTimer total, calme;
-    total.start();
+    QElapsedTimer calme;
     calme.start();
-    // Asleep while no event is due, instead of spinning: the timer wakes the wait every 5 ms.
-    QTimer reveil;
-    reveil.start(5);
-    while (total.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (s.NombrePeintures() != vu) {
-            vu = s.NombrePeintures();
-            calme.restart();
-        } else if (vu != debut && calme.elapsed() >= 80) {
-            // Once more, in case the process was held up past a repaint that fell due meanwhile.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (s.NombrePeintures() == vu) return;
-            vu = s.NombrePeintures();
-            calme.restart();
-        }
-    }
+    ServirJusqua(
+        [&] {
+            if (s.NombrePeintures() != vu) {
+                vu = s.NombrePeintures();
+                calme.restart();
+            } else if (vu != debut && calme.elapsed() >= 80) {
+                // Once more, in case the process was held up past a repaint that fell due meanwhile.
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (s.NombrePeintures() == vu) return true;
+                vu = s.NombrePeintures();
+                calme.restart();
+            }
+            return false;
+        },
+        5000);
 }

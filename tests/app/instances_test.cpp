@@ -3,13 +3,13 @@
 #include "app/main/broadcastqt.h"
 
 #include "tests/app/application_test.h"
+#include "tests/attente_evenements.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -27,17 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Serves events until the condition holds, asleep while none is due (a 5 ms timer wakes the wait,
-// so that a message landing on the socket is seen as soon).
-template <class F> bool TraiteJusqua(F condition, std::chrono::milliseconds delai = 3000ms) {
-    const auto limite = std::chrono::steady_clock::now() + delai;
-    QTimer reveil;
-    reveil.start(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+// Serves events until the condition holds (3 s at most).
+bool TraiteJusqua(const std::function<bool()>& condition) {
+    return ServirJusqua(condition, 3000);
 }
 } // namespace
 

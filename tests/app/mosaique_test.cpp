@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -193,10 +192,7 @@ protected:
         t.start();
         action();
         // A window shown later (a notification served by the event loop) is handled too.
-        QElapsedTimer c;
-        c.start();
-        // Asleep between events: the watch timer above wakes the wait every 10 ms.
-        while (c.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        Servir(200);
         t.stop();
         return vu;
     }

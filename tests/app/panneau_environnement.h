@@ -25,6 +25,7 @@
 #include "core/program/configurationfonctionlocal.h"
 #include "tests/acquisition/fixtures/carte_factice.h"
 #include "tests/app/application_test.h"
+#include "tests/attente_evenements.h"
 #include "tests/core/config_environnement.h"
 
 #include <QCheckBox>
@@ -96,17 +97,9 @@ protected:
     // The edition has the outputs frame.
     virtual bool AvecEmission() const { return true; }
 
-    // Pumps events until the condition holds (at most ms milliseconds), asleep while none is due
-    // instead of spinning: a 5 ms timer wakes the wait, so a condition set by another thread is
-    // seen as soon.
+    // Serves events until the condition holds (at most ms milliseconds).
     static bool Attends(const std::function<bool()>& condition, int ms = 3000) {
-        QElapsedTimer t;
-        t.start();
-        QTimer reveil;
-        reveil.start(5);
-        while (!condition() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        return condition();
+        return ServirJusqua(condition, ms);
     }
 
     // The card of the acquisition tests loaded as the RX4 kind (Factice); the Q7 kind comes back at

@@ -8,6 +8,7 @@
 #include "app/video/dialoguereglagescamera.h"
 #include "app/video/ficheavance.h"
 #include "tests/app/application_test.h"
+#include "tests/attente_evenements.h"
 #include "tests/core/demarrage_processus.h"
 #include "video/compresseuravi.h"
 #include "video/playervideo.h"
@@ -63,14 +64,7 @@ protected:
     TFicheCaptureVideo& Capture() { return *Avance().FicheCaptureVideo(); }
     // Serves events until the condition holds (false after the delay).
     static bool Attends(const std::function<bool()>& condition, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (!condition()) {
-            if (t.elapsed() > ms) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+        return ServirJusqua(condition, ms);
     }
     // A run of about that long, as the main window drives it: prepared, started, stopped, then
     // reading mode.
