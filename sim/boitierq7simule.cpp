@@ -125,7 +125,7 @@ std::string TBoitierQ7Simule::Ordre(char lettre) const {
     return it == fOrdres.end() ? std::string() : it->second;
 }
 
-void TBoitierQ7Simule::Violation(const std::string& texte) { fViolations.push_back(texte); }
+void TBoitierQ7Simule::Violation(const std::string& texte) { Noter(fViolations, texte); }
 
 void TBoitierQ7Simule::Memoriser(char lettre, const std::string& valeur) {
     fOrdreAnnulable = lettre;
@@ -228,7 +228,7 @@ void TBoitierQ7Simule::Rebrancher() {
 }
 
 FT_STATUS TBoitierQ7Simule::Open(int index) {
-    fJournal.push_back("Open " + std::to_string(index));
+    Noter(fJournal, "Open " + std::to_string(index));
     if (!fBranche || index != 0) return FT_DEVICE_NOT_FOUND;
     if (fOuvert || !Verrouiller()) return FT_DEVICE_NOT_OPENED;
     fOuvert = fHandleValide = true;
@@ -236,7 +236,7 @@ FT_STATUS TBoitierQ7Simule::Open(int index) {
 }
 
 FT_STATUS TBoitierQ7Simule::OpenEx(const char* description, uint32_t flags) {
-    fJournal.push_back(std::string("OpenEx ") + description);
+    Noter(fJournal, std::string("OpenEx ") + description);
     if (!fBranche || flags != FT_OPEN_BY_DESCRIPTION) return FT_DEVICE_NOT_FOUND;
     const char* la = fModele.Modele == "Q7B" ? materiel::Q7B_DESCRIPTION : materiel::Q7_DESCRIPTION;
     if (std::strcmp(description, la) != 0) return FT_DEVICE_NOT_FOUND;
@@ -248,7 +248,7 @@ FT_STATUS TBoitierQ7Simule::OpenEx(const char* description, uint32_t flags) {
 }
 
 FT_STATUS TBoitierQ7Simule::Close() {
-    fJournal.push_back("Close");
+    Noter(fJournal, "Close");
     if (!fOuvert) return FT_INVALID_HANDLE;
     fOuvert = fHandleValide = false;
     fSortie.clear();
@@ -264,45 +264,45 @@ FT_STATUS Etat(bool branche, bool handle) {
 } // namespace
 
 FT_STATUS TBoitierQ7Simule::SetBaudRate(uint32_t baud) {
-    fJournal.push_back("SetBaudRate " + std::to_string(baud));
+    Noter(fJournal, "SetBaudRate " + std::to_string(baud));
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::SetDataCharacteristics(uint8_t bits, uint8_t stop, uint8_t parite) {
-    fJournal.push_back("SetDataCharacteristics " + std::to_string(bits) + " " + std::to_string(stop) +
+    Noter(fJournal, "SetDataCharacteristics " + std::to_string(bits) + " " + std::to_string(stop) +
                        " " + std::to_string(parite));
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::SetFlowControl(uint16_t flux, uint8_t xon, uint8_t xoff) {
-    fJournal.push_back("SetFlowControl 0x" + Hex(flux, 4) + " 0x" + Hex(xon, 2) + " 0x" + Hex(xoff, 2));
+    Noter(fJournal, "SetFlowControl 0x" + Hex(flux, 4) + " 0x" + Hex(xon, 2) + " 0x" + Hex(xoff, 2));
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::SetRts() {
-    fJournal.push_back("SetRts");
+    Noter(fJournal, "SetRts");
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::SetChars(uint8_t e, uint8_t ea, uint8_t r, uint8_t ra) {
-    fJournal.push_back("SetChars " + std::to_string(e) + " " + std::to_string(ea) + " " +
+    Noter(fJournal, "SetChars " + std::to_string(e) + " " + std::to_string(ea) + " " +
                        std::to_string(r) + " " + std::to_string(ra));
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::SetTimeouts(uint32_t lectureMs, uint32_t ecritureMs) {
-    fJournal.push_back("SetTimeouts " + std::to_string(lectureMs) + " " + std::to_string(ecritureMs));
+    Noter(fJournal, "SetTimeouts " + std::to_string(lectureMs) + " " + std::to_string(ecritureMs));
     if (fBranche && fHandleValide) fDelaiLectureMs = lectureMs;
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::SetLatencyTimer(uint8_t ms) {
-    fJournal.push_back("SetLatencyTimer " + std::to_string(ms));
+    Noter(fJournal, "SetLatencyTimer " + std::to_string(ms));
     return Etat(fBranche, fHandleValide);
 }
 
 FT_STATUS TBoitierQ7Simule::Purge(uint32_t masque) {
-    fJournal.push_back("Purge " + std::to_string(masque));
+    Noter(fJournal, "Purge " + std::to_string(masque));
     FT_STATUS s = Etat(fBranche, fHandleValide);
     if (s != FT_OK) return s;
     if (masque & FT_PURGE_RX) {
@@ -314,7 +314,7 @@ FT_STATUS TBoitierQ7Simule::Purge(uint32_t masque) {
 }
 
 FT_STATUS TBoitierQ7Simule::CyclePort() {
-    fJournal.push_back("CyclePort");
+    Noter(fJournal, "CyclePort");
     FT_STATUS s = Etat(fBranche, fHandleValide);
     if (s != FT_OK) return s;
     fHandleValide = false;
@@ -323,7 +323,7 @@ FT_STATUS TBoitierQ7Simule::CyclePort() {
 }
 
 FT_STATUS TBoitierQ7Simule::EE_Program(const TProgrammeEEPROMFTDI& programme) {
-    fJournal.push_back("EE_Program " + programme.Description);
+    Noter(fJournal, "EE_Program " + programme.Description);
     return Etat(fBranche, fHandleValide);
 }
 
@@ -381,11 +381,11 @@ FT_STATUS TBoitierQ7Simule::Write(const uint8_t* buffer, uint32_t n, uint32_t* e
     *ecrits = 0;
     TFauteQ7 f;
     if (fBranche && fHandleValide && Faute(TGenreFauteQ7::StatutEcriture, 0, &f)) {
-        fJournal.push_back("Write " + std::to_string(n) + " statut " + std::to_string(f.Statut));
+        Noter(fJournal, "Write " + std::to_string(n) + " statut " + std::to_string(f.Statut));
         return f.Statut;
     }
     FT_STATUS s = Etat(fBranche, fHandleValide);
-    fJournal.push_back("Write " + std::to_string(n) + " statut " + std::to_string(s));
+    Noter(fJournal, "Write " + std::to_string(n) + " statut " + std::to_string(s));
     if (s != FT_OK) return s;
     uint64_t t = fHorloge.MicroSecondes();
     // A partial write: the chip takes the first half (nothing of a single byte).
@@ -507,7 +507,7 @@ void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
         fCommande += static_cast<char>(octet);
         if (fCommande.size() == 3) {
             Memoriser('R', fCommande.substr(1));
-            fCommandes.push_back(fCommande);
+            Noter(fCommandes, fCommande);
             fEtat = TEtat::Commande;
             uint64_t v = 0;
             if (!LireHex(fCommande.substr(1), v)) Violation("valeur de R non hexadécimale");
@@ -634,7 +634,7 @@ void TBoitierQ7Simule::RecevoirCommande(uint8_t octet, uint64_t instant) {
         // Rule of this box: "K" carries no count; the box reads exactly 2 x N bytes, N being the
         // last "N" order. Another count shows as a violation.
         if (!fOrdres.count('N')) Violation("K sans ordre N");
-        fCommandes.push_back("K");
+        Noter(fCommandes, "K");
         fBrut.clear();
         fEtat = TEtat::KDonnees;
         if (!fOrdres.count('N') || fOrdres['N'] == "0000") {
@@ -670,7 +670,7 @@ bool TBoitierQ7Simule::GardeCorrecte(const std::string& garde, const char* comma
 void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
     char c = commande[0];
     std::string champ = commande.substr(1);
-    fCommandes.push_back(commande);
+    Noter(fCommandes, commande);
     auto refuser = [&](const std::string& pourquoi) {
         Violation(pourquoi + " : " + commande);
         fCommandes.back() += " (refusé)";
@@ -829,8 +829,8 @@ void TBoitierQ7Simule::ExecuterBus(uint64_t instant) {
     fEtat = TEtat::Commande;
     std::vector<uint8_t> trame(fCommande.begin(), fCommande.end());
     trame.insert(trame.end(), fBrut.begin(), fBrut.end());
-    fTrames.push_back(trame);
-    fCommandes.push_back(fCommande);
+    Noter(fTrames, std::move(trame));
+    Noter(fCommandes, fCommande);
     uint64_t adresse = 0, commande = 0;
     if (!LireHex(fCommande.substr(1, 8), adresse) || !LireHex(fCommande.substr(9, 2), commande)) {
         Violation("trame capteur incorrecte : " + fCommande);

@@ -15,6 +15,7 @@
 #include "sim/sourcesignal.h"
 
 #include <array>
+#include <cstddef>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // A model of box with its identity and calibration record.
@@ -241,6 +244,11 @@ public:
 
     // What the box saw: the D2XX calls (set-up, opens, closes, writes), the complete orders, the raw
     // bytes of each sensor frame, and the protocol violations.
+    // How many of the latest entries each of these records keeps at least (it holds at most twice
+    // that); 0: all. A box that lives as long as the program bounds them.
+    size_t Retenues = 0;
+    // What the program's default box keeps.
+    static constexpr size_t kRetenuesProgramme = 256;
     const std::vector<std::string>& Journal() const { return fJournal; }
     void EffacerJournal() { fJournal.clear(); }
     const std::vector<std::string>& Commandes() const { return fCommandes; }
@@ -296,6 +304,12 @@ private:
     void Envoyer(const std::string& octets, uint64_t instant, char commande);
     void Pousser(uint8_t octet, uint64_t instant, int reponse);
     void Violation(const std::string& texte);
+    // Appends to a record, then drops its oldest entries once it holds twice Retenues.
+    template <class T> void Noter(std::vector<T>& registre, std::type_identity_t<T> entree) {
+        registre.push_back(std::move(entree));
+        if (Retenues > 0 && registre.size() >= 2 * Retenues)
+            registre.erase(registre.begin(), registre.end() - static_cast<std::ptrdiff_t>(Retenues));
+    }
     // Records an order, keeping the previous value in case the order is refused.
     void Memoriser(char lettre, const std::string& valeur);
     bool Faute(TGenreFauteQ7 genre, char octet, TFauteQ7* trouvee = nullptr);

@@ -62,6 +62,8 @@ std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
         auto b = std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
         // Held by one program at a time: another one finds it busy until it is released.
         b->FichierVerrou = FichierVerrouBoitierSimule();
+        // Its records serve only the tests; living as long as the program, it keeps the latest.
+        b->Retenues = TBoitierQ7Simule::kRetenuesProgramme;
         // A simulated unplug or replug is told to the program as a USB event would be.
         b->SurBranchement = [](bool branche) {
             if (gRappel) gRappel(branche ? 1 : 0, gContexte);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -534,4 +537,48 @@ TEST_F(SimQ7, UneTrameCapteurCoupeeEstAbandonnee) {
         ASSERT_FALSE(boite->Violations().empty());
         EXPECT_EQ(boite->Violations().back().rfind("trame capteur interrompue", 0), 0u) << boite->Violations().back();
     }
+}
+
+// A box that lives as long as the program bounds its records: after a long session (orders, sensor
+// frames, refused orders) each holds from its bound to under twice that, and what it holds is the end
+// of what a box keeping everything saw, in order; the box still answers.
+TEST_F(SimQ7, UneLongueSessionGardeSesRegistresBornes) {
+    const std::string lecture = std::string("50000001104" "02") + "\xBF\xAC";
+    const int tours = 40;
+    auto session = [&](size_t retenues) {
+        Preparer();
+        boite->Retenues = retenues;
+        boite->Capteur(0) = TCapteurSimule::Fait(0x11, 5, 1.0f, 0.0f);
+        for (int i = 0; i < tours; ++i) {
+            char n[16];
+            std::snprintf(n, sizeof n, "N%04d", i);
+            EXPECT_EQ(hote->Commande(n), std::string(":") + (n + 1) + "@\n\r");
+            hote->Ecrire(lecture);
+            hote->Lire(50);
+            hote->Commande("P10000");
+        }
+    };
+    session(0);
+    const std::vector<std::string> journal = boite->Journal(), commandes = boite->Commandes(),
+                                   violations = boite->Violations();
+    const std::vector<std::vector<uint8_t>> trames = boite->TramesCapteur();
+    ASSERT_EQ(trames.size(), static_cast<size_t>(tours));
+    ASSERT_EQ(violations.size(), static_cast<size_t>(tours));
+    ASSERT_EQ(commandes.size(), static_cast<size_t>(3 * tours));
+
+    const size_t retenues = 8;
+    session(retenues);
+    auto fin = [&](const char* quoi, const auto& garde, const auto& tout) {
+        SCOPED_TRACE(quoi);
+        EXPECT_GE(garde.size(), retenues);
+        EXPECT_LT(garde.size(), 2 * retenues);
+        ASSERT_LE(garde.size(), tout.size());
+        EXPECT_TRUE(std::equal(garde.begin(), garde.end(), tout.end() - static_cast<std::ptrdiff_t>(garde.size())));
+    };
+    fin("journal", boite->Journal(), journal);
+    fin("commandes", boite->Commandes(), commandes);
+    fin("trames", boite->TramesCapteur(), trames);
+    fin("violations", boite->Violations(), violations);
+    EXPECT_EQ(hote->Commande("I"), ":Kalto-Q7@\n\r");
+    EXPECT_EQ(boite->Commandes().back(), "I");
 }
