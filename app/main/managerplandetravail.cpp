@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -36,8 +37,9 @@ void TManagerPlanDeTravail::RafraichirTableur() {
     if (auto* t = dynamic_cast<TFicheTableur*>(FournirTableur())) t->Rafraichir();
 }
 
-void TManagerPlanDeTravail::EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique) {
-    if (aType >= 0 && aType < NombreTypesFenetre) Fabriques()[static_cast<size_t>(aType)] = std::move(fabrique);
+TManagerPlanDeTravail::TFabrique TManagerPlanDeTravail::EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique) {
+    if (aType < 0 || aType >= NombreTypesFenetre) return {};
+    return std::exchange(Fabriques()[static_cast<size_t>(aType)], std::move(fabrique));
 }
 
 bool TManagerPlanDeTravail::FabriqueEnregistree(TTypeFenetre aType) {

@@ -58,8 +58,8 @@ class TManagerPlanDeTravail : public TDonneesPlanDeTravail, public IPlanDeTravai
 public:
     using TFabrique = std::function<TFicheBaseSkinPlanDeTravail*()>;
     // The window class of a kind other than the graphs (the window issues register theirs); a kind
-    // without class has no window in the plan.
-    static void EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique);
+    // without class has no window in the plan. Gives back the class registered before.
+    static TFabrique EnregistreFabrique(TTypeFenetre aType, TFabrique fabrique);
     static bool FabriqueEnregistree(TTypeFenetre aType);
 
     struct TEnvironnement {

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QTabBar>
 
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +28,10 @@ class PlanDeTravail : public EnvironnementGraphe {
 protected:
     void SetUp() override {
         EnvironnementGraphe::SetUp();
+        // A plan of graphs alone: the kinds a main window made earlier in the process registered are
+        // put aside until the end of the test.
+        for (TTypeFenetre t : {TF_Tableur, TF_Afficheur, TF_Calcul, TF_Avance})
+            ecartees[t] = TManagerPlanDeTravail::EnregistreFabrique(t, {});
         TDonneesPlanDeTravail::InitNombreMaxFenetres(true, true);
         fond = std::make_unique<QMdiArea>();
         fond->setFrameShape(QFrame::NoFrame);
@@ -36,7 +41,7 @@ protected:
     }
     void TearDown() override {
         plan.reset();
-        TManagerPlanDeTravail::EnregistreFabrique(TF_Tableur, {});
+        for (auto& [t, f] : ecartees) TManagerPlanDeTravail::EnregistreFabrique(t, std::move(f));
         TDonneesPlanDeTravail::InitNombreMaxFenetres(true, true);
         classeur.reset();
         fond.reset();
@@ -68,6 +73,7 @@ protected:
     TLiaisonClasseurFenetre liaison;
     std::unique_ptr<TManagerPlanDeTravail> plan;
     int avancements = 0;
+    std::map<TTypeFenetre, TManagerPlanDeTravail::TFabrique> ecartees;
 };
 
 TEST(LiaisonClasseurFenetre, OngletsEtFenetres) {
