@@ -1,7 +1,9 @@
 #include "core/base/texte/fctarrondie.h"
 #include "tests/core/nombres_separateur.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -221,6 +223,8 @@ TEST(Arrondie, SettingsReadBack) {
 #include "core/base/texte/general.h"
 
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -246,6 +250,87 @@ TEST(Arrondie, TextsReadBackWithinTheirPrecision) {
             ASSERT_LE(std::fabs(luh - v), pas) << v << " -> " << h;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Values that test the formatting's edges: zeros, signed infinities, NaN, denormals, the largest
+// doubles, rounding carries (9.9996, 999.96...) at every power of ten, values just under 1 and 1000,
+// and random magnitudes and bit patterns.
+std::vector<double> ValeursBalayage() {
+    std::vector<double> v = {0.0,
+                             -0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             1e-300,
+                             std::numeric_limits<double>::max(),
+                             1e300,
+                             0.99999999999999989,
+                             0.9999999,
+                             999.9999999999999,
+                             1000.0000000000001,
+                             999.95,
+                             999.9996,
+                             0.00099999999999999,
+                             1e-3,
+                             1e4};
+    const double mantisses[] = {1, 1.2345, 2.5, 9.9995, 9.9996, 9.99999999};
+    for (int e = -24; e <= 24; ++e)
+        for (double m : mantisses)
+            for (double s : {1.0, -1.0}) v.push_back(s * m * std::pow(10.0, e));
+    std::mt19937_64 gen(271828);
+    std::uniform_real_distribution<double> mantisse(-10, 10);
+    std::uniform_int_distribution<int> exposant(-40, 40);
+    for (int i = 0; i < 150; ++i) v.push_back(mantisse(gen) * std::pow(10.0, exposant(gen)));
+    for (int i = 0; i < 60; ++i) {
+        const double x = std::bit_cast<double>(gen());
+        if (std::isfinite(x)) v.push_back(x);
+    }
+    return v;
+}
+
+// Every text of the sweep, the separator written ",", hashed (FNV-1a), with how many there are.
+std::pair<uint64_t, size_t> EmpreinteBalayage(char sep) {
+    TSeparateurPourTest s(sep);
+    uint64_t h = 1469598103934665603ull;
+    size_t n = 0;
+    auto ajoute = [&](std::string t) {
+        for (char& c : t)
+            if (c == sep) c = ',';
+        t += '|';
+        for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+        ++n;
+    };
+    TFctArrondie f;
+    for (const double v : ValeursBalayage()) {
+        for (int chiffres : {1, 2, 4, 9, -2})
+            for (bool zeros : {false, true})
+                for (bool significatifs : {true, false})
+                    for (int p : {0, 3}) ajoute(f.NotationIngenieur(v, chiffres, zeros, significatifs, p));
+        for (int type : {0, 1}) {
+            f.Applique(type, false, 4, 3, -3, 4, 1e-16);
+            for (int precision : {-1, 2, 4})
+                for (int16_t zero : {0, 1}) ajoute(f.Notation(v, false, 0, true, false, precision, zero));
+        }
+        f.Applique(1, false, 4, 3, -3, 4, 1e-16);
+        for (int p : {0, -3, 6})
+            for (int decimales : {0, 2, -2})
+                for (bool puissance : {true, false}) ajoute(f.NotationAvecPuissanceP(v, p, decimales, false, puissance));
+        for (bool hybride : {false, true}) ajoute(std::to_string(f.QuelPuissance(v, hybride)));
+    }
+    return {h, n};
+}
+
+// The texts of every notation over the sweep are those the formatting has always given.
+TEST(Arrondie, SweepGivesTheEstablishedTexts) {
+    const auto [empreinte, n] = EmpreinteBalayage(',');
+    EXPECT_EQ(n, 58824u);
+    EXPECT_EQ(empreinte, 16781466223759653665ull);
 }
 
 } // namespace

@@ -27,7 +27,33 @@ long double FoisPuissance10(long double x, int e) {
     return x * Puissance10(e);
 }
 
-int NombreChiffres(unsigned long long i) { return static_cast<int>(std::to_string(i).size()); }
+int NombreChiffres(unsigned long long i) {
+    int n = 1;
+    while (i >= 10) {
+        i /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// |nearbyint(x)| in the default rounding (to nearest, ties to even), without the status save and
+// restore of the library call: below 2^63 the sum with 2^63 keeps no fraction in the extended format.
+long double EntierProche(long double x) {
+    constexpr long double k2p63 = 9223372036854775808.0L;
+    long double a = std::fabs(x);
+    if (a < k2p63) a = (a + k2p63) - k2p63;
+    return a;
+}
+
+// The 15-digit text of x (>= 1000) reads "1000": only within a hair of 1000.
+bool LuMille(long double x) {
+    return x < 1000.0001L && FloatToStr(x, '.') == "1000";
+}
+
+// The 15-digit text of x (<= 1) reads "1": only within a hair of 1.
+bool LuUn(long double x) {
+    return x > 0.9999L && FloatToStr(x, '.') == "1";
+}
 
 // Digits of F padded on the left to n, trailing zeros removed unless kept, with the separator in front.
 std::string Decimales(unsigned long long f, int n, bool garderZeros, char sep) {
@@ -136,9 +162,9 @@ std::string TFctArrondie::NotationIngenieur(long double Valeur, int32_t aChiffre
     int k = 0;
     if (a != 0) {
         if (a >= 1) {
-            while (FoisPuissance10(a, -3 * k) >= 1000 && FloatToStr(FoisPuissance10(a, -3 * k), '.') != "1000") ++k;
+            while (FoisPuissance10(a, -3 * k) >= 1000 && !LuMille(FoisPuissance10(a, -3 * k))) ++k;
         } else {
-            while (FoisPuissance10(a, 3 * k) <= 1 && FloatToStr(FoisPuissance10(a, 3 * k), '.') != "1") ++k;
+            while (FoisPuissance10(a, 3 * k) <= 1 && !LuUn(FoisPuissance10(a, 3 * k))) ++k;
             // Guard against values stored just below a decimal step.
             a += Puissance10(-(3 * k + demande + 10));
         }
@@ -149,7 +175,7 @@ std::string TFctArrondie::NotationIngenieur(long double Valeur, int32_t aChiffre
     int n = demande;
     if (ChiffreSignificatif) n = demande - NombreChiffres(i);
     const long double reste = a - FoisPuissance10(static_cast<long double>(i), e);
-    unsigned long long f = Entier(std::fabs(std::nearbyint(FoisPuissance10(reste, n - e))));
+    unsigned long long f = Entier(EntierProche(FoisPuissance10(reste, n - e)));
     if (static_cast<long double>(f) >= Puissance10(n)) {
         ++i;
         f = 0;
@@ -234,7 +260,7 @@ std::string TFctArrondie::NotationAvecPuissanceP(long double Valeur, int32_t p, 
             Exposant(r, 'E', ResultatAvecPuissance ? p - qi : -qi);
         } else {
             const long double reste = absV - FoisPuissance10(static_cast<long double>(i), p);
-            unsigned long long f = Entier(std::fabs(std::nearbyint(FoisPuissance10(reste, n - p))));
+            unsigned long long f = Entier(EntierProche(FoisPuissance10(reste, n - p)));
             if (static_cast<long double>(f) >= Puissance10(n)) {
                 ++i;
                 f = 0;
