@@ -2,8 +2,8 @@
 // texts of the kilogram-based units, the common allowed prefix. The number formatting service is a
 // small stand-in in engineering notation, so that only the unit texts are under test here.
 #include "shared/arrondie.h"
-#include "shared/traitement.h"
 #include "tests/document/aide_document.h"
+#include "tests/traitement_refusant.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,9 +47,8 @@ public:
     int32_t Type = 0;
 };
 
-class TTraitementTest : public TExceptionCOM, public ITraitement {
+class TTraitementTest : public TTraitementRefusant {
 public:
-    PIROX_COM_OBJECT(ITraitement)
     HRESULT CoArrondie(IArrondie** out) noexcept override {
         *out = &Arrondie;
         return S_OK;
@@ -59,24 +58,6 @@ public:
         if (out) *out = nullptr;
         return S_OK;
     }
-    HRESULT CoTraitementCourbe2D(ITraitementCourbe2D**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoTraitementSpecifique(ITraitementSpecifique**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoMesuresAutomatiques(IMesuresAutomatiques**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoModelisateur(IModelisateur**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoImport(IImport**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoExport(IExport**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoAdaptationReelToReel(IAdaptationReelToReel**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoDivers(IDivers**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoCalculFiltre(ICalculFiltre**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFiltreTempsReel(IFiltreTempsReel**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFiltrePostAcquisition(IFiltrePostAcquisition**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFFT(IFFT**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoSynthese(ISynthese**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFonctionCalcul(IFonctionCalcul**) noexcept override { return E_UNEXPECTED; }
-    HRESULT Init(IEdition*) noexcept override { return S_OK; }
-    HRESULT ChargeLangue(int32_t) noexcept override { return S_OK; }
-    HRESULT ChangementCarte(ICarte*) noexcept override { return S_OK; }
-    HRESULT CleanBeforeNil() noexcept override { return S_OK; }
     TArrondieTest Arrondie;
 };
 

@@ -6,6 +6,7 @@
 
 #include "shared/fonctioncalcul.h"
 #include "shared/traitement.h"
+#include "tests/traitement_refusant.h"
 
 #include <cmath>
 #include <limits>
@@ -129,9 +130,8 @@ TEST_F(CadreConversions, SortieAvecAmplificateurExterieur) {
 
 // A processing root that counts the evaluators asked of it; it hands out those of the real library
 // when it has one, and refuses otherwise.
-class TTraitementCompte : public TExceptionCOM, public ITraitement {
+class TTraitementCompte : public TTraitementRefusant {
 public:
-    PIROX_COM_OBJECT(ITraitement)
     explicit TTraitementCompte(ITraitement* reel) : reel_(reel) {}
 
     HRESULT CoFonctionCalcul(IFonctionCalcul** out) noexcept override {
@@ -139,25 +139,6 @@ public:
         if (!reel_) return SafeCall([] { throw EOleSysError("Création refusée", CODE_ERREUR); });
         return reel_->CoFonctionCalcul(out);
     }
-    HRESULT CoArrondie(IArrondie**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoMoteurCalcul(IMoteurCalcul**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoTraitementCourbe2D(ITraitementCourbe2D**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoTraitementSpecifique(ITraitementSpecifique**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoMesuresAutomatiques(IMesuresAutomatiques**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoModelisateur(IModelisateur**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoImport(IImport**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoExport(IExport**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoAdaptationReelToReel(IAdaptationReelToReel**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoDivers(IDivers**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoCalculFiltre(ICalculFiltre**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFiltreTempsReel(IFiltreTempsReel**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFiltrePostAcquisition(IFiltrePostAcquisition**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoFFT(IFFT**) noexcept override { return E_UNEXPECTED; }
-    HRESULT CoSynthese(ISynthese**) noexcept override { return E_UNEXPECTED; }
-    HRESULT Init(IEdition*) noexcept override { return S_OK; }
-    HRESULT ChargeLangue(int32_t) noexcept override { return S_OK; }
-    HRESULT ChangementCarte(ICarte*) noexcept override { return S_OK; }
-    HRESULT CleanBeforeNil() noexcept override { return S_OK; }
 
     int demandes = 0;
 
