@@ -6,7 +6,8 @@
 #include "drivers/pci/acquisition_pci.h"
 #include "drivers/pci/carte_pci.h"
 #include "drivers/pci/entree_pci.h"
-#include "q7_banc_carte.h"
+#include "banc_carte.h"
+#include "q7_banc.h"
 #include "shared/runtime.h"
 #include "sim/pci/cartepcisimulee.h"
 
@@ -64,7 +65,7 @@ public:
     }
 };
 
-class BancPCI : public ::testing::Test {
+class BancPCI : public ::testing::Test, protected BancCarte<TCarte_PCI, TAcquisition_PCI, PCI_VOIE_SORTIE> {
 protected:
     void SetUp() override {
         sim = std::make_shared<TCartePCISimulee>();
@@ -84,25 +85,7 @@ protected:
         gEchapEnfonce = false;
     }
 
-    void Creer() {
-        Liberer();
-        carte = TCarte::Creer<TCarte_PCI>();
-        acq = static_cast<TAcquisition_PCI*>(carte->fAcquisition.get());
-        puits = TExceptionCOM::Create<TPuitsQ7>();
-        OleCheck(carte->Set_Events(puits.Get()));
-    }
-    void Liberer() {
-        if (carte) OleCheck(carte->Set_Events(nullptr));
-        acq = nullptr;
-        carte = nullptr;
-        tableaux.clear();
-    }
     TMoteurKaltoPCI& Moteur() { return *carte->MoteurKaltoPCI; }
-    bool Present() {
-        WordBool p = WB_FALSE;
-        OleCheck(carte->Present(&p));
-        return p != 0;
-    }
     IEntrees* Entree(int32_t n) {
         IEntrees* e = nullptr;
         OleCheck(carte->Entrees(n, &e));
@@ -125,42 +108,6 @@ protected:
         carte->FEntrees->Place(n, e.release());
         return r;
     }
-    void Regler(std::initializer_list<int32_t> voies, int32_t n, double te) {
-        OleCheck(acq->OrdreVoie_Vide());
-        for (int32_t v : voies)
-            OleCheck(acq->OrdreVoie_Ajoute(v));
-        OleCheck(acq->Set_NombreDePoint(n));
-        OleCheck(acq->Set_DureeEchantillonnage(te));
-    }
-    TSafeArrayDouble& X(int32_t voie) { return *tableaux.at(voie).first; }
-    TSafeArrayDouble& Y(int32_t voie) { return *tableaux.at(voie).second; }
-    void Lier(int32_t voie, size_t n) {
-        auto& t = tableaux[voie];
-        t.first = std::make_unique<TSafeArrayDouble>(n);
-        t.second = std::make_unique<TSafeArrayDouble>(n);
-        if (voie == PCI_VOIE_SORTIE) {
-            ISorties* s = nullptr;
-            OleCheck(carte->Sorties(0, &s));
-            OleCheck(s->Set_DataX(t.first.get()));
-            OleCheck(s->Set_DataY(t.second.get()));
-        } else {
-            OleCheck(Entree(voie)->Set_DataX(t.first.get()));
-            OleCheck(Entree(voie)->Set_DataY(t.second.get()));
-        }
-    }
-    // Prepares and runs; the count, or the failure's text in `erreur`.
-    HRESULT Lancer(int32_t& count) {
-        count = -7;
-        HRESULT hr = acq->Preparer();
-        if (hr == S_OK) hr = acq->Start(&count);
-        erreur.clear();
-        if (Failed(hr)) {
-            TErrorInfo info;
-            PiroxGetErrorInfo(&info);
-            erreur = info.Description;
-        }
-        return hr;
-    }
     std::string DerniereErreur() {
         TErrorInfo info;
         PiroxGetErrorInfo(&info);
@@ -182,10 +129,4 @@ protected:
     }
 
     std::shared_ptr<TCartePCISimulee> sim;
-    ComPtr<TCarte_PCI> carte;
-    TAcquisition_PCI* acq = nullptr;
-    ComPtr<TPuitsQ7> puits;
-    std::map<int32_t, std::pair<std::unique_ptr<TSafeArrayDouble>, std::unique_ptr<TSafeArrayDouble>>>
-        tableaux;
-    std::string erreur;
 };
