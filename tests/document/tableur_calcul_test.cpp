@@ -674,6 +674,109 @@ TEST_F(TableurReel, FormuleSurUnePlageCommeCelluleParCellule) {
     EXPECT_EQ(o->Plages().size(), 1u);
 }
 
+// Columns entered one after the other over their whole height, each computed over the rows it changed
+// as the spreadsheet window does, give the values of computing every cell on its own after the cells it
+// reads: chains across columns, a column reading its own previous row, a column read before it is
+// entered, two columns reading each other row after row, and an entry refused midway by a cycle.
+TEST_F(TableurReel, ColonnesEntreesPuisCalculeesCommeCelluleParCellule) {
+    constexpr int n = 300;
+    std::vector<double> va(n), ve(n), abscisses(n);
+    for (int i = 0; i < n; ++i) {
+        va[static_cast<size_t>(i)] = 2 * std::sin(i * 0.29) + i * 0.01;
+        ve[static_cast<size_t>(i)] = std::cos(i * 0.13) - 4;
+        abscisses[static_cast<size_t>(i)] = i;
+    }
+    auto a = Courbe("A", va);
+    auto s = Courbe("S", {});
+    auto b = Courbe("B", {});
+    auto c = Courbe("C", {});
+    auto p = Courbe("P", {});
+    auto q = Courbe("Q", {});
+    auto f = Courbe("F", {});
+    auto e = Courbe("E", ve);
+    struct TEntree {
+        ComPtr<ICourbe2D> courbe;
+        int debut, fin;
+        std::string formule;
+    };
+    // In the order they are entered. The abscissas come from the first column read, computed first.
+    const std::vector<TEntree> entrees = {
+        {s, 0, 0, "1"},
+        {s, 1, n - 1, "S[i-1]*0.5+A"},
+        {c, 0, n - 1, "2*S-B[i-1]*3"},
+        {b, 0, n - 1, "A*2+S[i+1]"},
+        {p, 0, n - 1, "A+Q[i-1]"},
+        {q, 0, n - 1, "P*2-1"},
+        {f, 0, n - 1, "A+E[50]"},
+        // Row 50 would read itself through F: refused there, the rows below it kept.
+        {e, 0, n - 1, "F*2"},
+    };
+    ComPtr<ITableurPlage> plage = t.As<ITableurPlage>();
+    for (const TEntree& x : entrees) {
+        int32_t premier = -1, dernier = -1;
+        const auto [code, texte] = DocumentTest::Echec([&] {
+            return plage->Set_FormulePlage(Col(x.courbe), x.debut, x.fin, x.formule, WB_FALSE, &premier, &dernier);
+        });
+        const bool refusee = x.courbe.Get() == e.Get();
+        EXPECT_EQ(code != S_OK, refusee) << x.formule << ": " << texte;
+        EXPECT_EQ(premier, refusee ? 51 : x.debut) << x.formule;
+        EXPECT_EQ(dernier, x.fin) << x.formule;
+        if (premier >= 0) OleCheck(t->CalculerPlage(Col(x.courbe) + "\r", premier, dernier));
+    }
+    const std::vector<ComPtr<ICourbe2D>> colonnes = {s, b, c, p, q, f, e};
+    std::vector<std::vector<double>> remplies;
+    for (const auto& col : colonnes) {
+        remplies.push_back(Valeurs(col));
+        remplies.push_back(DocumentTest::Valeurs(DocumentTest::X(col)));
+        if (col.Get() == e.Get()) {
+            DocumentTest::Remplit(DocumentTest::Y(col), ve);
+            DocumentTest::Remplit(DocumentTest::X(col), abscisses);
+        } else {
+            OleCheck(DocumentTest::Y(col)->Set_NbData(0));
+            OleCheck(DocumentTest::X(col)->Set_NbData(0));
+        }
+    }
+    EXPECT_EQ(remplies[0].size(), static_cast<size_t>(n));
+
+    // Cell by cell: S whole first (B reads its next row), then row after row.
+    auto moteur = [&](const std::string& formule) {
+        ComPtr<IMoteurCalcul> m;
+        OleCheck(d->traitement->CoMoteurCalcul(m.Put()));
+        OleCheck(m->Set_ModeTableur(WB_TRUE));
+        OleCheck(m->Set_Formule(formule));
+        return m;
+    };
+    auto calcule = [&](const ComPtr<IMoteurCalcul>& m, const ComPtr<ICourbe2D>& col, int r) {
+        OleCheck(m->CalculerUnPointXY(r, DocumentTest::Y(col).Get(), DocumentTest::X(col).Get()));
+    };
+    calcule(moteur(entrees[0].formule), s, 0);
+    const ComPtr<IMoteurCalcul> ms = moteur(entrees[1].formule);
+    for (int r = 1; r < n; ++r)
+        calcule(ms, s, r);
+    std::vector<ComPtr<IMoteurCalcul>> moteurs;
+    for (size_t k = 2; k < entrees.size(); ++k)
+        moteurs.push_back(moteur(entrees[k].formule));
+    const std::vector<size_t> parLigne = {3, 2, 4, 5, 6, 7};
+    for (int r = 0; r < n; ++r)
+        for (size_t k : parLigne)
+            if (entrees[k].courbe.Get() != e.Get() || r >= 51) calcule(moteurs[k - 2], entrees[k].courbe, r);
+
+    for (size_t k = 0; k < colonnes.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<double> parCellule[2] = {Valeurs(colonnes[k]),
+                                                   DocumentTest::Valeurs(DocumentTest::X(colonnes[k]))};
+        for (size_t v = 0; v < 2; ++v) {
+            const std::vector<double>& r = remplies[2 * k + v];
+            ASSERT_EQ(r.size(), parCellule[v].size()) << v;
+            for (size_t i = 0; i < r.size(); ++i)
+                ASSERT_TRUE(Identiques(r[i], parCellule[v][i]))
+                    << v << " row " << i << ": " << r[i] << " instead of " << parCellule[v][i];
+        }
+    }
+    // The rows above the refused one kept their values.
+    EXPECT_EQ(Valeurs(e)[50], ve[50]);
+}
+
 // The receiver of the messages sent row after row may change the sheet: what it does lands where it
 // would between two rows typed one after the other.
 TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
