@@ -408,13 +408,13 @@ int TGrilleTableur::ColonnesVisibles() const {
 
 void TGrilleTableur::MiseAJourTotaleTableau() {
     FModele->ToutRafraichir();
-    AjusterLargeurColonne_Tableur();
+    AjusterLargeurColonne_Tableur(false, &FModele->Entetes());
     viewport()->update();
 }
 
 void TGrilleTableur::MiseAJourTableau() {
     FModele->ToutRafraichir();
-    AjusterLargeurColonne_Tableur(true);
+    AjusterLargeurColonne_Tableur(true, &FModele->Entetes());
     viewport()->update();
 }
 
@@ -424,9 +424,9 @@ QString CleePolice(const QWidget& w) {
     return w.font().key() + QChar(' ') + QString::number(w.logicalDpiX());
 }
 
-TLargeursTextes& Largeurs(const QWidget& w) {
+TLargeursTextes& Largeurs(const QString& police) {
     static TLargeursTextes largeurs;
-    largeurs.Police(CleePolice(w));
+    largeurs.Police(police);
     return largeurs;
 }
 
@@ -437,20 +437,25 @@ uint64_t Melange(uint64_t h, uint64_t v) {
 } // namespace
 
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {
-    AjusterLargeurColonne(colonne, agrandirSeulement, QFontMetrics(font()), Largeurs(*this));
+    AjusterLargeurColonne(colonne, agrandirSeulement, QFontMetrics(font()), Largeurs(CleePolice(*this)));
 }
 
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
-                                           TLargeursTextes& largeurs, bool siChangee) {
+                                           TLargeursTextes& largeurs, bool siChangee, uint64_t police,
+                                           const std::vector<QString>* entetes) {
     if (colonne < 0 || colonne >= FModele->columnCount()) return;
-    const std::string entete = FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+    const std::string entete =
+        (entetes && static_cast<size_t>(colonne) < entetes->size()
+             ? (*entetes)[static_cast<size_t>(colonne)]
+             : FModele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString())
+            .toStdString();
     const int haut = std::max(rowAt(0), 0);
     const int n = std::min(FModele->rowCount(), haut + LignesVisibles() + 1);
     uint64_t empreinte = 0;
     if (OnEmpreinteColonne) {
         if (const uint64_t e = OnEmpreinteColonne(colonne, haut, n); e != 0)
             empreinte = Melange(Melange(e, std::hash<std::string>{}(entete)),
-                                std::hash<QString>{}(CleePolice(*this)));
+                                police ? police : std::hash<QString>{}(CleePolice(*this)));
     }
     if (FMesures.size() < static_cast<size_t>(FModele->columnCount()))
         FMesures.resize(static_cast<size_t>(FModele->columnCount()));
@@ -477,13 +482,15 @@ void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, 
     m = {empreinte, haut, n, columnWidth(colonne)};
 }
 
-void TGrilleTableur::AjusterLargeurColonne_Tableur(bool changeesSeulement) {
+void TGrilleTableur::AjusterLargeurColonne_Tableur(bool changeesSeulement, const std::vector<QString>* entetes) {
     const int debut = std::max(columnAt(0), 0);
     const int fin = std::min(FModele->columnCount(), debut + ColonnesVisibles() + 1);
     const QFontMetrics fm(font());
-    TLargeursTextes& largeurs = Largeurs(*this);
+    const QString cle = CleePolice(*this);
+    TLargeursTextes& largeurs = Largeurs(cle);
+    const uint64_t police = std::hash<QString>{}(cle) | 1;
     for (int c = debut; c < fin; ++c)
-        AjusterLargeurColonne(c, true, fm, largeurs, changeesSeulement);
+        AjusterLargeurColonne(c, true, fm, largeurs, changeesSeulement, police, entetes);
 }
 
 void TGrilleTableur::EspaceLargeurColonne(int colonne) {

@@ -52,6 +52,10 @@ private:
     int FLignes = 0, FColonnes = 2;
     // The column headers' texts at their last announcement.
     std::vector<QString> FEntetes;
+
+public:
+    // The column headers' texts as the last full refresh read them.
+    const std::vector<QString>& Entetes() const { return FEntetes; }
 };
 
 class TGrilleTableur : public QTableView {
@@ -101,7 +105,7 @@ public:
     // changed since they were last measured: for commands that change some columns' values only.
     void MiseAJourTableau();
     void AjusterLargeurColonne(int colonne, bool agrandirSeulement);
-    void AjusterLargeurColonne_Tableur(bool changeesSeulement = false);
+    void AjusterLargeurColonne_Tableur(bool changeesSeulement = false, const std::vector<QString>* entetes = nullptr);
     void EspaceLargeurColonne(int colonne);
     void RetasseLargeurColonne(int colonne);
     void MAJ_Text_SkinEditFormule(int colonne = -1, int ligne = -1);
@@ -145,8 +149,11 @@ private:
     // is being typed.
     bool InsereReference(int colonne, int ligne);
     bool CoinProche(const QPoint& p, const QModelIndex& index) const;
+    // With `siChangee`, a column whose texts, rows and width are those of its last measure is left as
+    // it is; `police` identifies the font, `entetes` (when given) are the headers' current texts.
     void AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
-                               TLargeursTextes& largeurs, bool siChangee = false);
+                               TLargeursTextes& largeurs, bool siChangee = false, uint64_t police = 0,
+                               const std::vector<QString>* entetes = nullptr);
     // The grid lines, drawn by the grid while the view's own grid style is Qt::NoPen.
     void TraceQuadrillage(const QRegion& region);
     void EditionFormuleChangee(const QString& t);
