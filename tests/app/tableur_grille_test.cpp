@@ -458,6 +458,37 @@ TEST_F(TableurGrille, ColonneEntiereMesureCeQuiAChange) {
         }
 }
 
+// A formula over a whole column also widens the columns computed from it, as a full refresh would:
+// the last column of a chain across columns, which the command never wrote, gets the width of its
+// new texts.
+TEST_F(TableurGrille, ColonneEntiereElargitLesColonnesCalculeesDApres) {
+    auto f = Courbe("F", {0}, {0});
+    auto h = Courbe("H", {0}, {0});
+    auto k = Courbe("K", {0}, {0});
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(f) + "\r\n" + Y(h) + "\r\n" + Y(k));
+    for (const auto& [colonne, formule] : {std::pair{1, "=U"}, std::pair{2, "=F*2"}, std::pair{3, "=H*100+1"}}) {
+        g->SelectionneColonne(colonne);
+        fiche->bsSkinEditFormule->setText(formule);
+        fiche->ValiderSaisie();
+    }
+    std::vector<int> avant;
+    for (int c = 0; c < 4; ++c) avant.push_back(g->columnWidth(c));
+    g->SelectionneColonne(1);
+    fiche->bsSkinEditFormule->setText("=U*1.23456789");
+    fiche->ValiderSaisie();
+    EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+    std::vector<double> k6 = ValeursColonne(3);
+    k6.resize(std::min<size_t>(k6.size(), 6));
+    std::vector<double> attendues;
+    for (double x : {1, 2, 3, 4, 5, 6}) attendues.push_back(x * 1.23456789 * 2 * 100 + 1);
+    EXPECT_TRUE(MemeValeurs(k6, attendues));
+    std::vector<int> apres;
+    for (int c = 0; c < 4; ++c) apres.push_back(g->columnWidth(c));
+    EXPECT_GT(apres[3], avant[3]);
+    g->MiseAJourTotaleTableau();
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(g->columnWidth(c), apres[static_cast<size_t>(c)]) << c;
+}
+
 // A full refresh announces the column headers only when one of their texts changed (a rename, a
 // column added), and then the new texts; with nothing changed the view is not laid out again.
 TEST_F(TableurGrille, EntetesAnnonceesQuandLeursTextesChangent) {
