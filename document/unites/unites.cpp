@@ -39,6 +39,17 @@ IArrondie& Arrondie() {
 }
 
 // Tonne texts of the kilogram-based units.
+// The identifier of a unit's text, the last one read kept: a column's values all name one unit.
+TGUID GuidUnite(const std::string& idf) {
+    thread_local std::string dernier;
+    thread_local TGUID guid = GUID_NULL;
+    if (idf != dernier) {
+        guid = TFctGuid::StringToGuidSecurise(idf);
+        dernier = idf;
+    }
+    return guid;
+}
+
 const char* SymboleTonne(const TGUID& g) {
     if (g == IDF_UniteKilogramme) return "T";
     if (g == IDF_UniteKilogrammeParMetreCube) return "T/m³";
@@ -265,8 +276,7 @@ HRESULT TUnites::FormatValeurIDF(double valeur, const std::string& idfUnite, std
         int32_t p = 0;
         OleCheck(hybride ? a.QuelPuissanceAutoriseModeHybide(valeur, &p) : a.QuelPuissance(valeur, &p));
         int32_t d = -p;
-        const TGUID g = TFctGuid::StringToGuidSecurise(idfUnite);
-        const TUnite& u = UniteTrouvee(g);
+        const TUnite& u = UniteTrouvee(GuidUnite(idfUnite));
         std::string t = TextePrefixePuissance(u.IDF(), IndexPrefixePuissance(d, 65535), d);
         if (t.rfind("1E", 0) == 0)
             t = t.substr(1) + " ";
