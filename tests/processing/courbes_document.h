@@ -6,6 +6,7 @@
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/safecall.h"
+#include "tests/processing/valeurs_courbe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class DocumentCourbes : public ::testing::Test {
+class DocumentCourbes : public ::testing::Test, public ValeursCourbe {
 public:
     void SetUp() override {
         // The test program also links the processing library, whose export bears the same name: the
@@ -50,27 +51,6 @@ public:
         return c;
     }
     ComPtr<ICourbe2D> Vide() { return Courbe({}, {}); }
-
-    static ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        return v;
-    }
-    static void Remplir(const ComPtr<ICourbe1D>& v, const std::vector<double>& valeurs) {
-        OleCheck(v->Set_NbData(static_cast<int32_t>(valeurs.size())));
-        for (size_t i = 0; i < valeurs.size(); ++i)
-            OleCheck(v->Set_Valeur(valeurs[i], static_cast<int32_t>(i)));
-    }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe1D>& v) {
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
-    }
-    static std::vector<double> X(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, true)); }
-    static std::vector<double> Y(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, false)); }
 
     void* bibliotheque = nullptr;
     ComPtr<IEdition> edition;

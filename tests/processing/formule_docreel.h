@@ -8,6 +8,7 @@
 #include "shared/edition.h"
 #include "shared/moteurcalcul.h"
 #include "shared/traitement.h"
+#include "tests/processing/valeurs_courbe.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ public:
     HRESULT Test() noexcept override { return S_OK; }
 };
 
-class DocumentReel : public ::testing::Test {
+class DocumentReel : public ::testing::Test, protected ValeursCourbe {
 protected:
     void SetUp() override {
         bibliotheques.Charge(reponses.Get());
@@ -79,26 +80,6 @@ protected:
         OleCheck(courbes->RechercherCourbe(nom, c.Put()));
         return c;
     }
-    static ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        return v;
-    }
-    static void Remplir(const ComPtr<ICourbe1D>& v, const std::vector<double>& valeurs) {
-        OleCheck(v->Set_NbData(static_cast<int32_t>(valeurs.size())));
-        for (size_t i = 0; i < valeurs.size(); ++i)
-            OleCheck(v->Set_Valeur(valeurs[i], static_cast<int32_t>(i)));
-    }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe1D>& v) {
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
-    }
-    static std::vector<double> Y(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, false)); }
-    static std::vector<double> X(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, true)); }
 
     bool EstConstante(const std::string& nom) {
         WordBool existe = WB_FALSE;
