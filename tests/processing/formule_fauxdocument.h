@@ -5,8 +5,8 @@
 #include "shared/courbes.h"
 #include "shared/edition.h"
 
-struct TFauxCourbe1D : TExceptionCOM, ICourbe1D {
-    PIROX_COM_OBJECT(ICourbe1D)
+// The file methods of every document object, failing.
+template <class I> struct TFauxFichierXML : TExceptionCOM, I {
     HRESULT Get_DataXML(const std::string& /*tag*/, std::string* /*out*/) noexcept override {
         return E_UNEXPECTED;
     }
@@ -21,8 +21,16 @@ struct TFauxCourbe1D : TExceptionCOM, ICourbe1D {
                   WordBool /*ecraser*/) noexcept override {
         return E_UNEXPECTED;
     }
+};
+
+// An element of a document: its identifier fails too.
+template <class I> struct TFauxElement : TFauxFichierXML<I> {
     HRESULT Get_IDF(TGUID* /*out*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Set_IDF(TGUID /*idf*/) noexcept override { return E_UNEXPECTED; }
+};
+
+struct TFauxCourbe1D : TFauxElement<ICourbe1D> {
+    PIROX_COM_OBJECT(ICourbe1D)
     HRESULT Get_Nom(std::string* /*out*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Set_Nom(const std::string& /*nom*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Get_Data(PSafeArray* /*out*/) noexcept override { return E_UNEXPECTED; }
@@ -95,24 +103,8 @@ struct TFauxCourbe1D : TExceptionCOM, ICourbe1D {
     HRESULT Get_NomSimpleEnrichiAvecIndex(std::string* /*out*/) noexcept override { return E_UNEXPECTED; }
 };
 
-struct TFauxCourbe2D : TExceptionCOM, ICourbe2D {
+struct TFauxCourbe2D : TFauxElement<ICourbe2D> {
     PIROX_COM_OBJECT(ICourbe2D)
-    HRESULT Get_DataXML(const std::string& /*tag*/, std::string* /*out*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Set_DataXML(const std::string& /*tag*/, const std::string& /*texte*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT CleanBeforeDestroy() noexcept override { return E_UNEXPECTED; }
-    HRESULT Read(const std::string& /*nomFichier*/, const std::string& /*tag*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Write(const std::string& /*nomFichier*/, const std::string& /*tag*/,
-                  WordBool /*ecraser*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Get_IDF(TGUID* /*out*/) noexcept override { return E_UNEXPECTED; }
-    HRESULT Set_IDF(TGUID /*idf*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Get_X(ICourbe1D** /*out*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Get_Y(ICourbe1D** /*out*/) noexcept override { return E_UNEXPECTED; }
     HRESULT NbData(int32_t* /*out*/) noexcept override { return E_UNEXPECTED; }
@@ -171,22 +163,8 @@ struct TFauxCourbe2D : TExceptionCOM, ICourbe2D {
     HRESULT Set_Modelisation_ErreurY(double /*v*/) noexcept override { return E_UNEXPECTED; }
 };
 
-struct TFauxCourbes2D : TExceptionCOM, ICourbes2D {
+struct TFauxCourbes2D : TFauxFichierXML<ICourbes2D> {
     PIROX_COM_OBJECT(ICourbes2D)
-    HRESULT Get_DataXML(const std::string& /*tag*/, std::string* /*out*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Set_DataXML(const std::string& /*tag*/, const std::string& /*texte*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT CleanBeforeDestroy() noexcept override { return E_UNEXPECTED; }
-    HRESULT Read(const std::string& /*nomFichier*/, const std::string& /*tag*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Write(const std::string& /*nomFichier*/, const std::string& /*tag*/,
-                  WordBool /*ecraser*/) noexcept override {
-        return E_UNEXPECTED;
-    }
     HRESULT Get_NbElement(int32_t* /*out*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Supprime(int32_t /*index*/) noexcept override { return E_UNEXPECTED; }
     HRESULT IndexElement(IElementBase* /*element*/, int32_t* /*out*/) noexcept override {
@@ -266,22 +244,8 @@ struct TFauxCourbes2D : TExceptionCOM, ICourbes2D {
     }
 };
 
-struct TFauxConstantes : TExceptionCOM, IConstantes {
+struct TFauxConstantes : TFauxFichierXML<IConstantes> {
     PIROX_COM_OBJECT(IConstantes)
-    HRESULT Get_DataXML(const std::string& /*tag*/, std::string* /*out*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Set_DataXML(const std::string& /*tag*/, const std::string& /*texte*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT CleanBeforeDestroy() noexcept override { return E_UNEXPECTED; }
-    HRESULT Read(const std::string& /*nomFichier*/, const std::string& /*tag*/) noexcept override {
-        return E_UNEXPECTED;
-    }
-    HRESULT Write(const std::string& /*nomFichier*/, const std::string& /*tag*/,
-                  WordBool /*ecraser*/) noexcept override {
-        return E_UNEXPECTED;
-    }
     HRESULT Supprime(int32_t /*index*/) noexcept override { return E_UNEXPECTED; }
     HRESULT Vider() noexcept override { return E_UNEXPECTED; }
     HRESULT Get_NbConstante(int32_t* /*out*/) noexcept override { return E_UNEXPECTED; }
