@@ -1,11 +1,11 @@
 // Opening the sibling program's curve files into a real document: curves, ranges, colours,
 // markers, the template's abscissa and graph placement, and the GPS files.
-#include "../chemins_construction.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/fichiersce/courbesce.h"
 #include "core/program/fichiersce/importce.h"
 #include "demarrage_processus.h"
+#include "document_charge.h"
 #include "fichiersce_ecriture.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -19,34 +19,19 @@
 #include <tuple>
 
 namespace {
-const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
-
 using TMessage = std::tuple<int32_t, int32_t, std::string, int32_t>;
 
-class ImportCE : public ::testing::Test {
+class ImportCE : public DocumentCharge {
 protected:
     void SetUp() override {
-        CoChargeInterface::Charge(CheminMelvane);
-        IUnknown* brut = nullptr;
-        CoChargeInterface::Create(&brut, CheminMelvane);
-        ASSERT_NE(brut, nullptr);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        ASSERT_TRUE(edition);
-        OleCheck(edition->Init(nullptr, nullptr));
-        OleCheck(edition->Courbes(courbes.Put()));
-        ASSERT_TRUE(courbes);
+        DocumentCharge::SetUp();
+        if (HasFatalFailure()) return;
         contexte.IDFGraphiques = {"{G1}", "{G2}", "{G3}", "{G4}"};
         contexte.GraphiquesVisibles = [this] { return visibles; };
         contexte.Avertir = [this](int32_t p1, int32_t p2, const std::string& p3, int32_t type) {
             messages.emplace_back(p1, p2, p3, type);
         };
         contexte.Mosaique = [this] { ++mosaiques; };
-    }
-    void TearDown() override {
-        courbes = nullptr;
-        if (edition) OleCheck(edition->CleanBeforeNil());
-        edition = nullptr;
-        CoChargeInterface::Decharge(CheminMelvane);
     }
     std::string Ecrit(const std::string& texte, const std::string& nom = "c.kce") {
         const std::string chemin = dossier / nom;
@@ -87,8 +72,6 @@ protected:
     }
 
     TDossierTemporaire dossier;
-    ComPtr<IEdition> edition;
-    ComPtr<ICourbes2D> courbes;
     TContexteImportCE contexte;
     int visibles = 2;
     int mosaiques = 0;

@@ -2,12 +2,12 @@
 // frame, the column naming with its program-wide counter, the refusals (companion absent, silent,
 // of another user, curve too long), and how the companion is found in the system settings and
 // started.
-#include "../chemins_construction.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/canalinstance.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/corvalin/liencorvalin.h"
 #include "demarrage_processus.h"
+#include "document_charge.h"
 #include "faux_corvalin.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -26,29 +26,12 @@
 using namespace std::chrono_literals;
 
 namespace {
-const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
 const char* Volt = "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}";
 const char* Hertz = "{0B40F490-1268-4841-8022-0945716C5EA8}";
 const char* Seconde = "{69405710-DA29-48F9-BF51-15267642CEF1}";
 
-class LienCorvalin : public ::testing::Test {
+class LienCorvalin : public DocumentCharge {
 protected:
-    void SetUp() override {
-        CoChargeInterface::Charge(CheminMelvane);
-        IUnknown* brut = nullptr;
-        CoChargeInterface::Create(&brut, CheminMelvane);
-        ASSERT_NE(brut, nullptr);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        ASSERT_TRUE(edition);
-        OleCheck(edition->Init(nullptr, nullptr));
-        OleCheck(edition->Courbes(courbes.Put()));
-    }
-    void TearDown() override {
-        courbes = nullptr;
-        if (edition) OleCheck(edition->CleanBeforeNil());
-        edition = nullptr;
-        CoChargeInterface::Decharge(CheminMelvane);
-    }
     void Cree(const std::string& nomY, const std::string& uniteY, const std::string& uniteX, std::vector<double> x,
               std::vector<double> y) {
         ComPtr<ICourbe2D> c;
@@ -78,8 +61,6 @@ protected:
     }
 
     TDossierTemporaire dossier;
-    ComPtr<IEdition> edition;
-    ComPtr<ICourbes2D> courbes;
 };
 
 std::string Message(const std::function<void()>& f) {

@@ -1,8 +1,8 @@
 // Curve routines, and curves received from another instance, on the real document library.
-#include "../chemins_construction.h"
 #include "core/program/chargeinterface.h"
 #include "core/program/instances/courbesrecues.h"
 #include "core/program/routines/routinescourbes.h"
+#include "document_charge.h"
 #include "shared/carte.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -13,27 +13,8 @@
 #include <cmath>
 
 namespace {
-const char* CheminMelvane = CheminConstruction("/lib/pirox/ObjetCOM/libMelvane.so");
-
-class RoutinesDocument : public ::testing::Test {
+class RoutinesDocument : public DocumentCharge {
 protected:
-    void SetUp() override {
-        CoChargeInterface::Charge(CheminMelvane);
-        IUnknown* brut = nullptr;
-        CoChargeInterface::Create(&brut, CheminMelvane);
-        ASSERT_NE(brut, nullptr);
-        edition = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-        ASSERT_TRUE(edition);
-        OleCheck(edition->Init(nullptr, nullptr));
-        OleCheck(edition->Courbes(courbes.Put()));
-        ASSERT_TRUE(courbes);
-    }
-    void TearDown() override {
-        courbes = nullptr;
-        if (edition) OleCheck(edition->CleanBeforeNil());
-        edition = nullptr;
-        CoChargeInterface::Decharge(CheminMelvane);
-    }
     std::vector<double> Valeurs(ICourbe2D& c, bool abscisse) {
         ComPtr<ICourbe1D> v;
         OleCheck(abscisse ? c.Get_X(v.Put()) : c.Get_Y(v.Put()));
@@ -44,8 +25,6 @@ protected:
             OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
         return r;
     }
-    ComPtr<IEdition> edition;
-    ComPtr<ICourbes2D> courbes;
 };
 } // namespace
 
