@@ -40,6 +40,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 
@@ -148,10 +149,32 @@ protected:
         f->bsSkinTempsEditTe->DoExit();
     }
     void Page(QWidget* page) { f->PageControl_Cadencement->setCurrentWidget(page); }
-    int32_t NbPoints(const std::string& idf) {
+    // A curve of the document by its identifier, nil when there is none.
+    ComPtr<ICourbe2D> CourbeParIDF(const std::string& idf) {
         ComPtr<ICourbe2D> c;
         OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbeParIDF(
             TFctGuid::StringToGuidSecurise(idf), c.Put()));
+        return c;
+    }
+    // The values of a curve's abscissa (x) or ordinate, without the blank ones when sansVides; none
+    // when there is no such curve.
+    std::vector<double> Colonne(const std::string& idf, bool x, bool sansVides = false) {
+        std::vector<double> r;
+        ComPtr<ICourbe2D> c = CourbeParIDF(idf);
+        if (!c) return r;
+        ComPtr<ICourbe1D> v;
+        OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+        int32_t n = 0;
+        OleCheck(v->Get_NbData(&n));
+        for (int32_t i = 0; i < n; ++i) {
+            double d = 0;
+            OleCheck(v->Get_Valeur(i, &d));
+            if (!sansVides || !std::isnan(d)) r.push_back(d);
+        }
+        return r;
+    }
+    int32_t NbPoints(const std::string& idf) {
+        ComPtr<ICourbe2D> c = CourbeParIDF(idf);
         if (!c) return -1;
         ComPtr<ICourbe1D> y;
         OleCheck(c->Get_Y(y.Put()));

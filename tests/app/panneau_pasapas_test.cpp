@@ -46,23 +46,6 @@ protected:
         controle->Parametre().IHMToParametreAcquisition(true, false);
         controle->PreparationAcquisition(false);
     }
-    std::vector<double> Colonne(const std::string& idf, bool x) {
-        ComPtr<ICourbe2D> c;
-        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbeParIDF(
-            TFctGuid::StringToGuidSecurise(idf), c.Put()));
-        std::vector<double> r;
-        if (!c) return r;
-        ComPtr<ICourbe1D> v;
-        OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        for (int32_t i = 0; i < n; ++i) {
-            double d = 0;
-            OleCheck(v->Get_Valeur(i, &d));
-            r.push_back(d);
-        }
-        return r;
-    }
     // Identifier of keyboard curve k of the step-by-step run.
     std::string IDFClavier(int k) {
         std::string xml;

@@ -56,22 +56,9 @@ protected:
     bool fPCI = false;
     bool fCapteur = false; // a sensor code was set on the simulated card
 
+    // The curve's values without its blanks.
     std::vector<double> Colonne(const std::string& idf, bool x) {
-        ComPtr<ICourbe2D> c;
-        OleCheck(fiche->GestionManager()->FManagerCourbe2D()->RechercherCourbeParIDF(
-            TFctGuid::StringToGuidSecurise(idf), c.Put()));
-        std::vector<double> r;
-        if (!c) return r;
-        ComPtr<ICourbe1D> v;
-        OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        for (int32_t i = 0; i < n; ++i) {
-            double d = 0;
-            OleCheck(v->Get_Valeur(i, &d));
-            if (!std::isnan(d)) r.push_back(d);
-        }
-        return r;
+        return PanneauFenetre::Colonne(idf, x, true);
     }
     // A sensor code on a connector of the library's simulated card (0: none).
     void CodeCapteur(int32_t connecteur, int32_t code) {
