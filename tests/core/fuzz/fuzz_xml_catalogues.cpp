@@ -4,6 +4,7 @@
 #include "shared/edition.h"
 #include "shared/safecall.h"
 #include "shared/unites.h"
+#include "tests/core/fuzz/rappel_refus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,21 +14,6 @@
 #include <unistd.h>
 
 extern "C" void Fct_Create(IUnknown** out);
-
-namespace {
-class TRappel : public TExceptionCOM, public ICallBackEdition {
-public:
-    PIROX_COM_OBJECT(ICallBackEdition)
-    HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t) noexcept override { return S_OK; }
-    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t* reponse, WordBool* accepte,
-                              std::string*, int32_t*) noexcept override {
-        if (reponse) *reponse = 7;
-        if (accepte) *accepte = WB_FALSE;
-        return S_OK;
-    }
-    HRESULT Test() noexcept override { return S_OK; }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     namespace fs = std::filesystem;
@@ -50,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     Fct_Create(&brut);
     if (!brut) return 0;
     ComPtr<IEdition> e = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-    ComPtr<TRappel> rappel(new TRappel);
+    ComPtr<TRappelRefus> rappel(new TRappelRefus);
     e->Init(nullptr, rappel.Get());
     ComPtr<IUnites> unites;
     if (Succeeded(e->Unites(unites.Put())) && unites) {

@@ -12,6 +12,7 @@
 #include "shared/safecall.h"
 #include "shared/tableur.h"
 #include "shared/unites.h"
+#include "tests/core/fuzz/rappel_refus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,19 +23,6 @@
 extern "C" void Fct_Create(IUnknown** out);
 
 namespace {
-
-class TRappel : public TExceptionCOM, public ICallBackEdition {
-public:
-    PIROX_COM_OBJECT(ICallBackEdition)
-    HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t) noexcept override { return S_OK; }
-    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t* reponse, WordBool* accepte,
-                              std::string*, int32_t*) noexcept override {
-        if (reponse) *reponse = 7;
-        if (accepte) *accepte = WB_FALSE;
-        return S_OK;
-    }
-    HRESULT Test() noexcept override { return S_OK; }
-};
 
 template <class I, class G> void LitBloc(IEdition* e, G getter, const char* tag, const std::string& texte) {
     IUnknown* brut = nullptr;
@@ -70,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     Fct_Create(&brut);
     if (!brut) return 0;
     ComPtr<IEdition> e = ComPtr<IUnknown>::Attach(brut).As<IEdition>();
-    ComPtr<TRappel> rappel(new TRappel);
+    ComPtr<TRappelRefus> rappel(new TRappelRefus);
     e->Init(nullptr, rappel.Get());
     LitBloc<ICourbes2D>(e.Get(), &IEdition::Courbes, "BLOC-COURBES", texte);
     LitBloc<IConstantes>(e.Get(), &IEdition::Constantes, "BLOC-CONSTANTE", texte);
