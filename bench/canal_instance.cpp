@@ -2,6 +2,7 @@
 // slow peers, a flood of new connections and a legitimate sender: one turn of the channel must stay
 // within a few milliseconds (the figure is the counter "pause_max_us").
 #include "core/program/canalinstance.h"
+#include "tests/core/connexion_locale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,21 +21,6 @@
 namespace {
 using namespace std::chrono_literals;
 using Horloge = std::chrono::steady_clock;
-
-int Connecte(const std::string& chemin) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // A full queue makes the connection fail after a while instead of blocking for good.
-    timeval tv{0, 100000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, chemin.data(), chemin.size());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 } // namespace
 
 static void BM_PauseBoucleSousFlot(benchmark::State& state) {

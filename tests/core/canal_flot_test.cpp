@@ -3,6 +3,7 @@
 // within the read delay is dropped (both on an injected clock), and the frames of one process are
 // handled in the order it connected.
 #include "core/program/canalinstance.h"
+#include "tests/core/connexion_locale.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-
-int Connecte(const std::string& chemin) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // A full queue makes the connection fail after a while instead of blocking for good.
-    timeval tv{0, 100000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, chemin.data(), chemin.size());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // A listening socket standing for a receiver the test drives by hand (-1 if it cannot listen).
 int Ecoute(const std::string& chemin) {
