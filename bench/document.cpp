@@ -11,6 +11,7 @@
 #include "shared/feuillecalcul.h"
 #include "shared/marqueurs.h"
 #include "shared/tableur.h"
+#include "tests/document/blocs_librairie.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,33 +154,12 @@ BENCHMARK(BM_ReferenceTexteHexadecimal)->Arg(1'000'000)->Unit(benchmark::kMillis
 // digits as UTF-16LE into a file and sync it, and read them back into values; each benchmark times its
 // reference in the same iterations and reports both and their ratio.
 
-template <class I> ComPtr<IUnknown> Gestionnaire(IEdition& e, HRESULT (IEdition::*g)(I**)) {
-    ComPtr<I> m;
-    OleCheck((e.*g)(m.Put()));
-    return ComPtr<IUnknown>(m);
-}
-
-struct TBloc {
-    const char* Tag;
-    ComPtr<IUnknown> (*Objet)(IEdition&);
-};
-// In the program's order of writing.
-const TBloc Blocs[] = {
-    {"BLOC-COURBES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Courbes); }},
-    {"BLOC-FLECHES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Fleches); }},
-    {"BLOC-COMMENTAIRES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Commentaires); }},
-    {"BLOC-AFFICHAGES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Affichages); }},
-    {"BLOC-CONSTANTE", [](IEdition& e) { return Gestionnaire(e, &IEdition::Constantes); }},
-    {"BLOC-FORMULETABLEUR", [](IEdition& e) { return Gestionnaire(e, &IEdition::Tableur); }},
-    {"BLOC-MARQUEURACQUISITION", [](IEdition& e) { return Gestionnaire(e, &IEdition::Marqueurs); }},
-    {"BLOC-FORMULE FEUILLE CALCUL", [](IEdition& e) { return Gestionnaire(e, &IEdition::FeuilleCalcul); }},
-};
-
 void Enregistre(IEdition& e, const std::string& nom) {
     fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
         bool nouveau = true;
-        for (const TBloc& b : Blocs) {
-            OleCheck(b.Objet(e).As<IFichierXML>()->Write(fichier, b.Tag, nouveau ? WB_TRUE : WB_FALSE));
+        for (const TBlocLibrairie& b : BlocsEcrits) {
+            OleCheck(
+                b.Gestionnaire(e).As<IFichierXML>()->Write(fichier, b.Tag, nouveau ? WB_TRUE : WB_FALSE));
             nouveau = false;
         }
     });
@@ -190,9 +170,10 @@ void Ouvre(IEdition& e, const std::string& nom) {
     bool ansi = false;
     if (!fichierdocument::Lit(nom, texte, ansi)) throw std::runtime_error("document absent");
     std::vector<fichierdocument::TBlocDocument> blocs;
-    for (const TBloc& b : Blocs) blocs.push_back({b.Tag, b.Tag});
+    for (const TBlocLibrairie& b : BlocsEcrits) blocs.push_back({b.Tag, b.Tag});
     if (fichierdocument::ControleBlocs(texte, blocs).Endommage()) throw std::runtime_error("document endommagé");
-    for (const TBloc& b : Blocs) OleCheck(b.Objet(e).As<IDataXML>()->Set_DataXML(b.Tag, texte));
+    for (const TBlocLibrairie& b : BlocsEcrits)
+        OleCheck(b.Gestionnaire(e).As<IDataXML>()->Set_DataXML(b.Tag, texte));
 }
 
 std::vector<PSafeArray> Colonnes(TDocument& doc) {

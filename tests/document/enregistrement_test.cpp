@@ -3,6 +3,7 @@
 // the document read back gives the same file again.
 #include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
+#include "tests/document/blocs_librairie.h"
 #include "tests/document/tableur_aide.h"
 
 #include "core/base/texte/fctguid.h"
@@ -32,29 +33,6 @@ std::string Octets(const std::string& nom) {
     s << f.rdbuf();
     return s.str();
 }
-
-// The library's blocks in the order the program writes them.
-struct TBlocLibrairie {
-    const char* Tag;
-    ComPtr<IUnknown> (*Gestionnaire)(IEdition&);
-};
-
-template <class I> ComPtr<IUnknown> Gestionnaire(IEdition& e, HRESULT (IEdition::*g)(I**)) {
-    ComPtr<I> m;
-    OleCheck((e.*g)(m.Put()));
-    return ComPtr<IUnknown>(m);
-}
-
-const TBlocLibrairie BlocsEcrits[] = {
-    {"BLOC-COURBES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Courbes); }},
-    {"BLOC-FLECHES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Fleches); }},
-    {"BLOC-COMMENTAIRES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Commentaires); }},
-    {"BLOC-AFFICHAGES", [](IEdition& e) { return Gestionnaire(e, &IEdition::Affichages); }},
-    {"BLOC-CONSTANTE", [](IEdition& e) { return Gestionnaire(e, &IEdition::Constantes); }},
-    {"BLOC-FORMULETABLEUR", [](IEdition& e) { return Gestionnaire(e, &IEdition::Tableur); }},
-    {"BLOC-MARQUEURACQUISITION", [](IEdition& e) { return Gestionnaire(e, &IEdition::Marqueurs); }},
-    {"BLOC-FORMULE FEUILLE CALCUL", [](IEdition& e) { return Gestionnaire(e, &IEdition::FeuilleCalcul); }},
-};
 
 // The document library's part of a save, through the atomic save of the program.
 void Enregistre(IEdition& e, const std::string& nom) {
