@@ -326,6 +326,42 @@ std::pair<uint64_t, size_t> EmpreinteBalayage(char sep) {
     return {h, n};
 }
 
+// The texts of notable values in both notations with 1, 4 and 9 digits: zero, a value under the
+// zero threshold, the largest double, NaN, an infinity, and rounding carries into the next digit and
+// the next power.
+TEST(Arrondie, NotableValuesInBothNotations) {
+    TSeparateurPourTest sep(',');
+    TFctArrondie f;
+    struct Cas {
+        double valeur;
+        const char* ingenieur[3];
+        const char* hybride[3];
+    };
+    const Cas cas[] = {
+        {0.0, {"0", "0", "0"}, {"0", "0", "0"}},
+        {-1234.5678, {"-1E3", "-1,235E3", "-1,2345678E3"}, {"-1234,6", "-1234,5678", "-1234,5678"}},
+        {1e-300, {"0", "0", "0"}, {"0", "0", "0"}},
+        {std::numeric_limits<double>::max(),
+         {"200E306", "179,8E306", "179,769313E306"},
+         {"179,8E306", "179,7693E306", "179,769313486E306"}},
+        {std::numeric_limits<double>::quiet_NaN(), {"NAN", "NAN", "NAN"}, {"NAN", "NAN", "NAN"}},
+        {-std::numeric_limits<double>::infinity(), {"-INF", "-INF", "-INF"}, {"-INF", "-INF", "-INF"}},
+        {9.9996, {"10", "10", "9,9996"}, {"10", "9,9996", "9,9996"}},
+        {-999.96, {"-1E3", "-1E3", "-999,96"}, {"-1000", "-999,96", "-999,96"}},
+        {0.99996, {"1", "1", "999,96E-3"}, {"1", "1", "0,99996"}},
+        {123456789.0, {"100E6", "123,5E6", "123,456789E6"}, {"123,5E6", "123,4568E6", "123,456789E6"}},
+    };
+    const int chiffres[] = {1, 4, 9};
+    for (const Cas& c : cas)
+        for (int type : {0, 1}) {
+            f.Applique(type, false, 4, 3, -3, 4, 1e-16);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(f.Notation(c.valeur, false, 0, true, false, chiffres[k], 0),
+                          (type == 0 ? c.ingenieur : c.hybride)[k])
+                    << c.valeur << ", notation " << type << ", " << chiffres[k] << " digits";
+        }
+}
+
 // The texts of every notation over the sweep are those the formatting has always given.
 TEST(Arrondie, SweepGivesTheEstablishedTexts) {
     const auto [empreinte, n] = EmpreinteBalayage(',');
