@@ -1,4 +1,4 @@
-// Temporary folder of the configuration, card and hub tests, and file helpers.
+// Temporary folder of the configuration, card, hub and block file tests, and file helpers.
 #pragma once
 
 #include "core/base/xml/fichierblocs.h"
@@ -10,11 +10,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 class DossierTemporaire : public ::testing::Test {
 protected:
+    // prefixe names the folder, which ends in six random characters.
+    explicit DossierTemporaire(std::string prefixe = "pirox-config-") : prefixe_(std::move(prefixe)) {}
     void SetUp() override {
-        std::string modele = (std::filesystem::temp_directory_path() / "pirox-config-XXXXXX").string();
+        std::string modele = (std::filesystem::temp_directory_path() / (prefixe_ + "XXXXXX")).string();
         ASSERT_NE(mkdtemp(modele.data()), nullptr);
         dossier_ = modele;
     }
@@ -38,4 +41,7 @@ protected:
     }
 
     std::filesystem::path dossier_;
+
+private:
+    std::string prefixe_;
 };

@@ -2,6 +2,7 @@
 #include "../chemins_construction.h"
 #include "core/base/texte/pagecode.h"
 #include "core/base/xml/fichierblocs.h"
+#include "tests/core/config_dossier.h"
 #include "tests/core/xml_objets.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class XmlBlocs : public ::testing::Test {
+class XmlBlocs : public DossierTemporaire {
 protected:
-    void SetUp() override {
-        std::string modele = (fs::temp_directory_path() / "pirox-xml-XXXXXX").string();
-        ASSERT_NE(mkdtemp(modele.data()), nullptr);
-        dossier_ = modele;
-    }
-    void TearDown() override { fs::remove_all(dossier_); }
-    std::string Chemin(const std::string& nom) const { return (dossier_ / nom).string(); }
-
-    static std::string Octets(const std::string& chemin) {
-        std::ifstream f(chemin, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static void Ecrit(const std::string& chemin, const std::string& octets) {
-        std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
-        f << octets;
-    }
-    // UTF-8 text of a UTF-16LE file after its byte-order mark.
-    static std::string Texte(const std::string& chemin) {
-        return fichierblocs::Utf16LEVersUtf8(std::string_view(Octets(chemin)).substr(2));
-    }
+    XmlBlocs() : DossierTemporaire("pirox-xml-") {}
     static std::string Utf16(const std::string& utf8) {
         std::string o;
         fichierblocs::AjouteUtf16LE(o, utf8);
@@ -52,8 +32,6 @@ protected:
             ++n;
         return n;
     }
-
-    fs::path dossier_;
 };
 
 std::string Fixture(const std::string& nom) {
