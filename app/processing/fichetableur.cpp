@@ -427,6 +427,11 @@ uint64_t Melange(uint64_t h, uint64_t v) {
 
 uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
     if (AfficheFormules()) return 0;
+    // Outside painting the settings may have changed since the last call.
+    if (!FPeinture) {
+        FZeroMax = -1;
+        FNonZeroMin = INFINITY;
+    }
     TColonne hors;
     const bool cache = FPeinture && colonne >= 0 && static_cast<size_t>(colonne) < FCache.size();
     if (!cache) hors = Colonne(colonne);
@@ -469,7 +474,6 @@ uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
 bool TFicheTableur::MontreZero(double v) {
     const double a = std::fabs(v);
     if (a == 0 || !std::isfinite(a)) return false;
-    if (!FPeinture) FZeroMax = -1, FNonZeroMin = INFINITY;
     if (a <= FZeroMax) return true;
     if (a >= FNonZeroMin) return false;
     // Every digit asked for: only a value under the threshold reads "0".

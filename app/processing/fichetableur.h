@@ -11,6 +11,7 @@
 
 #include <QPageLayout>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -140,7 +141,7 @@ private:
     // Whether the rounding shows a value as 0 (its magnitude under the zero threshold). While the
     // grid paints, the magnitudes known on either side of the threshold are kept.
     bool MontreZero(double v);
-    double FZeroMax = -1, FNonZeroMin = 0;
+    double FZeroMax = -1, FNonZeroMin = std::numeric_limits<double>::infinity();
     // Layout of the printed table: the pages, drawn when a painter is given.
     int MiseEnPage(QPrinter& printer, QPainter* p);
 
