@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <string>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,6 +35,16 @@ void Prepare(void* debut, size_t octets) {
     (void)octets;
 #endif
 }
+
+// Huge pages asked for are given: the system's setting for them is not "never".
+bool PagesGeantes() {
+    static const bool oui = [] {
+        std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string reglage;
+        return std::getline(f, reglage) && reglage.find("[never]") == std::string::npos;
+    }();
+    return oui;
+}
 } // namespace
 
 std::unique_ptr<TSafeArrayDouble> TFctSafeArrayOfDouble::CreatePSA(int64_t taille) {
@@ -45,9 +57,11 @@ bool TFctSafeArrayOfDouble::RedimPSA(TSafeArrayDouble* a, int64_t taille) {
     if (!a) return false;
     const size_t n = taille > 0 ? static_cast<size_t>(taille) : 0, avant = a->Size();
     if (n > avant && (n - avant) * sizeof(double) >= kPrepareMinimum && !a->Locked()) {
-        // Room as the array's own growth makes it, then its new part made present.
+        // Room as the array's own growth makes it, then its new part made present, unless it lies on
+        // huge pages: their first write takes one fault per 2 MB, and the fill is that write.
         a->Reserve(std::max(n, avant + avant / 2 + 16));
-        Prepare(a->Data() + avant, (n - avant) * sizeof(double));
+        if (n * sizeof(double) < safearray_detail::SeuilMoyen || !PagesGeantes())
+            Prepare(a->Data() + avant, (n - avant) * sizeof(double));
     }
     return a->Redim(n);
 }
