@@ -28,14 +28,6 @@ protected:
                             : affichages->NbAffichageOrdonneeSecondaire(g, &n));
         return n;
     }
-    std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool x) {
-        const ComPtr<ICourbe1D> v = Variable(c, x);
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
-    }
     int Centre() const { return frame->ImageFlickerCentre->width() / 2; }
 
 };

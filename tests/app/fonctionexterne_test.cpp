@@ -15,6 +15,7 @@
 #include "shared/courbes.h"
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
+#include "tests/valeurs_courbe.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -40,7 +41,7 @@ struct TDefinitionTest {
     std::string nom, dll, fct, parametres, aides;
 };
 
-class FonctionsExternes : public EnvironnementConfig {
+class FonctionsExternes : public EnvironnementConfig, protected ValeursCourbe {
 protected:
     void SetUp() override {
         EnvironnementConfig::SetUp();
@@ -100,15 +101,6 @@ protected:
         ComPtr<ICourbe2D> c;
         OleCheck(Courbes()->RechercherCourbe(nom, c.Put()));
         return c;
-    }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
     }
     size_t NbBibliotheques() { return CoChargeInterface::Chargement()->Tab_NomDLL().size(); }
 

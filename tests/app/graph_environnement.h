@@ -13,6 +13,7 @@
 #include "shared/traitement.h"
 #include "shared/unites.h"
 #include "tests/app/application_test.h"
+#include "tests/valeurs_courbe.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ inline ComPtr<IUnknown> CreeRacine(const char* bibliotheque) {
     return ComPtr<IUnknown>::Attach(brut);
 }
 
-class EnvironnementGraphe : public ::testing::Test {
+class EnvironnementGraphe : public ::testing::Test, public ValeursCourbe {
 public:
     void SetUp() override {
         AssureApplication();
@@ -137,15 +138,6 @@ public:
         return g;
     }
     static std::string Texte(const ComPtr<ICourbe2D>& c) { return GUIDToString(Idf(c)); }
-    static ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        return v;
-    }
-    static void Remplir(const ComPtr<ICourbe1D>& v, const std::vector<double>& valeurs) {
-        OleCheck(v->Set_NbData(static_cast<int32_t>(valeurs.size())));
-        for (size_t i = 0; i < valeurs.size(); ++i) OleCheck(v->Set_Valeur(valeurs[i], static_cast<int32_t>(i)));
-    }
     // A curve with its own abscissa, values in units of the given identifiers (GUID texts or empty).
     ComPtr<ICourbe2D> Courbe(const std::string& nom, const std::vector<double>& x, const std::vector<double>& y,
                              const std::string& uniteY = "", const std::string& uniteX = "", int style = 0,

@@ -15,6 +15,7 @@
 #include "shared/runtime.h"
 #include "tests/app/application_test.h"
 #include "tests/core/config_environnement.h"
+#include "tests/valeurs_courbe.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -64,7 +65,7 @@ std::vector<std::string> Items(const QListWidget* l) {
 
 bool MemeValeur(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
-class ImportExport : public EnvironnementConfig {
+class ImportExport : public EnvironnementConfig, protected ValeursCourbe {
 protected:
     void SetUp() override {
         EnvironnementConfig::SetUp();
@@ -115,15 +116,6 @@ protected:
         std::string n;
         OleCheck(v->Get_Nom(&n));
         return n;
-    }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
     }
     ComPtr<ICourbe2D> CreeCourbe(const std::string& nom, const std::vector<double>& x, const std::vector<double>& y) {
         ComPtr<ICourbe2D> c;

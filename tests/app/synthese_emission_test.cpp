@@ -3,6 +3,7 @@
 // outputs, all outputs stopped when "Emission en cours..." closes while the card answers, the values
 // under the fade window, and the emission controls hidden with the simulated Q7 box.
 #include "tests/app/panneau_environnement.h"
+#include "tests/valeurs_courbe.h"
 
 #include "app/main/infodragdrop.h"
 #include "app/processing/fichefft.h"
@@ -15,7 +16,7 @@ namespace {
 
 const std::string kBoite = "Emission en cours...";
 
-class SyntheseEmission : public PanneauFenetre {
+class SyntheseEmission : public PanneauFenetre, protected ValeursCourbe {
 protected:
     void SetUp() override {
         PanneauFenetre::SetUp();
@@ -53,15 +54,6 @@ protected:
             OleCheck(y->Set_Valeur(2 * std::sin(2 * std::numbers::pi * 50 * i * 1e-3), i));
         }
         return c;
-    }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool x) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
     }
     // The synthesis from a curve, calculated on a source of n points.
     TFicheSyntheseDepuisSpectres* Synthese(int32_t n) {

@@ -91,15 +91,6 @@ public:
         OleCheck(courbes->RechercherCourbeParIDF(g, c.Put()));
         return c;
     }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool x) {
-        const ComPtr<ICourbe1D> v = Variable(c, x);
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
-    }
     static std::string Nom(const ComPtr<ICourbe2D>& c) {
         std::string n;
         OleCheck(Variable(c, false)->Get_NomAvecIndex(&n));

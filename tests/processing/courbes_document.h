@@ -6,7 +6,7 @@
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/safecall.h"
-#include "tests/processing/valeurs_courbe.h"
+#include "tests/valeurs_courbe.h"
 
 #include <gtest/gtest.h>
 

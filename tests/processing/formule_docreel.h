@@ -8,7 +8,7 @@
 #include "shared/edition.h"
 #include "shared/moteurcalcul.h"
 #include "shared/traitement.h"
-#include "tests/processing/valeurs_courbe.h"
+#include "tests/valeurs_courbe.h"
 
 #include <gtest/gtest.h>
 

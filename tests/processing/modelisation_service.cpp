@@ -4,6 +4,7 @@
 #include "processing/formules/class_fonctioncalcul.h"
 #include "processing/modelisation/modelenl.h"
 #include "tests/processing/nist_lecture.h"
+#include "tests/valeurs_courbe.h"
 #include "core/base/numerique/parametre.h"
 #include "shared/courbes.h"
 #include "shared/edition.h"
@@ -60,7 +61,7 @@ public:
     std::vector<Notification> Recues;
 };
 
-class ModelisationService : public ::testing::Test {
+class ModelisationService : public ::testing::Test, protected ValeursCourbe {
 protected:
     void SetUp() override {
         callback = TExceptionCOM::Create<TCallBackTest>();
@@ -124,16 +125,6 @@ protected:
         OleCheck(
             courbes->CreationCourbe2DEx("M" + numero, "tm" + numero, "", "", 0, WB_FALSE, WB_TRUE, c.Put()));
         return c;
-    }
-    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
     }
     // Runs the first modelling of a kind; the error message, empty on success.
     std::string Modelise(const ComPtr<ICourbe2D>& source, const ComPtr<ICourbe2D>& cible, int genre,

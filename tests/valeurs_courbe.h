@@ -1,4 +1,4 @@
-// Filling and reading a document's curves from vectors, for the fixtures of the processing tests.
+// Filling and reading a document's curves from vectors, for the test fixtures.
 #pragma once
 
 #include "shared/courbes.h"
@@ -24,6 +24,10 @@ struct ValeursCourbe {
         for (int32_t i = 0; i < n; ++i)
             OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
         return r;
+    }
+    // The abscissa's values, or the ordinate's.
+    static std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool abscisse) {
+        return Valeurs(Variable(c, abscisse));
     }
     static std::vector<double> X(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, true)); }
     static std::vector<double> Y(const ComPtr<ICourbe2D>& c) { return Valeurs(Variable(c, false)); }
