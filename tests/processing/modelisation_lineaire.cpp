@@ -1,6 +1,7 @@
 // Linear least squares on the kinds linear in their parameters.
 #include "processing/modelisation/modele.h"
 #include "core/base/numerique/parametre.h"
+#include "tests/processing/echantillons_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 
 namespace {
 const double pi = std::numbers::pi;
-
-TCourbeFit Echantillonne(int n, double x0, double dx, const std::function<double(double)>& f) {
-    TCourbeFit c;
-    for (int i = 0; i < n; ++i) {
-        c.X.push_back(x0 + i * dx);
-        c.Y.push_back(f(x0 + i * dx));
-    }
-    return c;
-}
 
 double Valeur(const TCollectionParametre& p, const char* nom) {
     for (int i = 0; i < p.Count(); ++i)

@@ -4,6 +4,7 @@
 #include "processing/modelisation/modelenl.h"
 #include "core/base/numerique/parametre.h"
 #include "shared/runtime.h"
+#include "tests/processing/echantillons_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@
 
 namespace {
 const double pi = std::numbers::pi;
-
-TCourbeFit Echantillonne(int n, double x0, double dx, const std::function<double(double)>& f) {
-    TCourbeFit c;
-    for (int i = 0; i < n; ++i) {
-        c.X.push_back(x0 + i * dx);
-        c.Y.push_back(f(x0 + i * dx));
-    }
-    return c;
-}
 
 TCollectionParametre Parametres(std::initializer_list<std::pair<const char*, double>> valeurs) {
     TCollectionParametre p;
