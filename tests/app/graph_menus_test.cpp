@@ -12,6 +12,7 @@
 #include "shared/marqueurs.h"
 #include "tests/app/graph_attente.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/graph_plage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,17 +25,8 @@
 
 namespace {
 
-class MenusGraphe : public EnvironnementGraphe {
+class MenusGraphe : public EnvironnementGraphe, protected PlageGraphe {
 protected:
-    struct TPlage {
-        double XMin, XMax, Y1Min, Y1Max, Y2Min, Y2Max;
-        bool Y2;
-    };
-    static TPlage Plage(TFrameGraphique2D* f) {
-        TPlage p{};
-        f->RecuperePlage(p.XMin, p.XMax, p.Y1Min, p.Y1Max, p.Y2Min, p.Y2Max, p.Y2);
-        return p;
-    }
     // Names of the visible items of a menu, separators as "-".
     static std::vector<std::string> Visibles(QMenu* m) {
         std::vector<std::string> r;

@@ -4,6 +4,7 @@
 
 #include "app/graph/imageflicker.h"
 #include "tests/app/graph_environnement.h"
+#include "tests/app/graph_plage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,17 +14,8 @@ inline constexpr const char* kSecondes = "{69405710-DA29-48F9-BF51-15267642CEF1}
 // Curves in blue, apart from the tools' red marks (colours as the document stores them, 0xBBGGRR).
 inline constexpr TColor kBleu = 0x00FF0000;
 
-class OutilsGraphe : public EnvironnementGraphe {
+class OutilsGraphe : public EnvironnementGraphe, protected PlageGraphe {
 protected:
-    struct TPlage {
-        double XMin, XMax, Y1Min, Y1Max, Y2Min, Y2Max;
-        bool Y2;
-    };
-    static TPlage Plage(TFrameGraphique2D* f) {
-        TPlage p{};
-        f->RecuperePlage(p.XMin, p.XMax, p.Y1Min, p.Y1Max, p.Y2Min, p.Y2Max, p.Y2);
-        return p;
-    }
     static void ExpectPlage(const TPlage& a, const TPlage& b) {
         EXPECT_DOUBLE_EQ(a.XMin, b.XMin);
         EXPECT_DOUBLE_EQ(a.XMax, b.XMax);
