@@ -58,12 +58,7 @@ public:
         ComPtr<ICourbe1D> v;
         TManagerTableur::Courbe(fiche->Manager().FournirAffichage(k), &x, &v);
         if (!v) return {};
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
+        return Valeurs(v);
     }
     // Message types received since the last Vide().
     std::vector<int32_t> Types() const {

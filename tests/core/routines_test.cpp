@@ -7,25 +7,14 @@
 #include "shared/courbes.h"
 #include "shared/edition.h"
 #include "shared/safecall.h"
+#include "tests/valeurs_courbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-class RoutinesDocument : public DocumentCharge {
-protected:
-    std::vector<double> Valeurs(ICourbe2D& c, bool abscisse) {
-        ComPtr<ICourbe1D> v;
-        OleCheck(abscisse ? c.Get_X(v.Put()) : c.Get_Y(v.Put()));
-        int32_t n = 0;
-        OleCheck(v->Get_NbData(&n));
-        std::vector<double> r(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            OleCheck(v->Get_Valeur(i, &r[static_cast<size_t>(i)]));
-        return r;
-    }
-};
+class RoutinesDocument : public DocumentCharge, protected ValeursCourbe {};
 } // namespace
 
 TEST(Routines, RetourneNomSansIndexation) {
@@ -84,8 +73,8 @@ TEST_F(RoutinesDocument, CourbesRecuesDUneAutreInstance) {
         int32_t n = 0;
         OleCheck(c->NbData(&n));
         EXPECT_EQ(n, 3);
-        EXPECT_EQ(Valeurs(*c, true), (std::vector<double>{0, 0.5, 1.0 + i}));
-        const auto ys = Valeurs(*c, false);
+        EXPECT_EQ(Valeurs(c, true), (std::vector<double>{0, 0.5, 1.0 + i}));
+        const auto ys = Valeurs(c, false);
         ASSERT_EQ(ys.size(), 3u);
         EXPECT_EQ(ys[0], 1.5);
         EXPECT_EQ(ys[1], -2);
