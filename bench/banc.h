@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -90,6 +91,21 @@ inline void LitUnitesUsine(IEdition& edition) {
     OleCheck(unites->InfoFichier(DossierDonnees() + "Unites/"));
     OleCheck(unites->Set_LectureSeulement(WB_TRUE));
     OleCheck(unites->Lire());
+}
+
+// A curve's n points, allocated beforehand, set to a noisy sine raised by `decalage`, one point a
+// millisecond.
+inline void RemplitSinus(const ComPtr<ICourbe2D>& k, int n, double decalage = 0) {
+    ComPtr<ICourbe1D> x, y;
+    OleCheck(k->Get_X(x.Put()));
+    OleCheck(k->Get_Y(y.Put()));
+    PSafeArray px = nullptr, py = nullptr;
+    OleCheck(x->Get_Data(&px));
+    OleCheck(y->Get_Data(&py));
+    for (int i = 0; i < n; ++i) {
+        (*px)[static_cast<size_t>(i)] = i * 1e-3;
+        (*py)[static_cast<size_t>(i)] = decalage + std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
+    }
 }
 
 #ifdef QT_WIDGETS_LIB

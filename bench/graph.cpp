@@ -79,19 +79,6 @@ struct Environnement : banc::TDocument {
     std::unique_ptr<TFrameGraphique2D> frame;
 };
 
-void Remplit(const ComPtr<ICourbe2D>& k, int c, int n) {
-    ComPtr<ICourbe1D> x, y;
-    OleCheck(k->Get_X(x.Put()));
-    OleCheck(k->Get_Y(y.Put()));
-    PSafeArray px = nullptr, py = nullptr;
-    OleCheck(x->Get_Data(&px));
-    OleCheck(y->Get_Data(&py));
-    for (int i = 0; i < n; ++i) {
-        (*px)[static_cast<size_t>(i)] = i * 1e-3;
-        (*py)[static_cast<size_t>(i)] = c + std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
-    }
-}
-
 // Reference for the full redraw: the same 4 curves drawn plainly on an image of the graph's size,
 // each pixel column as one vertical stroke from its lowest to its highest point joined to the next
 // column, all strokes of a curve in one call.
@@ -143,7 +130,7 @@ void BM_RedessinComplet4x1M(benchmark::State& state) {
     const int n = 1000000;
     for (int c = 0; c < 4; ++c) {
         ComPtr<ICourbe2D> k = e.Courbe(c, n);
-        Remplit(k, c, n);
+        banc::RemplitSinus(k, n, c);
         e.Affiche(k);
     }
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
@@ -183,7 +170,7 @@ void BM_Annotations200Fleches200Commentaires(benchmark::State& state) {
     const int n = 100000;
     for (int c = 0; c < 4; ++c) {
         ComPtr<ICourbe2D> k = e.Courbe(c, n);
-        Remplit(k, c, n);
+        banc::RemplitSinus(k, n, c);
         e.Affiche(k);
     }
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
@@ -248,7 +235,7 @@ void BM_Acquisition100kParSeconde4Voies(benchmark::State& state) {
         TGUID g{};
         OleCheck(voies.back()->Get_IDF(&g));
         noms.push_back(GUIDToString(g));
-        Remplit(voies.back(), c, n);
+        banc::RemplitSinus(voies.back(), n, c);
     }
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);
     // The graph is on screen before the acquisition starts, as in the program: its first paint is
@@ -309,7 +296,7 @@ void BM_OutilSouris4x1M(benchmark::State& state) {
     std::vector<ComPtr<ICourbe2D>> k;
     for (int c = 0; c < 4; ++c) {
         k.push_back(e.Courbe(c, n));
-        Remplit(k.back(), c, n);
+        banc::RemplitSinus(k.back(), n, c);
         e.Affiche(k.back());
     }
     f->AffectePlage(0, n * 1e-3, -1.5, 4.5, -1, 1, false, false);

@@ -66,16 +66,7 @@ struct Environnement : banc::TDocument {
     void Courbe(int k, int n) {
         ComPtr<ICourbe2D> c;
         OleCheck(courbes->CreationCourbe2DEx("EA" + std::to_string(k), "t", "", "", n, WB_FALSE, WB_TRUE, c.Put()));
-        ComPtr<ICourbe1D> x, y;
-        OleCheck(c->Get_X(x.Put()));
-        OleCheck(c->Get_Y(y.Put()));
-        PSafeArray px = nullptr, py = nullptr;
-        OleCheck(x->Get_Data(&px));
-        OleCheck(y->Get_Data(&py));
-        for (int i = 0; i < n; ++i) {
-            (*px)[static_cast<size_t>(i)] = i * 1e-3;
-            (*py)[static_cast<size_t>(i)] = k + std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
-        }
+        banc::RemplitSinus(c, n, k);
         TGUID g{};
         OleCheck(c->Get_IDF(&g));
         ComPtr<IAffichage> a;

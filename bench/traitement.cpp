@@ -137,16 +137,7 @@ struct Environnement : Retour, banc::TDocument {
     TGUID Source(int n) {
         ComPtr<ICourbe2D> k;
         OleCheck(courbes->CreationCourbe2DEx("EA0", "t", "", "", n, WB_FALSE, WB_TRUE, k.Put()));
-        ComPtr<ICourbe1D> x, y;
-        OleCheck(k->Get_X(x.Put()));
-        OleCheck(k->Get_Y(y.Put()));
-        PSafeArray px = nullptr, py = nullptr;
-        OleCheck(x->Get_Data(&px));
-        OleCheck(y->Get_Data(&py));
-        for (int i = 0; i < n; ++i) {
-            (*px)[static_cast<size_t>(i)] = i * 1e-3;
-            (*py)[static_cast<size_t>(i)] = std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
-        }
+        banc::RemplitSinus(k, n);
         TGUID g{};
         OleCheck(k->Get_IDF(&g));
         ComPtr<IAffichage> a;
