@@ -14,6 +14,29 @@ bool Identiques(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A receiver that runs Reaction at each message 4.
+class TReceveurReactif : public TExceptionCOM, public ICallBackEdition {
+public:
+    PIROX_COM_OBJECT(ICallBackEdition)
+    HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t type) noexcept override {
+        return SafeCall([&] {
+            if (type == 4 && Reaction) Reaction();
+        });
+    }
+    HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*, std::string*,
+                              int32_t*) noexcept override {
+        return S_OK;
+    }
+    HRESULT Test() noexcept override { return S_OK; }
+    std::function<void()> Reaction;
+};
+
+// Every cell formula and the formula list removed.
+void VideLaFeuille(const ComPtr<ITableur>& t) {
+    OleCheck(t->Vider());
+    static_cast<TTableur*>(t.Get())->SetListeFormuleText("");
+}
+
 class TableurReel : public ::testing::Test {
 public:
     void SetUp() override {
@@ -780,22 +803,7 @@ TEST_F(TableurReel, ColonnesEntreesPuisCalculeesCommeCelluleParCellule) {
 // The receiver of the messages sent row after row may change the sheet: what it does lands where it
 // would between two rows typed one after the other.
 TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
-    class TRetour : public TExceptionCOM, public ICallBackEdition {
-    public:
-        PIROX_COM_OBJECT(ICallBackEdition)
-        HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t type) noexcept override {
-            return SafeCall([&] {
-                if (type == 4 && Reaction) Reaction();
-            });
-        }
-        HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*, std::string*,
-                                  int32_t*) noexcept override {
-            return S_OK;
-        }
-        HRESULT Test() noexcept override { return S_OK; }
-        std::function<void()> Reaction;
-    };
-    ComPtr<TRetour> retour = TExceptionCOM::Create<TRetour>();
+    ComPtr<TReceveurReactif> retour = TExceptionCOM::Create<TReceveurReactif>();
     DocumentEtTraitement d(retour.Get());
     ComPtr<ITableur> t;
     OleCheck(d.edition->Tableur(t.Put()));
@@ -818,8 +826,7 @@ TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
         std::vector<double> valeurs;
     } etats[2];
     for (int voie = 0; voie < 2; ++voie) {
-        OleCheck(t->Vider());
-        static_cast<TTableur*>(t.Get())->SetListeFormuleText("");
+        VideLaFeuille(t);
         OleCheck(DocumentTest::Y(b)->Set_NbData(0));
         TEtat& e = etats[voie];
         retour->Reaction = [&] {
@@ -873,22 +880,7 @@ TEST(TableurAnnonces, ReceveurQuiChangeLaFeuillePendantLaPlage) {
 // same rows, and finds the same formulas in the column at each message, as when each row is typed from
 // the last; an empty text clears the rows holding something.
 TEST(TableurAnnonces, CeQueLeReceveurVoitAChaqueMessage) {
-    class TRetour : public TExceptionCOM, public ICallBackEdition {
-    public:
-        PIROX_COM_OBJECT(ICallBackEdition)
-        HRESULT Avertir(int32_t, int32_t, const std::string&, int32_t type) noexcept override {
-            return SafeCall([&] {
-                if (type == 4 && Reaction) Reaction();
-            });
-        }
-        HRESULT OnQuestionReponse(int32_t, int32_t, int32_t, const std::string&, int32_t*, WordBool*, std::string*,
-                                  int32_t*) noexcept override {
-            return S_OK;
-        }
-        HRESULT Test() noexcept override { return S_OK; }
-        std::function<void()> Reaction;
-    };
-    ComPtr<TRetour> retour = TExceptionCOM::Create<TRetour>();
+    ComPtr<TReceveurReactif> retour = TExceptionCOM::Create<TReceveurReactif>();
     DocumentEtTraitement d(retour.Get());
     ComPtr<ITableur> t;
     OleCheck(d.edition->Tableur(t.Put()));
@@ -922,8 +914,7 @@ TEST(TableurAnnonces, CeQueLeReceveurVoitAChaqueMessage) {
         int32_t premiers[2] = {-1, -1}, derniers[2] = {-1, -1};
         for (int voie = 0; voie < 2; ++voie) {
             retour->Reaction = {};
-            OleCheck(t->Vider());
-            static_cast<TTableur*>(t.Get())->SetListeFormuleText("");
+            VideLaFeuille(t);
             for (const TMorceau& m : k.avant)
                 for (int r = m.fin; r >= m.debut; --r)
                     OleCheck(t->Set_FormuleCellule(col, r, m.formule));
