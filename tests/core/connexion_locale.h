@@ -8,12 +8,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// The connected descriptor, -1 when the connection fails.
-inline int Connecte(const std::string& chemin) {
+// The connected descriptor, -1 when the connection fails. With delaiEnvoi, a full queue makes the
+// connection and the writes fail after 100 ms instead of blocking for good.
+inline int Connecte(const std::string& chemin, bool delaiEnvoi = true) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // A full queue makes the connection fail after a while instead of blocking for good.
-    timeval tv{0, 100000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    if (delaiEnvoi) {
+        timeval tv{0, 100000};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    }
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::memcpy(a.sun_path, chemin.data(), chemin.size());

@@ -3,6 +3,7 @@
 #include "core/program/repertoireprive.h"
 #include "core/program/verrouinstance.h"
 #include "shared/safecall.h"
+#include "tests/core/connexion_locale.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <gtest/gtest.h>
@@ -154,18 +155,8 @@ TEST(DemarrageInstance, CanalAllerRetour) {
     EXPECT_EQ(recus[1], std::make_pair(int32_t{2}, std::string()));
 }
 
-// Connects without the sender's protocol and writes raw bytes.
-int ConnexionBrute(const std::string& chemin) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, chemin.data(), chemin.size());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+// Connects without the sender's protocol and writes raw bytes, blocking while the queue is full.
+int ConnexionBrute(const std::string& chemin) { return Connecte(chemin, false); }
 
 std::string Entete(const char* magic, int32_t type, uint32_t taille) {
     std::string e(magic, 4);
