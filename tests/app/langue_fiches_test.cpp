@@ -107,13 +107,23 @@ protected:
     void SetUp() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             ASSERT_FALSE(TTraducteurFiches::EstTraduit(w));
+        // A language chosen here is saved in the test's own file, not in the one beside the test
+        // program that every other test program started meanwhile reads.
+        ASSERT_TRUE(dossierLangue_.isValid());
+        fichierLangue_ = TI18N::NomIni("");
+        TI18N::NomIni(dossierLangue_.filePath("Pirox.lng").toStdString());
         TI18N::CodeLangue(TI18N::CodeFrancais, true);
         InitialiseTraductionFiches();
     }
     void TearDown() override {
+        TI18N::NomIni(fichierLangue_);
         TI18N::CodeLangue(TI18N::CodeFrancais, true);
         TI18N::InstallePasseFiches(nullptr);
     }
+
+private:
+    QTemporaryDir dossierLangue_;
+    std::string fichierLangue_;
 };
 
 // Raises an error on one window, to show that the others are still handled.
