@@ -418,15 +418,9 @@ std::string TFicheTableur::TexteCellule(int colonne, int index) {
     return TexteValeur(v, precision, FAffichageUnite && !std::isnan(v), c.Unite);
 }
 
-namespace {
-uint64_t Melange(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
-}
-} // namespace
-
 uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
     if (AfficheFormules()) return 0;
+    constexpr auto Melange = &TGrilleTableur::Melange;
     // Outside painting the settings may have changed since the last call.
     if (!FPeinture) {
         FZeroMax = -1;

@@ -429,11 +429,6 @@ TLargeursTextes& Largeurs(const QString& police) {
     largeurs.Police(police);
     return largeurs;
 }
-
-uint64_t Melange(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
-}
 } // namespace
 
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {

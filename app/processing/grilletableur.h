@@ -81,6 +81,8 @@ public:
     // What a column's texts over rows [first, end) depend on besides the font and its header, as one
     // number (0: not known, the column is always measured).
     std::function<uint64_t(int, int, int)> OnEmpreinteColonne;
+    // Adds v to the fingerprint h.
+    static uint64_t Melange(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
     // Painting begins and ends (the owner keeps its columns open meanwhile).
     std::function<void()> OnDebutPeinture, OnFinPeinture;
     // Each in-place editor the grid creates (the window takes its drops).

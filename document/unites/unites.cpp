@@ -38,7 +38,6 @@ IArrondie& Arrondie() {
     return *a;
 }
 
-// Tonne texts of the kilogram-based units.
 // The identifier of a unit's text, the last one read kept: a column's values all name one unit.
 TGUID GuidUnite(const std::string& idf) {
     thread_local std::string dernier;
@@ -50,6 +49,7 @@ TGUID GuidUnite(const std::string& idf) {
     return guid;
 }
 
+// Tonne texts of the kilogram-based units.
 const char* SymboleTonne(const TGUID& g) {
     if (g == IDF_UniteKilogramme) return "T";
     if (g == IDF_UniteKilogrammeParMetreCube) return "T/m³";
