@@ -193,10 +193,15 @@ int32_t TCourbes2D::RechercherCourbeIndex(const std::string& nom, bool nomAbscis
             if (EgalSansCasse(c->X()->Nom(), nom)) return i;
             continue;
         }
-        if (EgalSansCasse(c->Y()->Nom(), nom) && c->Y()->NumeroIndex() > meilleurIndex) {
+        const std::string& simple = c->Y()->Nom();
+        const bool memeNom = EgalSansCasse(simple, nom);
+        if (memeNom && c->Y()->NumeroIndex() > meilleurIndex) {
             meilleur = i;
             meilleurIndex = c->Y()->NumeroIndex();
         }
+        // The name with its index is the name, or the name followed by "{n}": no other name can be
+        // it, and its uniqueness, which counts every curve, is not asked.
+        if (!memeNom && (nom.size() <= simple.size() || nom.back() != '}')) continue;
         if (EgalSansCasse(c->Y()->NomAvecIndex(), nom)) return i;
     }
     return meilleur;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <iterator>
 #include <random>
+#include <string_view>
 
 using namespace acces_courbe;
 
@@ -238,15 +239,25 @@ int EcritPortsCarte(double v) {
 }
 
 int IndexFonctionSpeciale(const std::string& jeton) {
-    static const char* const kNoms[] = {
+    static constexpr std::string_view kNoms[] = {
         "FCT_CONSTANTE", "FCT_RAMPE",   "FCT_DERIV",   "FCT_DER2",      "FCT_FREQUENCE2", "FCT_LISSAGE",
         "FCT_PBAS",      "FCT_PHAUT",   "FCT_PBANDE",  "FCT_CRETEMAXI", "FCT_CRETEMINI",  "FCT_INTEG",
         "FCT_SEUIL",     "FCT_TRIER",   "FCT_IN",      "FCT_OUT",       "FCT_TEMPO",      "FCT_DEPHAS",
         "FCT_PEIGNE",    "FCT_CRENEAU", "FCT_TRIANGLE"};
     const size_t p = jeton.find(kMarqueNom);
-    const std::string nom = Majuscules(p == std::string::npos ? jeton : jeton.substr(p + kMarqueNom.size()));
+    const std::string_view nom =
+        p == std::string::npos ? std::string_view(jeton) : std::string_view(jeton).substr(p + kMarqueNom.size());
+    // Letter case ignored, with no copy: most tokens differ from every name at once.
+    auto egal = [&](std::string_view modele) {
+        if (nom.size() != modele.size()) return false;
+        for (size_t i = 0; i < nom.size(); ++i) {
+            const char c = nom[i];
+            if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != modele[i]) return false;
+        }
+        return true;
+    };
     for (int k = 0; k < static_cast<int>(std::size(kNoms)); ++k)
-        if (nom == kNoms[k]) return k;
+        if (egal(kNoms[k])) return k;
     return -1;
 }
 

@@ -7,6 +7,8 @@
 #include "processing/formules/parser.h"
 
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -123,20 +125,106 @@ const std::vector<TRegle>& ListeSyntaxe() {
     return l;
 }
 
+// The longest run of plain characters that every match of the pattern holds, in capitals: the
+// characters standing at the pattern's top level, outside groups and classes, not made optional or
+// repeatable by a quantifier. Empty when there is none or when the top level has alternatives.
+std::string Indice(const std::string& motif) {
+    std::string meilleur, courant;
+    auto coupe = [&] {
+        if (courant.size() > meilleur.size()) meilleur = courant;
+        courant.clear();
+    };
+    auto quantifieur = [](char c) { return c == '?' || c == '*' || c == '+' || c == '{'; };
+    auto alphanumerique = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    int profondeur = 0;
+    for (size_t i = 0; i < motif.size(); ++i) {
+        const char c = motif[i];
+        if (c == '[') {
+            // A class: up to its closing bracket (a "]" first in it is one of its characters).
+            size_t j = i + 1;
+            if (j < motif.size() && motif[j] == '^') ++j;
+            if (j < motif.size() && motif[j] == ']') ++j;
+            while (j < motif.size() && motif[j] != ']')
+                j += motif[j] == '\\' ? 2 : 1;
+            i = j;
+            coupe();
+            continue;
+        }
+        if (c == '\\' && i + 1 < motif.size()) {
+            const char e = motif[++i];
+            const bool signe = static_cast<unsigned char>(e) < 0x80 && !alphanumerique(e);
+            const bool quantifie = i + 1 < motif.size() && quantifieur(motif[i + 1]);
+            if (profondeur == 0 && signe && !quantifie) {
+                courant += e;
+            } else {
+                coupe();
+            }
+            continue;
+        }
+        if (c == '(') {
+            ++profondeur;
+            coupe();
+            continue;
+        }
+        if (c == ')') {
+            --profondeur;
+            coupe();
+            continue;
+        }
+        if (c == '|' && profondeur == 0) return {};
+        const bool simple = alphanumerique(c) || c == ';' || c == '_' || c == ',';
+        if (profondeur == 0 && simple && !(i + 1 < motif.size() && quantifieur(motif[i + 1]))) {
+            courant += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        } else {
+            coupe();
+        }
+    }
+    coupe();
+    return meilleur;
+}
+
 struct TRegleCompilee {
     std::unique_ptr<TExpressionFormule> expression;
     std::string modele;
     bool avecDefaut;
+    // What every match holds (see Indice).
+    std::string indice;
 };
 
 std::vector<TRegleCompilee> Compile(const std::vector<TRegle>& regles, bool mots) {
     std::vector<TRegleCompilee> r;
     for (const auto& g : regles) {
         std::string modele = g.appel ? "$1\xC2\xA4" + g.modele + "\xC2\xA4" : g.modele;
-        r.push_back({std::make_unique<TExpressionFormule>(mots ? AvecMots(g.motif) : g.motif), modele,
-                     g.modele.find("%d") != std::string::npos});
+        const std::string motif = mots ? AvecMots(g.motif) : g.motif;
+        r.push_back({std::make_unique<TExpressionFormule>(motif), modele, g.modele.find("%d") != std::string::npos,
+                     Indice(motif)});
     }
     return r;
+}
+
+// Whether the text holds the capitals of the clue, letter case ignored for the letters a to z.
+bool Contient(const std::string& texte, const std::string& indice) {
+    const size_t n = indice.size();
+    if (n == 0) return true;
+    if (texte.size() < n) return false;
+    const char premier = indice[0];
+    auto maj = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (size_t i = 0; i + n <= texte.size(); ++i) {
+        if (maj(texte[i]) != premier) continue;
+        size_t k = 1;
+        while (k < n && maj(texte[i + k]) == indice[k])
+            ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+// Whether a pattern matching the text letter case ignored can only match letters a to z with letters
+// a to z: the matcher also takes the long s (U+017F) for "s" and the Kelvin sign (U+212A) for "k".
+bool LettresSimples(const std::string& texte) {
+    return texte.find("\xC5\xBF") == std::string::npos && texte.find("\xE2\x84\xAA") == std::string::npos;
 }
 
 std::string RemplaceTout(std::string s, const std::string& de, const std::string& vers) {
@@ -179,7 +267,21 @@ void VerifieLongueurFormule(const std::string& formule) {
     if (n > kLongueurFormuleMax) LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
 }
 
-std::string ReecritFormule(const std::string& formule) {
+namespace {
+
+// The angle directives a formula holds.
+struct TDirectives {
+    bool degres = false;
+    bool radians = false;
+    // Sets the library-wide angle mode as the directives do.
+    void Applique() const {
+        if (degres) parser_etat::ModeRadian() = false;
+        if (radians) parser_etat::ModeRadian() = true;
+    }
+};
+
+// ReecritFormule with the default point count given; the directives found are also returned.
+std::string Reecrit(const std::string& formule, int nbPoints, TDirectives& directives) {
     VerifieLongueurFormule(formule);
     std::string f = formule;
     for (char& c : f) {
@@ -189,21 +291,29 @@ std::string ReecritFormule(const std::string& formule) {
             c = '.';
     }
 
+    // The rules only copy parts of the text and add plain characters: what holds of the text here
+    // holds at every rule. A rule whose clue the text lacks cannot match: it is passed over.
+    const bool indices = LettresSimples(f);
+    auto peut = [&](const std::string& indice) { return !indices || Contient(f, indice); };
+
     static const TExpressionFormule degre(R"((?i)(?m)^\.degr[eé]$)");
     static const TExpressionFormule radian(R"((?i)(?m)^\.radian$)");
-    if (degre.Trouve(f)) parser_etat::ModeRadian() = false;
-    if (radian.Trouve(f)) parser_etat::ModeRadian() = true;
-    f = degre.Remplace(f, "");
-    f = radian.Remplace(f, "");
+    // This search always runs: it refuses a text that is not UTF-8.
+    directives.degres = degre.Trouve(f);
+    directives.radians = peut(".RADIAN") && radian.Trouve(f);
+    directives.Applique();
+    if (directives.degres) f = degre.Remplace(f, "");
+    if (directives.radians) f = radian.Remplace(f, "");
 
     static const std::vector<TRegleCompilee> defauts = Compile(ListeDefauts(), false);
-    const std::string nb = std::to_string(NbPointDefaut());
+    const std::string nb = std::to_string(nbPoints);
     for (const auto& r : defauts)
-        f = r.expression->Remplace(f, r.avecDefaut ? RemplaceTout(r.modele, "%d", nb) : r.modele);
+        if (peut(r.indice))
+            f = r.expression->Remplace(f, r.avecDefaut ? RemplaceTout(r.modele, "%d", nb) : r.modele);
 
     static const std::vector<TRegleCompilee> syntaxe = Compile(ListeSyntaxe(), true);
     for (const auto& r : syntaxe)
-        f = r.expression->Remplace(f, r.modele);
+        if (peut(r.indice)) f = r.expression->Remplace(f, r.modele);
 
     // Special calls become single name tokens; signs inside them are spelt out.
     while (true) {
@@ -220,8 +330,8 @@ std::string ReecritFormule(const std::string& formule) {
     return f;
 }
 
-std::vector<std::string> JetonsFormule(const std::string& formule) {
-    std::string t = DecoupeFormule(ReecritFormule(formule));
+std::vector<std::string> Jetons(const std::string& formule, int nbPoints, TDirectives& directives) {
+    std::string t = DecoupeFormule(Reecrit(formule, nbPoints, directives));
     t = RemplaceToutSansCasse(t, " DIV ", "\r_\xC2\xA4_DIV_\xC2\xA4_\r");
     t = RemplaceToutSansCasse(t, " MOD ", "\r_\xC2\xA4_MOD_\xC2\xA4_\r");
     std::vector<std::string> jetons;
@@ -230,6 +340,59 @@ std::vector<std::string> JetonsFormule(const std::string& formule) {
         jetons.push_back(t.substr(p, q - p));
     jetons.push_back(t.substr(p));
     if (jetons.size() == 1 && jetons[0].empty()) jetons.clear();
+    return jetons;
+}
+
+// The tokens of the texts cut lately, for the default point count they were cut with: the tokens
+// depend on nothing else, and the directives found are applied again at each use.
+class TJetonsConnus {
+public:
+    bool Cherche(const std::string& formule, int nbPoints, std::vector<std::string>& jetons,
+                 TDirectives& directives) {
+        std::lock_guard<std::mutex> verrou(FVerrou);
+        const auto it = FEntrees.find(formule);
+        if (it == FEntrees.end() || it->second.nbPoints != nbPoints) return false;
+        jetons = it->second.jetons;
+        directives = it->second.directives;
+        return true;
+    }
+    void Note(const std::string& formule, int nbPoints, const std::vector<std::string>& jetons,
+              const TDirectives& directives) {
+        std::lock_guard<std::mutex> verrou(FVerrou);
+        // Bounded: past the bound the texts noted so far are forgotten at once.
+        if (FEntrees.size() >= kEntreesMax) FEntrees.clear();
+        FEntrees.insert_or_assign(formule, TEntree{nbPoints, directives, jetons});
+    }
+
+private:
+    static constexpr size_t kEntreesMax = 256;
+    struct TEntree {
+        int nbPoints;
+        TDirectives directives;
+        std::vector<std::string> jetons;
+    };
+    std::mutex FVerrou;
+    std::unordered_map<std::string, TEntree> FEntrees;
+};
+
+} // namespace
+
+std::string ReecritFormule(const std::string& formule) {
+    TDirectives directives;
+    return Reecrit(formule, NbPointDefaut(), directives);
+}
+
+std::vector<std::string> JetonsFormule(const std::string& formule) {
+    static TJetonsConnus connus;
+    const int nbPoints = NbPointDefaut();
+    std::vector<std::string> jetons;
+    TDirectives directives;
+    if (connus.Cherche(formule, nbPoints, jetons, directives)) {
+        directives.Applique();
+        return jetons;
+    }
+    jetons = Jetons(formule, nbPoints, directives);
+    connus.Note(formule, nbPoints, jetons, directives);
     return jetons;
 }
 

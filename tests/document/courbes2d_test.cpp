@@ -51,6 +51,28 @@ TEST_F(DocumentTest, DeuxCourbesDuMemeNomSontNumeroteesEtRetrouvees) {
     EXPECT_EQ(cb->Recues[2], (TNotification{0, 0, "", 5}));
 }
 
+// A name asks for the curve that bears it with its index, else the highest index among the curves of
+// that name; nothing for any other text.
+TEST_F(DocumentTest, RechercheParNomAvecOuSansIndex) {
+    auto u1 = Cree("U");
+    auto v = Cree("V");
+    auto u2 = Cree("U");
+    struct Cas {
+        const char* nom;
+        ICourbe2D* attendue;
+    };
+    const Cas cas[] = {
+        {"U", u2.Get()},   {"u", u2.Get()},   {"U{1}", u1.Get()}, {"u{2}", u2.Get()}, {"U{3}", nullptr},
+        {"V", v.Get()},    {"v", v.Get()},    {"V{1}", nullptr},  {"U{", nullptr},    {"{1}", nullptr},
+        {"U{1}}", nullptr}, {"", nullptr},    {"W", nullptr},
+    };
+    for (const Cas& c : cas) {
+        ComPtr<ICourbe2D> r;
+        OleCheck(courbes->RechercherCourbe(c.nom, r.Put()));
+        EXPECT_EQ(r.Get(), c.attendue) << c.nom;
+    }
+}
+
 TEST_F(DocumentTest, RetirerLaPremiereRendLeNomSimpleALaSeconde) {
     auto c1 = Cree("U");
     auto c2 = Cree("U");

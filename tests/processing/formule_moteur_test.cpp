@@ -168,6 +168,19 @@ TEST_F(FormuleMoteur, DependancesFournies) {
     EXPECT_EQ(m.fournirVariable(), "Y" + u + "A4\r");
 }
 
+// A text set again is bound again to the curves and constants of the moment.
+TEST_F(FormuleMoteur, MemeTexteRelieDeNouveau) {
+    TClass_MoteurCacul m;
+    EXPECT_THROW(m.SetFormule("U*W"), EOleSysError);
+    doc->Ajoute("W", {1, 2});
+    Calcule(m, "U*W");
+    EXPECT_EQ(Valeurs(), (std::vector<double>{1, 4}));
+    doc->constantes->Fixe("W", 10);
+    Calcule(m, "U*W");
+    EXPECT_EQ(m.FournirNbpoint(), 10);
+    EXPECT_EQ(Valeurs()[9], 100);
+}
+
 TEST_F(FormuleMoteur, FormuleScalaireEtErreurs) {
     TClass_MoteurCacul m;
     m.SetDestination(destination.Get());

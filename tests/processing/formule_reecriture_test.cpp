@@ -145,6 +145,58 @@ TEST_F(FormuleReecriture, JetonsDivModEtBlancs) {
     EXPECT_EQ(PrepareFormule(".radian"), "");
 }
 
+// Rules are passed over when the text lacks their letters: text added in lower case by a rule still
+// counts, and a letter the matcher takes for another ("ſ" for "s") keeps every rule in play.
+TEST_F(FormuleReecriture, ReglesSautees) {
+    const Cas cas[] = {
+        {"C0*2+1", "C0*2+1"},
+        {"ſi(c;1;2)", "Fct_Si(C;1)+Fct_Si(Fct_Not(C);2)"},
+        {"2*ſi(c;1;2)", "2*Fct_Si(C;1)+Fct_Si(Fct_Not(C);2)"},
+        {"table(2)*constante(3)", "Fct_Constante(2;1000)*Fct_Constante(3;1000)"},
+        {"u.x+rampe(2;8)", "U_x+(((8)-(2))*Fct_Rampe(1000)+(2))"},
+        {"é.max", "é[-500]"},
+    };
+    Verifie(std::begin(cas), std::end(cas));
+    // A text that is not UTF-8 is refused whatever rules it could match.
+    for (const char* f : {"U\xFF", "\xC3"})
+        EXPECT_THROW(ReecritFormule(f), std::exception) << f;
+}
+
+// The tokens of a text cut again follow the default point count and the angle directives of the moment.
+TEST_F(FormuleReecriture, JetonsReprisSelonLesReglages) {
+    using J = std::vector<std::string>;
+    for (int tour = 0; tour < 2; ++tour) {
+        SCOPED_TRACE(tour);
+        NbPointDefaut() = 1000;
+        EXPECT_EQ(JetonsFormule("constante(3)*u"), (J{"Fct_Constante", "(", "3", ";", "1000", ")", "*", "U"}));
+        NbPointDefaut() = 50;
+        EXPECT_EQ(JetonsFormule("constante(3)*u"), (J{"Fct_Constante", "(", "3", ";", "50", ")", "*", "U"}));
+        parser_etat::ModeRadian() = true;
+        EXPECT_EQ(JetonsFormule(".degré\r\nsin(90)"), (J{"SIN", "(", "90", ")"}));
+        EXPECT_FALSE(parser_etat::ModeRadian());
+        EXPECT_EQ(JetonsFormule(".radian\r\nsin(90)"), (J{"SIN", "(", "90", ")"}));
+        EXPECT_TRUE(parser_etat::ModeRadian());
+        EXPECT_EQ(JetonsFormule("sin(90)"), (J{"SIN", "(", "90", ")"}));
+        EXPECT_TRUE(parser_etat::ModeRadian());
+    }
+    // Several threads cutting the same texts get the same tokens.
+    NbPointDefaut() = 1000;
+    std::atomic<int> fautes{0};
+    std::vector<std::thread> fils;
+    for (int f = 0; f < 4; ++f)
+        fils.emplace_back([&, f] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string k = std::to_string((i + f) % 7);
+                if (JetonsFormule("lissage(u" + k + ")*" + k) !=
+                    J{"U" + k + "_hugy4882_10_X7496X_Fct_lissage", "*", k})
+                    ++fautes;
+            }
+        });
+    for (auto& t : fils)
+        t.join();
+    EXPECT_EQ(fautes.load(), 0);
+}
+
 TEST_F(FormuleReecriture, TexteTropLongOuAdversaire) {
     const auto chrono = [](const std::string& f) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -124,6 +124,13 @@ TEST_F(FormuleSpeciales, NombreDePointsImposes) {
         EXPECT_DOUBLE_EQ(v.front(), c.premiere) << c.formule;
         EXPECT_DOUBLE_EQ(v.back(), c.derniere) << c.formule;
     }
+    // The same texts again follow the default count of the moment.
+    for (int32_t defaut : {50, 1000, 20}) {
+        OleCheck(moteur->Set_NbPointDefaut(defaut));
+        EXPECT_EQ(Resultat("rampe(4)").size(), static_cast<size_t>(defaut));
+        EXPECT_EQ(Resultat("constante(5)").size(), static_cast<size_t>(defaut));
+    }
+    OleCheck(moteur->Set_NbPointDefaut(1000));
     int32_t n = 0;
     OleCheck(moteur->NbPointEnFonctionFormule("constante(1;50)", &n));
     EXPECT_EQ(n, 50);
