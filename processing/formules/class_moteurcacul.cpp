@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -474,6 +475,13 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
             if (premiere && PDataDestinationX && premiere->PDataX && i < premiere->NbDataX)
                 PDataDestinationX[i] = premiere->PDataX[i];
         };
+        // The same for rows i to j (excluded) at once.
+        auto copieXPlage = [&](int64_t i, int64_t j) {
+            if (!premiere || !PDataDestinationX || !premiere->PDataX) return;
+            j = std::min(j, premiere->NbDataX);
+            if (j > i)
+                std::memmove(PDataDestinationX + i, premiere->PDataX + i, static_cast<size_t>(j - i) * sizeof(double));
+        };
         int64_t a = 0, b = -1;
         const int64_t pas = PlageParBlocs(debut, fin, a, b);
         std::vector<const double*> entrees(FRelatives.size());
@@ -493,8 +501,7 @@ void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t
                     parser_etat::NbPointCourant() = nbPoint;
                     FNbPointNan += static_cast<int32_t>(
                         FCompilee.Evaluer(entrees.data(), PDataDestination + i, static_cast<size_t>(m), i));
-                    for (int64_t k = i; k < i + m; ++k)
-                        copieX(k);
+                    copieXPlage(i, i + m);
                     parser_etat::PointCourant() = i + m - 1;
                     i += m;
                     depuisTest += m;

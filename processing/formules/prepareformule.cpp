@@ -6,6 +6,7 @@
 #include "processing/formules/expressionreguliere.h"
 #include "processing/formules/parser.h"
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -185,22 +186,31 @@ std::string Indice(const std::string& motif) {
     return meilleur;
 }
 
-struct TRegleCompilee {
-    std::unique_ptr<TExpressionFormule> expression;
-    std::string modele;
-    bool avecDefaut;
+// A rule whose pattern is compiled the first time a text may match it.
+class TRegleCompilee {
+public:
+    TRegleCompilee(std::string motif, std::string modele, bool avecDefaut)
+        : Modele(std::move(modele)), AvecDefaut(avecDefaut), Indice(::Indice(motif)), FMotif(std::move(motif)) {}
+    const TExpressionFormule& Expression() const {
+        std::call_once(FCompilee, [&] { FExpression = std::make_unique<TExpressionFormule>(FMotif); });
+        return *FExpression;
+    }
+    const std::string Modele;
+    const bool AvecDefaut;
     // What every match holds (see Indice).
-    std::string indice;
+    const std::string Indice;
+
+private:
+    const std::string FMotif;
+    mutable std::once_flag FCompilee;
+    mutable std::unique_ptr<TExpressionFormule> FExpression;
 };
 
-std::vector<TRegleCompilee> Compile(const std::vector<TRegle>& regles, bool mots) {
-    std::vector<TRegleCompilee> r;
-    for (const auto& g : regles) {
-        std::string modele = g.appel ? "$1\xC2\xA4" + g.modele + "\xC2\xA4" : g.modele;
-        const std::string motif = mots ? AvecMots(g.motif) : g.motif;
-        r.push_back({std::make_unique<TExpressionFormule>(motif), modele, g.modele.find("%d") != std::string::npos,
-                     Indice(motif)});
-    }
+std::deque<TRegleCompilee> Compile(const std::vector<TRegle>& regles, bool mots) {
+    std::deque<TRegleCompilee> r;
+    for (const auto& g : regles)
+        r.emplace_back(mots ? AvecMots(g.motif) : g.motif, g.appel ? "$1\xC2\xA4" + g.modele + "\xC2\xA4" : g.modele,
+                       g.modele.find("%d") != std::string::npos);
     return r;
 }
 
@@ -305,15 +315,15 @@ std::string Reecrit(const std::string& formule, int nbPoints, TDirectives& direc
     if (directives.degres) f = degre.Remplace(f, "");
     if (directives.radians) f = radian.Remplace(f, "");
 
-    static const std::vector<TRegleCompilee> defauts = Compile(ListeDefauts(), false);
+    static const std::deque<TRegleCompilee> defauts = Compile(ListeDefauts(), false);
     const std::string nb = std::to_string(nbPoints);
     for (const auto& r : defauts)
-        if (peut(r.indice))
-            f = r.expression->Remplace(f, r.avecDefaut ? RemplaceTout(r.modele, "%d", nb) : r.modele);
+        if (peut(r.Indice))
+            f = r.Expression().Remplace(f, r.AvecDefaut ? RemplaceTout(r.Modele, "%d", nb) : r.Modele);
 
-    static const std::vector<TRegleCompilee> syntaxe = Compile(ListeSyntaxe(), true);
+    static const std::deque<TRegleCompilee> syntaxe = Compile(ListeSyntaxe(), true);
     for (const auto& r : syntaxe)
-        if (peut(r.indice)) f = r.expression->Remplace(f, r.modele);
+        if (peut(r.Indice)) f = r.Expression().Remplace(f, r.Modele);
 
     // Special calls become single name tokens; signs inside them are spelt out.
     while (true) {

@@ -249,6 +249,29 @@ TEST_F(FormuleMoteur, ModeTableurCopieLAbscisse) {
     EXPECT_EQ(Valeurs()[7], 167);
 }
 
+// Columns long enough to be computed by blocks copy the abscissas of the column read on every row
+// it has, and leave the rows past its end alone.
+TEST_F(FormuleMoteur, ModeTableurCopieLAbscisseParBlocs) {
+    doc_test::TCourbe& l = doc->Ajoute("L", std::vector<double>(40, 1.0));
+    for (size_t i = 0; i < 40; ++i)
+        l.x->valeurs[i] = 0.5 * static_cast<double>(i);
+    for (const char* formule : {"L*2", "L[i-1]+1", "L[i+3]"}) {
+        SCOPED_TRACE(formule);
+        TClass_MoteurCacul m;
+        m.FModeTableur = true;
+        ComPtr<TColonne> x = TExceptionCOM::Create<TColonne>();
+        ASSERT_TRUE(x->valeurs.Redim(50));
+        for (size_t i = 0; i < 50; ++i)
+            x->valeurs[i] = -1;
+        m.SetDestinationX(x.Get());
+        m.SetDestination(destination.Get());
+        m.SetFormule(formule);
+        m.calcul(false, 0, 49);
+        for (size_t i = 0; i < 50; ++i)
+            EXPECT_EQ(x->valeurs[i], i < 40 ? 0.5 * static_cast<double>(i) : -1.0) << i;
+    }
+}
+
 TEST_F(FormuleMoteur, ServiceDeFormule) {
     ComPtr<IMoteurCalcul> m;
     OleCheck(racine->CoMoteurCalcul(m.Put()));
