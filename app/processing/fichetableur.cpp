@@ -297,7 +297,7 @@ TFicheTableur::TColonne TFicheTableur::Colonne(int colonne) const {
         return FCache[static_cast<size_t>(colonne)];
     TColonne c;
     c.Entree = FManagerTableur->FournirAffichage(colonne);
-    if (!TManagerTableur::Courbe(c.Entree, &c.X, &c.Variable) || !c.Variable) {
+    if (!FManagerTableur->CourbeIndex(colonne, &c.X, &c.Variable) || !c.Variable) {
         c.Variable = nullptr;
         return c;
     }
@@ -314,6 +314,7 @@ void TFicheTableur::DebutPeinture() {
     FManagerTableur->OuvreData(-1);
     FZeroMax = -1;
     FNonZeroMin = INFINITY;
+    FReglagesLus = false;
     FPeinture = true;
 }
 
@@ -430,20 +431,24 @@ uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
     const bool cache = FPeinture && colonne >= 0 && static_cast<size_t>(colonne) < FCache.size();
     if (!cache) hors = Colonne(colonne);
     const TColonne& c = cache ? FCache[static_cast<size_t>(colonne)] : hors;
-    // The settings every value's text reads; the zero threshold, which cannot be read back, through
-    // the values it turns into 0.
-    uint64_t h = Melange(static_cast<uint64_t>(ReglagesGraphe().TypeNotation),
-                         static_cast<uint64_t>(static_cast<unsigned char>(PiroxSeparateurDecimal())));
-    h = Melange(h, std::hash<std::string>{}(MsgPlusInfinie() + '\n' + MsgMoinsInfinie()));
-    if (IArrondie* a = ArrondieGraphe()) {
-        int32_t type = 0, chiffres = 0, decimales = 0, seuilMin = 0, seuilMax = 0;
-        int16_t zero = 0;
-        OleCheck(a->RecupereParametreNotation(&type, &zero, &chiffres, &decimales, &seuilMin, &seuilMax));
-        for (const int32_t r : {type, static_cast<int32_t>(zero), chiffres, decimales, seuilMin, seuilMax})
-            h = Melange(h, static_cast<uint32_t>(r));
-        h = Melange(h, reinterpret_cast<uintptr_t>(a));
+    // The settings every value's text reads, read once while the grid paints; the zero threshold,
+    // which cannot be read back, through the values it turns into 0.
+    if (!FPeinture || !FReglagesLus) {
+        uint64_t r = Melange(static_cast<uint64_t>(ReglagesGraphe().TypeNotation),
+                             static_cast<uint64_t>(static_cast<unsigned char>(PiroxSeparateurDecimal())));
+        r = Melange(r, std::hash<std::string>{}(MsgPlusInfinie() + '\n' + MsgMoinsInfinie()));
+        if (IArrondie* a = ArrondieGraphe()) {
+            int32_t type = 0, chiffres = 0, decimales = 0, seuilMin = 0, seuilMax = 0;
+            int16_t zero = 0;
+            OleCheck(a->RecupereParametreNotation(&type, &zero, &chiffres, &decimales, &seuilMin, &seuilMax));
+            for (const int32_t v : {type, static_cast<int32_t>(zero), chiffres, decimales, seuilMin, seuilMax})
+                r = Melange(r, static_cast<uint32_t>(v));
+            r = Melange(r, reinterpret_cast<uintptr_t>(a));
+        }
+        FReglages = Melange(r, reinterpret_cast<uintptr_t>(ManagerUnites().Get()));
+        FReglagesLus = FPeinture;
     }
-    h = Melange(h, reinterpret_cast<uintptr_t>(ManagerUnites().Get()));
+    uint64_t h = FReglages;
     if (!c.Variable) return Melange(h, 1);
     h = Melange(h, std::hash<std::string>{}(c.Entree));
     h = Melange(h, std::hash<std::string>{}(c.Unite));
@@ -539,10 +544,9 @@ void TFicheTableur::NouvelleCourbePourColonne(int colonne) {
 }
 
 bool TFicheTableur::ModifierNBData(int colonne, int32_t nombre, bool agrandirSeulement) {
-    if (!TManagerTableur::Courbe(FManagerTableur->FournirAffichage(colonne)))
-        NouvelleCourbePourColonne(colonne);
+    if (!FManagerTableur->CourbeIndex(colonne)) NouvelleCourbePourColonne(colonne);
     bool x = false;
-    ComPtr<ICourbe2D> c = TManagerTableur::Courbe(FManagerTableur->FournirAffichage(colonne), &x);
+    ComPtr<ICourbe2D> c = FManagerTableur->CourbeIndex(colonne, &x);
     FinPeinture();
     TManagerTableur::ModifNBData(c, nombre, agrandirSeulement, x);
     return x;
@@ -551,7 +555,7 @@ bool TFicheTableur::ModifierNBData(int colonne, int32_t nombre, bool agrandirSeu
 bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, const std::string& brut) {
     const std::string texte = QString::fromStdString(brut).trimmed().toStdString();
     if (index < 0) return false;
-    const bool vide = !TManagerTableur::Courbe(FManagerTableur->FournirAffichage(colonne));
+    const bool vide = !FManagerTableur->CourbeIndex(colonne);
     if (vide && texte.empty()) return false;
     const bool formule = texte.size() >= 2 && texte[0] == '=';
     // A value is read before anything changes: a bad text leaves the cell and the document alone.
@@ -610,10 +614,10 @@ bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
 // changed row as it is placed, then the changed rows computed and the first row's message.
 void TFicheTableur::FormuleSurColonne(int colonne, int32_t n, const std::string& formule) {
     FinPeinture();
-    if (!TManagerTableur::Courbe(FManagerTableur->FournirAffichage(colonne))) NouvelleCourbePourColonne(colonne);
+    if (!FManagerTableur->CourbeIndex(colonne)) NouvelleCourbePourColonne(colonne);
     const TColonne c = Colonne(colonne);
     if (!c.Variable) return;
-    TManagerTableur::ModifNBData(TManagerTableur::Courbe(c.Entree), n, true, c.X);
+    TManagerTableur::ModifNBData(FManagerTableur->CourbeIndex(colonne), n, true, c.X);
     ComPtr<ITableurPlage> t = Tableur().As<ITableurPlage>();
     if (!t) LeverInformation(MsgTableur());
     int32_t premier = -1, dernier = -1;

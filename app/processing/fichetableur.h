@@ -142,6 +142,9 @@ private:
     // grid paints, the magnitudes known on either side of the threshold are kept.
     bool MontreZero(double v);
     double FZeroMax = -1, FNonZeroMin = std::numeric_limits<double>::infinity();
+    // The settings part of the fingerprints, once read while the grid paints.
+    uint64_t FReglages = 0;
+    bool FReglagesLus = false;
     // Layout of the printed table: the pages, drawn when a painter is given.
     int MiseEnPage(QPrinter& printer, QPainter* p);
 

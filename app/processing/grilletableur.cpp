@@ -74,6 +74,42 @@ const TMotifsNom& MotifsNom(const QString& nom) {
                   QStringLiteral("(?i)(?x)(?s)(?m)([-=+/*()]\\s*)(%1\\[(.+?)\\])(\\s*([-+*/()]|\\Z))").arg(n))});
 }
 
+// The grid's headers. A section's size from its contents depends only on its text, the font and the
+// style (the model gives no other role): each text is measured once, where the view's own headers
+// measure their sections again at each change of the sizes or of the data.
+class TEnteteTableur : public QHeaderView {
+public:
+    TEnteteTableur(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+        // As the view's own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int section) const override {
+        if (!model()) return QHeaderView::sectionSizeFromContents(section);
+        ensurePolished();
+        const QString texte = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+        const int dpi = logicalDpiX();
+        if (dpi != fDpi || fTailles.size() >= 4096) {
+            fTailles.clear();
+            fDpi = dpi;
+        }
+        if (const auto it = fTailles.constFind(texte); it != fTailles.constEnd()) return *it;
+        const QSize taille = QHeaderView::sectionSizeFromContents(section);
+        fTailles.insert(texte, taille);
+        return taille;
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fTailles.clear();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    mutable QHash<QString, QSize> fTailles;
+    mutable int fDpi = 0;
+};
+
 // The raster engine hands a fill of more than about a hundred spans (a line is one span a pixel) to
 // its thread pool, which costs more than the fill itself on a busy machine: long lines and tall
 // fills are drawn in pieces of this many pixels.
@@ -278,6 +314,8 @@ void TModeleTableur::ToutRafraichir() {
 // ---- Grid
 
 TGrilleTableur::TGrilleTableur(QWidget* parent) : QTableView(parent), FModele(new TModeleTableur(*this)) {
+    setHorizontalHeader(new TEnteteTableur(Qt::Horizontal, this));
+    setVerticalHeader(new TEnteteTableur(Qt::Vertical, this));
     setModel(FModele);
     setItemDelegate(new TDelegueTableur(this, [this](QLineEdit* e) {
         connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -419,11 +457,6 @@ void TGrilleTableur::MiseAJourTableau() {
 }
 
 namespace {
-// The font and the screen's resolution widths are measured for.
-QString CleePolice(const QWidget& w) {
-    return w.font().key() + QChar(' ') + QString::number(w.logicalDpiX());
-}
-
 TLargeursTextes& Largeurs(const QString& police) {
     static TLargeursTextes largeurs;
     largeurs.Police(police);
@@ -431,8 +464,17 @@ TLargeursTextes& Largeurs(const QString& police) {
 }
 } // namespace
 
+QString TGrilleTableur::CleePolice() const {
+    const QFont police = font();
+    if (FCleePolice.isEmpty() || !(police == FPoliceCle)) {
+        FPoliceCle = police;
+        FCleePolice = police.key();
+    }
+    return FCleePolice + QChar(' ') + QString::number(logicalDpiX());
+}
+
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement) {
-    AjusterLargeurColonne(colonne, agrandirSeulement, QFontMetrics(font()), Largeurs(CleePolice(*this)));
+    AjusterLargeurColonne(colonne, agrandirSeulement, QFontMetrics(font()), Largeurs(CleePolice()));
 }
 
 void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
@@ -450,7 +492,7 @@ void TGrilleTableur::AjusterLargeurColonne(int colonne, bool agrandirSeulement, 
     if (OnEmpreinteColonne) {
         if (const uint64_t e = OnEmpreinteColonne(colonne, haut, n); e != 0)
             empreinte = Melange(Melange(e, std::hash<std::string>{}(entete)),
-                                police ? police : std::hash<QString>{}(CleePolice(*this)));
+                                police ? police : std::hash<QString>{}(CleePolice()));
     }
     if (FMesures.size() < static_cast<size_t>(FModele->columnCount()))
         FMesures.resize(static_cast<size_t>(FModele->columnCount()));
@@ -481,7 +523,7 @@ void TGrilleTableur::AjusterLargeurColonne_Tableur(bool changeesSeulement, const
     const int debut = std::max(columnAt(0), 0);
     const int fin = std::min(FModele->columnCount(), debut + ColonnesVisibles() + 1);
     const QFontMetrics fm(font());
-    const QString cle = CleePolice(*this);
+    const QString cle = CleePolice();
     TLargeursTextes& largeurs = Largeurs(cle);
     const uint64_t police = std::hash<QString>{}(cle) | 1;
     for (int c = debut; c < fin; ++c)

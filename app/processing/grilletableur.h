@@ -156,6 +156,11 @@ private:
     void AjusterLargeurColonne(int colonne, bool agrandirSeulement, const QFontMetrics& fm,
                                TLargeursTextes& largeurs, bool siChangee = false, uint64_t police = 0,
                                const std::vector<QString>* entetes = nullptr);
+    // The font and the screen's resolution widths are measured for. A font's key is long to build:
+    // it is kept with its font.
+    QString CleePolice() const;
+    mutable QFont FPoliceCle;
+    mutable QString FCleePolice;
     // The grid lines, drawn by the grid while the view's own grid style is Qt::NoPen.
     void TraceQuadrillage(const QRegion& region);
     void EditionFormuleChangee(const QString& t);

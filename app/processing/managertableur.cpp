@@ -13,18 +13,20 @@ TManagerTableur::~TManagerTableur() {
     FermeData(-1);
 }
 
-ComPtr<ICourbe2D> TManagerTableur::Courbe(const std::string& entree, bool* abscisse,
-                                          ComPtr<ICourbe1D>* variable) {
+namespace {
+TGUID Identifiant(const std::string& entree) {
+    if (entree.size() < 2) return GUID_NULL;
+    return TFctGuid::StringToGuidSecurise(std::string_view(entree).substr(1));
+}
+
+ComPtr<ICourbe2D> CourbeParIdentifiant(const TGUID& g, bool x, bool* abscisse, ComPtr<ICourbe1D>* variable) {
     if (abscisse) *abscisse = false;
     if (variable) *variable = nullptr;
-    if (entree.size() < 2) return nullptr;
-    const TGUID g = TFctGuid::StringToGuidSecurise(std::string_view(entree).substr(1));
     if (TFctGuid::GuidisNull(g)) return nullptr;
     ComPtr<ICourbes2D> m = ManagerCourbes();
     if (!m) return nullptr;
     ComPtr<ICourbe2D> c;
     if (Failed(m->RechercherCourbeParIDF(g, c.Put())) || !c) return nullptr;
-    const bool x = entree[0] == 'X';
     if (abscisse) *abscisse = x;
     if (variable) {
         ComPtr<ICourbe1D> v;
@@ -33,19 +35,39 @@ ComPtr<ICourbe2D> TManagerTableur::Courbe(const std::string& entree, bool* absci
     }
     return c;
 }
+} // namespace
+
+ComPtr<ICourbe2D> TManagerTableur::Courbe(const std::string& entree, bool* abscisse,
+                                          ComPtr<ICourbe1D>* variable) {
+    return CourbeParIdentifiant(Identifiant(entree), !entree.empty() && entree[0] == 'X', abscisse, variable);
+}
+
+ComPtr<ICourbe2D> TManagerTableur::CourbeIndex(int index, bool* abscisse, ComPtr<ICourbe1D>* variable) const {
+    if (index < 0 || index >= LargeurMinimum()) return CourbeParIdentifiant(GUID_NULL, false, abscisse, variable);
+    const size_t i = static_cast<size_t>(index);
+    return CourbeParIdentifiant(FIdentifiants[i], !FListeCourbe[i].empty() && FListeCourbe[i][0] == 'X', abscisse,
+                                variable);
+}
+
+void TManagerTableur::LitIdentifiants() {
+    FIdentifiants.resize(FListeCourbe.size());
+    std::transform(FListeCourbe.begin(), FListeCourbe.end(), FIdentifiants.begin(), Identifiant);
+}
 
 void TManagerTableur::Clear() {
     FermeData(-1);
     FListeCourbe.clear();
+    FIdentifiants.clear();
     FListePtrX.clear();
     FListePtrY.clear();
 }
 
 bool TManagerTableur::AjouteAffichage(const std::string& entree, int index) {
     for (size_t i = FListeCourbe.size(); i-- > 0;)
-        if (!FListeCourbe[i].empty() && !Courbe(FListeCourbe[i])) {
+        if (!FListeCourbe[i].empty() && !CourbeIndex(static_cast<int>(i))) {
             Ferme(i);
             FListeCourbe.erase(FListeCourbe.begin() + static_cast<std::ptrdiff_t>(i));
+            FIdentifiants.erase(FIdentifiants.begin() + static_cast<std::ptrdiff_t>(i));
             FListePtrX.erase(FListePtrX.begin() + static_cast<std::ptrdiff_t>(i));
             FListePtrY.erase(FListePtrY.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -70,6 +92,7 @@ bool TManagerTableur::AjouteAffichage(const std::string& entree, int index) {
         FListePtrX.emplace_back();
         FListePtrY.emplace_back();
     }
+    LitIdentifiants();
     return true;
 }
 
@@ -91,6 +114,7 @@ bool TManagerTableur::RetireAffichage(int index) {
     const size_t i = static_cast<size_t>(index);
     Ferme(i);
     FListeCourbe.erase(FListeCourbe.begin() + index);
+    FIdentifiants.erase(FIdentifiants.begin() + index);
     FListePtrX.erase(FListePtrX.begin() + index);
     FListePtrY.erase(FListePtrY.begin() + index);
     return true;
@@ -103,6 +127,7 @@ void TManagerTableur::DeplaceAffichage(int actuel, int nouveau) {
         FListeCourbe.insert(FListeCourbe.begin() + nouveau, std::string());
         FListePtrX.insert(FListePtrX.begin() + nouveau, TSlot{});
         FListePtrY.insert(FListePtrY.begin() + nouveau, TSlot{});
+        LitIdentifiants();
         return;
     }
     if (nouveau >= n) {
@@ -118,6 +143,7 @@ void TManagerTableur::DeplaceAffichage(int actuel, int nouveau) {
     deplace(FListeCourbe);
     deplace(FListePtrX);
     deplace(FListePtrY);
+    LitIdentifiants();
 }
 
 std::string TManagerTableur::FournirAffichage(int index) const {
@@ -147,6 +173,7 @@ std::string TManagerTableur::GetListeCourbe() const {
 void TManagerTableur::SetListeCourbe(const std::string& texte) {
     Clear();
     FListeCourbe = LignesTexte(texte);
+    LitIdentifiants();
     // afterset: one closed slot per entry.
     FListePtrX.assign(FListeCourbe.size(), TSlot{});
     FListePtrY.assign(FListeCourbe.size(), TSlot{});
@@ -154,9 +181,9 @@ void TManagerTableur::SetListeCourbe(const std::string& texte) {
 
 int32_t TManagerTableur::HauteurMinimum() const {
     int32_t h = 0;
-    for (const std::string& e : FListeCourbe) {
+    for (int i = 0; i < LargeurMinimum(); ++i) {
         ComPtr<ICourbe1D> v;
-        if (!Courbe(e, nullptr, &v) || !v) continue;
+        if (!CourbeIndex(i, nullptr, &v) || !v) continue;
         int32_t n = 0;
         OleCheck(v->Get_NbData(&n));
         h = std::max(h, n);
@@ -166,9 +193,9 @@ int32_t TManagerTableur::HauteurMinimum() const {
 
 int32_t TManagerTableur::HauteurMinimum_NonVide() const {
     int32_t h = 0;
-    for (const std::string& e : FListeCourbe) {
+    for (int i = 0; i < LargeurMinimum(); ++i) {
         ComPtr<ICourbe1D> v;
-        if (!Courbe(e, nullptr, &v) || !v) continue;
+        if (!CourbeIndex(i, nullptr, &v) || !v) continue;
         int32_t d = -1;
         OleCheck(v->DernierPointNonNan(&d));
         h = std::max(h, d + 1);
@@ -193,7 +220,7 @@ std::string TManagerTableur::FournirNomFormuleDepuisAffichage(const std::string&
 }
 
 void TManagerTableur::Ouvre(size_t i) {
-    ComPtr<ICourbe2D> c = Courbe(FListeCourbe[i]);
+    ComPtr<ICourbe2D> c = CourbeIndex(static_cast<int>(i));
     if (!c) return;
     auto prend = [](const ComPtr<ICourbe1D>& v, TSlot& s) {
         if (s.Tableau || !v) return;
@@ -215,7 +242,7 @@ void TManagerTableur::Ferme(size_t i) {
     TSlot& sy = FListePtrY[i];
     if (!sx.Tableau && !sy.Tableau) return;
     // Only arrays the curve still owns are unlocked: a deleted curve took its arrays with it.
-    ComPtr<ICourbe2D> c = Courbe(FListeCourbe[i]);
+    ComPtr<ICourbe2D> c = CourbeIndex(static_cast<int>(i));
     auto rend = [&c](TSlot& s, bool x) {
         if (!s.Tableau) return;
         ComPtr<ICourbe1D> v;

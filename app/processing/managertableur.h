@@ -50,6 +50,8 @@ public:
     // that no longer exists.
     static ComPtr<ICourbe2D> Courbe(const std::string& entree, bool* abscisse = nullptr,
                                     ComPtr<ICourbe1D>* variable = nullptr);
+    // The same for the entry at `index`, whose identifier was read once when it was set.
+    ComPtr<ICourbe2D> CourbeIndex(int index, bool* abscisse = nullptr, ComPtr<ICourbe1D>* variable = nullptr) const;
 
     // Told when an entry is inserted before a filled one (the grid keeps the other columns' widths).
     std::function<void(int)> OnInsertion;
@@ -60,7 +62,10 @@ private:
     };
     void Ouvre(size_t i);
     void Ferme(size_t i);
+    // The identifiers of FListeCourbe's entries, kept in step with it.
+    void LitIdentifiants();
     std::vector<std::string> FListeCourbe;
+    std::vector<TGUID> FIdentifiants;
     std::vector<TSlot> FListePtrX, FListePtrY;
     bool FAfficheLesX = false;
 };

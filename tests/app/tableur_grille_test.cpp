@@ -517,6 +517,52 @@ TEST_F(TableurGrille, EntetesAnnonceesQuandLeursTextesChangent) {
     EXPECT_EQ(entete(1), "V\nV");
 }
 
+// Both headers ask for the size of the same texts as the view's own headers would, after every kind
+// of change: names and units, rows added, widths, a selected column, the font changed and back, a
+// text shown again after it changed.
+TEST_F(TableurGrille, EntetesDimensionneesCommeCellesDeLaVue) {
+    auto v = Courbe("V", {1, 2}, {3, 4}, kVolt);
+    fiche->SetListeCourbe(Y(u) + "\r\n" + Y(v));
+    QApplication::processEvents();
+    const QFont premiere = g->font();
+    struct Etape {
+        const char* nom;
+        std::function<void()> faire;
+    };
+    const std::vector<Etape> etapes = {
+        {"depart", [] {}},
+        {"nom long", [&] { OleCheck(Variable(u, false)->Set_Nom("TemperatureDuBainThermostate")); }},
+        {"unite", [&] { OleCheck(Variable(u, false)->Set_Unite(kSeconde)); }},
+        {"lignes", [&] { fiche->ModifierUneData(1, 20000, true, "7"); }},
+        {"largeur", [&] { g->setColumnWidth(1, 300); }},
+        {"colonne choisie", [&] { g->SelectionneColonne(0); }},
+        {"grande police", [&] {
+             QFont f = premiere;
+             f.setPointSizeF(premiere.pointSizeF() * 2.5);
+             f.setBold(true);
+             g->setFont(f);
+         }},
+        {"premiere police", [&] { g->setFont(premiere); }},
+        {"nom court", [&] { OleCheck(Variable(u, false)->Set_Nom("U")); }},
+        {"nom long encore", [&] { OleCheck(Variable(u, false)->Set_Nom("TemperatureDuBainThermostate")); }},
+    };
+    for (const Etape& e : etapes) {
+        e.faire();
+        fiche->Rafraichir();
+        QApplication::processEvents();
+        for (QHeaderView* h : {g->horizontalHeader(), g->verticalHeader()}) {
+            QHeaderView vue(h->orientation());
+            vue.setModel(g->model());
+            vue.setSelectionModel(g->selectionModel());
+            vue.setSectionsClickable(true);
+            vue.setHighlightSections(true);
+            vue.setFont(h->font());
+            EXPECT_EQ(h->sizeHint(), vue.sizeHint()) << e.nom << (h == g->verticalHeader() ? " lignes" : " colonnes");
+        }
+    }
+    EXPECT_GT(g->horizontalHeader()->sizeHint().height(), 0);
+}
+
 // The grid lines and the scroll bars, which the grid draws in pieces, give the pixels of the view's
 // own grid and of the plain scroll bars, wherever the sheet is scrolled.
 TEST_F(TableurGrille, QuadrillageEtBarresDessinesCommeLaVue) {

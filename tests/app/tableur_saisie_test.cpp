@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class TableurSaisie : public EnvironnementTableur {};
@@ -73,6 +75,47 @@ TEST_F(TableurSaisie, ListeDesColonnes) {
     EXPECT_EQ(vide.FournirListeAffichage(0, 0, false), "");
     EXPECT_EQ(vide.FournirListeAffichage(0, 0, true), "");
     EXPECT_EQ(vide.HauteurMinimum(), 0);
+}
+
+// A column found by its index gives the curve, side and variable its entry's text names, after every
+// change of the list: set from a text (an empty line, an abscissa, a bad identifier), added past the
+// end, into an empty column and before a filled one, moved, removed, a curve deleted, cleared.
+TEST_F(TableurSaisie, ColonneParIndexCommeParSonTexte) {
+    TManagerTableur& m = fiche->Manager();
+    auto a = Courbe("U", {0, 1, 2}, {1, 2, 3});
+    auto b = Courbe("W", {0, 1}, {4, 5});
+    auto c = Courbe("Z", {0}, {7});
+    struct Etape {
+        const char* nom;
+        std::function<void()> faire;
+    };
+    const std::vector<Etape> etapes = {
+        {"texte", [&] { m.SetListeCourbe(Y(a) + "\r\n\r\n" + X(b) + "\r\nY{pas un identifiant}\r\n" + Y(b)); }},
+        {"apres la fin", [&] { m.AjouteAffichage(Y(c), 8); }},
+        {"colonne vide", [&] { m.AjouteAffichage(X(a), 1); }},
+        {"avant une pleine", [&] { m.AjouteAffichage(X(c), 0); }},
+        {"deplacee", [&] { m.DeplaceAffichage(0, 4); }},
+        {"deplacee au-dela", [&] { m.DeplaceAffichage(2, 12); }},
+        {"vide inseree", [&] { m.DeplaceAffichage(30, 1); }},
+        {"retiree", [&] { m.RetireAffichage(X(b)); }},
+        {"courbe supprimee", [&] { OleCheck(courbes->SupprimerCourbe(a.Get())); }},
+        {"ajout apres suppression", [&] { m.AjouteAffichage(X(b), 2); }},
+        {"videe", [&] { m.Clear(); }},
+        {"apres videe", [&] { m.AjouteAffichage(Y(c), 3); }},
+    };
+    for (const Etape& e : etapes) {
+        e.faire();
+        for (int i = -1; i <= m.LargeurMinimum(); ++i) {
+            bool x1 = true, x2 = true;
+            ComPtr<ICourbe1D> v1, v2;
+            const ComPtr<ICourbe2D> c1 = m.CourbeIndex(i, &x1, &v1);
+            const ComPtr<ICourbe2D> c2 = TManagerTableur::Courbe(m.FournirAffichage(i), &x2, &v2);
+            EXPECT_EQ(c1.Get(), c2.Get()) << e.nom << " " << i;
+            EXPECT_EQ(x1, x2) << e.nom << " " << i;
+            EXPECT_EQ(v1.Get(), v2.Get()) << e.nom << " " << i;
+        }
+    }
+    EXPECT_EQ(m.CourbeIndex(3).Get(), c.Get());
 }
 
 TEST_F(TableurSaisie, HauteursIgnorentLesNaNDeFin) {
