@@ -508,7 +508,7 @@ std::string TFicheTableur::ValeurCaseEnEdition(int colonne, int index, bool avec
 }
 
 std::string TFicheTableur::FournirNomCourbe(int colonne) const {
-    return FManagerTableur->FournirNomFormuleDepuisAffichage(FManagerTableur->FournirAffichage(colonne));
+    return FManagerTableur->FournirNomFormule(colonne);
 }
 
 bool TFicheTableur::AfficheFormules() const {

@@ -74,9 +74,11 @@ const TMotifsNom& MotifsNom(const QString& nom) {
                   QStringLiteral("(?i)(?x)(?s)(?m)([-=+/*()]\\s*)(%1\\[(.+?)\\])(\\s*([-+*/()]|\\Z))").arg(n))});
 }
 
-// The grid's headers. A section's size from its contents depends only on its text, the font and the
-// style (the model gives no other role): each text is measured once, where the view's own headers
-// measure their sections again at each change of the sizes or of the data.
+// The grid's headers. A section's size from its contents depends only on its text and on what the
+// header draws it with, the same for all its sections (the model gives no other role): each text is
+// measured once, where the view's own headers measure their sections again at each change of the
+// sizes or of the data. The sizes are shared by the grids drawn alike, so that a new window finds
+// the texts an earlier one measured.
 class TEnteteTableur : public QHeaderView {
 public:
     TEnteteTableur(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
@@ -91,22 +93,35 @@ protected:
         ensurePolished();
         const QString texte = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
         const int dpi = logicalDpiX();
-        if (dpi != fDpi || fTailles.size() >= 4096) {
-            fTailles.clear();
+        if (fDessin.isEmpty() || dpi != fDpi) {
+            // The orientation, the resolution, the font, the style and the style sheets in effect.
             fDpi = dpi;
+            fDessin = QString::number(static_cast<int>(orientation())) + QChar('\n') + QString::number(dpi) +
+                      QChar('\n') + font().key() + QChar('\n') + style()->name() + QChar('\n') +
+                      QString::fromLatin1(style()->metaObject()->className());
+            for (const QWidget* w = this; w; w = w->parentWidget()) fDessin += QChar('\n') + w->styleSheet();
+            fDessin += QChar('\n') + qApp->styleSheet();
         }
-        if (const auto it = fTailles.constFind(texte); it != fTailles.constEnd()) return *it;
+        QHash<QString, QSize>& tailles = Tailles(fDessin);
+        if (const auto it = tailles.constFind(texte); it != tailles.constEnd()) return *it;
         const QSize taille = QHeaderView::sectionSizeFromContents(section);
-        fTailles.insert(texte, taille);
+        tailles.insert(texte, taille);
         return taille;
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fTailles.clear();
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fDessin.clear();
         QHeaderView::changeEvent(e);
     }
 
 private:
-    mutable QHash<QString, QSize> fTailles;
+    static QHash<QString, QSize>& Tailles(const QString& dessin) {
+        static QHash<QString, QHash<QString, QSize>> tailles;
+        if (tailles.size() >= 64 && !tailles.contains(dessin)) tailles.clear();
+        QHash<QString, QSize>& t = tailles[dessin];
+        if (t.size() >= 4096) t.clear();
+        return t;
+    }
+    mutable QString fDessin;
     mutable int fDpi = 0;
 };
 

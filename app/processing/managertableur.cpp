@@ -205,7 +205,15 @@ int32_t TManagerTableur::HauteurMinimum_NonVide() const {
 
 std::string TManagerTableur::FournirNomFormuleDepuisAffichage(const std::string& entree) const {
     bool x = false;
-    ComPtr<ICourbe2D> c = Courbe(entree, &x);
+    return NomFormule(Courbe(entree, &x), x);
+}
+
+std::string TManagerTableur::FournirNomFormule(int index) const {
+    bool x = false;
+    return NomFormule(CourbeIndex(index, &x), x);
+}
+
+std::string TManagerTableur::NomFormule(const ComPtr<ICourbe2D>& c, bool x) {
     if (!c) return {};
     ComPtr<ICourbe1D> cy;
     OleCheck(c->Get_Y(cy.Put()));

@@ -36,6 +36,8 @@ public:
     int32_t HauteurMinimum() const;
     int32_t HauteurMinimum_NonVide() const;
     std::string FournirNomFormuleDepuisAffichage(const std::string& entree) const;
+    // The same for the entry at `index`.
+    std::string FournirNomFormule(int index) const;
 
     // Opens (locks) a column's arrays, or every column for -1; FermeData releases them.
     void OuvreData(int index);
@@ -64,6 +66,7 @@ private:
     void Ferme(size_t i);
     // The identifiers of FListeCourbe's entries, kept in step with it.
     void LitIdentifiants();
+    static std::string NomFormule(const ComPtr<ICourbe2D>& c, bool abscisse);
     std::vector<std::string> FListeCourbe;
     std::vector<TGUID> FIdentifiants;
     std::vector<TSlot> FListePtrX, FListePtrY;

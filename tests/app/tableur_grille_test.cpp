@@ -543,6 +543,9 @@ TEST_F(TableurGrille, EntetesDimensionneesCommeCellesDeLaVue) {
              g->setFont(f);
          }},
         {"premiere police", [&] { g->setFont(premiere); }},
+        {"feuille de style", [&] { fiche->setStyleSheet("QHeaderView::section { padding: 9px 3px; }"); }},
+        {"autre feuille", [&] { fiche->setStyleSheet("QHeaderView::section { padding: 1px 12px; }"); }},
+        {"sans feuille", [&] { fiche->setStyleSheet(QString()); }},
         {"nom court", [&] { OleCheck(Variable(u, false)->Set_Nom("U")); }},
         {"nom long encore", [&] { OleCheck(Variable(u, false)->Set_Nom("TemperatureDuBainThermostate")); }},
     };
@@ -551,12 +554,13 @@ TEST_F(TableurGrille, EntetesDimensionneesCommeCellesDeLaVue) {
         fiche->Rafraichir();
         QApplication::processEvents();
         for (QHeaderView* h : {g->horizontalHeader(), g->verticalHeader()}) {
-            QHeaderView vue(h->orientation());
+            // Beside the header, under the same style sheets and font.
+            QHeaderView vue(h->orientation(), g);
             vue.setModel(g->model());
             vue.setSelectionModel(g->selectionModel());
             vue.setSectionsClickable(true);
             vue.setHighlightSections(true);
-            vue.setFont(h->font());
+            ASSERT_EQ(vue.font(), h->font()) << e.nom;
             EXPECT_EQ(h->sizeHint(), vue.sizeHint()) << e.nom << (h == g->verticalHeader() ? " lignes" : " colonnes");
         }
     }

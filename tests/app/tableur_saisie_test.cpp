@@ -113,6 +113,7 @@ TEST_F(TableurSaisie, ColonneParIndexCommeParSonTexte) {
             EXPECT_EQ(c1.Get(), c2.Get()) << e.nom << " " << i;
             EXPECT_EQ(x1, x2) << e.nom << " " << i;
             EXPECT_EQ(v1.Get(), v2.Get()) << e.nom << " " << i;
+            EXPECT_EQ(m.FournirNomFormule(i), m.FournirNomFormuleDepuisAffichage(m.FournirAffichage(i))) << e.nom << " " << i;
         }
     }
     EXPECT_EQ(m.CourbeIndex(3).Get(), c.Get());
