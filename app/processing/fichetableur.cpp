@@ -297,7 +297,8 @@ TFicheTableur::TColonne TFicheTableur::Colonne(int colonne) const {
         return FCache[static_cast<size_t>(colonne)];
     TColonne c;
     c.Entree = FManagerTableur->FournirAffichage(colonne);
-    if (!FManagerTableur->CourbeIndex(colonne, &c.X, &c.Variable) || !c.Variable) {
+    c.Courbe = FManagerTableur->CourbeIndex(colonne, &c.X, &c.Variable);
+    if (!c.Courbe || !c.Variable) {
         c.Variable = nullptr;
         return c;
     }
@@ -309,9 +310,11 @@ TFicheTableur::TColonne TFicheTableur::Colonne(int colonne) const {
 void TFicheTableur::DebutPeinture() {
     if (FPeinture) return;
     FCache.clear();
-    for (int i = 0; i < FManagerTableur->LargeurMinimum(); ++i)
+    // Each column's curve looked up once, for its entry and its arrays.
+    for (int i = 0; i < FManagerTableur->LargeurMinimum(); ++i) {
         FCache.push_back(Colonne(i));
-    FManagerTableur->OuvreData(-1);
+        FManagerTableur->OuvreData(i, FCache.back().Courbe);
+    }
     FZeroMax = -1;
     FNonZeroMin = INFINITY;
     FReglagesLus = false;

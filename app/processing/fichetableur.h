@@ -119,6 +119,7 @@ private:
     struct TColonne {
         std::string Entree;
         ComPtr<ICourbe1D> Variable;
+        ComPtr<ICourbe2D> Courbe;
         std::string Unite;
         int32_t Precision = -1;
         bool X = false;

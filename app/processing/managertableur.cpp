@@ -227,8 +227,7 @@ std::string TManagerTableur::NomFormule(const ComPtr<ICourbe2D>& c, bool x) {
     return nomX + "." + nomY;
 }
 
-void TManagerTableur::Ouvre(size_t i) {
-    ComPtr<ICourbe2D> c = CourbeIndex(static_cast<int>(i));
+void TManagerTableur::Ouvre(size_t i, const ComPtr<ICourbe2D>& c) {
     if (!c) return;
     auto prend = [](const ComPtr<ICourbe1D>& v, TSlot& s) {
         if (s.Tableau || !v) return;
@@ -271,6 +270,10 @@ void TManagerTableur::OuvreData(int index) {
     } else if (index < LargeurMinimum()) {
         Ouvre(static_cast<size_t>(index));
     }
+}
+
+void TManagerTableur::OuvreData(int index, const ComPtr<ICourbe2D>& courbe) {
+    if (index >= 0 && index < LargeurMinimum()) Ouvre(static_cast<size_t>(index), courbe);
 }
 
 void TManagerTableur::FermeData(int index) {

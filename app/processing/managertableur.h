@@ -41,6 +41,8 @@ public:
 
     // Opens (locks) a column's arrays, or every column for -1; FermeData releases them.
     void OuvreData(int index);
+    // Opens the column's arrays of `courbe`, the curve CourbeIndex(index) gives.
+    void OuvreData(int index, const ComPtr<ICourbe2D>& courbe);
     void FermeData(int index);
     double* FournirPtrData(int index, bool abscisse) const;
     // Values of an open column (nullptr when closed), with their count.
@@ -62,7 +64,8 @@ private:
     struct TSlot {
         PSafeArray Tableau = nullptr;
     };
-    void Ouvre(size_t i);
+    void Ouvre(size_t i) { Ouvre(i, CourbeIndex(static_cast<int>(i))); }
+    void Ouvre(size_t i, const ComPtr<ICourbe2D>& c);
     void Ferme(size_t i);
     // The identifiers of FListeCourbe's entries, kept in step with it.
     void LitIdentifiants();
