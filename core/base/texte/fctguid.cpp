@@ -1,6 +1,5 @@
 #include "core/base/texte/fctguid.h"
 
-#include <cstdio>
 #include <random>
 
 namespace {
@@ -24,10 +23,28 @@ bool TryStringToGUID(std::string_view t, TGUID& guid) noexcept {
 }
 
 std::string GUIDToString(const TGUID& g) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.D1, g.D2, g.D3,
-                  g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
-    return buf;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string t(38, '-');
+    char* p = t.data();
+    auto octet = [&p](unsigned v) {
+        *p++ = kHex[(v >> 4) & 0xF];
+        *p++ = kHex[v & 0xF];
+    };
+    *p++ = '{';
+    for (int s = 24; s >= 0; s -= 8) octet(g.D1 >> s);
+    ++p;
+    octet(static_cast<unsigned>(g.D2) >> 8);
+    octet(g.D2);
+    ++p;
+    octet(static_cast<unsigned>(g.D3) >> 8);
+    octet(g.D3);
+    ++p;
+    octet(g.D4[0]);
+    octet(g.D4[1]);
+    ++p;
+    for (int i = 2; i < 8; ++i) octet(g.D4[i]);
+    *p = '}';
+    return t;
 }
 
 TGUID CreeGuid() {
