@@ -2,7 +2,9 @@
 // reading the block of curves, and saving and opening a whole document through the program's file
 // layer beside plain loops that write and read the same hexadecimal digits.
 #include "banc.h"
+#include "core/base/texte/fctguid.h"
 #include "core/program/document/fichierdocument.h"
+#include "shared/arrondie.h"
 #include "shared/capteurs.h"
 #include "shared/commentaires.h"
 #include "shared/constantes.h"
@@ -11,6 +13,8 @@
 #include "shared/feuillecalcul.h"
 #include "shared/marqueurs.h"
 #include "shared/tableur.h"
+#include "shared/traitement.h"
+#include "shared/unites.h"
 #include "tests/document/blocs_librairie.h"
 
 #include <benchmark/benchmark.h>
@@ -340,4 +344,34 @@ void BM_OuvertureDocument(benchmark::State& state) {
 }
 // 2 M points a curve is the largest document under the reader's 1 GiB limit.
 BENCHMARK(BM_OuvertureDocument)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A value and its unit as the spreadsheet's cells write them (a prefix or a power of ten, the
+// kilogram's tonnes), over the factory units; range(0) 0 engineering, 1 hybrid notation.
+void BM_ValeurAvecUnite(benchmark::State& state) {
+    const bool hybride = state.range(0) == 1;
+    TDocument doc;
+    banc::LitUnitesUsine(*doc.edition.Get());
+    ComPtr<IUnites> unites;
+    OleCheck(doc.edition->Unites(unites.Put()));
+    IArrondie* arrondie = nullptr;
+    OleCheck(doc.traitement->CoArrondie(&arrondie));
+    OleCheck(arrondie->Applique(hybride ? 1 : 0, 0, 4, 3, -3, 4, 1e-16));
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> m(-10, 10);
+    std::uniform_int_distribution<int> e(-8, 8);
+    std::vector<double> valeurs(1024);
+    for (double& x : valeurs) x = m(gen) * std::pow(10.0, e(gen));
+    const std::string idf[] = {GUIDToString(IDF_UniteVolt), GUIDToString(IDF_UniteKilogramme),
+                               GUIDToString(GUID_NULL)};
+    size_t i = 0;
+    std::string t;
+    for (auto _ : state) {
+        // A column at a time: one unit for a run of values.
+        OleCheck(unites->FormatValeurEx(valeurs[i & 1023], idf[(i >> 6) % 3], -1, hybride ? WB_TRUE : WB_FALSE,
+                                        WB_FALSE, &t));
+        benchmark::DoNotOptimize(t);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValeurAvecUnite)->Arg(0)->Arg(1);
 } // namespace

@@ -7,6 +7,7 @@
 #include "shared/arrondie.h"
 #include "shared/traitement.h"
 
+#include <charconv>
 #include <cmath>
 
 using namespace melvane;
@@ -206,6 +207,13 @@ HRESULT TUnites::Get_Liste(int32_t liste, std::string* out) noexcept {
 }
 
 std::string TUnites::TextePrefixePuissance(const TGUID& unite, int32_t a, int32_t puissance32) const {
+    std::string t;
+    AjoutePrefixePuissance(t, nullptr, false, unite, a, puissance32);
+    return t;
+}
+
+void TUnites::AjoutePrefixePuissance(std::string& out, const TUnite* u, bool trouvee, const TGUID& unite, int32_t a,
+                                     int32_t puissance32) const {
     // In 64 bits: any 32-bit power, the smallest included, has its text.
     int64_t b = puissance32;
     if (EstKilogramme(unite)) {
@@ -219,16 +227,23 @@ std::string TUnites::TextePrefixePuissance(const TGUID& unite, int32_t a, int32_
     const int64_t m = neg ? (c + 2) / 3 * 3 : c - c % 3;
     const int64_t r = neg ? m - c : c % 3;
     auto puissance = [&](bool blancSansExposant) {
-        std::string t = "1" + std::string(static_cast<size_t>(r), '0');
-        if (m > 0) t += "E" + std::string(neg ? "-" : "") + std::to_string(m);
-        if (m > 0 || blancSansExposant) t += " ";
-        return t;
+        out += '1';
+        out.append(static_cast<size_t>(r), '0');
+        if (m > 0) {
+            out += neg ? "E-" : "E";
+            char chiffres[24];
+            out.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, m).ptr);
+        }
+        if (m > 0 || blancSansExposant) out += ' ';
     };
     if (!PrefixeValide(a)) return puissance(false);
-    const TUnite* u = Retrouve(unite);
-    if (u && u->PrefixeAutorise(a)) return std::string(TablePrefixes[static_cast<size_t>(a)].Symbole);
-    std::string t = puissance(true);
-    return (t == "1 " || t == "1E0 ") ? std::string() : t;
+    if (!trouvee) u = Retrouve(unite);
+    if (u && u->PrefixeAutorise(a)) {
+        out += TablePrefixes[static_cast<size_t>(a)].Symbole;
+        return;
+    }
+    // 10^0 has no text.
+    if (b != 0) puissance(true);
 }
 
 HRESULT TUnites::TextePrefixe(TGUID idf, int32_t prefixe, std::string* out) noexcept {
@@ -277,21 +292,28 @@ HRESULT TUnites::FormatValeurIDF(double valeur, const std::string& idfUnite, std
         OleCheck(hybride ? a.QuelPuissanceAutoriseModeHybide(valeur, &p) : a.QuelPuissance(valeur, &p));
         int32_t d = -p;
         const TUnite& u = UniteTrouvee(GuidUnite(idfUnite));
-        std::string t = TextePrefixePuissance(u.IDF(), IndexPrefixePuissance(d, 65535), d);
-        if (t.rfind("1E", 0) == 0)
-            t = t.substr(1) + " ";
-        else
-            t = " " + t;
-        std::string unite = t + u.Symbole();
-        if (d >= 3) {
-            if (const char* tonne = SymboleTonne(u.IDF())) {
-                unite = std::string(" ") + tonne;
-                d = 3;
+        std::string unite;
+        const char* tonne = d >= 3 ? SymboleTonne(u.IDF()) : nullptr;
+        if (tonne) {
+            unite = ' ';
+            unite += tonne;
+            d = 3;
+        } else {
+            // " " and the prefix, or the power "E6 " and a second blank.
+            unite = ' ';
+            AjoutePrefixePuissance(unite, &u, true, u.IDF(), IndexPrefixePuissance(d, 65535), d);
+            if (unite.size() > 2 && unite[1] == '1' && unite[2] == 'E') {
+                unite.erase(0, 2);
+                unite += ' ';
             }
+            unite += u.Symbole();
         }
         std::string texte;
         OleCheck(a.NotationEx(valeur, d, 0, 0, precision, avecZero, &texte));
-        if (texte == "0") unite = " " + u.Symbole();
+        if (texte == "0") {
+            unite = ' ';
+            unite += u.Symbole();
+        }
         Sortie(texteValeur, std::move(texte));
         Sortie(texteUnite, std::move(unite));
     });
@@ -306,7 +328,10 @@ HRESULT TUnites::FormatValeurEx(double valeur, const std::string& idfUnite, int3
                                 WordBool avecZero, std::string* out) noexcept {
     std::string v, u;
     HRESULT hr = FormatValeurIDF(valeur, idfUnite, &v, &u, hybride, precision, avecZero);
-    if (hr == S_OK && out) *out = v + u;
+    if (hr == S_OK && out) {
+        v += u;
+        *out = std::move(v);
+    }
     return hr;
 }
 

@@ -75,6 +75,10 @@ public:
 
 private:
     TUnite& UniteTrouvee(const TGUID& idf) const;
+    // Appends TextePrefixePuissance's text; `u` is the unit of `unite` when `trouvee`, else it is
+    // looked up only if a prefix must be checked.
+    void AjoutePrefixePuissance(std::string& out, const TUnite* u, bool trouvee, const TGUID& unite, int32_t a,
+                                int32_t puissance32) const;
 
     // Before the lists, which keep its address.
     WordBool fLectureSeulement = WB_FALSE;

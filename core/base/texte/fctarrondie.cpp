@@ -5,6 +5,7 @@
 #include "shared/runtime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -55,17 +56,43 @@ bool LuUn(long double x) {
     return x > 0.9999L && FloatToStr(x, '.') == "1";
 }
 
-// Digits of F padded on the left to n, trailing zeros removed unless kept, with the separator in front.
-std::string Decimales(unsigned long long f, int n, bool garderZeros, char sep) {
-    if (n <= 0) return {};
-    std::string d = std::to_string(f);
-    if (static_cast<int>(d.size()) < n) d = std::string(static_cast<size_t>(n - static_cast<int>(d.size())), '0') + d;
-    if (!garderZeros)
-        while (!d.empty() && d.back() == '0') d.pop_back();
-    if (d.empty()) return d;
-    std::string r(1, sep);
-    r += d;
-    return r;
+// A number's parts: sign, integer part, decimals (the digits of f padded on the left to n, trailing
+// zeros removed unless kept) and exponent.
+struct TPartiesNombre {
+    bool moins = false;
+    unsigned long long entier = 0;
+    unsigned long long f = 0;
+    int n = 0;
+    bool garderZeros = false;
+    char sep = '.';
+    int exposant = 0; // 0: none written
+};
+
+// The text of the parts, written at once; out of line, so the arithmetic of the callers keeps its frame.
+[[gnu::noinline]] std::string TexteNombre(const TPartiesNombre& x) {
+    char buf[80];
+    char* p = buf;
+    char* const fin = buf + sizeof buf;
+    if (x.moins) *p++ = '-';
+    p = std::to_chars(p, fin, x.entier).ptr;
+    if (x.n > 0) {
+        char chiffres[24];
+        char* d = std::to_chars(chiffres, chiffres + sizeof chiffres, x.f).ptr;
+        const int zerosTete = d - chiffres < x.n ? x.n - static_cast<int>(d - chiffres) : 0;
+        if (!x.garderZeros)
+            while (d > chiffres && d[-1] == '0') --d;
+        // Without kept zeros, a zero f writes no separator.
+        if (d > chiffres) {
+            *p++ = x.sep;
+            p = std::fill_n(p, zerosTete, '0');
+            p = std::copy(chiffres, d, p);
+        }
+    }
+    if (x.exposant != 0) {
+        *p++ = 'E';
+        p = std::to_chars(p, fin, x.exposant).ptr;
+    }
+    return std::string(buf, static_cast<size_t>(p - buf));
 }
 
 void Exposant(std::string& r, char lettre, int e) {
@@ -185,7 +212,6 @@ std::string TFctArrondie::NotationIngenieur(long double Valeur, int32_t aChiffre
         e += 3;
     }
     if (ChiffreSignificatif) n = demande - NombreChiffres(i);
-    const std::string d = Decimales(f, n, ZeroNonSignificatif, sep);
 
     if (ChiffreSignificatif) {
         auto arrondiA = [&](unsigned long long pas) {
@@ -202,10 +228,7 @@ std::string TFctArrondie::NotationIngenieur(long double Valeur, int32_t aChiffre
         }
     }
 
-    std::string r = std::to_string(i) + d;
-    if (e != 0) Exposant(r, 'E', e);
-    if (!(v >= 0)) r = "-" + r;
-    return r;
+    return TexteNombre({!(v >= 0), i, f, n, ZeroNonSignificatif, sep, e});
 }
 
 bool TFctArrondie::DansPlageHybride(long double v, int32_t seuilMin, int32_t seuilMax) const {
@@ -265,8 +288,9 @@ std::string TFctArrondie::NotationAvecPuissanceP(long double Valeur, int32_t p, 
                 ++i;
                 f = 0;
             }
-            r = std::to_string(i) + Decimales(f, n, ZeroNonSignificatif, sep);
-            if (p != 0 && ResultatAvecPuissance && (i != 0 || f != 0)) Exposant(r, 'e', p);
+            // The exponent written in capitals at once.
+            const bool puissance = p != 0 && ResultatAvecPuissance && (i != 0 || f != 0);
+            return TexteNombre({!(Valeur >= 0), i, f, n, ZeroNonSignificatif, sep, puissance ? p : 0});
         }
     }
     if (!(Valeur >= 0)) r = "-" + r;
