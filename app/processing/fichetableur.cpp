@@ -350,7 +350,7 @@ std::pair<std::string, std::string> TFicheTableur::EnteteColonne(int colonne) co
     if (!c.Variable) return {};
     std::string nom;
     if (c.X) {
-        ComPtr<ICourbe2D> courbe = TManagerTableur::Courbe(c.Entree);
+        const ComPtr<ICourbe2D>& courbe = c.Courbe;
         ComPtr<ICourbe1D> y;
         OleCheck(courbe->Get_Y(y.Put()));
         std::string nomY;
@@ -577,7 +577,7 @@ bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
     if (vide) NouvelleCourbePourColonne(colonne);
     const TColonne c = Colonne(colonne);
     if (!c.Variable) return false;
-    ComPtr<ICourbe2D> courbe = TManagerTableur::Courbe(c.Entree);
+    const ComPtr<ICourbe2D>& courbe = c.Courbe;
     if (!texte.empty()) TManagerTableur::ModifNBData(courbe, index + 1, true, c.X);
     ComPtr<ITableur> t = Tableur();
     bool change = false;
