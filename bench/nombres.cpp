@@ -2,10 +2,12 @@
 // checksums run over whole value arrays.
 #include "core/base/texte/base64crc.h"
 #include "core/base/texte/fctarrondie.h"
+#include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +42,27 @@ void BM_NotationHybride(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NotationHybride);
+
+// The braced text of identifiers (every curve, display and unit is named by one); range(0) 1 times
+// the printf formatting of the same text beside it.
+void BM_GuidTexte(benchmark::State& state) {
+    std::vector<TGUID> guids(256);
+    for (TGUID& g : guids) g = CreeGuid();
+    size_t i = 0;
+    if (state.range(0) == 0) {
+        for (auto _ : state) benchmark::DoNotOptimize(GUIDToString(guids[i++ & 255]));
+    } else {
+        for (auto _ : state) {
+            const TGUID& g = guids[i++ & 255];
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.D1, g.D2, g.D3,
+                          g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
+            benchmark::DoNotOptimize(std::string(buf));
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GuidTexte)->Arg(0)->Arg(1);
 
 void BM_FloatToStr(benchmark::State& state) {
     const auto v = Valeurs(1024);

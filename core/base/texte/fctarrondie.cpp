@@ -11,8 +11,9 @@
 
 namespace {
 
-// Powers of ten, exact up to 10^27 in the extended format.
-long double Puissance10(int e) {
+// Powers of ten, exact up to 10^27 in the extended format. Inlined, as the next one: the formatters
+// chain them with the conversions to integers.
+[[gnu::always_inline]] inline long double Puissance10(int e) {
     static const long double table[] = {
         1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
         1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
@@ -22,7 +23,7 @@ long double Puissance10(int e) {
 }
 
 // x x 10^e with a single rounding while |e| <= 27.
-long double FoisPuissance10(long double x, int e) {
+[[gnu::always_inline]] inline long double FoisPuissance10(long double x, int e) {
     if (e >= 0) return x * Puissance10(e);
     if (e >= -27) return x / Puissance10(-e);
     return x * Puissance10(e);
