@@ -11,7 +11,7 @@
 #include "shared/constantes.h"
 #include "shared/marqueurs.h"
 #include "tests/app/graph_environnement.h"
-#include "tests/app/unites_essai.h"
+#include "tests/unites_essai.h"
 #include "tests/attente_evenements.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
 #include "tests/app/traitement_environnement.h"
-#include "tests/app/unites_essai.h"
+#include "tests/unites_essai.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <filesystem>

@@ -22,7 +22,7 @@
 #include "shared/unites.h"
 #include "app/widgets/couleurs.h"
 #include "tests/app/graph_souris.h"
-#include "tests/app/unites_essai.h"
+#include "tests/unites_essai.h"
 
 #include <QApplication>
 #include <QFontDialog>

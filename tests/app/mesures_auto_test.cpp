@@ -12,7 +12,7 @@
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/routines/routinesvaleurs.h"
 #include "tests/app/traitement_environnement.h"
-#include "tests/app/unites_essai.h"
+#include "tests/unites_essai.h"
 #include "tests/core/demarrage_processus.h"
 
 #include <QCheckBox>

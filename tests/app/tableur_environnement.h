@@ -6,7 +6,7 @@
 #include "shared/arrondie.h"
 #include "shared/tableur.h"
 #include "tests/app/traitement_environnement.h"
-#include "tests/app/unites_essai.h"
+#include "tests/unites_essai.h"
 
 #include <QApplication>
 #include <QHeaderView>

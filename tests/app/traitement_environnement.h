@@ -8,7 +8,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
 #include "tests/app/graph_environnement.h"
-#include "tests/app/unites_essai.h"
+#include "tests/unites_essai.h"
 
 #include <memory>
 #include <string>

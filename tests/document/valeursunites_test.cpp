@@ -4,6 +4,7 @@
 #include "shared/arrondie.h"
 #include "tests/document/aide_document.h"
 #include "tests/traitement_refusant.h"
+#include "tests/unites_essai.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,11 +76,7 @@ public:
         Unite(IDF_UniteOhm, "Ω", {});
     }
     void Unite(const TGUID& idf, const std::string& symbole, std::initializer_list<int32_t> prefixes) {
-        ComPtr<IUnite> u;
-        OleCheck(unites->NouvelleUniteUser(u.Put()));
-        OleCheck(u->Set_IDF(idf));
-        OleCheck(u->Set_Symbole(symbole));
-        for (int32_t p : prefixes) OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
+        NouvelleUnite(*unites.Get(), idf, symbole, prefixes);
     }
     std::string Format(double v, const TGUID& u) {
         std::string t;

@@ -4,6 +4,7 @@
 #include "core/base/texte/fctguid.h"
 #include "shared/arrondie.h"
 #include "shared/unites.h"
+#include "tests/unites_essai.h"
 
 #include <bit>
 #include <cmath>
@@ -34,11 +35,7 @@ protected:
         bib.Libere();
     }
     void Unite(const TGUID& idf, const std::string& symbole, std::initializer_list<int32_t> prefixes) {
-        ComPtr<IUnite> u;
-        OleCheck(unites->NouvelleUniteUser(u.Put()));
-        OleCheck(u->Set_IDF(idf));
-        OleCheck(u->Set_Symbole(symbole));
-        for (int32_t p : prefixes) OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
+        NouvelleUnite(*unites.Get(), idf, symbole, prefixes);
     }
     TBibliothequesReelles bib;
     ComPtr<IUnites> unites;

@@ -5,6 +5,7 @@
 #include "shared/safecall.h"
 #include "shared/unites.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,4 +28,14 @@ inline void AjouteUnitesUtilisateur(IUnites& unites, const std::vector<std::pair
         if (tousPrefixes)
             for (int32_t p = 0; p < NB_PREFIXES; ++p) OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
     }
+}
+
+// A user unit with its identifier and symbol, allowing the given prefix indexes.
+inline void NouvelleUnite(IUnites& unites, const TGUID& idf, const std::string& symbole,
+                          std::initializer_list<int32_t> prefixes) {
+    ComPtr<IUnite> u;
+    OleCheck(unites.NouvelleUniteUser(u.Put()));
+    OleCheck(u->Set_IDF(idf));
+    OleCheck(u->Set_Symbole(symbole));
+    for (int32_t p : prefixes) OleCheck(u->Set_PrefixeAutorise(p, WB_TRUE));
 }
