@@ -547,9 +547,12 @@ void TFicheTableur::NouvelleCourbePourColonne(int colonne) {
 }
 
 bool TFicheTableur::ModifierNBData(int colonne, int32_t nombre, bool agrandirSeulement) {
-    if (!FManagerTableur->CourbeIndex(colonne)) NouvelleCourbePourColonne(colonne);
     bool x = false;
     ComPtr<ICourbe2D> c = FManagerTableur->CourbeIndex(colonne, &x);
+    if (!c) {
+        NouvelleCourbePourColonne(colonne);
+        c = FManagerTableur->CourbeIndex(colonne, &x);
+    }
     FinPeinture();
     TManagerTableur::ModifNBData(c, nombre, agrandirSeulement, x);
     return x;
@@ -620,7 +623,7 @@ void TFicheTableur::FormuleSurColonne(int colonne, int32_t n, const std::string&
     if (!FManagerTableur->CourbeIndex(colonne)) NouvelleCourbePourColonne(colonne);
     const TColonne c = Colonne(colonne);
     if (!c.Variable) return;
-    TManagerTableur::ModifNBData(FManagerTableur->CourbeIndex(colonne), n, true, c.X);
+    TManagerTableur::ModifNBData(c.Courbe, n, true, c.X);
     ComPtr<ITableurPlage> t = Tableur().As<ITableurPlage>();
     if (!t) LeverInformation(MsgTableur());
     int32_t premier = -1, dernier = -1;
