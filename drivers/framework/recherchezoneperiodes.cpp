@@ -71,7 +71,19 @@ TMesuresCourbe MesuresCourbe(const double* x, const double* y, int32_t n) {
     int32_t fin = -1, debut = -1, periodes = 0;
     double moyenne = 0;
     if (RechercheZonePeriodes(y, 0, n - 1, 0.015, &fin, &debut, &moyenne, &periodes)) {
-        const double duree = x[fin] - x[debut];
+        // The crossings' instants between their two samples (the same level as the search): the
+        // periods are measured from the signal, not from where the samples happened to fall.
+        const double h = std::max(0.015, 0.01 * (r.Maximum - r.Minimum));
+        int32_t i = 0;
+        while (i < n && !std::isfinite(y[i]))
+            ++i;
+        const double niveau = i < n && y[i] < moyenne ? moyenne - h : moyenne + h;
+        auto instant = [&](int32_t k) {
+            const double a = y[k - 1], b = y[k];
+            const double f = b != a ? std::clamp((niveau - a) / (b - a), 0.0, 1.0) : 1.0;
+            return x[k - 1] + f * (x[k] - x[k - 1]);
+        };
+        const double duree = instant(fin) - instant(debut);
         if (duree > 0 && std::isfinite(duree)) r.Frequence = periodes / duree;
     }
     return r;

@@ -15,8 +15,8 @@ bool RechercheZonePeriodes(const double* valeurs, int32_t premier, int32_t derni
                            int32_t* indexFin, int32_t* indexDebut, double* moyenne, int32_t* nbPeriodes);
 
 // Minimum, maximum (finite values only; NaN when none) and frequency of the points (x, y) of a curve:
-// periods / (x at the last crossing - x at the first), with the minimum hysteresis 0.015; 0 when no
-// period is found.
+// periods / (time of the last crossing - time of the first), each crossing's time interpolated between
+// its two samples, with the minimum hysteresis 0.015; 0 when no period is found.
 struct TMesuresCourbe {
     double Minimum;
     double Maximum;

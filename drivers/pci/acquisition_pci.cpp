@@ -55,13 +55,29 @@ void TAcquisition_PCI::AttendreRelachement(bool (*enfonce)()) {
 void TAcquisition_PCI::VerifierPoints(int32_t n, bool pourUnRun) const {
     const TInfos& i = FCartePCI->FInfo;
     const int32_t entrees = std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
-    if (n < (pourUnRun ? 1 : 0) || n > i.NbPointMaxParVoie || static_cast<int64_t>(n) * entrees > i.NbPointMaxTotal)
-        LeveErreurNiveau1(
-            Remplace(Remplace(Remplace(_("Nombre de points impossible (%n) : la carte en acquiert au plus "
-                                         "%v par voie et %t en tout"),
-                                       "%n", std::to_string(n)),
-                              "%v", std::to_string(i.NbPointMaxParVoie)),
-                     "%t", std::to_string(i.NbPointMaxTotal)));
+    const int32_t maximum = std::min(i.NbPointMaxParVoie, i.NbPointMaxTotal / entrees);
+    if (n < (pourUnRun ? 1 : 0) || n > maximum)
+        LeveErreurNiveau3(Remplace(Remplace(_("Nombre de points impossible : %d (de 1 à %d)"), "%d", std::to_string(n)),
+                                   "%d", std::to_string(maximum)));
+}
+
+void TAcquisition_PCI::VerifierDemande(bool pourUnRun) const {
+    const TOrdreVoie& ordre = OrdreVoie();
+    if (ordre.NombreTotal() == 0) LeveErreurNiveau3(_("Aucune voie d'acquisition sélectionnée"));
+    const double te = FDureeEchantillion;
+    const double minimal =
+        Moteur().LireDureeMinimale(ordre.NombreEntreeAnalogique(), ordre.NombreSortieAnalogique(), FNombreDeMoyenne);
+    if (std::isnan(te) || (te > 0 && te < minimal))
+        LeveErreurNiveau3(Remplace(_("Acquisition trop rapide. Te minimum de %d µs"), "%d",
+                                   FloatToStr(minimal, PiroxSeparateurDecimal())));
+    if (!(te > 0) || std::isinf(te))
+        LeveErreurNiveau3(Remplace(_("Période d'échantillonnage invalide : %s"), "%s",
+                                   std::isinf(te) ? (te > 0 ? "+∞ µs" : "-∞ µs")
+                                                  : FloatToStrGeneral(te, 15) + " µs"));
+    if (te > PCI_TE_MAXIMUM)
+        LeveErreurNiveau3(Remplace(_("Période d'échantillonnage trop grande. Te maximum de %d µs"), "%d",
+                                   std::to_string(static_cast<long long>(PCI_TE_MAXIMUM))));
+    VerifierPoints(FNombreDePoint, pourUnRun);
 }
 
 void TAcquisition_PCI::VerifierTableaux() const {
@@ -91,7 +107,9 @@ void TAcquisition_PCI::VerifierTableaux() const {
 void TAcquisition_PCI::PreparerInterne(bool force) {
     AttendreRelachement(PiroxEscapeEnfonce);
     AttendreRelachement(PiroxMarqueurEnfonce);
-    VerifierPoints(FNombreDePoint, false);
+    // An impossible request is refused before anything reaches the card (the step-by-step mode
+    // prepares it with no point: a start of that is refused).
+    VerifierDemande(false);
     // A repeating ring needs two sweeps at least: the step-by-step and XY runs ask for no point.
     const int32_t points = force ? std::max(FNombreDePoint, 2) : FNombreDePoint;
     Moteur().PreparerAcquisition(points, 1, FDureeEchantillion, FModeDifferentiel[0], OrdreVoie(),
@@ -285,7 +303,7 @@ bool TAcquisition_PCI::Tour(bool events, int32_t& points) {
 
 int32_t TAcquisition_PCI::StartInterne() {
     TMoteurKaltoPCI& m = Moteur();
-    VerifierPoints(FNombreDePoint, true);
+    VerifierDemande(true);
     VerifierTableaux();
     Coeff = 1.0;
     m.RemplirDac(2048);

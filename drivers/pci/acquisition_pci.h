@@ -56,6 +56,10 @@ private:
     TMoteurKaltoPCI& Moteur() const;
     // Refuses point counts beyond the card's limits (a run needs one point; a preparation none).
     void VerifierPoints(int32_t n, bool pourUnRun) const;
+    // Refuses, with the Q7 driver's messages, a run without channel, a period that is not a number,
+    // not above 0, infinite, below the card's minimum or beyond its time base, and a point count out of
+    // range.
+    void VerifierDemande(bool pourUnRun) const;
     // Refuses arrays that cannot take the run's points (the output's: min(N, 17000) values).
     void VerifierTableaux() const;
     void PreparerInterne(bool force);

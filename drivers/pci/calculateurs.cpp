@@ -104,7 +104,10 @@ void TCalculateurParametreAcquisition::Calcul(int32_t aPoints, int32_t aMoy, dou
     FNMoyenne = std::clamp(aMoy, 1, 100);
     FNb_Points = aPoints;
 
-    const double ns = std::nearbyint(std::clamp(aDuree * 1000.0, 0.0, 9.0e15));
+    // The driver refuses such periods before; here a period that is not a number is the shortest and
+    // none goes past the 40-bit time base.
+    const double demande = std::isnan(aDuree) ? 0.0 : aDuree * 1000.0;
+    const double ns = std::nearbyint(std::clamp(demande, 0.0, PCI_TE_MAXIMUM * 1000.0));
     FDureeEchantillion = ns <= 500 ? 500 : static_cast<int64_t>(ns);
     FBaseTemps = static_cast<int64_t>(std::nearbyint(static_cast<double>(FDureeEchantillion - 125) / 125.0));
 

@@ -13,6 +13,8 @@ class TOrdreVoie;
 inline constexpr int32_t PCI_VOIE_SORTIE = 16;
 inline constexpr uint32_t PCI_TAILLE_DMA_CAN = 81000;
 inline constexpr uint32_t PCI_TAILLE_DMA_DAC = 17000;
+// Longest sampling period (µs): the card's time base counts 125 ns steps on 40 bits.
+inline constexpr double PCI_TE_MAXIMUM = 137438953472.0;
 
 // Multiplexer delay of the library, in ns (0 until set).
 int64_t& TemporisationMultiplexeurPCI();

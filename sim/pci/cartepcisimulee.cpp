@@ -76,6 +76,7 @@ std::vector<TRessourcePCI> TCartePCISimulee::Ressources(int32_t, const TEmplacem
 }
 
 uint32_t TCartePCISimulee::Enregistrer(int32_t, const TEmplacementPCI&, const std::vector<TRessourcePCI>&) {
+    if (RefuserEnregistrement) return 0;
     ++fEnregistrements;
     return fProchainHandle++;
 }
@@ -149,6 +150,7 @@ uint32_t TCartePCISimulee::LireConfiguration(const TEmplacementPCI&, uint32_t of
 
 void TCartePCISimulee::EcrireConfiguration(const TEmplacementPCI&, uint32_t offset, uint32_t valeur) {
     fEcritures.emplace_back(offset, valeur);
+    fEcrituresDatees.push_back({MaintenantNs(), offset, valeur});
     fRegistres[offset] = valeur;
     if (offset == REG_PCI_CONTROLE) {
         fPortSelectionne = valeur >> 26 & 1;
@@ -186,6 +188,19 @@ void TCartePCISimulee::Demarrer(bool seuil) {
     const bool continu = Registre(REG_PCI_DCR_CAN) & 8;
     const int32_t total =
         continu ? r.NbVoie * static_cast<int32_t>(pg & 0xFFFF) : static_cast<int32_t>(fifo >> 16);
+    // The card's limits: a period of 500 ns at least, a point to transfer, the words within the
+    // acquisition buffer. A start beyond them is refused: no word is written.
+    std::string violation;
+    if (r.TeNs < 500)
+        violation = "période sous 500 ns";
+    else if ((pg & 0xFFFF) == 0)
+        violation = "aucun point à transférer";
+    else if (continu && static_cast<uint64_t>(r.NbVoie) * (pg & 0xFFFF) >= PCI_TAILLE_DMA_CAN)
+        violation = "mots au-delà du buffer d'acquisition";
+    if (!violation.empty()) {
+        fViolations.push_back(violation);
+        return;
+    }
     r.Placement = AnneauPCI(r.NbVoie, r.NMoy, seuil, r.Sortie, total);
     r.TotalMots = r.Anneau ? -1 : static_cast<int64_t>(r.NbVoie) * (pg & 0xFFFF);
     fRun = r;

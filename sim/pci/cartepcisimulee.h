@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     uint32_t VersionPilote = 900;
     int32_t NombreCartes = 1;
     bool RefuserDMA = false;
+    // The driver's registration of the card fails (its answer is 0).
+    bool RefuserEnregistrement = false;
     bool DMANonContigu = false;
     // Words written per run before the card falls silent (-1: never).
     int64_t SilenceApresMots = -1;
@@ -61,9 +64,20 @@ public:
     uint8_t EntreePortB = 0;
     uint8_t EntreePortC = 0;
 
-    // What the driver did.
+    // What the driver did: the register writes (offset, value), and the same with their instants.
+    struct TEcritureDatee {
+        uint64_t InstantNs;
+        uint32_t Offset;
+        uint32_t Valeur;
+    };
     const std::vector<std::pair<uint32_t, uint32_t>>& Ecritures() const { return fEcritures; }
-    void EffacerEcritures() { fEcritures.clear(); }
+    const std::vector<TEcritureDatee>& EcrituresDatees() const { return fEcrituresDatees; }
+    void EffacerEcritures() {
+        fEcritures.clear();
+        fEcrituresDatees.clear();
+    }
+    // Starts the card refused because its registers asked what it cannot do (the reason, each).
+    const std::vector<std::string>& Violations() const { return fViolations; }
     int32_t PilotesOuverts() const { return fPilotesOuverts; }
     int32_t Enregistrements() const { return fEnregistrements; }
     int32_t DMAVerrouilles() const { return static_cast<int32_t>(fDMA.size()); }
@@ -114,6 +128,8 @@ private:
     uint64_t fMaintenantNs = 10'000'000'000ull;
     std::map<uint32_t, uint32_t> fRegistres;
     std::vector<std::pair<uint32_t, uint32_t>> fEcritures;
+    std::vector<TEcritureDatee> fEcrituresDatees;
+    std::vector<std::string> fViolations;
     std::map<uint32_t, TBuffer> fDMA;
     uint32_t fProchainHandle = 1;
     int32_t fPilotesOuverts = 0;
