@@ -245,6 +245,12 @@ void TCourseLongue::Terminer(std::exception_ptr erreur) {
     garde([&] {
         if (FAcq && TeMemorise) OleCheck(FAcq->Set_DureeEchantillonnage(MemoriseValeurTe));
     });
+    if (fCourbesPreparees) {
+        int32_t conserves = 0;
+        for (int32_t p = 0; p < NbVoie; ++p)
+            conserves = std::max(conserves, Tab_NBPointValide[ListeIndice[p]]);
+        erreur = textesacquisition::AvecPointsConserves(erreur, conserves);
+    }
     const bool arret = EstArretUtilisateur(erreur);
     if (arret) {
         garde([&] { Avertir(0, 0, "", 4); });

@@ -434,8 +434,9 @@ HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, doubl
             fin(true);
         } catch (const EOleSysError& e) {
             const bool arret = e.ErrorCode == CODE_ARRET && std::string(e.what()) == _("Arrêt par l'utilisateur");
+            const std::exception_ptr erreur = AvecPointsConserves(std::current_exception(), nbEnregistres);
             fin(arret);
-            if (!arret) throw;
+            if (!arret) std::rethrow_exception(erreur);
         } catch (...) {
             try {
                 fin(false);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "core/base/langue/i18n.h"
+#include "shared/safecall.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,26 @@ namespace textesacquisition {
 using i18n::_;
 
 inline const std::string IDF_NUL = "{00000000-0000-0000-0000-000000000000}";
+
+// A driver's reading that found the sample stream damaged (a word lost, doubled or foreign) says so
+// without a count, or with its block's: the run gives how many points it kept. Any other error is
+// left as it is.
+inline std::exception_ptr AvecPointsConserves(std::exception_ptr erreur, int32_t conserves) {
+    if (!erreur) return erreur;
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const EOleSysError& e) {
+        // A timed block's own count is replaced by the run's.
+        const std::string texte = _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été "
+                                    "perdu, doublé ou ajouté.");
+        if (std::string(e.what()).rfind(texte, 0) != 0) return erreur;
+        std::string c = _(" Points conservés : %d.");
+        c.replace(c.find("%d"), 2, std::to_string(conserves));
+        return std::make_exception_ptr(EOleSysError(texte + c, e.ErrorCode, e.HelpContext));
+    } catch (...) {
+        return erreur;
+    }
+}
 
 // Units.
 inline const std::string UNITE_TEMPS = "{69405710-DA29-48F9-BF51-15267642CEF1}";

@@ -173,6 +173,7 @@ constexpr TNomFaute kNomsFautes[] = {
     {TGenreFauteQ7::EchoFaux, "EchoFaux"},
     {TGenreFauteQ7::MotPerdu, "MotPerdu"},
     {TGenreFauteQ7::MotDouble, "MotDouble"},
+    {TGenreFauteQ7::MotEtranger, "MotEtranger"},
     {TGenreFauteQ7::EcriturePartielle, "EcriturePartielle"},
     {TGenreFauteQ7::DeuxCapteurs, "DeuxCapteurs"},
     {TGenreFauteQ7::SegmentLongueur, "SegmentLongueur"},
@@ -238,7 +239,9 @@ FT_STATUS TBoitierQ7Simule::Open(int index) {
 FT_STATUS TBoitierQ7Simule::OpenEx(const char* description, uint32_t flags) {
     Noter(fJournal, std::string("OpenEx ") + description);
     if (!fBranche || flags != FT_OPEN_BY_DESCRIPTION) return FT_DEVICE_NOT_FOUND;
+    if (PuceVierge) return FT_DEVICE_NOT_FOUND;
     const char* la = fModele.Modele == "Q7B" ? materiel::Q7B_DESCRIPTION : materiel::Q7_DESCRIPTION;
+    if (fProgrammePuce) la = fProgrammePuce->Description.c_str();
     if (std::strcmp(description, la) != 0) return FT_DEVICE_NOT_FOUND;
     // A device already open under another handle, or by another process, cannot be opened again.
     if (fOuvert || !Verrouiller()) return FT_DEVICE_NOT_OPENED;
@@ -324,7 +327,12 @@ FT_STATUS TBoitierQ7Simule::CyclePort() {
 
 FT_STATUS TBoitierQ7Simule::EE_Program(const TProgrammeEEPROMFTDI& programme) {
     Noter(fJournal, "EE_Program " + programme.Description);
-    return Etat(fBranche, fHandleValide);
+    const FT_STATUS s = Etat(fBranche, fHandleValide);
+    if (s == FT_OK) {
+        fProgrammePuce = programme;
+        PuceVierge = false;
+    }
+    return s;
 }
 
 uint32_t TBoitierQ7Simule::Disponibles() const {
@@ -933,8 +941,18 @@ double TBoitierQ7Simule::SortieVolts(double t) const {
         double i = std::floor((t * 1e6 - static_cast<double>(fAcq.Debut)) / fAcq.Periode + 1e-6);
         if (i >= 0) brut = fEchantillonsDac[std::min(static_cast<size_t>(i), fEchantillonsDac.size() - 1)];
     }
-    const TCalibrageQ7& c = fModele.Calibrage;
-    return (brut - static_cast<double>(c.OffsetDac)) / c.AmpliDac;
+    return (brut - OffsetDacPhysique()) / GainDacPhysique();
+}
+
+// The converter's real gain and offset are the record's; a record whose gain cannot be one (0,
+// negative, not finite) leaves the hardware at its nominal values.
+double TBoitierQ7Simule::GainDacPhysique() const {
+    const double g = fModele.Calibrage.AmpliDac;
+    return std::isfinite(g) && g > 0 ? g : 380.93023255813955;
+}
+double TBoitierQ7Simule::OffsetDacPhysique() const {
+    const double g = fModele.Calibrage.AmpliDac, o = fModele.Calibrage.OffsetDac;
+    return std::isfinite(g) && g > 0 && std::isfinite(o) ? o : 2047.5;
 }
 
 int TBoitierQ7Simule::ValeurCode(int code, double t, int point) {
@@ -947,8 +965,8 @@ int TBoitierQ7Simule::ValeurCode(int code, double t, int point) {
         return BrutEntree(e, source.Valeur(t, source.Genre == TSourceSignal::Sortie ? SortieVolts(t) : 0.0));
     }
     if (code == 8) {
-        const TCalibrageQ7& c = fModele.Calibrage;
-        return std::clamp(static_cast<int>(std::nearbyint(SortieVolts(t) * c.AmpliDac + c.OffsetDac)), 0, 4095);
+        return static_cast<int>(
+            std::clamp(std::nearbyint(SortieVolts(t) * GainDacPhysique() + OffsetDacPhysique()), 0.0, 4095.0));
     }
     if (code >= 1 && code <= 7 && code % 2 == 1) {
         const TCapteurSimule& s = fCapteurs[static_cast<size_t>(code / 2)];
@@ -1103,8 +1121,13 @@ void TBoitierQ7Simule::Produire(uint64_t horizon) {
         // Faults of the stream act on the first word of a point, from their point of the run on.
         const bool perdu = FauteFlux(TGenreFauteQ7::MotPerdu, a.Suivant);
         const bool double_ = !perdu && FauteFlux(TGenreFauteQ7::MotDouble, a.Suivant);
+        const bool etranger = FauteFlux(TGenreFauteQ7::MotEtranger, a.Suivant);
         // The point's words go out in one block, each byte after the previous one on the link.
         fOctetsPoint.clear();
+        if (etranger) {
+            fOctetsPoint.push_back(static_cast<uint8_t>(kMotEtrangerQ7 & 0xFF));
+            fOctetsPoint.push_back(static_cast<uint8_t>(kMotEtrangerQ7 >> 8));
+        }
         for (size_t k = 0; k < a.Mots.size(); ++k) {
             int brut = ValeurCode(a.Mots[k], tp * 1e-6, a.Suivant);
             const int fois = k != 0 ? 1 : perdu ? 0 : double_ ? 2 : 1;

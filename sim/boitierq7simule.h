@@ -145,6 +145,7 @@ enum class TGenreFauteQ7 {
     EcriturePartielle, // the chip takes only part of a write (none of a one-byte write)
     DeuxCapteurs,      // two sensor slots answer the same frame
     SegmentLongueur,   // a segment answer comes one byte short
+    MotEtranger,       // a word that is no sample (out of every channel's range) comes before point Points
 };
 
 // Every kind, for tables of cases.
@@ -154,7 +155,9 @@ inline constexpr TGenreFauteQ7 kToutesFautesQ7[] = {
     TGenreFauteQ7::FlashCorrompue,  TGenreFauteQ7::CalibrageCorrompu, TGenreFauteQ7::SegmentCorrompu,
     TGenreFauteQ7::FluxInterrompu,  TGenreFauteQ7::EchoFaux,          TGenreFauteQ7::MotPerdu,
     TGenreFauteQ7::MotDouble,       TGenreFauteQ7::EcriturePartielle, TGenreFauteQ7::DeuxCapteurs,
-    TGenreFauteQ7::SegmentLongueur};
+    TGenreFauteQ7::SegmentLongueur, TGenreFauteQ7::MotEtranger};
+// The word the fault MotEtranger puts in the stream.
+inline constexpr uint16_t kMotEtrangerQ7 = 0xA5F0;
 const char* NomFauteQ7(TGenreFauteQ7 genre);
 // The kind of a name ("FluxInterrompu", ...); false for an unknown name.
 bool FauteQ7ParNom(const std::string& nom, TGenreFauteQ7& genre);
@@ -209,6 +212,12 @@ public:
     FT_STATUS CyclePort() override;
     FT_STATUS EE_Program(const TProgrammeEEPROMFTDI& programme) override;
     FT_STATUS SetLatencyTimer(uint8_t ms) override;
+
+    // A chip whose EEPROM was never written: it answers to no description until programmed
+    // (EE_Program), then to the description written.
+    bool PuceVierge = false;
+    // What the last EE_Program wrote.
+    const std::optional<TProgrammeEEPROMFTDI>& ProgrammePuce() const { return fProgrammePuce; }
 
     // Plugging. The callback hears every change (true: plugged), as a USB event would tell it.
     void Debrancher();
@@ -275,6 +284,9 @@ public:
     uint64_t AdresseAlternee() const { return fAdresseAlternee; }
     // The box's output in volts at t seconds.
     double SortieVolts(double t) const;
+    // Gain (raw steps per volt) and offset of the output converter as the hardware has them.
+    double GainDacPhysique() const;
+    double OffsetDacPhysique() const;
     // Raw value of input i (0-3) for a voltage, with the box's own calibration.
     int BrutEntree(int entree, double volts) const;
 
@@ -364,6 +376,7 @@ private:
     uint64_t fAdresseAlternee = 0;
     TAcquisition fAcq;
 
+    std::optional<TProgrammeEEPROMFTDI> fProgrammePuce;
     std::vector<TFauteQ7> fFautes;
     std::vector<std::string> fJournal;
     std::vector<std::string> fCommandes;

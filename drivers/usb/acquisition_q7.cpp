@@ -33,13 +33,39 @@ public:
                                "sont conservés.")) {}
 };
 
-// The stream did not end where the points did: a word was lost or came twice on the way.
+// The stream's framing shows a word lost, doubled or foreign: only the points read before the fault
+// are kept (conserves; -1 for a single reading, whose caller knows what it kept).
 class EFluxIncoherent : public std::runtime_error {
 public:
-    EFluxIncoherent()
-        : std::runtime_error(_("Le flux de mesures du boîtier d'acquisition est incohérent. Les points déjà "
-                               "mesurés sont conservés.")) {}
+    explicit EFluxIncoherent(int32_t conserves = -1) : std::runtime_error(Texte(conserves)), Conserves(conserves) {}
+    int32_t Conserves;
+
+private:
+    static std::string Texte(int32_t conserves) {
+        std::string t = _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été perdu, doublé "
+                          "ou ajouté.");
+        if (conserves >= 0) {
+            std::string c = _(" Points conservés : %d.");
+            c.replace(c.find("%d"), 2, std::to_string(conserves));
+            t += c;
+        }
+        return t;
+    }
 };
+
+// Highest raw word of a channel: 12-bit converters for inputs 0-3 and the output, 10-bit sensors.
+// A word above it is not a sample of that channel.
+uint16_t MaxBrutVoie(int32_t voie) {
+    return voie >= 4 && voie <= 7 ? 1023 : 4095;
+}
+
+// The alignment check of a paced stream: a pause of the link long enough to read its count (µs), the
+// remainders seen in such pauses that make a fault, a pause past the link's latency that makes one
+// at once, and the longest check.
+constexpr uint64_t kCalmeUs = 200;
+constexpr int kObservationsDesalignees = 6;
+constexpr uint64_t kCalmeDefinitifUs = 5000;
+constexpr uint64_t kFenetreAlignementUs = 50000;
 
 // Bound of the clean-up after a failure (the command steps of a run are bounded by BorneCommandes()).
 constexpr uint64_t kEcheanceArretMs = 5000;
@@ -119,7 +145,54 @@ void TAcquisition_Q7::LireFinDeFlux() {
             if (fDelaiMots != 0 && TickQ7() - debut > fDelaiMots) throw EFluxInterrompu();
             h.Ceder();
         }
-        if (v[0] != attendu) throw EFluxIncoherent();
+        // The words do not end where the points do: the fault lies somewhere in the run, no point
+        // can be vouched for.
+        if (v[0] != attendu) throw EFluxIncoherent(0);
+    }
+}
+
+void TAcquisition_Q7::VerifierAlignement(size_t mots, int32_t conserves, int64_t restants) {
+    if (mots < 2) return;
+    TQ7_Ex& q7 = *Moteur().fQ7;
+    THorlogeQ7& h = HorlogeQ7();
+    const uint64_t point = 2 * mots;
+    // Whole points, or (a timed run read late) every point still due and the end of the stream.
+    auto aligne = [&](uint64_t n) {
+        if (restants < 0) return n % point == 0;
+        const uint64_t reste = static_cast<uint64_t>(restants) * point;
+        return (n % point == 0 && n <= reste) || n == reste + 3;
+    };
+    // The count is read only when no byte came for a while (no point half on its way). A link that
+    // delivers in packets may end one within a point: a remainder must be seen again and again, a
+    // byte having come between, or last past the link's latency, to be a fault.
+    const uint64_t debut = h.MicroSecondes();
+    uint64_t n = q7.OctetsRecus();
+    // Nothing left after the reading: the pause began with the status call.
+    uint64_t depuis = n == 0 ? debut : h.MicroSecondes();
+    bool observe = false;
+    int desalignes = 0;
+    for (;;) {
+        if (!EtatLiaisonQ7().LiaisonOuverte) return;
+        const uint64_t t = h.MicroSecondes();
+        const uint64_t calme = t - depuis;
+        if (calme >= kCalmeUs && !observe) {
+            if (aligne(n)) return;
+            observe = true;
+            if (++desalignes >= kObservationsDesalignees) throw EFluxIncoherent(conserves);
+        }
+        if (calme >= kCalmeDefinitifUs) {
+            if (aligne(n)) return;
+            throw EFluxIncoherent(conserves);
+        }
+        // Undecided (a stream that never pauses): the reading goes on.
+        if (t - debut > kFenetreAlignementUs) return;
+        h.Ceder();
+        const uint64_t m = q7.OctetsRecus();
+        if (m != n) {
+            n = m;
+            depuis = h.MicroSecondes();
+            observe = false;
+        }
     }
 }
 
@@ -194,6 +267,9 @@ void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool p
     // A threshold needs an input to watch.
     if (typeTrig == TT_Seuil && !entreeTrig) typeTrig = TT_Aucun;
     fDeclenchement = typeTrig != TT_Aucun;
+    // Nothing to run (the step-by-step mode reads its inputs one by one): no run order goes to the
+    // box, and a start of it is refused.
+    if (!permanent && n == 0) return;
     if (!m.PreparerAcquisition(liste, typeTrig, frontIndifferent, permanent, n, d.PreTrigger, seuil,
                                sens >= 0, voieTrig, te))
         LeveErreurNiveau3(_("Le boîtier Kalto-Q7 ne répond pas"));
@@ -418,8 +494,20 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
             if (enBloc) {
                 uint32_t mots = 0;
                 const uint8_t* octets = q7.MotsEnAvance(mots);
-                const int32_t k = static_cast<int32_t>(
+                int32_t k = static_cast<int32_t>(
                     std::min<uint64_t>(mots / places.size(), static_cast<uint64_t>(nbPoints - i)));
+                // A word out of its channel's range ends the run at its point.
+                bool etranger = false;
+                for (int32_t j = 0; j < k && !etranger; ++j)
+                    for (size_t p = 0; p < places.size(); ++p) {
+                        const uint8_t* mot = octets + 2 * (static_cast<size_t>(j) * places.size() + p);
+                        if (static_cast<unsigned>(mot[0] | (mot[1] << 8)) > MaxBrutVoie(places[p].voie)) {
+                            k = j;
+                            etranger = true;
+                            break;
+                        }
+                    }
+                if (etranger && k == 0) throw EFluxIncoherent(i);
                 if (k > 0) {
                     TestArretAcquisition(false, true, aOK);
                     for (size_t p = 0; p < places.size(); ++p) {
@@ -438,6 +526,7 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
                     q7.PrendreMots(static_cast<uint32_t>(k) * static_cast<uint32_t>(places.size()));
                     fPremierMotRecu = true;
                     i += k;
+                    if (etranger) throw EFluxIncoherent(i);
                     continue;
                 }
             }
@@ -447,6 +536,7 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
                 TPlace& pl = places[p];
                 if (bloc) q7.AttendreEnBloc(static_cast<uint32_t>(std::min(bloc, restants - 2 * p)));
                 const uint16_t brut = LireEchantillon(aOK);
+                if (brut > MaxBrutVoie(pl.voie)) throw EFluxIncoherent(i);
                 if (!pl.entree) continue;
                 const double y = FAcquisitionNumerique
                                      ? brut
@@ -454,6 +544,10 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
                 pl.x[i] = t + decalage[p];
                 pl.y[i] = y;
             }
+            // A paced stream comes point by point: a point that leaves part of one behind was not
+            // what the box measured. The last one is checked by the end of the stream.
+            if ((genre == TA_Slow || genre == TA_Continue) && i + 1 < nbPoints)
+                VerifierAlignement(places.size(), i, FModePermanant ? -1 : nbPoints - i - 1);
             if ((genre == TA_Slow || genre == TA_Continue) && events)
                 OleCheck(FParent->NouveauPointAcquisEvent(i));
             ++i;
@@ -471,9 +565,11 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
     } catch (const EFluxInterrompu&) {
         erreur = std::current_exception();
         genreErreur = TGenreErreur::Flux;
-    } catch (const EFluxIncoherent&) {
+    } catch (const EFluxIncoherent& e) {
         erreur = std::current_exception();
         genreErreur = TGenreErreur::Flux;
+        // Only the points before the fault stay.
+        i = std::clamp(e.Conserves, 0, i);
     } catch (const EOleSysError& e) {
         erreur = std::current_exception();
         genreErreur = e.ErrorCode == CODE_ARRET ? TGenreErreur::Arret : TGenreErreur::Ole;
@@ -608,10 +704,12 @@ HRESULT TAcquisition_Q7::Acquerir1PointFast(TTab8Double* valeurs, int32_t* nbEnt
         *nbEntrees = ordre.NombreEntreeAnalogique();
         *valeurs = TTab8Double{};
         size_t q = 0;
+        const std::vector<uint16_t> mots = LirePointUnique(ordre);
+        size_t k = 0;
         for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
             const int32_t c = ordre.Voie(p);
             if (c == -1) continue;
-            const uint16_t brut = LireEchantillonPoint();
+            const uint16_t brut = mots[k++];
             // The output's word is in the stream too.
             if (!EstEntree(c)) continue;
             bool conductimetre = false;
@@ -627,11 +725,15 @@ HRESULT TAcquisition_Q7::Acquerir1PointFast(TTab8Double* valeurs, int32_t* nbEnt
 int32_t TAcquisition_Q7::Acquerir1PointEntierBis(std::vector<double>& valeurs, std::vector<int32_t>& entrees,
                                                  std::vector<bool>& conductimetres) {
     const TOrdreVoie& ordre = OrdreVoie();
+    const std::vector<uint16_t> mots = LirePointUnique(ordre);
+    size_t k = 0;
     for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
         const int32_t c = ordre.Voie(p);
+        if (c == -1) continue;
+        const uint16_t brut = mots[k++];
         if (!EstEntree(c)) continue;
         bool conductimetre = false;
-        valeurs.push_back(ValeurPlaceBrute(c, LireEchantillonPoint(), conductimetre));
+        valeurs.push_back(ValeurPlaceBrute(c, brut, conductimetre));
         entrees.push_back(c);
         conductimetres.push_back(conductimetre);
     }
@@ -677,13 +779,25 @@ HRESULT TAcquisition_Q7::Acquerir1PointReel(std::string* out) noexcept {
     });
 }
 
-uint16_t TAcquisition_Q7::LireEchantillonPoint() {
+std::vector<uint16_t> TAcquisition_Q7::LirePointUnique(const TOrdreVoie& ordre) {
+    std::vector<uint16_t> mots;
     try {
-        return LireEchantillon(true);
+        for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+            const int32_t c = ordre.Voie(p);
+            if (c == -1) continue;
+            const uint16_t w = LireEchantillon(true);
+            if (w > MaxBrutVoie(c)) throw EFluxIncoherent();
+            mots.push_back(w);
+        }
+        VerifierAlignement(mots.size(), -1, -1);
     } catch (const EFluxInterrompu&) {
         ArreterApresEchec();
         throw;
+    } catch (const EFluxIncoherent&) {
+        ArreterApresEchec();
+        throw;
     }
+    return mots;
 }
 
 HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {

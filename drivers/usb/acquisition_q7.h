@@ -62,10 +62,15 @@ private:
     void VerifierTableaux() const;
     void TestArretAcquisition(bool force, bool sansTest, bool aOK);
     uint16_t LireEchantillon(bool aOK);
-    // A sample of a single reading; a stalled stream stops the box and puts the output at 0 V.
-    uint16_t LireEchantillonPoint();
+    // The words of one point of a single reading, checked against the stream's framing; a stalled or
+    // damaged stream stops the box and puts the output at 0 V.
+    std::vector<uint16_t> LirePointUnique(const TOrdreVoie& ordre);
     // Reads the end of a run's stream ("@" LF CR) right after its last point, within the delay.
     void LireFinDeFlux();
+    // A paced stream read up to a point's end holds whole points only (once the point in transit has
+    // come), and for a timed run (restants points still due, -1: a stream without end) at most those
+    // and the stream's end; otherwise a word was lost or added: the run keeps its first `conserves`.
+    void VerifierAlignement(size_t mots, int32_t conserves, int64_t restants);
     // After a failure: the box stopped and the output at 0 V, each exchange bounded.
     void ArreterApresEchec();
     // Waits until a key is released (the stop test still ends the wait).

@@ -558,9 +558,17 @@ bool TMoteurKaltoQ7::StartPointApoint() {
 int TMoteurKaltoQ7::ValeurVoie(int code) {
     bool ok = false;
     std::string r;
-    fQ7->SynchoAvecReponse(ok, "A" + HexQ7(code & 0xF, 1), r, Q7_ATTENTE, 4);
+    const std::string ordre = "A" + HexQ7(code & 0xF, 1);
+    // Eight bytes due within the link's latency: a cut answer is not waited for as long as an echo.
+    fQ7->SynchoAvecReponse(ok, ordre, r, Q7_ATTENTE_PRESENCE, 4);
     int64_t v = 0;
-    if (!ok || !LireHex(r, v)) LeveErreurNiveau1(_("Réponse incorrecte du boîtier : ") + r);
+    if (!ok || !LireHex(r, v)) {
+        // Says what came: the answer read, or what arrived of it; a box that let its bound pass or
+        // sent nothing does not answer.
+        const std::string recu = ok ? r : fQ7->TexteRecuNonLu();
+        if (BoitierMuet() || recu.empty()) LeveErreurNiveau3(_("Le boîtier Kalto-Q7 ne répond pas"));
+        LeveErreurNiveau1(_("Réponse incorrecte du boîtier : ") + "« " + recu + " » (" + ordre + ")");
+    }
     return static_cast<int>(v);
 }
 

@@ -189,7 +189,9 @@ int TMoteurKaltoQ7::CPT_ValeurVoie(int slot, bool aDiv4) {
 int TMoteurKaltoQ7::CPT_Acquisition1Point_Num(int slot) {
     std::string r = SlotValide(slot) ? CommandeCapteur(slot, 9, "") : std::string();
     int64_t v = 0;
-    if (!LireHexTexte("0" + r, v)) LeveErreurNiveau1(_("Réponse incorrecte du boîtier : ") + r);
+    if (!LireHexTexte("0" + r, v))
+        LeveErreurNiveau1(_("Réponse incorrecte du boîtier : ") +
+                          (r.empty() ? _("aucune réponse du capteur") : "« " + r + " »"));
     return static_cast<int>(v);
 }
 

@@ -197,6 +197,37 @@ void TQ7::PrendreMots(uint32_t mots) {
     e.StatutES = FT_OK;
 }
 
+uint32_t TQ7::OctetsRecus() {
+    const TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    if (!e.LiaisonOuverte) return 0;
+    const uint32_t garde = fOctetEnAttente >= 0 ? 1 : 0;
+    if (FileReceptionFTDI() != FT_OK) return garde + OctetsEnAvanceFTDI();
+    return garde + e.NbOctetsRecus;
+}
+
+std::string TQ7::TexteRecuNonLu() {
+    std::string brut;
+    if (fOctetEnAttente >= 0) brut += static_cast<char>(fOctetEnAttente);
+    fOctetEnAttente = -1;
+    const TEtatLiaisonQ7& e = EtatLiaisonQ7();
+    std::string v;
+    if (e.LiaisonOuverte && FileReceptionFTDI() == FT_OK && e.NbOctetsRecus > 0 &&
+        LireUneString(v, static_cast<int>(std::min<uint32_t>(e.NbOctetsRecus, 256))))
+        brut += v;
+    std::string r;
+    static const char hex[] = "0123456789ABCDEF";
+    for (unsigned char c : brut) {
+        if (c >= 0x20 && c < 0x7F) {
+            r += static_cast<char>(c);
+        } else {
+            r += "\\x";
+            r += hex[c >> 4];
+            r += hex[c & 0xF];
+        }
+    }
+    return r;
+}
+
 bool TQ7::Synchronisation(const std::string& Texte, int aTimeOut) {
     if (!Ouverte()) {
         fDerniereAttente = TFinAttente::LiaisonFermee;

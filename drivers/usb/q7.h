@@ -77,6 +77,11 @@ public:
     // PrendreMots then drops the first ones, as that many LireUnWord calls would.
     const uint8_t* MotsEnAvance(uint32_t& mots) const;
     void PrendreMots(uint32_t mots);
+    // Bytes received and not yet read: the half word kept, the bytes taken ahead and the chip's queue.
+    uint32_t OctetsRecus();
+    // What the box sent and nobody read, as readable text (control bytes as \xHH): what a wrong or
+    // cut answer brought.
+    std::string TexteRecuNonLu();
     void LireBloc(int n, int aTimeOut, std::string& Value);
     void LireReponse(bool& aOK, int aTimeOut, std::string& Reponse);
     void SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,

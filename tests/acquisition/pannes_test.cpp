@@ -1,5 +1,5 @@
 // Every fault of the simulated Q7 box in every acquisition mode, injected before the run, at point 5
-// and for good: a run either recovers whole or fails with a message, keeps the points it measured in
+// and for good: a run either recovers whole or fails with a message, keeps only points it measured in
 // the document, leaves the output at 0 V, never waits past its bounds, and the next run works.
 #include "tests/acquisition/banc_q7reel.h"
 
@@ -13,7 +13,7 @@ namespace {
 const char* const kMessageFlux =
     "Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
 const char* const kMessageIncoherent =
-    "Le flux de mesures du boîtier d'acquisition est incohérent. Les points déjà mesurés sont conservés.";
+    "Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été perdu, doublé ou ajouté.";
 const char* const kMessageSourd = "Le boîtier Kalto-Q7 ne répond pas";
 // Bound of the command exchanges while a box is deaf for good: short, so that the table plays it
 // without running the default two minutes of simulated polls per step.
@@ -31,7 +31,8 @@ bool EchapApresLectures() {
 }
 
 bool FauteDuFlux(TGenreFauteQ7 g) {
-    return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu || g == TGenreFauteQ7::MotDouble;
+    return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu || g == TGenreFauteQ7::MotDouble ||
+           g == TGenreFauteQ7::MotEtranger;
 }
 
 // Faults that, for good, leave a box deaf to every command: the bound of the command exchanges ends
@@ -195,15 +196,16 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
                 } else {
                     EXPECT_LE(duree, mode.duree + 350.0);
                 }
-                const bool flux = message == kMessageFlux || message == kMessageIncoherent;
+                const bool flux = message == kMessageFlux || message.rfind(kMessageIncoherent, 0) == 0;
                 if (message.empty()) {
                     // A success is whole.
                     if (mode.complet > 0) {
                         EXPECT_EQ(points, mode.complet);
                     }
                 } else if (flux) {
-                    // The points measured before the stall stay in the document.
-                    if (FauteDuFlux(genre) && injection == AuPoint5 && mode.complet == 20) {
+                    // The points measured before the stall stay in the document (what a damaged
+                    // stream keeps is checked value by value in flux_test.cpp).
+                    if (genre == TGenreFauteQ7::FluxInterrompu && injection == AuPoint5 && mode.complet == 20) {
                         EXPECT_GE(points, 4);
                     }
                     EXPECT_EQ(boite->ValeurDAC(), ZeroVolt());

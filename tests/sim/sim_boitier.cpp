@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -454,6 +455,21 @@ TEST_F(SimQ7, FautesDuFluxDeLEchoEtDeLaLiaison) {
     f.Genre = TGenreFauteQ7::MotDouble;
     boite->ProgrammerFaute(f);
     EXPECT_EQ(courir(), 7u);
+    // A foreign word, out of every channel's range, comes before the point's own word.
+    f.Genre = TGenreFauteQ7::MotEtranger;
+    boite->ProgrammerFaute(f);
+    {
+        hote->Commande("N0006");
+        hote->Commande("V000F0F0F0F");
+        hote->Commande("P01F4");
+        const std::string flux = hote->Commande("C", 5);
+        ASSERT_GE(flux.size(), 4u);
+        const auto mots = Mots(flux.substr(1, flux.size() - 4));
+        ASSERT_EQ(mots.size(), 7u);
+        EXPECT_EQ(mots[2], kMotEtrangerQ7);
+        for (size_t k = 0; k < mots.size(); ++k)
+            if (k != 2) EXPECT_LE(mots[k], 4095) << k;
+    }
     // For good: every point from the second on loses its word.
     f.Genre = TGenreFauteQ7::MotPerdu;
     f.Nombre = -1;
@@ -581,4 +597,18 @@ TEST_F(SimQ7, UneLongueSessionGardeSesRegistresBornes) {
     fin("violations", boite->Violations(), violations);
     EXPECT_EQ(hote->Commande("I"), ":Kalto-Q7@\n\r");
     EXPECT_EQ(boite->Commandes().back(), "I");
+}
+
+// A record whose output gain is 0, negative or not a number leaves the converter at its nominal
+// values: the box's output and its read-back stay numbers.
+TEST(SimQ7Sortie, GainDeSortieImpossibleSansDivisionParZero) {
+    THorlogeSimulee h;
+    for (float g : {0.0f, -380.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(g);
+        TModeleQ7Simule m = TModeleQ7Simule::ParDefaut();
+        m.Calibrage.AmpliDac = g;
+        TBoitierQ7Simule b(h, m);
+        EXPECT_NEAR(b.SortieVolts(0.01), (2048 - 2047.5) / 380.93023255813955, 1e-9);
+        EXPECT_EQ(b.ValeurCode(8, 0.01), 2048);
+    }
 }
