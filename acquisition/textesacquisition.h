@@ -25,8 +25,9 @@ inline std::exception_ptr AvecPointsConserves(std::exception_ptr erreur, int32_t
         std::rethrow_exception(erreur);
     } catch (const EOleSysError& e) {
         // A timed block's own count is replaced by the run's.
-        const std::string texte = _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été "
-                                    "perdu, doublé ou ajouté.");
+        const std::string texte =
+            _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été "
+              "perdu, doublé ou ajouté.");
         if (std::string(e.what()).rfind(texte, 0) != 0) return erreur;
         std::string c = _(" Points conservés : %d.");
         c.replace(c.find("%d"), 2, std::to_string(conserves));

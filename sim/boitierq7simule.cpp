@@ -965,8 +965,8 @@ int TBoitierQ7Simule::ValeurCode(int code, double t, int point) {
         return BrutEntree(e, source.Valeur(t, source.Genre == TSourceSignal::Sortie ? SortieVolts(t) : 0.0));
     }
     if (code == 8) {
-        return static_cast<int>(
-            std::clamp(std::nearbyint(SortieVolts(t) * GainDacPhysique() + OffsetDacPhysique()), 0.0, 4095.0));
+        return static_cast<int>(std::clamp(
+            std::nearbyint(SortieVolts(t) * GainDacPhysique() + OffsetDacPhysique()), 0.0, 4095.0));
     }
     if (code >= 1 && code <= 7 && code % 2 == 1) {
         const TCapteurSimule& s = fCapteurs[static_cast<size_t>(code / 2)];

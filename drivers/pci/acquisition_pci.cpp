@@ -57,23 +57,24 @@ void TAcquisition_PCI::VerifierPoints(int32_t n, bool pourUnRun) const {
     const int32_t entrees = std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
     const int32_t maximum = std::min(i.NbPointMaxParVoie, i.NbPointMaxTotal / entrees);
     if (n < (pourUnRun ? 1 : 0) || n > maximum)
-        LeveErreurNiveau3(Remplace(Remplace(_("Nombre de points impossible : %d (de 1 à %d)"), "%d", std::to_string(n)),
-                                   "%d", std::to_string(maximum)));
+        LeveErreurNiveau3(
+            Remplace(Remplace(_("Nombre de points impossible : %d (de 1 à %d)"), "%d", std::to_string(n)),
+                     "%d", std::to_string(maximum)));
 }
 
 void TAcquisition_PCI::VerifierDemande(bool pourUnRun) const {
     const TOrdreVoie& ordre = OrdreVoie();
     if (ordre.NombreTotal() == 0) LeveErreurNiveau3(_("Aucune voie d'acquisition sélectionnée"));
     const double te = FDureeEchantillion;
-    const double minimal =
-        Moteur().LireDureeMinimale(ordre.NombreEntreeAnalogique(), ordre.NombreSortieAnalogique(), FNombreDeMoyenne);
+    const double minimal = Moteur().LireDureeMinimale(ordre.NombreEntreeAnalogique(),
+                                                      ordre.NombreSortieAnalogique(), FNombreDeMoyenne);
     if (std::isnan(te) || (te > 0 && te < minimal))
         LeveErreurNiveau3(Remplace(_("Acquisition trop rapide. Te minimum de %d µs"), "%d",
                                    FloatToStr(minimal, PiroxSeparateurDecimal())));
     if (!(te > 0) || std::isinf(te))
-        LeveErreurNiveau3(Remplace(_("Période d'échantillonnage invalide : %s"), "%s",
-                                   std::isinf(te) ? (te > 0 ? "+∞ µs" : "-∞ µs")
-                                                  : FloatToStrGeneral(te, 15) + " µs"));
+        LeveErreurNiveau3(
+            Remplace(_("Période d'échantillonnage invalide : %s"), "%s",
+                     std::isinf(te) ? (te > 0 ? "+∞ µs" : "-∞ µs") : FloatToStrGeneral(te, 15) + " µs"));
     if (te > PCI_TE_MAXIMUM)
         LeveErreurNiveau3(Remplace(_("Période d'échantillonnage trop grande. Te maximum de %d µs"), "%d",
                                    std::to_string(static_cast<long long>(PCI_TE_MAXIMUM))));

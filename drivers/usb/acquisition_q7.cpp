@@ -37,13 +37,15 @@ public:
 // are kept (conserves; -1 for a single reading, whose caller knows what it kept).
 class EFluxIncoherent : public std::runtime_error {
 public:
-    explicit EFluxIncoherent(int32_t conserves = -1) : std::runtime_error(Texte(conserves)), Conserves(conserves) {}
+    explicit EFluxIncoherent(int32_t conserves = -1)
+        : std::runtime_error(Texte(conserves)), Conserves(conserves) {}
     int32_t Conserves;
 
 private:
     static std::string Texte(int32_t conserves) {
-        std::string t = _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été perdu, doublé "
-                          "ou ajouté.");
+        std::string t =
+            _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été perdu, doublé "
+              "ou ajouté.");
         if (conserves >= 0) {
             std::string c = _(" Points conservés : %d.");
             c.replace(c.find("%d"), 2, std::to_string(conserves));

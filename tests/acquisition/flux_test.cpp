@@ -73,7 +73,8 @@ public:
     }
     // What the driver makes of input e's sample at point i of the box's last run.
     double Attendu(int32_t e, int64_t i) {
-        const double tp = static_cast<double>(boite->DebutAcquisition()) + static_cast<double>(i) * boite->PeriodeAcquisition();
+        const double tp = static_cast<double>(boite->DebutAcquisition()) +
+                          static_cast<double>(i) * boite->PeriodeAcquisition();
         return q7->Moteur().CAN_NumeriqueToAnalogique(boite->ValeurCode(2 * e, tp * 1e-6), e);
     }
     ComPtr<ICourbe2D> CourbeDe(int32_t e) {
@@ -93,7 +94,8 @@ public:
             ComPtr<ICourbe2D> c = CourbeDe(e);
             for (int32_t i = 0; c && i < Points(c); ++i) {
                 EXPECT_NEAR(Valeur(c, false, i), Attendu(e, i), 1e-9) << "entrée " << e << ", point " << i;
-                EXPECT_NEAR(Valeur(c, true, i), Valeur(c, true, 0) + i * boite->PeriodeAcquisition() * 1e-6, 1e-9);
+                EXPECT_NEAR(Valeur(c, true, i), Valeur(c, true, 0) + i * boite->PeriodeAcquisition() * 1e-6,
+                            1e-9);
             }
         }
         return n;
@@ -189,8 +191,8 @@ public:
             {"pas à pas",
              [](FluxQ7& b) {
                  b.Constantes();
-                 OleCheck(b.manager->ParametreAcquisition(0b11, TC_PasAPas, 0, -1, -1, WB_FALSE, "Volume", "", -1,
-                                                          false, 0));
+                 OleCheck(b.manager->ParametreAcquisition(0b11, TC_PasAPas, 0, -1, -1, WB_FALSE, "Volume", "",
+                                                          -1, false, 0));
                  std::string r = Echec(b.manager->PreparePasAPas(0, "Volume", "", -1));
                  for (int k = 0; r.empty() && k < 8; ++k) {
                      int32_t n = 0;
@@ -209,8 +211,8 @@ TEST_F(FluxQ7, ChaqueFauteDuFluxDansChaqueModeNeGardeQueDesValeursMesurees) {
     for (const TMode& mode : Modes()) {
         for (TGenreFauteQ7 genre : kFautesFlux) {
             for (int point : {0, 5, 12}) {
-                const std::string cas = std::string(mode.nom) + " / " + NomFauteQ7(genre) + " / point " +
-                                        std::to_string(point);
+                const std::string cas =
+                    std::string(mode.nom) + " / " + NomFauteQ7(genre) + " / point " + std::to_string(point);
                 SCOPED_TRACE(cas);
                 DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
                 OleCheck(courbes->Vider());

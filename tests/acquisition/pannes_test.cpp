@@ -31,8 +31,8 @@ bool EchapApresLectures() {
 }
 
 bool FauteDuFlux(TGenreFauteQ7 g) {
-    return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu || g == TGenreFauteQ7::MotDouble ||
-           g == TGenreFauteQ7::MotEtranger;
+    return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu ||
+           g == TGenreFauteQ7::MotDouble || g == TGenreFauteQ7::MotEtranger;
 }
 
 // Faults that, for good, leave a box deaf to every command: the bound of the command exchanges ends
@@ -205,7 +205,8 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
                 } else if (flux) {
                     // The points measured before the stall stay in the document (what a damaged
                     // stream keeps is checked value by value in flux_test.cpp).
-                    if (genre == TGenreFauteQ7::FluxInterrompu && injection == AuPoint5 && mode.complet == 20) {
+                    if (genre == TGenreFauteQ7::FluxInterrompu && injection == AuPoint5 &&
+                        mode.complet == 20) {
                         EXPECT_GE(points, 4);
                     }
                     EXPECT_EQ(boite->ValeurDAC(), ZeroVolt());

@@ -33,7 +33,10 @@ TEST_F(RefusPCI, DemandesImpossiblesRefuseesSansRienEcrire) {
     const Cas cas[] = {
         {"+inf", {0}, 100, inf, "Période d'échantillonnage invalide : +∞ µs"},
         {"1e12", {0}, 100, 1e12, "Période d'échantillonnage trop grande. Te maximum de 137438953472 µs"},
-        {"juste au-delà", {0}, 100, 137438953473.0,
+        {"juste au-delà",
+         {0},
+         100,
+         137438953473.0,
          "Période d'échantillonnage trop grande. Te maximum de 137438953472 µs"},
         {"NaN", {0}, 100, std::nan(""), minimum},
         {"0", {0}, 100, 0, "Période d'échantillonnage invalide : 0 µs"},
@@ -43,7 +46,10 @@ TEST_F(RefusPCI, DemandesImpossiblesRefuseesSansRienEcrire) {
         {"0 point", {0}, 0, 1000, "Nombre de points impossible : 0 (de 1 à 16000)"},
         {"-5 points", {0}, -5, 1000, "Nombre de points impossible : -5 (de 1 à 16000)"},
         {"trop de points", {0}, 16001, 1000, "Nombre de points impossible : 16001 (de 1 à 16000)"},
-        {"trop de points en tout", {0, 1, 2, 3, 4, 5}, 14000, 1000,
+        {"trop de points en tout",
+         {0, 1, 2, 3, 4, 5},
+         14000,
+         1000,
          "Nombre de points impossible : 14000 (de 1 à 13333)"},
         {"aucune voie", {}, 100, 1000, "Aucune voie d'acquisition sélectionnée"},
     };
@@ -72,7 +78,8 @@ TEST_F(RefusPCI, DemandesImpossiblesRefuseesSansRienEcrire) {
         EXPECT_EQ(DerniereErreur(), c.message);
         EXPECT_EQ(n, 0);
         EXPECT_TRUE(sim->EcrituresDatees().empty());
-        for (uint32_t r : {REG_PCI_BASE_TEMPS, REG_PCI_POINT_GAIN, REG_PCI_FIFO, REG_PCI_ORDRE_VOIES, REG_PCI_CONTROLE})
+        for (uint32_t r :
+             {REG_PCI_BASE_TEMPS, REG_PCI_POINT_GAIN, REG_PCI_FIFO, REG_PCI_ORDRE_VOIES, REG_PCI_CONTROLE})
             EXPECT_TRUE(Ecrits(r).empty()) << std::hex << r;
         EXPECT_FALSE(sim->EnMarche());
         EXPECT_TRUE(puits->Journal.empty());

@@ -603,7 +603,8 @@ TEST_F(SimQ7, UneLongueSessionGardeSesRegistresBornes) {
 // values: the box's output and its read-back stay numbers.
 TEST(SimQ7Sortie, GainDeSortieImpossibleSansDivisionParZero) {
     THorlogeSimulee h;
-    for (float g : {0.0f, -380.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float g :
+         {0.0f, -380.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         SCOPED_TRACE(g);
         TModeleQ7Simule m = TModeleQ7Simule::ParDefaut();
         m.Calibrage.AmpliDac = g;
