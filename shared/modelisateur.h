@@ -55,4 +55,8 @@ struct IModelisateur : IUnknown {
     // Why the last fit is not valid when the engine tells it ("Le modèle n'a pas convergé en %d
     // itérations"); empty otherwise.
     virtual HRESULT Get_MessageModele(std::string* out) noexcept = 0;
+    // Standard deviation, correlation and criterion of the parameters' final values recomputed on the
+    // given curve (which becomes the source) over the range, as the fit reported them; nothing is
+    // fitted and the target is not touched. Valid when the model is defined on the range.
+    virtual HRESULT CalculerQualite(ICourbe2D* courbe, WordBool* valide) noexcept = 0;
 };

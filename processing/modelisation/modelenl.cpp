@@ -240,7 +240,27 @@ struct TContexteLM {
     bool plafond = false;
     bool erreur = false;
     bool arrete = false;
+    // Points of the range where the model is not defined (NaN or infinite) at the point of the
+    // latest report, and at the one before it (where the last iteration started).
+    int indefinis = 0;
+    int indefinisAvant = 0;
 };
+
+// Points of the range where the model is not defined with the adjusted coefficients x.
+int PointsIndefinis(TModeleNL& modele, const TCourbeFit& source, int n, const double* x, std::vector<double>& y) {
+    ColonneReelleMaxCoeff a{};
+    for (int k = 0; k < n; ++k)
+        a[static_cast<size_t>(k + 1)] = x[k];
+    const int m = modele.FNumPointFin - modele.FNumPointDebut + 1;
+    y.resize(static_cast<size_t>(std::max(m, 0)));
+    modele.EvaluePlage(source, a.data(), y.data());
+    modele.ErrFormule = false;
+    modele.FitEnErreur = false;
+    int r = 0;
+    for (double v : y)
+        if (!(std::fabs(v) < 1e90)) ++r;
+    return r;
+}
 
 // fvec = (Y − model) / σ over the range at x.
 int ResidusLM(TContexteLM& c, int m, int n, const double* x, double* fvec) {
@@ -271,6 +291,12 @@ int Rapport(TContexteLM& c, int n, const double* x) {
     TModeleNL& modele = *c.modele;
     if (c.arrete) return -1;
     c.meilleur.assign(x, x + n);
+    // From a point where the model is defined everywhere the fit never accepts one where it is not.
+    c.indefinisAvant = c.indefinis;
+    if (c.indefinis > 0) {
+        std::vector<double> y;
+        c.indefinis = PointsIndefinis(modele, *c.source, n, x, y);
+    }
     modele.NumIteration = c.base + c.appels++;
     if (modele.Rafraichir && modele.NumIteration > 0) {
         const TCourbeFit& source = *c.source;
@@ -410,6 +436,12 @@ bool MoindresCarresQR(int m, int n, std::vector<double>& a, std::vector<double>&
     return true;
 }
 
+std::string MessageIndefini(int indefinis, int n) {
+    char texte[160];
+    std::snprintf(texte, sizeof texte, i18n::_("Le modèle n'est pas défini en %d des %d points").c_str(), indefinis, n);
+    return texte;
+}
+
 bool Convergence(int info) {
     // Tolerances met, or no further reduction possible at machine precision.
     return info >= 1 && info <= 8 && info != 5;
@@ -449,6 +481,10 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         for (int k = 0; k < m; ++k)
             x[static_cast<size_t>(k)] = TCoeff[static_cast<size_t>(k + 1)];
         c.meilleur = x;
+        {
+            std::vector<double> y;
+            c.indefinis = c.indefinisAvant = PointsIndefinis(*this, source, m, x.data(), y);
+        }
         int nfev = 0, njev = 0;
         // On the formula's derivatives: converged when χ² falls by less than a relative 1e-14 or the
         // step is below 1e-13 of the parameters (or χ² can fall no more at machine precision). By forward differences: when χ² falls by less than a
@@ -466,7 +502,11 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
                                diag.data(), 1, 100, 1, &nfev, fjac.data(), n, ipvt.data(), qtf.data(), wa1.data(),
                                wa2.data(), wa3.data(), wa4.data());
         if (info < 0) x = c.meilleur;
-        const bool converge = Convergence(info);
+        // Converged only when the last iteration started where the model is defined on every point:
+        // the first step out of a region where it is not can pass the tests without being a minimum.
+        const bool departIndefini = Convergence(info) && c.indefinisAvant > 0;
+        const int indefinisDepart = c.indefinisAvant;
+        const bool converge = Convergence(info) && !departIndefini;
         // A parameter the model does not seem to depend on leaves a zero on the diagonal of R.
         auto singuliere = [&] {
             for (int k = 0; k < m; ++k)
@@ -529,7 +569,20 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         }
         for (int k = 0; k < m; ++k)
             TCoeff[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
-        if (nonDetermine) {
+        std::vector<double> yFin;
+        const int indefinisFin = PointsIndefinis(*this, source, m, x.data(), yFin);
+        if (indefinisFin > 0) {
+            ErreurM = 500;
+            Message = MessageIndefini(indefinisFin, n);
+        } else if (departIndefini) {
+            ErreurM = 500;
+            char texte[200];
+            std::snprintf(texte, sizeof texte,
+                          i18n::_("L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini "
+                                  "en %d des %d points : il n'a pas convergé").c_str(),
+                          indefinisDepart, n);
+            Message = texte;
+        } else if (nonDetermine) {
             // A parameter the model does not depend on: the fit does not determine it.
             ErreurM = 500;
         } else if (converge || (Interrompu && !c.erreur)) {
@@ -545,6 +598,11 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         }
     } else {
         NumIteration = 1;
+        std::vector<double> y;
+        if (const int k = PointsIndefinis(*this, source, 0, nullptr, y); k > 0) {
+            ErreurM = 500;
+            Message = MessageIndefini(k, n);
+        }
     }
     double chi2 = 0, somme = 0;
     if (!Residus(source, TCoeff.data(), chi2, somme) || !std::isfinite(chi2)) {
@@ -667,6 +725,62 @@ TResultatFit TModeleNL::Execute(const TCourbeFit& source, TCourbeFit& cible, dou
     r.EcartType = modele.EcartType;
     r.Correlation = modele.Correlation;
     r.Message = modele.Message;
+    return r;
+}
+
+TResultatFit TModeleNL::Qualite(const TCourbeFit& source, double deltaX, double deltaY,
+                                const TCollectionParametre& parametres, const std::string& formule, int genre,
+                                int fin, int debut, const std::string& nomDesX, const std::string& nomDesY) {
+    TModeRadianTemporaire radian;
+    TModeleNL modele;
+    TResultatFit r;
+    const int n = source.Count();
+    int d = std::max(0, debut);
+    const int f = std::min(fin, n - 1);
+    if (d > f) return r;
+    TCollectionParametre finales;
+    int ajustes = 0;
+    for (int i = 0; i < parametres.Count(); ++i) {
+        TParametre* p = finales.AjouteParametre();
+        p->Assign(*parametres.Parametre(i));
+        p->ValeurInitial = p->ValeurFinal;
+        if (p->Actif) ++ajustes;
+    }
+    Remplit(modele, source, deltaX, deltaY, finales, formule, genre, n, f, d, nomDesX, nomDesY);
+    for (int i = 1; i <= MaxCoeff; ++i)
+        modele.TVarNL[static_cast<size_t>(i)].Etat = NLFixe;
+    modele.DefinirVariables();
+    modele.PrepareFonctions();
+    // The power law's linear fit leaves out a first point at X = 0 or Y = 0 and reads its
+    // correlation on ln|Y|.
+    const bool puissance = genre == 5;
+    if (puissance && d < f && (source.X[static_cast<size_t>(d)] == 0 || source.Y[static_cast<size_t>(d)] == 0)) ++d;
+    std::vector<double> sigma(static_cast<size_t>(n), 0.0), y(static_cast<size_t>(f - d + 1));
+    supportfit::CalculeIncertitudes(source.X.data(), source.Y.data(), d, f, deltaX, deltaY, sigma.data());
+    if (!modele.EvalueTableau(modele.TCoeff.data(), source.X.data() + d, y.data(), y.size())) return r;
+    const double signe = puissance && source.Y[static_cast<size_t>(d)] < 0 ? -1 : 1;
+    std::vector<double> ordonnees(source.Y);
+    double chi2 = 0, somme = 0, sommeSigma = 0;
+    int compte = 0;
+    bool defini = true;
+    for (int j = d; j <= f; ++j) {
+        const double yj = source.Y[static_cast<size_t>(j)];
+        if (std::isnan(yj)) continue;
+        const double v = y[static_cast<size_t>(j - d)];
+        if (!(std::fabs(v) < 1e90)) defini = false;
+        const double e = yj - v;
+        double sg = sigma[static_cast<size_t>(j)];
+        sommeSigma += sg;
+        if (sg == 0) sg = 0.001;
+        chi2 += e * e / (sg * sg);
+        somme += e * e;
+        ++compte;
+        if (puissance) ordonnees[static_cast<size_t>(j)] = std::log(signe * yj);
+    }
+    r.Valide = defini && compte > 0;
+    r.EcartType = supportfit::EcartType(somme, compte - ajustes);
+    r.Correlation = compte > 0 ? supportfit::Correlation(chi2, ordonnees.data(), d, f, sommeSigma / compte) : 0;
+    r.Critere = supportfit::Critere(chi2, f - d + 1, ajustes);
     return r;
 }
 

@@ -70,6 +70,12 @@ public:
                                                int fin, int debut, const std::string& nomDesX = {},
                                                const std::string& nomDesY = {});
 
+    // Standard deviation, correlation and criterion of the parameters' final values on the source, as
+    // the fit that gave them reported them; no fitting. Valid when the model is defined on the range.
+    static TResultatFit Qualite(const TCourbeFit& source, double deltaX, double deltaY,
+                                const TCollectionParametre& parametres, const std::string& formule, int genre,
+                                int fin, int debut, const std::string& nomDesX = {},
+                                const std::string& nomDesY = {});
     // Starting parameters of a kind from the data, with the model curve they give. Kind 18 takes the
     // collection's starting values and is never valid. For the other kinds the collection is
     // replaced by the estimate; calculDirect tells that it is already the least-squares answer.

@@ -367,14 +367,16 @@ void TModelisateur::PreparePlage(int nSource) {
     FNumPointTotal = FCalculUniquementSurPlage ? FNumPointFin - FNumPointDebut + 1 : nSource;
 }
 
+void TModelisateur::ArrondiEcartType() {
+    if (EcartType == 0) return;
+    const int n = FSource.Count();
+    const double ecart = MaximumValeurs(n, FSource.Y.data()) - MinimumValeurs(n, FSource.Y.data());
+    if (ecart / std::fabs(EcartType) > 1e9) EcartType = 0;
+}
+
 void TModelisateur::Termine(bool valide, bool equation) {
     if (equation) OleCheck(FCourbeCible->Set_EquationY(valide ? FormuleEx(false, 1) : std::string()));
-    // A standard deviation a billion times below the swing of the data is rounding noise.
-    if (EcartType != 0) {
-        const int n = FSource.Count();
-        const double ecart = MaximumValeurs(n, FSource.Y.data()) - MinimumValeurs(n, FSource.Y.data());
-        if (ecart / std::fabs(EcartType) > 1e9) EcartType = 0;
-    }
+    ArrondiEcartType();
     if (!valide) {
         Dimensionner(FCourbeCible.Get(), 0);
         Avertir(0, "");
@@ -515,5 +517,26 @@ HRESULT TModelisateur::CalculSansOptimisation(ICourbe2D* courbe, WordBool* valid
         EcritCible(cible);
         Termine(true, false);
         if (valide) *valide = WB_TRUE;
+    });
+}
+
+HRESULT TModelisateur::CalculerQualite(ICourbe2D* courbe, WordBool* valide) noexcept {
+    return SafeCall([&] {
+        if (valide) *valide = WB_FALSE;
+        if (courbe) PrendSource(courbe);
+        Requise(FCourbeSource.Get());
+        const int n = NbPoints(FCourbeSource.Get());
+        FSource.X = Lire(Abscisse(FCourbeSource.Get()).Get(), n);
+        FSource.Y = Lire(Ordonnee(FCourbeSource.Get()).Get(), n);
+        int debut = FNumPointDebut, fin = FNumPointFin;
+        // As for the modelling itself, a range 0 .. 0 is the whole curve.
+        if (debut == 0 && fin == 0) fin = n - 1;
+        fin = std::min(fin, n - 1);
+        FFormule = FormuleEx(false, 6);
+        const TResultatFit r = TModeleNL::Qualite(FSource, fDeltaX, fDeltaY, FCollectionParametre, FFormule,
+                                                  FGenreFit, fin, debut, FNomDesX, FNomDesY);
+        Garde(r);
+        ArrondiEcartType();
+        if (valide) *valide = ToWordBool(r.Valide);
     });
 }

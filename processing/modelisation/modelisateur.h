@@ -52,6 +52,7 @@ public:
     HRESULT Get_IterationsMax(int32_t* out) noexcept override;
     HRESULT Set_IterationsMax(int32_t v) noexcept override;
     HRESULT Get_MessageModele(std::string* out) noexcept override;
+    HRESULT CalculerQualite(ICourbe2D* courbe, WordBool* valide) noexcept override;
 
     // Text of a formula form (0 to 6).
     std::string FormuleEx(bool avecY, int forme);
@@ -71,6 +72,8 @@ private:
     void EcritCible(const TCourbeFit& cible);
     void Avertir(int32_t type, const std::string& texte);
     void Termine(bool valide, bool equation);
+    // A standard deviation a billion times below the swing of the data is rounding noise: 0.
+    void ArrondiEcartType();
     std::string FormuleMarquee();
     std::string AvecValeurs(std::string formule, bool notation);
 

@@ -214,3 +214,51 @@ TEST(ModelisationNL, CalculSansOptimisation) {
 }
 
 } // namespace
+
+namespace {
+// Σr² of a fit from its standard deviation √(Σr²) / (N − M).
+double SommeCarres(const TResultatFit& r, int n, int m) {
+    const double e = r.EcartType * (n - m);
+    return e * e;
+}
+} // namespace
+
+// On y = 2x + 1 at x = 0 … 10: a start where the model is undefined on part of the points never
+// passes for a converged fit, nor does a model undefined everywhere; each says why. From starts
+// where the model is defined on every point the same models reach their least-squares minimum.
+TEST(ModelisationNL, DepartOuModeleIndefiniNonValide) {
+    const TCourbeFit s = Echantillonne(11, 0, 1, [](double x) { return 2 * x + 1; });
+    struct Cas {
+        const char* formule;
+        std::vector<std::pair<const char*, double>> depart;
+        bool valide;
+        double sommeCarres; // of the valid fits
+        const char* raison; // start of the message of the others
+    } cas[] = {
+        {"sqrt(b1-X)", {{"b1", 5}}, false, 0, "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 5 des 11 points"},
+        {"b1/(X-b2)", {{"b1", 1}, {"b2", 5}}, false, 0, "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 1 des 11 points"},
+        {"b1*sqrt(-1-X*X)", {{"b1", 1}}, false, 0, "Le modèle n'est pas défini en 11 des 11 points"},
+        {"b1*ln(X-20)", {{"b1", 2}}, false, 0, "Le modèle n'est pas défini en 11 des 11 points"},
+        {"sqrt(b1-X)", {{"b1", 20}}, true, 460.1512, ""},
+        {"b1/(X-b2)", {{"b1", -80}, {"b2", 13}}, true, 66.2083, ""},
+    };
+    for (const Cas& c : cas) {
+        TCollectionParametre p;
+        for (const auto& [nom, v] : c.depart) {
+            TParametre* q = p.AjouteParametre();
+            q->Nom = nom;
+            q->ValeurInitial = v;
+            q->Actif = true;
+        }
+        TCourbeFit cible;
+        const int m = p.Count();
+        const TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, c.formule, 18, m, -1, 10, 0);
+        EXPECT_EQ(r.Valide, c.valide) << c.formule << " " << c.depart[0].second << " : " << r.Message;
+        if (c.valide) {
+            EXPECT_NEAR(SommeCarres(r, 11, m), c.sommeCarres, 1e-3) << c.formule;
+            EXPECT_TRUE(r.Message.empty()) << r.Message;
+        } else {
+            EXPECT_EQ(r.Message.rfind(c.raison, 0), 0u) << c.formule << " : " << r.Message;
+        }
+    }
+}

@@ -557,3 +557,72 @@ TEST_F(ModelisationService, DebitEnVolumeAvecEtSansCorrectionDeDerive) {
 }
 
 } // namespace
+
+namespace {
+// Noisy samples of f at n points from x0 by dx (a fixed pseudo-random noise of the given size).
+std::function<double(double)> Bruite(std::function<double(double)> f, double taille) {
+    return [f, taille](double x) {
+        const double b = std::sin(12.9898 * x + 78.233) * 43758.5453;
+        return f(x) + taille * 2 * (b - std::floor(b) - 0.5);
+    };
+}
+} // namespace
+
+// The quality figures of the parameters a fit found, recomputed by another service from the
+// parameters' text and the source alone (as a document read back does), equal those of the fit, for
+// linear, estimated and fitted kinds, with and without uncertainties; the target is not touched.
+TEST_F(ModelisationService, QualiteRecalculeeSansAjustement) {
+    struct Cas {
+        int genre, options;
+        double dx, dy;
+        std::function<double(double)> f;
+        double x0, pas;
+    } cas[] = {
+        {2, 0, 0, 0, Bruite([](double t) { return 2 * t + 1; }, 0.3), 0, 0.25},
+        {3, 2, 0, 0, Bruite([](double t) { return t * t - 3 * t; }, 0.5), 0, 0.2},
+        {5, 0, 0, 0, Bruite([](double t) { return 3 * std::pow(t, 1.5); }, 0.2), 0.5, 0.1},
+        {8, 0, 0, 0, Bruite([](double t) { return 4 * (1 - std::exp(-t / 1.5)) + 1; }, 0.05), 0, 0.1},
+        {12, 0, 0, 0, Bruite([](double t) { return 1 + 2 * std::sin(2 * pi * 3 * t + 0.4); }, 0.1), 0, 0.005},
+        {2, 0, 0.01, 0.2, Bruite([](double t) { return -t + 4; }, 0.1), 0, 0.5},
+    };
+    for (const Cas& c : cas) {
+        const auto u = Courbe("u", "t", 60, c.x0, c.pas, c.f);
+        const auto cible = Cible();
+        OleCheck(m->Set_DeltaX(c.dx));
+        OleCheck(m->Set_DeltaY(c.dy));
+        OleCheck(m->Set_NumPointDebut(0));
+        OleCheck(m->Set_NumPointFin(0));
+        bool valide = false;
+        ASSERT_EQ(Modelise(u, cible, c.genre, valide, c.options), "") << c.genre;
+        ASSERT_TRUE(valide) << c.genre;
+        double ecart = 0, correlation = 0, cm = 0;
+        OleCheck(m->Get_EcartType(&ecart));
+        OleCheck(m->Get_Correlation(&correlation));
+        OleCheck(m->Critere_CM(&cm));
+        const std::string parametres = Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); });
+        const std::vector<double> modele = Valeurs(cible, false);
+
+        ComPtr<IModelisateur> relu;
+        OleCheck(traitement->CoModelisateur(relu.Put()));
+        OleCheck(relu->Set_TypeModele(c.genre));
+        OleCheck(relu->Set_Options(c.options));
+        OleCheck(relu->Set_CollectionParametreString(parametres));
+        OleCheck(relu->Set_DeltaX(c.dx));
+        OleCheck(relu->Set_DeltaY(c.dy));
+        OleCheck(relu->Set_CourbeCible(cible.Get()));
+        WordBool v = WB_FALSE;
+        OleCheck(relu->CalculerQualite(u.Get(), &v));
+        EXPECT_TRUE(v) << c.genre;
+        double e2 = 0, r2 = 0, cm2 = 0;
+        OleCheck(relu->Get_EcartType(&e2));
+        OleCheck(relu->Get_Correlation(&r2));
+        OleCheck(relu->Critere_CM(&cm2));
+        EXPECT_NEAR(e2, ecart, 1e-9 * std::max(1.0, ecart)) << c.genre;
+        EXPECT_NEAR(r2, correlation, 1e-9) << c.genre;
+        EXPECT_NEAR(cm2, cm, 1e-9 * std::max(1.0, cm)) << c.genre;
+        EXPECT_GT(ecart, 0) << c.genre;
+        EXPECT_EQ(Valeurs(cible, false), modele) << c.genre;
+    }
+    OleCheck(m->Set_DeltaX(0));
+    OleCheck(m->Set_DeltaY(0));
+}
