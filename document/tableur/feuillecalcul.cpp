@@ -112,6 +112,10 @@ void TFeuilleCalcul::EvalueLigne(int32_t index) {
     } catch (const std::exception& e) {
         resultat = e.what();
     }
+    PublieResultat(index, resultat);
+}
+
+void TFeuilleCalcul::PublieResultat(int32_t index, std::string resultat) {
     resultat = melvane::RemplaceTout(resultat, "\r\n", " ");
     std::replace(resultat.begin(), resultat.end(), '\r', ' ');
     std::replace(resultat.begin(), resultat.end(), '\n', ' ');
@@ -146,6 +150,13 @@ void TFeuilleCalcul::RunBloc() {
         TBloc& b = blocs.back();
         const std::string mot =
             ligne <= derniere ? FormeMotCle(fLigne[static_cast<size_t>(ligne)]) : std::string();
+        if (ligne <= derniere && mot == "FIN" && b.debut < 0) {
+            // No block to close: the line is an error of its own and the sheet goes on.
+            PublieResultat(ligne, i18n::_("FIN sans REPETER correspondant"));
+            TestArretEchap();
+            ++ligne;
+            continue;
+        }
         if (ligne > derniere || mot == "FIN") {
             TestArretEchap();
             if (b.repetition >= b.nombre) {

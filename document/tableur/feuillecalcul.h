@@ -47,6 +47,8 @@ protected:
 
 private:
     void EvalueLigne(int32_t index);
+    // The line's result text (line breaks and the blank marker turned into blanks), stored and sent.
+    void PublieResultat(int32_t index, std::string texte);
     void RetireLignesVidesFinales();
     void RunBloc();
     void Avertir(int32_t p1, const std::string& texte, int32_t type);

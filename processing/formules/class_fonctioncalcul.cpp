@@ -2,6 +2,8 @@
 
 #include "core/base/langue/i18n.h"
 #include "processing/formules/decoupeformule.h"
+#include "processing/formules/diagnosticformule.h"
+#include "core/base/erreurs/erreurs.h"
 #include "core/base/texte/general.h"
 #include "processing/formules/prepareformule.h"
 
@@ -151,8 +153,39 @@ void TClass_FonctionCalcul::Compile() {
         FListeVariableRapide.push_back(FParser.SetVariable(v.Nom, v.Valeur));
     VerifieLongueurFormule(FFormuleParser);
     FCompileeAJour = false;
-    FParser.SetExpression(CodeLettresGrecques(FFormuleParser));
+    try {
+        FParser.SetExpression(CodeLettresGrecques(FFormuleParser));
+    } catch (const EArretUtilisateur&) {
+        throw;
+    } catch (...) {
+        RelanceAvecDiagnostic(DiagnostiqueFormule(FFormuleOrigine, [this](const std::string& nom) {
+            const std::string m = MajusculesAscii(nom);
+            return m == "X" || m == "PI" || EgalSansCasse(nom, FNomDesX) || Cherche(NomCoefficient(nom)) >= 0;
+        }));
+    }
     FValide = true;
+}
+
+void TClass_FonctionCalcul::VerifieFormule() const {
+    // Every name of the formula stands for a coefficient here: only its form is checked.
+    TMonParser p;
+    for (const auto& j : DecoupeFormuleListe(FFormuleEnX)) {
+        if (EstReserve(j) || EstNombre(j)) continue;
+        try {
+            p.SetVariable(NomCoefficient(j), 0.0);
+        } catch (const EBadName&) {
+            // Left unknown: the expression fails on it below.
+        }
+    }
+    try {
+        VerifieLongueurFormule(FFormuleParser);
+        p.SetExpression(CodeLettresGrecques(FFormuleParser));
+        if (p.ParserError()) LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
+    } catch (const EArretUtilisateur&) {
+        throw;
+    } catch (...) {
+        RelanceAvecDiagnostic(DiagnostiqueFormule(FFormuleOrigine, nullptr));
+    }
 }
 
 double TClass_FonctionCalcul::Convertir(double x) {

@@ -27,6 +27,10 @@ public:
     static bool ModeRadian();
     static void SetModeRadian(bool radian);
 
+    // Raises the compilation error of the formula, with its reason and position, whatever the
+    // coefficients defined (every name of the formula is taken for one).
+    void VerifieFormule() const;
+
     double Convertir(double x);
     // Convertir of n abscissas at once through the formula compiled once (NaN where it fails).
     void ConvertirTableau(const double* x, double* y, size_t n);

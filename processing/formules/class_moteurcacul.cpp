@@ -4,6 +4,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
+#include "processing/formules/diagnosticformule.h"
 #include "processing/formules/prepareformule.h"
 #include "processing/racine/etattraitement.h"
 #include "shared/constantes.h"
@@ -136,6 +137,10 @@ TJonctionVariable& TClass_MoteurCacul::AjouteJonction(std::unique_ptr<TJonctionV
     return *FListeJonctionVariable.back();
 }
 
+// Whether a name of a formula is one of the document's curves (with its index, abscissa or
+// statistic) or constants.
+static bool NomConnuDuDocument(const std::string& nom);
+
 void TClass_MoteurCacul::SetFormule(const std::string& formule) {
     SetFormule(formule, nullptr, nullptr);
 }
@@ -185,10 +190,17 @@ void TClass_MoteurCacul::LieFormule(const std::string& formule, ICourbe1D* desti
         SubstitueDestination(jetons, destination, courbeDestination);
         Lie(jetons);
     });
-    FParser.SetExpression(texte);
-    // An operator whose operands fit no form leaves nothing to evaluate: say so now rather than
-    // fill every point with NaN.
-    if (FParser.ParserError()) LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
+    try {
+        FParser.SetExpression(texte);
+        // An operator whose operands fit no form leaves nothing to evaluate: say so now rather than
+        // fill every point with NaN.
+        if (FParser.ParserError()) LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
+    } catch (const EArretUtilisateur&) {
+        throw;
+    } catch (...) {
+        // The message says why and where, read on the formula as the user wrote it.
+        RelanceAvecDiagnostic(DiagnostiqueFormule(formule, NomConnuDuDocument));
+    }
     int64_t nb = -1;
     for (const auto& j : FListeJonctionVariable) {
         if (j->IndexAbsolue || !j->Courbe) continue;
@@ -236,6 +248,25 @@ void TClass_MoteurCacul::LieConstantes(std::vector<std::string>& jetons, IConsta
         if (!dejaLiee) FListeJonctionConstante.push_back({nom, pf, jeton});
         jeton = nom;
     }
+}
+
+static bool NomConnuDuDocument(const std::string& nom) {
+    std::string n = Rogne(nom);
+    const std::string m = Majuscules(n);
+    if (m == "PI" || m == "X") return true;
+    ComPtr<IConstantes> constantes = Sortie<IConstantes>(&IEdition::Constantes);
+    WordBool existe = WB_FALSE;
+    if (constantes) OleCheck(constantes->Existe(n, &existe));
+    if (existe) return true;
+    // The statistics of a curve: U.max, U.moy ...
+    for (const char* suffixe : {".MAX", ".MIN", ".MOY", ".EFF", ".NB", ".FREQ"}) {
+        const size_t l = std::strlen(suffixe);
+        if (m.size() > l && m.compare(m.size() - l, l, suffixe) == 0) {
+            n.resize(n.size() - l);
+            break;
+        }
+    }
+    return static_cast<bool>(AnalyseReference(n).Courbe2D);
 }
 
 TReferenceCourbe AnalyseReference(const std::string& jeton) {

@@ -421,6 +421,8 @@ bool TModelisateur::PremiereModelisation() {
     bool valide = false;
     switch (FGenreFit) {
     case 18:
+        // A formula that does not compile says why, rather than failing to converge.
+        FFonctionCalculEstimation.VerifieFormule();
         Estimer();
         valide = ExecuteNonLineaire();
         break;

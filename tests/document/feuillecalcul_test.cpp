@@ -53,7 +53,14 @@ TEST_F(FeuilleTest, BlocsRepetesEtFinSansBloc) {
         V appels;
         V progression;
     } cas[] = {
-        {"FIN sans bloc arrête la feuille", {"a", "FIN", "b"}, {"|a"}, {"0:= a"}},
+        {"FIN sans bloc : une erreur de sa ligne, la feuille continue",
+         {"a", "FIN", "b"},
+         {"|a", "|b"},
+         {"0:= a", "1:FIN sans REPETER correspondant", "2:= b"}},
+        {"FIN de trop après un bloc",
+         {"REPETER 2", "a", "fin", "FIN", "b"},
+         {"|a", "|a", "|b"},
+         {"0:REPETER : 1/2", "1:= a", "0:REPETER : 2/2", "1:= a", "3:FIN sans REPETER correspondant", "4:= b"}},
         {"trois répétitions",
          {"REPETER 3", "x=1", "FIN", "y"},
          {"x|1", "x|1", "x|1", "|y"},

@@ -118,7 +118,8 @@ TEST_F(FormuleAffectation, AbscisseDestinationEtErreurs) {
 
     // Errors of preparation reach the caller and change nothing.
     EXPECT_EQ(Affecte("W", "deriv(Absente)"), "!La courbe ABSENTE n'existe pas");
-    EXPECT_EQ(Affecte("W", "2*(3"), "!Il manque une parenthèse dans l'expression");
+    EXPECT_EQ(Affecte("W", "2*(3"),
+              "!Il manque une parenthèse dans l'expression : parenthèse fermante attendue, position 5");
     EXPECT_FALSE(Cherche("W"));
     EXPECT_FALSE(EstConstante("W"));
 }

@@ -320,7 +320,7 @@ TEST_F(FormuleMoteur, ServiceDeFormule) {
     EXPECT_LT(m->Set_Formule("2X"), 0);
     TErrorInfo info;
     ASSERT_TRUE(PiroxGetErrorInfo(&info));
-    EXPECT_EQ(info.Description, "Erreur dans la formule");
+    EXPECT_EQ(info.Description, "Erreur dans la formule : nombre incorrect « 2X », position 1");
     EXPECT_LT(m->CalculAvecAffectation("a", "2", &texte), 0);
 }
 

@@ -1,0 +1,31 @@
+// Why a formula that does not compile fails, and where: a reading of the user's text (not of its
+// rewritten form) that finds the first fault, for the error messages.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct TDiagnosticFormule {
+    // Empty when no fault was found.
+    std::string Raison;
+    // Character of the user's text (1 for the first; the length plus 1 for its end).
+    int Position = 0;
+    explicit operator bool() const { return !Raison.empty(); }
+};
+
+// A name of variable (curve, constant, coefficient) the formula may use; null: every name.
+using TNomConnu = std::function<bool(const std::string& nom)>;
+
+// The first fault of the formula: unbalanced parenthesis, missing operand, unknown function or
+// variable, misplaced sign, unexpected character.
+TDiagnosticFormule DiagnostiqueFormule(const std::string& formule, const TNomConnu& nomConnu);
+
+// Whether the formula language has a function of that name (any case).
+bool FonctionDuLangage(const std::string& nom);
+
+// "message : reason, position n"; the message alone without a diagnosis.
+std::string MessageAvecDiagnostic(const std::string& message, const TDiagnosticFormule& d);
+
+// Raises again the exception being handled, its message completed by the diagnosis and its kind and
+// error code kept. Only inside a catch block.
+[[noreturn]] void RelanceAvecDiagnostic(const TDiagnosticFormule& d);
