@@ -1,8 +1,10 @@
 // Speed of reading the sibling program's curve files: four curves of 100,000 points (one recording
-// each) read from a ".kce" file, alone and into a document. Goal: under 500 ms.
+// each) read from a ".kce" file, alone and into a document. Goal: under 500 ms. And a file of 200,000
+// acquisition markers (four recordings) opened into a document. Goal: under a second.
 #include "banc.h"
 #include "core/program/fichiersce/courbesce.h"
 #include "core/program/fichiersce/importce.h"
+#include "shared/marqueurs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,5 +81,49 @@ void BM_OuvreKceDansDocument(benchmark::State& state) {
     OleCheck(edition->CleanBeforeNil());
 }
 BENCHMARK(BM_OuvreKceDansDocument)->Unit(benchmark::kMillisecond);
+
+// 200,000 markers over four recordings, one small curve.
+std::string FichierMarqueurs() {
+    const std::string nom = std::filesystem::temp_directory_path() / "pirox-banc-marqueurs.kce";
+    if (std::filesystem::exists(nom)) return nom;
+    std::ofstream f(nom, std::ios::binary);
+    f << "[General]\nVersion=0.2\nCourbe_Acvite_0=1\nMarqueur=";
+    for (int r = 0; r < 4; ++r) {
+        if (r) f << "/";
+        for (int m = 0; m < 50'000; ++m)
+            f << (m ? ";" : "") << 10 * m + r;
+    }
+    f << "\n\n[Courbe_0]\nNom=EA0\nNbCourbe=1\nNbDataCourbe_0=1\nDataY0_0=" << Hexa(1)
+      << "\nDataX0_0=" << Hexa(0) << "\n";
+    return nom;
+}
+
+void BM_OuvreKce200000Marqueurs(benchmark::State& state) {
+    const std::string nom = FichierMarqueurs();
+    void* melvane = nullptr;
+    ComPtr<IEdition> edition = banc::Racine("libMelvane.so", &melvane).As<IEdition>();
+    OleCheck(edition->Init(nullptr, nullptr));
+    ComPtr<ICourbes2D> courbes;
+    OleCheck(edition->Courbes(courbes.Put()));
+    ComPtr<IMarqueurs> marqueurs;
+    OleCheck(edition->Marqueurs(marqueurs.Put()));
+    TContexteImportCE contexte;
+    contexte.IDFGraphiques = {"{G1}", "{G2}", "{G3}", "{G4}"};
+    contexte.Avertir = [](int32_t, int32_t, const std::string&, int32_t) {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        OleCheck(courbes->Vider());
+        OleCheck(marqueurs->Vider());
+        state.ResumeTiming();
+        LireFichierKCE(*edition, nom, contexte);
+    }
+    int32_t n = 0;
+    OleCheck(marqueurs->Get_NbElement(&n));
+    if (n != 200'000) state.SkipWithError("markers lost");
+    courbes = nullptr;
+    marqueurs = nullptr;
+    OleCheck(edition->CleanBeforeNil());
+}
+BENCHMARK(BM_OuvreKce200000Marqueurs)->Unit(benchmark::kMillisecond);
 
 } // namespace

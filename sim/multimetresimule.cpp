@@ -127,16 +127,18 @@ std::string TMultimetreSimule::Nombre(double v, bool virgule) {
     return s;
 }
 
-void TMultimetreSimule::Repond(const std::string& texte) {
+void TMultimetreSimule::Repond(const std::string& question, const std::string& texte) {
     int delai;
+    std::function<std::string(const std::string&, const std::string&)> forme;
     {
         std::lock_guard<std::mutex> v(fVerrou);
         if (fMuet) return;
         delai = fDelaiMs;
+        forme = fForme;
     }
     for (int t = 0; t < delai && !fArret; t += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string ligne = texte + "\r\n";
+    const std::string ligne = forme ? forme(question, texte) : texte + "\r\n";
     size_t ecrit = 0;
     for (int essais = 0; ecrit < ligne.size() && essais < 100 && !fArret; ++essais) {
         const ssize_t n = ::write(fMaitre, ligne.data() + ecrit, ligne.size() - ecrit);
@@ -221,7 +223,7 @@ void TMultimetreSimule::Traite(const std::string& brute) {
         }
     }
     if (source) reponse = Nombre(source(fonction, calibre), virgule);
-    if (repondre) Repond(reponse);
+    if (repondre) Repond(brute, reponse);
 }
 
 std::string TMultimetreSimule::Fonction() const {
@@ -270,6 +272,11 @@ void TMultimetreSimule::DefinitMuet(bool muet) {
 void TMultimetreSimule::DefinitReponseLecture(const std::string& texte) {
     std::lock_guard<std::mutex> v(fVerrou);
     fReponseLecture = texte;
+}
+void TMultimetreSimule::DefinitFormeReponse(
+    std::function<std::string(const std::string& question, const std::string& reponse)> forme) {
+    std::lock_guard<std::mutex> v(fVerrou);
+    fForme = std::move(forme);
 }
 void TMultimetreSimule::DefinitDelaiReponse(int ms) {
     std::lock_guard<std::mutex> v(fVerrou);

@@ -55,6 +55,9 @@ public:
     void DefinitMuet(bool muet);
     void DefinitReponseLecture(const std::string& texte);
     void DefinitDelaiReponse(int ms);
+    // The bytes written for an answer, from the question and the answer's text (by default the text
+    // and "\r\n"): a line cut short, an endless line, an answer out of step.
+    void DefinitFormeReponse(std::function<std::string(const std::string& question, const std::string& reponse)> forme);
 
     // Every command line received, in order, without its line end.
     std::vector<std::string> Commandes() const;
@@ -64,7 +67,7 @@ public:
 private:
     void Boucle();
     void Traite(const std::string& ligne);
-    void Repond(const std::string& texte);
+    void Repond(const std::string& question, const std::string& texte);
     static std::string Nombre(double v, bool virgule);
 
     int fMaitre = -1;
@@ -86,6 +89,7 @@ private:
     bool fMuet = false;
     std::string fReponseLecture;
     int fDelaiMs = 0;
+    std::function<std::string(const std::string&, const std::string&)> fForme;
     std::vector<std::string> fCommandes;
     std::string fRecu;
 };

@@ -332,7 +332,7 @@ std::string TGestionManager::Lire(const std::string& Data) {
             if (!d) continue;
             OleCheck(d->Set_DataXML(l.Tag, Data));
         } catch (...) {
-            resultat += l.Ligne() + "\r";
+            resultat += l.Ligne() + "\r\n";
         }
     }
     return resultat;

@@ -61,15 +61,20 @@ std::string DossierProgrammeQ7() {
 }
 
 std::string OutilMiseAJourQ7(const std::string& typeCarte, const std::string& versionFirmware) {
-    bool lu = false;
-    const double version = LireVersionFirmware(versionFirmware, lu);
-    if (std::isnan(version)) return {};
+    // Read and compared as the update tool does (part by part), so that a box is offered a tool
+    // exactly when that tool would update it; a text that does not read counts as 0.
+    std::string sansTirets;
+    for (char c : versionFirmware)
+        if (c != '-') sansTirets += c;
+    std::vector<uint32_t> version;
+    if (!LireVersionPointee(sansTirets, version)) version = {0};
+    auto avant = [&](const std::vector<uint32_t>& borne) { return CompareVersions(version, borne) < 0; };
     const std::string debut = typeCarte.substr(0, 3);
     if (debut == "Q7+" || debut == "Q7B") {
-        if (version >= 2.06 && version < 3.15) return "UpdateQ7/Update_Kalto-Q7_3.15";
+        if (!avant({2, 6}) && avant({3, 15})) return "UpdateQ7/Update_Kalto-Q7_3.15";
         return {};
     }
-    if (version < 1.095) return "UpdateQ7/Update_Kalto-Q7_1.10";
+    if (avant({1, 10})) return "UpdateQ7/Update_Kalto-Q7_1.10";
     return {};
 }
 

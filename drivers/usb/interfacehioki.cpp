@@ -6,6 +6,8 @@
 #include "shared/runtime.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -23,6 +25,36 @@ constexpr int kQuestionsMax = 10;
     LeveErreurNiveau1(i18n::_("Le hioki n'a pas répondu. vérifier le port de communication"));
 }
 
+// The longest answer line taken from the meter.
+constexpr unsigned kLongueurReponse = 50;
+
+std::string Majuscules(std::string t) {
+    for (char& c : t)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+}
+
+std::string SansBlancs(const std::string& t) {
+    const size_t d = t.find_first_not_of(" \t");
+    if (d == std::string::npos) return {};
+    return t.substr(d, t.find_last_not_of(" \t") - d + 1);
+}
+
+// The meter's own error answers.
+bool ReponseErreur(const std::string& texte) {
+    const std::string m = Majuscules(SansBlancs(texte));
+    return m == "NAN" || m == "+NAN" || m == "-NAN" || m.rfind("ERROR", 0) == 0 || m == "ERR";
+}
+
+bool ReponseNombre(const std::string& texte) {
+    double v = 0;
+    return TexteVersFlottant(texte, v);
+}
+
+[[noreturn]] void LeveSansRapport(const std::string& question, const std::string& reponse) {
+    LeveErreurNiveau1(i18n::_("Réponse inattendue du hioki à la question") + " " + question + " : " + reponse);
+}
+
 void Attente(int ms) {
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < fin) {
@@ -31,10 +63,15 @@ void Attente(int ms) {
     }
 }
 
-// "." and "," both read as the decimal mark, whatever the user's separator.
-double Nombre(const std::string& texte) {
+// A number answer of the meter; "." and "," both read as the decimal mark, whatever the user's
+// separator. Its overload value (9.9E+37, either sign) is out of range, NAN and ERROR are its error
+// answers, and any other text is no answer to the question asked.
+double Nombre(const std::string& question, const std::string& texte) {
+    if (ReponseErreur(texte)) LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + texte);
     double v = 0;
-    if (!TexteVersFlottant(texte, v)) LevePasDeReponse();
+    if (!TexteVersFlottant(texte, v)) LeveSansRapport(question, texte);
+    if (std::fabs(v) >= 9.9e37)
+        LeveErreurNiveau1(i18n::_("Mesure hors calibre : le hioki indique un dépassement") + " (" + SansBlancs(texte) + ")");
     return v;
 }
 
@@ -85,44 +122,78 @@ void TInterfaceHioki::Envoie(const std::string& commande) {
     fRS232->EcrireLigne(commande + "\r\n");
 }
 
-std::string TInterfaceHioki::LireReponse() {
+// Up to 5 reads of one whole line; a line cut short is kept in the ring and completed by the next
+// read, a line too long is dropped with the rest of what came, and refused.
+TInterfaceHioki::TReponse TInterfaceHioki::LireReponse() {
+    std::string partiel;
     for (int i = 0; i < 5; ++i) {
         PiroxTraiterMessages();
-        std::string ligne = fRS232->LireUneSeuleLigne(50);
-        if (!ligne.empty()) return ligne;
+        std::string ligne;
+        switch (fRS232->LireLigneBornee(kLongueurReponse, ligne)) {
+        case TRS232_2004::TLigne::Complete:
+            if (!ligne.empty()) return {TReponse::Ligne, ligne};
+            break;
+        case TRS232_2004::TLigne::TropLongue:
+            fRS232->ViderReception();
+            LeveErreurNiveau1(i18n::_("Réponse du hioki trop longue : plus de 50 caractères sans fin de ligne"));
+        case TRS232_2004::TLigne::Incomplete:
+            partiel = ligne;
+            break;
+        }
     }
-    return {};
+    return {partiel.empty() ? TReponse::Rien : TReponse::Incomplete, partiel};
 }
 
-// Sends a query until the meter answers; raises when it never does.
-std::string TInterfaceHioki::Question(const std::string& commande) {
-    for (int i = 0; i < kQuestionsMax; ++i) {
-        Envoie(commande);
-        std::string reponse = LireReponse();
-        if (!reponse.empty()) return reponse;
+// The outcome of a question that got no whole line.
+void TInterfaceHioki::LeveSansReponse(const TReponse& derniere) {
+    if (derniere.Etat == TReponse::Incomplete) {
+        fRS232->ViderReception();
+        LeveErreurNiveau1(i18n::_("Réponse du hioki incomplète (sans fin de ligne) :") + " " + derniere.Texte);
     }
     LevePasDeReponse();
 }
 
+// Sends a query until the meter answers a whole line (an answer left over from an earlier
+// question is purged first); raises when it never does.
+std::string TInterfaceHioki::Question(const std::string& commande) {
+    TReponse r;
+    for (int i = 0; i < kQuestionsMax; ++i) {
+        fRS232->ViderReception();
+        Envoie(commande);
+        r = LireReponse();
+        if (r.Etat == TReponse::Ligne) return r.Texte;
+    }
+    LeveSansReponse(r);
+}
+
 double TInterfaceHioki::LireValeurHioki() {
-    std::string reponse;
-    for (int i = 0; i < 10 && reponse.empty(); ++i) {
+    TReponse r;
+    for (int i = 0; i < 10 && r.Etat != TReponse::Ligne; ++i) {
         Attente(250);
         fRS232->Vider();
         Envoie("FETCh?");
-        reponse = LireReponse();
+        r = LireReponse();
     }
-    return Nombre(reponse);
+    if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    return Nombre("FETCh?", r.Texte);
 }
 
 TTypeSignal TInterfaceHioki::TypeSignal() {
-    Envoie("SENSE:FUNCTION?");
-    const std::string reponse = LireReponse();
-    if (reponse.empty()) LevePasDeReponse();
+    const std::string question = "SENSE:FUNCTION?";
+    fRS232->ViderReception();
+    Envoie(question);
+    const TReponse r = LireReponse();
+    if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    const std::string& reponse = r.Texte;
     for (int i = TS_TensionDC; i < TS_Diode; ++i) {
         const std::string nom = kNomsFonctions[i];
         if (reponse == nom || reponse == "'" + nom + "'") return static_cast<TTypeSignal>(i);
     }
+    // The answer to another question (a number, a state, a rate) or an error is no function.
+    const std::string m = Majuscules(SansBlancs(reponse));
+    if (ReponseErreur(reponse)) LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + reponse);
+    if (ReponseNombre(reponse) || m == "ON" || m == "OFF" || m == "FAST" || m == "MEDIUM" || m == "SLOW")
+        LeveSansRapport(question, reponse);
     return TS_Diode;
 }
 
@@ -133,12 +204,16 @@ void TInterfaceHioki::SetTypeSignal(TTypeSignal signal) {
 }
 
 TTypeEchantillonage TInterfaceHioki::Echantillonage() {
-    Envoie("SAMPLE:RATE?");
-    const std::string reponse = LireReponse();
-    if (reponse.empty()) LevePasDeReponse();
-    if (reponse.find("FAST") != std::string::npos) return TE_FAST;
-    if (reponse.find("MEDIUM") != std::string::npos) return TE_MEDIUM;
-    return TE_SLOW;
+    const std::string question = "SAMPLE:RATE?";
+    fRS232->ViderReception();
+    Envoie(question);
+    const TReponse r = LireReponse();
+    if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    const std::string m = Majuscules(r.Texte);
+    if (m.find("FAST") != std::string::npos) return TE_FAST;
+    if (m.find("MEDIUM") != std::string::npos) return TE_MEDIUM;
+    if (m.find("SLOW") != std::string::npos) return TE_SLOW;
+    LeveSansRapport(question, r.Texte);
 }
 
 void TInterfaceHioki::SetEchantillonage(TTypeEchantillonage e) {
@@ -150,7 +225,8 @@ void TInterfaceHioki::SetEchantillonage(TTypeEchantillonage e) {
 double TInterfaceHioki::Calibre() {
     const TTypeSignal signal = TypeSignal();
     if (!AvecCalibre(signal)) return 0;
-    return Nombre(Question("SENSE:" + NomFonctionHioki(signal) + ":RANGE?"));
+    const std::string question = "SENSE:" + NomFonctionHioki(signal) + ":RANGE?";
+    return Nombre(question, Question(question));
 }
 
 void TInterfaceHioki::SetCalibre(double calibre) {
@@ -166,12 +242,17 @@ void TInterfaceHioki::SetCalibre(double calibre) {
 TModeCalibre TInterfaceHioki::ModeCalibre() {
     const TTypeSignal signal = TypeSignal();
     if (!AvecModeCalibre(signal)) return TMC_Auto;
-    Envoie("SENSE:" + NomFonctionHioki(signal) + ":RANGE:AUTO?");
-    std::string reponse;
-    for (int i = 0; i < kQuestionsMax && reponse.empty(); ++i)
-        reponse = LireReponse();
-    if (reponse.empty()) LevePasDeReponse();
-    return reponse.find("ON") != std::string::npos ? TMC_Auto : TMC_Manuel;
+    const std::string question = "SENSE:" + NomFonctionHioki(signal) + ":RANGE:AUTO?";
+    fRS232->ViderReception();
+    Envoie(question);
+    TReponse r;
+    for (int i = 0; i < kQuestionsMax && r.Etat != TReponse::Ligne; ++i)
+        r = LireReponse();
+    if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    const std::string m = Majuscules(r.Texte);
+    if (m.find("OFF") != std::string::npos) return TMC_Manuel;
+    if (m.find("ON") != std::string::npos) return TMC_Auto;
+    LeveSansRapport(question, r.Texte);
 }
 
 void TInterfaceHioki::SetModeCalibre(TModeCalibre mode) {

@@ -4,6 +4,9 @@
 // Use: TInterfaceHioki m; m.SetGenereExceptionOuverture(true); m.SetNumPort(1);
 //      m.SetTypeSignal(TS_TensionDC); double v = m.LireValeurHioki(); m.Ferme();
 // Errors are raised as EOleSysError with a French message (code -3); Escape stops silently (-4).
+// An answer is taken only from a whole line (CR, LF or both) of at most 50 characters; a line cut
+// short, a line too long, the meter's overload value (9.9E+37), its error answers (NAN, ERROR) and
+// an answer that is not of the kind the question asks for are each refused with their own message.
 #pragma once
 
 #include "drivers/usb/rs232_2004.h"
@@ -62,7 +65,12 @@ public:
     bool debug = false;
 
 private:
-    std::string LireReponse();
+    struct TReponse {
+        enum { Rien, Ligne, Incomplete } Etat = Rien;
+        std::string Texte;
+    };
+    TReponse LireReponse();
+    [[noreturn]] void LeveSansReponse(const TReponse& derniere);
     std::string Question(const std::string& commande);
     void Envoie(const std::string& commande);
 

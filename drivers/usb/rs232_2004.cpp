@@ -415,6 +415,13 @@ void TRS232_2004::Vider() {
     fResteTampon = 0;
 }
 
+void TRS232_2004::ViderReception() {
+    if (!FPortSerieOuvert) return;
+    if (HandlePortSerie >= 0) ::tcflush(HandlePortSerie, TCIFLUSH);
+    IndiceTampon = 0;
+    fResteTampon = 0;
+}
+
 void TRS232_2004::ViderMax() {
     Vider();
     if (FPortSerieOuvert) {
@@ -614,6 +621,49 @@ std::string TRS232_2004::LireUneSeuleLigne(unsigned tailleMax) {
 
 std::string TRS232_2004::LireUneLigneSansRemplissage() {
     return LectureLigne(Fin::Standard, 3, 0);
+}
+
+TRS232_2004::TLigne TRS232_2004::LireLigneBornee(unsigned tailleMax, std::string& ligne) {
+    ligne.clear();
+    if (!FPortSerieOuvert) return TLigne::Incomplete;
+    if (FPauseLectureActif) Attente(FPauseLecture);
+    auto estFin = [](uint8_t c) { return c == '\r' || c == '\n'; };
+    // Where the first line end is among the bytes a line may hold, or none.
+    auto chercheFin = [&]() -> size_t {
+        const size_t n = std::min<size_t>(fResteTampon, size_t{tailleMax} + 1);
+        for (size_t i = 0; i < n; ++i)
+            if (estFin(Octet(i))) return i;
+        return std::string::npos;
+    };
+    size_t fin = chercheFin();
+    while (fin == std::string::npos && fResteTampon <= tailleMax) {
+        const unsigned avant = fResteTampon;
+        RemplirTamponCourt(fResteTampon + 1);
+        if (fResteTampon == avant) break;
+        fin = chercheFin();
+    }
+    if (fin != std::string::npos) {
+        for (size_t i = 0; i < fin; ++i)
+            ligne += static_cast<char>(Prend());
+        FinDeLigneSuivante(Fin::Standard);
+        return TLigne::Complete;
+    }
+    if (fResteTampon > tailleMax) {
+        for (size_t jetes = 0; jetes < 2 * size_t{FBuffer}; ++jetes) {
+            // Read on in blocks, so that a line end split over two reads is taken whole.
+            if (fResteTampon < 2) RemplirTamponCourt(FBuffer);
+            if (fResteTampon == 0) break;
+            if (estFin(Octet(0))) {
+                FinDeLigneSuivante(Fin::Standard);
+                break;
+            }
+            Prend();
+        }
+        return TLigne::TropLongue;
+    }
+    for (size_t i = 0; i < fResteTampon; ++i)
+        ligne += static_cast<char>(Octet(i));
+    return TLigne::Incomplete;
 }
 
 bool TRS232_2004::LireUnchar(uint8_t& c) {

@@ -127,6 +127,8 @@ public:
     bool ReInit();
     void Vider();
     void ViderMax();
+    // Only what was received: the ring and the system's input queue (what is being sent goes on).
+    void ViderReception();
     bool PortSerieVide();
     bool PortSerieOuvert() const { return FPortSerieOuvert; }
 
@@ -141,6 +143,13 @@ public:
     std::string LireLigneStandart();
     std::string LireUneSeuleLigne(unsigned tailleMax);
     std::string LireUneLigneSansRemplissage();
+    // A line with its standard line end, of at most tailleMax characters (the pause, then short
+    // fills as they come): Complete puts it in `ligne`, its line end consumed. Incomplete: no line
+    // end came before the wait ended; what came stays in the ring for the next call and is copied
+    // to `ligne`. TropLongue: more than tailleMax characters with no line end; they are dropped up
+    // to the line end, within twice the ring's block of bytes.
+    enum class TLigne { Complete, Incomplete, TropLongue };
+    TLigne LireLigneBornee(unsigned tailleMax, std::string& ligne);
     bool LireUnchar(uint8_t& c);
     bool LireUnShort(uint8_t& c) { return LireUnchar(c); }
     bool LireUnByte(uint8_t& c) { return LireUnchar(c); }

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QFontMetrics>
+#include <QLabel>
 
 #include <atomic>
 #include <chrono>
@@ -182,7 +184,7 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
     // The two curves and the curves of the two active inputs.
     const std::vector<std::string> deux = {"EA1", "EA2", "I", "U"};
     const std::string compte = "<C Nb=\"4\">";
-    const std::string courbes = "1:Impossible de lire:\r\nLes courbes\r";
+    const std::string courbes = "1:Impossible de lire:\r\nLes courbes\r\n";
     // The curves lost, the automatic-measurement window on "U" cannot be restored either.
     const std::string sansCourbes = courbes + "Les mesures automatiques\r\n";
     // Where the truncations fall: inside the curves block, which holds most of the file.
@@ -215,22 +217,22 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
     // Every block present listed once, in the order of the failure list.
     std::string tousEndommages = "1:Impossible de lire:\r\n";
     const std::vector<std::pair<std::string, std::string>> blocs{
-             {"CapteurUser_Fichier", "Les capteurs utilisateur\r\n"},
-             {"BLOC-COURBES", "Les courbes\r"},
-             {"BLOC-ACQUISTION", "Les liaisons courbes/entrées\r"},
-             {"BLOC-CONSTANTE", "Les constantes\r"},
-             {"BLOC-FORMULETABLEUR", "Les formules du tableur\r"},
-             {"BLOC-MARQUEURACQUISITION", "BLOC-MARQUEURACQUISITION\r"},
-             {"BLOC-FORMULE FEUILLE CALCUL", "BLOC-FORMULE FEUILLE CALCUL\r"},
-             {"BLOC-FLECHES", "Les flêches\r"},
-             {"BLOC-COMMENTAIRES", "Les commentaires\r"},
-             {"BLOC-AFFICHAGES", "Les affichages\r"},
-             {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
-             {"BLOC-FENETRES", "Les fenêtres\r\n"},
-             {"BLOC-MANAGER MESURES AUTO", "Les mesures automatiques\r\n"},
-             {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
-             {"BLOC-PIROX", "BLOC-PIROX\r\n"},
-             {"UniteUser_Fichier", "Les unités utilisateur\r\n"}};
+        {"CapteurUser_Fichier", "Les capteurs utilisateur\r\n"},
+        {"BLOC-COURBES", "Les courbes\r\n"},
+        {"BLOC-ACQUISTION", "Les liaisons courbes/entrées\r\n"},
+        {"BLOC-CONSTANTE", "Les constantes\r\n"},
+        {"BLOC-FORMULETABLEUR", "Les formules du tableur\r\n"},
+        {"BLOC-MARQUEURACQUISITION", "BLOC-MARQUEURACQUISITION\r\n"},
+        {"BLOC-FORMULE FEUILLE CALCUL", "BLOC-FORMULE FEUILLE CALCUL\r\n"},
+        {"BLOC-FLECHES", "Les flêches\r\n"},
+        {"BLOC-COMMENTAIRES", "Les commentaires\r\n"},
+        {"BLOC-AFFICHAGES", "Les affichages\r\n"},
+        {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
+        {"BLOC-FENETRES", "Les fenêtres\r\n"},
+        {"BLOC-MANAGER MESURES AUTO", "Les mesures automatiques\r\n"},
+        {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
+        {"BLOC-PIROX", "BLOC-PIROX\r\n"},
+        {"UniteUser_Fichier", "Les unités utilisateur\r\n"}};
     for (const auto& [tag, ligne] : blocs)
         if (texte.find("<" + tag + " ") != std::string::npos) tousEndommages += ligne;
     // The failure line of the listed block a cut at this byte falls in (none between blocks).
@@ -287,7 +289,7 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
     // sensors and units.
     const std::string ficheDerivee = "<BLOC-DERIVEE FICHE TYPE=\"TParametreFiche\"><VISIBLE>False";
     const std::string derivee = "<BLOC-DERIVEE TYPE=\"TParametreDerivee\"><PAS>3</PAS>";
-    const std::string affichages = "1:Impossible de lire:\r\nLes affichages\r";
+    const std::string affichages = "1:Impossible de lire:\r\nLes affichages\r\n";
 
     struct Cas {
         const char* quoi;
@@ -418,7 +420,7 @@ TEST_F(DocumentEndommage, ATruncatedDocumentIsNeverReplacedSilently) {
     const std::string moitie = Chemin("moitie" + SuffixeDocument());
     Ecrit(moitie, octets.substr(0, octets.size() / 2 & ~size_t{1}));
     const std::string avant = Octets(moitie);
-    EXPECT_EQ(Ouvre(moitie), "1:Impossible de lire:\r\nLes courbes\r");
+    EXPECT_EQ(Ouvre(moitie), "1:Impossible de lire:\r\nLes courbes\r\n");
     EXPECT_EQ(fiche->windowTitle().toStdString(), NomApplication() + " - " + moitie + " (Lecture seule)");
     // Ctrl+S: the save dialog, filled with the name; the original name asks first, and "Non" keeps it.
     QAction* enregistrer = nullptr;
@@ -539,4 +541,23 @@ TEST_F(DocumentEndommage, OutOfRangeSettingsAreCorrectedOnceAndF9RunsNormally) {
     }
     EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
     EXPECT_FALSE(fiche->AcqusitionEnCours);
+}
+
+TEST_F(DocumentEndommage, ThreeDamagedBlocksAreListedOnThreeLines) {
+    std::string t = texte;
+    for (const char* tag : {"BLOC-CONSTANTE", "BLOC-COMMENTAIRES", "BLOC-AFFICHAGES"}) {
+        const std::string fermante = std::string("</") + tag + ">";
+        const size_t p = t.find(fermante);
+        ASSERT_NE(p, std::string::npos) << tag;
+        t.erase(p, fermante.size());
+    }
+    const std::string vu = Ouvre(Variante("trois", t));
+    const std::string liste =
+        "Impossible de lire:\r\nLes constantes\r\nLes commentaires\r\nLes affichages\r\n";
+    EXPECT_EQ(vu, "1:" + liste);
+    // Shown in a label: the title and one line per item.
+    QLabel etiquette(QString::fromStdString(liste).trimmed());
+    const int interligne = QFontMetrics(etiquette.font()).lineSpacing();
+    EXPECT_GE(etiquette.sizeHint().height(), 4 * interligne - 2);
+    EXPECT_LT(etiquette.sizeHint().height(), 5 * interligne);
 }

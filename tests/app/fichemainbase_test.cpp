@@ -152,7 +152,7 @@ TEST_F(FicheMain, DamagedBlockListedOnceOthersRead) {
     fiche->Init(true, false);
     ASSERT_TRUE(fiche->Open(doc));
     ASSERT_EQ(Vus.size(), 1u);
-    EXPECT_EQ(Vus[0], "1:Impossible de lire:\r\nLes courbes\r");
+    EXPECT_EQ(Vus[0], "1:Impossible de lire:\r\nLes courbes\r\n");
 }
 
 TEST_F(FicheMain, FailedSavesKeepTheDocumentUnsaved) {

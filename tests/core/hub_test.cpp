@@ -122,7 +122,7 @@ TEST_F(Hub, BlocsDuDocument) {
     std::string abime = texte;
     abime.replace(abime.find("reglages"), 8, "PANNE");
     hub_->Clear();
-    EXPECT_EQ(hub_->Lire(abime), "Les liaisons courbes/entrées\r");
+    EXPECT_EQ(hub_->Lire(abime), "Les liaisons courbes/entrées\r\n");
     OleCheck(courbes->Get_NbElement(&nb));
     EXPECT_EQ(nb, 1);
 

@@ -205,6 +205,39 @@ TEST_F(ImportCE, AbscissePasAPasEtFichierEndommage) {
     EXPECT_EQ(NbCourbes(), 0) << "a missing file does nothing";
 }
 
+// A file cut short: every curve read as far as it goes, then the damaged ones listed one a line.
+TEST_F(ImportCE, FichierCoupeListeSesCourbesEndommagees) {
+    std::vector<double> x(100), y(100);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = 0.01 * static_cast<double>(i);
+        y[i] = std::sin(x[i]);
+    }
+    ecriturece::TFichierCE f;
+    f.General("1", "1", "1", "0", "");
+    f.Courbe(0, "U", "", {{x, y}});
+    f.Courbe(1, "I", "", {{x, y}});
+    f.Courbe(2, "P", "", {{x, y}});
+    const std::string entier = f.Texte();
+    // Cut in the middle of the second curve's values, the third curve's section lost.
+    const size_t coupe = entier.find("DataX0_3=", entier.find("[Courbe_1]")) + 9 + 32;
+    const std::string chemin = Ecrit(entier.substr(0, coupe));
+    try {
+        LireFichierKCE(*edition, chemin, contexte);
+        ADD_FAILURE() << "a cut file is reported";
+    } catch (const EFichierCE& e) {
+        EXPECT_EQ(std::string(e.what()), "Impossible de lire:\r\nLa courbe I\r\nLa courbe Courbe_2\r\n");
+    }
+    ASSERT_EQ(NbCourbes(), 2);
+    EXPECT_EQ(Valeurs(*Variable(*Courbe(0), false)), y);
+    // What the cut left of the second: its first 50 abscissas with their ordinates.
+    EXPECT_EQ(Valeurs(*Variable(*Courbe(1), false)), std::vector<double>(y.begin(), y.begin() + 50));
+    EXPECT_EQ(mosaiques, 1);
+    // Whole, nothing said.
+    OleCheck(courbes->Vider());
+    LireFichierKCE(*edition, Ecrit(entier), contexte);
+    EXPECT_EQ(NbCourbes(), 3);
+}
+
 TEST_F(ImportCE, FichierGPS) {
     const std::string sep = "\xC2\xA4", deg = "\xC2\xB0";
     const auto mesure = [&](const char* nom, const char* unite, const char* valeur, const char* cle) {

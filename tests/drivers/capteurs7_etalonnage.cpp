@@ -12,7 +12,9 @@
 #include "shared/traitement.h"
 #include "sim/multimetresimule.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -686,6 +688,44 @@ TEST_F(MultimetreEtalonnageQ7, ApproximationSurLeMultimetre) {
     for (const std::string& c : sim.Commandes())
         if (c == "FETCh?") ++lectures;
     EXPECT_EQ(lectures, 7u);
+}
+
+// A bad answer of the meter in the middle of the approximation (its overload value, an error, a line
+// too long, an answer out of step): the step fails with the meter's message, the sensor's record
+// keeps its code, and the meter is closed.
+TEST_F(MultimetreEtalonnageQ7, LesMauvaisesLecturesDuMultimetreSontRefusees) {
+    struct Cas {
+        const char* octets;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {"+9.9E+37\r\n", "Mesure hors calibre : le hioki indique un dépassement (+9.9E+37)"},
+        {"NAN\r\n", "Le hioki signale une erreur de mesure : NAN"},
+        {"ERROR\r\n", "Le hioki signale une erreur de mesure : ERROR"},
+        {"7777777777777777777777777777777777777777777777777777777777777777777777",
+         "Réponse du hioki trop longue : plus de 50 caractères sans fin de ligne"},
+        {"VOLTAGE:DC\r\n", "Réponse inattendue du hioki à la question FETCh? : VOLTAGE:DC"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.octets);
+        std::vector<std::string> journal;
+        TCapteurQ7::DefinirFabriqueMultimetre(
+            [&] { return std::make_unique<TMultimetreSuivi>(sim, Sim(), journal); });
+        // The third reading goes wrong.
+        auto lectures = std::make_shared<int>(0);
+        const std::string octets = c.octets;
+        sim.DefinitFormeReponse([lectures, octets](const std::string& q, const std::string& r) {
+            return q == "FETCh?" && ++*lectures >= 3 ? octets : r + "\r\n";
+        });
+        Charger(Script({SAR(PR_Pot0, "1,52", TS_PlusPres, TR_HIOKI)}));
+        const uint8_t avant = objet->fSegmentC_Temporaire.Potar_User[0];
+        EXPECT_EQ(Erreur(capteur->ValideEtape(0)), c.message);
+        EXPECT_EQ(objet->fSegmentC_Temporaire.Potar_User[0], avant);
+        ASSERT_GE(journal.size(), 4u);
+        EXPECT_EQ(journal.back(), "Fermer");
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "Lire"), 3);
+        sim.DefinitFormeReponse(nullptr);
+    }
 }
 
 // No meter on port 1: the step fails with the meter's message before any setting reaches the sensor.

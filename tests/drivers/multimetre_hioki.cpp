@@ -244,7 +244,7 @@ TEST_F(MultimetreHioki, VirguleOuPointCommeMarqueDecimale) {
 TEST_F(MultimetreHioki, ReponseIlliblePasDeReponseEtPortAbsent) {
     sim.DefinitReponseLecture("+1.2#4E+00");
     auto e = Erreur([&] { hioki->LireValeurHioki(); });
-    EXPECT_EQ(e.first, kPasDeReponse);
+    EXPECT_EQ(e.first, "Réponse inattendue du hioki à la question FETCh? : +1.2#4E+00");
     EXPECT_EQ(e.second, CODE_ERREUR);
 
     hioki->SetTypeSignal(TS_TensionDC);
@@ -302,6 +302,100 @@ TEST_F(MultimetreHioki, LeMultimetreArreteSansAttendre) {
     EXPECT_EQ(Erreur([&] { hioki->TypeSignal(); }).first, kPasDeReponse);
     hioki->Ferme();
     EXPECT_FALSE(hioki->RS232().PortSerieOuvert());
+}
+
+} // namespace
+
+namespace {
+
+// Each bad answer of the meter, as its pseudo-terminal gives it: the outcome of a reading.
+TEST_F(MultimetreHioki, MauvaisesReponsesRefuseesChacuneAvecSonMessage) {
+    using TForme = std::function<std::string(const std::string&, const std::string&)>;
+    auto aLaLecture = [](std::string octets) {
+        return TForme([octets](const std::string& q, const std::string& r) { return q == "FETCh?" ? octets : r + "\r\n"; });
+    };
+    struct Cas {
+        const char* quoi;
+        TForme forme;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {"a line with no end", aLaLecture("+1.234000E+00"),
+         "Réponse du hioki incomplète (sans fin de ligne) : +1.234000E+00"},
+        {"an endless line", aLaLecture(std::string(20000, '7')),
+         "Réponse du hioki trop longue : plus de 50 caractères sans fin de ligne"},
+        {"the overload answer", aLaLecture("+9.9E+37\r\n"), "Mesure hors calibre : le hioki indique un dépassement (+9.9E+37)"},
+        {"a negative overload", aLaLecture("-9.90000E+37\r\n"),
+         "Mesure hors calibre : le hioki indique un dépassement (-9.90000E+37)"},
+        {"NAN", aLaLecture("NAN\r\n"), "Le hioki signale une erreur de mesure : NAN"},
+        {"ERROR", aLaLecture("ERROR\r\n"), "Le hioki signale une erreur de mesure : ERROR"},
+        {"the answer of another question", aLaLecture("VOLTAGE:DC\r\n"),
+         "Réponse inattendue du hioki à la question FETCh? : VOLTAGE:DC"},
+        {"a state for a reading", aLaLecture("ON\r\n"), "Réponse inattendue du hioki à la question FETCh? : ON"},
+    };
+    // The cases where the meter never ends its line wait out every try: a short read time-out.
+    hioki->RS232().SetTimeOutLecture(20);
+    sim.DefinitLecture(1.25);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        sim.DefinitFormeReponse(c.forme);
+        const auto e = Erreur([&] { hioki->LireValeurHioki(); });
+        EXPECT_EQ(e.first, c.message);
+        EXPECT_EQ(e.second, CODE_ERREUR);
+        // Nothing of it is left for the next question.
+        sim.DefinitFormeReponse(nullptr);
+        EXPECT_DOUBLE_EQ(hioki->LireValeurHioki(), 1.25);
+    }
+}
+
+// Answers out of step with the questions of the function, range, range mode and rate: refused, never
+// taken as an answer of another kind.
+TEST_F(MultimetreHioki, ReponsesDecaleesRefusees) {
+    hioki->SetTypeSignal(TS_TensionDC);
+    ASSERT_TRUE(Recue("SENSE:FUNCTION VOLTAGE:DC"));
+    struct Cas {
+        const char* question;
+        std::string reponse;
+        std::function<void()> appel;
+    };
+    const Cas cas[] = {
+        {"SENSE:FUNCTION?", "+1.000000E+00", [&] { hioki->TypeSignal(); }},
+        {"SENSE:FUNCTION?", "MEDIUM", [&] { hioki->TypeSignal(); }},
+        {"SENSE:FUNCTION?", "OFF", [&] { hioki->TypeSignal(); }},
+        {"SENSE:VOLTAGE:DC:RANGE?", "VOLTAGE:DC", [&] { hioki->Calibre(); }},
+        {"SENSE:VOLTAGE:DC:RANGE:AUTO?", "+6.000000E+00", [&] { hioki->ModeCalibre(); }},
+        {"SAMPLE:RATE?", "+1.000000E+00", [&] { hioki->Echantillonage(); }},
+        {"SAMPLE:RATE?", "ON", [&] { hioki->Echantillonage(); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.question) + " " + c.reponse);
+        const std::string question = c.question, reponse = c.reponse;
+        sim.DefinitFormeReponse([question, reponse](const std::string& q, const std::string& r) {
+            return (q == question ? reponse : r) + "\r\n";
+        });
+        const auto e = Erreur(c.appel);
+        EXPECT_EQ(e.first, "Réponse inattendue du hioki à la question " + question + " : " + reponse);
+        EXPECT_EQ(e.second, CODE_ERREUR);
+    }
+    sim.DefinitFormeReponse(nullptr);
+    // The meter's error answer to the function query is its error.
+    sim.DefinitFormeReponse([](const std::string& q, const std::string& r) {
+        return (q == "SENSE:FUNCTION?" ? std::string("ERROR") : r) + "\r\n";
+    });
+    EXPECT_EQ(Erreur([&] { hioki->TypeSignal(); }).first, "Le hioki signale une erreur de mesure : ERROR");
+    sim.DefinitFormeReponse(nullptr);
+    EXPECT_EQ(hioki->TypeSignal(), TS_TensionDC);
+    EXPECT_EQ(hioki->ModeCalibre(), TMC_Auto);
+}
+
+// A meter that answers slowly, within the reads of one try: the reading is taken whole.
+TEST_F(MultimetreHioki, ReponseLenteMaisValide) {
+    sim.DefinitLecture(-3.5e-3);
+    sim.DefinitDelaiReponse(300);
+    EXPECT_DOUBLE_EQ(hioki->LireValeurHioki(), -3.5e-3);
+    EXPECT_EQ(sim.NombreLectures(), 1);
+    hioki->SetTypeSignal(TS_CourantAC);
+    EXPECT_EQ(hioki->TypeSignal(), TS_CourantAC);
 }
 
 } // namespace

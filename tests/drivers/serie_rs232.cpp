@@ -388,6 +388,51 @@ TEST_F(SerieRS232, LignesArriveesEnPlusieursFois) {
     EXPECT_EQ(lue, "+1.2345E+00");
 }
 
+// A bounded line read answers a line only with its line end: a line cut short stays in the ring and
+// is completed by the next read (its end never read as a line of its own), a line too long is dropped
+// up to its end, and one that never ends is dropped within a bound.
+TEST_F(SerieRS232, LigneBorneeEntiereSeulement) {
+    ASSERT_TRUE(rs.Ouvre());
+    rs.SetTimeOutLecture(20);
+    using L = TRS232_2004::TLigne;
+    std::string lue;
+    ligne.Envoie("+1.23");
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Incomplete);
+    EXPECT_EQ(lue, "+1.23");
+    ligne.Envoie("45E+00\r\n");
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Complete);
+    EXPECT_EQ(lue, "+1.2345E+00");
+    EXPECT_EQ(rs.ResteTampon(), 0u);
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Incomplete);
+    EXPECT_EQ(lue, "");
+    // Exactly the bound, then one more.
+    ligne.Envoie(std::string(50, 'a') + "\n" + std::string(51, 'b') + "\r\nsuite\r");
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Complete);
+    EXPECT_EQ(lue, std::string(50, 'a'));
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::TropLongue);
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Complete);
+    EXPECT_EQ(lue, "suite");
+    // A line that never ends: dropped, within twice the ring's block.
+    ligne.Envoie(std::string(3000, '7'));
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::TropLongue);
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::TropLongue);
+    rs.Vider();
+    // A line whose end comes late, in several pieces.
+    std::thread emetteur([&] {
+        for (const char* morceau : {"+2.5", "E-03", "\r\n"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ligne.Envoie(morceau);
+        }
+    });
+    L etat = L::Incomplete;
+    for (int i = 0; i < 20 && etat != L::Complete; ++i) etat = rs.LireLigneBornee(50, lue);
+    emetteur.join();
+    EXPECT_EQ(etat, L::Complete);
+    EXPECT_EQ(lue, "+2.5E-03");
+    rs.Ferme();
+    EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Incomplete);
+}
+
 TEST_F(SerieRS232, LecturesDOctetsEtDEntiers) {
     ASSERT_TRUE(rs.Ouvre());
     uint16_t w = 0;

@@ -4,6 +4,7 @@
 #include "drivers/usb/horlogeq7.h"
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/q7.h"
+#include "drivers/usb/versionfirmware.h"
 #include "shared/runtime.h"
 #include "sim/boitierq7simule.h"
 #include "tools/update/miseajour.h"
@@ -169,13 +170,26 @@ TEST_F(DossierTest, LeFirmwareJointSeRelitDerriereLOutil) {
     }
 }
 
-TEST(VersionMiseAJour, LettresEtSeparateurs) {
-    EXPECT_DOUBLE_EQ(VersionMiseAJour("3.15"), 3.15);
-    EXPECT_DOUBLE_EQ(VersionMiseAJour("3,15"), 3.15);
-    EXPECT_DOUBLE_EQ(VersionMiseAJour("3.1A"), 3.10);
-    EXPECT_DOUBLE_EQ(VersionMiseAJour("1.a9"), 1.09);
-    EXPECT_THROW(VersionMiseAJour("3.x5"), EErreurMiseAJour);
-    EXPECT_THROW(VersionMiseAJour(""), EErreurMiseAJour);
+TEST(VersionMiseAJour, ChiffresEtPointsComparesPartieParPartie) {
+    using V = std::vector<uint32_t>;
+    EXPECT_EQ(VersionMiseAJour("3.15"), (V{3, 15}));
+    EXPECT_EQ(VersionMiseAJour("3,15"), (V{3, 15}));
+    EXPECT_EQ(VersionMiseAJour("3.1A"), (V{3, 10}));
+    EXPECT_EQ(VersionMiseAJour("1.a9"), (V{1, 9}));
+    EXPECT_EQ(VersionMiseAJour("3.9 "), (V{3, 9}));
+    EXPECT_GT(CompareVersions(VersionMiseAJour("3.10"), VersionMiseAJour("3.9")), 0);
+    EXPECT_LT(CompareVersions(VersionMiseAJour("3.9"), VersionMiseAJour("3.15")), 0);
+    EXPECT_EQ(CompareVersions(VersionMiseAJour("3.1"), VersionMiseAJour("3.1.0")), 0);
+    EXPECT_EQ(CompareVersions(VersionMiseAJour("2.06"), VersionMiseAJour("2.6")), 0);
+    for (const char* illisible : {"1e99", "3.1.x", "3.x5", "", " ", "3..1", ".5", "3.", "-3.1", "+3", "0x31",
+                                  "3.1 5", "99999999999.1", "inf", "nan"}) {
+        try {
+            VersionMiseAJour(illisible);
+            ADD_FAILURE() << illisible;
+        } catch (const EErreurMiseAJour& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Version de firmware illisible : \"") + illisible + "\"");
+        }
+    }
 }
 
 TEST_F(MiseAJourQ7Test, UneVersionPlusAncienneEstRemplacee) {
@@ -188,7 +202,7 @@ TEST_F(MiseAJourQ7Test, UneVersionPlusAncienneEstRemplacee) {
               boite->Journal().end());
 }
 
-// Versions compared as decimal numbers, identities exactly, "force" as the caller read it.
+// Versions compared part by part as numbers, identities exactly, "force" as the caller read it.
 TEST_F(MiseAJourQ7Test, ComparaisonDesVersionsEtDesIdentites) {
     struct Cas {
         const char* modele;
@@ -205,15 +219,15 @@ TEST_F(MiseAJourQ7Test, ComparaisonDesVersionsEtDesIdentites) {
     const Cas cas[] = {
         {"Q7+2MHz", "3.15", "3.15", "Kalto-Q7", false, refus, 0, false},
         {"Q7+2MHz", "3.15", "3.15", "Kalto-Q7", true, kReussite, 0, true},
-        // 3.9 reads as newer than 3.15.
-        {"Q7+2MHz", "3.9", "3.15", "Kalto-Q7", false, refus, 0, false},
+        // Part by part: 3.9 comes before 3.15, and 3.10 after 3.9.
+        {"Q7+2MHz", "3.9", "3.15", "Kalto-Q7", false, kReussite, 0, true},
+        {"Q7+2MHz", "3.9", "3.10", "Kalto-Q7", false, kReussite, 0, true},
+        {"Q7+2MHz", "3.10", "3.9 ", "Kalto-Q7", false, refus, 0, false},
         // "3.1A" is 3.10.
         {"Q7+2MHz", "3.1A", "3.15", "Kalto-Q7", false, kReussite, 0, true},
         {"Q7B", "3.10", "3.15", "Kalto-Q7", false, refusB, 0, false},
         {"Q7B", "3.10", "3.15", "Kalto-Q7", true, refusB, 0, false},
         {"Q7+2MHz", "3.10", "3.15", "Kalto-Q7-B", true, {"KaltoQ7 detectee", kIncompatible, kInvite}, 0, false},
-        // No identity in the trailer: nothing compared.
-        {"Q7+2MHz", "3.10", "3.15", "", false, {"KaltoQ7 detectee", kEchec, kInvite}, 1, false},
     };
     for (const Cas& k : cas) {
         Brancher(TModeleQ7Simule::Preset(k.modele, k.versionBoitier));
@@ -315,6 +329,44 @@ TEST_F(MiseAJourQ7Test, UneVersionIlliblePasDIssueNiDInvite) {
     EXPECT_EQ(out.str().find(kInvite), std::string::npos);
     EXPECT_EQ(out.str().find("Erreur lors"), std::string::npos);
     EXPECT_FALSE(FlashEcrite());
+}
+
+// A firmware naming no box, an image version or a box version that is not digits and points: the
+// reason alone, exit code 1, no outcome, no prompt, nothing written to the box.
+TEST_F(MiseAJourQ7Test, IdentiteVideEtVersionsIllisiblesSontRefusees) {
+    struct Cas {
+        const char* quoi;
+        const char* versionBoitier;
+        const char* versionImage;
+        const char* identite;
+        std::string message;
+        bool boitierOuvert;
+    };
+    const Cas cas[] = {
+        {"identité vide", "3.10", "3.15", "", kIdentiteAbsente, false},
+        {"identité vide, forcé", "3.10", "3.15", "", kIdentiteAbsente, false},
+        {"image 1e99", "3.10", "1e99", "Kalto-Q7", "Version de firmware illisible : \"1e99\"", false},
+        {"boîtier 3.1.x", "3.1.x", "3.15", "Kalto-Q7", "Version de firmware illisible : \"3.1.x\"", true},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        Brancher(TModeleQ7Simule::Preset("Q7+2MHz", k.versionBoitier));
+        const fs::path joint = dossier / "outil";
+        std::ofstream(dossier / "nu", std::ios::binary) << kNu;
+        JoindreFirmware((dossier / "nu").string(), Image(6), k.versionImage, k.identite, joint.string());
+        std::ostringstream out;
+        std::istringstream in("\n");
+        const char* argv[] = {"update", "force"};
+        const int argc = std::string(k.quoi).find("forcé") != std::string::npos ? 2 : 1;
+        EXPECT_EQ(ProgrammeMiseAJour(argc, argv, joint.string(), out, in), 1);
+        const std::vector<std::string> l = Lignes(out.str());
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l.back(), k.message);
+        EXPECT_EQ(out.str().find(kInvite), std::string::npos);
+        EXPECT_EQ(out.str().find("Erreur lors"), std::string::npos);
+        EXPECT_FALSE(FlashEcrite());
+        EXPECT_EQ(boite->Journal().empty(), !k.boitierOuvert);
+    }
 }
 
 // A tool carrying no image refuses before the box is opened: its text alone, no outcome, no prompt.

@@ -104,13 +104,12 @@ void JoindreFirmware(const std::string& outil, const std::string& image, const s
     }
 }
 
-double VersionMiseAJour(const std::string& texte) {
+std::vector<uint32_t> VersionMiseAJour(const std::string& texte) {
     std::string s = texte;
     for (char& c : s)
         if (c == 'A' || c == 'a') c = '0';
-    bool ok = false;
-    const double v = LireVersionFirmware(s, ok);
-    if (!ok) throw EErreurMiseAJour("Version de firmware illisible : \"" + texte + "\"");
+    std::vector<uint32_t> v;
+    if (!LireVersionPointee(s, v)) throw EErreurMiseAJour("Version de firmware illisible : \"" + texte + "\"");
     return v;
 }
 
@@ -120,6 +119,9 @@ int MiseAJourQ7(const TFirmwareJoint& firmware, bool force, std::ostream& sortie
     bool comparaison = false, transfert = false;
     int echecs = 0;
     {
+        // The joined firmware is checked before the box is opened.
+        if (firmware.Identite.empty()) throw EErreurMiseAJour(kIdentiteAbsente);
+        const std::vector<uint32_t> versionImage = VersionMiseAJour(firmware.Version);
         DefinirLatenceQ7(100);
         DefinirBorneCommandes(kBorneEchangeMs);
         TEtatLiaisonQ7& e = EtatLiaisonQ7();
@@ -131,7 +133,6 @@ int MiseAJourQ7(const TFirmwareJoint& firmware, bool force, std::ostream& sortie
             q7 = std::make_unique<TQ7_Ex>();
         }
         q7->SortieProgression = &sortie;
-        const double versionImage = VersionMiseAJour(firmware.Version);
         const std::string w = e.LiaisonOuverte ? Reponse(*q7, "W") : std::string();
         const std::string identite = e.LiaisonOuverte ? Reponse(*q7, "I") : std::string();
         // The model is told once the box has answered.
@@ -142,8 +143,8 @@ int MiseAJourQ7(const TFirmwareJoint& firmware, bool force, std::ostream& sortie
         else
             sortie << "La centrale ne repond pas" << '\n';
         if (!firmware.Identite.empty() && !identite.empty()) {
-            const double versionBoitier = VersionMiseAJour(w.size() > 9 ? w.substr(9) : std::string());
-            if (versionBoitier < versionImage || force) {
+            const std::vector<uint32_t> versionBoitier = VersionMiseAJour(w.size() > 9 ? w.substr(9) : std::string());
+            if (CompareVersions(versionBoitier, versionImage) < 0 || force) {
                 if (firmware.Identite == identite) {
                     sortie << "Debut de la mise a jour..." << '\n';
                     transfert = true;

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The trailer after the image: version (4 characters), identity (64 bytes padded with 0xA4) and the
 // image's length (signed 64-bit little-endian).
@@ -34,14 +35,20 @@ TFirmwareJoint LireFirmwareJoint(const std::string& executable);
 void JoindreFirmware(const std::string& outil, const std::string& image, const std::string& version,
                      const std::string& identite, const std::string& sortie);
 
-// Normalised version text: "A" or "a" read as "0" (a box's "3.1A" is 3.10), "." or "," as the
-// decimal mark; raises EErreurMiseAJour when it does not read as a number.
-double VersionMiseAJour(const std::string& texte);
+// The parts of a version text, whole numbers joined by points (compared part by part: "3.10" comes
+// after "3.9"): "A" or "a" read as "0" (a box's "3.1A" is 3.10), "," as a point; raises
+// EErreurMiseAJour "Version de firmware illisible : ..." for any other form ("1e99", "3.1.x").
+std::vector<uint32_t> VersionMiseAJour(const std::string& texte);
+
+// The refusal of a joined firmware that names no box model.
+inline constexpr const char* kIdentiteAbsente =
+    "Firmware joint sans identite de centrale : mise a jour refusee";
 
 // One run over the link as installed (the FTDI source chosen by the caller): identification,
 // comparison, transfer or refusal, outcome, then the prompt answered by a line of `entree` or its
 // end. The answer is the exit code: 0 after a success or a refusal, 1 after a failed update. An
-// EErreurMiseAJour (or any error of the link) is left to the caller.
+// EErreurMiseAJour (a firmware with no identity or an unreadable version, refused before the box is
+// opened; any error of the link) is left to the caller.
 int MiseAJourQ7(const TFirmwareJoint& firmware, bool force, std::ostream& sortie, std::istream& entree);
 
 // The whole tool: the image read from `executable`, the "force" argument, the run, and an unexpected

@@ -209,6 +209,7 @@ void TCourbes_CE::LireCourbe(const TLecteurIni& ini, int j) {
         hexa.reserve(taille);
         for (const auto& m : morceaux) hexa += m.second;
         TEnregistrement_CE& e = c.Enregistrements[static_cast<size_t>(axeEnr.second)];
+        if (static_cast<int64_t>(morceaux.size()) < nbBlocs[static_cast<size_t>(axeEnr.second)]) e.BlocsManquants = true;
         (axeEnr.first == 0 ? e.fTabDataX : e.fTabDataY) = DecodeValeurs(hexa, s);
     }
 }

@@ -27,6 +27,8 @@ struct TEnregistrement_CE {
     double fMin_X = 0, fMax_X = 1, fMin_Y = 0, fMax_Y = 10;
     bool fProlonge = false;
     std::vector<double> fTabDataX, fTabDataY;
+    // Some chunks of an axis are there but not all the count announced asks for (a cut file).
+    bool BlocsManquants = false;
 };
 
 struct TCourbe_CE {

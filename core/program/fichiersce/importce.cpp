@@ -2,6 +2,7 @@
 
 #include "core/base/fichiers/lecteurini.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
 #include "core/program/fichiersce/courbesce.h"
@@ -62,7 +63,18 @@ void Marqueurs(IEdition& document, const TCourbes_CE& courbes, const TContexteIm
 
 void LireFichierKCE(IEdition& document, const std::string& nomFichier, const TContexteImportCE& contexte) {
     if (!Existe(nomFichier)) return;
-    const TLecteurIni ini(LitFichierCE(nomFichier));
+    const std::string octets = LitFichierCE(nomFichier);
+    const TLecteurIni ini(octets);
+    // A file cut short ends inside a line: the section holding that line is damaged.
+    std::string sectionCoupee;
+    if (!octets.empty() && octets.back() != '\n') {
+        size_t p = octets.rfind("\n[");
+        p = p == std::string::npos ? (octets.front() == '[' ? 0 : p) : p + 1;
+        if (p != std::string::npos) {
+            const size_t f = octets.find(']', p);
+            sectionCoupee = f == std::string::npos ? std::string() : octets.substr(p + 1, f - p - 1);
+        }
+    }
     TCourbes_CE courbes;
     courbes.LireGeneral(ini);
     TTravauxPratique tp;
@@ -98,10 +110,17 @@ void LireFichierKCE(IEdition& document, const std::string& nomFichier, const TCo
             OleCheck(document.Avertir(p1, p2, p3, type));
     };
 
+    // The curves a cut file holds only in part: read as far as they go, then listed.
+    std::string endommagees;
     for (int j = 0; j < 4; ++j) {
         courbes.LireCourbe(ini, j);
         const TCourbe_CE& c = courbes.C[static_cast<size_t>(j)];
         if (!c.Active) continue;
+        const std::string section = "Courbe_" + std::to_string(j);
+        bool entiere = ini.SectionExiste(section) && section != sectionCoupee;
+        for (const TEnregistrement_CE& e : c.Enregistrements)
+            if (e.BlocsManquants) entiere = false;
+        if (!entiere) endommagees += RemplaceS(i18n::_("La courbe %s"), c.Nom.empty() ? section : c.Nom) + "\r\n";
         std::string idf;
         for (const TEnregistrement_CE& e : c.Enregistrements) {
             const size_t n = std::min(e.fTabDataX.size(), e.fTabDataY.size());
@@ -141,6 +160,7 @@ void LireFichierKCE(IEdition& document, const std::string& nomFichier, const TCo
         }
     }
     if (contexte.Mosaique) contexte.Mosaique();
+    if (!endommagees.empty()) throw EFichierCE(MsgImpossibleDeLire() + "\r\n" + endommagees);
 }
 
 void LireFichierKCEGPS(IEdition& document, const std::string& nomFichier) {
