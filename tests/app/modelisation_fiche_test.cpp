@@ -577,3 +577,38 @@ TEST_F(Modelisation, EcartEtCorrelationRelus) {
         EXPECT_EQ(relue->LabelEcartType->text().toStdString(), ecart) << c.nom;
     }
 }
+
+// User models whose start leaves them undefined on part of the points, or undefined everywhere: the
+// window says that the modelling did not converge, and why; no empty model curve stays.
+TEST_F(Modelisation, ModeleIndefiniNonValideAvecSaRaison) {
+    const auto l = Fonction("L", 11, 0, 1, [](double x) { return 2 * x + 1; });
+    struct Cas {
+        const char* formule;
+        std::vector<std::pair<const char*, const char*>> depart;
+        const char* raison;
+    } cas[] = {
+        {"sqrt(b1-tL)", {{"b1", "5"}},
+         "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 5 des 11 points : il n'a "
+         "pas convergé"},
+        {"b1/(tL-b2)", {{"b1", "1"}, {"b2", "5"}},
+         "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 1 des 11 points : il n'a "
+         "pas convergé"},
+        {"b1*sqrt(-1-tL*tL)", {{"b1", "1"}}, "Le modèle n'est pas défini en 11 des 11 points"},
+    };
+    TFicheModelisation* f = Fenetre(l, 18);
+    for (const Cas& c : cas) {
+        f->ComboBoxModeleUser->setEditText(c.formule);
+        f->ComboBoxModeleUserChange();
+        for (const auto& [nom, valeur] : c.depart) {
+            ASSERT_TRUE(Cadre(f, nom)) << c.formule << " " << nom;
+            Cadre(f, nom)->bsSkinSpinEditValeur->setText(valeur);
+        }
+        f->Memoire().SetDestination(TGUID{});
+        const int32_t avant = NbCourbes();
+        Messages.clear();
+        f->BoutonCalcul->click();
+        EXPECT_EQ(Textes(), std::vector<std::string>{"La modélisation n'a pas pu converger\r\n" + std::string(c.raison)})
+            << c.formule;
+        EXPECT_EQ(NbCourbes(), avant) << c.formule;
+    }
+}
