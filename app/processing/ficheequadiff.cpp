@@ -362,10 +362,37 @@ void TFicheEquaDiff::BoutonCalculClick() {
     ComPtr<ICourbe2D> abscisse;
     if (!p.IDFAbscissePourED.IsNull()) OleCheck(m->RechercherCourbeParIDF(p.IDFAbscissePourED, abscisse.Put()));
     // The derivative's abscissa keeps its own name.
+    const TGUID anciennes[2] = {p.Source(), p.Source2()};
     const ComPtr<ICourbe2D> solution = PrepareCourbe(p.Source(), "Solution", abscisse);
     const ComPtr<ICourbe2D> derivee = PrepareCourbe(p.Source2(), "Solution Dérivée", nullptr);
     p.FSource = IdfDe(solution);
     p.FSource2 = IdfDe(derivee);
+    // A calculation that fails leaves none of the curves it made.
+    struct TNouvelles {
+        equadiff::TParametreAffichage& p;
+        ICourbes2D& m;
+        const TGUID (&anciennes)[2];
+        bool garde = false;
+        ~TNouvelles() {
+            if (garde) return;
+            try {
+                bool retiree = false;
+                for (int k = 0; k < 2; ++k) {
+                    TGUID& g = k == 0 ? p.FSource : p.FSource2;
+                    if (g == anciennes[k]) continue;
+                    ComPtr<ICourbe2D> c;
+                    if (m.RechercherCourbeParIDF(g, c.Put()) == S_OK && c) {
+                        OleCheck(m.SupprimerCourbe(c.Get()));
+                        retiree = true;
+                    }
+                    g = anciennes[k];
+                }
+                if (retiree) AvertirGraphe(0, 0, "", 5);
+            } catch (...) {
+                // The failure being reported matters more than this clean-up.
+            }
+        }
+    } nouvelles{p, *m.Get(), anciennes};
     // A new curve takes the class too (it is made with the right size), so that both are placed
     // beside the solutions already shown.
     for (const auto& [c, coche] : {std::pair{solution, CheckBoxSolution->isChecked()},
@@ -390,6 +417,7 @@ void TFicheEquaDiff::BoutonCalculClick() {
             p.TypeEquation, p.TypeSecondMembre, solution.Get(), derivee.Get(), p.BorneMin, p.BorneMax, p.NbPoints,
             p.YInitial, p.YDerivInitial, p.Seuil, p.CoefA, p.CoefB, p.CoefC, p.CoefMu, p.CoefExcitation1,
             p.CoefExcitation2, p.CoefExcitation3));
+    nouvelles.garde = true;
     MAJAffichageCourbes();
     if (!CheckBoxDerivee->isChecked()) OleCheck(m->SupprimerCourbe(derivee.Get()));
     if (!CheckBoxSolution->isChecked()) OleCheck(m->SupprimerCourbe(solution.Get()));
@@ -401,11 +429,11 @@ void TFicheEquaDiff::MAJAffichageCourbes() {
     ComPtr<IAffichages> a = ManagerAffichages();
     if (!m || !a) return;
     const equadiff::TParametreAffichage& p = *FParametreAffichage;
+    // Both against the integration variable (each curve's own abscissa); the boxes only choose which.
     struct Cas {
         TGUID idf;
         bool coche;
-        bool option7;
-    } cas[] = {{p.Source(), CheckBoxSolution->isChecked(), false}, {p.Source2(), CheckBoxDerivee->isChecked(), true}};
+    } cas[] = {{p.Source(), CheckBoxSolution->isChecked()}, {p.Source2(), CheckBoxDerivee->isChecked()}};
     for (const Cas& c : cas) {
         ComPtr<ICourbe2D> courbe;
         if (!c.idf.IsNull()) OleCheck(m->RechercherCourbeParIDF(c.idf, courbe.Put()));
@@ -415,8 +443,8 @@ void TFicheEquaDiff::MAJAffichageCourbes() {
             if (!affichage && courbe) {
                 TGUID classe{};
                 OleCheck(courbe->Get_ClassDeCourbe(&classe));
-                MemoriseEmplacementCourbe(c.idf, c.idf, 4, "", GUIDToString(classe), false, false, true, false, false,
-                                          false, c.option7, true);
+                MemoriseEmplacementCourbe(c.idf, c.idf, 4, GUIDToString(classe), "", false, false, true, false, false,
+                                          false, false, false);
             }
         } else if (affichage) {
             OleCheck(a->RetirerCourbe(c.idf));

@@ -466,7 +466,7 @@ void TFicheFFT::Calcul() {
 void TFicheFFT::Place(const ComPtr<ICourbe2D>& c) {
     TGUID g{};
     OleCheck(c->Get_IDF(&g));
-    MemoriseEmplacementCourbe(g, g, 4, "", IDFClasseSpectre, false, false, false, false, false, true, false, false);
+    MemoriseEmplacementCourbe(g, g, 4, IDFClasseSpectre, "", false, false, false, false, false, true, false, false);
 }
 
 void TFicheFFT::MAJCourbeResultat(bool aCreation) {

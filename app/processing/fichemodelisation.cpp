@@ -435,6 +435,43 @@ void TFicheModelisation::CalculIndexSelection(int32_t& aDebutAffichage, int32_t&
     OleCheck(direct->Set_FinSelection(aFinAffichage));
 }
 
+bool TFicheModelisation::RecalculeQualite() {
+    try {
+        TMemorisationTraitement& m = Memoire();
+        ComPtr<ICourbe2D> source = m.FournirSource();
+        if (!source || TypeModele() == 0) return false;
+        int32_t da = 0, fa = 0, debut = 0, fin = 0;
+        CalculIndexSelection(da, fa, fin, debut);
+        // The next calculation compares the engine's range with the window's: it is given back.
+        int32_t debutAvant = 0, finAvant = 0;
+        OleCheck(FClass_Modelisateur->Get_NumPointDebut(&debutAvant));
+        OleCheck(FClass_Modelisateur->Get_NumPointFin(&finAvant));
+        struct TRend {
+            IModelisateur& m;
+            int32_t d, f;
+            ~TRend() {
+                m.Set_NumPointDebut(d);
+                m.Set_NumPointFin(f);
+            }
+        } rend{*FClass_Modelisateur.Get(), debutAvant, finAvant};
+        OleCheck(FClass_Modelisateur->Set_NumPointDebut(debut));
+        OleCheck(FClass_Modelisateur->Set_NumPointFin(fin));
+        if (ComPtr<ICourbe2D> direct = m.GetSourceDirect()) {
+            double dx = 0, dy = 0;
+            OleCheck(direct->Get_Modelisation_ErreurX(&dx));
+            OleCheck(direct->Get_Modelisation_ErreurY(&dy));
+            OleCheck(FClass_Modelisateur->Set_DeltaX(dx));
+            OleCheck(FClass_Modelisateur->Set_DeltaY(dy));
+        }
+        WordBool valide = WB_FALSE;
+        OleCheck(FClass_Modelisateur->CalculerQualite(source.Get(), &valide));
+        return valide != 0;
+    } catch (const std::exception&) {
+        // The parameters are still shown, without their figures.
+        return false;
+    }
+}
+
 void TFicheModelisation::RestoreSelection() {
     int32_t a = 0, b = 0, c = 0, d = 0;
     CalculIndexSelection(a, b, c, d);
@@ -500,6 +537,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
     CalculIndexSelection(da, fa, e, s);
     if (std::abs(e - s) < 1) LeverAvertissement(i18n::_("Il n'y a pas assez de point"));
     FicheToMemorisation();
+    TResultatProvisoire provisoire(m);
     NouvelleCourbe = m.ValidationDuTraitement(GetDataTraitementSpecifique(), true);
     if (type == 18) OleCheck(FClass_Modelisateur->Set_CollectionParametreString(ParametreIHMToString()));
     const uint32_t ancien = FCRC_Data;
@@ -555,8 +593,15 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
         OleCheck(direct->Set_Modelisation_ErreurX(dx));
         OleCheck(direct->Set_Modelisation_ErreurY(dy));
     }
+    provisoire.Garde();
     FinCalcul(valide != 0);
-    if (!valide) TQuestionneur::Informe(TTypeDialogue::Information, i18n::_("La modélisation n'a pas pu converger"));
+    if (!valide) {
+        // With the engine's reason when it gives one.
+        std::string texte = i18n::_("La modélisation n'a pas pu converger");
+        const std::string raison = Texte([&](std::string* t) { return FClass_Modelisateur->Get_MessageModele(t); });
+        if (!raison.empty()) texte += "\r\n" + raison;
+        TQuestionneur::Informe(TTypeDialogue::Information, texte);
+    }
     const TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     if (r && r->FModelisation_Estimation) bsSkinButtonEstimer->setEnabled(valide != 0);
     StringToParametreIHM(Texte([&](std::string* t) { return FClass_Modelisateur->Get_CollectionParametreString(t); }),
@@ -767,7 +812,7 @@ void TFicheModelisation::SetDataTraitementSpecifique(const std::string& aData) {
     OleCheck(FClass_Modelisateur->Set_FormuleUser(formule));
     OleCheck(FClass_Modelisateur->Set_CollectionParametreString(parametres));
     AncienneFormuleUser.clear();
-    StringToParametreIHM(parametres, true);
+    StringToParametreIHM(parametres, !parametres.empty() && RecalculeQualite());
     MemorisationToFiche();
     AjustementModeSimpleOuAvance();
     {
@@ -814,7 +859,7 @@ void TFicheModelisation::PanelSourceDragDrop(const TInfoDragDrop& aInfo) {
     OleCheck(FClass_Modelisateur->Set_CollectionParametreString(parametres));
     RestoreSelection();
     ActiveSelectionSurGraphe();
-    StringToParametreIHM(parametres, !Memoire().GetData().empty());
+    StringToParametreIHM(parametres, !Memoire().GetData().empty() && RecalculeQualite());
     MemorisationToFiche();
     MAJFicheEnFonctionDuModele();
     MAJFiche();

@@ -64,6 +64,9 @@ public:
     IModelisateur* Modelisateur() const { return FClass_Modelisateur.Get(); }
     TMemorisationFicheModelisation& MemoireModelisation() const;
     int32_t TypeModele() const;
+    // The standard deviation and correlation of the parameters shown, recomputed on the source over
+    // the saved range without fitting; false when they cannot be (no source, no model, undefined).
+    bool RecalculeQualite();
     bool PremierModele() const { return FPremierModele; }
     const std::vector<TFrameModelisation*>& Frames() const { return FListeFrameParametres; }
     TActivateurDeSelection& Activateur() { return FActivateurDeSelection; }

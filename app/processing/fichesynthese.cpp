@@ -165,11 +165,27 @@ void TFicheSyntheseDepuisSpectres::GroupBoxSequenceChangeRollUpState() {
 }
 
 void TFicheSyntheseDepuisSpectres::Calcul() {
-    TFicheSyntheseBase::Calcul();
-    if (FType == 0)
-        CalculSpectres();
-    else
-        CalculSpectresEtSynthese();
+    FCourbesCreees.clear();
+    const TGUID avant[3] = {fIDFAmplitude, FIDF1, FIDF2};
+    try {
+        TFicheSyntheseBase::Calcul();
+        if (FType == 0)
+            CalculSpectres();
+        else
+            CalculSpectresEtSynthese();
+    } catch (...) {
+        // A calculation that fails leaves none of the spectra it made.
+        if (ComPtr<ICourbes2D> courbes = ManagerCourbes())
+            for (const TGUID& g : FCourbesCreees)
+                if (ComPtr<ICourbe2D> c = Courbe(g)) courbes->SupprimerCourbe(c.Get());
+        if (!FCourbesCreees.empty()) AvertirGraphe(0, 0, "", 5);
+        FCourbesCreees.clear();
+        fIDFAmplitude = avant[0];
+        FIDF1 = avant[1];
+        FIDF2 = avant[2];
+        throw;
+    }
+    FCourbesCreees.clear();
 }
 
 void TFicheSyntheseDepuisSpectres::RelanceSynthese() {
@@ -217,6 +233,7 @@ ComPtr<ICourbe2D> TFicheSyntheseDepuisSpectres::CourbeSpectre(int k, bool transf
     const std::string unite = (serie || k == 1) ? IDFUniteVolt : IDFUniteArgument;
     OleCheck(courbes->CreationCourbe2DEx(prefixe + m.SourceToXYGuid(), MsgFrequence(), unite, IDFUniteFrequence,
                                          NbDataCourbe(s), WB_FALSE, WB_TRUE, c.Put()));
+    FCourbesCreees.push_back(IDFDe(c));
     OleCheck(VariableTraitement(c, false)->Set_Style(8));
     OleCheck(c->Set_ClassDeCourbe(ClasseSpectre()));
     return c;
@@ -328,6 +345,7 @@ void TFicheSyntheseDepuisSpectres::CalculSpectres() {
     if (creee) {
         OleCheck(courbes->CreationCourbe2D(MsgAmplitudeDe() + m.SourceToXYGuid(), NbDataCourbe(s), a.Put()));
         fIDFAmplitude = IDFDe(a);
+        FCourbesCreees.push_back(fIDFAmplitude);
     }
     FicheToMemorisation();
     m.ValidationDuTraitement(GetDataTraitementSpecifique(), false);
@@ -340,7 +358,7 @@ void TFicheSyntheseDepuisSpectres::CalculSpectres() {
     OleCheck(ay->Set_Unite(Texte(sy, &ICourbe1D::Get_Unite)));
     OleCheck(a->Set_ClassDeCourbe(ClasseSpectre()));
     if (creee)
-        MemoriseEmplacementCourbe(fIDFAmplitude, fIDFAmplitude, 4, "", IDFClasseSpectre, false, false, false, false,
+        MemoriseEmplacementCourbe(fIDFAmplitude, fIDFAmplitude, 4, IDFClasseSpectre, "", false, false, false, false,
                                   false, true, false, false);
     AvertirGraphe(0, 0, "", 50);
 
@@ -512,7 +530,7 @@ void TFicheSyntheseNouveauSpectre::CreeNouveauSpectre() {
         m.ValidationDuTraitement(GetDataTraitementSpecifique(), false);
     }
     IDF_TEmpo = gs;
-    MemoriseEmplacementCourbe(gs, gs, 1, "", GUIDToString(gs), false, false, false, false, false, true, false, false);
+    MemoriseEmplacementCourbe(gs, gs, 1, GUIDToString(gs), "", false, false, false, false, false, true, false, false);
     AvertirGraphe(1, 0, GUIDToString(gs), 46);
     AvertirGraphe(0, 0, GUIDToString(gs), 46);
     SepareOrdonnees(gs);

@@ -3,6 +3,8 @@
 // and the choice between the four, remembered in the options when asked.
 #pragma once
 
+#include <vector>
+
 #include "app/main/fichebaseskin.h"
 #include "app/processing/fichesynthesebase.h"
 
@@ -51,6 +53,8 @@ private:
 
     int FType;
     TGUID FIDF1{}, FIDF2{};
+    // Spectrum curves made by the calculation under way (removed again when it fails).
+    std::vector<TGUID> FCourbesCreees;
     uint32_t CRC1X = 0, CRC1Y = 0, CRC2X = 0, CRC2Y = 0;
     ComPtr<ICourbe2D> FCourbeArgument;
     int32_t Mem_debut = -1, Mem_Fin = -1;

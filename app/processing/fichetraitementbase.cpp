@@ -265,11 +265,28 @@ void TFicheTraitementBase::BoutonCalculClick() {
     ExecuteAction([this] { EffectuerCalcul(); });
 }
 
+TResultatProvisoire::TResultatProvisoire(TMemorisationTraitement& m)
+    : fM(m), fAvant(m.Destination()), fExistait(m.DestinationValide()) {}
+
+TResultatProvisoire::~TResultatProvisoire() {
+    if (fGarde) return;
+    try {
+        if (fExistait && fM.Destination() == fAvant) return;
+        if (!fM.DestinationValide()) return;
+        fM.SupprimeDestination();
+        AvertirGraphe(0, 0, "", 5);
+    } catch (...) {
+        // The failure being reported matters more than this clean-up.
+    }
+}
+
 void TFicheTraitementBase::EffectuerCalcul() {
     const TMemorisationTraitement::TSourceRetenue retenue(*FMemorisationTraitement);
+    TResultatProvisoire provisoire(*FMemorisationTraitement);
     PreEffectuerCalcul();
     Calcul();
     PostEffectuerCalcul();
+    provisoire.Garde();
 }
 
 void TFicheTraitementBase::PreEffectuerCalcul() {

@@ -20,6 +20,23 @@
 class QMimeData;
 class TGestionObjetCOM;
 
+// Held around a calculation: a result curve that the calculation created is removed again when the
+// calculation does not reach Garde (it failed), so that no empty result stays in the document.
+class TResultatProvisoire {
+public:
+    explicit TResultatProvisoire(TMemorisationTraitement& m);
+    ~TResultatProvisoire();
+    TResultatProvisoire(const TResultatProvisoire&) = delete;
+    TResultatProvisoire& operator=(const TResultatProvisoire&) = delete;
+    void Garde() { fGarde = true; }
+
+private:
+    TMemorisationTraitement& fM;
+    TGUID fAvant;
+    bool fExistait;
+    bool fGarde = false;
+};
+
 class TFicheTraitementBase : public TFicheBaseSkin {
     Q_OBJECT
 public:

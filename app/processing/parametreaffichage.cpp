@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -261,6 +262,34 @@ void TParametreAffichage::AjusteDimenssion() {
     Peindre();
 }
 
+namespace {
+// A free curve holding the points kept of c (X and Y values at those indexes).
+ComPtr<ICourbe2D> CopieRetenue(ICourbes2D& m, const ComPtr<ICourbe2D>& c, const std::vector<int32_t>& retenus) {
+    ComPtr<ICourbe2D> r;
+    OleCheck(m.NouvelleCourbe2D(r.Put()));
+    for (bool x : {true, false}) {
+        const ComPtr<ICourbe1D> source = Var(c, x), cible = Var(r, x);
+        OleCheck(cible->Set_NbData(static_cast<int32_t>(retenus.size())));
+        for (size_t k = 0; k < retenus.size(); ++k)
+            OleCheck(cible->Set_Valeur(Valeur(source, retenus[k]), static_cast<int32_t>(k)));
+    }
+    return r;
+}
+
+// Spreads the values computed on the kept points back over n points, NaN at the others.
+void Etale(const ComPtr<ICourbe2D>& compacte, const ComPtr<ICourbe2D>& cible, const std::vector<int32_t>& retenus,
+           int32_t n) {
+    for (bool x : {true, false}) {
+        const ComPtr<ICourbe1D> source = Var(compacte, x), v = Var(cible, x);
+        OleCheck(v->Set_NbData(n));
+        for (int32_t i = 0; i < n; ++i)
+            OleCheck(v->Set_Valeur(NaNPirox, i));
+        for (size_t k = 0; k < retenus.size(); ++k)
+            OleCheck(v->Set_Valeur(Valeur(source, static_cast<int32_t>(k)), retenus[k]));
+    }
+}
+} // namespace
+
 void TParametreAffichage::CalculVitesseEtAcc(bool aForceMessage) {
     if (!CourbesValides()) return;
     try {
@@ -268,11 +297,51 @@ void TParametreAffichage::CalculVitesseEtAcc(bool aForceMessage) {
         if (!g || !g->fTraitementCourbe2D)
             throw std::runtime_error(i18n::_("Le service de traitement des courbes est absent"));
         ITraitementCourbe2D& t = *g->fTraitementCourbe2D;
-        OleCheck(t.Deriver(Abscisse.Get(), VX.Get(), 0));
-        OleCheck(t.Deriver(Ordonne.Get(), VY.Get(), 0));
-        OleCheck(t.DeriveeSeconde(Abscisse.Get(), AX.Get(), 3));
-        OleCheck(t.DeriveeSeconde(Ordonne.Get(), AY.Get(), 3));
+        // Frames without a time (skipped while pointing a video) are left out of the derivatives.
+        const int32_t n = NombreDePoints();
+        std::vector<int32_t> retenus;
+        for (int32_t i = 0; i < n; ++i)
+            if (std::isfinite(ValeurX(Abscisse, i)) && std::isfinite(ValeurX(Ordonne, i))) retenus.push_back(i);
+        const int32_t ignores = n - static_cast<int32_t>(retenus.size());
+        ComPtr<ICourbes2D> m = ManagerCourbes();
+        if (ignores == 0 || !m) {
+            OleCheck(t.Deriver(Abscisse.Get(), VX.Get(), 0));
+            OleCheck(t.Deriver(Ordonne.Get(), VY.Get(), 0));
+            OleCheck(t.DeriveeSeconde(Abscisse.Get(), AX.Get(), 3));
+            OleCheck(t.DeriveeSeconde(Ordonne.Get(), AY.Get(), 3));
+        } else {
+            if (retenus.size() < 3) throw std::runtime_error(i18n::_("Il n'y a pas assez de point"));
+            const ComPtr<ICourbe2D> x = CopieRetenue(*m.Get(), Abscisse, retenus);
+            const ComPtr<ICourbe2D> y = CopieRetenue(*m.Get(), Ordonne, retenus);
+            struct TResultat {
+                ComPtr<ICourbe2D> compacte, cible;
+            } r[4] = {{nullptr, VX}, {nullptr, VY}, {nullptr, AX}, {nullptr, AY}};
+            for (TResultat& e : r)
+                OleCheck(m->NouvelleCourbe2D(e.compacte.Put()));
+            struct TLibere {
+                std::vector<ComPtr<ICourbe2D>> c;
+                ~TLibere() {
+                    for (auto& e : c)
+                        if (e) e->CleanBeforeDestroy();
+                }
+            } libere{{x, y, r[0].compacte, r[1].compacte, r[2].compacte, r[3].compacte}};
+            OleCheck(t.Deriver(x.Get(), r[0].compacte.Get(), 0));
+            OleCheck(t.Deriver(y.Get(), r[1].compacte.Get(), 0));
+            OleCheck(t.DeriveeSeconde(x.Get(), r[2].compacte.Get(), 3));
+            OleCheck(t.DeriveeSeconde(y.Get(), r[3].compacte.Get(), 3));
+            for (const TResultat& e : r)
+                Etale(e.compacte, e.cible, retenus, n);
+        }
         ErreurDejaAffichee = false;
+        if (ignores != PointsSansTemps && ignores > 0) {
+            char texte[200];
+            std::snprintf(texte, sizeof texte,
+                          i18n::_("%d image(s) sans temps ignorée(s) : vitesses et accélérations calculées sur les "
+                                  "%d autres").c_str(),
+                          ignores, static_cast<int>(retenus.size()));
+            TQuestionneur::Informe(TTypeDialogue::Information, i18n::_("Tracé de vecteurs en mécanique") + "\r\n" + texte);
+        }
+        PointsSansTemps = ignores;
     } catch (const std::exception& e) {
         if (aForceMessage || !ErreurDejaAffichee)
             TQuestionneur::Informe(TTypeDialogue::Information,

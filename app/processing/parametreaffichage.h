@@ -104,6 +104,8 @@ public:
 
     // Set after an error of the derivative was shown, cleared by a success (one message per series).
     static inline bool ErreurDejaAffichee = false;
+    // Points left out of the last velocity and acceleration computation for want of a time.
+    int32_t PointsSansTemps = 0;
 
 private:
     int LargeurImage() const;

@@ -194,16 +194,17 @@ TEST_F(EquaDiff, ChampsVerifies) {
         EXPECT_EQ(Messages[0].Texte, k.message);
         EXPECT_EQ(NbCourbes(), n0);
     }
-    // A lower bound above the upper one passes the window's checks; the solver refuses it, the
-    // curves made so far stay.
+    // A lower bound above the upper one passes the window's checks; the solver refuses it, and the
+    // curves made for this calculation are removed again.
     Regle(f, 0, 0, {{f->NumericEdita, 1}, {f->NumericEditBorneMin, 2}, {f->NumericEditBorneMax, 1}});
     Messages.clear();
     f->BoutonCalcul->click();
     EXPECT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages.at(0).Texte, "Les données en X doivent être triées");
-    EXPECT_EQ(NbCourbes(), n0 + 2);
+    EXPECT_EQ(NbCourbes(), n0);
+    EXPECT_TRUE(f->Parametres().Source().IsNull());
 
-    // A solver failure: the curves made so far stay, nothing placed.
+    // A solver failure: no curve left, nothing placed.
     Regle(f, 0, 0, {{f->NumericEdita, 1}, {f->NumericEditb, -1000}, {f->NumericEditCoefExcitation1, 1},
                     {f->NumericEditBorneMin, 0}, {f->NumericEditBorneMax, 100}});
     f->CheckBoxAjouterCourbes->setChecked(true);
@@ -212,8 +213,24 @@ TEST_F(EquaDiff, ChampsVerifies) {
     f->BoutonCalcul->click();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Texte, "Dépassement des capacités de calcul");
-    EXPECT_EQ(NbCourbes(), n0 + 4);
+    EXPECT_EQ(NbCourbes(), n0);
     EXPECT_TRUE(Recus(15).empty());
+    // A good calculation, then a failing one keeping the curves: the earlier results stay, the
+    // failing one's curves go.
+    f->CheckBoxAjouterCourbes->setChecked(false);
+    Regle(f, 0, 0, {{f->NumericEditb, 1}, {f->NumericEditBorneMax, 1}});
+    f->BoutonCalcul->click();
+    const int32_t n1 = NbCourbes();
+    EXPECT_EQ(n1, n0 + 1);
+    const TGUID bonne = f->Parametres().Source();
+    f->CheckBoxAjouterCourbes->setChecked(true);
+    Regle(f, 0, 0, {{f->NumericEditb, -1000}, {f->NumericEditBorneMax, 100}});
+    Messages.clear();
+    f->BoutonCalcul->click();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(NbCourbes(), n1);
+    EXPECT_EQ(f->Parametres().Source(), bonne);
+    EXPECT_TRUE(CourbeParIDF(bonne));
 }
 
 TEST_F(EquaDiff, CourbeDeposeeEtRelecture) {

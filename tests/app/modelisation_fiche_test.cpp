@@ -436,7 +436,8 @@ TEST_F(Modelisation, Erreurs) {
     Messages.clear();
     callback->Recus.clear();
     f->BoutonCalcul->click();
-    EXPECT_EQ(Textes(), std::vector<std::string>{"La modélisation n'a pas pu converger"});
+    EXPECT_EQ(Textes(), std::vector<std::string>{"La modélisation n'a pas pu converger\r\n"
+                                                 "Le modèle n'a pas convergé en 1 itérations"});
     EXPECT_EQ(NbCourbes(), avant);
     EXPECT_FALSE(Recus(5).empty());
     OleCheck(f->Modelisateur()->Set_IterationsMax(1000));
@@ -509,3 +510,105 @@ TEST_F(Modelisation, NouveauModeleEtRelecture) {
 }
 
 } // namespace
+
+namespace {
+// A fixed pseudo-random noise of the given size added to f.
+std::function<double(double)> Bruite(std::function<double(double)> f, double taille) {
+    return [f, taille](double x) {
+        const double b = std::sin(12.9898 * x + 78.233) * 43758.5453;
+        return f(x) + taille * 2 * (b - std::floor(b) - 0.5);
+    };
+}
+} // namespace
+
+// After a fit, the window saved and read back into a new one shows the same standard deviation and
+// correlation beside the restored parameters, recomputed from the data without fitting again (no
+// new calculation, the model curve untouched), for several kinds, a range and uncertainties.
+TEST_F(Modelisation, EcartEtCorrelationRelus) {
+    struct Cas {
+        const char* nom;
+        int modele;
+        std::function<double(double)> f;
+        double dy;
+        bool plage;
+    } cas[] = {
+        {"affine", 2, Bruite([](double x) { return 2 * x + 1; }, 0.2), 0, false},
+        {"affine incertitude", 2, Bruite([](double x) { return -x + 3; }, 0.1), 0.3, false},
+        {"sinus", 12, Bruite([](double x) { return 1 + 2 * std::sin(2 * pi * 0.5 * x + 0.3); }, 0.1), 0, false},
+        {"exponentielle", 8, Bruite([](double x) { return 4 * (1 - std::exp(-x / 1.2)) + 1; }, 0.05), 0, true},
+    };
+    for (const Cas& c : cas) {
+        const auto u = Fonction(c.nom, 60, 0, 0.1, c.f);
+        TFrameGraphique2D* graphe = c.plage ? Frame() : nullptr;
+        if (graphe) Affiche(graphe, u);
+        TFicheModelisation* f = Fenetre(u, c.modele);
+        f->bsSkinButtonAvanceClick();
+        if (c.dy != 0) f->bsSkinEditErreurY->SetValue(c.dy);
+        if (graphe) {
+            TSelection* s = graphe->FeuilleGraphique->Selection();
+            s->XLimiteDebutReel = 1.05;
+            s->XLimiteFinReel = 4.95;
+        }
+        Messages.clear();
+        f->BoutonCalcul->click();
+        ASSERT_TRUE(Messages.empty()) << c.nom << ": " << Messages.front().Texte;
+        const std::string ecart = f->LabelEcartType->text().toStdString();
+        const std::string correlation = f->LabelCoefficientCorrelation->text().toStdString();
+        ASSERT_NE(ecart, "Ecart Type = 0") << c.nom;
+        const std::vector<double> modele = Valeurs(f->Memoire().FournirDestination(), false);
+
+        const std::string fichier = (std::filesystem::temp_directory_path() /
+                                     ("pirox-qualite-" + std::to_string(getpid()) + ".pxd"))
+                                        .string();
+        f->Ecrire(fichier, "BLOC-MODELISATION", true);
+        std::string texte;
+        uint64_t taille = 0;
+        bool bom = false;
+        ASSERT_TRUE(fichierblocs::LitTexte(fichier, texte, taille, bom));
+        std::filesystem::remove(fichier);
+        auto* relue = Fiche<TFicheModelisation>();
+        relue->Lire(texte, "BLOC-MODELISATION");
+        EXPECT_EQ(relue->NbCalculs, 0) << c.nom;
+        EXPECT_EQ(relue->LabelEcartType->text().toStdString(), ecart) << c.nom;
+        EXPECT_EQ(relue->LabelCoefficientCorrelation->text().toStdString(), correlation) << c.nom;
+        EXPECT_EQ(Valeurs(relue->Memoire().FournirDestination(), false), modele) << c.nom;
+        // And again when the source is dropped on the window that read it.
+        relue->PanelSourceDragDrop(Info(u));
+        EXPECT_EQ(relue->LabelEcartType->text().toStdString(), ecart) << c.nom;
+    }
+}
+
+// User models whose start leaves them undefined on part of the points, or undefined everywhere: the
+// window says that the modelling did not converge, and why; no empty model curve stays.
+TEST_F(Modelisation, ModeleIndefiniNonValideAvecSaRaison) {
+    const auto l = Fonction("L", 11, 0, 1, [](double x) { return 2 * x + 1; });
+    struct Cas {
+        const char* formule;
+        std::vector<std::pair<const char*, const char*>> depart;
+        const char* raison;
+    } cas[] = {
+        {"sqrt(b1-tL)", {{"b1", "5"}},
+         "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 5 des 11 points : il n'a "
+         "pas convergé"},
+        {"b1/(tL-b2)", {{"b1", "1"}, {"b2", "5"}},
+         "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 1 des 11 points : il n'a "
+         "pas convergé"},
+        {"b1*sqrt(-1-tL*tL)", {{"b1", "1"}}, "Le modèle n'est pas défini en 11 des 11 points"},
+    };
+    TFicheModelisation* f = Fenetre(l, 18);
+    for (const Cas& c : cas) {
+        f->ComboBoxModeleUser->setEditText(c.formule);
+        f->ComboBoxModeleUserChange();
+        for (const auto& [nom, valeur] : c.depart) {
+            ASSERT_TRUE(Cadre(f, nom)) << c.formule << " " << nom;
+            Cadre(f, nom)->bsSkinSpinEditValeur->setText(valeur);
+        }
+        f->Memoire().SetDestination(TGUID{});
+        const int32_t avant = NbCourbes();
+        Messages.clear();
+        f->BoutonCalcul->click();
+        EXPECT_EQ(Textes(), std::vector<std::string>{"La modélisation n'a pas pu converger\r\n" + std::string(c.raison)})
+            << c.formule;
+        EXPECT_EQ(NbCourbes(), avant) << c.formule;
+    }
+}

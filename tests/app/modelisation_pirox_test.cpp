@@ -1,12 +1,13 @@
 // The real program under Xvfb on the simulated Q7 box, driven by its test script hook: input 0 (the
 // 50 Hz sine of the default simulated profile) recorded, "Modélisation" opened from the menu, the
 // curve dropped on it from the curve list, a sine fitted; after saving, closing and opening the
-// document the window and its model curve are back. The same run opens "Equations différentielles"
+// document the window, its model curve and the standard deviation and correlation it showed are back. The same run opens "Equations différentielles"
 // from the menu and solves an equation, and runs a two-line calculation sheet from the menus.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -51,9 +52,22 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
     EXPECT_EQ(DerniereLigne(avant, "valeur ListBoxFonction"), "valeur ListBoxFonction 2 //") << avant;
     EXPECT_NE(avant.find("message La page d'aide 2792 est introuvable."), std::string::npos) << avant;
 
+    // The standard deviation and correlation shown after the fit.
+    ASSERT_NE(ligne.find("| affiche "), std::string::npos) << ligne;
+    const std::string affiche = ligne.substr(ligne.find("| affiche "));
+    const std::string nulle = "Coefficient de Corrélation = 0";
+    EXPECT_NE(affiche.compare(affiche.size() - std::min(affiche.size(), nulle.size()), nulle.size(), nulle), 0)
+        << ligne;
+
     const std::string apres = Lance("ouvre " + doc + "\nmodelisation\nequadiff\nquitte\n");
     const std::string relue = DerniereLigne(apres, "modelisation ");
     EXPECT_EQ(relue.substr(0, relue.find("| ecart")), ligne.substr(0, ligne.find("| ecart"))) << apres;
+    // Read back: the same figures shown, recomputed without a new fit.
+    ASSERT_NE(relue.find("| affiche "), std::string::npos) << apres;
+    EXPECT_EQ(relue.substr(relue.find("| affiche ")), affiche) << apres;
+    EXPECT_NEAR(ValeurDeLigne(relue, "ecart"), ValeurDeLigne(ligne, "ecart"), 1e-9 * ValeurDeLigne(ligne, "ecart"))
+        << apres;
+    EXPECT_NEAR(ValeurDeLigne(relue, "correlation"), ValeurDeLigne(ligne, "correlation"), 1e-9) << apres;
     EXPECT_NE(DerniereLigne(apres, "equadiff ").find("| Solution 1000 graphe "), std::string::npos) << apres;
 }
 

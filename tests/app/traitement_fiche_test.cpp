@@ -17,6 +17,8 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <stdexcept>
+
 namespace {
 
 class FicheTraitement : public EnvironnementTraitement {
@@ -173,3 +175,36 @@ TEST_F(FicheTraitement, DepotsReelsDepuisLaListe) {
 }
 
 } // namespace
+
+namespace {
+// A window whose calculation fails after its result curve was made.
+class TFicheEnEchec : public TFicheTest {
+public:
+    void Calcul() override {
+        TFicheTest::Calcul();
+        if (Echoue) throw std::runtime_error("Dépassement des capacités de calcul");
+    }
+    bool Echoue = true;
+};
+} // namespace
+
+// A calculation that fails leaves no result curve behind; a result made by an earlier calculation
+// stays when a later one fails, and the next calculation that succeeds makes its curve again.
+TEST_F(FicheTraitement, CalculEnEchecSansCourbe) {
+    const auto u = Courbe("U", {0, 1, 2}, {1, 2, 3});
+    auto* f = Fiche<TFicheEnEchec>();
+    f->PanelSourceDragDrop(Info(u));
+    const int32_t n0 = NbCourbes();
+    f->BoutonCalcul->click();
+    EXPECT_EQ(NbCourbes(), n0);
+    EXPECT_FALSE(f->Memoire().DestinationValide());
+    f->Echoue = false;
+    f->BoutonCalcul->click();
+    ASSERT_EQ(NbCourbes(), n0 + 1);
+    const TGUID resultat = f->Memoire().Destination();
+    f->Echoue = true;
+    f->BoutonCalcul->click();
+    EXPECT_EQ(NbCourbes(), n0 + 1);
+    EXPECT_EQ(f->Memoire().Destination(), resultat);
+    EXPECT_TRUE(CourbeParIDF(resultat));
+}
