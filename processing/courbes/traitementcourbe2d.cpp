@@ -2,6 +2,7 @@
 #include "processing/courbes/unitesresultat.h"
 
 #include "core/base/erreurs/erreurs.h"
+#include "core/base/texte/fctguid.h"
 #include "processing/courbes/accescourbe.h"
 #include "processing/courbes/detectioncourbes.h"
 #include "processing/mesures/equadiff.h"
@@ -86,7 +87,8 @@ void UniteDerivee(const TPoints& s, ICourbe2D* destination, int ordre) {
         const std::string x = UniteVariable(s.x.Get());
         for (int i = 0; i < ordre; ++i)
             u = unites_resultat::Quotient(u, x);
-        OleCheck(Ordonnee(destination)->Set_Unite(u));
+        // No unit is written as the document writes it: the null identifier.
+        OleCheck(Ordonnee(destination)->Set_Unite(u.empty() ? GUIDToString(TGUID{}) : u));
     } catch (const std::exception&) {
         // The values stand without their unit.
     }
