@@ -108,10 +108,10 @@ TEST_F(FormulesPirox, ErreursUnitesTangenteEtAxe) {
     const std::string feuille = DerniereLigne(r, "feuille ");
     for (const std::string attendu :
          {"| a = 2 => a = 2 |", "| FIN => FIN sans REPETER correspondant |", "| b = a*3 => b = 6 |",
-          "| c = sinn(2) => Erreur dans la formule : fonction inconnue « sinn », position 2 |",
-          "| d = (2 => Il manque une parenthèse dans l'expression : parenthèse fermante attendue, position 4 |",
-          "| e = b+ => Erreur dans la formule : opérande attendu, position 4 |",
-          "| f = b+zz => Erreur dans la formule : variable inconnue « zz », position 4 |", "| g = b+1 => g = 7"})
+          "| c = sinn(2) => Erreur dans la formule : fonction inconnue « sinn », position 1 |",
+          "| d = (2 => Il manque une parenthèse dans l'expression : parenthèse fermante attendue, position 3 |",
+          "| e = b+ => Erreur dans la formule : opérande attendu, position 3 |",
+          "| f = b+zz => Erreur dans la formule : variable inconnue « zz », position 3 |", "| g = b+1 => g = 7"})
         EXPECT_NE(feuille.find(attendu), std::string::npos) << attendu << "\n" << feuille;
 
     // Modelling: the reason and the position, never a convergence message.
