@@ -81,6 +81,8 @@ public:
             if (j.Genre != TGenre::Fin) Inattendu(j);
         } catch (const TFaute& f) {
             return {f.Raison, f.Position};
+        } catch (const std::exception&) {
+            // A name that could not be looked up: no diagnosis rather than another error.
         }
         return {};
     }
