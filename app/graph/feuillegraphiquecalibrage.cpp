@@ -2,6 +2,7 @@
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/servicesgraphe.h"
+#include "app/graph/tangente.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
 #include "shared/affichages.h"
@@ -286,6 +287,15 @@ void TFeuilleGraphique::CalibrePlageCarteCourbeSelectionne() {
     Actualise();
 }
 
+namespace {
+// A tangent follows the scale; it never widens it.
+bool EstTangente(ICourbe2D* c) {
+    TGUID classe{};
+    OleCheck(c->Get_ClassDeCourbe(&classe));
+    return classe == kClasseTangente;
+}
+} // namespace
+
 void TFeuilleGraphique::AugmenterCalibrageAbscisse(const std::string& aIDFCourbe) {
     const TGUID idc = TFctGuid::StringToGuidSecurise(aIDFCourbe);
     ComPtr<IAffichage> a = AffichageDe(idc);
@@ -295,6 +305,11 @@ void TFeuilleGraphique::AugmenterCalibrageAbscisse(const std::string& aIDFCourbe
     OleCheck(a->Get_IDFAbscisee(&ab));
     OleCheck(a->Get_IDFAbscisee_IsY(&isY));
     ComPtr<ICourbes2D> courbes = ManagerCourbes();
+    {
+        ComPtr<ICourbe2D> propre;
+        courbes->RechercherCourbeParIDF(idc, propre.Put());
+        if (propre && EstTangente(propre.Get())) return;
+    }
     ComPtr<ICourbe1D> v;
     if (ab == idc) {
         ComPtr<ICourbe2D> c;
@@ -335,7 +350,7 @@ void TFeuilleGraphique::AugmenterCalibrageOrdonnees(const std::string& aIDFCourb
     OleCheck(a->Get_OrdonneePrincipale(&princ));
     ComPtr<ICourbe2D> c;
     ManagerCourbes()->RechercherCourbeParIDF(idc, c.Put());
-    if (!c) return;
+    if (!c || EstTangente(c.Get())) return;
     ComPtr<ICourbe1D> y;
     OleCheck(c->Get_Y(y.Put()));
     const double lo = Lit(&ICourbe1D::Get_DataMin, y.Get()), hi = Lit(&ICourbe1D::Get_DataMax, y.Get());

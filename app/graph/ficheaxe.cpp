@@ -11,11 +11,25 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 QString Tr(const std::string& t) {
     return QString::fromStdString(i18n::_(t));
 }
+// The scales hold no bound beyond this (processing/echelle); a wider value is refused, not cut.
+constexpr double kBorneAxe = 1e100;
+
+// The edit's value, refused with the edit's own message when the axis cannot hold it.
+double ValeurAxe(TbsSkinUniteEdit* e, const std::string& champ) {
+    const double v = e->Value();
+    if (std::isfinite(v) && std::abs(v) <= kBorneAxe) return v;
+    std::string m = i18n::_("Le champ %s n'est pas valide");
+    const size_t k = m.find("%s");
+    if (k != std::string::npos) m.replace(k, 2, champ);
+    throw std::invalid_argument(m);
+}
+
 std::function<int(TFicheAxe&)>& Repondeur() {
     static std::function<int(TFicheAxe&)> r;
     return r;
@@ -116,8 +130,8 @@ void TFicheAxe::Appel(const std::string&, double& aMin, double& aMax, double& Pa
     const int resultat = Repondeur() ? Repondeur()(f) : f.exec();
     if (resultat != QDialog::Accepted) return;
     // Both read before anything is written back: an invalid text changes nothing.
-    const double mn = f.Min();
-    const double mx = deux ? f.Max() : aMax;
+    const double mn = ValeurAxe(f.bsSkinEditMin, i18n::_("Minimum"));
+    const double mx = deux ? ValeurAxe(f.bsSkinEditMax, i18n::_("Maximum")) : aMax;
     aMin = mn;
     aMax = mx;
     aConcordanceZero = f.CaseConcordanceZero->isChecked();

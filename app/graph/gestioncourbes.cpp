@@ -1,4 +1,5 @@
 #include "app/graph/gestioncourbes.h"
+#include "app/graph/tangente.h"
 
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/imageflicker.h"
@@ -260,6 +261,10 @@ void TGestionCourbes::CalibrageGlobal(double& aXMin, double& aXMax, double& aYMi
             courbes->RechercherCourbeParIDF(cy, cY.Put());
             courbes->RechercherCourbeParIDF(cx, cX.Put());
             if (!cY || !cX) continue;
+            // A tangent follows the scale; it never makes it.
+            TGUID classe{};
+            OleCheck(cY->Get_ClassDeCourbe(&classe));
+            if (classe == kClasseTangente) continue;
             ComPtr<ICourbe1D> Y, X;
             OleCheck(isX ? cY->Get_X(Y.Put()) : cY->Get_Y(Y.Put()));
             OleCheck(isY ? cX->Get_Y(X.Put()) : cX->Get_X(X.Put()));

@@ -153,17 +153,27 @@ bool TTangente::CreeCourbeTangente() {
     const std::string eq =
         NombreFormule(offset) + "+(" + NombreFormule(ampli) + "*" + std::string(log ? "log(X)" : "X") + ")";
 
+    // Over the abscissa the graph shows, not over the whole curve: its ends would stretch the scale.
+    const double xs[2] = {FFeuilleGraphique->MinAbscisse(), FFeuilleGraphique->MaxAbscisse()};
     ComPtr<ICourbe2D> nouvelle;
-    OleCheck(courbes->CreationCourbe2DEx(i18n::_("Tangente de ") + R, nomX, std::string(), uniteX, 0, WB_FALSE,
+    OleCheck(courbes->CreationCourbe2DEx(i18n::_("Tangente de ") + R, nomX, std::string(), uniteX, 2, WB_FALSE,
                                          WB_TRUE, nouvelle.Put()));
     if (!nouvelle) return false;
-    ComPtr<IMoteurCalcul> moteur;
-    OleCheck(traitement->CoMoteurCalcul(moteur.Put()));
-    if (const HRESULT hr = moteur->ExecuteCourbe2D(nouvelle.Get(), A, F); hr != S_OK) {
+    try {
+        ComPtr<ICourbe1D> x, y;
+        OleCheck(nouvelle->Get_X(x.Put()));
+        OleCheck(nouvelle->Get_Y(y.Put()));
+        for (int32_t i = 0; i < 2; ++i) {
+            const double v = xs[i];
+            OleCheck(x->Set_Valeur(v, i));
+            OleCheck(y->Set_Valeur(ampli * (log ? std::log10(v) : v) + offset, i));
+        }
+        OleCheck(nouvelle->Set_ClassDeCourbe(kClasseTangente));
+        OleCheck(nouvelle->Set_EquationY(eq));
+    } catch (...) {
         OleCheck(courbes->SupprimerCourbe(nouvelle.Get()));
-        OleCheck(hr);
+        throw;
     }
-    OleCheck(nouvelle->Set_EquationY(eq));
     TGUID in{};
     OleCheck(nouvelle->Get_IDF(&in));
     MemoriseEmplacementCourbe(in, in, 7, FFeuilleGraphique->GetIDFText() + "¤0", std::string(), true,

@@ -1,12 +1,18 @@
 // The tangent tool: the tangent at the curve point under the mouse follows it across the plotting
-// pane; a left click makes it a document curve computed by formula over the same abscissa, placed on
-// the graph, and offers its slope and intercept as constants.
+// pane; a left click makes it a document curve over the abscissa range the graph shows (of the class
+// kClasseTangente, which the automatic scale leaves out), placed on the graph, and offers its slope
+// and intercept as constants.
 #pragma once
 
 #include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/outilsdebase.h"
 
+#include "shared/guid.h"
+
 #include <string>
+
+// Class of the tangent curves: drawn, never taken into the automatic scale.
+inline constexpr TGUID kClasseTangente = {0x5b8e2c41, 0x7d3a, 0x4f69, {0x9c, 0x15, 0x2e, 0x84, 0xb7, 0x60, 0xd3, 0x1a}};
 
 class TTangente : public TOutilsDeBase {
 public:

@@ -123,7 +123,15 @@ void RegleControle(QWidget* w, const std::string& valeur) {
     } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
         d->setValue(v.toDouble());
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        c->setCurrentIndex(v.toInt());
+        bool index = false;
+        const int i = v.toInt(&index);
+        // An editable one takes a text as typed, Enter pressed.
+        if (!index && c->isEditable() && c->lineEdit()) {
+            c->lineEdit()->setText(v);
+            emit c->lineEdit()->editingFinished();
+        } else {
+            c->setCurrentIndex(i);
+        }
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(v);
         emit e->editingFinished();

@@ -15,7 +15,8 @@
 //     "dialogue <title>".
 //   "controle <object name> [value]": in the open windows, the visible control of that name: a
 //     button is clicked (a check box or radio button set to the value "1" or "0" when one is
-//     given), a checkable group box is ticked by "1", a spin box, combo box (index), list (row),
+//     given), a checkable group box is ticked by "1", a spin box, combo box (index; an editable one
+//     takes a value that is no number as a typed text), list (row),
 //     tab control (page index), line edit or text box takes the value; a slider takes it too.
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it).
@@ -41,8 +42,9 @@
 // Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
 // "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list on its source
 // (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"
-// reports "traitement <title> | visible|cachee | source <name> | resultat <name> | graphe <k>" (k the
-// work plan's graph that shows the result, from 1; 0 for none).
+// reports "traitement <title> | visible|cachee | source <name> | resultat <name> | graphe <k> | unite
+// <u>" (k the work plan's graph that shows the result, from 1; 0 for none; u the symbol of the
+// result's unit, "-" for none).
 // Modelling window (22): "modele <number>" chooses that model of the catalogue through the choice
 // dialog; "modelisation" reports "modelisation <visible|cachee> | modele <name> | source <name> |
 // resultat <name> <points> | graphe k | <parameter>=<value>... | ecart <v> | correlation <v>".

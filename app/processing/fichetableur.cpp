@@ -304,7 +304,21 @@ TFicheTableur::TColonne TFicheTableur::Colonne(int colonne) const {
     }
     OleCheck(c.Variable->Get_Unite(&c.Unite));
     OleCheck(c.Variable->Get_PrecisionPourTableur(&c.Precision));
+    c.PrecisionAffichee = PrecisionAffichee(c.Variable.Get(), c.Precision, c.Unite);
     return c;
+}
+
+int32_t TFicheTableur::PrecisionAffichee(ICourbe1D* variable, int32_t precision, const std::string& unite) {
+    if (precision >= 1 && precision <= 9) return precision;
+    int32_t defaut = 0;
+    if (IArrondie* a = ArrondieGraphe()) {
+        int32_t type = 0, chiffres = 0, decimales = 0, seuilMin = 0, seuilMax = 0;
+        int16_t zero = 0;
+        OleCheck(a->RecupereParametreNotation(&type, &zero, &chiffres, &decimales, &seuilMin, &seuilMax));
+        defaut = ReglagesGraphe().TypeNotation != 0 ? decimales : chiffres;
+    }
+    const int32_t temps = PrecisionTemps(variable, unite, ReglagesGraphe().TypeNotation, defaut);
+    return temps > 0 ? temps : precision;
 }
 
 void TFicheTableur::DebutPeinture() {
@@ -378,7 +392,7 @@ std::string TFicheTableur::Convertir_Ex(const ComPtr<ICourbe1D>& variable, bool 
         OleCheck(variable->Get_PrecisionPourTableur(&precision));
         OleCheck(variable->Get_Unite(&unite));
     }
-    if (tousChiffres) precision = -2;
+    precision = tousChiffres ? -2 : PrecisionAffichee(variable.Get(), precision, unite);
     return TexteValeurTableur(valeur, precision, avecUnite && variable && !std::isnan(valeur), unite);
 }
 
@@ -418,7 +432,7 @@ std::string TFicheTableur::TexteCellule(int colonne, int index) {
         if (index >= n) return {};
         OleCheck(c.Variable->Get_Valeur(index, &v));
     }
-    const int32_t precision = c.Precision;
+    const int32_t precision = c.PrecisionAffichee;
     return TexteValeur(v, precision, FAffichageUnite && !std::isnan(v), c.Unite);
 }
 
@@ -455,7 +469,7 @@ uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
     if (!c.Variable) return Melange(h, 1);
     h = Melange(h, std::hash<std::string>{}(c.Entree));
     h = Melange(h, std::hash<std::string>{}(c.Unite));
-    h = Melange(h, static_cast<uint64_t>(static_cast<uint32_t>(c.Precision)) << 2 | (c.X ? 2u : 0u) |
+    h = Melange(h, static_cast<uint64_t>(static_cast<uint32_t>(c.PrecisionAffichee)) << 2 | (c.X ? 2u : 0u) |
                        (FAffichageUnite ? 1u : 0u));
     int32_t n = 0;
     const double* d = FManagerTableur->Valeurs(colonne, c.X, n);
@@ -536,10 +550,22 @@ void TFicheTableur::ChoixPrecision(int precision) {
 
 // ---- Entry
 
+// The base name followed by the first number that no curve's name has taken ("Var1", "Var2" ...), so
+// that a formula of one new column can name another.
+std::string TFicheTableur::NomNouvelleColonne() {
+    ComPtr<ICourbes2D> m = ManagerCourbes();
+    const std::string base = MsgVar();
+    for (int n = 1;; ++n) {
+        const std::string nom = base + std::to_string(n);
+        ComPtr<ICourbe2D> c;
+        if (!m || m->RechercherCourbe(nom, c.Put()) != S_OK || !c) return nom;
+    }
+}
+
 void TFicheTableur::NouvelleCourbePourColonne(int colonne) {
     ComPtr<ICourbe2D> c;
-    OleCheck(ManagerCourbes()->CreationCourbe2DEx(MsgVar(), "X", GUIDToString(TGUID{}), GUIDToString(TGUID{}),
-                                                  0, WB_FALSE, WB_FALSE, c.Put()));
+    OleCheck(ManagerCourbes()->CreationCourbe2DEx(NomNouvelleColonne(), "X", GUIDToString(TGUID{}),
+                                                  GUIDToString(TGUID{}), 0, WB_FALSE, WB_FALSE, c.Put()));
     TGUID g{};
     OleCheck(c->Get_IDF(&g));
     FManagerTableur->AjouteAffichage("Y" + GUIDToString(g), colonne);
@@ -577,7 +603,37 @@ bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
             throw EConvertError(Remplace(MsgValeurIncorrecte(), texte));
     }
     FinPeinture();
-    if (vide) NouvelleCourbePourColonne(colonne);
+    if (!vide) return ModifierDonnee(colonne, index, rafraichir, texte, formule, valeur);
+    // A column made for what is typed goes again when that fails: no empty column is left behind.
+    NouvelleCourbePourColonne(colonne);
+    try {
+        return ModifierDonnee(colonne, index, rafraichir, texte, formule, valeur);
+    } catch (...) {
+        RetireNouvelleColonne(colonne);
+        throw;
+    }
+}
+
+void TFicheTableur::RetireNouvelleColonne(int colonne) {
+    const TColonne c = Colonne(colonne);
+    if (c.Courbe) {
+        try {
+            ComPtr<ITableur> t = Tableur();
+            int32_t n = 0;
+            if (c.Variable) OleCheck(c.Variable->Get_NbData(&n));
+            for (int32_t i = 0; t && i < n; ++i)
+                OleCheck(t->Set_FormuleCellule(c.Entree, i, ""));
+            OleCheck(ManagerCourbes()->SupprimerCourbe(c.Courbe.Get()));
+        } catch (const std::exception&) {
+            // The error being reported is the one the user must see.
+        }
+    }
+    FManagerTableur->ViderAffichage(colonne);
+    StringGridTableur->Modele().ToutRafraichir();
+}
+
+bool TFicheTableur::ModifierDonnee(int colonne, int index, bool rafraichir, const std::string& texte,
+                                   bool formule, double valeur) {
     const TColonne c = Colonne(colonne);
     if (!c.Variable) return false;
     const ComPtr<ICourbe2D>& courbe = c.Courbe;
@@ -620,7 +676,17 @@ bool TFicheTableur::ModifierUneData(int colonne, int index, bool rafraichir, con
 // changed row as it is placed, then the changed rows computed and the first row's message.
 void TFicheTableur::FormuleSurColonne(int colonne, int32_t n, const std::string& formule) {
     FinPeinture();
-    if (!FManagerTableur->CourbeIndex(colonne)) NouvelleCourbePourColonne(colonne);
+    if (FManagerTableur->CourbeIndex(colonne)) return FormuleSurColonneRemplie(colonne, n, formule);
+    NouvelleCourbePourColonne(colonne);
+    try {
+        FormuleSurColonneRemplie(colonne, n, formule);
+    } catch (...) {
+        RetireNouvelleColonne(colonne);
+        throw;
+    }
+}
+
+void TFicheTableur::FormuleSurColonneRemplie(int colonne, int32_t n, const std::string& formule) {
     const TColonne c = Colonne(colonne);
     if (!c.Variable) return;
     TManagerTableur::ModifNBData(c.Courbe, n, true, c.X);

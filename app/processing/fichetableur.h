@@ -122,10 +122,20 @@ private:
         ComPtr<ICourbe2D> Courbe;
         std::string Unite;
         int32_t Precision = -1;
+        // The digits shown: the chosen ones, or those a time column needs by default.
+        int32_t PrecisionAffichee = -1;
         bool X = false;
     };
+    // The digits shown for a variable at the stored precision.
+    static int32_t PrecisionAffichee(ICourbe1D* variable, int32_t precision, const std::string& unite);
     TColonne Colonne(int colonne) const;
     void NouvelleCourbePourColonne(int colonne);
+    static std::string NomNouvelleColonne();
+    // Takes away the curve and the entry made for an empty column.
+    void RetireNouvelleColonne(int colonne);
+    bool ModifierDonnee(int colonne, int index, bool rafraichir, const std::string& texte, bool formule,
+                        double valeur);
+    void FormuleSurColonneRemplie(int colonne, int32_t n, const std::string& formule);
     static ComPtr<ITableur> Tableur();
     static void Avertir4();
     // Runs a user action, errors shown by the program's reporting.

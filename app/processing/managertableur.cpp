@@ -120,6 +120,21 @@ bool TManagerTableur::RetireAffichage(int index) {
     return true;
 }
 
+void TManagerTableur::ViderAffichage(int index) {
+    if (index < 0 || index >= LargeurMinimum()) return;
+    const size_t i = static_cast<size_t>(index);
+    Ferme(i);
+    if (i + 1 == FListeCourbe.size()) {
+        FListeCourbe.pop_back();
+        FIdentifiants.pop_back();
+        FListePtrX.pop_back();
+        FListePtrY.pop_back();
+        return;
+    }
+    FListeCourbe[i].clear();
+    FIdentifiants[i] = GUID_NULL;
+}
+
 void TManagerTableur::DeplaceAffichage(int actuel, int nouveau) {
     const int n = LargeurMinimum();
     if (actuel < 0 || nouveau < 0 || (actuel >= n && nouveau >= n)) return;

@@ -21,6 +21,8 @@ public:
     void AjouteDesAffichage(const std::string& entrees, int premier);
     bool RetireAffichage(const std::string& entree);
     bool RetireAffichage(int index);
+    // Empties the entry at `index` without moving the others (the last one goes).
+    void ViderAffichage(int index);
     void DeplaceAffichage(int actuel, int nouveau);
     std::string FournirAffichage(int index) const;
     std::string FournirListeAffichage(int premier, int dernier, bool avecGuidNul) const;

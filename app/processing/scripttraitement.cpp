@@ -8,7 +8,9 @@
 #include "app/processing/depotcourbe.h"
 #include "app/processing/fichetableur.h"
 #include "app/processing/fichetraitementbase.h"
+#include "core/base/texte/fctguid.h"
 #include "shared/tableur.h"
+#include "shared/unites.h"
 #include "shared/safecall.h"
 
 #include <QLineEdit>
@@ -59,7 +61,8 @@ void LigneTableur(const std::string& reste, std::ostream& sortie) {
             }
             int32_t precision = -1;
             if (v) OleCheck(v->Get_PrecisionPourTableur(&precision));
-            sortie << " | formule " << (f.empty() ? "-" : f) << " | precision " << precision << '\n';
+            sortie << " | formule " << (f.empty() ? "-" : f) << " | precision " << precision << " | unite "
+                   << (unite.empty() ? "-" : unite) << '\n';
         }
         return;
     }
@@ -127,9 +130,20 @@ bool ExecuteLigneTraitement(const std::string& action, const std::string& reste,
         sortie << "traitement " << f->windowTitle().toStdString() << " | "
                << (f->isVisible() ? "visible" : "cachee") << " | source " << NomCourbeScript(m.GetSourceDirect())
                << " | resultat " << NomCourbeScript(m.FournirDestination()) << " | graphe "
-               << NumeroGrapheScript(m.Destination()) << '\n';
+               << NumeroGrapheScript(m.Destination()) << " | unite " << SymboleUniteScript(m.FournirDestination())
+               << '\n';
     }
     return true;
+}
+
+std::string SymboleUniteScript(const ComPtr<ICourbe2D>& c) {
+    std::string idf, symbole;
+    if (ComPtr<ICourbe1D> y = VariableTraitement(c, false)) OleCheck(y->Get_Unite(&idf));
+    ComPtr<IUnites> unites = ManagerUnites();
+    ComPtr<IUnite> u;
+    const TGUID g = TFctGuid::StringToGuidSecurise(idf);
+    if (unites && !g.IsNull() && unites->RetrouveUnite(g, u.Put()) == S_OK && u) OleCheck(u->Get_SymboleComplet(&symbole));
+    return symbole.empty() ? "-" : symbole;
 }
 
 std::string NomCourbeScript(const ComPtr<ICourbe2D>& c) {

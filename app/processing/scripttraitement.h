@@ -11,6 +11,8 @@
 // For the reports of the hook's lines: the curve's ordinate name with its index ("-" for none), and
 // the number (from 1) of the work plan's graph that shows the curve (0 for none).
 std::string NomCourbeScript(const ComPtr<ICourbe2D>& c);
+// The symbol of the unit of the curve's ordinate ("-" for none).
+std::string SymboleUniteScript(const ComPtr<ICourbe2D>& c);
 int NumeroGrapheScript(const TGUID& courbe);
 
 // Runs the line when it is one of the processing windows' ("fenetre", "depose", "depose2", "calcul",
@@ -21,5 +23,5 @@ int NumeroGrapheScript(const TGUID& courbe);
 // number of digits (-1: "Défaut") as its popup item does; "tableur rapport" reports
 // "tableur | visible|cachee | colonnes n", then for each column "tableur colonne k | <name> |
 // <its first 10 values at its digits, without unit, "-" for none> | formule <its first cell
-// formula, or -> | precision <p>".
+// formula, or -> | precision <p> | unite <its unit's symbol, or ->".
 bool ExecuteLigneTraitement(const std::string& action, const std::string& reste, std::ostream& sortie);

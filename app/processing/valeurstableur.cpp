@@ -7,11 +7,13 @@
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/utf8.h"
 #include "shared/arrondie.h"
+#include "shared/courbes.h"
 #include "shared/safecall.h"
 
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -68,6 +70,33 @@ std::string TexteValeurTableur(double valeur, int32_t precision, bool avecUnite,
                                  ToWordBool(precision >= 0), &r)))
         return {};
     return Rogne(std::move(r));
+}
+
+int32_t PrecisionTemps(ICourbe1D* variable, const std::string& idfUnite, int32_t typeNotation, int32_t defaut) {
+    if (!variable || TFctGuid::StringToGuidSecurise(idfUnite) != IDF_UniteSeconde) return -1;
+    int32_t n = 0;
+    OleCheck(variable->Get_NbData(&n));
+    // The step read on the first times (a recording's period), the largest on the last one.
+    double pas = INFINITY, precedent = NAN, plusGrand = 0;
+    for (int32_t i = 0; i < std::min(n, 1000); ++i) {
+        double v = NAN;
+        OleCheck(variable->Get_Valeur(i, &v));
+        if (!std::isfinite(v)) continue;
+        if (std::isfinite(precedent) && v != precedent) pas = std::min(pas, std::abs(v - precedent));
+        precedent = v;
+        plusGrand = std::max(plusGrand, std::abs(v));
+    }
+    if (n > 0) {
+        double v = NAN;
+        OleCheck(variable->Get_Valeur(n - 1, &v));
+        if (std::isfinite(v)) plusGrand = std::max(plusGrand, std::abs(v));
+    }
+    if (!std::isfinite(pas) || pas <= 0) return -1;
+    // A small margin keeps 10^-k steps from asking one digit more through rounding.
+    const double decimales = std::ceil(-std::log10(pas) - 1e-9);
+    const double significatifs = std::ceil(std::log10(std::max(plusGrand, pas) / pas) - 1e-9) + 1;
+    const double voulu = typeNotation != 0 ? decimales : significatifs;
+    return static_cast<int32_t>(std::clamp(voulu, static_cast<double>(std::max(defaut, 1)), 9.0));
 }
 
 bool ValeurDepuisTexte(const std::string& texte, IUnite* unite, double& valeur) {

@@ -103,7 +103,13 @@ HRESULT TCourbes2D::CollerCourbes(std::string* liste, int32_t debut, int32_t fin
             for (int64_t j = 0; j < n; ++j) {
                 std::string& ligne = lignes[static_cast<size_t>(j)];
                 if (ligne.empty()) {
-                    ComPtr<TCourbe2D> nouvelle = CreerCourbe2DEx(i18n::_("Var"), "X", "", "", 0, false, false);
+                    // The base name with the first number no curve has taken: columns read each other.
+                    const std::string base = i18n::_("Var");
+                    int numero = 1;
+                    while (RechercherCourbeIndex(base + std::to_string(numero), false) >= 0)
+                        ++numero;
+                    ComPtr<TCourbe2D> nouvelle =
+                        CreerCourbe2DEx(base + std::to_string(numero), "X", "", "", 0, false, false);
                     ligne = "Y" + nouvelle->GetIDFText();
                 }
                 if (ComPtr<ICourbe1D> v = VariableReference(ligne)) {

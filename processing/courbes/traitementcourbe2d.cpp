@@ -1,6 +1,8 @@
 #include "processing/courbes/traitementcourbe2d.h"
+#include "processing/courbes/unitesresultat.h"
 
 #include "core/base/erreurs/erreurs.h"
+#include "core/base/texte/fctguid.h"
 #include "processing/courbes/accescourbe.h"
 #include "processing/courbes/detectioncourbes.h"
 #include "processing/mesures/equadiff.h"
@@ -72,6 +74,26 @@ void ResultatCourbe(ICourbe2D* destination, const Valeurs& X, const Valeurs& Y, 
     EcrireCourbe(destination, X, Y, n);
 }
 
+std::string UniteVariable(ICourbe1D* v) {
+    std::string u;
+    if (v) OleCheck(v->Get_Unite(&u));
+    return u;
+}
+
+// A derivative carries the ordinate's unit over the abscissa's (twice for the second one).
+void UniteDerivee(const TPoints& s, ICourbe2D* destination, int ordre) {
+    try {
+        std::string u = UniteVariable(s.y.Get());
+        const std::string x = UniteVariable(s.x.Get());
+        for (int i = 0; i < ordre; ++i)
+            u = unites_resultat::Quotient(u, x);
+        // No unit is written as the document writes it: the null identifier.
+        OleCheck(Ordonnee(destination)->Set_Unite(u.empty() ? GUIDToString(TGUID{}) : u));
+    } catch (const std::exception&) {
+        // The values stand without their unit.
+    }
+}
+
 void Derive(const TPoints& s, ICourbe2D* destination, int lissage) {
     const int n = s.n;
     const Valeurs Xd = PrepareDestination(s, destination);
@@ -84,9 +106,11 @@ void Derive(const TPoints& s, ICourbe2D* destination, int lissage) {
     } else {
         Ecrire(Ordonnee(destination).Get(), D.data(), n);
     }
+    UniteDerivee(s, destination, 1);
 }
 
 void DeriveSeconde(const TPoints& s, ICourbe2D* destination, int lissage) {
+    UniteDerivee(s, destination, 2);
     const int n = s.n;
     const Valeurs Xd = PrepareDestination(s, destination);
     Valeurs D1(static_cast<size_t>(n)), D2(D1.size());

@@ -6,6 +6,8 @@
 #include "core/base/texte/general.h"
 #include "processing/formules/diagnosticformule.h"
 #include "processing/formules/prepareformule.h"
+#include "processing/formules/uniteformule.h"
+#include "processing/courbes/unitesresultat.h"
 #include "processing/racine/etattraitement.h"
 #include "shared/constantes.h"
 #include "shared/edition.h"
@@ -178,6 +180,8 @@ void TClass_MoteurCacul::SetFormule(const std::string& formule, ICourbe1D* desti
 void TClass_MoteurCacul::LieFormule(const std::string& formule, ICourbe1D* destination,
                                     ICourbe2D* courbeDestination) {
     FFormule = formule;
+    FUniteCherchee = false;
+    FUniteFormule.clear();
     FParBlocs = false;
     FRelatives.clear();
     FCompilee = TFormuleCompilee();
@@ -448,8 +452,20 @@ void TClass_MoteurCacul::AffecteVariables(int64_t i, bool premier) {
     }
 }
 
+void TClass_MoteurCacul::UniteDestination() {
+    std::string u;
+    if (FDestination->Get_Unite(&u) != S_OK || !unites_resultat::SansUnite(u)) return;
+    if (!FUniteCherchee) {
+        FUniteFormule = UniteFormule(FFormule);
+        FUniteCherchee = true;
+    }
+    if (!FUniteFormule.empty()) OleCheck(FDestination->Set_Unite(FUniteFormule));
+}
+
 void TClass_MoteurCacul::calcul(bool aTotalite, int32_t aNumPointDepart, int32_t aNumPonitFin) {
     if (!FDestination) LeveErreurType<EPasDeCourbe>();
+    // A result without unit takes the one its formula gives, when that can be told.
+    UniteDestination();
     int64_t debut = aNumPointDepart, fin = aNumPonitFin;
     if (aTotalite) {
         // A scalar has no range of its own.

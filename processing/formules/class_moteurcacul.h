@@ -122,6 +122,7 @@ private:
     // Prepares and binds, the count of points included; nothing compiled.
     void LieFormule(const std::string& formule, ICourbe1D* destination, ICourbe2D* courbeDestination);
     void Compile();
+    void UniteDestination();
 
     TMonParser FParser;
     std::string FFormule;
@@ -140,4 +141,7 @@ private:
     TFormuleCompilee FCompilee;
     std::vector<TJonctionVariable*> FRelatives;
     bool FParBlocs = false;
+    // The unit of the formula's result, looked for once per formula ("" for none).
+    bool FUniteCherchee = false;
+    std::string FUniteFormule;
 };

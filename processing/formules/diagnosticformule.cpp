@@ -62,8 +62,14 @@ bool EstNombre(const std::string& t) {
 
 class TLecteur {
 public:
+    // Positions count from the formula's first character that is not a blank.
     TLecteur(const std::string& formule, const TNomConnu& nomConnu)
-        : T(VersCodePoints(formule)), Connu(nomConnu) {}
+        : T(VersCodePoints(formule)), Connu(nomConnu) {
+        size_t debut = 0;
+        while (debut < T.size() && (T[debut] == U' ' || T[debut] == U'\t'))
+            ++debut;
+        T.erase(0, debut);
+    }
 
     TDiagnosticFormule Lit() {
         try {
@@ -75,6 +81,8 @@ public:
             if (j.Genre != TGenre::Fin) Inattendu(j);
         } catch (const TFaute& f) {
             return {f.Raison, f.Position};
+        } catch (const std::exception&) {
+            // A name that could not be looked up: no diagnosis rather than another error.
         }
         return {};
     }

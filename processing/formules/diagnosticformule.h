@@ -8,7 +8,8 @@
 struct TDiagnosticFormule {
     // Empty when no fault was found.
     std::string Raison;
-    // Character of the user's text (1 for the first; the length plus 1 for its end).
+    // Character of the user's text, from its first one that is not a blank (1; the length plus 1 for
+    // its end).
     int Position = 0;
     explicit operator bool() const { return !Raison.empty(); }
 };

@@ -195,10 +195,20 @@ TEST_F(Tangente, CourbeFormuleEtConstantes) {
         EXPECT_EQ(eq, "-0.5+(1*X)");
         OleCheck(Variable(n, true)->Get_Unite(&unite));
         EXPECT_EQ(unite, kSecondes);
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_DOUBLE_EQ(Valeur(n, true, i), ts[static_cast<size_t>(i)]);
-            EXPECT_DOUBLE_EQ(Valeur(n, false, i), ts[static_cast<size_t>(i)] - 0.5);
+        // Over the abscissa the graph shows (-1 to 5), of the class the automatic scale leaves out.
+        for (const bool abscisse : {true, false}) {
+            int32_t nb = 0;
+            OleCheck(Variable(n, abscisse)->Get_NbData(&nb));
+            ASSERT_EQ(nb, 2);
         }
+        const double bouts[2] = {-1, 5};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_DOUBLE_EQ(Valeur(n, true, i), bouts[i]);
+            EXPECT_DOUBLE_EQ(Valeur(n, false, i), bouts[i] - 0.5);
+        }
+        TGUID classe{};
+        OleCheck(n->Get_ClassDeCourbe(&classe));
+        EXPECT_EQ(classe, kClasseTangente);
         const std::vector<TAvertissement> p = Avis(48);
         ASSERT_EQ(p.size(), 1u);
         EXPECT_EQ(p[0].P1, 7);
@@ -215,6 +225,44 @@ TEST_F(Tangente, CourbeFormuleEtConstantes) {
         EXPECT_FALSE(d.IsNull());
     }
     PiroxSetSeparateurDecimal(ancien);
+}
+
+// A tangent at the steepest point of a recorded sine: the automatic scale is the same with it as
+// without it, and it spans the abscissa the graph shows.
+TEST_F(Tangente, EchelleAutomatiqueInchangee) {
+    TFrameGraphique2D* f = Frame();
+    std::vector<double> ts, u;
+    for (int i = 0; i < 200; ++i) {
+        ts.push_back(i * 1e-3);
+        u.push_back(5 * std::sin(2 * 3.141592653589793 * 10 * i * 1e-3));
+    }
+    Affiche(f, Courbe("U", ts, u, "", kSecondes, 0, kBleu));
+    TFeuilleGraphique& g = *f->FeuilleGraphique;
+    f->CalibrageGlobal1->trigger();
+    const double x0 = g.MinAbscisse(), x1 = g.MaxAbscisse(), y0 = g.MinOrdonneePrincipale(),
+                 y1 = g.MaxOrdonneePrincipale();
+    f->T_Tangente->trigger();
+    callback->Reponse = 7;
+    // Point 100 crosses zero with a slope of 2 pi 10 5 V/s, far beyond the scale across the record.
+    const QPoint q = Point(f, ts[100], u[100]);
+    Deplace(f, q.x(), q.y());
+    ASSERT_TRUE(g.Tangente()->TangenteValide);
+    const int32_t avant = NbCourbes();
+    Presse(f, q.x(), q.y());
+    Relache(f, q.x(), q.y());
+    f->T_Termine->trigger();
+    ASSERT_EQ(NbCourbes(), avant + 1);
+    ComPtr<ICourbe2D> n = DerniereCourbe();
+    EXPECT_DOUBLE_EQ(Valeur(n, true, 0), x0);
+    EXPECT_DOUBLE_EQ(Valeur(n, true, 1), x1);
+    EXPECT_GT(std::abs(Valeur(n, false, 0)), y1);
+    EXPECT_DOUBLE_EQ(g.MinOrdonneePrincipale(), y0);
+    EXPECT_DOUBLE_EQ(g.MaxOrdonneePrincipale(), y1);
+    f->CalibrageGlobal1->trigger();
+    EXPECT_DOUBLE_EQ(g.MinAbscisse(), x0);
+    EXPECT_DOUBLE_EQ(g.MaxAbscisse(), x1);
+    EXPECT_DOUBLE_EQ(g.MinOrdonneePrincipale(), y0);
+    EXPECT_DOUBLE_EQ(g.MaxOrdonneePrincipale(), y1);
 }
 
 // With a logarithmic abscissa the tangent is y = a*log(x)+b: its formula and question say so.

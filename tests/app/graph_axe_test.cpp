@@ -166,6 +166,43 @@ TEST_F(AxeGraphe, ValiderAnnulerEtTexteInvalide) {
     EXPECT_EQ(r.Max, avant.Max);
 }
 
+// A bound beyond what the scales hold (±1e100) is refused with the edit's message, never cut down:
+// nothing is written back; 1e100 itself is taken.
+TEST_F(AxeGraphe, BorneHorsEchelleRefusee) {
+    struct TCas {
+        const char* min;
+        const char* max;
+        const char* champ;
+    };
+    for (const TCas& c : {TCas{"-1e308", "1", "Minimum"}, TCas{"0", "1e308", "Maximum"},
+                          TCas{"-1e308", "1e308", "Minimum"}, TCas{"0", "1.5e100", "Maximum"}}) {
+        TResultat r;
+        TFicheAxe::InstalleRepondeur([&](TFicheAxe& f) {
+            f.bsSkinEditMin->setText(c.min);
+            f.bsSkinEditMax->setText(c.max);
+            return int(QDialog::Accepted);
+        });
+        try {
+            TFicheAxe::Appel("", r.Min, r.Max, r.Param, TB_MinMax, r.Concordance, "Abscisse", r.Log, unites.Get(),
+                             GUID_NULL, true);
+            ADD_FAILURE() << c.min << " " << c.max << ": no error";
+        } catch (const std::exception& e) {
+            std::string attendu = i18n::_("Le champ %s n'est pas valide");
+            attendu.replace(attendu.find("%s"), 2, i18n::_(c.champ));
+            EXPECT_EQ(e.what(), attendu) << c.min << " " << c.max;
+        }
+        EXPECT_EQ(r.Min, TResultat{}.Min) << c.min;
+        EXPECT_EQ(r.Max, TResultat{}.Max) << c.max;
+    }
+    const TResultat r = Appel(TB_MinMax, true, [](TFicheAxe& f) {
+        f.bsSkinEditMin->setText("-1e100");
+        f.bsSkinEditMax->setText("1e100");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(r.Min, -1e100);
+    EXPECT_EQ(r.Max, 1e100);
+}
+
 // The caption is translated into the current language.
 TEST_F(AxeGraphe, TitreTraduit) {
     TI18N::CodeLangue(TI18N::CodeAnglais, true);

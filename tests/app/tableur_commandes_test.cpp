@@ -60,11 +60,12 @@ TEST_F(TableurCommandes, CopierCollerSousLesDeuxSeparateurs) {
     TSeparateurPourTest s('.');
     g->SetSelection({3, 0, 3, 0});
     fiche->GererMenu("Coller");
-    // Past the last column: two new curves named from "Var".
+    // Past the last column: two new curves, each named with the next free number.
     ComPtr<ICourbe2D> n1 = CourbeColonne(3), n2 = CourbeColonne(4);
     ASSERT_TRUE(n1);
     ASSERT_TRUE(n2);
-    EXPECT_EQ(Nom(n1).rfind("Var", 0), 0u);
+    EXPECT_EQ(Nom(n1), "Var1");
+    EXPECT_EQ(Nom(n2), "Var2");
     EXPECT_TRUE(MemeValeurs(ValeursColonne(3), {1.5, 2.25}));
     EXPECT_TRUE(MemeValeurs(ValeursColonne(4), {10, 20, 30}));
     EXPECT_EQ(fiche->Manager().FournirAffichage(2), "");

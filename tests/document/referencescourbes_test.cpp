@@ -67,8 +67,9 @@ TEST_F(References, CollerCreeLesCourbesEtRepeteLesColonnes) {
     OleCheck(courbes->Get_Courbe(0, c1.Put()));
     OleCheck(courbes->Get_Courbe(1, c2.Put()));
     EXPECT_EQ(liste, Ref('Y', c1) + "\r\n" + Ref('Y', c2) + "\r\n");
-    EXPECT_EQ(Nom(Y(c1)), "Var{1}");
-    EXPECT_EQ(Nom(Y(c2)), "Var{2}");
+    // Names not yet used, so that a formula can tell them apart.
+    EXPECT_EQ(Nom(Y(c1)), "Var1");
+    EXPECT_EQ(Nom(Y(c2)), "Var2");
     EXPECT_EQ(Valeurs(Y(c1)), (std::vector<double>{1, 3}));
     EXPECT_EQ(Valeurs(Y(c2)), (std::vector<double>{2, 4}));
 

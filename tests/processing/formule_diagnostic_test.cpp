@@ -88,7 +88,8 @@ TEST_F(FormuleDiagnostic, AffectationDeLaFeuille) {
     TErrorInfo info;
     ASSERT_TRUE(PiroxGetErrorInfo(&info));
     EXPECT_EQ(info.Description, kParenthese + " : parenthèse fermante attendue, position 7");
-    EXPECT_NE(moteur->CalculAvecAffectation("y", "sinn(EA1)", &r), S_OK);
+    // As the sheet cuts a line "y = sinn(EA1)": positions from the formula's first character.
+    EXPECT_NE(moteur->CalculAvecAffectation("y", " sinn(EA1)", &r), S_OK);
     ASSERT_TRUE(PiroxGetErrorInfo(&info));
     EXPECT_EQ(info.Description, kFormule + " : fonction inconnue « sinn », position 1");
 }
