@@ -347,7 +347,8 @@ void TPlatineADDA::FinSequence() {
         }
         ++fCompteurPointOK;
         Avertir(i, 0, fListeGuid[2], 17);
-        SetMachineConvertion(MC_Fin);
+        // A stop asked while the result was being shown holds.
+        if (FMachineConvertion != MC_FinSouhaite) SetMachineConvertion(MC_Fin);
     }
     if (FMachineConvertion == MC_FinSouhaite || (!ModePermanent() && FMode != TM_PasAPas)) {
         SetMachineConvertion(MC_Idle);

@@ -425,6 +425,27 @@ TEST_F(PlatineADDASimulee, RunPermanentAuDelaDeLaTailleDesCourbes) {
     EXPECT_NEAR(Y(2, 0), 60 * 5.1 / 255, 1e-9);
 }
 
+// A stop asked while a conversion's result is being notified ends the run with that result.
+TEST_F(PlatineADDASimulee, ArretDemandePendantLaNotificationDuResultat) {
+    Entree(EntreeCible(60));
+    platine->SetMode(TM_Automatique);
+    platine->SetVitesse(100);
+    platine->SetModePermanent(true);
+    int resultats = 0;
+    platine->Environnement.Avertir = [&](int32_t p1, int32_t p2, const std::string& p3, int32_t type) {
+        Avertis.push_back({p1, p2, p3, type});
+        if (type != 17 || p3 != platine->ListeGuid()[2]) return;
+        ++resultats;
+        if (resultats == 1) platine->StartStopNextSequence();
+        // A stop lost would run for good: the test ends it.
+        if (resultats > 5) platine->SetMachineConvertion(MC_FinSouhaite);
+    };
+    platine->StartStopNextSequence();
+    EXPECT_EQ(platine->MachineConvertion(), MC_Idle);
+    EXPECT_EQ(resultats, 1);
+    EXPECT_EQ(Points(2), std::vector<int32_t>{0});
+}
+
 } // namespace
 
 // ----- The two panels, offscreen, on the same board -----
