@@ -1,10 +1,16 @@
 // Frame stepping, seeking and the detection pass on a 1280 × 720 MPEG-4 clip at 25 frames per
-// second with a key frame every 25 frames (written once per run in a private folder).
+// second with a key frame every 25 frames (written once per run in a private folder). And the
+// refusal of a damaged 2 GiB video (its first 4 KiB, then zeros: a sparse file): the time its
+// bounded probe takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+
+#include <unistd.h>
 
 #include "tests/video/clipsynthetique.h"
 #include "video/detecteurmouvement.h"
@@ -15,7 +21,8 @@ namespace {
 constexpr int kImages = 100;
 
 const std::string& Clip() {
-    static const std::string nom = [] {
+    // Kept to the very end: the clean-up at exit still reads it.
+    static const std::string& nom = *new std::string([] {
         char modele[] = "/tmp/pirox-bench-video-XXXXXX";
         const std::string dossier = mkdtemp(modele) ? modele : "/tmp";
         const std::string chemin = dossier + "/clip720.avi";
@@ -35,7 +42,7 @@ const std::string& Clip() {
         EcritClip(chemin, o);
         std::atexit([] { std::filesystem::remove_all(std::filesystem::path(Clip()).parent_path()); });
         return chemin;
-    }();
+    }());
     return nom;
 }
 
@@ -82,5 +89,32 @@ void BM_PasseDetection(benchmark::State& state) {
     state.counters["images/s"] = benchmark::Counter(static_cast<double>(images), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PasseDetection)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RefusVideoZeros2Gio(benchmark::State& state) {
+    const std::string nom = std::filesystem::path(Clip()).parent_path() / "zeros2g.avi";
+    {
+        std::ifstream f(Clip(), std::ios::binary);
+        std::string entete(4096, '\0');
+        f.read(entete.data(), static_cast<std::streamsize>(entete.size()));
+        std::ofstream(nom, std::ios::binary | std::ios::trunc)
+            .write(entete.data(), static_cast<std::streamsize>(entete.size()));
+    }
+    if (::truncate(nom.c_str(), off_t{2} << 30) != 0) {
+        state.SkipWithError("no sparse file");
+        return;
+    }
+    for (auto _ : state) {
+        TPlayerVideo player;
+        bool refuse = false;
+        try {
+            player.SetFileName(nom);
+        } catch (const std::exception&) {
+            refuse = true;
+        }
+        if (!refuse) state.SkipWithError("opened");
+    }
+    std::filesystem::remove(nom);
+}
+BENCHMARK(BM_RefusVideoZeros2Gio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

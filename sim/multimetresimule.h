@@ -57,7 +57,8 @@ public:
     void DefinitDelaiReponse(int ms);
     // The bytes written for an answer, from the question and the answer's text (by default the text
     // and "\r\n"): a line cut short, an endless line, an answer out of step.
-    void DefinitFormeReponse(std::function<std::string(const std::string& question, const std::string& reponse)> forme);
+    void DefinitFormeReponse(
+        std::function<std::string(const std::string& question, const std::string& reponse)> forme);
 
     // Every command line received, in order, without its line end.
     std::vector<std::string> Commandes() const;

@@ -2,6 +2,9 @@
 
 #include "video/compresseuravi.h"
 
+#include "core/base/langue/i18n.h"
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +93,27 @@ std::vector<TControleCamera> ControlesSimules() {
     c[2].Defaut = c[2].Valeur = 1;
     c[2].Choix = {{0, "Désactivée"}, {1, "50 Hz"}, {2, "60 Hz"}};
     return c;
+}
+
+// The cause of a failed write, in the user's words.
+std::string CauseEcriture(int code) {
+    switch (AVUNERROR(code)) {
+    case ENOSPC:
+        return i18n::_("le disque est plein");
+    case EDQUOT:
+        return i18n::_("le quota du disque est dépassé");
+    case EFBIG:
+        return i18n::_("le fichier est trop volumineux");
+    case EROFS:
+        return i18n::_("le disque est en lecture seule");
+    case EIO:
+        return i18n::_("erreur d'entrée-sortie du disque");
+    default:
+        break;
+    }
+    char texte[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, texte, sizeof texte);
+    return i18n::_("erreur d'écriture") + " (" + texte + ")";
 }
 
 } // namespace
@@ -254,6 +278,10 @@ bool TCaptureVideo::StartCapture() {
     FArret = false;
     FFini = false;
     FImagesEcrites = 0;
+    {
+        std::lock_guard<std::mutex> v(FVerrou);
+        FErreurEcriture.clear();
+    }
     FThread = std::thread([this] { Enregistre(); });
     return true;
 }
@@ -384,8 +412,16 @@ void TCaptureVideo::Enregistre() {
     // A camera that compresses its frames as MJPEG has them copied as they come.
     const bool copie = decodeur->codec_id == AV_CODEC_ID_MJPEG;
     TAVICompressor sortie;
-    if ((copie ? sortie.OpenCopie(NomFichier_CaptureVideo, o) : sortie.Open(NomFichier_CaptureVideo, o)) !=
-        0) {
+    if (const int e =
+            copie ? sortie.OpenCopie(NomFichier_CaptureVideo, o) : sortie.Open(NomFichier_CaptureVideo, o);
+        e != 0) {
+        const std::string texte =
+            i18n::_("Capture impossible :") + " " + CauseEcriture(e < 0 ? e : AVERROR_UNKNOWN) + ".";
+        {
+            std::lock_guard<std::mutex> v(FVerrou);
+            FErreurEcriture = texte;
+        }
+        statut(302, texte.c_str());
         FFini = true;
         statut(301, "Fin de la capture");
         return;
@@ -409,10 +445,18 @@ void TCaptureVideo::Enregistre() {
             .count();
     };
     std::function<bool(AVPacket*)> parPaquet;
+    // The first failed write ends the recording and is told; the file keeps the whole frames
+    // written before it.
+    int erreur = 0;
+    int64_t tailleEntiere = sortie.OctetsEcrits();
     if (copie)
         parPaquet = [&](AVPacket* paquet) {
             const double arrivee = maintenant();
-            if (sortie.WritePaquet(paquet->data, paquet->size) != 0) return false;
+            if (const int e = sortie.WritePaquet(paquet->data, paquet->size); e != 0) {
+                erreur = e < 0 ? e : AVERROR_UNKNOWN;
+                return false;
+            }
+            tailleEntiere = sortie.OctetsEcrits();
             compte(arrivee);
             return true;
         };
@@ -432,16 +476,45 @@ void TCaptureVideo::Enregistre() {
             sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
             Publie(bgr);
             if (copie) return true;
-            if (sortie.WriteFrame(bgr) != 0) return false;
+            if (const int e = sortie.WriteFrame(bgr); e != 0) {
+                erreur = e < 0 ? e : AVERROR_UNKNOWN;
+                return false;
+            }
+            tailleEntiere = sortie.OctetsEcrits();
             compte(arrivee);
             return true;
         },
         parPaquet, &FInstantArret);
     sws_freeContext(sws);
-    sortie.Close();
+    // The frames written before a failure are kept: the file is closed all the same.
+    const int fermeture = sortie.Close();
+    if (erreur < 0) {
+        // A frame cut short by the failed write is taken off the end of the file.
+        std::error_code ec;
+        if (std::filesystem::file_size(NomFichier_CaptureVideo, ec) > static_cast<uintmax_t>(tailleEntiere) &&
+            !ec)
+            std::filesystem::resize_file(NomFichier_CaptureVideo, static_cast<uintmax_t>(tailleEntiere), ec);
+    }
+    if (erreur == 0 && fermeture < 0) erreur = fermeture;
     FCaptureOn = false;
+    if (erreur < 0) {
+        const int64_t n = FImagesEcrites;
+        const std::string texte = i18n::_("Capture arrêtée :") + " " + CauseEcriture(erreur) + ". " +
+                                  std::to_string(n) + " " +
+                                  (n > 1 ? i18n::_("images conservées.") : i18n::_("image conservée."));
+        {
+            std::lock_guard<std::mutex> v(FVerrou);
+            FErreurEcriture = texte;
+        }
+        statut(302, texte.c_str());
+    }
     FFini = true;
     statut(301, "Fin de la capture");
+}
+
+std::string TCaptureVideo::ErreurEcriture() const {
+    std::lock_guard<std::mutex> v(FVerrou);
+    return FErreurEcriture;
 }
 
 std::vector<TControleCamera> TCaptureVideo::Controles(TBoiteDeDialogue aType) const {

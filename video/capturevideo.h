@@ -2,7 +2,9 @@
 // the simulated camera, a "lavfi" test pattern) is opened at the requested rate and size; a preview
 // thread keeps its last frame for the window, and a recording runs on its own thread into an AVI file
 // at the rate the frames really come. Status events (300: recording started, 411: first frame
-// recorded, 301: recording ended) are called on that thread: a window passes them on to its own.
+// recorded, 301: recording ended, 302 before it: the recording stopped on a failed write, with the
+// French message naming the cause and the frames kept) are called on that thread: a window passes
+// them on to its own.
 // The device's own settings (V4L2 controls) are listed and changed by kind of settings dialog.
 #pragma once
 
@@ -82,6 +84,9 @@ public:
     bool CaptureOn() const { return FCaptureOn; }
     // Frames written by the last recording.
     int64_t ImagesEcrites() const { return FImagesEcrites; }
+    // The message of the last recording's failed write ("Capture arrêtée : le disque est plein. 11
+    // images conservées."); empty when it wrote every frame. The frames before it stay in the file.
+    std::string ErreurEcriture() const;
     // From the start command to the first frame recorded, in milliseconds.
     double DeltaT() const;
 
@@ -123,5 +128,6 @@ private:
     mutable std::mutex FVerrou;
     mutable std::mutex FVerrouImage;
     TImage24 FDerniere;
+    std::string FErreurEcriture;
     int64_t FNumeroDerniere = 0;
 };

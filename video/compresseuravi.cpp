@@ -95,6 +95,9 @@ int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
     d->Flux->avg_frame_rate = c->framerate;
     if (!o.NomStream.empty()) av_dict_set(&d->Flux->metadata, "title", o.NomStream.c_str(), 0);
     if (int e = avio_open(&d->Sortie->pb, aNom.c_str(), AVIO_FLAG_WRITE); e < 0) return echec(e);
+    // Each frame goes to the file as it is written: a failed write (a full disk) is known at its
+    // frame, and the frames counted before it are in the file.
+    d->Sortie->flush_packets = 1;
     if (int e = avformat_write_header(d->Sortie, nullptr); e < 0) return echec(e);
     d->EnteteEcrite = true;
     d->Paquet = av_packet_alloc();
@@ -152,6 +155,9 @@ int TAVICompressor::OpenCopie(const std::string& aNom, const TAVIFileOptions& o)
     d->Flux->avg_frame_rate = {o.ImagesParSeconde, o.DiviseurImagesParSeconde};
     if (!o.NomStream.empty()) av_dict_set(&d->Flux->metadata, "title", o.NomStream.c_str(), 0);
     if (int e = avio_open(&d->Sortie->pb, aNom.c_str(), AVIO_FLAG_WRITE); e < 0) return echec(e);
+    // Each frame goes to the file as it is written: a failed write (a full disk) is known at its
+    // frame, and the frames counted before it are in the file.
+    d->Sortie->flush_packets = 1;
     if (int e = avformat_write_header(d->Sortie, nullptr); e < 0) return echec(e);
     d->EnteteEcrite = true;
     d->Paquet = av_packet_alloc();
@@ -174,6 +180,10 @@ int TAVICompressor::WritePaquet(const uint8_t* aDonnees, int aTaille) {
     if (e < 0) return e;
     ++FStreamSize;
     return 0;
+}
+
+int64_t TAVICompressor::OctetsEcrits() const {
+    return d->Sortie && d->Sortie->pb ? avio_tell(d->Sortie->pb) : 0;
 }
 
 int TAVICompressor::Close() {

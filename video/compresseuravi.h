@@ -42,6 +42,8 @@ public:
     // Ends and closes the file; the first error met.
     int Close();
     int64_t StreamSize() const { return FStreamSize; }
+    // Bytes in the file so far (0 when closed): after a written frame, the end of that frame.
+    int64_t OctetsEcrits() const;
 
 private:
     struct TDonnees;

@@ -1,6 +1,9 @@
 #include "video/playervideo.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +20,8 @@ extern "C" {
 }
 
 #include "core/base/erreurs/erreurs.h"
+#include "core/base/fichiers/fichierentree.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/base64crc.h"
 
@@ -44,16 +49,40 @@ bool AProtocole(const std::string& nom) {
     return true;
 }
 
-// Only existing regular files are read.
+// Only existing regular files are read; the refusal names its reason.
 void VerifieFichier(const std::string& nom) {
     std::error_code erreur;
-    const auto etat = std::filesystem::status(nom, erreur);
-    if (etat.type() == std::filesystem::file_type::not_found) {
-        if (AProtocole(nom)) LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom);
-        LeveErreurNiveau1("File not found: " + nom);
-    }
-    if (erreur || etat.type() != std::filesystem::file_type::regular)
+    const auto etat = std::filesystem::symlink_status(nom, erreur);
+    if (etat.type() == std::filesystem::file_type::not_found && AProtocole(nom))
         LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom);
+    const fichierentree::TFichierEntree f(nom);
+    if (f.Refus() == fichierentree::TRefus::Absent) LeveErreurNiveau1("File not found: " + nom);
+    if (!f.Ouvert()) LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom + "\r\n" + f.Message());
+}
+
+[[noreturn]] void LeveIllisible(const std::string& nom, const std::string& raison) {
+    LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom + "\r\n" + raison);
+}
+
+// FFmpeg's own text of a failure.
+std::string Raison(int code) {
+    char texte[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, texte, sizeof texte);
+    return texte;
+}
+
+// From this size on, a video is opened through the window's waiting.
+constexpr uintmax_t kTailleAttente = 16u << 20;
+// Bytes read with no frame of the video found: beyond this the file holds none worth waiting for.
+constexpr int64_t kOctetsSansImageMax = 64 << 20;
+
+std::mutex& VerrouAttente() {
+    static std::mutex m;
+    return m;
+}
+TPlayerVideo::TAttenteOuverture& AttenteOuverture() {
+    static TPlayerVideo::TAttenteOuverture a;
+    return a;
 }
 
 std::string ExtensionNormalisee(const std::string& nom) {
@@ -92,6 +121,25 @@ uint32_t CrcImage(const TImage24& image) {
 } // namespace
 
 struct TPlayerVideo::TDecodeur {
+    // What stops FFmpeg's reading while the file is opened: the user's cancel, or too many bytes
+    // read with no frame found.
+    struct TInterruption {
+        const std::atomic<bool>* Annule = nullptr;
+        AVFormatContext* Format = nullptr;
+        int64_t LusDerniereImage = 0; // bytes read when the last frame was found
+        bool SansImage = false;
+        static int Rappel(void* opaque) {
+            auto* i = static_cast<TInterruption*>(opaque);
+            if (i->Annule && i->Annule->load()) return 1;
+            if (i->Annule && i->Format && i->Format->pb &&
+                i->Format->pb->bytes_read - i->LusDerniereImage > kOctetsSansImageMax) {
+                i->SansImage = true;
+                return 1;
+            }
+            return 0;
+        }
+    };
+    TInterruption Interruption;
     AVFormatContext* Format = nullptr;
     AVCodecContext* Codec = nullptr;
     SwsContext* Sws = nullptr;
@@ -263,30 +311,59 @@ void TPlayerVideo::OuvrirImage(const std::string& nom) {
     fVideoHeight = fBitmap.Hauteur;
 }
 
-// A failure after the file check leaves the player open with zero frames.
-void TPlayerVideo::OuvrirVideo(const std::string& nom) {
+void TPlayerVideo::DefinirAttenteOuverture(TAttenteOuverture attente) {
+    std::lock_guard<std::mutex> v(VerrouAttente());
+    AttenteOuverture() = std::move(attente);
+}
+
+// The file opened, probed within FFmpeg's limits, its frames indexed and its first frame decoded,
+// on whatever thread the waiting runs it; a file with no readable frame is refused with the reason.
+// Nothing of the player is touched here.
+std::unique_ptr<TPlayerVideo::TDecodeur>
+TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& annule, TOuverture& r) {
     auto d = std::make_unique<TDecodeur>();
-    std::error_code erreur;
-    const std::string chemin = "file:" + std::filesystem::absolute(nom, erreur).string();
+    // Read through the descriptor that was checked to be a regular file.
+    const fichierentree::TFichierEntree fichier(nom);
+    if (!fichier.Ouvert()) LeveIllisible(nom, fichier.Message());
+    const std::string chemin = "file:/proc/self/fd/" + std::to_string(fichier.fd());
+    d->Format = avformat_alloc_context();
+    if (!d->Format) LeveIllisible(nom, Raison(AVERROR(ENOMEM)));
+    d->Interruption.Annule = &annule;
+    d->Interruption.Format = d->Format;
+    d->Format->interrupt_callback = {&TDecodeur::TInterruption::Rappel, &d->Interruption};
+    auto verifie = [&](int code) {
+        if (code >= 0) return;
+        if (annule) LeveArret();
+        if (d->Interruption.SansImage)
+            LeveIllisible(nom, i18n::_("aucune image lisible dans les 64 premiers Mio"));
+        LeveIllisible(nom, Raison(code));
+    };
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kFormatsAutorises, 0);
-    const int r = avformat_open_input(&d->Format, chemin.c_str(), nullptr, &options);
+    // FFmpeg's own bounds of the probe: 32 MiB read, 10 s of the stream analysed.
+    av_dict_set(&options, "probesize", "33554432", 0);
+    av_dict_set(&options, "analyzeduration", "10000000", 0);
+    const int ouvert = avformat_open_input(&d->Format, chemin.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (r < 0 || avformat_find_stream_info(d->Format, nullptr) < 0) return;
+    if (ouvert < 0) d->Format = nullptr; // freed by FFmpeg
+    verifie(ouvert);
+    verifie(avformat_find_stream_info(d->Format, nullptr));
     const AVCodec* codec = nullptr;
     d->Flux = av_find_best_stream(d->Format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d->Flux < 0 || !codec) return;
+    verifie(d->Flux);
+    if (!codec) verifie(AVERROR_DECODER_NOT_FOUND);
     AVStream* flux = d->Format->streams[d->Flux];
     const int largeur = flux->codecpar->width, hauteur = flux->codecpar->height;
-    if (largeur <= 0 || hauteur <= 0 || largeur > kCoteMax || hauteur > kCoteMax) return;
+    if (largeur <= 0 || hauteur <= 0 || largeur > kCoteMax || hauteur > kCoteMax)
+        LeveIllisible(nom, i18n::_("taille d'image incorrecte"));
     d->Codec = avcodec_alloc_context3(codec);
-    if (!d->Codec || avcodec_parameters_to_context(d->Codec, flux->codecpar) < 0 ||
-        avcodec_open2(d->Codec, codec, nullptr) < 0)
-        return;
+    if (!d->Codec) verifie(AVERROR(ENOMEM));
+    verifie(avcodec_parameters_to_context(d->Codec, flux->codecpar));
+    verifie(avcodec_open2(d->Codec, codec, nullptr));
     d->Frame = av_frame_alloc();
     d->Paquet = av_packet_alloc();
-    if (!d->Frame || !d->Paquet) return;
+    if (!d->Frame || !d->Paquet) verifie(AVERROR(ENOMEM));
     for (AVStream* s : std::span(d->Format->streams, d->Format->nb_streams))
         if (s != flux) s->discard = AVDISCARD_ALL;
 
@@ -296,19 +373,27 @@ void TPlayerVideo::OuvrirVideo(const std::string& nom) {
         bool Cle;
     };
     std::vector<TEntree> entrees;
-    while (av_read_frame(d->Format, d->Paquet) >= 0) {
+    d->Interruption.LusDerniereImage = d->Format->pb ? d->Format->pb->bytes_read : 0;
+    int lu;
+    while ((lu = av_read_frame(d->Format, d->Paquet)) >= 0) {
         if (d->Paquet->stream_index == d->Flux && d->Paquet->size > 0) {
             const int64_t dts = d->Paquet->dts != AV_NOPTS_VALUE ? d->Paquet->dts : d->Paquet->pts;
             const int64_t pts = d->Paquet->pts != AV_NOPTS_VALUE ? d->Paquet->pts : dts;
             if (pts == AV_NOPTS_VALUE) {
                 av_packet_unref(d->Paquet);
-                return;
+                LeveIllisible(nom, i18n::_("images sans horodatage"));
             }
             entrees.push_back({pts, dts, (d->Paquet->flags & AV_PKT_FLAG_KEY) != 0});
+            if (d->Format->pb) d->Interruption.LusDerniereImage = d->Format->pb->bytes_read;
         }
         av_packet_unref(d->Paquet);
     }
-    if (entrees.empty()) return;
+    if (annule) LeveArret();
+    if (d->Interruption.SansImage)
+        LeveIllisible(nom, i18n::_("aucune image lisible dans les 64 premiers Mio"));
+    if (entrees.empty())
+        LeveIllisible(nom, i18n::_("aucune image lisible") +
+                               (lu == AVERROR_EOF ? std::string() : " (" + Raison(lu) + ")"));
     // Key frames in decoding order; a frame decodes from the last key frame read before it.
     std::vector<int64_t> dtsCleAvant(entrees.size());
     int64_t dtsCle = entrees.front().Dts;
@@ -342,13 +427,55 @@ void TPlayerVideo::OuvrirVideo(const std::string& nom) {
         tpf = av_q2d(av_inv_q(flux->r_frame_rate));
     else if (nombre > 1)
         tpf = (d->Pts.back() - d->Pts.front()) * av_q2d(flux->time_base) / static_cast<double>(nombre - 1);
+    // The first frame must decode.
     d->Cherche(0);
-    fVideoWidth = largeur;
-    fVideoHeight = hauteur;
-    fNombreFrame = nombre;
-    fTimePerFrame = tpf;
+    d->Interruption.LusDerniereImage = d->Format->pb ? d->Format->pb->bytes_read : 0;
+    if (!d->Grab(0, r.Image)) {
+        if (annule) LeveArret();
+        LeveIllisible(nom, i18n::_("aucune image lisible"));
+    }
+    // Opened: nothing stops the reading any more.
+    d->Interruption.Annule = nullptr;
+    r.Largeur = largeur;
+    r.Hauteur = hauteur;
+    r.Nombre = nombre;
+    r.TempsParImage = tpf;
+    return d;
+}
+
+void TPlayerVideo::OuvrirVideo(const std::string& nom) {
+    std::atomic<bool> annule{false};
+    TOuverture r;
+    std::unique_ptr<TDecodeur> d;
+    std::exception_ptr erreur;
+    auto travail = [&] {
+        try {
+            d = OuvreDecodeur(nom, annule, r);
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+    };
+    TAttenteOuverture attente;
+    {
+        std::lock_guard<std::mutex> v(VerrouAttente());
+        attente = AttenteOuverture();
+    }
+    // A small file opens at once, in place; a large one through the window's waiting.
+    std::error_code ec;
+    const uintmax_t taille = std::filesystem::file_size(nom, ec);
+    if (attente && !ec && taille >= kTailleAttente)
+        attente(nom, travail, annule);
+    else
+        travail();
+    if (erreur) std::rethrow_exception(erreur);
+    if (!d) LeveArret();
+    fVideoWidth = r.Largeur;
+    fVideoHeight = r.Hauteur;
+    fNombreFrame = r.Nombre;
+    fTimePerFrame = r.TempsParImage;
+    fBitmap = std::move(r.Image);
     fDecodeur = std::move(d);
-    ChargeFrame(0);
+    ++fNombreChargements;
 }
 
 int64_t TPlayerVideo::FrameCount() const { return fModeJPEG ? 1000 : fNombreFrame; }

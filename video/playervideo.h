@@ -4,6 +4,7 @@
 // identical to the previous one (CRC-32 of its pixels) is skipped in the direction of the last step.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,14 +29,23 @@ public:
     TPlayerVideo& operator=(const TPlayerVideo&) = delete;
 
     // Closes the current media, then opens the named file (nothing for an empty name). Raises
-    // "File not found: " + name for a missing file, and refuses anything but a regular file.
+    // "File not found: " + name for a missing file, refuses anything but a regular file, and a
+    // video with no readable frame ("Impossible de lire: <name>" and the reason on the next line);
+    // Escape during the opening stops it silently (code -4). The player stays closed then.
     void SetFileName(const std::string& nom);
+
+    // How the window waits for a video of 16 MiB or more being opened: `travail` (which opens it) is run as
+    // the waiting chooses, typically on a thread of its own while the window shows its progress, and `annule`
+    // set stops it. Unset, the opening runs in place. Shared by every player.
+    using TAttenteOuverture = std::function<void(const std::string& nom, const std::function<void()>& travail,
+                                                 std::atomic<bool>& annule)>;
+    static void DefinirAttenteOuverture(TAttenteOuverture attente);
     const std::string& FileName() const { return fFileName; }
     void CloseMedia();
 
     bool Open() const { return fOpen; }
     bool ModeJPEG() const { return fModeJPEG; }
-    // The decoder is ready (false after a failure while opening: `Open` with zero frames).
+    // The decoder is ready (a video is open).
     bool Initialized() const;
     int64_t FrameCount() const;
     int64_t StartFrame() const { return 0; }
@@ -87,6 +97,14 @@ public:
 
 private:
     struct TDecodeur;
+    struct TOuverture {
+        int Largeur = 0, Hauteur = 0;
+        int64_t Nombre = 0;
+        double TempsParImage = 0;
+        TImage24 Image;
+    };
+    static std::unique_ptr<TDecodeur> OuvreDecodeur(const std::string& nom, const std::atomic<bool>& annule,
+                                                    TOuverture& r);
 
     void OuvrirImage(const std::string& nom);
     void OuvrirVideo(const std::string& nom);

@@ -138,7 +138,13 @@ void TEtudeAVI::SetNomDuFichier(const std::string& nom) {
         fPlayerVideo->SetFileName("");
         return;
     }
-    fPlayerVideo->SetFileName(nom);
+    try {
+        fPlayerVideo->SetFileName(nom);
+    } catch (...) {
+        // A video refused (or its opening stopped) is not the study's video.
+        fNomDuFichier.clear();
+        throw;
+    }
 }
 
 std::string TEtudeAVI::TextDetecteurMouvement() const {

@@ -60,6 +60,7 @@ void TDataCaptureVideo::Clear(bool aEnregistrement) {
     // The working recording is named when there is one (no file made for a window never used).
     fNomFichierLecture = aEnregistrement ? TFicheCaptureVideo::FichierTravail() : std::string();
     VideoCaptureOK = aEnregistrement;
+    Incomplete.clear();
     DeltaT = 0;
     Position = 0;
 }
@@ -232,9 +233,9 @@ TFicheCaptureVideo::TFicheCaptureVideo(QWidget* parent)
         if (Capture_Video.DerniereImage(fApercu, fNumeroApercu)) VideoArea->update();
     });
     // Status events come from the recording thread: handled on this one.
-    Capture_Video.OnStatus = [this](int32_t id, const std::string&) {
+    Capture_Video.OnStatus = [this](int32_t id, const std::string& texte) {
         QMetaObject::invokeMethod(
-            this, [this, id] { Statut(id); }, Qt::QueuedConnection);
+            this, [this, id, texte] { Statut(id, texte); }, Qt::QueuedConnection);
     };
     QPalette p = PanelRouge->palette();
     p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
@@ -363,15 +364,23 @@ void TFicheCaptureVideo::PlaceMarqueur(int64_t aImage) {
     RedessineGraphes();
 }
 
-void TFicheCaptureVideo::Statut(int32_t aIdentifiant) {
+void TFicheCaptureVideo::Statut(int32_t aIdentifiant, const std::string& aTexte) {
     QPalette p = PanelRouge->palette();
+    if (aIdentifiant == 302) {
+        // The recording stopped on a failed write: said at once, and again when the document is saved.
+        if (fEnregistrementCommence) fDataCaptureVideo->Incomplete = aTexte;
+        TQuestionneur::Informe(TTypeDialogue::Erreur, aTexte);
+        return;
+    }
     if (aIdentifiant == 300) {
+        fEnregistrementCommence = true;
         fDataCaptureVideo->NouvelleCapture();
         fDataCaptureVideo->fNomFichierLecture = Capture_Video.NomFichier_CaptureVideo;
         p.setColor(QPalette::Window, Qt::red);
         PanelRouge->setPalette(p);
         if (TEnvironnementFenetres::DocumentModifie) TEnvironnementFenetres::DocumentModifie();
     } else if (aIdentifiant == 301) {
+        fEnregistrementCommence = false;
         const double d = Capture_Video.DeltaT();
         fDataCaptureVideo->DeltaT = d > 0 && d < 4294967295.0 ? static_cast<uint32_t>(std::lround(d)) : 0;
         p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
@@ -429,6 +438,10 @@ void TFicheCaptureVideo::LireFichier(const std::string& aNomDocument) {
 bool TFicheCaptureVideo::EnregistrementFichier(const std::string& aNomDocument) {
     const std::string cible = aNomDocument + ".avi";
     TDataCaptureVideo& d = *fDataCaptureVideo;
+    if (d.VideoCaptureOK && !d.Incomplete.empty())
+        TQuestionneur::Informe(TTypeDialogue::Avertissement,
+                               _("La vidéo enregistrée avec le document est incomplète.") + "\r\n" +
+                                   d.Incomplete);
     if (!d.VideoCaptureOK || MemeFichier(d.fNomFichierLecture, cible)) return true;
     // A recording still being written is not copied half-made.
     if (Capture_Video.CaptureOn()) return false;

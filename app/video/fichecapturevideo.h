@@ -39,6 +39,8 @@ public:
     int32_t Position = 0;
     // The video shown in reading mode (not saved).
     std::string fNomFichierLecture;
+    // Why the recording stopped before its end (its frames before kept); empty when whole. Not saved.
+    std::string Incomplete;
 };
 
 enum TModeTravail { MT_Capture = 0, MT_Lecture = 1 };
@@ -113,7 +115,9 @@ private:
     void ModeCapture();
     void ModeLecture();
     void Visibilites();
-    void Statut(int32_t aIdentifiant);
+    void Statut(int32_t aIdentifiant, const std::string& aTexte = {});
+    // Between the recording's start and end events.
+    bool fEnregistrementCommence = false;
     void TrackBarChange(int aValeur);
     void OuvreReglages(TBoiteDeDialogue aType);
     void AjusteApercu();

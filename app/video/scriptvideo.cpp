@@ -1,14 +1,24 @@
 #include "app/video/scriptvideo.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <sstream>
 
+#include "app/main/scriptpanneau.h"
 #include "app/video/ficheavi.h"
+#include "core/base/erreurs/erreurs.h"
 #include "shared/safecall.h"
 
 namespace {
+
+// How the last "video ouvre-attente" ended: "ok", "annulee" (Escape) or "refusee <message>".
+std::string gOuverture;
+// Tries of the line "video echap" waiting for the progress window.
+int gEssaisEchap = 0;
 
 TFicheAVI* Fenetre() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -50,6 +60,45 @@ bool ExecuteLigneVideo(const std::string& action, const std::string& reste, std:
         f->LireUnFichierVideo(nom);
         f->PlayerVideo_Win->Pause();
         p.SetPosition(0);
+    } else if (ordre == "ouvre-attente") {
+        // Once this line is over, so that the progress window of a long opening runs the next lines.
+        std::string nom;
+        std::getline(in >> std::ws, nom);
+        gOuverture.clear();
+        QPointer<TFicheAVI> fenetre(f);
+        QTimer::singleShot(0, f, [fenetre, nom] {
+            if (!fenetre) return;
+            try {
+                fenetre->LireUnFichierVideo(nom);
+                gOuverture = "ok";
+            } catch (const EOleSysError& e) {
+                gOuverture = e.ErrorCode == CODE_ARRET ? "annulee" : "refusee " + std::string(e.what());
+            } catch (const std::exception& e) {
+                gOuverture = "refusee " + std::string(e.what());
+            }
+        });
+    } else if (ordre == "echap") {
+        // Escape on the progress window once it shows (within 5 s), else on the study window.
+        QWidget* cible = QApplication::activeModalWidget();
+        if (!cible && ++gEssaisEchap < 250) {
+            TScriptPanneau::Rejoue(20);
+            return true;
+        }
+        gEssaisEchap = 0;
+        if (!cible) cible = f;
+        sortie << "video echap " << cible->objectName().toStdString() << '\n';
+        QKeyEvent appui(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(cible, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(cible, &relache);
+    } else if (ordre == "ouverture") {
+        // Waits for the opening's end (60 s at most).
+        if (gOuverture.empty() && ++gEssaisEchap < 3000) {
+            TScriptPanneau::Rejoue(20);
+            return true;
+        }
+        gEssaisEchap = 0;
+        sortie << "video ouverture " << (gOuverture.empty() ? "-" : gOuverture) << '\n';
     } else if (ordre == "image") {
         int64_t n = 0;
         in >> n;

@@ -1,6 +1,11 @@
 // Lines of the program's test script hook for the video study window (see app/main/scriptpanneau.h),
 // acting on the window "Séquence vidéo" once it is open ("video absent" otherwise):
 //   "video ouvre <file>": opens the file for study, played frame by frame (paused at frame 0);
+//   "video ouvre-attente <file>": opens it once the line is over, so that the progress window of a
+//     long opening ("OuvertureVideo") runs the next lines; "video ouverture" then reports "video
+//     ouverture <ok|annulee|refusee <message>>" once it has ended (60 s at most, else "-");
+//   "video echap": Escape pressed on the progress window once it shows (5 s at most), else on the
+//     study window; reports "video echap <object name of the window>";
 //   "video image <n>": shows frame n;
 //   "video clic <x> <y>": a left click on the video pixel (x, y);
 //   "video detection": the detector's "Détection" run to its end;

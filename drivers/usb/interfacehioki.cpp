@@ -52,7 +52,8 @@ bool ReponseNombre(const std::string& texte) {
 }
 
 [[noreturn]] void LeveSansRapport(const std::string& question, const std::string& reponse) {
-    LeveErreurNiveau1(i18n::_("Réponse inattendue du hioki à la question") + " " + question + " : " + reponse);
+    LeveErreurNiveau1(i18n::_("Réponse inattendue du hioki à la question") + " " + question + " : " +
+                      reponse);
 }
 
 void Attente(int ms) {
@@ -67,11 +68,13 @@ void Attente(int ms) {
 // separator. Its overload value (9.9E+37, either sign) is out of range, NAN and ERROR are its error
 // answers, and any other text is no answer to the question asked.
 double Nombre(const std::string& question, const std::string& texte) {
-    if (ReponseErreur(texte)) LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + texte);
+    if (ReponseErreur(texte))
+        LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + texte);
     double v = 0;
     if (!TexteVersFlottant(texte, v)) LeveSansRapport(question, texte);
     if (std::fabs(v) >= 9.9e37)
-        LeveErreurNiveau1(i18n::_("Mesure hors calibre : le hioki indique un dépassement") + " (" + SansBlancs(texte) + ")");
+        LeveErreurNiveau1(i18n::_("Mesure hors calibre : le hioki indique un dépassement") + " (" +
+                          SansBlancs(texte) + ")");
     return v;
 }
 
@@ -135,7 +138,8 @@ TInterfaceHioki::TReponse TInterfaceHioki::LireReponse() {
             break;
         case TRS232_2004::TLigne::TropLongue:
             fRS232->ViderReception();
-            LeveErreurNiveau1(i18n::_("Réponse du hioki trop longue : plus de 50 caractères sans fin de ligne"));
+            LeveErreurNiveau1(
+                i18n::_("Réponse du hioki trop longue : plus de 50 caractères sans fin de ligne"));
         case TRS232_2004::TLigne::Incomplete:
             partiel = ligne;
             break;
@@ -148,7 +152,8 @@ TInterfaceHioki::TReponse TInterfaceHioki::LireReponse() {
 void TInterfaceHioki::LeveSansReponse(const TReponse& derniere) {
     if (derniere.Etat == TReponse::Incomplete) {
         fRS232->ViderReception();
-        LeveErreurNiveau1(i18n::_("Réponse du hioki incomplète (sans fin de ligne) :") + " " + derniere.Texte);
+        LeveErreurNiveau1(i18n::_("Réponse du hioki incomplète (sans fin de ligne) :") + " " +
+                          derniere.Texte);
     }
     LevePasDeReponse();
 }
@@ -191,7 +196,8 @@ TTypeSignal TInterfaceHioki::TypeSignal() {
     }
     // The answer to another question (a number, a state, a rate) or an error is no function.
     const std::string m = Majuscules(SansBlancs(reponse));
-    if (ReponseErreur(reponse)) LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + reponse);
+    if (ReponseErreur(reponse))
+        LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + reponse);
     if (ReponseNombre(reponse) || m == "ON" || m == "OFF" || m == "FAST" || m == "MEDIUM" || m == "SLOW")
         LeveSansRapport(question, reponse);
     return TS_Diode;

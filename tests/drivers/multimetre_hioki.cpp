@@ -312,7 +312,9 @@ namespace {
 TEST_F(MultimetreHioki, MauvaisesReponsesRefuseesChacuneAvecSonMessage) {
     using TForme = std::function<std::string(const std::string&, const std::string&)>;
     auto aLaLecture = [](std::string octets) {
-        return TForme([octets](const std::string& q, const std::string& r) { return q == "FETCh?" ? octets : r + "\r\n"; });
+        return TForme([octets](const std::string& q, const std::string& r) {
+            return q == "FETCh?" ? octets : r + "\r\n";
+        });
     };
     struct Cas {
         const char* quoi;
@@ -324,14 +326,16 @@ TEST_F(MultimetreHioki, MauvaisesReponsesRefuseesChacuneAvecSonMessage) {
          "Réponse du hioki incomplète (sans fin de ligne) : +1.234000E+00"},
         {"an endless line", aLaLecture(std::string(20000, '7')),
          "Réponse du hioki trop longue : plus de 50 caractères sans fin de ligne"},
-        {"the overload answer", aLaLecture("+9.9E+37\r\n"), "Mesure hors calibre : le hioki indique un dépassement (+9.9E+37)"},
+        {"the overload answer", aLaLecture("+9.9E+37\r\n"),
+         "Mesure hors calibre : le hioki indique un dépassement (+9.9E+37)"},
         {"a negative overload", aLaLecture("-9.90000E+37\r\n"),
          "Mesure hors calibre : le hioki indique un dépassement (-9.90000E+37)"},
         {"NAN", aLaLecture("NAN\r\n"), "Le hioki signale une erreur de mesure : NAN"},
         {"ERROR", aLaLecture("ERROR\r\n"), "Le hioki signale une erreur de mesure : ERROR"},
         {"the answer of another question", aLaLecture("VOLTAGE:DC\r\n"),
          "Réponse inattendue du hioki à la question FETCh? : VOLTAGE:DC"},
-        {"a state for a reading", aLaLecture("ON\r\n"), "Réponse inattendue du hioki à la question FETCh? : ON"},
+        {"a state for a reading", aLaLecture("ON\r\n"),
+         "Réponse inattendue du hioki à la question FETCh? : ON"},
     };
     // The cases where the meter never ends its line wait out every try: a short read time-out.
     hioki->RS232().SetTimeOutLecture(20);

@@ -176,7 +176,8 @@ TEST_F(CarteQ7, OutilDeMiseAJourSelonModeleEtVersion) {
                   // Part by part, as the update tool compares: 3.2 and 3.9 come before 3.15.
                   Cas{"Q7+6MHz", "3.2", "UpdateQ7/Update_Kalto-Q7_3.15"},
                   Cas{"Q7+2MHz", "3.9", "UpdateQ7/Update_Kalto-Q7_3.15"}, Cas{"Q7+2MHz", "3.16", ""},
-                  Cas{"Q7+2MHz", "3.1-5", ""}, Cas{"Q7+2MHz", "1e99", ""}, Cas{"Q7-", "1e99", "UpdateQ7/Update_Kalto-Q7_1.10"},
+                  Cas{"Q7+2MHz", "3.1-5", ""}, Cas{"Q7+2MHz", "1e99", ""},
+                  Cas{"Q7-", "1e99", "UpdateQ7/Update_Kalto-Q7_1.10"},
                   Cas{"Q7-", "1.09", "UpdateQ7/Update_Kalto-Q7_1.10"}, Cas{"Q7-", "1.095", ""},
                   Cas{"Q7-", "1.10", ""}, Cas{"Q7-", "illisible", "UpdateQ7/Update_Kalto-Q7_1.10"},
                   Cas{"---", "", "UpdateQ7/Update_Kalto-Q7_1.10"}}) {

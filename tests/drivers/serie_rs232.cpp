@@ -425,7 +425,8 @@ TEST_F(SerieRS232, LigneBorneeEntiereSeulement) {
         }
     });
     L etat = L::Incomplete;
-    for (int i = 0; i < 20 && etat != L::Complete; ++i) etat = rs.LireLigneBornee(50, lue);
+    for (int i = 0; i < 20 && etat != L::Complete; ++i)
+        etat = rs.LireLigneBornee(50, lue);
     emetteur.join();
     EXPECT_EQ(etat, L::Complete);
     EXPECT_EQ(lue, "+2.5E-03");

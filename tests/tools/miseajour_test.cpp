@@ -187,7 +187,8 @@ TEST(VersionMiseAJour, ChiffresEtPointsComparesPartieParPartie) {
             VersionMiseAJour(illisible);
             ADD_FAILURE() << illisible;
         } catch (const EErreurMiseAJour& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Version de firmware illisible : \"") + illisible + "\"");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Version de firmware illisible : \"") + illisible + "\"");
         }
     }
 }
@@ -227,7 +228,14 @@ TEST_F(MiseAJourQ7Test, ComparaisonDesVersionsEtDesIdentites) {
         {"Q7+2MHz", "3.1A", "3.15", "Kalto-Q7", false, kReussite, 0, true},
         {"Q7B", "3.10", "3.15", "Kalto-Q7", false, refusB, 0, false},
         {"Q7B", "3.10", "3.15", "Kalto-Q7", true, refusB, 0, false},
-        {"Q7+2MHz", "3.10", "3.15", "Kalto-Q7-B", true, {"KaltoQ7 detectee", kIncompatible, kInvite}, 0, false},
+        {"Q7+2MHz",
+         "3.10",
+         "3.15",
+         "Kalto-Q7-B",
+         true,
+         {"KaltoQ7 detectee", kIncompatible, kInvite},
+         0,
+         false},
     };
     for (const Cas& k : cas) {
         Brancher(TModeleQ7Simule::Preset(k.modele, k.versionBoitier));

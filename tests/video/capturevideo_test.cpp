@@ -4,13 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "tests/core/demarrage_processus.h"
 #include "video/capturevideo.h"
 #include "video/playervideo.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +107,125 @@ TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
     EXPECT_FALSE(c.CaptureOn());
     EXPECT_EQ(Images(c.NomFichier_CaptureVideo), 10);
     c.StopCapture();
+}
+
+namespace {
+// A folder on a 300 KiB file system of its own for this process: a tmpfs mounted in new user and
+// mount namespaces (no privilege needed). Where the system allows no such namespace, the process's
+// file size limit stands for the full disk ("le fichier est trop volumineux"). Call in a child
+// process only.
+std::string PetitSystemeDeFichiers(const std::string& dossier, bool& tmpfs) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    tmpfs = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+    if (tmpfs) {
+        auto ecrit = [](const char* chemin, const std::string& texte) {
+            const int fd = ::open(chemin, O_WRONLY);
+            const bool ok =
+                fd >= 0 && ::write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size());
+            if (fd >= 0) ::close(fd);
+            return ok;
+        };
+        ecrit("/proc/self/setgroups", "deny");
+        tmpfs = ecrit("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+                ecrit("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") &&
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::mount("pirox", dossier.c_str(), "tmpfs", 0, "size=300k") == 0;
+    }
+    if (!tmpfs) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{300 * 1024, 300 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    return dossier;
+}
+} // namespace
+
+// A recording into a folder whose file system fills during the run: it stops on the failed write
+// with the cause and the number of frames kept, and those frames are in the file.
+TEST_F(CaptureSimulee, DisquePleinPendantLEnregistrement) {
+    const std::string petit = dossier / "petit";
+    std::filesystem::create_directory(petit);
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(tube[0]);
+        bool tmpfs = false;
+        PetitSystemeDeFichiers(petit, tmpfs);
+        TCaptureVideo::SetCameraSimulee("lavfi");
+        std::string rapport;
+        {
+            TCaptureVideo c;
+            c.FPS = 25;
+            c.LargeurDemandee = 320;
+            c.HauteurDemandee = 240;
+            c.NomFichier_CaptureVideo = petit + "/capture.avi";
+            std::vector<int32_t> statuts;
+            std::string message;
+            std::mutex v;
+            c.OnStatus = [&](int32_t id, const std::string& texte) {
+                std::lock_guard<std::mutex> l(v);
+                statuts.push_back(id);
+                if (id == 302) message = texte;
+            };
+            if (c.Connect()) {
+                c.PrepareCapture();
+                c.StartCapture();
+                const auto limite = std::chrono::steady_clock::now() + 60s;
+                for (;;) {
+                    {
+                        std::lock_guard<std::mutex> l(v);
+                        if (!statuts.empty() && statuts.back() == 301) break;
+                    }
+                    if (std::chrono::steady_clock::now() > limite) break;
+                    std::this_thread::sleep_for(10ms);
+                }
+                c.StopCapture();
+                TPlayerVideo p;
+                std::string lues;
+                try {
+                    p.SetFileName(c.NomFichier_CaptureVideo);
+                    lues = std::to_string(p.FrameCount());
+                } catch (const std::exception& e) {
+                    lues = e.what();
+                    for (char& ch : lues)
+                        if (ch == '\n' || ch == '\r') ch = ' ';
+                }
+                std::lock_guard<std::mutex> l(v);
+                for (int32_t s : statuts)
+                    rapport += std::to_string(s) + ",";
+                rapport += "\n" + message + "\n" + c.ErreurEcriture() + "\n" +
+                           std::to_string(c.ImagesEcrites()) + "\n" + lues + "\n" +
+                           (tmpfs ? "tmpfs" : "limite") + "\n";
+            }
+        }
+        if (::write(tube[1], rapport.data(), rapport.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    ::close(tube[1]);
+    std::string rapport;
+    char bloc[512];
+    for (ssize_t n; (n = ::read(tube[0], bloc, sizeof bloc)) > 0;)
+        rapport.append(bloc, static_cast<size_t>(n));
+    ::close(tube[0]);
+    int etat = 0;
+    ::waitpid(pid, &etat, 0);
+    ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+    std::vector<std::string> l;
+    std::istringstream in(rapport);
+    for (std::string ligne; std::getline(in, ligne);)
+        l.push_back(ligne);
+    ASSERT_EQ(l.size(), 6u) << rapport;
+    EXPECT_EQ(l[0], "300,411,302,301,");
+    const int64_t ecrites = std::stoll(l[3]);
+    EXPECT_GT(ecrites, 0);
+    const std::string cause = l[5] == "tmpfs" ? "le disque est plein" : "le fichier est trop volumineux";
+    EXPECT_EQ(l[1], "Capture arrêtée : " + cause + ". " + std::to_string(ecrites) + " images conservées.");
+    EXPECT_EQ(l[2], l[1]);
+    // The frames counted are the frames the file holds.
+    EXPECT_EQ(l[4], std::to_string(ecrites));
 }
 
 TEST_F(CaptureSimulee, SansCamera) {

@@ -90,7 +90,7 @@ TImage24 ImageClip(const TOptionsClip& o, int contenu) {
 
 bool EcritClip(const std::string& nom, const TOptionsClip& o) {
     AVFormatContext* sortie = nullptr;
-    if (avformat_alloc_output_context2(&sortie, nullptr, "avi", nom.c_str()) < 0) return false;
+    if (avformat_alloc_output_context2(&sortie, nullptr, o.Conteneur.c_str(), nom.c_str()) < 0) return false;
     AVCodecContext* c = OuvreEncodeur(o.Codec, o.Largeur, o.Hauteur, o.ImagesParSeconde, o.Gop,
                                       (sortie->oformat->flags & AVFMT_GLOBALHEADER) != 0);
     bool ok = c != nullptr;

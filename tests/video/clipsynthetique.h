@@ -14,7 +14,8 @@ struct TOptionsClip {
     int Hauteur = 120;
     int NombreImages = 30;
     int ImagesParSeconde = 25;
-    std::string Codec = "ffv1"; // "ffv1", "mjpeg" or "mpeg4", in an AVI file
+    std::string Codec = "ffv1";    // "ffv1", "mjpeg" or "mpeg4"
+    std::string Conteneur = "avi"; // FFmpeg's name of the file format ("avi", "mp4")
     int Gop = 12;
     // Content number of each frame (a frame repeating the previous number is a duplicate);
     // empty: frame i shows content i.

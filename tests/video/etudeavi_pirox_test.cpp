@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +76,35 @@ TEST_F(EtudeAVIPirox, DetectionAutomatiqueDonneLeTrajetEtRelue) {
     EXPECT_NE(relu.find("video " + clip + " image 9/24 origine 1 echelle 1"), std::string::npos) << relu;
     EXPECT_EQ(LignesDebutant(relu, "mouvement ").size(), 25u) << relu;
     EXPECT_NE(relu.find("| actif 1 | x Mouvement X | y Mouvement Y | points 25 |"), std::string::npos) << relu;
+}
+
+// A damaged 2 GiB video opened in the study: the progress window "Ouverture de la vidéo" shows, and
+// Escape on it stops the opening, leaving the study without a video; a good clip opens after it.
+TEST_F(EtudeAVIPirox, EchapArreteLOuvertureDUneGrandeVideoEndommagee) {
+    TOptionsClip o;
+    o.NombreImages = 5;
+    const std::string clip = tmp / "bon.avi";
+    ASSERT_TRUE(EcritClip(clip, o));
+    const std::string zeros = tmp / "zeros.avi";
+    {
+        std::ifstream f(clip, std::ios::binary);
+        std::string entete(4096, '\0');
+        f.read(entete.data(), static_cast<std::streamsize>(entete.size()));
+        std::ofstream(zeros, std::ios::binary)
+            .write(entete.data(), static_cast<std::streamsize>(entete.size()));
+    }
+    ASSERT_EQ(::truncate(zeros.c_str(), off_t{2} << 30), 0);
+    const std::string rapport = Lance("menu Edition|Analyse de séquences vidéos\n"
+                                      "video ouvre-attente " +
+                                      zeros +
+                                      "\nvideo echap\nvideo ouverture\nvideo rapport\n"
+                                      "video ouvre " +
+                                      clip + "\nvideo rapport\nquitte\n");
+    EXPECT_NE(rapport.find("video echap OuvertureVideo\n"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("video ouverture annulee\n"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("video  image 0/-1 "), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("video " + clip + " image 0/4 "), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find("message "), std::string::npos) << rapport;
 }
 
 } // namespace

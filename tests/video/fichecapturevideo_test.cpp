@@ -250,6 +250,40 @@ TEST_F(FicheCaptureVideoTest, EnregistrementAvecLeDocument) {
     EXPECT_FALSE(a.EnregistrementFichier(dossier / "absent/essai.pirox"));
 }
 
+// A recording that stopped on a failed write (its status as the recording thread gives it): said at
+// once, then at each save of the document, which keeps the frames written; a new whole recording
+// says nothing more.
+TEST_F(FicheCaptureVideoTest, EnregistrementIncompletDitALaSauvegarde) {
+    TFicheAvance& a = Avance();
+    a.Chg_Traitement(TT_CaptureVideo);
+    TFicheCaptureVideo& f = Capture();
+    const std::string arret = "Capture arrêtée : le disque est plein. 11 images conservées.";
+    a.PrepareCaptureVideo(true, 2);
+    a.ActionCaptureVideo(true);
+    ASSERT_TRUE(Attends([&] { return f.Capture().ImagesEcrites() >= 3; }));
+    f.Capture().OnStatus(302, arret);
+    a.ActionCaptureVideo(false);
+    ASSERT_TRUE(Attends([&] { return f.Mode() == MT_Lecture; }));
+    EXPECT_EQ(Messages, std::vector<std::string>{arret});
+    EXPECT_EQ(f.Data().Incomplete, arret);
+    const int64_t n = Images(f.Data().fNomFichierLecture);
+    ASSERT_GT(n, 2);
+    const std::string doc = dossier / "essai.pirox";
+    const std::string dit = "La vidéo enregistrée avec le document est incomplète.\r\n" + arret;
+    Messages.clear();
+    ASSERT_TRUE(a.EnregistrementFichier(doc));
+    EXPECT_EQ(Messages, std::vector<std::string>{dit});
+    EXPECT_EQ(Images(doc + ".avi"), n);
+    Messages.clear();
+    ASSERT_TRUE(a.EnregistrementFichier(doc));
+    EXPECT_EQ(Messages, std::vector<std::string>{dit});
+    f.bsSkinPageControl->setCurrentIndex(0);
+    Enregistre(0.3);
+    Messages.clear();
+    ASSERT_TRUE(a.EnregistrementFichier(doc));
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // The blocks "FicheAvancee" and "FicheCaptureVideo" read back open reading mode on the kept
 // recording at its position, never the camera; a kept recording that is gone gives no frames.
 TEST_F(FicheCaptureVideoTest, BlocsRelusSansCamera) {

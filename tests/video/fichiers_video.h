@@ -10,7 +10,11 @@
 // Frames of a recording (-1 when it does not open).
 inline int64_t Images(const std::string& nom) {
     TPlayerVideo p;
-    p.SetFileName(nom);
+    try {
+        p.SetFileName(nom);
+    } catch (const std::exception&) {
+        return -1;
+    }
     return p.Open() ? p.FrameCount() : -1;
 }
 

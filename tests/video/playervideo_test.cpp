@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/messages.h"
@@ -181,14 +189,22 @@ TEST_F(PlayerVideo, RefusedNamesLeaveThePlayerClosed) {
     const std::string absent = dossier / "absent.avi";
     EXPECT_EQ(MessageDe([&] { player.SetFileName(absent); }), "File not found: " + absent);
     EXPECT_FALSE(player.Open());
-    for (const std::string& nom : {std::string("concat:") + absent + "|" + absent, std::string("http://exemple.org/v.avi"),
-                                  dossier.Chemin(), std::string("/dev/null")}) {
+    for (const std::string& nom :
+         {std::string("concat:") + absent + "|" + absent, std::string("http://exemple.org/v.avi")}) {
         SCOPED_TRACE(nom);
         EXPECT_EQ(MessageDe([&] { player.SetFileName(nom); }), MsgImpossibleDeLire() + " " + nom);
         EXPECT_FALSE(player.Open());
         EXPECT_EQ(player.FileName(), "");
     }
-    // A picture that cannot be read raises; a video that cannot be read opens with zero frames.
+    // Anything but a regular file: refused with its reason.
+    const std::string dossierNom = dossier.Chemin();
+    EXPECT_EQ(MessageDe([&] { player.SetFileName(dossierNom); }), MsgImpossibleDeLire() + " " + dossierNom +
+                                                                      "\r\n" + dossierNom +
+                                                                      " est un dossier et non un fichier.");
+    EXPECT_EQ(MessageDe([&] { player.SetFileName("/dev/null"); }),
+              MsgImpossibleDeLire() + " /dev/null\r\n/dev/null est un périphérique et non un fichier.");
+    EXPECT_FALSE(player.Open());
+    // A picture or a video that cannot be read raises; the player stays closed.
     {
         std::FILE* f = std::fopen((dossier / "faux.jpg").c_str(), "wb");
         std::fputs("pas une image", f);
@@ -199,14 +215,164 @@ TEST_F(PlayerVideo, RefusedNamesLeaveThePlayerClosed) {
     }
     EXPECT_NE(MessageDe([&] { player.SetFileName(dossier / "faux.jpg"); }), "");
     EXPECT_FALSE(player.Open());
-    player.SetFileName(dossier / "faux.avi");
-    EXPECT_TRUE(player.Open());
+    const std::string faux = dossier / "faux.avi";
+    EXPECT_EQ(
+        MessageDe([&] { player.SetFileName(faux); }).rfind(MsgImpossibleDeLire() + " " + faux + "\r\n", 0),
+        0u);
+    EXPECT_FALSE(player.Open());
     EXPECT_FALSE(player.Initialized());
     EXPECT_EQ(player.FrameCount(), 0);
     EXPECT_EQ(player.Position(), 0);
-    EXPECT_FALSE(player.NextFrame() && player.Position() != 0);
+    EXPECT_FALSE(player.NextFrame());
     player.SetFileName("");
     EXPECT_FALSE(player.Open());
+}
+
+namespace {
+std::string Octets(const std::string& nom) {
+    std::ifstream f(nom, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void Ecrit(const std::string& nom, const std::string& octets) {
+    std::ofstream(nom, std::ios::binary | std::ios::trunc)
+        .write(octets.data(), static_cast<std::streamsize>(octets.size()));
+}
+// The first 4 KiB of a video, then zeros up to `taille` (a sparse file).
+void EnteteEtZeros(const std::string& source, const std::string& nom, off_t taille) {
+    Ecrit(nom, Octets(source).substr(0, 4096));
+    ASSERT_EQ(::truncate(nom.c_str(), taille), 0);
+}
+} // namespace
+
+// Damaged videos of every kind: each refused with its reason (the name, then why on the next line),
+// none opened empty, each within its bounded probe.
+TEST_F(PlayerVideo, DamagedVideosAreRefusedWithTheirReason) {
+    TOptionsClip avi;
+    avi.NombreImages = 20;
+    const std::string bon = Clip("bon.avi", avi);
+    TOptionsClip mp4 = avi;
+    mp4.Codec = "mpeg4";
+    mp4.Conteneur = "mp4";
+    const std::string bonMp4 = Clip("bon.mp4", mp4);
+    const std::string octetsMp4 = Octets(bonMp4);
+    ASSERT_NE(octetsMp4.find("moov"), std::string::npos);
+
+    const std::string coupe = dossier / "coupe.mp4";
+    Ecrit(coupe, octetsMp4.substr(0, octetsMp4.size() / 2));
+    const std::string enteteSeul = dossier / "entete.avi";
+    Ecrit(enteteSeul, Octets(bon).substr(0, 4096));
+    const std::string zeros = dossier / "zeros.avi";
+    EnteteEtZeros(bon, zeros, off_t{256} << 20);
+    std::string sansIndex = octetsMp4;
+    sansIndex.replace(sansIndex.find("moov"), 4, "free");
+    const std::string mp4SansIndex = dossier / "sansindex.mp4";
+    Ecrit(mp4SansIndex, sansIndex);
+    std::mt19937 alea(69);
+    std::string hasard(1 << 20, '\0');
+    for (char& c : hasard)
+        c = static_cast<char>(alea());
+    const std::string aleatoire = dossier / "hasard.avi";
+    Ecrit(aleatoire, hasard);
+    const std::string liste = dossier / "liste.m3u8";
+    Ecrit(liste, "#EXTM3U\n#EXTINF:1,\n" + bon + "\n");
+    const std::string listeAvi = dossier / "liste.avi";
+    Ecrit(listeAvi, "#EXTM3U\n#EXTINF:1,\nfile:" + bon + "\n");
+    const std::string boucle = dossier / "boucle.avi";
+    std::filesystem::create_symlink(dossier / "boucle2.avi", boucle);
+    std::filesystem::create_symlink(boucle, dossier / "boucle2.avi");
+    const std::string tube = dossier / "tube.avi";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+
+    struct Cas {
+        const char* quoi;
+        std::string nom;
+        std::string raison;  // empty: FFmpeg's reason, whatever it is
+        int64_t images = -1; // refused; else read through its raw stream with all its frames
+    };
+    const Cas cas[] = {
+        {"MP4 cut in its middle", coupe, ""},
+        {"AVI header alone", enteteSeul, ""},
+        {"zeros after the header", zeros, "aucune image lisible dans les 64 premiers Mio"},
+        // Its frames are still read, as the raw MPEG-4 stream the file holds.
+        {"MP4 without its index", mp4SansIndex, "", 20},
+        {"random bytes", aleatoire, ""},
+        {"a playlist", liste, ""},
+        {"a playlist named as a video", listeAvi, ""},
+        {"a symbolic-link loop", boucle, boucle + " est un lien symbolique qui boucle."},
+        {"a named pipe", tube, tube + " est un tube nommé et non un fichier."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        player.SetFileName(bon);
+        ASSERT_TRUE(player.Open());
+        const auto debut = std::chrono::steady_clock::now();
+        const std::string message = MessageDe([&] { player.SetFileName(c.nom); });
+        // "Does not hang": far above the bounded probe.
+        EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(120));
+        if (c.images >= 0) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(player.FrameCount(), c.images);
+            EXPECT_EQ(LitCompteur(player.Frame()), 0);
+            continue;
+        }
+        const std::string tete = MsgImpossibleDeLire() + " " + c.nom + "\r\n";
+        ASSERT_EQ(message.rfind(tete, 0), 0u) << message;
+        const std::string raison = message.substr(tete.size());
+        if (c.raison.empty())
+            EXPECT_FALSE(raison.empty());
+        else
+            EXPECT_EQ(raison, c.raison);
+        EXPECT_FALSE(player.Open());
+        EXPECT_FALSE(player.Initialized());
+        EXPECT_EQ(player.FileName(), "");
+        EXPECT_EQ(player.FrameCount(), 0);
+    }
+    // The good ones still open, their frames all there.
+    player.SetFileName(bonMp4);
+    EXPECT_EQ(player.FrameCount(), 20);
+    player.SetFileName(bon);
+    EXPECT_EQ(player.FrameCount(), 20);
+    EXPECT_EQ(LitCompteur(player.Frame()), 0);
+}
+
+// The window's waiting: the opening runs where it says, and its cancel (Escape) stops the probe of a
+// 2 GiB file at once, silently, leaving the player closed.
+TEST_F(PlayerVideo, CancellingStopsTheProbe) {
+    TOptionsClip avi;
+    avi.NombreImages = 5;
+    const std::string bon = Clip("bon.avi", avi);
+    const std::string zeros = dossier / "zeros.avi";
+    EnteteEtZeros(bon, zeros, off_t{2} << 30);
+    std::atomic<int> attentes{0};
+    struct TRestaure {
+        ~TRestaure() { TPlayerVideo::DefinirAttenteOuverture(nullptr); }
+    } restaure;
+    TPlayerVideo::DefinirAttenteOuverture(
+        [&](const std::string& nom, const std::function<void()>& travail, std::atomic<bool>& annule) {
+            ++attentes;
+            if (nom != zeros) {
+                travail();
+                return;
+            }
+            std::thread fil(travail);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            annule = true;
+            fil.join();
+        });
+    HRESULT code = S_OK;
+    std::string message;
+    try {
+        player.SetFileName(zeros);
+    } catch (const EOleSysError& e) {
+        code = e.ErrorCode;
+        message = e.what();
+    }
+    EXPECT_EQ(code, CODE_ARRET) << message;
+    EXPECT_EQ(attentes, 1);
+    EXPECT_FALSE(player.Open());
+    player.SetFileName(bon);
+    EXPECT_TRUE(player.Open());
+    EXPECT_EQ(player.FrameCount(), 5);
 }
 
 TEST_F(PlayerVideo, PictureKeepsItsRatioCentredAndCoordinatesRoundTrip) {

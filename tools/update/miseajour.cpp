@@ -109,7 +109,8 @@ std::vector<uint32_t> VersionMiseAJour(const std::string& texte) {
     for (char& c : s)
         if (c == 'A' || c == 'a') c = '0';
     std::vector<uint32_t> v;
-    if (!LireVersionPointee(s, v)) throw EErreurMiseAJour("Version de firmware illisible : \"" + texte + "\"");
+    if (!LireVersionPointee(s, v))
+        throw EErreurMiseAJour("Version de firmware illisible : \"" + texte + "\"");
     return v;
 }
 
@@ -143,7 +144,8 @@ int MiseAJourQ7(const TFirmwareJoint& firmware, bool force, std::ostream& sortie
         else
             sortie << "La centrale ne repond pas" << '\n';
         if (!firmware.Identite.empty() && !identite.empty()) {
-            const std::vector<uint32_t> versionBoitier = VersionMiseAJour(w.size() > 9 ? w.substr(9) : std::string());
+            const std::vector<uint32_t> versionBoitier =
+                VersionMiseAJour(w.size() > 9 ? w.substr(9) : std::string());
             if (CompareVersions(versionBoitier, versionImage) < 0 || force) {
                 if (firmware.Identite == identite) {
                     sortie << "Debut de la mise a jour..." << '\n';
