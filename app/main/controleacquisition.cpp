@@ -429,7 +429,32 @@ void TControleAcquisition::PreparationAcquisition(bool SortieSeul) {
     fPreparation.PreparationAcquisition(GetInstanceCarte(), *fParametre, SortieSeul);
 }
 
-void TControleAcquisition::MAJTableauDeBord() { ActualiseTableauDeBord(); }
+void TControleAcquisition::MAJTableauDeBord() {
+    MAJMenuTableauDeBord();
+    ActualiseTableauDeBord();
+}
+
+void TControleAcquisition::MAJMenuTableauDeBord() {
+    TMenuPrincipal* m = fFiche.MenuPrincipal();
+    QAction* a = m ? m->Action("TableauDeBord1") : nullptr;
+    if (!a) return;
+    bool permis = false;
+    if (fFrameAcquisition && outilscarte::Carte()) {
+        int actives = 0;
+        bool autreQueTrois = false;
+        const int32_t n = std::min<int32_t>(outilscarte::NombreEntree(), 8);
+        for (int32_t i = 0; i < n; ++i)
+            if (QPushButton* b = fFrameAcquisition->PanelEA[static_cast<size_t>(i)]; b && b->isChecked()) {
+                ++actives;
+                if (i != 3) autreQueTrois = true;
+            }
+        WordBool frequencemetre = WB_FALSE;
+        if (ComPtr<IAcquisition> acq = outilscarte::Acquisition())
+            if (Failed(acq->Get_ModeFrequencemetre(&frequencemetre))) frequencemetre = WB_FALSE;
+        permis = actives > 0 && (!frequencemetre || autreQueTrois) && !AcquisitionTRMSActif() && outilscarte::Presente();
+    }
+    a->setEnabled(permis);
+}
 
 void TControleAcquisition::ActionAcquisition(bool aForceTRMS) {
     // An open dashboard closes first; the acquisition starts once it is gone.
@@ -884,6 +909,7 @@ void TControleAcquisition::PremierAffichage() {
 void TControleAcquisition::SurveilleEtatCarte() {
     if (fFiche.AcqusitionEnCours) return;
     fCarte->SurveilleEtatCarte();
+    MAJMenuTableauDeBord();
 }
 
 bool TControleAcquisition::CartePresente() const { return !fCarte->PasDeCarte(); }
@@ -957,6 +983,7 @@ void TControleAcquisition::Modefrquencemtre1Click() {
         f->ActualiseLesCourbes(false);
         if (mode) ModifierCalibrageAuto();
     }
+    MAJMenuTableauDeBord();
 }
 
 void TControleAcquisition::AcquisitionTRMS1Click() {
@@ -993,6 +1020,7 @@ void TControleAcquisition::AcquisitionTRMS1Click() {
         f->GESTION_IHM_OngletTemporelle();
     }
     if (f) f->DetermineEtatCasePermanant();
+    MAJMenuTableauDeBord();
 }
 
 void TControleAcquisition::PageXYChoisie(bool xy) {

@@ -77,6 +77,9 @@ public:
     // The graphs following the acquisition take the panel's duration.
     void ModifierCalibrageAuto() override;
     void MAJTableauDeBord() override;
+    // "Tableau de bord" enabled only with the panel, a present card, an active input (input 3 alone
+    // does not count in frequency-meter mode) and true RMS off.
+    void MAJMenuTableauDeBord();
 
     // Document.
     void Ecrire(const std::string& aNomFichier);

@@ -58,6 +58,7 @@
 #include "core/program/configurations.h"
 #include "core/base/fichiers/fichierentree.h"
 #include "core/program/document/fichierdocument.h"
+#include "core/base/xml/fichierblocs.h"
 #include "core/program/fichiersce/importce.h"
 #include "core/program/lignecommande.h"
 #include "core/program/nomsprocessus.h"
@@ -68,6 +69,8 @@
 #include "shared/unites.h"
 #include "shared/safecall.h"
 #include "shared/tableur.h"
+#include "shared/moteurcalcul.h"
+#include "shared/traitement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +85,7 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -167,12 +171,27 @@ TFicheMainBase::TFicheMainBase() {
     travail->addWidget(FZoneTravail, 1);
     horizontal->addLayout(travail, 1);
     setCentralWidget(exterieur);
-    statusBar();
+    // Every window of the program (the work plan's title bars too) shows the program's icon.
+    QApplication::setWindowIcon(IconeProgramme());
+    bsSkinGaugeAcquisition = new QProgressBar(statusBar());
+    bsSkinGaugeAcquisition->setObjectName("bsSkinGaugeAcquisition");
+    bsSkinGaugeAcquisition->setRange(0, 100);
+    bsSkinGaugeAcquisition->setValue(0);
+    bsSkinGaugeAcquisition->setVisible(false);
+    statusBar()->addPermanentWidget(bsSkinGaugeAcquisition);
     connect(ClasseurFenetre, &QTabBar::currentChanged, this, [this](int) {
         if (FManagerPlanDeTravail && !fFermetureEnCours) FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();
     });
     TEnvironnementFenetres::Notifie = [this](int32_t code, const std::string& texte) {
+        // Maximise and restore go through the work plan once: what it or the work area changes
+        // meanwhile is not reported again.
+        if ((code == 28 || code == 29) && FManagerPlanDeTravail && !FManagerPlanDeTravail->AccepteSignalEtat(code == 28))
+            return;
         Execute([&] { Distribue(0, 0, texte, code); });
+    };
+    TEnvironnementFenetres::MAJFenetreDispo = [this] {
+        if (!FManagerPlanDeTravail || !FMenuPrincipal) return;
+        if (QAction* a = FMenuPrincipal->Action("NouvelleFenetre1")) a->setEnabled(FManagerPlanDeTravail->FenetreDispo());
     };
     TEnvironnementFenetres::DocumentModifie = [this] {
         if (!fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;
@@ -266,6 +285,8 @@ TFicheMainBase::~TFicheMainBase() {
     FicheLettreGrecque(true);
     FicheDetectionCapteur(true);
     TEnvironnementFenetres::Notifie = {};
+    TEnvironnementFenetres::MAJFenetreDispo = {};
+    QApplication::setWindowIcon(QIcon());
     TEnvironnementFenetres::DocumentModifie = {};
     TEnvironnementFenetres::FeuilleDialogue = {};
     TEnvironnementFenetres::FeuilleOutils = {};
@@ -360,7 +381,14 @@ std::unique_ptr<QFileDialog> TDialoguesFichier::Cree(QWidget* parent, bool ouvri
     else if (!chemin.isEmpty())
         d->selectFile(chemin);
     d->setNameFilters(Types(filtre));
+    // The title of the skin's button text, without its accelerator.
+    d->setWindowTitle(QCoreApplication::translate("QFileDialog", ouvrir ? "Open" : "Save").remove('&'));
     return d;
+}
+
+std::string TDialoguesFichier::AvecSuffixe(const std::string& nom, const std::string& suffixe) {
+    if (nom.empty() || QFileInfo(QString::fromStdString(nom)).fileName().contains('.')) return nom;
+    return nom + suffixe;
 }
 
 void TFicheMainBase::CreeMenus() {
@@ -400,12 +428,9 @@ void TFicheMainBase::CreeMenus() {
         FicheSplachScreen()->APropos();
         if (!deja) FicheSplachScreen(true);
     });
+    // Shown, on top, active and with its tab, as the work plan adds its windows.
     m.MontreFenetrePlan = [this](int type) {
-        if (!FManagerPlanDeTravail) return;
-        if (TFicheBaseSkinPlanDeTravail* f = FManagerPlanDeTravail->FournirFiche(static_cast<TTypeFenetre>(type), 0)) {
-            f->SetVisible(true);
-            FManagerPlanDeTravail->SelectionnerFenetre(f);
-        }
+        if (FManagerPlanDeTravail) FManagerPlanDeTravail->AjouterFenetre(static_cast<TTypeFenetre>(type), true);
     };
     // The recent files close the menu "&Fichier".
     FMenuRecents = m.Menu("&Fichier")->addMenu(QString::fromStdString(i18n::_("Fichiers récents")));
@@ -510,7 +535,14 @@ void TFicheMainBase::EcritDocument(const std::string& fichier) {
         FParametreFicheGrecque.Ecrire(fichier, std::string(TagFicheGrecque) + " FICHE", false);
     }
     GestionFiche().Ecrire(fichier);
-    if (TManagerMesureAuto* m = ManagerMesureAutoExistant()) m->Ecrire(fichier, TManagerMesureAuto::Tag, false);
+    // Written even without a measure window: an empty block then.
+    if (TManagerMesureAuto* m = ManagerMesureAutoExistant())
+        m->Ecrire(fichier, TManagerMesureAuto::Tag, false);
+    else
+        fichierblocs::EcritFichier(fichier,
+                                   {std::string("<") + TManagerMesureAuto::Tag + " Version=\"1\">\r\n</" +
+                                    TManagerMesureAuto::Tag + ">\r\n"},
+                                   false);
     if (FControleAcquisition) FControleAcquisition->Ecrire(fichier);
     // The user's own sensors and units travel with the document, so that another computer reads it.
     if (ComPtr<ICapteurs> capteurs = FHub->FManagerCapteur()) OleCheck(capteurs->SauveFichierUser(fichier));
@@ -532,10 +564,13 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
         } else {
             const QString dossier = QString::fromStdString(propose.empty() ? CheminDeTravail() : propose);
             std::unique_ptr<QFileDialog> d = TDialoguesFichier::Cree(this, false, dossier.toStdString(), FiltreDocument());
+            d->setDefaultSuffix(QString::fromStdString(SuffixeDocument()).mid(1));
             if (d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty())
                 choisi = d->selectedFiles().first().toStdString();
         }
         if (choisi.empty()) return false;
+        // A name typed without extension gets the document's, as the dialog gives it.
+        choisi = TDialoguesFichier::AvecSuffixe(choisi, SuffixeDocument());
         NomFichier = choisi;
     }
     if (!EstNatif(NomFichier)) LeveErreurNiveau1(MsgExtensionFichierPasCorrecte());
@@ -792,9 +827,10 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         for (std::string ligne; std::getline(fenetres, ligne);)
             if (controle.Echecs.find(ligne + "\n") == std::string::npos) erreurs += ligne + "\n";
     }
-    // Nothing is taken from a damaged block (an unclosed one still holds its windows' tags).
+    // Nothing is taken from a damaged block (an unclosed one still holds its windows' tags); an empty
+    // block makes no window.
     if (!controle.BlocEndommage(TManagerMesureAuto::Tag) &&
-        (ManagerMesureAutoExistant() || texte.find(std::string("<") + TManagerMesureAuto::Tag) != std::string::npos))
+        (ManagerMesureAutoExistant() || texte.find("<MESURE AUTO ") != std::string::npos))
         erreurs += ManagerMesureAuto().LireDocument(texte);
     if (inhibeEntrees && FHub->FManagerAcquisition) {
         // Recorded with another card: the document's curves are not tied to this card's inputs.
@@ -1077,6 +1113,19 @@ void TFicheMainBase::AfficheStatut(const std::string& texte) {
 }
 
 void TFicheMainBase::CourbeModifier(const std::string& courbe) { GestionFiche().CourbeModifier(courbe); }
+void TFicheMainBase::AfficheJauge(int32_t valeur, bool changerVisibilite, bool visible) {
+    if (!bsSkinGaugeAcquisition) return;
+    bsSkinGaugeAcquisition->setValue(std::clamp(valeur, bsSkinGaugeAcquisition->minimum(), bsSkinGaugeAcquisition->maximum()));
+    if (changerVisibilite) bsSkinGaugeAcquisition->setVisible(visible);
+}
+
+void TFicheMainBase::MoteurCalculNbPointDefaut(int32_t n) {
+    ComPtr<IMoteurCalcul> moteur;
+    if (TGestionObjetCOM* objets = GestionObjetCOM()) moteur = objets->fMoteurCalcul;
+    if (!moteur && FHub && FHub->FTraitement) OleCheck(FHub->FTraitement->CoMoteurCalcul(moteur.Put()));
+    if (moteur) OleCheck(moteur->Set_NbPointDefaut(n));
+}
+
 bool TFicheMainBase::TableauDeBordExiste() { return TableauDeBordOuvert(); }
 void TFicheMainBase::DemandeMAJTableauDeBord() { ActualiseTableauDeBord(); }
 void TFicheMainBase::MAJTableauDeBord() { ActualiseTableauDeBord(); }
@@ -1212,6 +1261,7 @@ void TFicheMainBase::CreationPlanDeTravail() {
     };
     FManagerPlanDeTravail = std::make_unique<TManagerPlanDeTravail>(env);
     FManagerPlanDeTravail->AjouterFenetre(TF_Graphique, true);
+    if (TEnvironnementFenetres::MAJFenetreDispo) TEnvironnementFenetres::MAJFenetreDispo();
     splash(std::string(), true);
     splash(i18n::_("Chargement du skin"), false);
     ChargerSkin();

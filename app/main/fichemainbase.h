@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QFileDialog;
+class QProgressBar;
 class QTimer;
 class TPanneauHorloge;
 class QMdiArea;
@@ -42,6 +43,8 @@ struct TDialoguesFichier {
     // The types of a dialog from a filter "description|patterns|description|patterns...": one
     // entry per description, the patterns added in brackets only when it does not show them.
     static QStringList Types(const std::string& filtre);
+    // The name with the suffix (".pirox") when its file name has no extension at all.
+    static std::string AvecSuffixe(const std::string& nom, const std::string& suffixe);
     // The program's own open or save dialog, in the program's language (the standard buttons too).
     static std::unique_ptr<QFileDialog> Cree(QWidget* parent, bool ouvrir, const std::string& dossier,
                                              const std::string& filtre);
@@ -128,6 +131,8 @@ public:
     TPanneauHorloge* MiniChronometre = nullptr;
     QCheckBox* CaseDecompte = nullptr;
     QTimer* TimerMiniChronometre = nullptr;
+    // The acquisition gauge of the status bar, hidden until an edition's run shows it.
+    QProgressBar* bsSkinGaugeAcquisition = nullptr;
     void TimerMiniChronometreTimer();
     // Start at now, end at 0, shown again ("Nouveau").
     void RelanceMiniChronometre();
@@ -195,7 +200,8 @@ public:
     void TraiterAction(const std::string& action) override;
     void MAJ_Selection() override;
     void AfficheStatut(const std::string& texte) override;
-    void AfficheJauge(int32_t, bool, bool) override {}
+    // The status bar's acquisition gauge (a percentage): its value, and its visibility when asked.
+    void AfficheJauge(int32_t valeur, bool changerVisibilite, bool visible) override;
     bool DetectionAutorisee() override { return FDetectionAutoriser; }
     bool FermetureEnCours() override { return fFermetureEnCours; }
     void LanceMosaiqueAuto() override;
@@ -227,7 +233,8 @@ public:
     void NouveauPointMesuresAuto(int32_t point, const std::string& courbe) override;
     void VerifieCourbe() override;
     void TableurMAJ() override;
-    void MoteurCalculNbPointDefaut(int32_t) override {}
+    // The calculation engine's default point count (curves without a source length).
+    void MoteurCalculNbPointDefaut(int32_t n) override;
 
     // IHoteInactif
     bool HubCree() override { return FHub != nullptr; }

@@ -76,6 +76,10 @@ void TFicheMainBase::RepercuteOptionSurPirox(bool aInit, bool aNouveau) {
         FManagerPlanDeTravail->ModifierDeplacementGraphique(r->GetValueBoolean(Fct_FenetreGraphiqueMouvante));
         FManagerPlanDeTravail->GereOption();
     }
+    // The dashboard needs a card, and the study board and the motor module have none of theirs.
+    if (QAction* tdb = FMenuPrincipal->Action("TableauDeBord1"))
+        tdb->setVisible(r->FDEFINE_Carte && !r->FDEFINE_GKORDAVI && !r->FDEFINE_VORSA);
+    if (FControleAcquisition) FControleAcquisition->MAJMenuTableauDeBord();
     FMenuPrincipal->MAJVisibiliteSousMenus();
     if (PanneauMiniChronometre) PanneauMiniChronometre->setVisible(r->GetValueBoolean(Fct_Minichronometre));
     if (TIcone* barre = BarreIcones()) {

@@ -5,6 +5,8 @@
 #include "core/program/configurationfonctionreseau.h"
 
 #include <QAction>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QWidget>
 
@@ -323,4 +325,29 @@ void TIcone::BoutonClique(QToolButton* b) {
     if (!FMenu) return;
     // The same as the menu item's click.
     if (QAction* a = FMenu(ChampMenuBouton(t)); a && a->isEnabled()) a->trigger();
+}
+
+QIcon IconeProgramme() {
+    QIcon i;
+    for (int taille : {16, 24, 32, 48, 64}) {
+        QPixmap p(taille, taille);
+        p.fill(Qt::transparent);
+        QPainter d(&p);
+        d.setRenderHint(QPainter::Antialiasing);
+        const double u = taille / 16.0;
+        d.setPen(Qt::NoPen);
+        d.setBrush(QColor(0x1B, 0x3A, 0x6B));
+        d.drawRoundedRect(QRectF(0, 0, taille, taille), 2.5 * u, 2.5 * u);
+        d.setPen(QPen(Qt::white, std::max(1.0, u)));
+        d.drawLine(QPointF(3 * u, 2 * u), QPointF(3 * u, 13 * u));
+        d.drawLine(QPointF(3 * u, 13 * u), QPointF(14 * u, 13 * u));
+        QPainterPath courbe(QPointF(3.5 * u, 11 * u));
+        courbe.cubicTo(QPointF(6 * u, 1 * u), QPointF(9 * u, 15 * u), QPointF(13.5 * u, 4 * u));
+        d.setPen(QPen(QColor::fromRgb(CouleurCourbeIconeProgramme), std::max(1.5, 1.8 * u), Qt::SolidLine, Qt::RoundCap));
+        d.setBrush(Qt::NoBrush);
+        d.drawPath(courbe);
+        d.end();
+        i.addPixmap(p);
+    }
+    return i;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QIcon>
 #include <QPixmap>
 
 #include <functional>
@@ -59,6 +60,10 @@ int TypeBoutonDepuisNom(const std::string& nom);
 const char* ChampMenuBouton(TTypeBouton t);
 // Picture n (0 to 20) of the bar's image list; a null picture otherwise.
 QPixmap ImageIcone(int n);
+// The program's own icon (title bars of its windows): a curve on axes, drawn at 16 to 64 pixels.
+QIcon IconeProgramme();
+// Its curve's colour, which no toolkit picture has.
+inline constexpr QRgb CouleurCourbeIconeProgramme = 0xFFFF7F00;
 
 // The edition's flags and keys that lock buttons.
 struct TVerrousIcone {

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QRectF>
 #include <QTabBar>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +27,20 @@
 #include <utility>
 
 namespace {
+
+// Sees a window's change of state before the window itself handles it.
+class TFiltreEtats : public QObject {
+public:
+    explicit TFiltreEtats(std::function<void(QObject*, bool)> avant) : FAvant(std::move(avant)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange)
+            FAvant(o, (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMaximized) != 0);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, bool)> FAvant;
+};
 
 std::array<TManagerPlanDeTravail::TFabrique, NombreTypesFenetre>& Fabriques() {
     static std::array<TManagerPlanDeTravail::TFabrique, NombreTypesFenetre> f;
@@ -52,8 +68,13 @@ TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement
     FAncienHauteurFond = fond.height();
     FAncienLargeurFond = fond.width();
     TFrameGraphique2D::ModifierPrecision(TailleBord());
+    FFiltreEtats = std::make_unique<TFiltreEtats>([this](QObject* o, bool etaitMaximise) {
+        const int i = IndexDe(qobject_cast<QWidget*>(o));
+        if (i >= 0) EtatChange(FlisteFiche[static_cast<size_t>(i)], etaitMaximise);
+    });
     auto ajoute = [this](TFicheBaseSkinPlanDeTravail* f, TTypeFenetre t) {
         if (!f) return;
+        f->installEventFilter(FFiltreEtats.get());
         if (FEnv.Fond) FEnv.Fond->addSubWindow(f);
         f->show();
         f->SetVisible(false);
@@ -84,6 +105,7 @@ TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement
 TManagerPlanDeTravail::~TManagerPlanDeTravail() {
     TEnvironnementFenetres::RetireOnglet = {};
     TEnvironnementFenetres::SelectionneOnglet = {};
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche) f->removeEventFilter(FFiltreEtats.get());
     FParametres.Clear();
     for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche) delete f;
     FlisteFiche.clear();
@@ -171,39 +193,83 @@ TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::AjouterFenetre(TTypeFenetre 
                                              ? FournirGraphique(IndiceMinFicheGraphiqueInvisible())
                                              : FournirFiche(aTypeFenetre, 0);
         if (!f) return nullptr;
-        TFicheBaseSkinPlanDeTravail* premiere = FicheVisible(0);
-        const bool maximise = premiere && premiere->isMaximized();
+        bool maximise = false;
+        for (TFicheBaseSkinPlanDeTravail* v : FlisteFiche)
+            if (v->GetVisible() && v->isMaximized()) maximise = true;
         f->SetVisible(aVisible);
-        if (maximise) {
-            f->StopEventSize = true;
-            f->showMaximized();
-            f->StopEventSize = false;
-        }
         if (aVisible) {
-            f->raise();
-            if (FEnv.ClasseurFenetre && FEnv.Liaison) {
+            if (FEnv.ClasseurFenetre && FEnv.Liaison && FEnv.Liaison->Fen2Tab(IndexDe(f)) < 0) {
                 const int tab = FEnv.ClasseurFenetre->count();
                 FEnv.Liaison->Ajoute(tab, IndexDe(f));
                 FEnv.ClasseurFenetre->addTab(f->windowTitle());
-                FEnv.ClasseurFenetre->setCurrentIndex(tab);
-                fMemFenetreSelectionnee = tab;
             }
-            if (FEnv.Fond) FEnv.Fond->setActiveSubWindow(f);
+            // The work area keeps its maximised state: the new window takes it.
+            if (maximise) ChangeEtat(f, true);
+            MettreEnAvant(f);
         }
         return f;
     }
     if (aTypeFenetre == TF_Graphique) LeveErreurNiveau3(MsgNombreFenetresLimite() + "4");
     TFicheBaseSkinPlanDeTravail* f = FournirFiche(aTypeFenetre, 0);
-    if (f) f->raise();
+    if (f) MettreEnAvant(f);
     return aTypeFenetre == TF_Calcul ? nullptr : f;
+}
+
+namespace {
+
+// Marks a change of state made by the plan itself for as long as it runs.
+class TGardeEtat {
+public:
+    explicit TGardeEtat(bool& b) : FDrapeau(b), FAvant(b) { b = true; }
+    ~TGardeEtat() { FDrapeau = FAvant; }
+    TGardeEtat(const TGardeEtat&) = delete;
+    TGardeEtat& operator=(const TGardeEtat&) = delete;
+
+private:
+    bool& FDrapeau;
+    bool FAvant;
+};
+
+} // namespace
+
+void TManagerPlanDeTravail::ChangeEtat(TFicheBaseSkinPlanDeTravail* f, bool maximise) {
+    if (f->isMaximized() == maximise) return;
+    TGardeEtat garde(FEtatEnCours);
+    const bool arret = f->StopEventSize;
+    f->StopEventSize = true;
+    if (maximise)
+        f->showMaximized();
+    else
+        f->showNormal();
+    f->StopEventSize = arret;
+}
+
+void TManagerPlanDeTravail::MettreEnAvant(TFicheBaseSkinPlanDeTravail* f) {
+    if (!f || !f->GetVisible()) return;
+    TGardeEtat garde(FEtatEnCours);
+    f->raise();
+    if (FEnv.Fond) FEnv.Fond->setActiveSubWindow(f);
+    SelectionnerFenetre(f);
+}
+
+TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::FicheActive() const {
+    QMdiSubWindow* active = FEnv.Fond ? FEnv.Fond->activeSubWindow() : nullptr;
+    const int i = IndexDe(active);
+    return i < 0 ? nullptr : FlisteFiche[static_cast<size_t>(i)];
+}
+
+bool TManagerPlanDeTravail::AccepteSignalEtat(bool maximise) const {
+    if (FEtatEnCours) return false;
+    if (maximise) return true;
+    TFicheBaseSkinPlanDeTravail* active = FicheActive();
+    return !(active && active->GetVisible() && active->isMaximized());
 }
 
 void TManagerPlanDeTravail::Ferme(TFicheBaseSkinPlanDeTravail* f) {
     ActualiserClasseur(f);
-    if (f->isMaximized()) {
-        f->StopEventSize = true;
-        f->showNormal();
-        f->StopEventSize = false;
+    {
+        TGardeEtat places(FPlacesParLePlan);
+        ChangeEtat(f, false);
     }
     f->SetVisible(false);
     if (TypeDe(f) == TF_Graphique) static_cast<TFicheGraphique*>(f)->FrameGraphique2D1->Clear();
@@ -218,25 +284,55 @@ void TManagerPlanDeTravail::MasqueToutesLesFenetres() {
         }
 }
 
+// The work area shows one maximised window, its active one: maximising the others in turn would
+// only hand the state from one to the next.
 void TManagerPlanDeTravail::MaximiserToutesLesFenetres() {
-    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
-        if (f->GetVisible() && !f->isMaximized()) {
-            f->StopEventSize = true;
-            f->showMaximized();
-            f->StopEventSize = false;
-        }
+    if (FEtatEnCours) return;
+    TFicheBaseSkinPlanDeTravail* f = FicheActive();
+    if (!f || !f->GetVisible()) f = FicheVisible(0);
+    if (f) ChangeEtat(f, true);
 }
 
 void TManagerPlanDeTravail::RestorerToutesLesFenetres() {
+    if (FEtatEnCours) return;
+    Restaure();
+}
+
+void TManagerPlanDeTravail::Restaure() {
+    TGardeEtat places(FPlacesParLePlan);
     for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
-        if (f->GetVisible() && f->isMaximized()) {
-            f->StopEventSize = true;
-            f->showNormal();
-            f->StopEventSize = false;
-        }
+        if (f->GetVisible()) ChangeEtat(f, false);
+}
+
+void TManagerPlanDeTravail::EtatChange(TFicheBaseSkinPlanDeTravail* f, bool etaitMaximise) {
+    const bool maximise = f->isMaximized();
+    if (!etaitMaximise && maximise) {
+        // Seen before the work area maximises it: its place is still the normal one (the later
+        // changes of the same maximise keep the first).
+        if (f->GetVisible()) FPlacesNormales.emplace(f, f->geometry());
+        return;
+    }
+    if (!etaitMaximise || maximise) return;
+    auto it = FPlacesNormales.find(f);
+    if (it == FPlacesNormales.end()) return;
+    if (FPlacesParLePlan) {
+        FPlacesNormales.erase(it);
+        return;
+    }
+    const QRect place = it->second;
+    FPlacesNormales.erase(it);
+    // Once the work area has restored it.
+    QPointer<TFicheBaseSkinPlanDeTravail> fiche(f);
+    QTimer::singleShot(0, f, [fiche, place] {
+        if (fiche && fiche->GetVisible() && !fiche->isMaximized()) fiche->setGeometry(place);
+    });
 }
 
 void TManagerPlanDeTravail::AppliquerRatioAuxFenetres() {
+    // A maximised window changes the work area's size a little (its buttons go to the menu bar): the
+    // others are scaled once it is restored, from the size they were placed in.
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        if (f->GetVisible() && f->isMaximized()) return;
     const QSize fond = TailleFond();
     // A background not laid out yet (zero size) would collapse every window: nothing is scaled then.
     if (FAncienHauteurFond != 0 && FAncienLargeurFond != 0 && fond.width() > 0 && fond.height() > 0) {
@@ -277,7 +373,8 @@ void TManagerPlanDeTravail::AppliqueDisposition(int disposition) {
     if (zones.empty()) return;
     const QSize fond = TailleFond();
     if (fond.isEmpty()) return;
-    RestorerToutesLesFenetres();
+    TGardeEtat garde(FEtatEnCours);
+    Restaure();
     for (int k = 0; k < n && k < static_cast<int>(zones.size()); ++k)
         FicheVisible(k)->setGeometry(mosaique::PositionFenetre(zones[static_cast<size_t>(k)], apercu, fond));
 }
@@ -324,6 +421,7 @@ void TManagerPlanDeTravail::MettreEnAvantFenetreSelectionnee() {
     if (tab < 0) return;
     const int i = FEnv.Liaison->Tab2Fen(tab);
     if (i < 0 || i >= static_cast<int>(FlisteFiche.size())) return;
+    TGardeEtat garde(FEtatEnCours);
     FlisteFiche[static_cast<size_t>(i)]->raise();
     FEnv.Fond->setActiveSubWindow(FlisteFiche[static_cast<size_t>(i)]);
     fMemFenetreSelectionnee = tab;
@@ -636,7 +734,7 @@ void TManagerPlanDeTravail::MAJApresLecture() {
 
 void TManagerPlanDeTravail::Clear() {
     fMemFenetreSelectionnee = -1;
-    RestorerToutesLesFenetres();
+    Restaure();
     MasqueToutesLesFenetres();
     FBoiteParametreFerme = false;
     for (size_t i = 0; i < FlisteFiche.size(); ++i) {

@@ -13,6 +13,8 @@
 #include <QRect>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,14 @@ public:
     // Closes the visible graphs without display; true when one closed (or at most one is visible).
     bool FermerFenetreVideResultat();
     void SelectionnerFenetre(QWidget* aFenetre);
+    // The window on top of the work area, active, its tab selected (a hidden one stays hidden).
+    void MettreEnAvant(TFicheBaseSkinPlanDeTravail* f);
+    // The work area's active window, when it is one of the plan's.
+    TFicheBaseSkinPlanDeTravail* FicheActive() const;
+    // Whether a maximise (restore) reported by a window is the user's: not while the plan changes
+    // states itself, and not the restore of the window the work area hands its maximised state
+    // over from (the work area keeps only its active window maximised).
+    bool AccepteSignalEtat(bool maximise) const;
     void MettreEnAvantFenetreSelectionnee();
     void MettreEnAvantFenetreMem();
     void ActualiserClasseur(QWidget* aFenetre);
@@ -178,6 +188,18 @@ private:
     int IndexDe(const QWidget* f) const;
     QSize TailleFond() const;
     void Ferme(TFicheBaseSkinPlanDeTravail* f);
+    // Maximise, restore and tiling: one at a time, never from inside another.
+    bool DebutEtat();
+    void ChangeEtat(TFicheBaseSkinPlanDeTravail* f, bool maximise);
+    void Restaure();
+    bool FEtatEnCours = false;
+    // The place each maximised window had, given back when it is restored (the work area would
+    // otherwise grow it to its content's smallest size).
+    std::map<const QWidget*, QRect> FPlacesNormales;
+    std::unique_ptr<QObject> FFiltreEtats;
+    // The plan restores windows it places itself (tiling, closing): no place is given back then.
+    bool FPlacesParLePlan = false;
+    void EtatChange(TFicheBaseSkinPlanDeTravail* f, bool etaitMaximise);
     void Abscisse(double min, double max);
     // The ranges of the graphs whose abscissa follows the acquisition, changed by `modifie`
     // (abscissa bounds, then main ordinate bounds); nothing while a document is read.

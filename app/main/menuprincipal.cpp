@@ -237,10 +237,23 @@ bool TMenuPrincipal::Disponible(const TElementMenu& e) const {
 }
 
 void TMenuPrincipal::MAJDisponibilite() {
+    bool sousMenus = false;
     for (const TElementMenu& e : Table()) {
         QAction* a = FActions.at(e.Champ);
         if (a->menu()) continue;
         const bool dispo = Disponible(e);
+        // A window this edition does not have: the item is hidden, not greyed.
+        const bool absente = !dispo && (e.Fenetre >= 0 || e.FenetrePlan >= 0);
+        bool& cachee = FAbsentes[e.Champ];
+        if (absente) {
+            if (a->isVisible()) sousMenus = true;
+            a->setVisible(false);
+            cachee = true;
+        } else if (cachee) {
+            a->setVisible(VisibiliteVoulue(e.Champ));
+            cachee = false;
+            sousMenus = true;
+        }
         bool& indispo = FIndisponibles[e.Champ];
         if (!dispo) {
             a->setEnabled(false);
@@ -255,6 +268,12 @@ void TMenuPrincipal::MAJDisponibilite() {
             indispo = false;
         }
     }
+    if (sousMenus) MAJVisibiliteSousMenus();
+}
+
+bool TMenuPrincipal::VisibiliteVoulue(const std::string& champ) const {
+    auto it = FVisibilitesVoulues.find(champ);
+    return it == FVisibilitesVoulues.end() || it->second;
 }
 
 bool TMenuPrincipal::OuvreFenetre(int n, bool modal) {
@@ -356,7 +375,8 @@ TOptionsMenu TOptionsMenu::Depuis(TConfiguration_Fonction_Reseau& r, int32_t typ
 
 void TMenuPrincipal::AppliqueOptions(const TOptionsMenu& o) {
     auto montre = [this](const char* champ, bool v) {
-        if (QAction* a = Action(champ)) a->setVisible(v);
+        FVisibilitesVoulues[champ] = v;
+        if (QAction* a = Action(champ)) a->setVisible(v && !FAbsentes[champ]);
     };
     if (!o.Carte)
         for (const char* c : {"Modefrquencemtre1", "AcquisitionTRMS1", "WattJoule1"}) montre(c, false);

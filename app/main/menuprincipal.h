@@ -1,7 +1,8 @@
 // The main menu: one table lists every item in its menu and order. An item runs its registered
-// action, else opens its registry window or its work-plan window; an item with none of them is shown
-// disabled with the hint "Pas encore disponible dans cette version", and its click and shortcut do
-// nothing. A window issue enables an item by registering its window class or its action.
+// action, else opens its registry window or its work-plan window; an item whose window this edition
+// does not have is hidden, and any other item without an action is shown disabled with the hint
+// "Pas encore disponible dans cette version"; the click and shortcut of either do nothing.
+// A window issue enables an item by registering its window class or its action.
 #pragma once
 
 #include <QObject>
@@ -69,7 +70,8 @@ public:
 
     // An item can run (an action, a registered window class or work-plan kind).
     bool Disponible(const TElementMenu& e) const;
-    // Enables the items that became available, disables with the hint those that are not.
+    // Enables the items that became available, disables with the hint those that are not (and hides
+    // those whose window is missing).
     void MAJDisponibilite();
     // Shows and hides the items by the options.
     void AppliqueOptions(const TOptionsMenu& o);
@@ -97,4 +99,9 @@ private:
     std::map<std::string, QMenu*> FMenus;
     std::map<std::string, std::function<void()>> FActionsLocales;
     std::map<std::string, bool> FIndisponibles;
+    // Items hidden because their window is not part of this edition, and the visibility the options
+    // want for each item they decide.
+    std::map<std::string, bool> FAbsentes;
+    std::map<std::string, bool> FVisibilitesVoulues;
+    bool VisibiliteVoulue(const std::string& champ) const;
 };

@@ -15,12 +15,24 @@
 #include "app/main/icone.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/gestionobjetcom.h"
 #include "app/processing/scripttraitement.h"
 #include "core/program/gestionmanager.h"
 #include "shared/marqueurs.h"
+#include "shared/moteurcalcul.h"
 #include "shared/safecall.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTabBar>
+#include <QThread>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +48,202 @@
 #include <cstdlib>
 #include <sstream>
 #include <vector>
+
+namespace {
+
+TFicheBaseSkinPlanDeTravail* FichePlanNommee(TFicheMainBase& fiche, const std::string& titre) {
+    if (TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail())
+        for (TFicheBaseSkinPlanDeTravail* f : plan->ListeFiche())
+            if (f->windowTitle().toStdString() == titre) return f;
+    return nullptr;
+}
+
+// Pixels of the program icon's curve colour in the title bar's icon place of a work-plan window.
+int PixelsIconeTitre(TFicheBaseSkinPlanDeTravail* f) {
+    if (f->isMaximized()) return -1;
+    QStyleOptionTitleBar option;
+    option.initFrom(f);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = f->windowFlags();
+    option.titleBarState = static_cast<int>(f->windowState());
+    option.text = f->windowTitle();
+    option.icon = f->windowIcon();
+    const int hauteur = f->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, f);
+    option.rect = QRect(0, 0, f->width(), hauteur);
+    const QRect zone = f->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarSysMenu, f);
+    if (zone.isEmpty()) return 0;
+    const QImage image = f->grab(zone).toImage();
+    const QColor voulu = QColor::fromRgb(CouleurCourbeIconeProgramme);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - voulu.red()) < 40 && std::abs(c.green() - voulu.green()) < 40 &&
+                std::abs(c.blue() - voulu.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+// Serves the events until the condition holds or the seconds run out.
+template <typename F>
+void AttendsEtat(F atteint, int secondes) {
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!atteint() && chrono.elapsed() < secondes * 1000LL) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace
+
+bool ExecuteLignePlan(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
+                      std::ostream& sortie) {
+    TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail();
+    if (action == "plan") {
+        if (!plan) {
+            sortie << "plan absent\n";
+            return true;
+        }
+        QMdiArea* zone = fiche.ZoneTravail();
+        TFicheBaseSkinPlanDeTravail* dessus = nullptr;
+        for (QMdiSubWindow* w : zone->subWindowList(QMdiArea::StackingOrder))
+            for (TFicheBaseSkinPlanDeTravail* f : plan->ListeFiche())
+                if (f == w && f->GetVisible()) dessus = f;
+        QTabBar* onglets = fiche.ClasseurFenetre;
+        sortie << "plans " << plan->NombreFicheVisible() << '\n';
+        for (int k = 0; TFicheBaseSkinPlanDeTravail* f = plan->FicheVisible(k); ++k) {
+            const QRect r = f->geometry();
+            int onglet = -1;
+            for (int t = 0; onglets && t < onglets->count(); ++t)
+                if (onglets->tabText(t) == f->windowTitle()) onglet = t;
+            const bool visible = f->isVisible() && QRect(QPoint(0, 0), zone->viewport()->size()).intersects(r);
+            sortie << "plan " << f->windowTitle().toStdString() << " | " << r.x() << ' ' << r.y() << ' ' << r.width()
+                   << ' ' << r.height() << " | " << (f->isMaximized() ? "max" : "normal") << " | visible "
+                   << visible << " | dessus " << (f == dessus) << " | active " << (zone->activeSubWindow() == f)
+                   << " | onglet " << onglet << " courant " << (onglets && onglet >= 0 && onglets->currentIndex() == onglet)
+                   << " | icone " << PixelsIconeTitre(f) << '\n';
+        }
+        return true;
+    }
+    if (action == "etat") {
+        // "etat <title> max|normal": the window's state as its title bar's buttons set it.
+        const size_t blanc = reste.rfind(' ');
+        const std::string titre = reste.substr(0, blanc);
+        const std::string etat = blanc == std::string::npos ? std::string() : reste.substr(blanc + 1);
+        TFicheBaseSkinPlanDeTravail* f = FichePlanNommee(fiche, titre);
+        if (!f) {
+            sortie << "etat " << titre << " : absent\n";
+            return true;
+        }
+        // The click on its title bar makes it the active window first.
+        if (f->GetVisible()) fiche.ZoneTravail()->setActiveSubWindow(f);
+        if (etat == "max")
+            f->showMaximized();
+        else
+            f->showNormal();
+        AttendsEtat([f, etat] { return f->isMaximized() == (etat == "max"); }, 5);
+        return true;
+    }
+    if (action == "ferme") {
+        // "ferme <title>": the window's close button.
+        TFicheBaseSkinPlanDeTravail* f = FichePlanNommee(fiche, reste);
+        if (!f)
+            sortie << "ferme " << reste << " : absent\n";
+        else
+            f->close();
+        return true;
+    }
+    if (action == "principale") {
+        // "principale max|normal [s]": the main window's state asked of the window manager, then its
+        // geometry once it holds (s seconds at most); "principale" alone reports it.
+        std::istringstream in(reste);
+        std::string etat;
+        int secondes = 10;
+        in >> etat >> secondes;
+        if (etat == "max" || etat == "normal") {
+            const bool max = etat == "max";
+            if (max)
+                fiche.showMaximized();
+            else
+                fiche.showNormal();
+            const QSize avant = fiche.size();
+            AttendsEtat([&] { return fiche.isMaximized() == max && (!max || fiche.size() != avant); }, secondes);
+            return true;
+        }
+        const QRect r = fiche.geometry();
+        const QRect c = fiche.frameGeometry();
+        sortie << "principale " << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << " | cadre "
+               << c.x() << ' ' << c.y() << ' ' << c.width() << ' ' << c.height() << " | "
+               << (fiche.isMaximized() ? "max" : "normal") << '\n';
+        return true;
+    }
+    if (action == "item") {
+        TMenuPrincipal* m = fiche.MenuPrincipal();
+        if (m) m->MAJDisponibilite();
+        QAction* a = m ? m->ParChemin(reste) : nullptr;
+        if (!a)
+            sortie << "item " << reste << " : absent\n";
+        else
+            sortie << "item " << reste << " : " << (a->isVisible() ? "visible" : "caché") << ' '
+                   << (a->isEnabled() ? "activé" : "désactivé") << '\n';
+        return true;
+    }
+    if (action == "fichier") {
+        // In the open file dialog: its title reported, the name typed and the dialog accepted.
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            sortie << "fichier : aucun dialogue\n";
+            return true;
+        }
+        sortie << "fichier " << d->windowTitle().toStdString() << '\n';
+        if (auto* nom = d->findChild<QLineEdit*>("fileNameEdit")) nom->setText(QString::fromStdString(reste));
+        QPushButton* ok = nullptr;
+        if (auto* boutons = d->findChild<QDialogButtonBox*>("buttonBox"))
+            for (QAbstractButton* b : boutons->buttons())
+                if (boutons->buttonRole(b) == QDialogButtonBox::AcceptRole) ok = qobject_cast<QPushButton*>(b);
+        // Once this line is over: the dialog's answer runs the next lines outside it.
+        QTimer::singleShot(0, d, [d, ok] {
+            if (ok && ok->isEnabled())
+                ok->click();
+            else
+                QMetaObject::invokeMethod(d, "accept");
+        });
+        return true;
+    }
+    if (action == "notifie") {
+        // "notifie <code> <p1> [<p2> [<p3>]]": a document notification as the libraries send it.
+        std::istringstream in(reste);
+        int32_t code = 0, p1 = 0, p2 = 0;
+        std::string p3;
+        in >> code >> p1 >> p2;
+        std::getline(in >> std::ws, p3);
+        fiche.Execute([&] { AvertirGraphe(p1, p2, p3, code); });
+        return true;
+    }
+    if (action == "jauge") {
+        QProgressBar* j = fiche.bsSkinGaugeAcquisition;
+        if (!j)
+            sortie << "jauge absente\n";
+        else
+            sortie << "jauge " << j->value() << ' ' << (j->isVisible() ? "visible" : "cachee") << '\n';
+        return true;
+    }
+    if (action == "points-defaut") {
+        int32_t n = -1;
+        if (TGestionObjetCOM* objets = GestionObjetCOM(); objets && objets->fMoteurCalcul)
+            OleCheck(objets->fMoteurCalcul->Get_NbPointDefaut(&n));
+        sortie << "points-defaut " << n << '\n';
+        return true;
+    }
+    if (action == "modifie") {
+        sortie << "modifie " << (fiche.fSauvegardeOk ? 0 : 1) << '\n';
+        return true;
+    }
+    return false;
+}
 
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie) {
@@ -219,6 +427,7 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
             }
         return true;
     }
+    if (ExecuteLignePlan(fiche, action, reste, sortie)) return true;
     if (action == "notes") {
         if (reste.empty()) {
             auto* n = dynamic_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));

@@ -31,5 +31,22 @@ class TFicheMainBase;
 //   for the work plan's graph n (from 1): the document's curves it shows and the acquisition markers
 //   shown on it ("graphe n : absent" without that graph). "graphe n" followed by more words is a graph
 //   tool's line (app/graph/scriptgraphe.h).
+// The work plan's lines (part of ExecuteLigneFenetres):
+// "plan": reports "plans <n>" (the visible work-plan windows), then for each "plan <title> | <x> <y> <w> <h> | max|normal |
+//   visible <0|1> | dessus <0|1> | active <0|1> | onglet <tab or -1> courant <0|1> | icone <n>": visible
+//   in the work area, on top of the others, the work area's active one, its tab and whether it is
+//   selected, and n the pixels of the program icon's curve colour in its title bar (-1 maximised).
+// "etat <title> max|normal": maximises or restores that window as its title bar's buttons do;
+//   "ferme <title>" closes it as its close button does.
+// "principale max|normal [s]": the main window's state asked of the window manager, waited for (s
+//   seconds, 10 by default); "principale" reports "principale <x> <y> <w> <h> | cadre <frame> | max|normal".
+// "item <captions>": reports "item <captions> : visible|caché activé|désactivé" of a main-menu item.
+// "fichier <path>": in the open file dialog, reports "fichier <its title>", types the path and accepts.
+// "notifie <code> <p1> [<p2> [<p3>]]": a document notification, as the libraries send one.
+// "jauge": reports "jauge <value> visible|cachee" of the status bar's acquisition gauge.
+// "points-defaut": reports "points-defaut <n>", the calculation engine's default point count.
+// "modifie": reports "modifie 1" when the document has unsaved changes, else "modifie 0".
+bool ExecuteLignePlan(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
+                      std::ostream& sortie);
 bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
                           std::ostream& sortie);

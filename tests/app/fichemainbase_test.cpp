@@ -507,8 +507,8 @@ TEST_F(FicheMain, AnOpenedDocumentIsUnchangedAndListed) {
     TDialoguesFichier::Ouvrir = {};
 }
 
-// A saved document holds the arrow, comment and acquisition-marker blocks, empty when there is
-// nothing in them, and reads back without a failure. The displays' block is there only with a
+// A saved document holds the arrow, comment, acquisition-marker and automatic-measure blocks, empty
+// when there is nothing in them, and reads back without a failure. The displays' block is there only with a
 // display: without it the document reads without a failure and without a display.
 TEST_F(FicheMain, TheAlwaysWrittenBlocks) {
     CreeCourbe("U", {1});
@@ -543,7 +543,7 @@ TEST_F(FicheMain, TheAlwaysWrittenBlocks) {
         ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
         size_t precedent = 0;
         for (const char* tag : {"<BLOC-COURBES ", "<BLOC-FLECHES ", "<BLOC-COMMENTAIRES ", "<BLOC-AFFICHAGES ",
-                                "<BLOC-CONSTANTE ", "<BLOC-MARQUEURACQUISITION "}) {
+                                "<BLOC-CONSTANTE ", "<BLOC-MARQUEURACQUISITION ", "<BLOC-MANAGER MESURES AUTO "}) {
             const size_t p = texte.find(tag);
             if (!avecAffichage && std::string(tag) == "<BLOC-AFFICHAGES ") {
                 EXPECT_EQ(p, std::string::npos);
@@ -558,6 +558,20 @@ TEST_F(FicheMain, TheAlwaysWrittenBlocks) {
         for (const std::string& v : Vus) EXPECT_EQ(v.find("Impossible de lire"), std::string::npos) << v;
         EXPECT_EQ(NbAffichages(), avecAffichage ? 1 : 0);
     }
+    // An older document without the automatic measures' block still reads without a failure.
+    std::string texte;
+    bool ansi = false;
+    ASSERT_TRUE(fichierdocument::Lit(doc, texte, ansi));
+    const size_t debut = texte.find("<BLOC-MANAGER MESURES AUTO ");
+    const std::string fin = "</BLOC-MANAGER MESURES AUTO>";
+    const size_t p = texte.find(fin);
+    ASSERT_NE(debut, std::string::npos);
+    ASSERT_NE(p, std::string::npos);
+    texte.erase(debut, p + fin.size() - debut);
+    fichierblocs::EcritFichier(doc, {texte}, true);
+    Vus.clear();
+    ASSERT_TRUE(fiche->Open(doc));
+    for (const std::string& v : Vus) EXPECT_EQ(v.find("Impossible de lire"), std::string::npos) << v;
 }
 
 // The help files of the start-up: their names by edition and language, and their installed HTML

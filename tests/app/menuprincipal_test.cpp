@@ -148,9 +148,9 @@ TEST_F(MenuPrincipal, WindowItemsOpenTheirRegistryEntryWhenRegistered) {
         if (TGestionFiche::ClasseEnregistree(n)) continue;
         QAction* a = Item(champ.c_str());
         Menu().AppliqueOptions(tout);
-        // Not built: disabled with its hint; a click does nothing.
+        // Not part of the program: hidden, not greyed; a click does nothing.
+        EXPECT_FALSE(a->isVisible()) << champ;
         EXPECT_FALSE(a->isEnabled()) << champ;
-        EXPECT_EQ(a->toolTip(), "Pas encore disponible dans cette version") << champ;
         TFicheEssai::Ouvertes.clear();
         a->trigger();
         Menu().TraiterAction(champ);
@@ -165,6 +165,7 @@ TEST_F(MenuPrincipal, WindowItemsOpenTheirRegistryEntryWhenRegistered) {
             continue;
         }
         ASSERT_TRUE(a->isEnabled()) << champ;
+        EXPECT_TRUE(a->isVisible()) << champ;
         EXPECT_NE(a->toolTip(), "Pas encore disponible dans cette version") << champ;
         a->trigger();
         ASSERT_EQ(TFicheEssai::Ouvertes.size(), 1u) << champ;

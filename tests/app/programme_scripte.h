@@ -83,6 +83,9 @@ protected:
         autres.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
         return Execute(script, delai, autres, ecran, arguments, TAffichageVirtuel::GL::Avec);
     }
+    // Called once a new display serves, before the program starts on it (a test may start a window
+    // manager there).
+    virtual void AffichagePret(const std::string& /*display*/) {}
     TDossierTemporaire tmp;
     // The program run (a copy of the installation's may stand in for it).
     std::string Programme = kPirox;
@@ -97,6 +100,7 @@ private:
             affichage_.reset();
             affichage_ = std::make_unique<TAffichageVirtuel>(ecran, gl);
             ecran_ = ecran;
+            if (!affichage_->Display().empty()) AffichagePret(affichage_->Display());
         }
         TAffichageVirtuel& affichage = *affichage_;
         EXPECT_FALSE(affichage.Display().empty()) << affichage.Sortie();
