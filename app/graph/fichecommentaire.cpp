@@ -100,6 +100,9 @@ TFicheCommentaire::TFicheCommentaire(ICommentaire* aCommentaire, TTraceurComment
     BoutonPolice->setObjectName("BoutonPolice");
     BoutonPolice->setAutoDefault(false);
     ligne->addWidget(BoutonPolice);
+    ligne->addStretch(1);
+    gauche->addLayout(ligne);
+    ligne = new QHBoxLayout;
     ligne->addWidget(new QLabel(Tr("Type de Fond :")));
     ComboTypeFond = new QComboBox;
     ComboTypeFond->setObjectName("ComboTypeFond");
@@ -119,7 +122,7 @@ TFicheCommentaire::TFicheCommentaire(ICommentaire* aCommentaire, TTraceurComment
     gauche->addLayout(ligne);
     ligne = new QHBoxLayout;
     LabelAlignement = new QLabel(Tr("Alignement :"));
-    ligne->addWidget(LabelAlignement);
+    gauche->addWidget(LabelAlignement);
     auto* groupe = new QButtonGroup(this);
     int n = 0;
     for (QToolButton** b : {&BoutonGauche, &BoutonCentre, &BoutonDroite}) {
@@ -154,7 +157,9 @@ TFicheCommentaire::TFicheCommentaire(ICommentaire* aCommentaire, TTraceurComment
     auto* droite = new QVBoxLayout(PanelScalaires);
     droite->setContentsMargins(0, 0, 0, 0);
     auto* titre = new QHBoxLayout;
-    titre->addWidget(new QLabel(Tr("Scalaires :")));
+    auto* labelScalaires = new QLabel(Tr("Scalaires :"));
+    labelScalaires->setObjectName("LabelScalaires");
+    titre->addWidget(labelScalaires);
     BoutonRoulerScalaires = new QToolButton;
     BoutonRoulerScalaires->setObjectName("BoutonRoulerScalaires");
     titre->addWidget(BoutonRoulerScalaires);
@@ -183,7 +188,7 @@ TFicheCommentaire::TFicheCommentaire(ICommentaire* aCommentaire, TTraceurComment
     connect(BoutonOK, &QPushButton::clicked, this, [this] { accept(); });
     connect(BoutonAnnuler, &QPushButton::clicked, this, [this] { reject(); });
     AffecteMenuLettresGrecques(this);
-    // The window takes the widths asked for whatever its controls' sizes.
+    // The window takes the widths asked for; its rows are laid out so that their texts fit them.
     h->setSizeConstraint(QLayout::SetNoConstraint);
     setMinimumSize(0, 0);
     resize(398, 260);
@@ -192,6 +197,8 @@ TFicheCommentaire::TFicheCommentaire(ICommentaire* aCommentaire, TTraceurComment
 void TFicheCommentaire::SetBoiteConstanteOuverte(bool v) {
     FBoiteConstanteOuverte = v;
     ListeScalaires->setVisible(v);
+    // Folded, only its button stays: the window narrows without cutting the other texts.
+    if (auto* l = PanelScalaires->findChild<QLabel*>("LabelScalaires")) l->setVisible(v);
     BoutonRoulerScalaires->setText(v ? QStringLiteral(">") : QStringLiteral("<"));
     resize(v ? 398 : 298, height());
 }

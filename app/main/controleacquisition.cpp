@@ -231,7 +231,9 @@ void TControleAcquisition::CreePanneau() {
     fRacine = racine;
     auto* v = new QVBoxLayout(racine);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* boutons = new QHBoxLayout;
+    // One above the other: the panel stays narrow and each text has the panel's whole width.
+    auto* boutons = new QVBoxLayout;
+    boutons->setSpacing(2);
     auto* bCourbes = new QPushButton(Tr("Liste des Courbes"), racine);
     bCourbes->setObjectName("BoutonListeCourbes");
     auto* bAcq = new QPushButton(Tr("Paramétrage de l'Acquisition"), racine);

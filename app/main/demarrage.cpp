@@ -1,6 +1,7 @@
 #include "app/main/demarrage.h"
 
 #include "app/capteurs/fichechoixcptq7.h"
+#include "app/main/fichebaseskin.h"
 #include "app/main/scriptpanneau.h"
 #include "app/main/managerplandetravail.h"
 
@@ -133,6 +134,7 @@ void TFicheSplachScreenPirox::AjouteAuCommentaire(const std::string& texte) {
 void TFicheSplachScreenPirox::APropos() {
     FermetureOk = true;
     setWindowModality(Qt::ApplicationModal);
+    PlaceFenetre(*this, true);
     show();
     QPointer<TFicheSplachScreenPirox> moi(this);
     QEventLoop boucle;

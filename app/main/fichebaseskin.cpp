@@ -3,17 +3,22 @@
 #include "app/main/langue/traducteurfiches.h"
 #include "core/program/plandetravail/donneesplandetravail.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
 
 #include <algorithm>
-
-QSize TEnvironnementFenetres::Ecran() {
-    if (TailleEcran) return TailleEcran();
-    if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry().size();
-    return {1024, 768};
-}
 
 namespace {
 
@@ -21,10 +26,165 @@ void Modifie() {
     if (TEnvironnementFenetres::DocumentModifie) TEnvironnementFenetres::DocumentModifie();
 }
 
+// The program's main window (the first visible one), other than that window.
+QWidget* FenetrePrincipale(const QWidget* sauf = nullptr) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != sauf && w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
+// The frame's margins around a window: its own once it has been framed, else those the window
+// manager gave the main window (none without a window manager).
+QMargins Bordure(const QWidget& f) {
+    const QWidget* modele = &f;
+    if (f.frameGeometry() == f.geometry()) modele = FenetrePrincipale(&f);
+    if (!modele) return {};
+    const QRect c = modele->frameGeometry(), g = modele->geometry();
+    return {g.left() - c.left(), g.top() - c.top(), c.right() - g.right(), c.bottom() - g.bottom()};
+}
+
+// Room the title bar's buttons and icon take beside the title.
+constexpr int LargeurBoutonsTitre = 120;
+
+// The largest size of the window itself whose frame fits the screen's available area.
+QSize TailleMaximale(const QWidget& f) {
+    const QRect zone = TEnvironnementFenetres::ZoneEcran();
+    const QMargins b = Bordure(f);
+    return {std::max(1, zone.width() - b.left() - b.right()),
+            std::max(1, zone.height() - b.top() - b.bottom())};
+}
+
+// Group boxes at least as wide as their title (the style places it with a margin on each side).
+void ElargitGroupes(QWidget& f) {
+    for (QGroupBox* g : f.findChildren<QGroupBox*>()) {
+        if (g->title().isEmpty()) continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
+        const QRect titre =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const int besoin = titre.right() + 1 + std::max(titre.left(), 0);
+        if (g->minimumWidth() < besoin) g->setMinimumWidth(besoin);
+    }
+}
+
+// A row of buttons only (spacers allowed): kept below the scroll area.
+bool RangeeDeBoutons(QLayoutItem* item) {
+    if (!item) return false;
+    if (QWidget* w = item->widget())
+        return qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractButton*>(w);
+    QLayout* l = item->layout();
+    if (!l) return false;
+    bool bouton = false;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* e = l->itemAt(i);
+        if (e->spacerItem()) continue;
+        if (!RangeeDeBoutons(e)) return false;
+        bouton = true;
+    }
+    return bouton;
+}
+
+// Puts the window's content in a scroll area, its bottom row of buttons staying below it.
+void EnveloppeDefilement(QWidget& f) {
+    auto* zone = new QScrollArea(&f);
+    zone->setObjectName("ZoneDefilement");
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setWidgetResizable(true);
+    auto* contenu = new QWidget;
+    contenu->setObjectName("ContenuDefilement");
+    QLayout* ancien = f.layout();
+    QLayoutItem* boutons = nullptr;
+    QMargins marges;
+    if (ancien) {
+        marges = ancien->contentsMargins();
+        auto* boite = qobject_cast<QBoxLayout*>(ancien);
+        if (boite && boite->direction() == QBoxLayout::TopToBottom && boite->count() > 1 &&
+            RangeeDeBoutons(boite->itemAt(boite->count() - 1)))
+            boutons = boite->takeAt(boite->count() - 1);
+    }
+    const QSize taille = f.size();
+    // The other controls (placed by hand, or hidden) go with the content too.
+    std::vector<QWidget*> autres;
+    for (QWidget* w : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == zone || w->isWindow() || qobject_cast<QSizeGrip*>(w)) continue;
+        if (boutons &&
+            ((boutons->widget() == w) || (boutons->layout() && boutons->layout()->indexOf(w) >= 0)))
+            continue;
+        autres.push_back(w);
+    }
+    if (ancien) {
+        contenu->setLayout(ancien);
+    } else {
+        contenu->setMinimumSize(taille);
+        contenu->resize(taille);
+    }
+    for (QWidget* w : autres) {
+        if (w->parentWidget() == contenu) continue;
+        const bool cache = w->isHidden();
+        const QRect g = w->geometry();
+        w->setParent(contenu);
+        w->setGeometry(g);
+        if (!cache) w->show();
+    }
+    zone->setWidget(contenu);
+    auto* racine = new QVBoxLayout(&f);
+    racine->setContentsMargins(0, 0, 0, boutons ? marges.bottom() : 0);
+    racine->addWidget(zone, 1);
+    if (boutons) {
+        if (QLayout* l = boutons->layout()) {
+            l->setParent(nullptr);
+            l->setContentsMargins(marges.left(), 0, marges.right(), 0);
+            racine->addLayout(l);
+        } else {
+            racine->addWidget(boutons->widget());
+            delete boutons;
+        }
+    }
+}
+
 } // namespace
 
+QSize TEnvironnementFenetres::Ecran() {
+    if (TailleEcran) return TailleEcran();
+    return ZoneEcran().size();
+}
+
+QRect TEnvironnementFenetres::ZoneEcran() {
+    if (TailleEcran) return {QPoint(0, 0), TailleEcran()};
+    const QWidget* principale = FenetrePrincipale();
+    if (QScreen* s =
+            principale && principale->screen() ? principale->screen() : QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return {0, 0, 1024, 768};
+}
+
+void PlaceFenetre(QWidget& f, bool centrer) {
+    const QRect zone = TEnvironnementFenetres::ZoneEcran();
+    const QMargins b = Bordure(f);
+    const QSize taille = f.size().boundedTo(TailleMaximale(f)).expandedTo(f.minimumSize());
+    if (taille != f.size()) f.resize(taille);
+    const QSize cadre = f.size().grownBy(b);
+    QPoint coin = f.frameGeometry().topLeft();
+    if (centrer) {
+        const QWidget* principale = FenetrePrincipale(&f);
+        const QPoint centre = principale ? principale->frameGeometry().center() : zone.center();
+        coin = centre - QPoint(cadre.width() / 2, cadre.height() / 2);
+    }
+    // Inside the area; a window larger than the area keeps its top left corner in it.
+    coin.setX(std::max(zone.left(), std::min(coin.x(), zone.left() + zone.width() - cadre.width())));
+    coin.setY(std::max(zone.top(), std::min(coin.y(), zone.top() + zone.height() - cadre.height())));
+    if (coin != f.frameGeometry().topLeft()) f.move(coin);
+}
+
 TFicheBaseSkin::TFicheBaseSkin(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent,
+              Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     Clear();
 }
@@ -36,14 +196,64 @@ void TFicheBaseSkin::Clear() {
     move((ecran.width() - width()) / 2, (ecran.height() - height()) / 2);
 }
 
-void TFicheBaseSkin::showEvent(QShowEvent* e) {
-    if (!FPrete) {
-        // The controls exist once the descendants' constructors have run: skin and translate them now.
-        FPrete = true;
-        const auto& feuille = SkinOutils ? TEnvironnementFenetres::FeuilleOutils : TEnvironnementFenetres::FeuilleDialogue;
-        if (feuille) setStyleSheet(feuille());
-        TTraducteurFiches::Instance().TraduitComposant(this);
+void TFicheBaseSkin::Prepare() {
+    if (FPrete) return;
+    // The controls exist once the descendants' constructors have run: skin and translate them now.
+    FPrete = true;
+    const auto& feuille =
+        SkinOutils ? TEnvironnementFenetres::FeuilleOutils : TEnvironnementFenetres::FeuilleDialogue;
+    if (feuille) setStyleSheet(feuille());
+    TTraducteurFiches::Instance().TraduitComposant(this);
+}
+
+void TFicheBaseSkin::Place(bool centrer) {
+    // Wide enough for its title (bold) beside the title bar's buttons, within the screen.
+    const QString titre = QString(windowTitle()).remove(QStringLiteral("[*]"));
+    if (!titre.isEmpty()) {
+        QFont gras = font();
+        gras.setBold(true);
+        const int besoin = std::min(QFontMetrics(gras).horizontalAdvance(titre) + LargeurBoutonsTitre,
+                                    TailleMaximale(*this).width());
+        if (width() < besoin) {
+            if (maximumWidth() < besoin) setMaximumWidth(besoin);
+            resize(besoin, height());
+        }
     }
+    if (!FDefilement) {
+        // Content that cannot shrink to the screen scrolls.
+        const QSize besoin = layout() ? layout()->totalMinimumSize() : size();
+        const QSize max = TailleMaximale(*this);
+        if (besoin.width() > max.width() || besoin.height() > max.height()) {
+            FDefilement = true;
+            EnveloppeDefilement(*this);
+            if (layout()) layout()->activate();
+        }
+    }
+    PlaceFenetre(*this, centrer);
+}
+
+void TFicheBaseSkin::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // Placed once its controls are laid out, before it appears.
+        Prepare();
+        ensurePolished();
+        ElargitGroupes(*this);
+        if (layout()) layout()->activate();
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        Place(!FPlacee);
+        FPlacee = true;
+        QDialog::setVisible(true);
+        // Again once the descendants' own show handlers have changed their controls.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) Place(false);
+        });
+        return;
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFicheBaseSkin::showEvent(QShowEvent* e) {
+    Prepare();
     QDialog::showEvent(e);
     Modifie();
 }
@@ -79,8 +289,8 @@ void EcrirePositionFiche(const QWidget& fiche, TParametreFenetre& p, const std::
     p.Ecrire(aNomfichier, aTag + " FICHE", aRewrite);
 }
 
-void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& aTexte, const std::string& aTag,
-                       bool garderTaille) {
+void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& aTexte,
+                       const std::string& aTag, bool garderTaille) {
     p.SetDataXML(aTag + " FICHE", aTexte);
     if (p.Valide()) {
         const QSize ecran = TEnvironnementFenetres::Ecran();
@@ -101,6 +311,10 @@ void TFicheBaseSkin::Ecrire(const std::string& aNomfichier, const std::string& a
 }
 
 void TFicheBaseSkin::Lire(const std::string& aTexte, const std::string& aTag) {
+    // A position read from the document is kept (within the screen), not centred again.
+    TParametreFenetre lu;
+    lu.SetDataXML(aTag + " FICHE", aTexte);
+    if (lu.Valide()) FPlacee = true;
     LirePositionFiche(*this, ParametreFenetre, aTexte, aTag, SkinOutils);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -29,14 +30,22 @@ struct TEnvironnementFenetres {
     static inline std::function<QSize()> TailleEcran;
 
     static QSize Ecran();
+    // The screen's available area where the windows are placed (from (0, 0) when TailleEcran is set).
+    static QRect ZoneEcran();
 };
+
+// Places a top-level window whose controls are laid out: centred on the program's main window (on
+// the screen without one) when centrer is set, then moved and, where needed, shrunk so that its
+// whole frame lies inside the screen's available area. A window whose content cannot shrink enough
+// gets a scroll area (see TFicheBaseSkin); others keep their minimum size.
+void PlaceFenetre(QWidget& fenetre, bool centrer);
 
 // A window's position and visibility saved under aTag + " FICHE" and restored within the screen;
 // with garderTaille the window keeps its own size.
 void EcrirePositionFiche(const QWidget& fiche, TParametreFenetre& p, const std::string& aNomfichier,
                          const std::string& aTag, bool aRewrite);
-void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& aTexte, const std::string& aTag,
-                       bool garderTaille);
+void LirePositionFiche(QWidget& fiche, TParametreFenetre& p, const std::string& aTexte,
+                       const std::string& aTag, bool garderTaille);
 
 class TFicheBaseSkin : public QDialog {
     Q_OBJECT
@@ -62,6 +71,8 @@ public:
     bool CacherALaFermeture = false;
     TParametreFenetre ParametreFenetre;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -69,7 +80,13 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Skin and translation, done once the descendants' constructors have run.
+    void Prepare();
+    // Sized, placed on the screen (centred the first time), with a scroll area when too tall.
+    void Place(bool centrer);
     bool FPrete = false;
+    bool FPlacee = false;
+    bool FDefilement = false;
 };
 
 class TFicheBaseSkinPlanDeTravail : public QMdiSubWindow {

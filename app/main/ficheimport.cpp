@@ -21,8 +21,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -221,6 +223,10 @@ TFrameImport* TFicheImport::AjouteFrameImport() {
     FFrameList.push_back(frame);
     auto* pile = static_cast<QVBoxLayout*>(bsSkinPanelFond->layout());
     pile->insertWidget(pile->count() - 1, frame);
+    // The panel is as wide as a pairing frame needs beside its scroll bar: no horizontal scrolling.
+    ScrollFond->setMinimumWidth(std::max(ScrollFond->minimumWidth(), frame->minimumSizeHint().width() +
+                                                                         ScrollFond->verticalScrollBar()->sizeHint().width() +
+                                                                         2 * ScrollFond->frameWidth()));
     connect(frame->BoutonRetirer, &QPushButton::clicked, this, [this, frame] { RetireColonnes(*frame); });
     RangeFrames();
     return frame;

@@ -238,7 +238,8 @@ TFicheMainBase::TFicheMainBase() {
         CaseDecompte->setChecked(true);
         MiniChronometre = new TPanneauHorloge(PanneauMiniChronometre);
         MiniChronometre->setObjectName("MiniChronometre");
-        MiniChronometre->setFixedSize(84, 20);
+        // Digits tall enough to be read at a glance.
+        MiniChronometre->setFixedSize(150, 28);
         h->addWidget(CaseDecompte);
         h->addWidget(MiniChronometre);
         menuBar()->setCornerWidget(PanneauMiniChronometre, Qt::TopRightCorner);

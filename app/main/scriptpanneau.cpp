@@ -21,6 +21,7 @@
 #include "app/main/questionneur.h"
 #include "app/main/scriptfenetres.h"
 #include "app/main/scriptimportexport.h"
+#include "app/main/scriptplacement.h"
 #include "app/processing/scriptmodelisation.h"
 #include "app/rx4/scriptplatine.h"
 #include "app/processing/scriptfiches3d.h"
@@ -348,6 +349,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneAfficheurs(action, reste, sortie)) {
     } else if (ExecuteLigneFenetres(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneImportExport(action, reste, sortie)) {
+    } else if (ExecuteLignePlacement(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneGraphe(action, reste, sortie)) {
     } else if (ExecuteLigneVideo(action, reste, sortie)) {
     } else if (ExecuteLigneCapture(action, reste, sortie)) {

@@ -149,8 +149,9 @@ void TFiche3DBase::Dispose() {
     LabelReticuleY->setGeometry(120 + tiers, bas + 22, tiers, 20);
     LabelReticuleZ->setGeometry(120 + 2 * tiers, bas + 22, tiers, 20);
     bsSkinSpeedButton2D3D->setGeometry(4, bas + 4, 80, 24);
-    Buttonmoins->setGeometry(4, bas + 4 - 28, 24, 24);
-    Buttonplus->setGeometry(32, bas + 4 - 28, 24, 24);
+    // Wide enough for their sign inside the skin's padding.
+    Buttonmoins->setGeometry(4, bas + 4 - 28, 30, 24);
+    Buttonplus->setGeometry(38, bas + 4 - 28, 30, 24);
     Graph3D->setGeometry(0, kHautTitre, W - droite, hauteur + kHautAxeX);
     for (TImageFlicker* f : {ImageFlickerSpectrogramme, ImageFlickerAxeX, ImageFlickerAxeY, ImageFlickerAxeZ,
                              ImageFlickerBasGauche})

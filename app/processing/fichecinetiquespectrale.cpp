@@ -174,8 +174,9 @@ void TFicheCinetiqueSpectrale::Dispose() {
     ImageFlickerCoupeTCY->setGeometry(x, 2 * kHautLegende + hauteur + 4, largeur, hauteur);
     Graph3D->setGeometry(x, 2 * kHautLegende + 2 * hauteur + 8, largeur,
                          std::max(60, H - 2 * kHautLegende - 2 * hauteur - 8));
-    Buttonmoins->setGeometry(x + 2, H - 28, 24, 24);
-    Buttonplus->setGeometry(x + 30, H - 28, 24, 24);
+    // Wide enough for their sign inside the skin's padding.
+    Buttonmoins->setGeometry(x + 2, H - 28, 30, 24);
+    Buttonplus->setGeometry(x + 36, H - 28, 30, 24);
     Buttonmoins->raise();
     Buttonplus->raise();
     for (TImageFlicker* f : {ImageFlickerCoupeTCX, ImageFlickerCoupeTCY})

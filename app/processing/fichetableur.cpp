@@ -81,6 +81,8 @@ TFicheTableur::TFicheTableur(QWidget* parent)
         b->setToolTip(bulle);
         b->setCheckable(bascule);
         b->setAutoRaise(true);
+        // Never narrower than its text.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         horizontal->addWidget(b);
         return b;
     };

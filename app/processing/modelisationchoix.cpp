@@ -8,6 +8,7 @@
 #include "shared/arrondie.h"
 #include "shared/safecall.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -154,7 +155,10 @@ TFicheSelectionModele::TFicheSelectionModele(QWidget* parent) : QDialog(parent) 
     bsSkinScrollBox1->setWidget(Contenu);
     l->addWidget(bsSkinScrollBox1);
     RemplitListeModeles();
-    resize(260, 390);
+    // Wide enough for its title beside the title bar's buttons.
+    QFont gras = font();
+    gras.setBold(true);
+    resize(std::max(260, QFontMetrics(gras).horizontalAdvance(windowTitle()) + 120), 390);
 }
 
 void TFicheSelectionModele::RemplitListeModeles() {

@@ -1,5 +1,6 @@
 #include "app/widgets/afficheurdigital.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -500,6 +501,7 @@ std::string TAfficheurDigital::Texte() const {
 
 void TAfficheurDigital::SetTexte(const std::string& t) {
     PanelInfo->setText(QString::fromStdString("  " + t));
+    if (FTailleTexteAutomatique) redimensionne();
 }
 
 void TAfficheurDigital::SetTailleTexteAutomatique(bool v) {
@@ -571,7 +573,16 @@ void TAfficheurDigital::redimensionne() {
     PanelInfo->setGeometry(0, 0, std::max(g.Largeur - 2 * b, 1), g.HauteurInfo);
     if (FTailleTexteAutomatique && g.HauteurInfo > 0) {
         QFont f = PanelInfo->font();
-        f.setPixelSize(std::max(1, Arrondi(0.8 * g.HauteurInfo)));
+        int taille = std::max(1, Arrondi(0.8 * g.HauteurInfo));
+        f.setPixelSize(taille);
+        // Smaller when the text would be wider than the display.
+        const int place = PanelInfo->contentsRect().width();
+        for (int n = 0; n < 4 && taille > 1; ++n) {
+            const int besoin = QFontMetrics(f).horizontalAdvance(PanelInfo->text());
+            if (besoin <= place) break;
+            taille = std::max(1, std::min(taille - 1, taille * place / std::max(besoin, 1)));
+            f.setPixelSize(taille);
+        }
         PanelInfo->setFont(f);
     }
     for (int i = 1; i <= 6; ++i) {

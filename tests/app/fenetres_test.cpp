@@ -7,7 +7,12 @@
 #include "core/base/xml/fichierblocs.h"
 #include "tests/app/application_test.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -201,6 +206,71 @@ public:
 };
 
 } // namespace
+
+// Placed when shown, once laid out: centred, inside the screen; a window taller than the screen gets
+// its content in a scroll area, its row of buttons staying below it in sight.
+TEST(FicheBaseSkin, PlacedInsideTheScreenOnceLaidOut) {
+    AssureApplication();
+    Ecran e(1366, 768);
+    {
+        TFicheBaseSkin petite;
+        auto* l = new QVBoxLayout(&petite);
+        auto* texte = new QLabel("Une fenêtre");
+        texte->setMinimumSize(300, 200);
+        l->addWidget(texte);
+        petite.show();
+        QCoreApplication::processEvents();
+        const QPoint ecart = petite.geometry().center() - QRect(0, 0, 1366, 768).center();
+        EXPECT_LE(ecart.manhattanLength(), 2) << petite.geometry().x() << ' ' << petite.geometry().y();
+        // Moved by the user, it opens again where it was.
+        petite.hide();
+        petite.move(20, 30);
+        petite.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(petite.pos(), QPoint(20, 30));
+        // Moved off the screen, it comes back inside.
+        petite.hide();
+        petite.move(1300, 700);
+        petite.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(petite.frameGeometry())) << petite.frameGeometry().x();
+    }
+    {
+        TFicheBaseSkin haute;
+        auto* l = new QVBoxLayout(&haute);
+        auto* page = new QWidget;
+        page->setObjectName("Page");
+        page->setMinimumSize(400, 900);
+        l->addWidget(page, 1);
+        auto* boutons = new QHBoxLayout;
+        auto* ok = new QPushButton("OK");
+        boutons->addStretch(1);
+        boutons->addWidget(ok);
+        l->addLayout(boutons);
+        haute.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(haute.frameGeometry())) << haute.height();
+        auto* zone = haute.findChild<QScrollArea*>("ZoneDefilement");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_TRUE(zone->isAncestorOf(page));
+        EXPECT_FALSE(zone->isAncestorOf(ok));
+        EXPECT_TRUE(haute.rect().contains(QRect(ok->mapTo(&haute, QPoint(0, 0)), ok->size())));
+    }
+    {
+        // Placed by hand, without a layout: the whole content scrolls.
+        TFicheBaseSkin fixe;
+        fixe.resize(500, 1000);
+        auto* bas = new QPushButton("Bas", &fixe);
+        bas->setGeometry(10, 950, 80, 25);
+        fixe.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(fixe.frameGeometry())) << fixe.height();
+        auto* zone = fixe.findChild<QScrollArea*>("ZoneDefilement");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_TRUE(zone->isAncestorOf(bas));
+        EXPECT_EQ(bas->geometry(), QRect(10, 950, 80, 25));
+    }
+}
 
 TEST(FicheBaseSkinPlanDeTravail, HiddenOutOfSightAndStateReported) {
     AssureApplication();

@@ -1,0 +1,300 @@
+#include "app/main/scriptplacement.h"
+
+#include "app/main/fichebaseskin.h"
+#include "app/main/fichemainbase.h"
+#include "app/main/menuprincipal.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+QString Nom(const QObject* o) {
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+}
+
+QString SansMnemonique(QString t) {
+    t.replace("&&", QChar(1));
+    t.remove('&');
+    t.replace(QChar(1), '&');
+    return t;
+}
+
+int LargeurTexte(const QFontMetrics& fm, const QString& t) {
+    int l = 0;
+    for (const QString& ligne : t.split('\n'))
+        l = std::max(l, fm.horizontalAdvance(ligne));
+    return l;
+}
+
+// The part of r (in w's coordinates) that w's parents leave visible. A scrolled area's view stops
+// the search unless dansDefilement: its content is reached by scrolling. defile tells whether one
+// was met.
+QRect PartVisible(const QWidget* w, QRect r, bool dansDefilement, bool* defile = nullptr) {
+    if (defile) *defile = false;
+    for (const QWidget* p = w->isWindow() ? nullptr : w->parentWidget(); p; p = p->parentWidget()) {
+        const auto* zone = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        const bool vue = zone && zone->viewport() == p;
+        if (vue && defile) *defile = true;
+        if (vue && !dansDefilement) break;
+        r &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
+        if (p->isWindow()) break;
+    }
+    return r;
+}
+
+// The windows the user sees, the main one aside (menus and tool tips too).
+std::vector<QWidget*> FenetresVisibles(const QWidget* principale) {
+    std::vector<QWidget*> r;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == principale || !w->isVisible()) continue;
+        const Qt::WindowType t = w->windowType();
+        if (t == Qt::Popup || t == Qt::ToolTip || t == Qt::Desktop) continue;
+        r.push_back(w);
+    }
+    return r;
+}
+
+struct TCoupe {
+    int Besoin = 0;
+    int Place = 0;
+};
+
+// The width the text of that control needs and the room it has; nothing when it has no text.
+std::optional<TCoupe> Mesure(QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    QStyle* s = w->style();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull()) return {};
+        const int m = l->margin();
+        int retrait = l->indent();
+        if (retrait < 0) retrait = l->frameWidth() > 0 ? fm.horizontalAdvance('x') / 2 : 0;
+        const QRect cr = l->contentsRect().adjusted(m, m, -m, -m).adjusted(0, 0, -retrait, 0);
+        const QRect part = PartVisible(l, cr, false);
+        const bool riche = l->textFormat() == Qt::RichText ||
+                           (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        if (l->wordWrap()) {
+            // Wrapped: cut when its lines need more height than it has.
+            const int h = l->heightForWidth(l->width());
+            if (h <= l->height()) return {};
+            return TCoupe{h, part.height()};
+        }
+        int besoin = 0;
+        if (riche) {
+            QTextDocument d;
+            d.setDefaultFont(l->font());
+            d.setDocumentMargin(0);
+            d.setHtml(l->text());
+            besoin = static_cast<int>(std::ceil(d.idealWidth()));
+        } else {
+            besoin = LargeurTexte(fm, l->buddy() ? SansMnemonique(l->text()) : l->text());
+        }
+        return TCoupe{besoin, part.width()};
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        const QString t = SansMnemonique(b->text());
+        if (t.isEmpty()) return {};
+        int besoin = LargeurTexte(fm, t);
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        if (!b->icon().isNull()) besoin += b->iconSize().width() + 4;
+        QRect cr;
+        if (qobject_cast<QCheckBox*>(b)) {
+            cr = s->subElementRect(QStyle::SE_CheckBoxContents, &opt, b);
+        } else if (qobject_cast<QRadioButton*>(b)) {
+            cr = s->subElementRect(QStyle::SE_RadioButtonContents, &opt, b);
+        } else if (auto* p = qobject_cast<QPushButton*>(b)) {
+            if (p->isFlat()) opt.features |= QStyleOptionButton::Flat;
+            if (p->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+            if (p->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+            if (p->menu()) opt.features |= QStyleOptionButton::HasMenu;
+            cr = s->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        } else if (auto* o = qobject_cast<QToolButton*>(b)) {
+            if (o->toolButtonStyle() == Qt::ToolButtonIconOnly) return {};
+            if (o->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) besoin = LargeurTexte(fm, t);
+            const int cadre = s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, o);
+            cr = o->rect().adjusted(cadre, cadre, -cadre, -cadre);
+        } else {
+            cr = b->contentsRect();
+        }
+        return TCoupe{besoin, PartVisible(b, cr, false).width()};
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        if (g->title().isEmpty()) return {};
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) {
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+            opt.state |= g->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        }
+        if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
+        const QRect titre = s->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const int besoin = std::max(titre.width(), LargeurTexte(fm, SansMnemonique(g->title())));
+        return TCoupe{besoin, PartVisible(g, titre & g->rect(), false).width()};
+    }
+    return {};
+}
+
+void Textes(QWidget* fenetre, std::ostream& sortie) {
+    const QString nomFenetre = Nom(fenetre);
+    // The title beside the title bar's buttons (about 120 pixels of them), in a bold font.
+    const QString titre = QString(fenetre->windowTitle()).remove(QStringLiteral("[*]"));
+    if (!titre.isEmpty()) {
+        QFont gras = fenetre->font();
+        gras.setBold(true);
+        const int besoin = QFontMetrics(gras).horizontalAdvance(titre) + 120;
+        if (besoin > fenetre->frameGeometry().width())
+            sortie << "coupe " << nomFenetre.toStdString() << " titre " << fenetre->metaObject()->className()
+                   << ' ' << besoin << ' ' << fenetre->frameGeometry().width() << ' ' << titre.toStdString()
+                   << '\n';
+    }
+    QList<QWidget*> controles = fenetre->findChildren<QWidget*>();
+    controles.prepend(fenetre);
+    for (QWidget* w : controles) {
+        if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+        if (w != fenetre && w->window() != fenetre) continue;
+        bool defile = false;
+        if (PartVisible(w, w->rect(), true, &defile).isEmpty() && defile) continue;
+        const std::optional<TCoupe> c = Mesure(w);
+        if (!c || c->Besoin <= c->Place) continue;
+        QString texte;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            texte = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            texte = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            texte = g->title();
+        texte.replace('\n', ' ');
+        sortie << "coupe " << nomFenetre.toStdString() << ' ' << Nom(w).toStdString() << ' '
+               << w->metaObject()->className() << ' ' << c->Besoin << ' ' << c->Place << ' '
+               << texte.toStdString() << '\n';
+    }
+}
+
+void Placement(QWidget* fenetre, std::ostream& sortie) {
+    const QRect cadre = fenetre->frameGeometry();
+    const QRect zone = TEnvironnementFenetres::ZoneEcran();
+    const std::string nom = Nom(fenetre).toStdString();
+    sortie << "placement " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
+           << cadre.height() << " zone " << zone.x() << ' ' << zone.y() << ' ' << zone.width() << ' '
+           << zone.height() << '\n';
+    const QRect permis = cadre & zone;
+    for (QAbstractButton* b : fenetre->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
+        if (!b->isVisible() || b->window() != fenetre) continue;
+        bool defile = false;
+        const QRect part = PartVisible(b, b->rect(), true, &defile);
+        // Scrolled away: reached by scrolling.
+        if (part.isEmpty() && defile) continue;
+        const QRect global(b->mapToGlobal(part.topLeft()), part.size());
+        if (!part.isEmpty() && part.size() == b->size() && permis.contains(global)) continue;
+        const QRect entier(b->mapToGlobal(QPoint(0, 0)), b->size());
+        sortie << "hors " << nom << ' ' << Nom(b).toStdString() << ' ' << entier.x() << ' ' << entier.y()
+               << ' ' << entier.width() << ' ' << entier.height() << '\n';
+    }
+}
+
+void FermeFenetres(QWidget* principale) {
+    // The modal ones first, the innermost first; a bounded number of tries.
+    for (int i = 0; i < 20; ++i) {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == principale) break;
+        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+        if (m->isVisible()) m->close();
+        if (m->isVisible()) m->hide();
+    }
+    for (QWidget* w : FenetresVisibles(principale)) {
+        QPointer<QWidget> p(w);
+        w->close();
+        if (p && p->isVisible()) p->hide();
+    }
+}
+
+} // namespace
+
+bool ExecuteLignePlacement(TFicheMainBase& principale, const std::string& action, const std::string& reste,
+                           std::ostream& sortie) {
+    if (action == "action") {
+        TMenuPrincipal* m = principale.MenuPrincipal();
+        if (m) m->MAJDisponibilite();
+        QAction* a = m ? m->Action(reste) : nullptr;
+        if (!a)
+            sortie << "action " << reste << " : absent\n";
+        else if (!a->isVisible())
+            sortie << "action " << reste << " : cachée\n";
+        else if (!a->isEnabled())
+            sortie << "action " << reste << " : désactivée\n";
+        else
+            QTimer::singleShot(0, &principale, [a] { a->trigger(); });
+        return true;
+    }
+    if (action == "placement") {
+        for (QWidget* w : FenetresVisibles(&principale))
+            Placement(w, sortie);
+        return true;
+    }
+    if (action == "textes") {
+        Textes(&principale, sortie);
+        for (QWidget* w : FenetresVisibles(&principale))
+            Textes(w, sortie);
+        return true;
+    }
+    if (action == "fermefenetres") {
+        FermeFenetres(&principale);
+        return true;
+    }
+    if (action == "geometrie") {
+        QWidget* trouve = nullptr;
+        for (QWidget* w : principale.findChildren<QWidget*>(QString::fromStdString(reste)))
+            if (w->isVisible()) {
+                trouve = w;
+                break;
+            }
+        if (!trouve) {
+            sortie << "geometrie " << reste << " : absent\n";
+        } else {
+            const QRect g(trouve->mapTo(&principale, QPoint(0, 0)), trouve->size());
+            sortie << "geometrie " << reste << ' ' << g.x() << ' ' << g.y() << ' ' << g.width() << ' '
+                   << g.height() << '\n';
+        }
+        return true;
+    }
+    if (action == "repere") {
+        sortie << "repere " << reste << '\n';
+        return true;
+    }
+    if (action == "ecran") {
+        const QRect zone = TEnvironnementFenetres::ZoneEcran();
+        const QRect f = principale.frameGeometry();
+        sortie << "ecran " << zone.width() << 'x' << zone.height() << " principale " << f.x() << ' ' << f.y()
+               << ' ' << f.width() << ' ' << f.height() << '\n';
+        return true;
+    }
+    return false;
+}

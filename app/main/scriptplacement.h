@@ -1,0 +1,31 @@
+// The lines of the program's test script hook (see scriptpanneau.h) that look at where the windows
+// open and whether their texts fit.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+class TFicheMainBase;
+
+// Runs the line when it is one of these; false for any other line.
+// "action <object name>": clicks the main menu's item of that object name ("Export1", whatever the
+//   language), once this line is over, so that a modal window it opens runs the next lines
+//   ("action <name> : absent|cachée|désactivée" when it cannot be clicked).
+// "placement": for each visible window but the main one, "placement <name> <x> <y> <w> <h> zone <X>
+//   <Y> <W> <H>" (its frame, and the screen's available area), then "hors <name> <button> <x> <y> <w>
+//   <h>" for each of its visible push or tool buttons whose part not scrolled away does not lie
+//   inside both.
+// "textes": for every visible window, the main one too, "coupe <window> <control> <class> <needed>
+//   <room> <text>" for each label, button, check box, radio button or group box title whose text
+//   (font metrics) is wider than the room its control gives it (its contents rectangle, less what
+//   its parents cut off; a control scrolled away is not looked at), and "coupe <window> titre <class>
+//   <needed> <room> <title>" when its title, in bold beside 120 pixels of title bar buttons, is wider
+//   than its frame.
+// "fermefenetres": closes every visible window but the main one (the modal ones first).
+// "geometrie <object name>": reports "geometrie <name> <x> <y> <w> <h>", the first visible control
+//   of that name in the main window, in its coordinates ("geometrie <name> : absent").
+// "repere <text>": reports "repere <text>" (marks the report's parts).
+// "ecran": reports "ecran <W>x<H> principale <x> <y> <w> <h>": the screen's available area and the
+//   main window's frame.
+bool ExecuteLignePlacement(TFicheMainBase& principale, const std::string& action, const std::string& reste,
+                           std::ostream& sortie);

@@ -1,0 +1,109 @@
+// The real program under Xvfb with its shipped skin, driven by its test script hook: every window of
+// the registry and every tool window the menus open lies inside the screen's available area with
+// all its buttons, on screens of 1366×768 and 1600×900, and no label's or button's text is wider than
+// the room its control gives it, there and in the main window at its first size, in the four
+// languages.
+#include "tests/app/programme_scripte.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+using namespace std::chrono_literals;
+
+// Main-menu items that open a tool window outside the registry (or one of the registry's by the
+// menu's own way).
+const char* const kActions[] = {"Import1",  "Export1",   "MesureAuto1", "TableauDeBord1",
+                                "Options1", "Synthese1", "Aproposde1"};
+
+struct TCas {
+    const char* Langue; // code of the language file
+    const char* Nom;
+    const char* Ecran;
+};
+
+std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
+    std::string e = i.param.Ecran;
+    return std::string(i.param.Nom) + "_" + e.substr(0, e.find('x'));
+}
+
+// The whole walk: the main window, each window of the registry, the menus' tool windows, the
+// import window with a pairing frame, the comment window with its list folded, the spreadsheet
+// re-tiled, the modelling window's model picker; each window looked at, then closed.
+std::string Script(const std::string& csv) {
+    std::ostringstream s;
+    s << "geometrie Digit7Segment1\nrepere principale\nplacement\ntextes\n";
+    for (int n = 0; n < 48; ++n)
+        s << "repere fenetre " << n << "\nfenetre " << n << "\nplacement\ntextes\nfermefenetres\n";
+    for (const char* a : kActions)
+        s << "repere action " << a << "\naction " << a << "\nplacement\ntextes\nfermefenetres\n";
+    s << "repere import\nreponse texte " << csv
+      << "\naction Import1\nimport 1 abscisse 0\nplacement\ntextes\nfermefenetres\n";
+    s << "repere commentaire\ngraphe 1 menu Cr_Commentaire\ncontrole "
+         "BoutonRoulerScalaires\nplacement\ntextes\n"
+         "fermefenetres\n";
+    s << "repere tableur\naction Tableur1\naction Mosaique1\ntextes\n";
+    s << "repere choix du modele\nfenetre 22\nclic bsSkinButtonNomModele\nplacement\ntextes\nfermefenetres\n";
+    s << "quitte\n";
+    return s.str();
+}
+
+struct TRect {
+    int X = 0, Y = 0, W = 0, H = 0;
+    bool Contient(const TRect& r) const {
+        return r.X >= X && r.Y >= Y && r.X + r.W <= X + W && r.Y + r.H <= Y + H;
+    }
+};
+
+class PlacementFenetresPirox : public TProgrammeScripte, public ::testing::WithParamInterface<TCas> {};
+
+TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
+    const TCas& c = GetParam();
+    std::filesystem::create_directories(tmp / "config/pirox");
+    std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << c.Langue << "\r\n";
+    std::ofstream(tmp / "deux.csv", std::ios::binary) << "temps;tension\r\n0;1\r\n1;2\r\n";
+    const std::string r =
+        Lance(Script(tmp / "deux.csv"), 600s, {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
+    ASSERT_NE(r.find("repere choix du modele"), std::string::npos) << r;
+    EXPECT_NE(r.find("import 1 abscisse temps"), std::string::npos) << r;
+    // The mini-chronometer's digits are tall enough to be read.
+    const std::string chiffre = DerniereLigne(r, "geometrie Digit7Segment1 ");
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(chiffre.c_str(), "geometrie Digit7Segment1 %d %d %d %d", &x, &y, &w, &h), 4) << r;
+    EXPECT_GE(h, 22) << chiffre;
+
+    // Every window opened: its frame inside the available area, no button outside it.
+    std::string repere, fautes;
+    int fenetres = 0;
+    std::istringstream in(r);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("repere ", 0) == 0) {
+            repere = l.substr(7);
+        } else if (l.rfind("placement ", 0) == 0) {
+            std::istringstream m(l.substr(10));
+            std::string nom, mot;
+            TRect cadre, zone;
+            m >> nom >> cadre.X >> cadre.Y >> cadre.W >> cadre.H >> mot >> zone.X >> zone.Y >> zone.W >>
+                zone.H;
+            ++fenetres;
+            if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
+        } else if (l.rfind("hors ", 0) == 0 || l.rfind("coupe ", 0) == 0) {
+            fautes += repere + ": " + l + "\n";
+        }
+    }
+    EXPECT_TRUE(fautes.empty()) << fautes;
+    // The registry's windows of this edition and the tool windows were all opened.
+    EXPECT_GE(fenetres, 40) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Langues, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1036", "fr", "1600x900"},
+                                           TCas{"1033", "en", "1366x768"}, TCas{"1033", "en", "1600x900"},
+                                           TCas{"1034", "es", "1366x768"}, TCas{"1034", "es", "1600x900"},
+                                           TCas{"1025", "ar", "1366x768"}, TCas{"1025", "ar", "1600x900"}),
+                         NomCas);
+
+} // namespace
