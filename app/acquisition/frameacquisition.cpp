@@ -14,6 +14,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/general.h"
 #include "core/base/texte/lignes.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
@@ -42,6 +43,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -88,6 +90,7 @@ TFrameAcquisition::TFrameAcquisition(QWidget* parent) : QWidget(parent) {
     LabelDiff->setVisible(diff);
     for (QCheckBox* c : CaseDiffs) c->setVisible(diff);
     GereTrioPourCalculTeOuTempsTotal(nullptr);
+    MemoriseTrio();
     for (int i = 0; i < PageControl_Cadencement->count(); ++i)
         if (PageControl_Cadencement->isTabVisible(i)) {
             PageControl_Cadencement->setCurrentIndex(i);
@@ -229,16 +232,16 @@ void TFrameAcquisition::Construit() {
     gt->addWidget(CaseJouleMetre, 6, 1);
     PageControl_Cadencement->addTab(TS_Temporelle, Tr("Temporelle"));
     EditDureeTotal->OnExit = [this] {
-        if (EvenementsActifs()) GereTrioPourCalculTe(EditDureeTotal);
+        if (EvenementsActifs() && ControleSaisie(EditDureeTotal)) GereTrioPourCalculTe(EditDureeTotal);
     };
     bsSkinTempsEditTe->OnExit = [this] {
-        if (!EvenementsActifs()) return;
+        if (!EvenementsActifs() || !ControleSaisie(bsSkinTempsEditTe)) return;
         HoteAcquisition().VerifSiSortieDispo();
         GereTrioPourCalculTempsTotal(bsSkinTempsEditTe);
         ComboBoxSynchroChangeEx(nullptr, false);
     };
     connect(EditNbPoint, &QLineEdit::editingFinished, this, [this] {
-        if (!EvenementsActifs()) return;
+        if (!EvenementsActifs() || !ControleSaisie(EditNbPoint)) return;
         GereTrioPourCalculTeOuTempsTotal(EditNbPoint);
         HoteAcquisition().VerifSiSortieDispo();
         ComboBoxSynchroChangeEx(nullptr, false);
@@ -726,14 +729,106 @@ void TFrameAcquisition::SignaleChangementDuree() {
     HoteAcquisition().Avertir(0, 0, 0, std::string());
 }
 
+namespace {
+// A refusal's message is showing: the edits' exits it causes are not checked again.
+bool gControleEnCours = false;
+constexpr double TeMaximum = 1440 * 60.0;
+} // namespace
+
+void TFrameAcquisition::MemoriseTrio() {
+    MemoPoints = EditNbPoint->text();
+    MemoTotal = EditDureeTotal->text();
+    MemoTe = bsSkinTempsEditTe->text();
+}
+
+bool TFrameAcquisition::ControleSaisie(QLineEdit* aChamp) {
+    if (gControleEnCours || !outilscarte::Carte()) return true;
+    const int32_t maxPoints = outilscarte::NombrePointsMax(std::max(NbVoieActive(), 1), NbSortieActive());
+    double teMin = 1e-6;
+    if (ComPtr<IAcquisition> a = outilscarte::Acquisition()) {
+        double mini = 0;
+        if (Succeeded(a->Get_DureeEchantillonnageMin(&mini)) && std::isfinite(mini) && mini > 0) teMin = mini * 1e-6;
+    }
+    bool pointsLus = false;
+    const int32_t points = EditNbPoint->text().trimmed().toInt(&pointsLus);
+    const bool pointsValides = pointsLus && points >= 10 && points <= maxPoints;
+    // The text typed: a duration edit's exit may have put an unreadable text away already.
+    QString brut = aChamp->text();
+    if (auto* temps = qobject_cast<TbsSkinTempsEdit*>(aChamp)) {
+        if (brut.trimmed().isEmpty()) brut = temps->TexteSaisi();
+        temps->SeparationValeurUnite(brut);
+    }
+    std::string nom, bas, haut;
+    QString* memo = nullptr;
+    bool accepte = true;
+    auto duree = [](double s) { return DureeEnTexteUniteAdaptee(true, s); };
+    if (aChamp == EditNbPoint) {
+        nom = i18n::_("Points");
+        bas = "10";
+        haut = std::to_string(maxPoints);
+        memo = &MemoPoints;
+        accepte = EditNbPoint->text().trimmed().isEmpty() || pointsValides;
+    } else if (aChamp == bsSkinTempsEditTe) {
+        nom = i18n::_("Te");
+        bas = duree(teMin);
+        haut = "1440 min";
+        memo = &MemoTe;
+        // Empty: the automatic timed run. The shown texts are rounded: a period shown at the shortest
+        // one is taken.
+        accepte = brut.trimmed().isEmpty() ||
+                  (!bsSkinTempsEditTe->TexteValeur().trimmed().isEmpty() && bsSkinTempsEditTe->Valide() &&
+                   bsSkinTempsEditTe->Value() >= teMin * (1 - 1e-3) && bsSkinTempsEditTe->Value() <= TeMaximum);
+    } else if (aChamp == EditDureeTotal) {
+        nom = i18n::_("Total");
+        const double mini = (pointsValides ? points : 10) * teMin;
+        const double maxi = (pointsValides ? points : maxPoints) * TeMaximum;
+        bas = duree(mini);
+        haut = duree(maxi);
+        memo = &MemoTotal;
+        bool valide = false;
+        const double d = DureeSaisie(valide);
+        accepte = valide && d >= mini * (1 - 1e-3) && d <= maxi;
+    } else {
+        return true;
+    }
+    if (accepte) return true;
+    gControleEnCours = true;
+    struct Fin {
+        ~Fin() { gControleEnCours = false; }
+    } fin;
+    if (auto* temps = qobject_cast<TbsSkinTempsEdit*>(aChamp)) {
+        temps->SeparationValeurUnite(*memo);
+        temps->setText(temps->TexteAffiche());
+    } else {
+        aChamp->setText(*memo);
+    }
+    std::string m = i18n::_("Le champ \"%s\" doit être compris entre %s et %s.");
+    for (const std::string& v : {nom, bas, haut}) m.replace(m.find("%s"), 2, v);
+    TQuestionneur::Informe(TTypeDialogue::Avertissement, m);
+    return false;
+}
+
+bool TFrameAcquisition::ControleSaisies() {
+    // The fields the run's timing reads: all three for a timed run, the duration for the automatic
+    // and true-RMS ones.
+    const int32_t type = TypeCadencementActuel(false);
+    if (type == 2 && (!ControleSaisie(EditNbPoint) || !ControleSaisie(bsSkinTempsEditTe))) return false;
+    if ((type == 2 || type == 5 || type == 6) && !ControleSaisie(EditDureeTotal)) return false;
+    return true;
+}
+
 void TFrameAcquisition::GereTrioPourCalculTe(QObject* Sender) {
     if (Sender == EditDureeTotal) GestionTroisParametre_ModeTe = true;
     THoteAcquisition& hote = HoteAcquisition();
     if (!outilscarte::Carte() || hote.FermetureEnCours() || gTrioEnCours) return;
     gTrioEnCours = true;
     struct Fin {
-        ~Fin() { gTrioEnCours = false; }
-    } fin;
+        TFrameAcquisition* f;
+        ~Fin() {
+            gTrioEnCours = false;
+            f->MemoriseTrio();
+        }
+    } fin{this};
     bool valide = false;
     double duree = DureeSaisie(valide);
     if (GestionTroisParametre_ModeTe && (!valide || duree == 0)) {
@@ -780,6 +875,10 @@ void TFrameAcquisition::GereTrioPourCalculTe(QObject* Sender) {
 void TFrameAcquisition::GereTrioPourCalculTempsTotal(QObject* Sender) {
     if (Sender == bsSkinTempsEditTe) GestionTroisParametre_ModeTe = false;
     THoteAcquisition& hote = HoteAcquisition();
+    struct Fin {
+        TFrameAcquisition* f;
+        ~Fin() { f->MemoriseTrio(); }
+    } fin{this};
     if (!outilscarte::Carte() || hote.FermetureEnCours() || bsSkinTempsEditTe->text().trimmed().isEmpty() ||
         !bsSkinTempsEditTe->Valide())
         return;
@@ -817,6 +916,7 @@ void TFrameAcquisition::GereTrioPourCalculTeOuTempsTotal(QObject*) {
     GereCasePermanent();
     GESTION_IHM_OngletTemporelle();
     ComboBoxSynchroChangeEx(nullptr, false);
+    MemoriseTrio();
 }
 
 bool TFrameAcquisition::IsModeTemporelAvanceSelectionne() const {

@@ -67,6 +67,17 @@ public:
     void GereTrioPourCalculTe(QObject* Sender);
     void GereTrioPourCalculTempsTotal(QObject* Sender);
     void GereTrioPourCalculTeOuTempsTotal(QObject* Sender);
+    // A value typed in the points, duration or period edit, checked against its range (points 10 to
+    // the card's maximum per channel, period the card's shortest to 1440 min, duration the points
+    // times those periods; an empty points or period edit asks for the automatic timed run). Out of
+    // range or unreadable: the message names the field and its limits, the edit gets back the value
+    // it had before, and the result is false. Without a card nothing is checked.
+    bool ControleSaisie(QLineEdit* aChamp);
+    // The three edits of the Time page, before a run: false after the first refusal.
+    bool ControleSaisies();
+    // The trio's texts as last accepted: what a refused value gives back.
+    void MemoriseTrio();
+    QString MemoPoints, MemoTotal, MemoTe;
     int32_t TypeCadencementActuel(bool aForceTRMS) const;
     int32_t PremierCadencementPossible() const;
     bool IsModeTemporelAvanceSelectionne() const;

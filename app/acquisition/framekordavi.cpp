@@ -2,6 +2,7 @@
 
 #include "app/acquisition/hoteacquisition.h"
 #include "app/acquisition/outilscarte.h"
+#include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "shared/acquisition.h"
 #include "shared/safecall.h"
@@ -289,6 +290,13 @@ void TFrameKORDAVI::SetModeBiphase(bool v) {
 }
 
 void TFrameKORDAVI::SetCarteMoteur(bool v) { GroupeCommande->setEnabled(v); }
+
+void TFrameKORDAVI::VerifieSequence() const {
+    if (!bsSkinComboBoxTempsAcquisition->isHidden() || fParametre->CommandeMoteur != CM_Sequence) return;
+    if (fParametre->FournirSequence().empty())
+        LeverAvertissement(i18n::_("La séquence tapée ne contient aucun état du moteur : tapez des entiers séparés par "
+                                   "\";\", par exemple 3;6;12;9."));
+}
 
 int32_t TFrameKORDAVI::Nb() const {
     if (!bsSkinComboBoxTempsAcquisition->isHidden()) return 501;

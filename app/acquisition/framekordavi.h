@@ -44,6 +44,9 @@ public:
 
     // Points and sampling period (µs) of the run.
     int32_t Nb() const;
+    // Before a run driven by the computer: a typed sequence without a single state would record
+    // nothing, the run is refused with a warning.
+    void VerifieSequence() const;
     double Te() const;
     // The motor states of the running acquisition.
     void InitEtatSuivant() { IndexEtatSuivant = 1; }

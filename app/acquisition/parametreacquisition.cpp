@@ -7,6 +7,7 @@
 #include "app/acquisition/outilscarte.h"
 #include "app/graph/tempsedit.h"
 #include "app/graph/uniteedit.h"
+#include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/cartes.h"
@@ -240,6 +241,8 @@ void TParametreAcquisition::IHMToParametreAcquisition(bool AvecErreur, bool aFor
     // While the record is being shown in the panel, the panel cannot answer (its inputs read as
     // inactive): the record keeps what it holds.
     if (TFrameAcquisition* f = FrameAcquisition; f && f->GestionIHMActive) {
+        // A timing value typed out of range stops here, its message shown and the value before it back.
+        if (AvecErreur && !f->ControleSaisies()) LeveArret();
         ModeFrequencemetre = hote.ModeFrequencemetre();
         Wattmetre = f->CaseWattmetre->isChecked();
         JouleMetre = f->CaseJouleMetre->isChecked();

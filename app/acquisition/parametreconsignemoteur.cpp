@@ -150,3 +150,35 @@ void TParametreConsigneMoteur::DeplaceLesPointLoiCouple(const std::string& aText
         Etape(i).Abscisse = Pourcent(v[static_cast<size_t>(2 * (i + 1) + 1)] / d * 100);
     }
 }
+
+std::string TParametreConsigneMoteur::CorrigeLecture() {
+    std::string lignes;
+    auto ligne = [&](const std::string& nom, const std::string& avant, const std::string& apres) {
+        std::string l = i18n::_("%s : %s remplacé par %s");
+        for (const std::string& v : {nom, avant, apres}) l.replace(l.find("%s"), 2, v);
+        lignes += (lignes.empty() ? "" : "\r\n") + l;
+    };
+    auto pourcent = [&](const std::string& nom, double& v, double defaut) {
+        const double c = std::isnan(v) ? defaut : std::clamp(v, 0.0, 100.0);
+        if (c == v) return;
+        ligne(nom, FloatToStr(v), FloatToStr(c));
+        v = c;
+    };
+    if (NombreEtapes() > NombreMaxEtapes) {
+        ligne(i18n::_("Points de définition"), std::to_string(NombreEtapes()), std::to_string(NombreMaxEtapes));
+        while (NombreEtapes() > NombreMaxEtapes) SupprimeUneEtape();
+    }
+    pourcent(i18n::_("Valeur Initiale"), ValeurInitiale, 0);
+    pourcent(i18n::_("Valeur finale"), ValeurFinale, 100);
+    for (int i = 0; i < NombreEtapes(); ++i) {
+        const std::string n = " " + std::to_string(i + 1);
+        pourcent(i18n::_("Abscisse") + n, Etape(i).Abscisse, 10);
+        pourcent(i18n::_("Valeur") + n, Etape(i).Valeur, 50);
+    }
+    return lignes;
+}
+
+void TParametreConsigneMoteur::AfterSet() {
+    TClassSauvegarde::AfterSet();
+    CorrectionsLecture = CorrigeLecture();
+}

@@ -59,6 +59,14 @@ public:
     // be read raises its message and changes nothing.
     void DeplaceLesPointLoiCouple(const std::string& aTexte, double d);
 
+    // Settings read from a document brought into their ranges: every value and time 0 to 100 % (a
+    // missing one its default), at most 8 points. One line "%s : %s remplacé par %s" per change;
+    // empty when all was valid.
+    std::string CorrigeLecture();
+    // The corrections of the last read.
+    std::string CorrectionsLecture;
+    void AfterSet() override;
+
     TCollectionEtapeConsigneMoteur ListeEtape;
     double ValeurInitiale = 0;
     double ValeurFinale = 100;

@@ -1,5 +1,7 @@
 #include "app/acquisition/parametrekordavi.h"
 
+#include "core/base/langue/i18n.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -108,4 +110,41 @@ void TParametreKORDAVI::ActiveSignaux(int jeu) {
     SignauxUInverseur = SignauxUD1 = SignauxUD2 = SignauxUCLR = bascule;
     SignauxVCE = transistor;
     SignauxUVitesse = false;
+}
+
+std::string TParametreKORDAVI::CorrigeLecture() {
+    std::string lignes;
+    auto ligne = [&](const char* nom, const std::string& avant, const std::string& apres) {
+        std::string l = i18n::_("%s : %s remplacé par %s");
+        for (const std::string& v : {i18n::_(nom), avant, apres}) l.replace(l.find("%s"), 2, v);
+        lignes += (lignes.empty() ? "" : "\r\n") + l;
+    };
+    auto entier = [&](const char* nom, int32_t& v, int32_t mini, int32_t maxi) {
+        const int32_t c = std::clamp(v, mini, maxi);
+        if (c != v) ligne(nom, std::to_string(v), std::to_string(c));
+        v = c;
+    };
+    auto enumeration = [&](const char* nom, auto& v, int32_t maxi, auto defaut) {
+        const int32_t i = static_cast<int32_t>(v);
+        if (i >= 0 && i <= maxi) return;
+        ligne(nom, std::to_string(i), std::to_string(static_cast<int32_t>(defaut)));
+        v = defaut;
+    };
+    enumeration("Acquérir pendant", IndexTempsAcquisition, 4, 0);
+    enumeration("Commande du moteur", CommandeMoteur, CM_Sequence, CM_Automatique);
+    enumeration("Mode de fonctionnement", ModeAutomatique, MA_MonoPhase, MA_BiPhase);
+    enumeration("Sens", SensRotation, SR_AntiHoraire, SR_Horaire);
+    entier("Nombre de pas", NombrePas, 4, 600);
+    entier("Nombre de pas par minute", NombrePasMinute, 30, 600);
+    // A sequence without a single state would record nothing.
+    if (CommandeMoteur == CM_Sequence && FournirSequence().empty()) {
+        ligne("Commande du moteur", i18n::_("Séquence") + " (" + i18n::_("vide") + ")", i18n::_("Automatique"));
+        CommandeMoteur = CM_Automatique;
+    }
+    return lignes;
+}
+
+void TParametreKORDAVI::AfterSet() {
+    TClassSauvegarde::AfterSet();
+    CorrectionsLecture = CorrigeLecture();
 }

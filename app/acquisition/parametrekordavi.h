@@ -32,6 +32,15 @@ public:
     // Signal sets: 0 motor rotation, 1 flip-flop, 2 transistor, anything else none.
     void ActiveSignaux(int jeu);
 
+    // Settings read from a document brought into their ranges: steps 4 to 600, speed 30 to 600 steps
+    // a minute, an enumeration or a recording-time item out of range its default, a typed-sequence
+    // command with no state the automatic command. One line "%s : %s remplacé par %s" per change;
+    // empty when all was valid.
+    std::string CorrigeLecture();
+    // The corrections of the last read.
+    std::string CorrectionsLecture;
+    void AfterSet() override;
+
     int32_t IndexTempsAcquisition = 0;
     TCommandeMoteur CommandeMoteur = CM_Automatique;
     TModeAutomatique ModeAutomatique = MA_BiPhase;

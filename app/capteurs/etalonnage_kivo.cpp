@@ -266,13 +266,13 @@ void TFicheEtalonnageKIVO2::bsSkinButton1Click() {
         TQuestionneur::Informe(TTypeDialogue::Information, MsgValeursAcquisesIdentiques());
         return;
     }
-    const double tampon = NombreSaisi(*EditTampon, NAN);
+    // The buffer's pH within the sensor's scale.
+    double tampon = NAN;
+    if (!LitReference(EditTampon->text(), i18n::_("pH de la solution Tampon"), 1, std::string(),
+                      i18n::_("Le pH de la solution tampon est incorrect."), tampon))
+        return;
     const double ampli = (tampon - 7.0) / (ValeurAcquise2 - ValeurAcquise1);
     const double decalage = 7.0 - ValeurAcquise1 * ampli;
-    if (!std::isfinite(tampon)) {
-        EtalonnageImpossible(i18n::_("Le pH de la solution tampon est incorrect."));
-        return;
-    }
     if (!std::isfinite(ampli) || !std::isfinite(decalage) || ampli == 0) {
         EtalonnageImpossible(i18n::_("Les valeurs acquises ne permettent pas de calculer la pente."));
         return;

@@ -4,15 +4,18 @@
 #include "app/acquisition/tableaudebord.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/fichemainbase.h"
+#include "app/main/questionneur.h"
 #include "app/main/richedit.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/flottant.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/gestionmanager.h"
 #include "core/program/nomsprocessus.h"
+#include "shared/runtime.h"
 #include "shared/safecall.h"
 #include "shared/unites.h"
 
@@ -24,6 +27,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -222,4 +227,44 @@ void TFicheBaseEtalonnage::done(int r) {
 void TFicheBaseEtalonnage::FormClose() {
     if (!AvecCarte()) return;
     if (ComPtr<IAcquisition> a = outilscarte::Acquisition()) OleCheck(a->Stop());
+}
+
+bool TFicheBaseEtalonnage::PlageReference(double aFacteur, double& aMin, double& aMax) const {
+    if (!Capteur) return false;
+    double bas = NAN, haut = NAN;
+    OleCheck(Capteur->Get_EchelleMin(&bas));
+    OleCheck(Capteur->Get_EchelleMax(&haut));
+    bas *= aFacteur;
+    haut *= aFacteur;
+    if (haut < bas) std::swap(bas, haut);
+    if (!std::isfinite(bas) || !std::isfinite(haut) || haut <= 0) return false;
+    aMin = std::max(bas, 0.0);
+    aMax = haut;
+    return true;
+}
+
+bool TFicheBaseEtalonnage::LitReference(const QString& aTexte, const std::string& aChamp, double aFacteur,
+                                        const std::string& aUnite, const std::string& aIncorrect,
+                                        double& aValeur) const {
+    double v = NAN;
+    const bool nombre = TexteVersFlottant(aTexte.trimmed().toStdString(), v) && std::isfinite(v);
+    double mini = 0, maxi = HUGE_VAL;
+    const bool plage = PlageReference(aFacteur, mini, maxi);
+    if (nombre && v > 0 && v >= mini && v <= maxi) {
+        aValeur = v;
+        return true;
+    }
+    std::string message = nombre ? std::string() : aIncorrect + "\r\n";
+    auto texte = [](double x) {
+        return QString::number(x, 'g', 6).replace('.', QChar(PiroxSeparateurDecimal())).toStdString();
+    };
+    std::string ligne = plage ? i18n::_("Le champ \"%s\" doit être compris entre %s et %s%s (échelle du capteur), sans être nul.")
+                              : i18n::_("Le champ \"%s\" doit être un nombre positif.");
+    for (const std::string& m : {aChamp, texte(mini), texte(maxi), aUnite.empty() ? aUnite : " " + aUnite}) {
+        const size_t p = ligne.find("%s");
+        if (p == std::string::npos) break;
+        ligne.replace(p, 2, m);
+    }
+    TQuestionneur::Informe(TTypeDialogue::Avertissement, message + ligne);
+    return false;
 }

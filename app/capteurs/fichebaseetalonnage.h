@@ -61,6 +61,15 @@ public:
     // The input the selector shows (-1 when none).
     int32_t EntreeSelectionnee() const;
 
+    // The range a reference value typed for the sensor must lie in: its scale's ends times aFacteur
+    // (the reference's unit over the scale's), the lower end at least 0. False without a usable scale.
+    bool PlageReference(double aFacteur, double& aMin, double& aMax) const;
+    // A reference value typed for the calibration: a number above 0 within PlageReference. Otherwise
+    // the warning names the field and the range (after aIncorrect for a text that is no number) and
+    // the result is false.
+    bool LitReference(const QString& aTexte, const std::string& aChamp, double aFacteur, const std::string& aUnite,
+                      const std::string& aIncorrect, double& aValeur) const;
+
     QLabel* bsSkinLabel1 = nullptr;
     QComboBox* bsSkinComboBoxListeEntree = nullptr;
     TAfficheurDigital* AfficheurDigital1 = nullptr;

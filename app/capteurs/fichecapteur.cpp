@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -106,14 +107,22 @@ std::string Majuscules(std::string t) {
     return q.toStdString();
 }
 
-// A number of an edit; an invalid text raises the message given (or the reader's own).
-double LitNombre(const QLineEdit& e, const std::string& message = std::string()) {
+// A finite number of an edit; an empty or invalid text raises the message given.
+double LitNombre(const QLineEdit& e, const std::string& message) {
+    double v = NAN;
     try {
-        return StrToFloatPointOuVirgule(e.text().trimmed().toStdString());
+        v = StrToFloatPointOuVirgule(e.text().trimmed().toStdString());
     } catch (const std::exception&) {
-        if (message.empty()) throw;
         LeveErreurNiveau3(message);
     }
+    if (!std::isfinite(v)) LeveErreurNiveau3(message);
+    return v;
+}
+
+std::string MessageChamp(const char* champ) {
+    std::string t = i18n::_("Le champ \"%s\" n'est pas valide");
+    t.replace(t.find("%s"), 2, i18n::_(champ));
+    return t;
 }
 
 } // namespace
@@ -307,13 +316,16 @@ void TFicheCapteur::LireUnCapteur(ICapteur* aCapteur) {
 void TFicheCapteur::EcrireUnCapteur(ICapteur* aCapteur) {
     if (!aCapteur) return;
     // Every field read before any is applied.
-    double bas = LitNombre(*EditMin);
-    double haut = LitNombre(*EditMax);
+    double bas = LitNombre(*EditMin, MessageChamp("Echelle Min"));
+    double haut = LitNombre(*EditMax, MessageChamp("Echelle Max"));
     if (haut < bas) std::swap(bas, haut);
     const bool lineaire = Lineaire(aCapteur);
     double ampli = 0.0, decalage = 0.0;
     if (lineaire) {
         ampli = LitNombre(*EditAmplification, MsgValeurAmplificationPasValide());
+        // The inverse formula divides by the amplification.
+        if (ampli == 0)
+            LeveErreurNiveau3(MsgValeurAmplificationPasValide() + "\r\n" + i18n::_("L'amplification ne peut pas être nulle."));
         decalage = LitNombre(*EditDecalage, MsgValeurDecalagePasValide());
     }
     std::string unite;

@@ -149,6 +149,15 @@ void TFicheEtalonnage::FormShow() {
     const bool visible = nombre > 1;
     ListeCalibre->clear();
     ListeCalibre->addItems(ItemsCalibre(TIndexCarteEstPCI(), TIndexCarteEstRX4()));
+    // The card's own names of its ranges, where it gives them.
+    if (ComPtr<IEntrees> e0 = outilscarte::Entree(0))
+        for (int32_t k = 0; k < nombre && k < ListeCalibre->count(); ++k) {
+            ComPtr<ICalibres> c;
+            OleCheck(e0->Calibres(k, c.Put()));
+            std::string nom;
+            if (c) OleCheck(c->Get_Nom(&nom));
+            if (!nom.empty()) ListeCalibre->setItemText(k, QString::fromStdString(nom));
+        }
     LabelCalibre->setVisible(visible);
     ListeCalibre->setVisible(visible);
     ListeCalibre->setCurrentIndex(0);

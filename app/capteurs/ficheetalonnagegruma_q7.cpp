@@ -28,11 +28,11 @@ TFicheEtalonnageGRUMA_Q7::TFicheEtalonnageGRUMA_Q7(QWidget* aOwner, int32_t aNum
 }
 
 bool TFicheEtalonnageGRUMA_Q7::Etapes(ICapteur_Q7& aCapteur) {
+    // The sensor's scale is in ppm: 10 000 ppm is 1 %.
     double valeur = 0;
-    if (!LitNombre(bsSkinEditValeurEtalon->text(), valeur)) {
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("La valeur étalon est incorrecte"));
+    if (!LitReference(bsSkinEditValeurEtalon->text(), i18n::_("Valeur étalon en %"), 1e-4, "%",
+                      i18n::_("La valeur étalon est incorrecte"), valeur))
         return false;
-    }
     OleCheck(aCapteur.PasseValeur(0, valeur));
     OleCheck(aCapteur.ValideEtape(0));
     OleCheck(aCapteur.Etalonne());

@@ -48,10 +48,9 @@ bool TFicheEtalonnageKIVOQ7::Etapes(ICapteur_Q7& aCapteur) {
         return true;
     }
     double ph = 0;
-    if (!LitNombre(EditTampon->text(), ph)) {
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("Le pH de la solution tampon est incorrect"));
+    if (!LitReference(EditTampon->text(), i18n::_("pH de la solution Tampon"), 1, std::string(),
+                      i18n::_("Le pH de la solution tampon est incorrect"), ph))
         return false;
-    }
     OleCheck(aCapteur.PasseValeur(7, ph));
     OleCheck(aCapteur.ValideEtape(1));
     OleCheck(aCapteur.Etalonne());

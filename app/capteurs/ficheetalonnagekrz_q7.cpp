@@ -32,7 +32,15 @@ TFicheEtalonnageKRZ_Q7::TFicheEtalonnageKRZ_Q7(QWidget* aOwner, int32_t aNumVoie
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(2, GroupBoxTampon);
     if (ComPtr<IAcquisition> a = outilscarte::Acquisition()) OleCheck(a->Get_k_KRZ(0, &CoefK));
     Initialise(Fct_Afficher_Etalonnage_KRZQ7);
-    AfficheurDigital1->SetTexte(i18n::_("Conductivité") + " " + MsgEn() + " µS/cm");
+    AfficheurDigital1->SetTexte(TitreAfficheur());
+}
+
+std::string TFicheEtalonnageKRZ_Q7::TitreAfficheur() { return i18n::_("Conductivité") + " " + MsgEn() + " µS/cm"; }
+
+void TFicheEtalonnageKRZ_Q7::FormActivate() {
+    TFicheEtalonnageBaseCPT_Q7::FormActivate();
+    // The display shows µS/cm, not the sensor's own unit that the base activation wrote.
+    AfficheurDigital1->SetTexte(TitreAfficheur());
 }
 
 double TFicheEtalonnageKRZ_Q7::ValeurLue() {
@@ -51,11 +59,11 @@ double TFicheEtalonnageKRZ_Q7::ValeurLue() {
 }
 
 bool TFicheEtalonnageKRZ_Q7::Etapes(ICapteur_Q7& aCapteur) {
+    // The sensor's scale is in S/m: 1 S/m is 10 000 µS/cm.
     double tampon = 0;
-    if (!LitNombre(EditTampon->text(), tampon)) {
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("La valeur du tampon est incorrecte"));
+    if (!LitReference(EditTampon->text(), i18n::_("Valeur du tampon en µS/cm"), 1e4, "µS/cm",
+                      i18n::_("La valeur du tampon est incorrecte"), tampon))
         return false;
-    }
     Timer1.stop();
     struct TRelance {
         QTimer& t;

@@ -11,6 +11,9 @@ class TFicheEtalonnageKRZ_Q7 : public TFicheEtalonnageBaseCPT_Q7 {
     Q_OBJECT
 public:
     TFicheEtalonnageKRZ_Q7(QWidget* aOwner, int32_t aNumVoie);
+    static std::string TitreAfficheur();
+    // The base activation, then the display's own title again.
+    void FormActivate() override;
     double CoefK = 1;
     QGroupBox* GroupBoxTampon = nullptr;
     QLineEdit* EditTampon = nullptr;

@@ -54,14 +54,19 @@ double TFicheEtalonnageMOLK_Q7::ValeurLue() { return TFicheEtalonnageBaseCPT_Q7:
 
 bool TFicheEtalonnageMOLK_Q7::Etapes(ICapteur_Q7& aCapteur) {
     double masse = 0;
-    if (!LitNombre(NumericEditPoids->text(), masse)) {
+    const bool nombre = LitNombre(NumericEditPoids->text(), masse);
+    if (!nombre && FNumEtape == 0) {
         TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("La masse est incorrecte"));
         return false;
     }
-    if (FNumEtape == 1 && masse == 0) {
+    if (FNumEtape == 1 && nombre && masse == 0) {
         TQuestionneur::Demande(TTypeDialogue::Erreur, i18n::_("Attention, la masse ne peut être nulle !"), boutons::Oui);
         return false;
     }
+    // The mass hung on the sensor: within its scale (newtons) read as grams.
+    if (FNumEtape == 1 && !LitReference(NumericEditPoids->text(), i18n::_("Masse (en g)"), 1000 / 9.81, "g",
+                                        i18n::_("La masse est incorrecte"), masse))
+        return false;
     const double poids = masse / 1000 * 9.81;
     const double reference = poids / ValeurJauge * 1020;
     if (!std::isfinite(reference)) {

@@ -27,6 +27,8 @@ public:
     void DoExit();
     QString TexteValeur() const { return FTexteValeur; }
     QString TexteUnite() const { return FTexteUnite; }
+    // The text as the user typed it, before the last split.
+    QString TexteSaisi() const { return FTexteUser; }
 
     // The owner's exit event (raised on leaving the field and by Enter).
     std::function<void()> OnExit;

@@ -753,6 +753,22 @@ void TControleAcquisition::SaveSpecifique(const std::string& aNomFichier) {
         fFrameConsigneMoteur->Parametre().Ecrire(aNomFichier, TParametreConsigneMoteur::Tag, false);
 }
 
+namespace {
+// A block read with values out of range: its line of the reading report, then the corrections.
+std::string LigneCorrigee(const std::string& ligne, const std::string& corrections) {
+    if (corrections.empty()) return {};
+    std::string t = ligne + "\r\n";
+    size_t debut = 0;
+    while (debut < corrections.size()) {
+        size_t fin = corrections.find("\r\n", debut);
+        if (fin == std::string::npos) fin = corrections.size();
+        t += "   - " + corrections.substr(debut, fin - debut) + "\r\n";
+        debut = fin + 2;
+    }
+    return t;
+}
+} // namespace
+
 std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
     std::string echecs;
     if (const int bloc = BlocPresent(texte, TParametreKORDAVI::Tag); fFrameKORDAVI && bloc != 0) {
@@ -762,6 +778,7 @@ std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
             lu.SetDataXML(TParametreKORDAVI::Tag, texte);
             fFrameKORDAVI->Parametre().SetDataXML(TParametreKORDAVI::Tag, texte);
             fFrameKORDAVI->ParametreToIHTM();
+            echecs += LigneCorrigee(i18n::_("Le réglage des acquistions"), fFrameKORDAVI->Parametre().CorrectionsLecture);
         } catch (const std::exception&) {
             echecs += i18n::_("Le réglage des acquistions") + "\r\n";
         }
@@ -775,6 +792,7 @@ std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
             TParametreConsigneMoteur& p = fFrameConsigneMoteur->Parametre();
             p.SetDataXML(TParametreConsigneMoteur::Tag, texte);
             fFrameConsigneMoteur->ParametreToIHTM();
+            echecs += LigneCorrigee(i18n::_("La consigne du frein"), p.CorrectionsLecture);
         } catch (const std::exception&) {
             echecs += i18n::_("La consigne du frein") + "\r\n";
         }
@@ -801,6 +819,7 @@ void TControleAcquisition::DeplaceLesPointLoiCouple(const std::string& texte) {
 void TControleAcquisition::PreparationAcquisitionKORDAVI() {
     if (!fFrameKORDAVI) return;
     fFrameKORDAVI->IHTMToParametre();
+    fFrameKORDAVI->VerifieSequence();
     fFrameKORDAVI->Sequence = fPreparation.PreparationAcquisitionKORDAVI(
         GetInstanceCarte(), fFrameKORDAVI->Parametre(), fFrameKORDAVI->Nb(), fFrameKORDAVI->Te());
     fFrameKORDAVI->InitEtatSuivant();
@@ -855,12 +874,12 @@ std::string TControleAcquisition::Lire(const std::string& texte, bool inhibeEntr
         fParametre->inhibeEntree = false;
         return i18n::_("Le réglage des acquistions") + "\r\n" + OpenSpecifique(texte);
     }
-    // Recorded with another card: the card message alone is shown.
-    if (!fParametre->CorrectionsLecture.empty() && !inhibeEntrees)
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("Réglages d'acquisition corrigés à la lecture :") +
-                                                                 "\r\n" + fParametre->CorrectionsLecture);
+    // Values out of range were brought into it: the block is listed among the damaged parts. Recorded
+    // with another card: the card message alone is shown.
+    const std::string corrige =
+        inhibeEntrees ? std::string() : LigneCorrigee(i18n::_("Le réglage des acquistions"), fParametre->CorrectionsLecture);
     if (fFrameAcquisition) fFrameAcquisition->PageControl_CadencementChange();
-    return OpenSpecifique(texte);
+    return corrige + OpenSpecifique(texte);
 }
 
 void TControleAcquisition::Nouveau() {

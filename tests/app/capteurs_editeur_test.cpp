@@ -165,7 +165,13 @@ TEST_F(EditeurCapteurs, ChampInvalideNeChangeRien) {
         {"nom de courbe vide", "", "0", "3", "1", "Le champ \"Nom Courbe\" n'est pas valide"},
         {"amplification", "U", "0", "abc", "1", "La valeur de l'amplification n'est pas valide"},
         {"décalage", "U", "0", "3", "1..2", "La valeur de décalage n'est pas valide"},
-        {"échelle", "U", "x", "3", "1", ""},
+        // A scale field empty or not a number: the message names it.
+        {"échelle", "U", "x", "3", "1", "Le champ \"Echelle Min\" n'est pas valide"},
+        {"échelle vide", "U", "", "3", "1", "Le champ \"Echelle Min\" n'est pas valide"},
+        // The inverse formula divides by the amplification.
+        {"amplification nulle", "U", "0", "0", "1",
+         "La valeur de l'amplification n'est pas valide\r\nL'amplification ne peut pas être nulle."},
+        {"amplification nulle écrite autrement", "U", "0", "-0,000", "1", "L'amplification ne peut pas être nulle."},
     };
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.nom);

@@ -228,8 +228,15 @@ TEST_F(EtalonnageCalcule, PendulumAndSecondGenerationPhTwoPoints) {
         {kPendule, 1.0, 1.0, nullptr, ""},
         {kKIVO2, 2.5, 2.68, "4", "x*Ampli+Décalage Ampli=-16.67;Décalage=48.67;"},
         {kKIVO2, 2.5, 2.5, "4", ""},
+        // The buffer's pH refused outside the sensor's scale, 0 to 14, or not above 0.
         {kKIVO2, 2.5, 2.68, "pH?", ""},
+        {kKIVO2, 2.5, 2.68, "0", ""},
+        {kKIVO2, 2.5, 2.68, "-3", ""},
+        {kKIVO2, 2.5, 2.68, "1e300", ""},
+        {kKIVO2, 2.5, 2.68, "14.5", ""},
     };
+    const std::string plage =
+        "0:Le champ \"pH de la solution Tampon\" doit être compris entre 0 et 14 (échelle du capteur), sans être nul.";
     for (const auto& c : cas) {
         ComPtr<ICapteur> s = Branche(c.Guid, 2, 302);
         ASSERT_TRUE(s);
@@ -266,6 +273,10 @@ TEST_F(EtalonnageCalcule, PendulumAndSecondGenerationPhTwoPoints) {
             ASSERT_EQ(Vus.size(), 1u);
             if (c.V1 == c.V2)
                 EXPECT_EQ(Vus[0], "2:" + MsgValeursAcquisesIdentiques());
+            else if (c.Tampon && std::string(c.Tampon) == "pH?")
+                EXPECT_EQ(Vus[0], "0:Le pH de la solution tampon est incorrect.\r\n" + plage.substr(2));
+            else if (c.Tampon && std::string(c.Tampon) != "4")
+                EXPECT_EQ(Vus[0], plage);
             else
                 EXPECT_EQ(Vus[0].rfind("0:Etalonnage impossible\r\n", 0), 0u) << Vus[0];
         } else {

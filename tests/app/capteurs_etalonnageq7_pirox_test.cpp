@@ -1,6 +1,7 @@
 // The real program under Xvfb on its simulated Q7 box, driven by its test script hook: a smart
 // conductimeter plugged, its mode asked and answered "Conductivité", the automatic calibration opening
-// its window, the buffer typed and the coefficient handed to the card; then, the window no longer
+// its window (its display in µS/cm), the buffer typed and the coefficient handed to the card, a buffer
+// past the sensor's scale refused; then, the window no longer
 // opened by itself, the same window from its "&Edition" entry refusing a zero conductance.
 #include "tests/app/programme_scripte.h"
 
@@ -22,6 +23,7 @@ TEST_F(EtalonnageQ7Pirox, ConductimeterCalibratedThenZeroConductanceRefused) {
                                 "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\n"
                                 "attends fenetre FicheEtalonnageKRZ_Q7 60\netalonnage-q7\n"
                                 "controle EditTampon 1413\netalonnage-q7 etalonner\netalonnage-q7\n"
+                                "controle EditTampon 1e300\netalonnage-q7 etalonner\netalonnage-q7\n"
                                 "controle CaseMasquerBoite 1\netalonnage-q7 fermer\nmode-capteur 1\n"
                                 "detection\netalonnage-q7\nquitte\n",
                                 std::chrono::seconds(180));
@@ -34,9 +36,10 @@ TEST_F(EtalonnageQ7Pirox, ConductimeterCalibratedThenZeroConductanceRefused) {
               (std::vector<std::string>{std::string("etalonnage ") + kEntree + " | 4#{D3DAA642-8700-58A9-BBE0-751402FABE8B}"}))
         << r;
     const auto lignes = LignesDebutant(r, "etalonnage-q7");
-    ASSERT_EQ(lignes.size(), 3u) << r;
+    ASSERT_EQ(lignes.size(), 4u) << r;
     EXPECT_EQ(lignes[0].rfind("etalonnage-q7 FicheEtalonnageKRZ_Q7 | ", 0), 0u) << r;
-    EXPECT_NE(lignes[0].find("| Sigma en S/m |"), std::string::npos) << r;
+    // The display names the unit of the value it shows, after the window's activation too.
+    EXPECT_NE(lignes[0].find("| Conductivité en µS/cm |"), std::string::npos) << r;
     // The cell constant the sensor came with, then the coefficient the card received from
     // Set_k_KRZ(0, ...): buffer / 10^6 / (VAE(1) / VAE(0)), 0.5 V read in mode 1 and
     // 0.001413 S × 0.5 V in mode 0.
@@ -44,10 +47,18 @@ TEST_F(EtalonnageQ7Pirox, ConductimeterCalibratedThenZeroConductanceRefused) {
     EXPECT_EQ(lignes[1].rfind("etalonnage-q7 FicheEtalonnageKRZ_Q7 | ", 0), 0u) << r;
     const double k = Coefficient(lignes[1]);
     EXPECT_NEAR(k, 1413e-6 / (0.5 / 0.7065), 5e-6) << r;
-    // Closed, the coefficient kept by the card; no message on the way.
-    EXPECT_EQ(lignes[2].rfind("etalonnage-q7 absent", 0), 0u) << r;
+    // A buffer of 1e300 µS/cm is outside the sensor's scale: refused with its range, the coefficient
+    // kept (it once became 1.4e294 in the sensor).
+    EXPECT_EQ(LignesDebutant(r, "message "),
+              std::vector<std::string>{"message Le champ \"Valeur du tampon en µS/cm\" doit être compris entre 0 et "
+                                       "2000 µS/cm (échelle du capteur), sans être nul."})
+        << r;
+    EXPECT_EQ(lignes[2].rfind("etalonnage-q7 FicheEtalonnageKRZ_Q7 | ", 0), 0u) << r;
+    EXPECT_NE(lignes[2].find("| Conductivité en µS/cm |"), std::string::npos) << r;
     EXPECT_DOUBLE_EQ(Coefficient(lignes[2]), k) << r;
-    EXPECT_EQ(r.find("message "), std::string::npos) << r;
+    // Closed, the coefficient kept by the card.
+    EXPECT_EQ(lignes[3].rfind("etalonnage-q7 absent", 0), 0u) << r;
+    EXPECT_DOUBLE_EQ(Coefficient(lignes[3]), k) << r;
 
     // The check box ticked on close turned the key off: plugged again (conductivity mode, no
     // conductance measured), the window does not open by itself; its "&Edition" entry opens it after

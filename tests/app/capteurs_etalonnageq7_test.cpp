@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 #include <dlfcn.h>
 
 #include <cmath>
@@ -44,6 +46,8 @@ namespace fs = std::filesystem;
 constexpr const char* kKRZ = "{B85A1A65-DCFA-43BB-988C-57A2B2B1D569}";
 constexpr const char* kMOLK = "{4C7C188E-104D-414B-8D54-606089B58A6E}";
 constexpr const char* kBOLRIN = "{33AB73C1-A5FE-40F3-A628-37A307E30B59}";
+constexpr const char* kGRUMA = "{D1B8888F-1A56-47FA-8B6C-81B43B971F7E}";
+constexpr const char* kKIVO = "{6A6D4183-5236-4356-85D7-A9D201BB538E}";
 const std::string kTermine = "2:Etalonnage terminé";
 
 using TFabrique = std::function<TFicheEtalonnageBaseCPT_Q7*(int32_t)>;
@@ -292,7 +296,8 @@ TEST_F(EtalonnageQ7, OneClickWindowsRunTheirStepsThenWrite) {
         capteur->Journal.clear();
         Vus.clear();
         QPointer<TFicheEtalonnageBaseCPT_Q7> f = c.Cree(4);
-        f->Capteur = Document(kBOLRIN, id);
+        // The CO2 window's reference lies in its sensor's scale.
+        f->Capteur = Document(std::string(c.Nom) == "GRUMA" ? kGRUMA : kBOLRIN, id);
         f->show();
         Clic(*f);
         EXPECT_EQ(capteur->Appels(), c.Attendus);
@@ -370,6 +375,10 @@ TEST_F(EtalonnageQ7, ConductimeterCoefficientAndItsRefusals) {
     OleCheck(a->Set_k_KRZ(0, 0.5));
     capteur->ValeursMode = {{0, 0.5}, {1, 0.25}};
     QPointer<TFicheEtalonnageKRZ_Q7> f = Ouvre<TFicheEtalonnageKRZ_Q7>(kKRZ);
+    // Shown and activated, the display still names the unit of its value, not the sensor's S/m.
+    EXPECT_EQ(f->AfficheurDigital1->Texte(), "Conductivité en µS/cm");
+    f->FormActivate();
+    EXPECT_EQ(f->AfficheurDigital1->Texte(), "Conductivité en µS/cm");
     EXPECT_DOUBLE_EQ(f->CoefK, 0.5);
     f->Timer1Timer();
     EXPECT_DOUBLE_EQ(f->AfficheurDigital1->Valeur(), 0.25 / 0.5 * 0.5 * 1e6);
@@ -383,15 +392,22 @@ TEST_F(EtalonnageQ7, ConductimeterCoefficientAndItsRefusals) {
     EXPECT_TRUE(f->Timer1.isActive());
     f->Timer1Timer();
     EXPECT_NEAR(f->AfficheurDigital1->Valeur(), 1413, 1e-6);
+    static constexpr const char* kPlage =
+        "0:Le champ \"Valeur du tampon en µS/cm\" doit être compris entre 0 et 2000 µS/cm (échelle du capteur), sans "
+        "être nul.";
     struct {
         const char* Cas;
         double Conductance;
         const char* Tampon;
-        const char* Message;
+        std::string Message;
     } const refus[] = {
         {"conductance nulle", 0.0, "1413", "1:Etalonnage impossible\r\nLa conductance mesurée est nulle"},
-        {"tampon négatif", 0.5, "-3", "1:Etalonnage impossible\r\nLe coefficient de la cellule"},
-        {"tampon illisible", 0.5, "abc", "0:La valeur du tampon est incorrecte"},
+        // The sensor's scale, 0 to 0.2 S/m, is 0 to 2000 µS/cm.
+        {"tampon nul", 0.5, "0", kPlage},
+        {"tampon négatif", 0.5, "-3", kPlage},
+        {"tampon illisible", 0.5, "abc", std::string("0:La valeur du tampon est incorrecte\r\n") + (kPlage + 2)},
+        {"tampon 1e300", 0.5, "1e300", kPlage},
+        {"au-delà de l'échelle", 0.5, "2001", kPlage},
     };
     for (const auto& r : refus) {
         SCOPED_TRACE(r.Cas);
@@ -400,7 +416,10 @@ TEST_F(EtalonnageQ7, ConductimeterCoefficientAndItsRefusals) {
         f->EditTampon->setText(r.Tampon);
         Clic(*f);
         ASSERT_EQ(Vus.size(), 1u);
-        EXPECT_EQ(Vus[0].rfind(r.Message, 0), 0u) << Vus[0];
+        if (r.Message.rfind("0:", 0) == 0)
+            EXPECT_EQ(Vus[0], r.Message);
+        else
+            EXPECT_EQ(Vus[0].rfind(r.Message, 0), 0u) << Vus[0];
         OleCheck(a->Get_k_KRZ(0, &k));
         EXPECT_NEAR(k, 1413e-6 / 0.5, 1e-12);
         EXPECT_NEAR(f->CoefK, 1413e-6 / 0.5, 1e-12);
@@ -443,11 +462,12 @@ TEST_F(EtalonnageQ7, SensorLetGoBeforeItsLibrariesAreUnloaded) {
 }
 
 TEST_F(EtalonnageQ7, ReferenceThatIsNotANumberIsRefused) {
-    QPointer<TFicheEtalonnageGRUMA_Q7> f = Ouvre<TFicheEtalonnageGRUMA_Q7>();
+    QPointer<TFicheEtalonnageGRUMA_Q7> f = Ouvre<TFicheEtalonnageGRUMA_Q7>(kGRUMA);
     f->bsSkinEditValeurEtalon->setText("abc");
     Clic(*f);
     EXPECT_TRUE(capteur->Appels().empty());
-    EXPECT_EQ(Vus, (Appels{"0:La valeur étalon est incorrecte"}));
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_EQ(Vus[0].rfind("0:La valeur étalon est incorrecte\r\nLe champ ", 0), 0u) << Vus[0];
     ASSERT_FALSE(Ferme(f.data()));
     // The edit takes only a number's keys, "," and "." as the decimal separator.
     f->bsSkinEditValeurEtalon->clear();
@@ -458,6 +478,63 @@ TEST_F(EtalonnageQ7, ReferenceThatIsNotANumberIsRefused) {
     }
     EXPECT_EQ(f->bsSkinEditValeurEtalon->text(), QString("0") + QChar(PiroxSeparateurDecimal()) + "5");
     delete f.data();
+}
+
+// A reference value typed for a calibration must lie within the sensor's scale, in the window's own
+// unit, and be above 0: zero, negative, text, 1e300 and a value past the scale are refused with the
+// range named, and nothing reaches the sensor.
+TEST_F(EtalonnageQ7, ReferenceOutsideTheSensorsScaleIsRefused) {
+    struct TFenetre {
+        const char* Nom;
+        const char* Guid;
+        TFabrique Cree;
+        std::function<QLineEdit*(TFicheEtalonnageBaseCPT_Q7&)> Edit;
+        bool DeuxClics;
+        std::string Plage;
+        const char* Incorrect;
+        const char* Dehors;
+        std::string MessageZero;
+    };
+    const TFenetre fenetres[] = {
+        {"pH", kKIVO, Fabrique<TFicheEtalonnageKIVOQ7>(),
+         [](TFicheEtalonnageBaseCPT_Q7& f) { return static_cast<TFicheEtalonnageKIVOQ7&>(f).EditTampon; }, true,
+         "0:Le champ \"pH de la solution Tampon\" doit être compris entre 0 et 14 (échelle du capteur), sans être nul.",
+         "0:Le pH de la solution tampon est incorrect\r\n", "14.5", std::string()},
+        {"CO2", kGRUMA, Fabrique<TFicheEtalonnageGRUMA_Q7>(),
+         [](TFicheEtalonnageBaseCPT_Q7& f) { return static_cast<TFicheEtalonnageGRUMA_Q7&>(f).bsSkinEditValeurEtalon; },
+         false, "0:Le champ \"Valeur étalon en %\" doit être compris entre 0 et 1 % (échelle du capteur), sans être nul.",
+         "0:La valeur étalon est incorrecte\r\n", "1.5", std::string()},
+        // 50 N is 5096.84 g.
+        {"force", kMOLK, Fabrique<TFicheEtalonnageMOLK_Q7>(),
+         [](TFicheEtalonnageBaseCPT_Q7& f) { return static_cast<TFicheEtalonnageMOLK_Q7&>(f).NumericEditPoids; }, true,
+         "0:Le champ \"Masse (en g)\" doit être compris entre 0 et 5096" + std::string(1, PiroxSeparateurDecimal()) +
+             "84 g (échelle du capteur), sans être nul.",
+         "0:La masse est incorrecte\r\n", "6000", "1:Attention, la masse ne peut être nulle !"},
+    };
+    for (const TFenetre& w : fenetres) {
+        for (const char* texte : {"0", "-3", "abc", "1e300", w.Dehors}) {
+            SCOPED_TRACE(std::string(w.Nom) + " " + texte);
+            QPointer<TFicheEtalonnageBaseCPT_Q7> f = w.Cree(4);
+            f->Capteur = Document(w.Guid, id);
+            f->show();
+            capteur->ValeursEntier = {100, 600};
+            if (w.DeuxClics) Clic(*f);
+            capteur->Journal.clear();
+            Vus.clear();
+            w.Edit(*f)->setText(texte);
+            Clic(*f);
+            const std::string t = texte;
+            const std::string attendu = t == "abc"                        ? w.Incorrect + w.Plage.substr(2)
+                                        : t == "0" && !w.MessageZero.empty() ? w.MessageZero
+                                                                              : w.Plage;
+            EXPECT_EQ(Vus, Appels{attendu});
+            EXPECT_TRUE(capteur->Appels().empty()) << ::testing::PrintToString(capteur->Appels());
+            EXPECT_EQ(capteur->EcrituresScript, 0);
+            ASSERT_FALSE(Ferme(f.data()));
+            EXPECT_TRUE(f->bsSkinButton1->isEnabled());
+            delete f.data();
+        }
+    }
 }
 
 TEST_F(EtalonnageQ7, UnplugClosesAtTheNextTickExceptVOLZAndGRUMAX) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,8 +341,14 @@ TEST_F(ConsigneFrein, PointsMasquesSurUnCadencementInvalide) {
     };
     ASSERT_EQ(taille(), 101u);
 
-    // Too few points: no period, no points shown, the output left as it was.
+    // Too few points typed: refused, the timing and the points shown stay.
     f->EditNbPoint->setText("5");
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_EQ(f->EditNbPoint->text(), "101");
+    EXPECT_FALSE(std::isnan(f->TeTemporelle));
+    EXPECT_EQ(utilises(), 3);
+    // No points: no period, no points shown, the output left as it was.
+    f->EditNbPoint->clear();
     emit f->EditNbPoint->editingFinished();
     EXPECT_TRUE(std::isnan(f->TeTemporelle));
     EXPECT_EQ(utilises(), 0);
@@ -361,6 +368,66 @@ TEST_F(ConsigneFrein, PointsMasquesSurUnCadencementInvalide) {
     EXPECT_TRUE(std::isnan(f->TeTemporelle));
     EXPECT_EQ(utilises(), 0);
     EXPECT_EQ(taille(), 201u);
+}
+
+// Values out of range in the block of a document: brought into 0 to 100 % (at most 8 points), the
+// set-point listed among the damaged parts of the reading report with each change; no sample of
+// the output leaves 0 to 100 %.
+TEST_F(ConsigneFrein, BlocHorsPlageRameneEtSignale) {
+    const std::string ligne = i18n::_("La consigne du frein") + "\r\n";
+    struct {
+        const char* Cas;
+        std::function<void(TParametreConsigneMoteur&)> Regle;
+        std::string Corrections;
+    } const cas[] = {
+        {"valide", [](TParametreConsigneMoteur&) {}, ""},
+        {"point à (250 %, -40 %)",
+         [](TParametreConsigneMoteur& p) {
+             p.Etape(0).Abscisse = 250;
+             p.Etape(0).Valeur = -40;
+         },
+         "   - Abscisse 1 : 250 remplacé par 100\r\n   - Valeur 1 : -40 remplacé par 0\r\n"},
+        {"valeurs initiale et finale", [](TParametreConsigneMoteur& p) {
+             p.ValeurInitiale = -1;
+             p.ValeurFinale = 1000;
+         }, "   - Valeur Initiale : -1 remplacé par 0\r\n   - Valeur finale : 1000 remplacé par 100\r\n"},
+        {"neuf points", [](TParametreConsigneMoteur& p) {
+             while (p.AjouteUneEtape()) {
+             }
+             p.ListeEtape.Add();
+         }, "   - Points de définition : 9 remplacé par 8\r\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TParametreConsigneMoteur source;
+        source.AjouteUneEtape();
+        c.Regle(source);
+        const std::string bloc = source.GetDataXML(TParametreConsigneMoteur::Tag);
+        controle->InitSpecifique();
+        EXPECT_EQ(controle->OpenSpecifique(bloc), c.Corrections.empty() ? std::string() : ligne + c.Corrections);
+        const TParametreConsigneMoteur& p = frein->Parametre();
+        EXPECT_LE(p.NombreEtapes(), TParametreConsigneMoteur::NombreMaxEtapes);
+        for (double v : Y(p, 1001)) {
+            EXPECT_GE(v, -1e-9);
+            EXPECT_LE(v, 100 + 1e-9);
+        }
+    }
+
+    // In a document: the report lists the set-point, and the file is not replaced without a question.
+    frein->Parametre().InitValeur();
+    frein->Parametre().AjouteUneEtape();
+    frein->Parametre().Etape(0).Abscisse = 250;
+    frein->Parametre().Etape(0).Valeur = -40;
+    const std::string doc = (dossier_ / "hors-plage.pirox").string();
+    ASSERT_TRUE(fiche->Save(doc, true));
+    Vus.clear();
+    controle->InitSpecifique();
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(Vus, std::vector<std::string>{"1:Impossible de lire:\r\n" + ligne +
+                                            "   - Abscisse 1 : 250 remplacé par 100\r\n   - Valeur 1 : -40 remplacé par 0\r\n"});
+    EXPECT_EQ(frein->Parametre().Etape(0).Abscisse, 100);
+    EXPECT_EQ(frein->Parametre().Etape(0).Valeur, 0);
+    EXPECT_FALSE(fiche->fEcrasementOk);
 }
 
 } // namespace

@@ -521,16 +521,26 @@ TEST_F(DocumentEndommage, OutOfRangeSettingsAreCorrectedOnceAndF9RunsNormally) {
     };
     remplace("NBPOINTSCADENCEMENTTEMPORELLE", "2147483647");
     remplace("TEMPSTOTALCADENCEMENTTEMPORELLE", "1.7E298");
+    remplace("TECADENCEMENTPERIODIQUEAVANCEE", "-5");
     remplace("TYPECADENCEMENT", "99");
     remplace("NUMEROVOIEDECLANCHEMENT", "1000");
     const std::string chemin = Variante("reglages", t);
     const std::string vu = Ouvre(chemin);
-    EXPECT_EQ(vu.rfind("0:Réglages d'acquisition corrigés à la lecture :\r\n", 0), 0u) << vu;
+    // Brought into range, and the settings listed among the damaged parts, one line per change.
+    EXPECT_EQ(vu.rfind("1:Impossible de lire:\r\nLe réglage des acquistions\r\n   - ", 0), 0u) << vu;
     EXPECT_EQ(vu.find(" | "), std::string::npos) << vu;
-    EXPECT_NE(vu.find("Nombre de points : 2147483647 remplacé par "), std::string::npos) << vu;
-    EXPECT_NE(vu.find("Type de cadencement : 99 remplacé par 2"), std::string::npos) << vu;
-    EXPECT_NE(vu.find("Entrée de déclenchement : 1000 remplacé par 0"), std::string::npos) << vu;
-    EXPECT_TRUE(fiche->fEcrasementOk);
+    EXPECT_NE(vu.find("   - Nombre de points : 2147483647 remplacé par "), std::string::npos) << vu;
+    EXPECT_NE(vu.find("   - Durée totale : 1"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("   - Te : -5 remplacé par "), std::string::npos) << vu;
+    EXPECT_NE(vu.find("   - Type de cadencement : 99 remplacé par 2\r\n"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("   - Entrée de déclenchement : 1000 remplacé par 0\r\n"), std::string::npos) << vu;
+    TParametreAcquisition& p = controle->Parametre();
+    EXPECT_GE(p.NbPointsCadencementTemporelle, 10);
+    EXPECT_LT(p.NbPointsCadencementTemporelle, 2147483647);
+    EXPECT_LE(p.TempsTotalCadencementTemporelle, p.NbPointsCadencementTemporelle * 86400.0);
+    EXPECT_GT(p.TeCadencementPeriodiqueAvancee, 0);
+    // Read with damaged parts: the file is not replaced without a question.
+    EXPECT_FALSE(fiche->fEcrasementOk);
     // F9: a normal run on the simulated box.
     Entrees({0});
     PointsEtTe("100", "1 ms");

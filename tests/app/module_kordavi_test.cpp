@@ -10,6 +10,7 @@
 #include "app/main/questionneur.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionlocal.h"
+#include "core/base/xml/fichierblocs.h"
 #include "tests/app/carte_factice_homr.h"
 #include "tests/core/config_environnement.h"
 
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -231,6 +233,20 @@ TEST_F(ModuleKORDAVI, PlatineSuivieEtAcquisitionPreparee) {
     OleCheck(GetInstanceCarte()->Acquisition(a.Put()));
     OleCheck(a->Get_DureeEchantillonnage(&te));
     EXPECT_EQ(te, 50000);
+
+    // A typed sequence without a single state: the run is refused before anything reaches the board.
+    k->bsSkinPageControlCommandeMoteur->setCurrentIndex(1);
+    k->bsSkinMemoSequence->setPlainText(";;");
+    OleCheck(factice->VideJournal());
+    try {
+        controle->PreparationAcquisitionKORDAVI();
+        ADD_FAILURE() << "run prepared";
+    } catch (const std::exception& ex) {
+        EXPECT_STREQ(ex.what(), "La séquence tapée ne contient aucun état du moteur : tapez des entiers séparés par "
+                                "\";\", par exemple 3;6;12;9.");
+    }
+    OleCheck(factice->Journal(&journal));
+    EXPECT_TRUE(journal.empty()) << ::testing::PrintToString(journal);
 }
 
 TEST_F(ModuleKORDAVI, BlocDuDocumentEtNouveau) {
@@ -247,6 +263,78 @@ TEST_F(ModuleKORDAVI, BlocDuDocumentEtNouveau) {
     EXPECT_EQ(k->bsSkinSpinEditNombrePas->value(), 100);
     EXPECT_TRUE(k->CheckBoxUD1->isChecked());
     EXPECT_EQ(k->Parametre().VoieActive(), 1 + 2 + 4 + 16 + 32 + 256 + 512 + 4096 + 8192);
+}
+
+// Settings of a document out of their ranges: brought into them, and the settings listed among the
+// damaged parts of the reading report with each change; the run they give has points and a finite
+// period.
+TEST_F(ModuleKORDAVI, BlocHorsPlageRameneEtSignale) {
+    OleCheck(factice->RegleHOMR(WB_TRUE, WB_TRUE, WB_TRUE));
+    fiche->LitEtatModuleMoteur();
+    const std::string ligne = "Le réglage des acquistions\r\n";
+    struct {
+        const char* Cas;
+        std::function<void(TParametreKORDAVI&)> Regle;
+        std::string Corrections;
+        int32_t Nb;
+        double Te;
+    } const cas[] = {
+        {"valide", [](TParametreKORDAVI&) {}, "", 480, 50000},
+        {"0 pas par minute", [](TParametreKORDAVI& p) { p.NombrePasMinute = 0; },
+         "   - Nombre de pas par minute : 0 remplacé par 30\r\n", 480, 200000},
+        {"-5 pas par minute", [](TParametreKORDAVI& p) { p.NombrePasMinute = -5; },
+         "   - Nombre de pas par minute : -5 remplacé par 30\r\n", 480, 200000},
+        {"1000 pas par minute", [](TParametreKORDAVI& p) { p.NombrePasMinute = 1000; },
+         "   - Nombre de pas par minute : 1000 remplacé par 600\r\n", 480, 10000},
+        {"0 pas", [](TParametreKORDAVI& p) { p.NombrePas = 0; }, "   - Nombre de pas : 0 remplacé par 4\r\n", 40, 50000},
+        {"séquence vide",
+         [](TParametreKORDAVI& p) {
+             p.CommandeMoteur = CM_Sequence;
+             p.Sequence.clear();
+         },
+         "   - Commande du moteur : Séquence (vide) remplacé par Automatique\r\n", 480, 50000},
+        {"séquence sans état",
+         [](TParametreKORDAVI& p) {
+             p.CommandeMoteur = CM_Sequence;
+             p.Sequence = "x;;y";
+         },
+         "   - Commande du moteur : Séquence (vide) remplacé par Automatique\r\n", 480, 50000},
+        {"séquence tapée", [](TParametreKORDAVI& p) {
+             p.CommandeMoteur = CM_Sequence;
+             p.Sequence = "3;6";
+         }, "", 20, 50000},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TParametreKORDAVI source;
+        c.Regle(source);
+        const std::string bloc = source.GetDataXML(TParametreKORDAVI::Tag);
+        controle->InitSpecifique();
+        EXPECT_EQ(controle->OpenSpecifique(bloc), c.Corrections.empty() ? std::string() : ligne + c.Corrections);
+        EXPECT_EQ(k->Nb(), c.Nb);
+        EXPECT_DOUBLE_EQ(k->Te(), c.Te);
+        EXPECT_GE(k->Parametre().NombrePas, 4);
+        EXPECT_LE(k->Parametre().NombrePasMinute, 600);
+    }
+
+    // In a document: the report lists the settings, and the file is not replaced without a question.
+    const std::string doc = Chemin("hors-plage.pirox");
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string contenu;
+    uint64_t taille = 0;
+    bool bom = false;
+    ASSERT_TRUE(fichierblocs::LitTexte(doc, contenu, taille, bom));
+    const std::string balise = "<NOMBREPASMINUTE>";
+    const size_t p = contenu.find(balise);
+    ASSERT_NE(p, std::string::npos);
+    contenu.replace(p + balise.size(), contenu.find('<', p + balise.size()) - p - balise.size(), "0");
+    fichierblocs::EcritFichier(doc, {contenu}, true);
+    Messages.clear();
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(Messages, std::vector<std::string>{"Impossible de lire:\r\n" + ligne +
+                                                 "   - Nombre de pas par minute : 0 remplacé par 30\r\n"});
+    EXPECT_EQ(k->bsSkinSpinEditNombrePasMinute->value(), 30);
+    EXPECT_FALSE(fiche->fEcrasementOk);
 }
 
 } // namespace

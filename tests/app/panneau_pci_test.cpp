@@ -11,6 +11,7 @@
 #include "app/acquisition/frameentreepasapas.h"
 #include "app/acquisition/frameemissionparam.h"
 #include "app/acquisition/outilscarte.h"
+#include "app/capteurs/ficheetalonnage.h"
 #include "app/main/gestionfiche.h"
 
 #include <QAction>
@@ -139,6 +140,16 @@ TEST_F(PanneauPCI, CarteChargeeEtPanneau) {
     OleCheck(c->Get_Nom(&nom));
     EXPECT_EQ(nom, "-2.5/+2.5");
     EXPECT_TRUE(Vus.empty()) << Vus.front();
+
+    // The two-point calibration window lists the same names, the card's.
+    TFicheEtalonnage etalonnage;
+    etalonnage.FormShow();
+    EXPECT_FALSE(etalonnage.ListeCalibre->isHidden());
+    QStringList liste;
+    for (int k = 0; k < etalonnage.ListeCalibre->count(); ++k)
+        liste << etalonnage.ListeCalibre->itemText(k);
+    EXPECT_EQ(liste, noms);
+    etalonnage.FormClose();
 }
 
 TEST_F(PanneauPCI, LignesLogiquesPilotentLesPortsDeLaCarte) {

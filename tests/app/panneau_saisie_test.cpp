@@ -8,6 +8,7 @@
 #include "app/acquisition/outilscarte.h"
 #include "app/graph/uniteedit.h"
 #include "core/base/langue/messages.h"
+#include "core/base/texte/general.h"
 #include "core/program/gestionmanager.h"
 
 #include <QDoubleSpinBox>
@@ -50,26 +51,115 @@ TEST_F(PanneauSaisie, TrioDureePointsPeriodeDansLesLimitesDeLaCarte) {
     f->EditDureeTotal->DoExit();
     EXPECT_TRUE(f->GestionTroisParametre_ModeTe);
     EXPECT_NEAR(f->bsSkinTempsEditTe->Value(), 2e-3, 1e-9);
-    // Too few points: no period, and the run becomes the automatic timed one.
-    f->EditNbPoint->setText("5");
+    // No points: the run becomes the automatic timed one.
+    f->EditNbPoint->clear();
     emit f->EditNbPoint->editingFinished();
-    EXPECT_TRUE(f->bsSkinTempsEditTe->text().isEmpty());
-    EXPECT_TRUE(std::isnan(f->TeTemporelle));
     EXPECT_EQ(f->TypeCadencementActuel(false), 5);
-    // A zero duration in this mode becomes 0.1 s.
+    // A duration the program makes up itself (not typed) of 0 becomes 0.1 s in this mode.
     f->EditNbPoint->setText("100");
     f->EditDureeTotal->SetValue(0);
-    f->EditDureeTotal->DoExit();
+    f->GereTrioPourCalculTe(nullptr);
     EXPECT_NEAR(f->EditDureeTotal->Value(), 0.1, 1e-12);
     EXPECT_NEAR(f->bsSkinTempsEditTe->Value(), 1e-3, 1e-12);
-    // A period below the card's shortest is raised to it.
-    PointsEtTe("100", "1 µs");
-    EXPECT_GE(f->bsSkinTempsEditTe->Value(), 1e-6);
+    // The card's shortest period typed is taken.
     double mini = 0;
     ComPtr<IAcquisition> a;
     OleCheck(GetInstanceCarte()->Acquisition(a.Put()));
     OleCheck(a->Get_DureeEchantillonnageMin(&mini));
-    EXPECT_GE(f->bsSkinTempsEditTe->Value() * 1e6, mini - 1e-9);
+    PointsEtTe("100", QString::fromStdString(DureeEnTexteUniteAdaptee(true, mini * 1e-6)));
+    EXPECT_NEAR(f->bsSkinTempsEditTe->Value() * 1e6, mini, 1e-9);
+    EXPECT_EQ(f->TypeCadencementActuel(false), 2);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+}
+
+// A value typed in the timing trio out of its range, or unreadable: the message names the field and
+// its limits, the value before stays (and the two others with it), and the run that follows records
+// what was set before.
+TEST_F(PanneauSaisie, TrioTapeHorsPlageRefuseAvecSesLimites) {
+    Entrees({0});
+    PointsEtTe("1000", "1 ms");
+    ASSERT_TRUE(Vus.empty()) << Vus.front();
+    const int32_t max = outilscarte::NombrePointsMax(f->NbVoieActive(), f->NbSortieActive());
+    double mini = 0;
+    ComPtr<IAcquisition> a;
+    OleCheck(GetInstanceCarte()->Acquisition(a.Put()));
+    OleCheck(a->Get_DureeEchantillonnageMin(&mini));
+    ASSERT_GT(mini, 0);
+    auto duree = [](double s) { return DureeEnTexteUniteAdaptee(true, s); };
+    const std::string points = "0:Le champ \"Points\" doit être compris entre 10 et " + std::to_string(max) + ".";
+    const std::string te = "0:Le champ \"Te\" doit être compris entre " + duree(mini * 1e-6) + " et 1440 min.";
+    const std::string total =
+        "0:Le champ \"Total\" doit être compris entre " + duree(1000 * mini * 1e-6) + " et " + duree(1000 * 86400.0) + ".";
+    EXPECT_EQ(te.find("1440 min"), te.size() - 9) << te;
+    struct {
+        QLineEdit* Champ;
+        const char* Texte;
+        std::string Message;
+    } const cas[] = {
+        {f->EditNbPoint, "10000000", points},
+        {f->EditNbPoint, "9", points},
+        {f->EditNbPoint, "0", points},
+        {f->EditDureeTotal, "abc", total},
+        {f->EditDureeTotal, "0 s", total},
+        {f->EditDureeTotal, "-1 s", total},
+        {f->EditDureeTotal, "1e300 h", total},
+        {f->bsSkinTempsEditTe, "abc", te},
+        {f->bsSkinTempsEditTe, "0 s", te},
+        {f->bsSkinTempsEditTe, "1 ns", te},
+        {f->bsSkinTempsEditTe, "1441 min", te},
+    };
+    const QString avantPoints = f->EditNbPoint->text(), avantTotal = f->EditDureeTotal->text(),
+                  avantTe = f->bsSkinTempsEditTe->text();
+    ASSERT_EQ(avantPoints, "1000");
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Texte);
+        Vus.clear();
+        c.Champ->setText(c.Texte);
+        if (c.Champ == f->EditNbPoint)
+            emit f->EditNbPoint->editingFinished();
+        else
+            static_cast<TbsSkinTempsEdit*>(c.Champ)->DoExit();
+        EXPECT_EQ(Vus, std::vector<std::string>{c.Message});
+        EXPECT_EQ(f->EditNbPoint->text(), avantPoints);
+        EXPECT_EQ(f->EditDureeTotal->text(), avantTotal);
+        EXPECT_EQ(f->bsSkinTempsEditTe->text(), avantTe);
+        EXPECT_NEAR(f->TeTemporelle, 1e-3, 1e-12);
+        EXPECT_EQ(f->TypeCadencementActuel(false), 2);
+    }
+    // One past the card's maximum is refused too, the maximum itself taken.
+    Vus.clear();
+    f->EditNbPoint->setText(QString::number(max + 1));
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_EQ(Vus, std::vector<std::string>{points});
+    EXPECT_EQ(f->EditNbPoint->text(), avantPoints);
+    Vus.clear();
+    f->EditNbPoint->setText("10");
+    emit f->EditNbPoint->editingFinished();
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    EXPECT_EQ(f->EditNbPoint->text(), "10");
+    f->EditNbPoint->setText("1000");
+    emit f->EditNbPoint->editingFinished();
+
+    // Typed and not left (F9 pressed in the edit): refused the same way, and no run starts.
+    Vus.clear();
+    f->EditNbPoint->setText("10000000");
+    try {
+        controle->ActionAcquisition(false);
+    } catch (const std::exception& ex) {
+        // The silent stop, which the program's handler does not show.
+        EXPECT_STREQ(ex.what(), "Arrêt");
+    }
+    EXPECT_EQ(Vus, std::vector<std::string>{points});
+    EXPECT_EQ(f->EditNbPoint->text(), avantPoints);
+    EXPECT_LE(NbPoints(IDFCourbe(0)), 0);
+    // The run then records the 1000 points of the sine on input 1, not a made-up timing.
+    Vus.clear();
+    controle->ActionAcquisition(false);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    const std::vector<double> y = Colonne(IDFCourbe(0), false);
+    ASSERT_EQ(y.size(), 1000u);
+    EXPECT_GT(*std::max_element(y.begin(), y.end()), 4);
+    EXPECT_LT(*std::min_element(y.begin(), y.end()), -4);
 }
 
 TEST_F(PanneauSaisie, SourcesDeDeclenchement) {
@@ -199,8 +289,7 @@ TEST_F(PanneauSaisie, BoutonEmissionSelonLeCadencement) {
 }
 
 // Points outside 10 to the card's maximum: the record stores 0 points when read without error
-// reporting; with it, the points edit shows the maximum and the record keeps the typed number (the
-// timing calculation brings it back into range).
+// reporting; read for a run, they are refused with the field's limits and the points before come back.
 TEST_F(PanneauSaisie, PointsHorsLimitesLusParLeReglage) {
     Entrees({0});
     PointsEtTe("100", "1 ms");
@@ -212,9 +301,12 @@ TEST_F(PanneauSaisie, PointsHorsLimitesLusParLeReglage) {
         ASSERT_EQ(f->TypeCadencementActuel(false), 2);
         p.IHMToParametreAcquisition(false, false);
         EXPECT_EQ(p.NbPointsCadencementTemporelle, 0);
-        p.IHMToParametreAcquisition(true, false);
-        EXPECT_EQ(p.NbPointsCadencementTemporelle, points.toInt());
-        EXPECT_EQ(f->EditNbPoint->text(), QString::number(max));
+        // Read for a run: refused with its message, the points before back, no run (silent stop).
+        Vus.clear();
+        EXPECT_THROW(p.IHMToParametreAcquisition(true, false), std::exception);
+        EXPECT_EQ(Vus, std::vector<std::string>{"0:Le champ \"Points\" doit être compris entre 10 et " +
+                                                std::to_string(max) + "."});
+        EXPECT_EQ(f->EditNbPoint->text(), "100");
     }
 }
 

@@ -211,18 +211,17 @@ TEST_F(StimulationNerf, ReglagesGardesAvecLeDocument) {
     EXPECT_EQ(nerf->bsSkinSpinEditDelaiStimu1->value(), 2.5);
     EXPECT_TRUE(nerf->bsSkinGroupBoxStimu2->isChecked());
 
-    // Hostile settings in a document: the frame keeps its values, the reading says why.
+    // Hostile settings in a document: the frame keeps its values, the reading report lists the
+    // settings among the damaged parts and says why.
     std::string hostile = bloc;
     const size_t debut = hostile.find("[DELAISTIMU1]");
     ASSERT_NE(debut, std::string::npos) << bloc;
     hostile.insert(debut, "[Inconnu]1[/Inconnu]");
-    Vus.clear();
     nerf->bsSkinSpinEditDelaiStimu1->setValue(4);
-    controle->Lire(hostile);
+    const std::string lu = controle->Lire(hostile);
     EXPECT_EQ(nerf->bsSkinSpinEditDelaiStimu1->value(), 4);
-    bool signale = false;
-    for (const std::string& v : Vus) signale |= v.find("stimulation du nerf") != std::string::npos;
-    EXPECT_TRUE(signale);
+    EXPECT_EQ(lu.rfind("Le réglage des acquistions\r\n   - ", 0), 0u) << lu;
+    EXPECT_NE(lu.find("stimulation du nerf"), std::string::npos) << lu;
 }
 
 } // namespace
