@@ -11,6 +11,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/general.h"
 #include "core/program/gestionmanager.h"
 #include "shared/courbes.h"
 #include "shared/safecall.h"
@@ -231,7 +232,13 @@ bool TFicheEtalonnageKRZ::ConstanteCellule(double& k, std::string& raison) const
         }
         return true;
     }
-    const double tampon = NombreSaisi(*EditTampon, 1.0) * 0.000001;
+    // The buffer within the sensor's scale (S/m; 1 S/m is 10 000 µS/cm).
+    const double saisi = StrToFloatSecurise(EditTampon->text().toStdString());
+    if (!ReferenceDansPlage(saisi, 1e4)) {
+        raison = MessageReference(i18n::_("Valeur du tampon en µS/cm"), 1e4, "µS/cm");
+        return false;
+    }
+    const double tampon = saisi * 0.000001;
     k = tampon / V;
     if (!(V > 0) || !std::isfinite(k) || !(k > 0)) {
         raison = i18n::_("La conductance mesurée est nulle ou négative : vérifier la sonde et la solution tampon.");

@@ -248,13 +248,25 @@ bool TFicheBaseEtalonnage::LitReference(const QString& aTexte, const std::string
                                         double& aValeur) const {
     double v = NAN;
     const bool nombre = TexteVersFlottant(aTexte.trimmed().toStdString(), v) && std::isfinite(v);
-    double mini = 0, maxi = HUGE_VAL;
-    const bool plage = PlageReference(aFacteur, mini, maxi);
-    if (nombre && v > 0 && v >= mini && v <= maxi) {
+    if (nombre && ReferenceDansPlage(v, aFacteur)) {
         aValeur = v;
         return true;
     }
-    std::string message = nombre ? std::string() : aIncorrect + "\r\n";
+    TQuestionneur::Informe(TTypeDialogue::Avertissement, (nombre ? std::string() : aIncorrect + "\r\n") +
+                                                             MessageReference(aChamp, aFacteur, aUnite));
+    return false;
+}
+
+bool TFicheBaseEtalonnage::ReferenceDansPlage(double aValeur, double aFacteur) const {
+    double mini = 0, maxi = HUGE_VAL;
+    PlageReference(aFacteur, mini, maxi);
+    return std::isfinite(aValeur) && aValeur > 0 && aValeur >= mini && aValeur <= maxi;
+}
+
+std::string TFicheBaseEtalonnage::MessageReference(const std::string& aChamp, double aFacteur,
+                                                   const std::string& aUnite) const {
+    double mini = 0, maxi = HUGE_VAL;
+    const bool plage = PlageReference(aFacteur, mini, maxi);
     auto texte = [](double x) {
         return QString::number(x, 'g', 6).replace('.', QChar(PiroxSeparateurDecimal())).toStdString();
     };
@@ -265,6 +277,5 @@ bool TFicheBaseEtalonnage::LitReference(const QString& aTexte, const std::string
         if (p == std::string::npos) break;
         ligne.replace(p, 2, m);
     }
-    TQuestionneur::Informe(TTypeDialogue::Avertissement, message + ligne);
-    return false;
+    return ligne;
 }

@@ -69,6 +69,9 @@ public:
     // the result is false.
     bool LitReference(const QString& aTexte, const std::string& aChamp, double aFacteur, const std::string& aUnite,
                       const std::string& aIncorrect, double& aValeur) const;
+    // The same check on a number, and the line that names the field and the range.
+    bool ReferenceDansPlage(double aValeur, double aFacteur) const;
+    std::string MessageReference(const std::string& aChamp, double aFacteur, const std::string& aUnite) const;
 
     QLabel* bsSkinLabel1 = nullptr;
     QComboBox* bsSkinComboBoxListeEntree = nullptr;

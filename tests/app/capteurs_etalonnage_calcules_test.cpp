@@ -131,7 +131,13 @@ TEST_F(EtalonnageCalcule, ConductimeterCellConstantOnClose) {
         {false, "1413", "1", 0.001413, 1.0},
         {false, "1413", "1", 0.0, NAN},       // zero conductance
         {false, "1413", "1", -0.002, NAN},    // negative conductance
-        {false, "abc", "1", 0.000002, 0.5},   // unreadable buffer: 1 µS/cm
+        // The buffer within the sensor's scale, 0 to 0.2 S/m (2000 µS/cm), and above 0.
+        {false, "abc", "1", 0.001413, NAN},
+        {false, "0", "1", 0.001413, NAN},
+        {false, "-3", "1", 0.001413, NAN},
+        {false, "1e300", "1", 0.001413, NAN},
+        {false, "2001", "1", 0.001413, NAN},
+        {false, "2000", "1", 0.002, 1.0},
         {true, "1413", "1,5", 0.001, 1.5},
         {true, "1413", "0", 0.001, NAN},      // cell constant not positive
         {true, "1413", "xyz", 0.001, 1.0},    // unreadable coefficient: 1
@@ -165,6 +171,9 @@ TEST_F(EtalonnageCalcule, ConductimeterCellConstantOnClose) {
             EXPECT_DOUBLE_EQ(K(0), 0.7) << c.Tampon << ' ' << c.Coeff;
             ASSERT_EQ(Vus.size(), 1u);
             EXPECT_EQ(Vus[0].rfind("0:Etalonnage impossible\r\n", 0), 0u) << Vus[0];
+            if (!c.Krz3 && c.Conductance > 0)
+                EXPECT_EQ(Vus[0], "0:Etalonnage impossible\r\nLe champ \"Valeur du tampon en µS/cm\" doit être compris "
+                                  "entre 0 et 2000 µS/cm (échelle du capteur), sans être nul.");
         } else {
             EXPECT_NEAR(K(0), c.K, 1e-9) << c.Tampon << ' ' << c.Coeff;
             EXPECT_TRUE(Vus.empty());
