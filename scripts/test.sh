@@ -17,5 +17,6 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIROX_SANITIZE=ON \
 cmake --build build-test
 echo "Build: $(($(date +%s) - debut)) s"
 cd build-test
+# Every label runs, save_under_kill (a 4 MB document's save killed at random moments) among them.
 # Many entries wait on a window or a timer: twice as many entries as cores keep the cores busy.
 ctest --output-on-failure --timeout 1200 -j "$(( $(nproc) * 2 ))"

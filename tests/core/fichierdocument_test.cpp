@@ -398,14 +398,23 @@ TEST(FichierDocumentBlocs, DamagedBlocksAreTakenOutAndListed) {
     EXPECT_FALSE(TexteVide(" x"));
 }
 
-// Run by hand (PIROX_ESSAI_SAUVEGARDE_100MO=1): a 100 MB document's save killed at 20 random moments.
-TEST_F(FichierDocument, SaveOfA100MBDocumentKilledAtRandomMoments) {
-    if (!std::getenv("PIROX_ESSAI_SAUVEGARDE_100MO")) GTEST_SKIP() << "long run, by hand";
-    const std::string ancien(50 * 1000 * 1000, 'a'), nouveau(50 * 1000 * 1000 + 7, 'n');
-    auto ecrit = [](const std::string& t) {
-        return [&t](const std::string& f) {
-            for (size_t p = 0; p < t.size(); p += 1000000)
-                fichierblocs::EcritFichier(f, {t.substr(p, 1000000)}, p == 0);
+// A large document's save killed at 20 random moments, the same fractions of the save whatever its
+// size. PIROX_SAUVEGARDE_TUEE_MO gives the file's size in MB (100 by hand; CI's entry of its own sets a
+// smaller one); without it the test is skipped.
+TEST_F(FichierDocument, SaveOfALargeDocumentKilledAtRandomMoments) {
+    const char* mo = std::getenv("PIROX_SAUVEGARDE_TUEE_MO");
+    if (!mo) GTEST_SKIP() << "long run: PIROX_SAUVEGARDE_TUEE_MO=100 (MB)";
+    const long taille = std::strtol(mo, nullptr, 10);
+    ASSERT_TRUE(taille >= 1 && taille <= 1000) << "PIROX_SAUVEGARDE_TUEE_MO=" << mo;
+    // Two bytes a character in the file.
+    const size_t caracteres = static_cast<size_t>(taille) * 1000 * 1000 / 2;
+    const std::string ancien(caracteres, 'a'), nouveau(caracteres + 7, 'n');
+    // Written in 50 pieces whatever the size (1 M characters each at 100 MB).
+    const size_t morceau = caracteres / 50;
+    auto ecrit = [morceau](const std::string& t) {
+        return [&t, morceau](const std::string& f) {
+            for (size_t p = 0; p < t.size(); p += morceau)
+                fichierblocs::EcritFichier(f, {t.substr(p, morceau)}, p == 0);
         };
     };
     Enregistre(nom, ecrit(nouveau));
@@ -417,7 +426,8 @@ TEST_F(FichierDocument, SaveOfA100MBDocumentKilledAtRandomMoments) {
     Enregistre(nom, ecrit(ancien));
     const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     std::mt19937 alea(20261213);
-    std::uniform_int_distribution<long long> moment(0, duree.count());
+    // Millionths of the save's length.
+    std::uniform_int_distribution<long long> moment(0, 1000000);
     int vieux = 0, neufs = 0;
     for (int k = 0; k < 20; ++k) {
         const pid_t p = ::fork();
@@ -425,7 +435,7 @@ TEST_F(FichierDocument, SaveOfA100MBDocumentKilledAtRandomMoments) {
             Enregistre(nom, ecrit(nouveau));
             ::_exit(0);
         }
-        const long long us = moment(alea);
+        const long long us = duree.count() * moment(alea) / 1000000;
         ::usleep(static_cast<useconds_t>(us));
         ::kill(p, SIGKILL);
         int etat = 0;
