@@ -54,6 +54,11 @@ TAcquisitionPourProprietes& AcquisitionPourProprietes() {
     return a;
 }
 
+TFicheProprieteCourbe::~TFicheProprieteCourbe() {
+    for (QObject* o : {static_cast<QObject*>(EditUniteX), static_cast<QObject*>(EditUniteY)})
+        if (o) o->disconnect(this);
+}
+
 TFicheProprieteCourbe::TFicheProprieteCourbe() {
     setObjectName("FicheProprieteCourbe");
     setWindowTitle(Tr("Propriétés de..."));

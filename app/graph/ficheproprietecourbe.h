@@ -39,6 +39,9 @@ class TFicheProprieteCourbe : public TFicheBaseSkin {
     Q_OBJECT
 public:
     TFicheProprieteCourbe();
+    // The unit lists' signals are cut first: the base's destruction hides them, which would run this
+    // window's handlers on a half-destroyed window.
+    ~TFicheProprieteCourbe() override;
 
     // The registry's window (made on first use); nullptr when its class is not registered.
     static TFicheProprieteCourbe* Instance();

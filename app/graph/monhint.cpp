@@ -26,7 +26,9 @@ int TMonHint::LargeurValeurMax() const {
 }
 
 void TMonHint::LesCouleurs(const QColor& Inter, const QColor& Exter) {
-    setStyleSheet(QString("TMonHint { background-color: %1; border: 1px solid %2; } QLabel { color: %2; }")
+    // The label sets its background too: the skin's window background never shows through.
+    setStyleSheet(QString("TMonHint { background-color: %1; border: 1px solid %2; } QLabel { color: %2; "
+                          "background-color: %1; }")
                       .arg(Inter.name(), Exter.name()));
 }
 

@@ -6,8 +6,46 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <stdexcept>
+
+namespace {
+#include "data/Curseurs/01_fleche.xpm"
+#include "data/Curseurs/02_tangente.xpm"
+#include "data/Curseurs/03_methode_tangente.xpm"
+#include "data/Curseurs/04_loupe.xpm"
+#include "data/Curseurs/05_reticule.xpm"
+#include "data/Curseurs/06_pointeur.xpm"
+#include "data/Curseurs/07_fleches.xpm"
+#include "data/Curseurs/08_origine.xpm"
+#include "data/Curseurs/09_etalon.xpm"
+#include "data/Curseurs/10_selpoint.xpm"
+#include "data/Curseurs/11_selobjet.xpm"
+#include "data/Curseurs/12_sel_origine_relative.xpm"
+#include "data/Curseurs/13_selection.xpm"
+
+struct TImageCurseur {
+    const char* const* Image;
+    int X, Y;
+};
+// Cursor numbers 1 to 13, in the order of TCurseurPirox: the picture and its hot spot.
+constexpr TImageCurseur ImagesCurseurs[] = {
+    {curseur_fleche, 0, 0},
+    {curseur_tangente, 15, 15},
+    {curseur_methode_tangente, 15, 15},
+    {curseur_loupe, 12, 12},
+    {curseur_reticule, 15, 15},
+    {curseur_pointeur, 15, 15},
+    {curseur_fleches, 15, 15},
+    {curseur_origine, 15, 15},
+    {curseur_etalon, 3, 15},
+    {curseur_selpoint, 15, 15},
+    {curseur_selobjet, 0, 0},
+    {curseur_sel_origine_relative, 15, 15},
+    {curseur_selection, 15, 15},
+};
+} // namespace
 
 int16_t TGestionCurseur::Appliquebis(int16_t aCurseur) {
     FListe.push_back(aCurseur);
@@ -25,17 +63,12 @@ void TGestionCurseur::CurseurDefaut(int16_t aCurseur) {
 }
 
 QCursor TGestionCurseur::Curseur(int16_t numero) {
-    // Pictures of the graph cursors: the nearest shapes of the platform.
-    switch (numero) {
-    case 2: case 3: case 5: case 8: case 12: return QCursor(Qt::CrossCursor);
-    case 4: return QCursor(Qt::SizeAllCursor);
-    case 6: return QCursor(Qt::PointingHandCursor);
-    case 7: return QCursor(Qt::SizeAllCursor);
-    case 9: return QCursor(Qt::UpArrowCursor);
-    case 10: case 11: case 13: return QCursor(Qt::CrossCursor);
-    case -21: return QCursor(Qt::PointingHandCursor);
-    default: return QCursor(Qt::ArrowCursor);
+    if (numero >= 1 && numero <= static_cast<int16_t>(std::size(ImagesCurseurs))) {
+        const TImageCurseur& c = ImagesCurseurs[numero - 1];
+        return QCursor(QPixmap(c.Image), c.X, c.Y);
     }
+    if (numero == -21) return QCursor(Qt::PointingHandCursor);
+    return QCursor(Qt::ArrowCursor);
 }
 
 TOutilsDeBase::TOutilsDeBase(TFeuilleGraphique* aFeuilleGraphique) : FFeuilleGraphique(aFeuilleGraphique) {}

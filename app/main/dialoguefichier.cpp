@@ -26,3 +26,5 @@ std::string TDialogueFichier::Demande(QWidget* parent, const TDemandeFichier& de
 }
 
 void TDialogueFichier::InstalleRepondeur(TRepondeur repondeur) { Repondeur() = std::move(repondeur); }
+
+TDialogueFichier::TRepondeur TDialogueFichier::RepondeurInstalle() { return Repondeur(); }

@@ -24,4 +24,6 @@ public:
     static std::string Demande(QWidget* parent, const TDemandeFichier& demande);
     // Replaces the dialogs by an answerer; an empty one restores them.
     static void InstalleRepondeur(TRepondeur repondeur);
+    // The answerer installed (empty: the dialogs).
+    static TRepondeur RepondeurInstalle();
 };

@@ -1,6 +1,7 @@
 #include "app/main/ficheimpression.h"
 
 #include "app/graph/framegraphique2d.h"
+#include "app/main/dialoguefichier.h"
 #include "app/main/fichefeuilledenote.h"
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
@@ -61,7 +62,18 @@ QFont Police(double points, bool gras = false) {
 
 QStringList TImprimantes::Noms() {
     if (Liste) return Liste();
-    return QPrinterInfo::availablePrinterNames();
+    QStringList noms = QPrinterInfo::availablePrinterNames();
+    noms.removeAll(NomFichierPdf());
+    noms << NomFichierPdf();
+    return noms;
+}
+
+QString TImprimantes::NomFichierPdf() { return Tr("Fichier PDF"); }
+
+QString TImprimantes::NomParDefaut() {
+    if (ParDefaut) return ParDefaut();
+    const QString defaut = QPrinterInfo::defaultPrinterName();
+    return defaut.isEmpty() ? NomFichierPdf() : defaut;
 }
 
 bool TFicheImpression::Execute(const std::string& aTextFeuilleDeNote, const std::string& aTextFeuilleDeCalcul,
@@ -194,8 +206,7 @@ TFicheImpression::TFicheImpression() {
     connect(BoutonQuitter, &QPushButton::clicked, this, [this] { reject(); });
     connect(BoutonProprietes, &QPushButton::clicked, this, [this] { Proprietes(); });
     // The system's default printer first.
-    const QString defaut = TImprimantes::ParDefaut ? TImprimantes::ParDefaut() : QPrinterInfo::defaultPrinterName();
-    const int i = ComboBoxChoixImprimante->findText(defaut);
+    const int i = ComboBoxChoixImprimante->findText(TImprimantes::NomParDefaut());
     ComboBoxChoixImprimante->setCurrentIndex(i >= 0 ? i : 0);
 }
 
@@ -204,11 +215,30 @@ TFicheImpression::~TFicheImpression() = default;
 QPrinter& TFicheImpression::Imprimante() {
     if (!FImprimante) FImprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const QString nom = ComboBoxChoixImprimante->currentText();
-    if (TImprimantes::Prepare)
+    if (TImprimantes::Prepare) {
         TImprimantes::Prepare(*FImprimante, nom);
-    else
+    } else if (nom == TImprimantes::NomFichierPdf()) {
+        FImprimante->setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        FImprimante->setOutputFormat(QPrinter::NativeFormat);
         FImprimante->setPrinterName(nom);
+    }
     return *FImprimante;
+}
+
+bool TFicheImpression::FichierDeSortie(QPrinter& imprimante) {
+    if (TImprimantes::Prepare || ComboBoxChoixImprimante->currentText() != TImprimantes::NomFichierPdf()) return true;
+    TDemandeFichier demande;
+    demande.Ouvrir = false;
+    demande.Titre = i18n::_("Imprimer dans un fichier PDF");
+    if (TFicheMainBase* m = TFicheMainBase::Instance()) demande.Dossier = m->CheminDeTravail();
+    demande.Filtre = i18n::_("Fichier PDF") + " (*.pdf)|*.pdf";
+    std::string nom = TDialogueFichier::Demande(this, demande);
+    if (nom.empty()) return false;
+    if (!QString::fromStdString(nom).endsWith(".pdf", Qt::CaseInsensitive)) nom += ".pdf";
+    imprimante.setOutputFormat(QPrinter::PdfFormat);
+    imprimante.setOutputFileName(QString::fromStdString(nom));
+    return true;
 }
 
 void TFicheImpression::EnteteModifiee() {
@@ -268,12 +298,15 @@ void TFicheImpression::ImprimerTableurClick() {
             return;
     }
     QPrinter& p = Imprimante();
+    if (!FichierDeSortie(p)) return;
     p.setCopyCount(SpinNbCopie->value());
     SourceTableur->Imprime(p, SpinNbCopie->value());
 }
 
 void TFicheImpression::Imprimer() {
     QPrinter& p = Imprimante();
+    // Cancelling the PDF file's name leaves the window open, nothing printed.
+    if (!FichierDeSortie(p)) return;
     p.setCopyCount(SpinNbCopie->value());
     EnteteConservee = RichEditVersTexte(*EditeurNotes);
     p.setPageOrientation(RadioPaysage->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -33,9 +33,10 @@ public:
     virtual void Imprime(QPrinter& imprimante, int copies) = 0;
 };
 
-// The system's printers, replaced by tests (an empty list, a PDF file).
+// The system's printers, replaced by tests (an empty list, a PDF file). The PDF file is one of them,
+// after the print queues (alone when there is none); its name is asked when printing.
 struct TImprimantes {
-    // The printers' names (QPrinterInfo by default).
+    // The print queues' names (QPrinterInfo by default).
     static inline std::function<QStringList()> Liste;
     // The default printer's name.
     static inline std::function<QString()> ParDefaut;
@@ -43,7 +44,12 @@ struct TImprimantes {
     static inline std::function<void(QPrinter&, const QString&)> Prepare;
     // The printer's own settings dialog on the printer (copies, orientation); false when cancelled.
     static inline std::function<bool(QPrinter&)> Proprietes;
+    // The print queues, then the PDF file (unless a test replaced the list).
     static QStringList Noms();
+    // The name under which the PDF file is offered.
+    static QString NomFichierPdf();
+    // The name chosen at first: the system's default queue, else the PDF file.
+    static QString NomParDefaut();
 };
 
 class TFicheImpression : public TFicheBaseSkin {
@@ -51,8 +57,8 @@ class TFicheImpression : public TFicheBaseSkin {
 public:
     static constexpr int MaxLignesEntete = 10;
 
-    // Shows the window modally for these texts and pictures; no printer: "Aucune imprimante
-    // disponible" and no window. False when it did not open.
+    // Shows the window modally for these texts and pictures; no printer (only when a test empties the
+    // list): "Aucune imprimante disponible" and no window. False when it did not open.
     static bool Execute(const std::string& aTextFeuilleDeNote, const std::string& aTextFeuilleDeCalcul,
                         TManagerPlanDeTravail* aManagerPlanDeTravail, bool aIsTableur,
                         bool aIsImpressionUniquementVecteur, const QImage* aBitmapPDT, const QImage* aBitmapVecteur,
@@ -97,6 +103,8 @@ private:
     void EnteteModifiee();
     void DessinePages(QPrinter& imprimante);
     QPrinter& Imprimante();
+    // The PDF file chosen: its name asked (false when cancelled); true for a print queue.
+    bool FichierDeSortie(QPrinter& imprimante);
 
     std::string FTexteNotes, FTexteCalcul;
     TManagerPlanDeTravail* FPlan = nullptr;

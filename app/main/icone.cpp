@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPainterPath>
+#include <QEvent>
 #include <QToolButton>
 #include <QWidget>
 
@@ -181,6 +182,7 @@ TIcone::TIcone(const std::string& aEtatGeneral, QWidget* aPanneau, std::function
     : QObject(aPanneau), FMenu(std::move(aMenu)), FVerrous(verrous), FPanneau(aPanneau) {
     if (aPanneau) gBarre = this;
     CreationDesBoutons(aPanneau);
+    if (aPanneau) aPanneau->installEventFilter(this);
     SetEtatGeneral(aEtatGeneral);
 }
 
@@ -285,19 +287,30 @@ void TIcone::MAJ_Inhibe_Icone(const TVerrousIcone& verrous) {
 }
 
 int TIcone::PositionGauche(int i) const {
-    for (int k = i - 1; k >= 0; --k)
-        if (EstVisible(k) && Item(k).Button) return Item(k).Button->x() + Item(k).Button->width();
-    return 0;
+    // The place in reading order: the widths of the visible buttons before it.
+    int x = 0;
+    for (int k = 0; k < i; ++k)
+        if (EstVisible(k) && Item(k).Button) x += Item(k).Button->width();
+    return x;
 }
 
 void TIcone::Ajuste() {
+    const bool droite = FPanneau && FPanneau->layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < Nombre(); ++i) {
         QToolButton* b = Item(i).Button;
         if (!b) continue;
         b->setVisible(EstVisible(i));
-        b->move(PositionGauche(i), 0);
+        const int x = PositionGauche(i);
+        b->move(droite ? FPanneau->width() - x - b->width() : x, 0);
     }
     MAJActivation();
+}
+
+bool TIcone::eventFilter(QObject* objet, QEvent* e) {
+    if (objet == FPanneau && (e->type() == QEvent::LayoutDirectionChange ||
+                              (e->type() == QEvent::Resize && FPanneau->layoutDirection() == Qt::RightToLeft)))
+        Ajuste();
+    return QObject::eventFilter(objet, e);
 }
 
 void TIcone::MAJTextes() {

@@ -111,7 +111,8 @@ public:
     void SetInhibe(int i, bool v);
     // Locks the buttons by the edition (kept for the next state text).
     void MAJ_Inhibe_Icone(const TVerrousIcone& verrous);
-    // Shows the visible buttons side by side from the left in bar order.
+    // Shows the visible buttons side by side in bar order, from the left (from the right in a
+    // right-to-left layout).
     void Ajuste();
     // Translated hints after a change of language.
     void MAJTextes();
@@ -123,6 +124,10 @@ public:
     QToolButton* Bouton(TTypeBouton t) const { return Item(t).Button; }
     // The panel of the real buttons (nullptr without).
     QWidget* Panneau() const { return FPanneau; }
+
+protected:
+    // The panel's resizes and changes of direction lay the buttons out again.
+    bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
     void CreationDesBoutons(QWidget* panneau);

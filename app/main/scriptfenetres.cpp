@@ -9,6 +9,7 @@
 #include "shared/constantes.h"
 #include "shared/courbes.h"
 #include "app/main/fichefeuilledenote.h"
+#include "app/main/dialoguefichier.h"
 #include "app/main/ficheimpression.h"
 #include "app/main/fichemosaique.h"
 #include "app/main/gestionfiche.h"
@@ -34,6 +35,7 @@
 #include <QTabBar>
 #include <QThread>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -456,13 +458,9 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         in >> fichier;
         std::vector<std::string> mots;
         for (std::string m; in >> m;) mots.push_back(m);
-        const QString pdf = QString::fromStdString(fichier);
-        TImprimantes::Liste = [] { return QStringList{QStringLiteral("PDF")}; };
-        TImprimantes::ParDefaut = [] { return QStringLiteral("PDF"); };
-        TImprimantes::Prepare = [pdf](QPrinter& p, const QString&) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-        };
+        // The PDF file of the printer choice, its name given to the file dialog.
+        const TDialogueFichier::TRepondeur repondeur = TDialogueFichier::RepondeurInstalle();
+        TDialogueFichier::InstalleRepondeur([fichier](const TDemandeFichier&) { return fichier; });
         auto coche = [&](const char* m) { return std::find(mots.begin(), mots.end(), m) != mots.end(); };
         int feuilles = -1;
         // The window is set once it shows (the print is modal); the timer goes with this line.
@@ -486,6 +484,8 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
                 f->CaseGraphique->setChecked(false);
                 f->CasePlanDeTravailClick(f->CaseGraphique);
             }
+            f->ComboBoxChoixImprimante->setCurrentIndex(
+                f->ComboBoxChoixImprimante->findText(TImprimantes::NomFichierPdf()));
             f->RadioPaysage->setChecked(coche("paysage"));
             f->RadioPortrait->setChecked(!coche("paysage"));
             if (auto it = std::find(mots.begin(), mots.end(), "copies"); it != mots.end() && it + 1 != mots.end())
@@ -496,6 +496,7 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         minuterie.start();
         ImprimerPlanDeTravail(false);
         minuterie.stop();
+        TDialogueFichier::InstalleRepondeur(repondeur);
         if (feuilles < 0)
             sortie << "imprime : aucune fenêtre\n";
         else

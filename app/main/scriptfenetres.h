@@ -19,7 +19,7 @@ class TFicheMainBase;
 // "notes <text>": opens the notes sheet as its menu item does and types the text at its end; "notes"
 //   alone reports "notes <visible|cachee> | <its text, lines separated by " / ">" ("notes absente").
 // "imprime <file.pdf> [graphes] [plan] [notes] [calcul] [paysage] [copies <n>]": the main menu's
-//   "Imprimer" on a printer that writes that PDF file, the boxes named ticked (the others unticked,
+//   "Imprimer" on the printer choice's PDF file, its name answered with that file, the boxes named ticked (the others unticked,
 //   the graphs box as the window's rule leaves it), then "Imprimer"; reports "imprime <n> feuilles"
 //   or "imprime : aucune fenêtre".
 // "liste double-clic <courbe|constante> <name>": double-clicks, through the curve list's own handler

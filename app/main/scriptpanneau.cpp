@@ -50,6 +50,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -326,6 +327,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else if (auto* c = qobject_cast<QComboBox*>(w)) v = c->currentText();
         else if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
         else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) v = t->toPlainText();
+        else if (auto* r = qobject_cast<QTextEdit*>(w)) v = r->toPlainText().trimmed().replace('\n', " / ");
         else if (auto* g = qobject_cast<QGroupBox*>(w)) v = g->isChecked() ? "1" : "0";
         else if (auto* o = qobject_cast<QTabWidget*>(w)) v = QString::number(o->currentIndex());
         else if (auto* l = qobject_cast<QListWidget*>(w))

@@ -21,7 +21,8 @@
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it).
 //   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);
-//     a list box reports its row count and its current row's text.
+//     a list box reports its row count and its current row's text, a rich-text box its text (lines
+//     separated by " / ").
 //   "menus": reports "menus | <caption> | ...", the visible menus of the menu bar (their language).
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.

@@ -46,6 +46,8 @@ TFiche3DBase::TFiche3DBase(QWidget* parent) : TFicheTraitementBase(parent) {
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, Qt::white);
     PanelFond->setPalette(pal);
+    // Black under any skin: its legends are drawn on it.
+    PanelFond->setStyleSheet("QWidget#PanelFond { background-color: black; }");
     PanelFond->setMinimumSize(560, 360);
     LayoutSpecifique->addWidget(PanelFond, 1);
     PanelFond->installEventFilter(this);
@@ -66,7 +68,7 @@ TFiche3DBase::TFiche3DBase(QWidget* parent) : TFicheTraitementBase(parent) {
     auto label = [this](const char* nom) {
         auto* l = new QLabel(PanelFond);
         l->setObjectName(nom);
-        l->setStyleSheet("color: white");
+        l->setStyleSheet("color: white; background-color: black");
         return l;
     };
     LabelTitre = label("LabelTitre");
@@ -78,7 +80,7 @@ TFiche3DBase::TFiche3DBase(QWidget* parent) : TFicheTraitementBase(parent) {
     LabelReticuleY = label("LabelReticuleY");
     LabelReticuleZ = label("LabelReticuleZ");
     for (QLabel* l : {LabelReticuleX, LabelReticuleY, LabelReticuleZ}) {
-        l->setStyleSheet("color: rgb(111, 142, 196)");
+        l->setStyleSheet("color: rgb(111, 142, 196); background-color: black");
         l->hide();
     }
     Graph3D = new TGraph3D(PanelFond);

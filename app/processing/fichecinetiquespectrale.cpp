@@ -82,7 +82,7 @@ TFicheCinetiqueSpectrale::TFicheCinetiqueSpectrale(QWidget* parent) : TFiche3DBa
     LabelSpectre = new QLabel(Q(i18n::_("Spectre")), PanelFond);
     LabelCinetique = new QLabel(Q(i18n::_("Cinétique")), PanelFond);
     for (QLabel* l : {LabelSpectre, LabelCinetique})
-        l->setStyleSheet("color: white");
+        l->setStyleSheet("color: white; background-color: black");
     ImageFlickerCoupeTCX = new TImageFlicker(PanelFond);
     ImageFlickerCoupeTCX->setObjectName("ImageFlickerCoupeTCX");
     ImageFlickerCoupeTCY = new TImageFlicker(PanelFond);

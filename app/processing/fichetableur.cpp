@@ -88,6 +88,7 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     };
     QToolButton* imprimer = bouton(QString::fromStdString(i18n::_("Imprimer")),
                                    QString::fromStdString(i18n::_("Imprimer la grille")), false);
+    imprimer->setObjectName("BoutonImprimerGrille");
     connect(imprimer, &QToolButton::clicked, this, [this] { GererMenu("Imprimer"); });
     for (const char* c : {"Copier", "Couper", "Coller"}) {
         QToolButton* b =

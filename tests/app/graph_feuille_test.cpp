@@ -244,6 +244,9 @@ TEST_F(Feuille, ToolActivationCursorAndPopup) {
     c->Execute(true);
     EXPECT_TRUE(c->Actif());
     EXPECT_TRUE(s.MoveFenetreBloque()); // the copy tool refuses dragging
+    // The copy tool's own cursor picture while it is active.
+    EXPECT_EQ(f->ImageFlickerCentre->cursor().pixmap().toImage(),
+              TGestionCurseur::Curseur(CuSelectionPoints + 1).pixmap().toImage());
     c->Execute(true); // twice: nothing
     EXPECT_EQ(s.FGestionCurseur->ListeIndice(), pile);
     c->Execute(false);
@@ -256,6 +259,29 @@ TEST_F(Feuille, ToolActivationCursorAndPopup) {
     EXPECT_EQ(g.AncienCurseur(), 0);
     EXPECT_TRUE(g.ListeIndice().empty());
     EXPECT_EQ(g.Applique(CuLoupe), 4);
+}
+
+// The thirteen graph cursors are thirteen different pictures, each with its outline and its fill.
+TEST_F(Feuille, ThirteenCursorPictures) {
+    std::vector<QImage> vues;
+    for (int16_t n = 1; n <= 13; ++n) {
+        const QCursor c = TGestionCurseur::Curseur(n);
+        const QImage i = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(i.size(), QSize(32, 32)) << n;
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor) << n;
+        int noirs = 0, blancs = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb p = i.pixel(x, y);
+                if (qAlpha(p) == 255 && qGray(p) == 0) ++noirs;
+                if (qAlpha(p) == 255 && qGray(p) == 255) ++blancs;
+            }
+        EXPECT_GT(noirs, 20) << n;
+        EXPECT_GT(blancs, 10) << n;
+        EXPECT_TRUE(QRect(0, 0, 32, 32).contains(c.hotSpot())) << n;
+        for (size_t k = 0; k < vues.size(); ++k) EXPECT_NE(vues[k], i) << n << " like " << k + 1;
+        vues.push_back(i);
+    }
 }
 
 TEST_F(Feuille, CopyRectangleEitherWay) {

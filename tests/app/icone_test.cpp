@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,31 @@ TEST_F(IconeFenetre, VisibleButtonsSideBySideHidingTheFirstMovesTheOthersLeft) {
         EXPECT_EQ(apres[k].second, avant[k + 1].second - 28);
     }
     EXPECT_FALSE(barre->Bouton(TB_Nouveau)->isVisibleTo(BarreIcones()->Panneau()));
+}
+
+// In a right-to-left layout the bar starts at the right edge of its panel, in the same order, and
+// follows the panel's width.
+TEST_F(IconeFenetre, RightToLeftBarStartsAtTheRight) {
+    barre->MAJ_Inhibe_Icone(ToutPermis());
+    barre->SetEtatGeneral(ToutVrai());
+    QWidget* panneau = barre->Panneau();
+    panneau->setLayoutDirection(Qt::RightToLeft);
+    for (int largeur : {500, 640}) {
+        // The panel's resize as its window sends it.
+        const QSize avant = panneau->size();
+        panneau->resize(largeur, panneau->height());
+        QResizeEvent redimension(panneau->size(), avant);
+        QCoreApplication::sendEvent(panneau, &redimension);
+        int attendu = panneau->width();
+        for (int k = 0; k < 21; ++k) {
+            if (!barre->EstVisible(k)) continue;
+            QToolButton* b = barre->Item(k).Button;
+            attendu -= b->width();
+            EXPECT_EQ(b->x(), attendu) << kTypes[k] << " " << largeur;
+        }
+    }
+    panneau->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(barre->Bouton(TB_Nouveau)->x(), 0);
 }
 
 TEST_F(IconeFenetre, StateTextRoundTripsDefaultsAndIgnoresWhatItCannotRead) {

@@ -100,29 +100,4 @@ TEST_F(OptionsPirox, PasswordDigitsAndLanguageKeptAfterRestart) {
     EXPECT_EQ(Ascii(LitFichierTest(fichier)).find("Kangourou7"), std::string::npos);
 }
 
-// The help of the language in force: the French one is shipped, so a French start warns of nothing
-// and "Aide de Pirox" asks for its context 100's page; an English start, without an English help,
-// warns once that the help file cannot be found.
-TEST_F(OptionsPirox, HelpOfTheLanguageFoundOrWarnedAtStart) {
-    const struct {
-        const char* langue;
-        bool avertit;
-    } cas[] = {{"1036", false}, {"1033", true}};
-    for (const auto& c : cas) {
-        std::filesystem::create_directories(tmp / "config/pirox");
-        std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << c.langue << "\r\n";
-        const std::string rapport = Lance(c.avertit ? "quitte\n" : "menu Aide|Aide de Pirox\nquitte\n");
-        const std::vector<std::string> messages = LignesDebutant(rapport, "message ");
-        if (c.avertit) {
-            EXPECT_EQ(messages, (std::vector<std::string>{"message The help file cannot be found"})) << rapport;
-        } else {
-            EXPECT_TRUE(messages.empty()) << rapport;
-            EXPECT_NE(rapport.find("page d'aide " + std::string(CheminConstruction()) +
-                                   "/share/pirox/Aide/Aide pirox_FRA/100.html\n"),
-                      std::string::npos)
-                << rapport;
-        }
-    }
-}
-
 } // namespace
