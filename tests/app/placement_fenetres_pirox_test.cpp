@@ -26,8 +26,7 @@ struct TCas {
 };
 
 std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
-    std::string e = i.param.Ecran;
-    return std::string(i.param.Nom) + "_" + e.substr(0, e.find('x'));
+    return i.param.Nom;
 }
 
 // The whole walk: the main window, each window of the registry, the menus' tool windows, the
@@ -99,11 +98,14 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     EXPECT_GE(fenetres, 40) << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Langues, PlacementFenetresPirox,
-                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1036", "fr", "1600x900"},
-                                           TCas{"1033", "en", "1366x768"}, TCas{"1033", "en", "1600x900"},
-                                           TCas{"1034", "es", "1366x768"}, TCas{"1034", "es", "1600x900"},
-                                           TCas{"1025", "ar", "1366x768"}, TCas{"1025", "ar", "1600x900"}),
+// One suite per screen, so that the two run beside each other.
+INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1033", "en", "1366x768"},
+                                           TCas{"1034", "es", "1366x768"}, TCas{"1025", "ar", "1366x768"}),
+                         NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"},
+                                           TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}),
                          NomCas);
 
 } // namespace
