@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -34,7 +35,7 @@ std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
 // re-tiled, the modelling window's model picker; each window looked at, then closed.
 std::string Script(const std::string& csv) {
     std::ostringstream s;
-    s << "geometrie Digit7Segment1\nrepere principale\nplacement\ntextes\n";
+    s << "geometrie Digit7Segment1\necran\nrepere principale\nplacement\ntextes\n";
     for (int n = 0; n < 48; ++n)
         s << "repere fenetre " << n << "\nfenetre " << n << "\nplacement\ntextes\nfermefenetres\n";
     for (const char* a : kActions)
@@ -74,9 +75,15 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     ASSERT_EQ(std::sscanf(chiffre.c_str(), "geometrie Digit7Segment1 %d %d %d %d", &x, &y, &w, &h), 4) << r;
     EXPECT_GE(h, 22) << chiffre;
 
-    // Every window opened: its frame inside the available area, no button outside it.
+    // Every window opened: its frame inside the available area, no button outside it; the
+    // export window and the about box, which fit, centred on the main window.
+    TRect principale;
+    ASSERT_EQ(std::sscanf(DerniereLigne(r, "ecran ").c_str(), "ecran %*dx%*d principale %d %d %d %d",
+                          &principale.X, &principale.Y, &principale.W, &principale.H),
+              4)
+        << r;
     std::string repere, fautes;
-    int fenetres = 0;
+    int fenetres = 0, centrees = 0;
     std::istringstream in(r);
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("repere ", 0) == 0) {
@@ -89,6 +96,12 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
                 zone.H;
             ++fenetres;
             if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
+            if (nom == "FicheExport" || nom == "FicheSplachScreen") {
+                ++centrees;
+                const int dx = 2 * cadre.X + cadre.W - 2 * principale.X - principale.W;
+                const int dy = 2 * cadre.Y + cadre.H - 2 * principale.Y - principale.H;
+                if (std::abs(dx) > 4 || std::abs(dy) > 4) fautes += repere + ": pas centrée " + l + "\n";
+            }
         } else if (l.rfind("hors ", 0) == 0 || l.rfind("coupe ", 0) == 0) {
             fautes += repere + ": " + l + "\n";
         }
@@ -96,6 +109,7 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     EXPECT_TRUE(fautes.empty()) << fautes;
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
+    EXPECT_EQ(centrees, 2) << r;
 }
 
 // One suite per screen, so that the two run beside each other.
