@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -26,8 +27,7 @@ struct TCas {
 };
 
 std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
-    std::string e = i.param.Ecran;
-    return std::string(i.param.Nom) + "_" + e.substr(0, e.find('x'));
+    return i.param.Nom;
 }
 
 // The whole walk: the main window, each window of the registry, the menus' tool windows, the
@@ -35,7 +35,7 @@ std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
 // re-tiled, the modelling window's model picker; each window looked at, then closed.
 std::string Script(const std::string& csv) {
     std::ostringstream s;
-    s << "geometrie Digit7Segment1\nrepere principale\nplacement\ntextes\n";
+    s << "geometrie Digit7Segment1\necran\nrepere principale\nplacement\ntextes\n";
     for (int n = 0; n < 48; ++n)
         s << "repere fenetre " << n << "\nfenetre " << n << "\nplacement\ntextes\nfermefenetres\n";
     for (const char* a : kActions)
@@ -75,9 +75,15 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     ASSERT_EQ(std::sscanf(chiffre.c_str(), "geometrie Digit7Segment1 %d %d %d %d", &x, &y, &w, &h), 4) << r;
     EXPECT_GE(h, 22) << chiffre;
 
-    // Every window opened: its frame inside the available area, no button outside it.
+    // Every window opened: its frame inside the available area, no button outside it; the
+    // export window and the about box, which fit, centred on the main window.
+    TRect principale;
+    ASSERT_EQ(std::sscanf(DerniereLigne(r, "ecran ").c_str(), "ecran %*dx%*d principale %d %d %d %d",
+                          &principale.X, &principale.Y, &principale.W, &principale.H),
+              4)
+        << r;
     std::string repere, fautes;
-    int fenetres = 0;
+    int fenetres = 0, centrees = 0;
     std::istringstream in(r);
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("repere ", 0) == 0) {
@@ -90,6 +96,12 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
                 zone.H;
             ++fenetres;
             if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
+            if (nom == "FicheExport" || nom == "FicheSplachScreen") {
+                ++centrees;
+                const int dx = 2 * cadre.X + cadre.W - 2 * principale.X - principale.W;
+                const int dy = 2 * cadre.Y + cadre.H - 2 * principale.Y - principale.H;
+                if (std::abs(dx) > 4 || std::abs(dy) > 4) fautes += repere + ": pas centrée " + l + "\n";
+            }
         } else if (l.rfind("hors ", 0) == 0 || l.rfind("coupe ", 0) == 0) {
             fautes += repere + ": " + l + "\n";
         }
@@ -97,13 +109,17 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     EXPECT_TRUE(fautes.empty()) << fautes;
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
+    EXPECT_EQ(centrees, 2) << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Langues, PlacementFenetresPirox,
-                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1036", "fr", "1600x900"},
-                                           TCas{"1033", "en", "1366x768"}, TCas{"1033", "en", "1600x900"},
-                                           TCas{"1034", "es", "1366x768"}, TCas{"1034", "es", "1600x900"},
-                                           TCas{"1025", "ar", "1366x768"}, TCas{"1025", "ar", "1600x900"}),
+// One suite per screen, so that the two run beside each other.
+INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1033", "en", "1366x768"},
+                                           TCas{"1034", "es", "1366x768"}, TCas{"1025", "ar", "1366x768"}),
+                         NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"},
+                                           TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}),
                          NomCas);
 
 } // namespace
