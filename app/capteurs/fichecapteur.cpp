@@ -28,6 +28,7 @@
 #include "shared/traitement.h"
 #include "shared/unites.h"
 
+#include <QPointer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -431,6 +432,8 @@ void TFicheCapteur::Nouveau1Click() {
     Capteur = nouveau;
     OleCheck(Capteur->Set_Nom(MsgNouveauCapteur()));
     OleCheck(Capteur->Set_Lineaire(WB_TRUE));
+    // A new sensor reads its input as it is: an amplification of 0 could not be saved.
+    EcrireCalibrageLineaire(*Capteur, 1.0, 0.0);
     TGUID idf;
     OleCheck(Capteur->Get_IDF(&idf));
     int32_t position = -1;
@@ -556,9 +559,11 @@ void OuvreEditeur(bool utilisateurSeulement, bool creation) {
     if (!f) return;
     f->VoirUniquementCapteurUtilisateur = utilisateurSeulement;
     f->FCreationDirect = creation;
+    // The window may be destroyed while shown (its owner closes it): reset only a live one.
     struct TRemise {
-        TFicheCapteur* f;
+        QPointer<TFicheCapteur> f;
         ~TRemise() {
+            if (!f) return;
             f->VoirUniquementCapteurUtilisateur = false;
             f->FCreationDirect = false;
         }
