@@ -218,6 +218,10 @@ protected:
         AssureApplication();
         fenetre = std::make_unique<QMainWindow>();
         menu = new TMenuPrincipal(*fenetre);
+        // Every window of the table exists here: only the options decide what is shown.
+        for (const TElementMenu& e : TMenuPrincipal::Table())
+            if (e.Fenetre >= 0 || e.FenetrePlan >= 0) menu->DefinitAction(e.Champ, [] {});
+        menu->MAJDisponibilite();
     }
     TOptionsMenu Options(std::set<int> cles) {
         TOptionsMenu o;
