@@ -1120,6 +1120,8 @@ void TFicheMainBase::AfficheJauge(int32_t valeur, bool changerVisibilite, bool v
 }
 
 void TFicheMainBase::MoteurCalculNbPointDefaut(int32_t n) {
+    // A run that recorded nothing leaves the count the formulas had.
+    if (n <= 0) return;
     ComPtr<IMoteurCalcul> moteur;
     if (TGestionObjetCOM* objets = GestionObjetCOM()) moteur = objets->fMoteurCalcul;
     if (!moteur && FHub && FHub->FTraitement) OleCheck(FHub->FTraitement->CoMoteurCalcul(moteur.Put()));

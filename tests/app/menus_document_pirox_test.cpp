@@ -32,8 +32,11 @@ TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
                                     "entrees 0\n"
                                     "item Outils|Tableau de bord\n"
                                     "quitte\n",
-                                    std::chrono::seconds(120), {}, "1280x1024x24",
-                                    {std::string("/FNL:") + c.Edition});
+                                    std::chrono::seconds(120),
+                                    // Each edition with settings of its own.
+                                    {{"XDG_CONFIG_HOME", tmp / (std::string("config-") + c.Edition)},
+                                     {"XDG_DATA_HOME", tmp / (std::string("data-") + c.Edition)}},
+                                    "1280x1024x24", {std::string("/FNL:") + c.Edition});
         const auto etats = LignesDebutant(r, "item Outils|Tableau de bord : ");
         ASSERT_EQ(etats.size(), 2u) << r;
         EXPECT_EQ(etats[0].substr(etats[0].find(" : ") + 3).substr(0, std::string(c.SansEntree).size()), c.SansEntree)
