@@ -178,6 +178,8 @@ TFicheMainBase::TFicheMainBase() {
     bsSkinGaugeAcquisition->setRange(0, 100);
     bsSkinGaugeAcquisition->setValue(0);
     bsSkinGaugeAcquisition->setVisible(false);
+    // No taller than a line of the status bar, which keeps its height with or without it.
+    bsSkinGaugeAcquisition->setMaximumHeight(statusBar()->fontMetrics().height());
     statusBar()->addPermanentWidget(bsSkinGaugeAcquisition);
     connect(ClasseurFenetre, &QTabBar::currentChanged, this, [this](int) {
         if (FManagerPlanDeTravail && !fFermetureEnCours) FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();

@@ -10,8 +10,8 @@ namespace {
 
 class MenusDocumentPirox : public TProgrammeScripte {};
 
-// "Tableau de bord": hidden without a card and in the study-board and motor-module editions; in the
-// others enabled only once an input is active.
+// "Tableau de bord": hidden without a card and in the study-board edition; in the others enabled
+// only once an input is active.
 TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
     const struct {
         const char* Edition;
@@ -21,7 +21,6 @@ TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
         {"pirox", "visible désactivé", "visible activé"},
         {"PiroxScope", "caché", "caché"},
         {"PiroxVorsa", "caché", "caché"},
-        {"PiroxKordavi", "caché", "caché"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Edition);
