@@ -439,7 +439,8 @@ void TControleAcquisition::MAJTableauDeBord() {
 void TControleAcquisition::MAJMenuTableauDeBord() {
     TMenuPrincipal* m = fFiche.MenuPrincipal();
     QAction* a = m ? m->Action("TableauDeBord1") : nullptr;
-    if (!a) return;
+    // Hidden in this edition: nothing to decide (and the card is not asked at every idle pass).
+    if (!a || !a->isVisible()) return;
     bool permis = false;
     if (fFrameAcquisition && outilscarte::Carte()) {
         int actives = 0;
@@ -453,7 +454,8 @@ void TControleAcquisition::MAJMenuTableauDeBord() {
         WordBool frequencemetre = WB_FALSE;
         if (ComPtr<IAcquisition> acq = outilscarte::Acquisition())
             if (Failed(acq->Get_ModeFrequencemetre(&frequencemetre))) frequencemetre = WB_FALSE;
-        permis = actives > 0 && (!frequencemetre || autreQueTrois) && !AcquisitionTRMSActif() && outilscarte::Presente();
+        // The card's state as the idle work last found it.
+        permis = actives > 0 && (!frequencemetre || autreQueTrois) && !AcquisitionTRMSActif() && CartePresente();
     }
     a->setEnabled(permis);
 }

@@ -178,6 +178,8 @@ TFicheMainBase::TFicheMainBase() {
     bsSkinGaugeAcquisition->setRange(0, 100);
     bsSkinGaugeAcquisition->setValue(0);
     bsSkinGaugeAcquisition->setVisible(false);
+    // No taller than a line of the status bar, which keeps its height with or without it.
+    bsSkinGaugeAcquisition->setMaximumHeight(statusBar()->fontMetrics().height());
     statusBar()->addPermanentWidget(bsSkinGaugeAcquisition);
     connect(ClasseurFenetre, &QTabBar::currentChanged, this, [this](int) {
         if (FManagerPlanDeTravail && !fFermetureEnCours) FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();
@@ -1121,6 +1123,8 @@ void TFicheMainBase::AfficheJauge(int32_t valeur, bool changerVisibilite, bool v
 }
 
 void TFicheMainBase::MoteurCalculNbPointDefaut(int32_t n) {
+    // A run that recorded nothing leaves the count the formulas had.
+    if (n <= 0) return;
     ComPtr<IMoteurCalcul> moteur;
     if (TGestionObjetCOM* objets = GestionObjetCOM()) moteur = objets->fMoteurCalcul;
     if (!moteur && FHub && FHub->FTraitement) OleCheck(FHub->FTraitement->CoMoteurCalcul(moteur.Put()));

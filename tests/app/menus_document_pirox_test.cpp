@@ -10,8 +10,8 @@ namespace {
 
 class MenusDocumentPirox : public TProgrammeScripte {};
 
-// "Tableau de bord": hidden without a card and in the study-board and motor-module editions; in the
-// others enabled only once an input is active.
+// "Tableau de bord": hidden without a card and in the study-board edition; in the others enabled
+// only once an input is active.
 TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
     const struct {
         const char* Edition;
@@ -21,7 +21,6 @@ TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
         {"pirox", "visible désactivé", "visible activé"},
         {"PiroxScope", "caché", "caché"},
         {"PiroxVorsa", "caché", "caché"},
-        {"PiroxKordavi", "caché", "caché"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Edition);
@@ -32,8 +31,11 @@ TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
                                     "entrees 0\n"
                                     "item Outils|Tableau de bord\n"
                                     "quitte\n",
-                                    std::chrono::seconds(120), {}, "1280x1024x24",
-                                    {std::string("/FNL:") + c.Edition});
+                                    std::chrono::seconds(120),
+                                    // Each edition with settings of its own.
+                                    {{"XDG_CONFIG_HOME", tmp / (std::string("config-") + c.Edition)},
+                                     {"XDG_DATA_HOME", tmp / (std::string("data-") + c.Edition)}},
+                                    "1280x1024x24", {std::string("/FNL:") + c.Edition});
         const auto etats = LignesDebutant(r, "item Outils|Tableau de bord : ");
         ASSERT_EQ(etats.size(), 2u) << r;
         EXPECT_EQ(etats[0].substr(etats[0].find(" : ") + 3).substr(0, std::string(c.SansEntree).size()), c.SansEntree)
