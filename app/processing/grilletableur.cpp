@@ -1,4 +1,5 @@
 #include "app/processing/grilletableur.h"
+#include "app/widgets/textenombre.h"
 
 #include "core/base/texte/flottant.h"
 
@@ -207,7 +208,8 @@ public:
         constexpr QStyle::State autres = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
         if (option.state & autres || option.features & QStyleOptionViewItem::WrapText)
             return QStyledItemDelegate::paint(p, option, index);
-        const QString texte = index.data(Qt::DisplayRole).toString();
+        QString texte = index.data(Qt::DisplayRole).toString();
+        if (option.direction == Qt::RightToLeft) texte = IsoleNombre(texte);
         if (texte.isEmpty()) return;
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
@@ -240,6 +242,13 @@ public:
         p->setPen(option.palette.color(groupe, QPalette::Text));
         mise.draw(p, QPointF(r.x(), place.top()));
         p->setPen(stylo);
+    }
+
+protected:
+    // A number keeps its sign at the left in a right-to-left grid.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->direction == Qt::RightToLeft) option->text = IsoleNombre(option->text);
     }
 
 private:

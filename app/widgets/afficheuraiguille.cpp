@@ -1,5 +1,7 @@
 #include "app/widgets/afficheuraiguille.h"
 
+#include "app/widgets/textenombre.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -85,9 +87,9 @@ void TAfficheurAiguille::paintEvent(QPaintEvent*) {
     const double etendueValeurs = FMax - FMin;
     const double fraction = etendueValeurs != 0 ? (FPosition - FMin) / etendueValeurs : 0;
     p.drawText(QRectF(point(0, rayon).x() - 30, centre.y() + 2, 60, 16), Qt::AlignCenter,
-               QString::number(FMin, 'f', Decimales));
+               IsoleNombre(QString::number(FMin, 'f', Decimales)));
     p.drawText(QRectF(point(1, rayon).x() - 30, centre.y() + 2, 60, 16), Qt::AlignCenter,
-               QString::number(FMax, 'f', Decimales));
+               IsoleNombre(QString::number(FMax, 'f', Decimales)));
     p.setPen(QPen(VersQColor(FCouleurAiguille), 2));
     p.drawLine(centre, point(fraction, rayon * 0.9));
     p.setPen(QPen(palette().color(QPalette::WindowText), 1));
