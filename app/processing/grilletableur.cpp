@@ -208,8 +208,7 @@ public:
         constexpr QStyle::State autres = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
         if (option.state & autres || option.features & QStyleOptionViewItem::WrapText)
             return QStyledItemDelegate::paint(p, option, index);
-        QString texte = index.data(Qt::DisplayRole).toString();
-        if (option.direction == Qt::RightToLeft) texte = IsoleNombre(texte);
+        const QString texte = index.data(Qt::DisplayRole).toString();
         if (texte.isEmpty()) return;
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
@@ -218,7 +217,7 @@ public:
         const Qt::Alignment alignement = Qt::AlignRight | Qt::AlignVCenter;
         QTextOption o;
         o.setWrapMode(QTextOption::ManualWrap);
-        o.setTextDirection(option.direction);
+        o.setTextDirection(TexteNombre(texte) ? Qt::LeftToRight : option.direction);
         o.setAlignment(QStyle::visualAlignment(option.direction, alignement));
         QTextLayout mise(texte, option.font);
         mise.setTextOption(o);
@@ -248,7 +247,10 @@ protected:
     // A number keeps its sign at the left in a right-to-left grid.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (option->direction == Qt::RightToLeft) option->text = IsoleNombre(option->text);
+        if (option->direction == Qt::RightToLeft && TexteNombre(option->text)) {
+            option->displayAlignment = QStyle::visualAlignment(Qt::RightToLeft, option->displayAlignment);
+            option->direction = Qt::LeftToRight;
+        }
     }
 
 private:

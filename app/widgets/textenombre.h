@@ -4,10 +4,9 @@
 #include <QChar>
 #include <QString>
 
-// The text isolated as left-to-right (LRI … PDI) when it reads as a number; any other text unchanged.
-inline QString IsoleNombre(const QString& t) {
-    if (t.isEmpty()) return t;
+// The text reads as a number (a sign, a digit or a decimal separator first): it is laid out left to right.
+inline bool TexteNombre(const QString& t) {
+    if (t.isEmpty()) return false;
     const QChar c = t.front();
-    if (!(c.isDigit() || c == '-' || c == '+' || c == '.' || c == ',' || c == QChar(0x2212))) return t;
-    return QChar(0x2066) + t + QChar(0x2069);
+    return c.isDigit() || c == '-' || c == '+' || c == '.' || c == ',' || c == QChar(0x2212);
 }

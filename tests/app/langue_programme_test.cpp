@@ -173,6 +173,8 @@ TEST_P(LangueProgramme, TheLibrariesNameCurvesInTheStartLanguage) {
     }
     // The libraries stay loaded: back to French for the tests that follow.
     fiche->GestionManager()->ChargeLangue(TI18N::CodeFrancais);
+    u = copie = nullptr;
+    courbes = nullptr;
     fiche.reset();
 }
 
