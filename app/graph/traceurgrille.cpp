@@ -58,6 +58,8 @@ QColor CouleurGraduation(bool offset, bool central) {
 }
 
 void Texte(QPainter& p, int x, int y, const QString& t) {
+    // Graph labels read left to right in every language: a minus stays left of its digits.
+    p.setLayoutDirection(Qt::LeftToRight);
     const QFontMetrics m(p.font());
     p.drawText(x, y + m.ascent(), t);
 }

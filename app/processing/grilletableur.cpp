@@ -1,4 +1,5 @@
 #include "app/processing/grilletableur.h"
+#include "app/widgets/textenombre.h"
 
 #include "core/base/texte/flottant.h"
 
@@ -216,7 +217,7 @@ public:
         const Qt::Alignment alignement = Qt::AlignRight | Qt::AlignVCenter;
         QTextOption o;
         o.setWrapMode(QTextOption::ManualWrap);
-        o.setTextDirection(option.direction);
+        o.setTextDirection(TexteNombre(texte) ? Qt::LeftToRight : option.direction);
         o.setAlignment(QStyle::visualAlignment(option.direction, alignement));
         QTextLayout mise(texte, option.font);
         mise.setTextOption(o);
@@ -240,6 +241,16 @@ public:
         p->setPen(option.palette.color(groupe, QPalette::Text));
         mise.draw(p, QPointF(r.x(), place.top()));
         p->setPen(stylo);
+    }
+
+protected:
+    // A number keeps its sign at the left in a right-to-left grid.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->direction == Qt::RightToLeft && TexteNombre(option->text)) {
+            option->displayAlignment = QStyle::visualAlignment(Qt::RightToLeft, option->displayAlignment);
+            option->direction = Qt::LeftToRight;
+        }
     }
 
 private:

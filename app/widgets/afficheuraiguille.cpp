@@ -84,6 +84,8 @@ void TAfficheurAiguille::paintEvent(QPaintEvent*) {
     }
     const double etendueValeurs = FMax - FMin;
     const double fraction = etendueValeurs != 0 ? (FPosition - FMin) / etendueValeurs : 0;
+    // The bounds read left to right in every language: a minus stays left of its digits.
+    p.setLayoutDirection(Qt::LeftToRight);
     p.drawText(QRectF(point(0, rayon).x() - 30, centre.y() + 2, 60, 16), Qt::AlignCenter,
                QString::number(FMin, 'f', Decimales));
     p.drawText(QRectF(point(1, rayon).x() - 30, centre.y() + 2, 60, 16), Qt::AlignCenter,
@@ -91,6 +93,7 @@ void TAfficheurAiguille::paintEvent(QPaintEvent*) {
     p.setPen(QPen(VersQColor(FCouleurAiguille), 2));
     p.drawLine(centre, point(fraction, rayon * 0.9));
     p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.setLayoutDirection(layoutDirection());
     QString texte = QString::fromStdString(FCaption);
     texte.replace('|', '\n');
     p.drawText(QRectF(0, centre.y() + 18, width(), height() - centre.y() - 18),
