@@ -271,7 +271,7 @@ bool TCaptureVideo::StartCapture() {
         if (!FFini) return false;
         FThread.join();
     }
-    FStartAcq = std::chrono::steady_clock::now();
+    FStartAcq = FHorloge->Maintenant();
     // One reader of the camera at a time.
     StopPreview();
     FDeltaT = 0;
@@ -287,8 +287,9 @@ bool TCaptureVideo::StartCapture() {
 }
 
 void TCaptureVideo::StopCapture() {
-    if (!FArret) FInstantArret = std::chrono::steady_clock::now();
+    if (!FArret) FInstantArret = FHorloge->Maintenant();
     FArret = true;
+    FHorloge->Reveille();
     if (FThread.joinable()) FThread.join();
 }
 
@@ -309,6 +310,7 @@ void TCaptureVideo::StartPreview() {
 
 void TCaptureVideo::StopPreview() {
     FArretPreview = true;
+    FHorloge->Reveille();
     if (FPreview.joinable()) FPreview.join();
 }
 
@@ -337,7 +339,7 @@ void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::functi
     AVFrame* image = av_frame_alloc();
     const AVRational base = entree->streams[d->Flux]->time_base;
     int64_t premierPts = AV_NOPTS_VALUE;
-    auto debut = std::chrono::steady_clock::now();
+    auto debut = FHorloge->Maintenant();
     // Frames of the simulated camera still to be handed out after the stop.
     const bool garde = d->Simulee && aInstantArret;
     auto arrete = [&] { return aArret && !garde; };
@@ -359,14 +361,13 @@ void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::functi
             if (rythmee) {
                 if (premierPts == AV_NOPTS_VALUE) {
                     premierPts = image->pts;
-                    debut = std::chrono::steady_clock::now();
+                    debut = FHorloge->Maintenant();
                 }
-                const double t = (image->pts - premierPts) * av_q2d(base);
-                const auto du = debut + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(t));
-                if (!(garde && aArret && du > *aInstantArret)) std::this_thread::sleep_until(du);
-                // Taken after the stop: the recording ends there.
-                if (garde && aArret && du > *aInstantArret) fin = true;
+                const auto du = debut + std::chrono::nanoseconds(av_rescale_q(image->pts - premierPts, base,
+                                                                                 AVRational{1, 1000000000}));
+                if (!(garde && aArret && du >= *aInstantArret)) FHorloge->AttendJusqua(du, aArret);
+                // Taken at or after the stop: the recording ends there.
+                if (garde && aArret && du >= *aInstantArret) fin = true;
             }
             if (aArret && !(garde && rythmee)) fin = true;
             if (fin) break;
@@ -441,7 +442,7 @@ void TCaptureVideo::Enregistre() {
     };
     // The first frame's time is when it came, before its encoding.
     auto maintenant = [&] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStartAcq)
+        return std::chrono::duration<double, std::milli>(FHorloge->Maintenant() - FStartAcq)
             .count();
     };
     std::function<bool(AVPacket*)> parPaquet;

@@ -8,6 +8,7 @@
 // The device's own settings (V4L2 controls) are listed and changed by kind of settings dialog.
 #pragma once
 
+#include "video/horlogecapture.h"
 #include "video/image24.h"
 
 #include <atomic>
@@ -97,6 +98,9 @@ public:
     bool SetControle(uint32_t aId, int32_t aValeur);
 
     std::function<void(int32_t aIdentifiant, const std::string& aTexte)> OnStatus;
+    // The clock of the pacing, the start time and the first frame's time (the steady clock by
+    // default); given before Connect.
+    void SetHorloge(std::shared_ptr<THorlogeCapture> aHorloge) { FHorloge = std::move(aHorloge); }
 
 private:
     void Enregistre();
@@ -111,6 +115,7 @@ private:
     void Publie(const TImage24& aImage);
     struct TDonnees;
     std::unique_ptr<TDonnees> d;
+    std::shared_ptr<THorlogeCapture> FHorloge = THorlogeCapture::Reelle();
     std::string FVideoDriverName = "No Driver";
     std::thread FThread;
     std::thread FPreview;
