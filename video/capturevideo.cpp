@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <dlfcn.h>
@@ -320,6 +321,39 @@ bool TCaptureVideo::DerniereImage(TImage24& aImage, int64_t& aNumero) const {
     aImage = FDerniere;
     aNumero = FNumeroDerniere;
     return true;
+}
+
+bool TCaptureVideo::Capture_Frame() const {
+    TImage24 image;
+    {
+        std::lock_guard<std::mutex> v(FVerrouImage);
+        if (FDerniere.Vide()) return false;
+        image = FDerniere;
+    }
+    const uint32_t ligne = (3u * static_cast<uint32_t>(image.Largeur) + 3u) & ~3u;
+    const uint32_t taille = ligne * static_cast<uint32_t>(image.Hauteur);
+    uint8_t entete[54] = {'B', 'M'};
+    auto ecrit32 = [&](int position, uint32_t valeur) {
+        for (int i = 0; i < 4; ++i) entete[position + i] = static_cast<uint8_t>(valeur >> (8 * i));
+    };
+    ecrit32(2, 54 + taille);
+    ecrit32(10, 54);
+    ecrit32(14, 40);
+    ecrit32(18, static_cast<uint32_t>(image.Largeur));
+    ecrit32(22, static_cast<uint32_t>(image.Hauteur));
+    entete[26] = 1;
+    entete[28] = 24;
+    ecrit32(34, taille);
+    std::ofstream f(NomFichier_CaptureBitmap, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(entete), sizeof entete);
+    // Rows from the bottom up, each padded to 4 bytes.
+    std::vector<char> rang(ligne, 0);
+    for (int y = image.Hauteur - 1; y >= 0; --y) {
+        std::memcpy(rang.data(), image.Ligne(y), 3u * static_cast<size_t>(image.Largeur));
+        f.write(rang.data(), static_cast<std::streamsize>(ligne));
+    }
+    f.close();
+    return static_cast<bool>(f);
 }
 
 void TCaptureVideo::Publie(const TImage24& aImage) {

@@ -49,6 +49,8 @@ public:
     static void SetCameraSimulee(const std::string& c);
 
     std::string NomFichier_CaptureVideo;
+    // File of Capture_Frame.
+    std::string NomFichier_CaptureBitmap = "Image.bmp";
     int32_t FPS = 15;
     int32_t DeviceIndex = 0;
     int32_t LargeurDemandee = 640;
@@ -75,6 +77,10 @@ public:
     // Copies the last frame read (preview or recording) when it is newer than aNumero, which then
     // becomes its number; false when there is none newer.
     bool DerniereImage(TImage24& aImage, int64_t& aNumero) const;
+
+    // Saves the last frame read (preview or recording) as a 24-bit bitmap file
+    // NomFichier_CaptureBitmap; false when there is no frame yet or the file cannot be written.
+    bool Capture_Frame() const;
 
     void PrepareCapture();
     // Starts the recording thread (the preview stops meanwhile); false when not connected or

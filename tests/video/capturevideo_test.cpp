@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -148,6 +149,41 @@ TEST_F(CaptureSimulee, UneSecondeSurLHorlogeDeLaCapture) {
         EXPECT_EQ(Images(c.NomFichier_CaptureVideo), fps);
         c.Disconnect();
     }
+}
+
+// A single frame saved while the preview runs is the picture the stream shows at that moment; read
+// back it has the same pixels. Before any frame nothing is written.
+TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
+    TCaptureVideo::SetCameraSimulee("lavfi");
+    auto horloge = std::make_shared<THorlogeManuelle>();
+    TCaptureVideo c;
+    c.SetHorloge(horloge);
+    c.LargeurDemandee = 320;
+    c.HauteurDemandee = 240;
+    c.NomFichier_CaptureBitmap = dossier / "image.bmp";
+    EXPECT_FALSE(c.Capture_Frame());
+    EXPECT_FALSE(std::filesystem::exists(c.NomFichier_CaptureBitmap));
+    ASSERT_TRUE(c.Connect());
+    c.StartPreview();
+    // The clock stands still: the preview keeps its first frame.
+    TImage24 flux;
+    int64_t numero = 0;
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (!c.DerniereImage(flux, numero) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(flux.Vide());
+    ASSERT_TRUE(c.Capture_Frame());
+    c.Disconnect();
+    TPlayerVideo p;
+    p.SetFileName(c.NomFichier_CaptureBitmap);
+    ASSERT_TRUE(p.Open());
+    p.SetPosition(0);
+    p.LoadFrameActu();
+    const TImage24& relue = p.Frame();
+    ASSERT_EQ(relue.Largeur, 320);
+    ASSERT_EQ(relue.Hauteur, 240);
+    for (int y = 0; y < 240; ++y)
+        ASSERT_EQ(std::memcmp(relue.Ligne(y), flux.Ligne(y), 3 * 320), 0) << y;
 }
 
 // The camera stops after 0.4 s: the recording ends with what was written, readable; a new one can
