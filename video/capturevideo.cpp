@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <dlfcn.h>
@@ -271,7 +272,7 @@ bool TCaptureVideo::StartCapture() {
         if (!FFini) return false;
         FThread.join();
     }
-    FStartAcq = std::chrono::steady_clock::now();
+    FStartAcq = FHorloge->Maintenant();
     // One reader of the camera at a time.
     StopPreview();
     FDeltaT = 0;
@@ -287,8 +288,9 @@ bool TCaptureVideo::StartCapture() {
 }
 
 void TCaptureVideo::StopCapture() {
-    if (!FArret) FInstantArret = std::chrono::steady_clock::now();
+    if (!FArret) FInstantArret = FHorloge->Maintenant();
     FArret = true;
+    FHorloge->Reveille();
     if (FThread.joinable()) FThread.join();
 }
 
@@ -309,6 +311,7 @@ void TCaptureVideo::StartPreview() {
 
 void TCaptureVideo::StopPreview() {
     FArretPreview = true;
+    FHorloge->Reveille();
     if (FPreview.joinable()) FPreview.join();
 }
 
@@ -318,6 +321,39 @@ bool TCaptureVideo::DerniereImage(TImage24& aImage, int64_t& aNumero) const {
     aImage = FDerniere;
     aNumero = FNumeroDerniere;
     return true;
+}
+
+bool TCaptureVideo::Capture_Frame() const {
+    TImage24 image;
+    {
+        std::lock_guard<std::mutex> v(FVerrouImage);
+        if (FDerniere.Vide()) return false;
+        image = FDerniere;
+    }
+    const uint32_t ligne = (3u * static_cast<uint32_t>(image.Largeur) + 3u) & ~3u;
+    const uint32_t taille = ligne * static_cast<uint32_t>(image.Hauteur);
+    uint8_t entete[54] = {'B', 'M'};
+    auto ecrit32 = [&](int position, uint32_t valeur) {
+        for (int i = 0; i < 4; ++i) entete[position + i] = static_cast<uint8_t>(valeur >> (8 * i));
+    };
+    ecrit32(2, 54 + taille);
+    ecrit32(10, 54);
+    ecrit32(14, 40);
+    ecrit32(18, static_cast<uint32_t>(image.Largeur));
+    ecrit32(22, static_cast<uint32_t>(image.Hauteur));
+    entete[26] = 1;
+    entete[28] = 24;
+    ecrit32(34, taille);
+    std::ofstream f(NomFichier_CaptureBitmap, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(entete), sizeof entete);
+    // Rows from the bottom up, each padded to 4 bytes.
+    std::vector<char> rang(ligne, 0);
+    for (int y = image.Hauteur - 1; y >= 0; --y) {
+        std::memcpy(rang.data(), image.Ligne(y), 3u * static_cast<size_t>(image.Largeur));
+        f.write(rang.data(), static_cast<std::streamsize>(ligne));
+    }
+    f.close();
+    return static_cast<bool>(f);
 }
 
 void TCaptureVideo::Publie(const TImage24& aImage) {
@@ -337,7 +373,7 @@ void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::functi
     AVFrame* image = av_frame_alloc();
     const AVRational base = entree->streams[d->Flux]->time_base;
     int64_t premierPts = AV_NOPTS_VALUE;
-    auto debut = std::chrono::steady_clock::now();
+    auto debut = FHorloge->Maintenant();
     // Frames of the simulated camera still to be handed out after the stop.
     const bool garde = d->Simulee && aInstantArret;
     auto arrete = [&] { return aArret && !garde; };
@@ -359,14 +395,13 @@ void TCaptureVideo::LitImages(const std::atomic<bool>& aArret, const std::functi
             if (rythmee) {
                 if (premierPts == AV_NOPTS_VALUE) {
                     premierPts = image->pts;
-                    debut = std::chrono::steady_clock::now();
+                    debut = FHorloge->Maintenant();
                 }
-                const double t = (image->pts - premierPts) * av_q2d(base);
-                const auto du = debut + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(t));
-                if (!(garde && aArret && du > *aInstantArret)) std::this_thread::sleep_until(du);
-                // Taken after the stop: the recording ends there.
-                if (garde && aArret && du > *aInstantArret) fin = true;
+                const auto du = debut + std::chrono::nanoseconds(av_rescale_q(image->pts - premierPts, base,
+                                                                                 AVRational{1, 1000000000}));
+                if (!(garde && aArret && du >= *aInstantArret)) FHorloge->AttendJusqua(du, aArret);
+                // Taken at or after the stop: the recording ends there.
+                if (garde && aArret && du >= *aInstantArret) fin = true;
             }
             if (aArret && !(garde && rythmee)) fin = true;
             if (fin) break;
@@ -441,7 +476,7 @@ void TCaptureVideo::Enregistre() {
     };
     // The first frame's time is when it came, before its encoding.
     auto maintenant = [&] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStartAcq)
+        return std::chrono::duration<double, std::milli>(FHorloge->Maintenant() - FStartAcq)
             .count();
     };
     std::function<bool(AVPacket*)> parPaquet;

@@ -8,6 +8,7 @@
 // The device's own settings (V4L2 controls) are listed and changed by kind of settings dialog.
 #pragma once
 
+#include "video/horlogecapture.h"
 #include "video/image24.h"
 
 #include <atomic>
@@ -48,6 +49,8 @@ public:
     static void SetCameraSimulee(const std::string& c);
 
     std::string NomFichier_CaptureVideo;
+    // File of Capture_Frame.
+    std::string NomFichier_CaptureBitmap = "Image.bmp";
     int32_t FPS = 15;
     int32_t DeviceIndex = 0;
     int32_t LargeurDemandee = 640;
@@ -75,6 +78,10 @@ public:
     // becomes its number; false when there is none newer.
     bool DerniereImage(TImage24& aImage, int64_t& aNumero) const;
 
+    // Saves the last frame read (preview or recording) as a 24-bit bitmap file
+    // NomFichier_CaptureBitmap; false when there is no frame yet or the file cannot be written.
+    bool Capture_Frame() const;
+
     void PrepareCapture();
     // Starts the recording thread (the preview stops meanwhile); false when not connected or
     // already recording.
@@ -97,6 +104,9 @@ public:
     bool SetControle(uint32_t aId, int32_t aValeur);
 
     std::function<void(int32_t aIdentifiant, const std::string& aTexte)> OnStatus;
+    // The clock of the pacing, the start time and the first frame's time (the steady clock by
+    // default); given before Connect.
+    void SetHorloge(std::shared_ptr<THorlogeCapture> aHorloge) { FHorloge = std::move(aHorloge); }
 
 private:
     void Enregistre();
@@ -111,6 +121,7 @@ private:
     void Publie(const TImage24& aImage);
     struct TDonnees;
     std::unique_ptr<TDonnees> d;
+    std::shared_ptr<THorlogeCapture> FHorloge = THorlogeCapture::Reelle();
     std::string FVideoDriverName = "No Driver";
     std::thread FThread;
     std::thread FPreview;

@@ -166,9 +166,9 @@ TFicheAVI::TFicheAVI(QWidget* parent) : TFicheBaseSkin(parent), fEtudeAVI(std::m
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonPoint, ButtonPointAuto, CheckBoxAfficherTousLesPoints,
                                                        BoutonNouvelleEtude, bsSkinButtonVecteur})
         parametres->addWidget(w);
-    // The modes the configuration leaves out are hidden.
-    ButtonPoint->setVisible(fModeAnalyse);
-    CaseMvtRelatif->setVisible(fModeAnalyseRelatif);
+    // The parts the configuration leaves out are hidden.
+    bsSkinExPanel3->setVisible(fModeAnalyse);
+    bsSkinGroupBoxMode->setVisible(fModeAnalyseRelatif);
     ButtonPointAuto->setVisible(fModeAnalyseAutomatique);
     bsSkinButtonVecteur->setVisible(Configuration_Fonction_Reseau() == nullptr ||
                                     Configuration_Fonction_Reseau()->GetValueBoolean(Fct_Vecteurs));
@@ -439,7 +439,7 @@ void TFicheAVI::PointAuto() {
 
 void TFicheAVI::FermerModeAuto() {
     bsSkinExPanel1->hide();
-    bsSkinExPanel3->show();
+    bsSkinExPanel3->setVisible(fModeAnalyse);
     PlayerVideo_Win->update();
 }
 

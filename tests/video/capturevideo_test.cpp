@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -25,6 +27,35 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// A clock that moves only when the test moves it; its waits end then, or at a stop.
+class THorlogeManuelle final : public THorlogeCapture {
+public:
+    TInstant Maintenant() override {
+        std::lock_guard<std::mutex> v(fVerrou);
+        return fMaintenant;
+    }
+    void AttendJusqua(TInstant aInstant, const std::atomic<bool>& aArret) override {
+        std::unique_lock<std::mutex> v(fVerrou);
+        fCondition.wait(v, [&] { return fMaintenant >= aInstant || aArret; });
+    }
+    void Reveille() override {
+        { std::lock_guard<std::mutex> v(fVerrou); }
+        fCondition.notify_all();
+    }
+    void Avance(std::chrono::nanoseconds aDuree) {
+        {
+            std::lock_guard<std::mutex> v(fVerrou);
+            fMaintenant += aDuree;
+        }
+        fCondition.notify_all();
+    }
+
+private:
+    std::mutex fVerrou;
+    std::condition_variable fCondition;
+    TInstant fMaintenant{std::chrono::hours(1)};
+};
 
 class CaptureSimulee : public ::testing::Test {
 protected:
@@ -86,6 +117,73 @@ TEST_F(CaptureSimulee, EnregistrementAuRythmeDemande) {
         c.Disconnect();
         EXPECT_EQ(c.VideoDriverName(), "No Driver");
     }
+}
+
+// On the capture's own clock, one second of recording holds exactly one second of frames at the
+// rate asked, and the first frame comes with no delay.
+TEST_F(CaptureSimulee, UneSecondeSurLHorlogeDeLaCapture) {
+    TCaptureVideo::SetCameraSimulee("lavfi");
+    for (const int fps : {15, 30}) {
+        SCOPED_TRACE(fps);
+        statuts.clear();
+        auto horloge = std::make_shared<THorlogeManuelle>();
+        TCaptureVideo c;
+        c.SetHorloge(horloge);
+        c.FPS = fps;
+        c.LargeurDemandee = 320;
+        c.HauteurDemandee = 240;
+        c.NomFichier_CaptureVideo = dossier / ("horloge" + std::to_string(fps) + ".avi");
+        Ecoute(c);
+        ASSERT_TRUE(c.Connect());
+        c.PrepareCapture();
+        ASSERT_TRUE(c.StartCapture());
+        // The first frame is recorded before the clock moves.
+        const auto limite = std::chrono::steady_clock::now() + 60s;
+        while (Statuts().size() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(Statuts(), (std::vector<int32_t>{300, 411}));
+        horloge->Avance(1s);
+        c.StopCapture();
+        EXPECT_EQ(Statuts(), (std::vector<int32_t>{300, 411, 301}));
+        EXPECT_EQ(c.DeltaT(), 0);
+        EXPECT_EQ(c.ImagesEcrites(), fps);
+        EXPECT_EQ(Images(c.NomFichier_CaptureVideo), fps);
+        c.Disconnect();
+    }
+}
+
+// A single frame saved while the preview runs is the picture the stream shows at that moment; read
+// back it has the same pixels. Before any frame nothing is written.
+TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
+    TCaptureVideo::SetCameraSimulee("lavfi");
+    auto horloge = std::make_shared<THorlogeManuelle>();
+    TCaptureVideo c;
+    c.SetHorloge(horloge);
+    c.LargeurDemandee = 320;
+    c.HauteurDemandee = 240;
+    c.NomFichier_CaptureBitmap = dossier / "image.bmp";
+    EXPECT_FALSE(c.Capture_Frame());
+    EXPECT_FALSE(std::filesystem::exists(c.NomFichier_CaptureBitmap));
+    ASSERT_TRUE(c.Connect());
+    c.StartPreview();
+    // The clock stands still: the preview keeps its first frame.
+    TImage24 flux;
+    int64_t numero = 0;
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (!c.DerniereImage(flux, numero) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(flux.Vide());
+    ASSERT_TRUE(c.Capture_Frame());
+    c.Disconnect();
+    TPlayerVideo p;
+    p.SetFileName(c.NomFichier_CaptureBitmap);
+    ASSERT_TRUE(p.Open());
+    p.SetPosition(0);
+    p.LoadFrameActu();
+    const TImage24& relue = p.Frame();
+    ASSERT_EQ(relue.Largeur, 320);
+    ASSERT_EQ(relue.Hauteur, 240);
+    for (int y = 0; y < 240; ++y)
+        ASSERT_EQ(std::memcmp(relue.Ligne(y), flux.Ligne(y), 3 * 320), 0) << y;
 }
 
 // The camera stops after 0.4 s: the recording ends with what was written, readable; a new one can

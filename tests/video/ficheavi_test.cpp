@@ -1,9 +1,11 @@
 // The video study window offscreen, its questions answered: the guided steps, the captions, the
 // picture's time step, the frame label and keys, the right-click menu, a new study, the detection's
 // interruption, the close message and the window saved and read back with the document.
+#include "../chemins_construction.h"
 #include "app/video/ficheavi.h"
 #include "core/base/langue/messages.h"
 #include "core/base/xml/fichierblocs.h"
+#include "core/program/configurations.h"
 #include "tests/app/traitement_environnement.h"
 #include "tests/core/demarrage_processus.h"
 #include "tests/video/clipsynthetique.h"
@@ -259,3 +261,51 @@ TEST_F(FicheAVITest, SavedWithTheDocumentAndReadBack) {
 }
 
 } // namespace
+
+// Each configuration key hides its own part only: "Paramètres" for the analysis, "Déplacement" for
+// relative movement; both on, everything is shown.
+TEST_F(FicheAVITest, ConfigurationKeysHideTheirPart) {
+    struct TConfigurationEssai {
+        explicit TConfigurationEssai(const TDossierTemporaire& d) {
+            LibereConfigurations();
+            TLigneCommande ligne;
+            TEnvironnement env;
+            env.Home = d.Chemin();
+            env.XdgConfigHome = d / "config";
+            env.XdgDataHome = d / "data";
+            env.TmpDir = d.Chemin();
+            const TNomsProcessus n =
+                TNomsProcessus::Forme(std::string(CheminConstruction()) + "/bin/pirox", ligne, env);
+            std::filesystem::create_directories(n.RepertoireOptions);
+            InitialiseConfigurations(n);
+        }
+        ~TConfigurationEssai() { LibereConfigurations(); }
+    } configuration(dossier);
+    TConfiguration_Fonction_Reseau* cfg = Configuration_Fonction_Reseau();
+    ASSERT_NE(cfg, nullptr);
+    struct TCas {
+        bool Analyse, Relatif;
+    };
+    for (const TCas c : {TCas{true, true}, TCas{false, true}, TCas{true, false}}) {
+        SCOPED_TRACE(std::to_string(c.Analyse) + " " + std::to_string(c.Relatif));
+        cfg->SetValue(Fct_AVI_Analyse, c.Analyse);
+        cfg->SetValue(Fct_AVI_AnalyseRelatif, c.Relatif);
+        TFicheAVI f;
+        f.show();
+        QApplication::processEvents();
+        EXPECT_EQ(f.bsSkinExPanel3->isVisible(), c.Analyse);
+        EXPECT_EQ(f.bsSkinGroupBoxMode->isVisible(), c.Analyse && c.Relatif);
+        EXPECT_EQ(f.bsSkinGroupBoxMode->isHidden(), !c.Relatif);
+        // The rest stays.
+        for (QWidget* w : std::initializer_list<QWidget*>{f.bsSkinPanel2, f.PlayerVideo_Win, f.Button2, f.bsSkinButton1})
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        for (QWidget* w : std::initializer_list<QWidget*>{f.ButtonOrigine, f.bsSkinButtonEtalon, f.bsSkinGroupBoxSensAxe,
+                                                           f.ButtonPoint, f.ButtonPointAuto, f.bsSkinExPanel4})
+            EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+        EXPECT_FALSE(f.CaseMvtRelatif->isHidden());
+        EXPECT_FALSE(f.CaseMvtAbsolue->isHidden());
+        // Leaving the automatic mode does not bring back a panel the configuration hides.
+        f.BoutonFermerModeAuto->click();
+        EXPECT_EQ(f.bsSkinExPanel3->isVisible(), c.Analyse);
+    }
+}
