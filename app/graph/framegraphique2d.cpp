@@ -515,6 +515,8 @@ void TFrameGraphique2D::CreeMenus() {
     connect(NouvelleFentre1, &QAction::triggered, this, [] { AvertirGraphe(0, 0, std::string(), 35); });
     connect(MosaqueUtilisateur1, &QAction::triggered, this, [] { AvertirGraphe(0, 0, std::string(), 36); });
     connect(PopupMenuGeneral, &QMenu::aboutToShow, this, [this] { PopupMenuGeneralPopup(); });
+    // One connection serves every marker item.
+    connect(Marqueurdacquisition1, &QMenu::triggered, this, [this](QAction* a) { Marqueurdacquisition1Click(a); });
 
     QMenu* c = PopupMenuCourbe;
     NomCourbe = c->addAction(QString());
@@ -896,7 +898,9 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
     Marqueurdacquisition1->setEnabled(n > 0);
     Marqueurdacquisition1->menuAction()->setEnabled(n > 0);
     const std::string graphe = Get_IDF();
-    for (int32_t i = 0; i < n; ++i) {
+    // A menu adds its items in quadratic time: the first markers only.
+    constexpr int32_t kMaxItems = 1000;
+    for (int32_t i = 0; i < std::min(n, kMaxItems); ++i) {
         ComPtr<IMarqueur> mq;
         OleCheck(m->Get_Marqueur(i, mq.Put()));
         if (!mq) continue;
@@ -908,7 +912,6 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
         a->setCheckable(true);
         a->setChecked(affiche != WB_FALSE);
         a->setData(static_cast<int>(i));
-        connect(a, &QAction::triggered, this, [this, a] { Marqueurdacquisition1Click(a); });
     }
 }
 

@@ -9,6 +9,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace {
 ComPtr<IMarqueurs> Marqueurs() {
     ComPtr<IMarqueurs> m;
@@ -41,13 +45,49 @@ void TTraceurMarqueurAcquisition::TraceLesMarqueurAcquisition() {
     if (r.CaptureVideo) fTraceurMarqueurVideo->Trace();
     if (!r.MarqueurAcquisition) return;
     ComPtr<IMarqueurs> m = Marqueurs();
-    if (!m) return;
+    QImage* calque = c->GetCalque(3);
+    if (!m || !calque) return;
     int32_t n = 0;
     OleCheck(m->Get_NbElement(&n));
+    if (n <= 0) return;
+    // One painter and font for the pass; only the markers whose line or label reaches the layer.
+    // The pass draws in one opaque colour without antialiasing: a column's line is drawn once.
+    const QFont police = PoliceGraphe("Verdana", 8);
+    const QFontMetrics mesure(police);
+    const int h = mesure.height(), largeur = calque->width(), hauteur = c->height();
+    const int64_t maxCar = std::max(1, mesure.maxWidth());
+    const std::string graphe = FFeuilleGraphique->GetIDFText();
+    std::vector<bool> colonnes(static_cast<size_t>(std::max(0, largeur)), false);
+    QPainter p(calque);
+    p.setBrush(Qt::white);
+    p.setFont(police);
+    const QPen trait(kPourpre, 1, Qt::DashDotLine), texte(kPourpre);
     for (int32_t i = 0; i < n; ++i) {
         ComPtr<IMarqueur> mq;
         OleCheck(m->Get_Marqueur(i, mq.Put()));
-        if (mq) TraceUnMarqueur(mq.Get(), false);
+        if (!mq) continue;
+        double t = NaNGraphe();
+        OleCheck(mq->Get_Temps(&t));
+        if (t != t) continue;
+        WordBool affiche = WB_FALSE;
+        OleCheck(mq->AfficheSurGraphique(graphe, &affiche));
+        if (affiche == WB_FALSE) continue;
+        const int col = FFeuilleGraphique->FAdaptation->AbscisseReelToPixel(t);
+        std::string nom;
+        OleCheck(mq->Get_Nom(&nom));
+        // The label's width is bounded by its length before it is measured.
+        const int64_t borne = static_cast<int64_t>(nom.size()) * maxCar / 2 + 2;
+        if (col + borne < 0 || col - borne > largeur) continue;
+        if (col >= 0 && col < largeur && !colonnes[static_cast<size_t>(col)]) {
+            colonnes[static_cast<size_t>(col)] = true;
+            p.setPen(trait);
+            p.drawLine(col, h, col, hauteur);
+        }
+        const QString etiquette = QString::fromStdString(nom);
+        const int w = mesure.horizontalAdvance(etiquette);
+        if (col - w / 2 - 2 > largeur || col - w / 2 + w + 2 < 0) continue;
+        p.setPen(texte);
+        p.drawText(col - w / 2, mesure.ascent(), etiquette);
     }
 }
 
