@@ -2,7 +2,9 @@
 // 1280 x 720, 1920 x 1080 and 2560 x 1440: time from the process start to the main window's first
 // complete paint (dated by the program's capture hook, PIROX_CAPTURE) and the process's peak memory
 // (counter "pic_Mo"). Goal: under 1.5 s and 300 MB at each size; "pixels_M" shows the screen area
-// the figures grow with; "cpu_peinture_s" is the program's own processor time until that paint and
+// the figures grow with; the last line starts without the simulated box (PIROX_BOITIER_SIMULE=0), to
+// be read beside the first one (goal with the box on: at most 0.5 s); "cpu_peinture_s" is the
+// program's own processor time until that paint and
 // "cpu_s" for the whole run, closing included (a busy machine stretches the wall time, not these). Each start has fresh settings folders (a first start).
 #include <QImageReader>
 #include <QString>
@@ -81,7 +83,7 @@ struct TMesure {
     std::string erreur;
 };
 
-TMesure Demarre(const std::string& affichage) {
+TMesure Demarre(const std::string& affichage, bool boitierSimule = true) {
     TMesure m;
     char modele[] = "/tmp/bench_demarrage_XXXXXX";
     if (!mkdtemp(modele)) {
@@ -100,6 +102,7 @@ TMesure Demarre(const std::string& affichage) {
                                     "XDG_CACHE_HOME=" + (tmp / "cache").string(),
                                     "HOME=" + tmp.string(),
                                     "PIROX_CAPTURE=" + png};
+    if (!boitierSimule) env.push_back("PIROX_BOITIER_SIMULE=0");
     if (const char* p = std::getenv("PATH")) env.push_back(std::string("PATH=") + p);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -146,6 +149,7 @@ TMesure Demarre(const std::string& affichage) {
 
 void BM_DemarragePremierePeinture(benchmark::State& state) {
     const int largeur = static_cast<int>(state.range(0)), hauteur = static_cast<int>(state.range(1));
+    const bool boitier = state.range(2) != 0;
     TServeurX serveur(largeur, hauteur);
     if (serveur.Affichage().empty()) {
         state.SkipWithError("Xvfb n'a pas démarré");
@@ -154,7 +158,7 @@ void BM_DemarragePremierePeinture(benchmark::State& state) {
     double pic = 0, pire = 0, cpu = 0, cpuPeinture = 0;
     int n = 0;
     for (auto _ : state) {
-        const TMesure m = Demarre(serveur.Affichage());
+        const TMesure m = Demarre(serveur.Affichage(), boitier);
         if (!m.erreur.empty()) {
             state.SkipWithError(m.erreur.c_str());
             return;
@@ -176,9 +180,13 @@ void BM_DemarragePremierePeinture(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DemarragePremierePeinture)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
-    ->Args({2560, 1440})
+    ->ArgNames({"largeur", "hauteur", "boitier_simule"})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({2560, 1440, 1})
+    // The simulated box on and off at the same size: the box's part of the first paint (goal: at most
+    // 0.5 s with the box on).
+    ->Args({1280, 720, 0})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

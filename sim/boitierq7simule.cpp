@@ -348,7 +348,10 @@ FT_STATUS TBoitierQ7Simule::GetQueueStatus(uint32_t* enAttente) {
     }
     uint64_t t = fHorloge.MicroSecondes();
     Produire(t + 1000);
-    if (Disponibles() == 0) {
+    if (Disponibles() == 0 && fHorloge.TempsReel() && fSortie.empty() && !fAcq.Active) {
+        // In real time a box with nothing on the way answers at once, as the chip does: the caller
+        // (often the window's thread) is not put to sleep for bytes that cannot come.
+    } else if (Disponibles() == 0) {
         // Nothing yet: the call returns with the next USB frame, or when the next byte lands.
         uint64_t suivant = fSortie.empty() ? t + 1000 : std::min(fSortie.Instant(0), t + 1000);
         fHorloge.AvancerJusqua(suivant);

@@ -17,6 +17,7 @@ public:
     // and a simulated box behind the program's own (real) clock paces its samples as a real one.
     explicit THorlogeSimulee(bool tempsReel = false) : fTempsReel(tempsReel) {}
 
+    bool TempsReel() const { return fTempsReel; }
     uint64_t MicroSecondes() override { return fTempsReel ? Reel() : fMaintenant; }
     void Attendre(uint64_t microSecondes) override {
         if (fTempsReel)
