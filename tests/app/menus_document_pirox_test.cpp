@@ -1,8 +1,10 @@
 // The real program's menus by edition ("Tableau de bord", a window the edition does not have), the
 // acquisition gauge and the default point count moved by their notifications, a document that only
 // opening leaves unmodified, and the file dialogs (the document's extension supplied, their titles).
+#include "tests/app/carte_factice_homr.h"
 #include "tests/app/programme_scripte.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,8 @@ namespace {
 
 class MenusDocumentPirox : public TProgrammeScripte {};
 
-// "Tableau de bord": hidden without a card and in the study-board edition; in the others enabled
-// only once an input is active.
+// "Tableau de bord": hidden without a card and in the study-board and motor-module editions; in the
+// others enabled only once an input is active.
 TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
     const struct {
         const char* Edition;
@@ -21,21 +23,28 @@ TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
         {"pirox", "visible désactivé", "visible activé"},
         {"PiroxScope", "caché", "caché"},
         {"PiroxVorsa", "caché", "caché"},
+        {"PiroxKordavi", "caché", "caché"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Edition);
         const std::string attente = std::string(c.Edition) == "pirox" ? "attends carte 20\n" : "";
+        std::map<std::string, std::string> env{// Each edition with settings of its own.
+                                               {"XDG_CONFIG_HOME", tmp / (std::string("config-") + c.Edition)},
+                                               {"XDG_DATA_HOME", tmp / (std::string("data-") + c.Edition)}};
+        if (std::string(c.Edition) == kEditionKordavi) {
+            // Its board's driver library is not built: without the card standing in for it, the
+            // program starts on the message "Erreur DLL ... inexistante" and waits for the user.
+            DeclareCarteFacticeHOMR(kPirox, tmp.Chemin());
+            env = {{"PIROX_PLATINE_FACTICE", "1 0"}};
+        }
         const std::string r = Lance(attente +
                                     "entrees\n"
                                     "item Outils|Tableau de bord\n"
                                     "entrees 0\n"
                                     "item Outils|Tableau de bord\n"
                                     "quitte\n",
-                                    std::chrono::seconds(120),
-                                    // Each edition with settings of its own.
-                                    {{"XDG_CONFIG_HOME", tmp / (std::string("config-") + c.Edition)},
-                                     {"XDG_DATA_HOME", tmp / (std::string("data-") + c.Edition)}},
-                                    "1280x1024x24", {std::string("/FNL:") + c.Edition});
+                                    std::chrono::seconds(120), env, "1280x1024x24",
+                                    {std::string("/FNL:") + c.Edition});
         const auto etats = LignesDebutant(r, "item Outils|Tableau de bord : ");
         ASSERT_EQ(etats.size(), 2u) << r;
         EXPECT_EQ(etats[0].substr(etats[0].find(" : ") + 3).substr(0, std::string(c.SansEntree).size()), c.SansEntree)
