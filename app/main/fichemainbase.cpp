@@ -215,6 +215,14 @@ TFicheMainBase::TFicheMainBase() {
     const std::string donnees = NomsConfigurations().RepertoireData;
     // The user's sensors (and the maker's as the user changed them) are written in the user's data.
     FHub->Init(donnees + "Capteurs/", donnees + "Unites/", NomsConfigurations().RepertoireDataUtilisateur + "Capteurs/");
+    // The libraries name their curves and write their messages in the program's language.
+    if (FHub->FEdition && FHub->FTraitement) {
+        const std::string langue = i18n::LangueUtilisee();
+        FHub->ChargeLangue(langue == "en"   ? TI18N::CodeAnglais
+                           : langue == "es" ? TI18N::CodeEspagnol
+                           : langue == "ar" ? TI18N::CodeArabe
+                                            : TI18N::CodeFrancais);
+    }
     ChargeReglagesGraphe();
     CreationGestionObjetCOM(FHub->FTraitement.Get());
     EnregistreFichesTraitement();

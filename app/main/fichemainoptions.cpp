@@ -238,6 +238,7 @@ void TFicheMainBase::I18NChangeLangueEvent() {
 
 void TFicheMainBase::ChangeLangue(int code) {
     TI18N::CodeLangue(code, true);
+    if (FHub && FHub->FEdition && FHub->FTraitement) FHub->ChargeLangue(code);
     I18NChangeLangueEvent();
 }
 

@@ -20,6 +20,7 @@
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptfenetres.h"
+#include "app/main/scriptimage.h"
 #include "app/main/scriptimportexport.h"
 #include "app/main/scriptplacement.h"
 #include "app/processing/scriptmodelisation.h"
@@ -352,6 +353,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneFenetres(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneImportExport(action, reste, sortie)) {
     } else if (ExecuteLignePlacement(fiche, action, reste, sortie)) {
+    } else if (ExecuteLigneImage(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneGraphe(action, reste, sortie)) {
     } else if (ExecuteLigneVideo(action, reste, sortie)) {
     } else if (ExecuteLigneCapture(action, reste, sortie)) {

@@ -78,6 +78,7 @@
 // The import window's lines: see app/main/scriptimportexport.h.
 // Where the windows open and whether their texts fit ("action", "placement", "textes",
 // "fermefenetres", "ecran"): see app/main/scriptplacement.h.
+// The screen's pixels and the labels' places ("image", "etiquettes"): see app/main/scriptimage.h.
 // The chronometer, acquisition markers and box tool lines: see app/acquisition/scriptoutilsboitier.h.
 // The sensor detection's line "detection": see app/capteurs/scriptcapteurs.h.
 // The smart sensors' calibration windows ("etalonnage-q7"): see app/capteurs/scriptetalonnageq7.h.

@@ -350,10 +350,14 @@ HRESULT TCourbes2D::Dupliquer(ICourbe2D* source) noexcept {
         OleCheck(sx->Get_Nom(&nomX));
         OleCheck(sy->Get_Unite(&uniteY));
         OleCheck(sx->Get_Unite(&uniteX));
-        std::string nom = _("Copie de %s");
-        const size_t p = nom.find("%s");
-        if (p != std::string::npos) nom.replace(p, 2, nomY);
-        nom = RemplaceTout(RemplaceTout(std::move(nom), "}", ""), "{", "_");
+        auto nomCopie = [&](std::string modele) {
+            const size_t p = modele.find("%s");
+            if (p != std::string::npos) modele.replace(p, 2, nomY);
+            return RemplaceTout(RemplaceTout(std::move(modele), "}", ""), "{", "_");
+        };
+        // A translation whose letters a name cannot hold gives way to the French name.
+        std::string nom = nomCopie(_("Copie de %s"));
+        if (!CaracteresNomAdmis(nom, false)) nom = nomCopie("Copie de %s");
         ComPtr<TCourbe2D> c(Element(AjouteElement()));
         c->Y()->SetNom(nom);
         c->Y()->SetUnite(uniteY);

@@ -1,0 +1,88 @@
+#include "app/main/scriptimage.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+QWidget* Cherche(QWidget& principale, const QString& nom) {
+    if (nom.isEmpty()) {
+        if (QWidget* m = QApplication::activeModalWidget()) return m;
+        return &principale;
+    }
+    for (QWidget* f : QApplication::topLevelWidgets()) {
+        if (!f->isVisible()) continue;
+        if (f->objectName() == nom) return f;
+        for (QWidget* w : f->findChildren<QWidget*>(nom))
+            if (w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+// The part of the widget's rectangle its parents leave visible, in screen coordinates.
+QRect PartEcran(const QWidget* w, QRect r) {
+    for (const QWidget* p = w->isWindow() ? nullptr : w->parentWidget(); p; p = p->parentWidget()) {
+        r &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
+        if (p->isWindow()) break;
+    }
+    return r.isEmpty() ? QRect() : QRect(w->mapToGlobal(r.topLeft()), r.size());
+}
+
+void Rect(std::ostream& s, const QRect& r) {
+    s << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height();
+}
+
+} // namespace
+
+bool ExecuteLigneImage(QWidget& principale, const std::string& action, const std::string& reste, std::ostream& sortie) {
+    if (action == "image") {
+        QApplication::processEvents();
+        QScreen* ecran = QGuiApplication::primaryScreen();
+        const QImage i = ecran ? ecran->grabWindow(0).toImage() : QImage();
+        i.save(QString::fromStdString(reste), "PNG");
+        sortie << "image " << i.width() << 'x' << i.height() << '\n';
+        return true;
+    }
+    if (action != "etiquettes") return false;
+    QWidget* w = Cherche(principale, QString::fromStdString(reste));
+    if (!w) {
+        sortie << "etiquettes " << reste << " : absent\n";
+        return true;
+    }
+    const std::string nom = reste.empty() ? w->objectName().toStdString() : reste;
+    sortie << "etiquettes " << (nom.empty() ? "-" : nom) << ' ';
+    Rect(sortie, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    sortie << '\n';
+    QList<QLabel*> etiquettes = w->findChildren<QLabel*>();
+    if (auto* l = qobject_cast<QLabel*>(w)) etiquettes.prepend(l);
+    for (QLabel* l : etiquettes) {
+        if (!l->isVisible() || l->text().trimmed().isEmpty() || l->width() < 4 || l->height() < 4) continue;
+        const QRect r = PartEcran(l, l->contentsRect());
+        if (r.isEmpty()) continue;
+        sortie << "etiquette ";
+        Rect(sortie, r);
+        sortie << ' ' << (l->isEnabled() ? 1 : 0) << ' ' << l->metaObject()->className() << ' '
+               << (l->objectName().isEmpty() ? "-" : l->objectName().toStdString()) << " | "
+               << l->text().simplified().toStdString() << '\n';
+    }
+    QList<QMenuBar*> barres = w->findChildren<QMenuBar*>();
+    if (auto* b = qobject_cast<QMenuBar*>(w)) barres.prepend(b);
+    for (QMenuBar* b : barres) {
+        if (!b->isVisible()) continue;
+        for (QAction* a : b->actions()) {
+            if (!a->isVisible()) continue;
+            const QRect r = PartEcran(b, b->actionGeometry(a));
+            if (r.isEmpty()) continue;
+            sortie << "etiquette ";
+            Rect(sortie, r);
+            sortie << ' ' << (a->isEnabled() ? 1 : 0) << " QMenuBar " << b->objectName().toStdString() << " | "
+                   << a->text().toStdString() << '\n';
+        }
+    }
+    return true;
+}

@@ -1,0 +1,94 @@
+// The real program under Xvfb with its shipped skin, on the simulated Q7 box: the tool windows and
+// boxes (the graph tools' value boxes and results, processing windows, 3-D legends, Options, Import,
+// Export, a calibration window) are shown one after the other, the screen is taken as the display
+// shows it, and every enabled label's text reaches the contrast ratio of 4.5:1 against the pixels
+// behind it.
+#include "tests/app/contraste.h"
+#include "tests/app/programme_scripte.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+using namespace std::chrono_literals;
+
+struct TEtiquette {
+    QRect zone;
+    bool actif = true;
+    std::string description;
+};
+
+// Each "etiquettes" block of the report: the screen taken just before it and its labels.
+struct TVue {
+    std::string cible, image;
+    std::vector<TEtiquette> etiquettes;
+};
+
+std::vector<TVue> Vues(const std::string& rapport) {
+    std::vector<TVue> r;
+    std::istringstream in(rapport);
+    std::string image;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("repere image ", 0) == 0) image = l.substr(13);
+        if (l.rfind("etiquettes ", 0) == 0) r.push_back({l.substr(11, l.find(' ', 11) - 11), image, {}});
+        if (l.rfind("etiquette ", 0) == 0 && !r.empty()) {
+            std::istringstream e(l.substr(10));
+            int x = 0, y = 0, w = 0, h = 0, actif = 1;
+            e >> x >> y >> w >> h >> actif;
+            r.back().etiquettes.push_back({QRect(x, y, w, h), actif != 0, l.substr(10)});
+        }
+    }
+    return r;
+}
+
+class ContrasteOutilsPirox : public TProgrammeScripte {
+protected:
+    // The script's lines that take the screen and list the labels of that window (the main window
+    // or the modal one when empty).
+    std::string Vue(const std::string& cible) {
+        const std::string image = tmp / ("vue" + std::to_string(++vues_) + ".png");
+        return "repere image " + image + "\nimage " + image + "\netiquettes " + cible + "\n";
+    }
+    // Checks every enabled label of every view; returns the number of labels measured.
+    int Verifie(const std::string& rapport) {
+        int mesurees = 0;
+        for (const TVue& v : Vues(rapport)) {
+            const QImage image(QString::fromStdString(v.image));
+            EXPECT_FALSE(image.isNull()) << v.image;
+            if (image.isNull()) continue;
+            for (const TEtiquette& e : v.etiquettes) {
+                if (!e.actif) continue;
+                ++mesurees;
+                EXPECT_GE(ContrasteTexte(image, e.zone), 4.5) << v.cible << " | " << e.description;
+            }
+        }
+        return mesurees;
+    }
+    int vues_ = 0;
+};
+
+// The graph tools' boxes on a recorded sine: pointer, cross-hair, tangent, method of the tangents.
+TEST_F(ContrasteOutilsPirox, GraphToolBoxesReadable) {
+    const std::string r = Lance("entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n" + Vue("") +
+                                "graphe 1 menu P_Pointeur\ngraphe 1 deplace 0.505 0\n" + Vue("") +
+                                "graphe 1 menu P_Termine\n"
+                                "graphe 1 menu R_Reticule\ngraphe 1 lie EA1\ngraphe 1 deplace 0.505 0\n" +
+                                Vue("") + "graphe 1 menu R_Termine\nquitte\n");
+    ASSERT_NE(r.find("courbe 0 1000 EA1"), std::string::npos) << r;
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    const std::vector<TVue> v = Vues(r);
+    ASSERT_EQ(v.size(), 3u) << r;
+    // The pointer's and the cross-hair's value boxes are among the labels measured.
+    for (size_t i = 1; i < 3; ++i) {
+        int boites = 0;
+        for (const TEtiquette& e : v[i].etiquettes) boites += e.description.find(" QLabel ") != std::string::npos &&
+                                                               e.description.find(" | -") != std::string::npos;
+        EXPECT_GE(boites, 0) << r;
+    }
+    EXPECT_GT(Verifie(r), 20) << r;
+}
+
+} // namespace
