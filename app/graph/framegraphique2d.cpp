@@ -913,11 +913,18 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
         a->setChecked(affiche != WB_FALSE);
         a->setData(static_cast<int>(i));
     }
+    // The markers left out are counted on a last, disabled line.
+    if (n > kMaxItems) {
+        const QString texte =
+            Tr("… et %d autre(s) marqueur(s)").replace("%d", QString::number(n - kMaxItems));
+        QAction* reste = Marqueurdacquisition1->addAction(texte);
+        reste->setEnabled(false);
+    }
 }
 
 void TFrameGraphique2D::Marqueurdacquisition1Click(QAction* item) {
     ComPtr<IMarqueurs> m = ManagerMarqueurs();
-    if (!m) return;
+    if (!m || !item->data().isValid()) return;
     ComPtr<IMarqueur> mq;
     OleCheck(m->Get_Marqueur(item->data().toInt(), mq.Put()));
     if (!mq) return;

@@ -58,6 +58,38 @@ QFont Police(double points, bool gras = false) {
     return f;
 }
 
+// The video study's and the vectors' windows, printed beside the work plan when they show.
+struct TFenetreImprimee {
+    QImage Image;
+    QRect Place; // its size, then its place in the layout
+};
+
+std::vector<TFenetreImprimee> FenetresImprimees() {
+    std::vector<TFenetreImprimee> r;
+    const auto& table = TGestionFiche::Table();
+    for (size_t n = 0; n < table.size(); ++n) {
+        const std::string classe = table[n].NomClasse;
+        if (classe != "TFicheAVI" && classe != "TFicheVecteurs") continue;
+        QWidget* w = GestionFiche().Existante(static_cast<int>(n));
+        if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+        r.push_back({w->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                     QRect(w->mapToGlobal(QPoint(0, 0)), w->size())});
+    }
+    return r;
+}
+
+// The windows' pictures laid out right of the work area, one under the other, so that none hides
+// another or the graphs.
+void PlaceADroite(std::vector<TFenetreImprimee>& fenetres, const QRect& travail) {
+    constexpr int Ecart = 10;
+    const int x = travail.isEmpty() ? 0 : travail.right() + 1 + Ecart;
+    int y = travail.isEmpty() ? 0 : travail.top();
+    for (TFenetreImprimee& f : fenetres) {
+        f.Place.moveTopLeft(QPoint(x, y));
+        y += f.Place.height() + Ecart;
+    }
+}
+
 } // namespace
 
 QStringList TImprimantes::Noms() {
@@ -322,6 +354,7 @@ void TFicheImpression::Imprimer() {
 void TFicheImpression::DessinePages(QPrinter& imprimante) {
     GraphesPlaces.clear();
     ImagePlacee = {};
+    FenetresPlacees.clear();
     const bool portrait = RadioPortrait->isChecked();
     const bool plan = CasePlanDeTravail->isChecked();
     const bool graphes = CaseGraphique->isChecked();
@@ -391,12 +424,10 @@ void TFicheImpression::DessinePages(QPrinter& imprimante) {
 
     // Graph sheet.
     std::vector<TFicheGraphique*> fenetres;
-    QSize fond;
+    QMdiArea* zone = nullptr;
     if (FPlan) {
         for (int k = 0; TFicheGraphique* f = FPlan->FicheGraphiqueVisible(k); ++k) fenetres.push_back(f);
-        fond = FPlan->FicheVisible(0) && FPlan->FicheVisible(0)->mdiArea()
-                   ? FPlan->FicheVisible(0)->mdiArea()->viewport()->size()
-                   : QSize();
+        if (FPlan->FicheVisible(0)) zone = FPlan->FicheVisible(0)->mdiArea();
         // In the main window's stacking order, the lowest first.
         if (!fenetres.empty() && fenetres.front()->mdiArea()) {
             std::vector<TFicheGraphique*> ordre;
@@ -407,30 +438,42 @@ void TFicheImpression::DessinePages(QPrinter& imprimante) {
             if (ordre.size() == fenetres.size()) fenetres = ordre;
         }
     }
+    if (!zone)
+        if (TFicheMainBase* m = TFicheMainBase::Instance()) zone = m->ZoneTravail();
     if (plan || graphes) {
         nouvellePage();
-        if (!fenetres.empty() && fenetres.size() <= 4) {
-            const QRect bande(0, hauteurTitre, largeur, hauteurBande);
-            const QImage& image = plan && !FBitmapPDT.isNull() ? FBitmapPDT : FBitmapVecteur;
-            if ((plan && !FBitmapPDT.isNull()) || (FVecteur && !FBitmapVecteur.isNull())) {
-                const double r = std::max(static_cast<double>(image.width()) / bande.width(),
-                                          static_cast<double>(image.height()) / bande.height());
-                ImagePlacee = QRect(0, 0, Arrondi(image.width() / r), Arrondi(image.height() / r));
-                g.drawImage(ImagePlacee.translated(bande.topLeft()), image);
-            } else if (fond.width() > 0 && fond.height() > 0) {
+        const QRect bande(0, hauteurTitre, largeur, hauteurBande);
+        const QImage& image = plan && !FBitmapPDT.isNull() ? FBitmapPDT : FBitmapVecteur;
+        if ((plan && !FBitmapPDT.isNull()) || (FVecteur && !FBitmapVecteur.isNull())) {
+            const double r = std::max(static_cast<double>(image.width()) / bande.width(),
+                                      static_cast<double>(image.height()) / bande.height());
+            ImagePlacee = QRect(0, 0, Arrondi(image.width() / r), Arrondi(image.height() / r));
+            g.drawImage(ImagePlacee.translated(bande.topLeft()), image);
+        } else {
+            // The work area, widened to the video and vectors windows shown, laid out beside it.
+            std::vector<TFenetreImprimee> autres = FenetresImprimees();
+            QRect cadre = zone ? QRect(QPoint(0, 0), zone->viewport()->size()) : QRect();
+            PlaceADroite(autres, cadre);
+            for (const TFenetreImprimee& a : autres)
+                cadre |= a.Place;
+            if (cadre.width() > 0 && cadre.height() > 0) {
                 const int W = bande.width() - 20;
                 int H = bande.height() - 20;
                 if (portrait) H = Arrondi(H / 2.0);
+                auto place = [&](const QRect& r) {
+                    return QRect(
+                        Arrondi(static_cast<double>(r.left() - cadre.left()) / cadre.width() * W),
+                        Arrondi(static_cast<double>(r.top() - cadre.top()) / cadre.height() * H + 20),
+                        Arrondi(static_cast<double>(r.width()) / cadre.width() * W),
+                        Arrondi(static_cast<double>(r.height()) / cadre.height() * H));
+                };
                 const TGUID neuf = CreeGuid();
                 for (TFicheGraphique* f : fenetres) {
-                    const QRect r = f->geometry();
-                    const QRect place(Arrondi(static_cast<double>(r.left()) / fond.width() * W),
-                                      Arrondi(static_cast<double>(r.top()) / fond.height() * H + 20),
-                                      Arrondi(static_cast<double>(r.width()) / fond.width() * W),
-                                      Arrondi(static_cast<double>(r.height()) / fond.height() * H));
-                    GraphesPlaces.push_back(place);
+                    const QRect p = place(f->geometry());
+                    GraphesPlaces.push_back(p);
                     // Drawn from its description at 1.5 times the size, off screen.
-                    const QSize taille(std::max(1, Arrondi(place.width() * 1.5)), std::max(1, Arrondi(place.height() * 1.5)));
+                    const QSize taille(std::max(1, Arrondi(p.width() * 1.5)),
+                                       std::max(1, Arrondi(p.height() * 1.5)));
                     QImage dessin(taille, QImage::Format_RGB32);
                     dessin.fill(Qt::white);
                     {
@@ -444,8 +487,17 @@ void TFicheImpression::DessinePages(QPrinter& imprimante) {
                         // Never mistaken for a graph of the work plan when it goes.
                         horsEcran.Set_IDF(GUIDToString(neuf));
                     }
-                    const QRect cible = place.translated(bande.topLeft());
+                    const QRect cible = p.translated(bande.topLeft());
                     g.drawImage(cible, dessin);
+                    g.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+                    g.setBrush(Qt::NoBrush);
+                    g.drawRect(cible);
+                }
+                for (const TFenetreImprimee& a : autres) {
+                    const QRect p = place(a.Place);
+                    FenetresPlacees.push_back(p);
+                    const QRect cible = p.translated(bande.topLeft());
+                    g.drawImage(cible, a.Image);
                     g.setPen(QPen(Qt::black, 1, Qt::SolidLine));
                     g.setBrush(Qt::NoBrush);
                     g.drawRect(cible);
@@ -476,14 +528,33 @@ void ImprimerPlanDeTravail(bool UniquementFDC) {
     QCoreApplication::processEvents();
     TFicheMainBase* m = TFicheMainBase::Instance();
     TManagerPlanDeTravail* plan = m ? m->ManagerPlanDeTravail() : nullptr;
-    if (!plan || plan->NombreFicheVisible() == 0) return;
-    // The picture of the work plan: its windows' widgets, never the desktop.
+    if (!plan) return;
+    std::vector<TFenetreImprimee> autres = FenetresImprimees();
+    if (plan->NombreFicheVisible() == 0 && autres.empty()) return;
+    // The picture of the work plan: its windows' widgets, never the desktop; the video and vectors
+    // windows shown are laid out beside it.
     QImage image;
+    QImage travail;
+    QRect tout;
     if (QMdiArea* zone = m->ZoneTravail()) {
         QRect r;
         for (int k = 0; TFicheBaseSkinPlanDeTravail* f = plan->FicheVisible(k); ++k) r |= f->geometry();
         r &= zone->viewport()->rect();
-        if (!r.isEmpty()) image = zone->viewport()->grab(r).toImage();
+        if (!r.isEmpty()) {
+            travail = zone->viewport()->grab(r).toImage();
+            tout = QRect(QPoint(0, 0), travail.size());
+        }
+    }
+    PlaceADroite(autres, tout);
+    for (const TFenetreImprimee& a : autres)
+        tout |= a.Place;
+    if (!tout.isEmpty()) {
+        image = QImage(tout.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        if (!travail.isNull()) p.drawImage(0, 0, travail);
+        for (const TFenetreImprimee& a : autres)
+            p.drawImage(a.Place.topLeft(), a.Image);
     }
     std::string calcul, notes;
     if (auto* c = dynamic_cast<TFicheCalcul*>(plan->FournirFicheCalcul())) calcul = c->Texte();

@@ -84,6 +84,8 @@ public:
     // Where the last print placed the graphs and the picture, in the band's pixels (tests).
     std::vector<QRect> GraphesPlaces;
     QRect ImagePlacee;
+    // Where the graph sheet placed the pictures of the video and vectors windows (tests).
+    std::vector<QRect> FenetresPlacees;
 
     // The four boxes' rule, after a click on one of them.
     void CasePlanDeTravailClick(QCheckBox* source);

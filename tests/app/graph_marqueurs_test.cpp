@@ -151,4 +151,56 @@ TEST_F(MarqueursGraphe, MarqueurVideo) {
     EXPECT_EQ(Lignes(Calque(f), Colonne(f, 6.5), kRouge), 0);
 }
 
+// The marker submenu lists the first 1 000 markers; beyond them a last, disabled line says how many
+// are left out. Its items still toggle their own marker.
+TEST_F(MarqueursGraphe, SousMenuLimiteAuxMillePremiersMarqueurs) {
+    ReglagesGraphe().MarqueurAcquisition = true;
+    ReglagesGraphe().FctMarqueurAcquisition = true;
+    TFrameGraphique2D* f = Graphe();
+    f->GereFonctionDispo(true);
+    struct Cas {
+        int marqueurs, items;
+        const char* derniere;
+    };
+    const Cas cas[] = {{999, 999, "M999"},
+                       {1000, 1000, "M1000"},
+                       {1001, 1001, "… et 1 autre(s) marqueur(s)"},
+                       {2500, 1001, "… et 1500 autre(s) marqueur(s)"}};
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.marqueurs);
+        for (; n < c.marqueurs; ++n)
+            Marqueur("M" + std::to_string(n + 1), n * 0.001);
+        emit f->PopupMenuGeneral->aboutToShow();
+        const QList<QAction*> items = f->Marqueurdacquisition1->actions();
+        ASSERT_EQ(items.size(), c.items);
+        EXPECT_EQ(items.back()->text().toStdString(), c.derniere);
+        const bool reste = c.marqueurs > 1000;
+        EXPECT_EQ(items.back()->isEnabled(), !reste);
+        EXPECT_EQ(items.back()->isCheckable(), !reste);
+        // The thousandth item is the thousandth marker.
+        QAction* millieme = items[std::min(c.marqueurs, 1000) - 1];
+        EXPECT_EQ(millieme->text().toStdString(), "M" + std::to_string(std::min(c.marqueurs, 1000)));
+        if (reste) {
+            // The disabled line changes nothing.
+            items.back()->trigger();
+            emit f->Marqueurdacquisition1->triggered(items.back());
+            for (int i = 0; i < c.marqueurs; ++i) {
+                ComPtr<IMarqueur> mq;
+                OleCheck(marqueurs->Get_Marqueur(i, mq.Put()));
+                WordBool affiche = WB_FALSE;
+                OleCheck(mq->AfficheSurGraphique(f->Get_IDF(), &affiche));
+                ASSERT_NE(affiche, WB_FALSE) << i;
+            }
+        }
+    }
+    QAction* millieme = f->Marqueurdacquisition1->actions()[999];
+    millieme->trigger();
+    ComPtr<IMarqueur> mq;
+    OleCheck(marqueurs->Get_Marqueur(999, mq.Put()));
+    WordBool affiche = WB_TRUE;
+    OleCheck(mq->AfficheSurGraphique(f->Get_IDF(), &affiche));
+    EXPECT_EQ(affiche, WB_FALSE);
+}
+
 } // namespace

@@ -366,6 +366,26 @@ TEST_F(Impression, VectorsPictureScaledIntoTheBand) {
     EXPECT_ANY_THROW(plan->AjouterFenetre(TF_Graphique, true));
 }
 
+// The vectors picture is printed whatever the number of graph windows, none to four.
+TEST_F(Impression, VectorsPictureBesideAnyNumberOfGraphWindows) {
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    while (TFicheGraphique* g = plan->FicheGraphiqueVisible(0)) g->SetVisible(false);
+    for (int graphes = 0; graphes <= 4; ++graphes) {
+        SCOPED_TRACE(graphes);
+        while (plan->NombreFicheGraphiqueVisible() < graphes)
+            fiche->MenuPrincipal()->Action("NouvelleFenetre1")->trigger();
+        ASSERT_EQ(plan->NombreFicheGraphiqueVisible(), graphes);
+        QRect placee;
+        ASSERT_TRUE(Pendant([&] { ImprimerFicheVecteurs(image); }, [&](TFicheImpression& f) {
+            f.BoutonImprimer->click();
+            placee = f.ImagePlacee;
+        }));
+        EXPECT_NEAR(placee.width(), static_cast<int>(190 * 96 / 25.4), 2);
+        EXPECT_EQ(Pages(), 1);
+    }
+}
+
 // A work plan holding the calculation sheet, as the program with its processing windows has.
 class ImpressionFeuilleDeCalcul : public Impression {
 protected:
