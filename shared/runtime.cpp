@@ -1,6 +1,7 @@
 // libpiroxrt: the one place holding per-process state that crosses libraries (error information,
 // hooks, decimal separator).
 #include "shared/runtime.h"
+#include "shared/colonneslues.h"
 #include "shared/safecall.h"
 
 #include <atomic>
@@ -8,7 +9,10 @@
 #include <clocale>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
 #include <optional>
+#include <random>
+#include <unordered_map>
 
 namespace {
 thread_local std::optional<TErrorInfo> tErrorInfo;
@@ -18,6 +22,16 @@ std::atomic<TPiroxMarqueurHook> gMarqueur{nullptr};
 std::atomic<TPiroxAllongementHook> gAllongement{nullptr};
 std::atomic<TPiroxHorlogeHook> gHorloge{nullptr};
 std::atomic<char> gSeparateur{0};
+
+struct TColonnesDeposees {
+    std::mutex verrou;
+    std::unordered_map<unsigned long long, void*> colonnes;
+    std::mt19937_64 alea{std::random_device{}()};
+};
+TColonnesDeposees& Colonnes() {
+    static TColonnesDeposees* c = new TColonnesDeposees;
+    return *c;
+}
 
 char SeparateurDeLaLocale() {
     // Read the user's LC_NUMERIC without touching the global C locale.
@@ -83,6 +97,24 @@ char PiroxSeparateurDecimal() {
     return c;
 }
 void PiroxSetSeparateurDecimal(char separateur) { gSeparateur = (separateur == ',') ? ',' : '.'; }
+
+unsigned long long PiroxDeposeColonne(void* colonne) {
+    TColonnesDeposees& c = Colonnes();
+    std::lock_guard verrou(c.verrou);
+    for (;;) {
+        const unsigned long long n = c.alea();
+        if (n != 0 && c.colonnes.emplace(n, colonne).second) return n;
+    }
+}
+void* PiroxPrendColonne(unsigned long long numero) {
+    TColonnesDeposees& c = Colonnes();
+    std::lock_guard verrou(c.verrou);
+    const auto it = c.colonnes.find(numero);
+    if (it == c.colonnes.end()) return nullptr;
+    void* r = it->second;
+    c.colonnes.erase(it);
+    return r;
+}
 }
 
 HRESULT SafeCallException() noexcept {

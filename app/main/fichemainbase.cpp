@@ -58,6 +58,7 @@
 #include "core/program/configurations.h"
 #include "core/base/fichiers/fichierentree.h"
 #include "core/program/document/fichierdocument.h"
+#include "core/program/document/lecturedocument.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/fichiersce/importce.h"
 #include "core/program/lignecommande.h"
@@ -724,13 +725,16 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     const std::string ext = Majuscules(Extension(nom));
     // The sibling program's curve files are read after the reset, by their own reader.
     const bool fichierCE = ext == ".KCE" || ext == ".KCEGPS";
+    // The curves' values are decoded into their columns as the file is read; those no curve takes
+    // are freed at the end.
+    fichierdocument::TColonnesLues colonnes;
     std::string texte;
     fichierdocument::TControleDocument controle;
     if (!fichierCE) {
         bool ansi = false;
         bool lu = false;
         try {
-            lu = fichierdocument::Lit(nom, texte, ansi, ConvertitLettresGrecques);
+            lu = fichierdocument::LitParColonnes(nom, texte, ansi, ConvertitLettresGrecques, colonnes);
         } catch (const std::exception& e) {
             TQuestionneur::Informe(TTypeDialogue::Erreur, e.what());
             return false;

@@ -7,6 +7,7 @@
 #include "document/base/fluxxml.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
+#include "shared/colonneslues.h"
 #include "shared/feuillecalcul.h"
 #include "shared/tableur.h"
 
@@ -311,6 +312,14 @@ constexpr std::array<uint8_t, 256> ValeurChiffre = TableChiffres();
 void TCourbe1D::DonneesDepuisTexte(std::string_view texte) {
     const size_t n = FData ? FData->Size() : 0;
     double* v = n ? FData->Data() : nullptr;
+    if (colonneslues::EstJeton(texte)) {
+        // Values the document reader decoded already.
+        const std::unique_ptr<TSafeArrayDouble> c = colonneslues::Prend(texte);
+        const size_t m = c ? c->Size() : 0;
+        if (m) std::memcpy(v, c->Data(), std::min(n, m) * sizeof(double));
+        if (m < n) throw std::runtime_error("'' n'est pas une valeur hexadécimale correcte");
+        return;
+    }
     // The values the text holds whole; the first short one fails after them.
     const size_t entieres = std::min(n, texte.size() / 16);
     const auto* p = reinterpret_cast<const unsigned char*>(texte.data());
@@ -673,6 +682,13 @@ void TCourbe1D::SetNbDataLu(int64_t n) {
         fNbDataTronque = true;
         n = fNbDataMaxLu;
     }
+    // The decoded column becomes the curve's values as it is: nothing filled, nothing copied.
+    // (an array is only held across calls under a lock, so an unlocked one may be replaced).
+    if (fColonneLue && n >= 0 && n <= NbDataMax && (!FData || !FData->Locked())) {
+        FData = std::move(fColonneLue);
+        FData->Redim(static_cast<size_t>(n));
+        return;
+    }
     SetNbData(n);
 }
 
@@ -696,14 +712,30 @@ void TCourbe1D::SetDataXML(const std::string& tag, std::string_view texte) {
     }
     fNbDataMaxLu = static_cast<int64_t>(hex.size() / 16);
     fNbDataTronque = false;
+    fColonneLue.reset();
+    if (colonneslues::EstJeton(hex)) {
+        fColonneLue = colonneslues::Prend(hex);
+        fNbDataMaxLu = fColonneLue ? static_cast<int64_t>(fColonneLue->Size()) : 0;
+        if (!fColonneLue) hex = {};
+    }
     try {
         LoadFromXML(tag, reste);
     } catch (...) {
         fNbDataMaxLu = -1;
+        fColonneLue.reset();
         throw;
     }
     fNbDataMaxLu = -1;
-    DonneesDepuisTexte(hex);
+    if (fColonneLue) {
+        // No count in the element: the values the curve already has are taken from the column.
+        const std::unique_ptr<TSafeArrayDouble> c = std::move(fColonneLue);
+        const size_t n = FData ? FData->Size() : 0;
+        if (n) std::memcpy(FData->Data(), c->Data(), std::min(n, c->Size()) * sizeof(double));
+        if (c->Size() < n) throw std::runtime_error("'' n'est pas une valeur hexadécimale correcte");
+    } else if (!colonneslues::EstJeton(hex)) {
+        DonneesDepuisTexte(hex);
+    }
+    if (colonneslues::EstJeton(hex)) hex = {};
     if (fNbDataTronque) {
         fNbDataTronque = false;
         throw std::runtime_error("'" + std::string(hex.substr(hex.size() - hex.size() % 16)) +

@@ -164,4 +164,6 @@ private:
     // While an element is read: the number of values its text holds (-1 otherwise).
     int64_t fNbDataMaxLu = -1;
     bool fNbDataTronque = false;
+    // While an element is read: the column its values were decoded into by the document reader.
+    std::unique_ptr<TSafeArrayDouble> fColonneLue;
 };

@@ -1,0 +1,42 @@
+// A native document read as a stream of pieces with no size limit: the values of each curve are
+// decoded into their column as the file is read (shared/colonneslues.h), so that no text of the whole
+// document is ever built.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fichierdocument {
+
+// Value columns decoded while a document is read: those no curve took are freed with this object.
+class TColonnesLues {
+public:
+    TColonnesLues() = default;
+    ~TColonnesLues();
+    TColonnesLues(const TColonnesLues&) = delete;
+    TColonnesLues& operator=(const TColonnesLues&) = delete;
+    void Ajoute(const std::string& jeton) { jetons_.push_back(jeton); }
+    size_t Nombre() const { return jetons_.size(); }
+
+private:
+    std::vector<std::string> jetons_;
+};
+
+// Columns smaller than this stay hexadecimal text.
+inline constexpr size_t MinValeursColonne = 4096;
+
+// The memory the reader may still take, in bytes, for the tests (else what the system says).
+inline std::function<uint64_t()> MemoireDisponibleEssai;
+
+// Lit (fichierdocument.h) for the open of a document: a UTF-16 document is read in pieces, with no
+// size limit; the digits of each curve's "DONNEES" element (at least MinValeursColonne values, all
+// digits) are decoded straight into a column and the element holds its token instead. A document
+// whose columns need more than the memory available is refused with a French message (before its
+// values are read when its curves announce their sizes). Other documents are read as Lit reads them.
+bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ansi,
+                    const std::function<std::string(const std::string&)>& conversionAncienne,
+                    TColonnesLues& colonnes);
+
+} // namespace fichierdocument

@@ -1,0 +1,315 @@
+// A document read as a stream of pieces, its curves' values decoded straight into their columns: the
+// same curves, values and refusals as the whole text gave, the reference document saved again byte for
+// byte, no size limit, and a document larger than the memory refused with a French message.
+#include "../chemins_construction.h"
+#include "tests/document/aide_document.h"
+#include "tests/document/blocs_librairie.h"
+#include "tests/document/tableur_aide.h"
+
+#include "core/base/xml/fichierblocs.h"
+#include "core/program/document/fichierdocument.h"
+#include "core/program/document/lecturedocument.h"
+#include "shared/capteurs.h"
+#include "shared/unites.h"
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+const std::string DocumentReference = std::string(CheminSource()) + "/tests/document/data/document_complet.pirox";
+
+std::string Octets(const std::string& nom) {
+    std::ifstream f(nom, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void Enregistre(IEdition& e, const std::string& nom) {
+    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
+        bool nouveau = true;
+        for (const TBlocLibrairie& b : BlocsEcrits) {
+            OleCheck(b.Gestionnaire(e).As<IFichierXML>()->Write(fichier, b.Tag, ToWordBool(nouveau)));
+            nouveau = false;
+        }
+        ComPtr<ICapteurs> capteurs;
+        OleCheck(e.Capteurs(capteurs.Put()));
+        OleCheck(capteurs->SauveFichierUser(fichier));
+        ComPtr<IUnites> unites;
+        OleCheck(e.Unites(unites.Put()));
+        OleCheck(unites->SauveFichierUser(fichier));
+    });
+}
+
+// The curve block read into a document, by pieces (colonnes) or from the whole text; the result of
+// the block's read.
+HRESULT OuvreCourbes(IEdition& e, const std::string& nom, bool parColonnes, std::string* texteLu = nullptr) {
+    std::string texte;
+    bool ansi = false;
+    fichierdocument::TColonnesLues colonnes;
+    EXPECT_TRUE(parColonnes ? fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes)
+                            : fichierdocument::Lit(nom, texte, ansi));
+    const fichierdocument::TControleDocument controle = fichierdocument::ControleBlocs(texte, {{"BLOC-COURBES", ""}});
+    EXPECT_FALSE(controle.Endommage());
+    if (texteLu) *texteLu = texte;
+    ComPtr<ICourbes2D> courbes;
+    OleCheck(e.Courbes(courbes.Put()));
+    return courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", texte);
+}
+
+void Ouvre(IEdition& e, const std::string& nom) {
+    std::string texte;
+    bool ansi = false;
+    fichierdocument::TColonnesLues colonnes;
+    ASSERT_TRUE(fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes));
+    std::vector<fichierdocument::TBlocDocument> blocs;
+    for (const TBlocLibrairie& b : BlocsEcrits) blocs.push_back({b.Tag, b.Tag});
+    ASSERT_FALSE(fichierdocument::ControleBlocs(texte, blocs).Endommage());
+    // In the order the program reads them.
+    for (const char* tag : {"BLOC-COURBES", "BLOC-CONSTANTE", "BLOC-FORMULETABLEUR", "BLOC-MARQUEURACQUISITION",
+                            "BLOC-FORMULE FEUILLE CALCUL", "BLOC-FLECHES", "BLOC-COMMENTAIRES", "BLOC-AFFICHAGES"}) {
+        for (const TBlocLibrairie& b : BlocsEcrits)
+            if (std::strcmp(b.Tag, tag) == 0) OleCheck(b.Gestionnaire(e).As<IDataXML>()->Set_DataXML(tag, texte));
+    }
+}
+
+// Every value of every curve of two documents, bit for bit.
+void ComparerCourbes(ICourbes2D& a, ICourbes2D& b) {
+    int32_t na = 0, nb = 0;
+    OleCheck(a.Get_NbElement(&na));
+    OleCheck(b.Get_NbElement(&nb));
+    ASSERT_EQ(na, nb);
+    for (int32_t k = 0; k < na; ++k) {
+        ComPtr<ICourbe2D> ca, cb;
+        OleCheck(a.Get_Courbe(k, ca.Put()));
+        OleCheck(b.Get_Courbe(k, cb.Put()));
+        for (bool y : {false, true}) {
+            ComPtr<ICourbe1D> va = y ? DocumentTest::Y(ca) : DocumentTest::X(ca);
+            ComPtr<ICourbe1D> vb = y ? DocumentTest::Y(cb) : DocumentTest::X(cb);
+            std::string noma, nomb;
+            OleCheck(va->Get_Nom(&noma));
+            OleCheck(vb->Get_Nom(&nomb));
+            EXPECT_EQ(noma, nomb);
+            PSafeArray da = nullptr, db = nullptr;
+            OleCheck(va->Get_Data(&da));
+            OleCheck(vb->Get_Data(&db));
+            const size_t ta = da ? da->Size() : 0, tb = db ? db->Size() : 0;
+            ASSERT_EQ(ta, tb) << "courbe " << k << (y ? " Y" : " X");
+            if (ta > 0) {
+                ASSERT_EQ(std::memcmp(da->Data(), db->Data(), ta * 8), 0) << "courbe " << k << (y ? " Y" : " X");
+            }
+        }
+    }
+}
+
+// n values of every bit pattern.
+void Remplit(const ComPtr<ICourbe1D>& v, int32_t n, uint64_t graine) {
+    std::mt19937_64 alea(graine);
+    PSafeArray d = nullptr;
+    OleCheck(v->Set_NbData(n));
+    OleCheck(v->Get_Data(&d));
+    for (size_t i = 0; i < d->Size(); ++i) {
+        const uint64_t b = alea();
+        std::memcpy(d->Data() + i, &b, 8);
+    }
+}
+
+class LectureColonnesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        fichierdocument::MemoireDisponibleEssai = nullptr;
+        for (const std::string& f : fichiers_) std::filesystem::remove(f);
+    }
+    std::string Fichier(const std::string& nom) {
+        fichiers_.push_back(FichierTemporaire("lecturecolonnes-" + nom));
+        return fichiers_.back();
+    }
+    // A file holding the curve block of a text written as the writer writes it.
+    std::string FichierBloc(const std::string& nom, const std::string& bloc) {
+        const std::string f = Fichier(nom);
+        fichierblocs::EcritFichier(f, {bloc}, true);
+        return f;
+    }
+
+private:
+    std::vector<std::string> fichiers_;
+};
+
+// One curve "U" whose ordinate element holds count and digits as given (the abscissa empty).
+std::string BlocUneCourbe(const std::string& nbData, const std::string& donnees) {
+    return "<BLOC-COURBES TYPE=\"TCourbes2D\">\r\n <LESCOURBES><C Nb=\"1\"><C0 TYPE=\"TCourbe2D\">\r\n"
+           " <IDFTEXT>{11111111-2222-3333-4444-555555555555}</IDFTEXT>\r\n"
+           " <DATAX><DonneesX TYPE=\"TCourbe1D\">\r\n <NBDATA>0</NBDATA>\r\n <DONNEES></DONNEES>\r\n"
+           " <NOM>t</NOM>\r\n</DonneesX>\r\n</DATAX>\r\n"
+           " <DATAY><DonneesY TYPE=\"TCourbe1D\">\r\n" +
+           (nbData.empty() ? std::string() : " <NBDATA>" + nbData + "</NBDATA>\r\n") + " <DONNEES>" + donnees +
+           "</DONNEES>\r\n <NOM>U</NOM>\r\n</DonneesY>\r\n</DATAY>\r\n</C0>\r\n</C></LESCOURBES>\r\n"
+           "</BLOC-COURBES>\r\n";
+}
+
+std::string Chiffres(size_t n, uint64_t graine) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::mt19937_64 alea(graine);
+    std::string s;
+    s.reserve(16 * n);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t b = alea();
+        for (int k = 0; k < 16; ++k, b >>= 4) s += hex[b & 0xF];
+    }
+    return s;
+}
+
+} // namespace
+
+// Curves of every size around the column threshold and the reader's pieces come back bit for bit,
+// and the columns leave tokens in the text in place of their digits.
+TEST_F(LectureColonnesTest, CourbesDeToutesTaillesRelues) {
+    DocumentEtTraitement source;
+    const int32_t tailles[] = {0, 1, 4095, 4096, 4097, 32767, 32768, 32769, 300001};
+    uint64_t graine = 1;
+    for (int32_t n : tailles) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("G" + std::to_string(n), 0, c.Put()));
+        Remplit(DocumentTest::X(c), n, graine++);
+        Remplit(DocumentTest::Y(c), n / 2 + 1, graine++);
+    }
+    const std::string f = Fichier("tailles.pirox");
+    Enregistre(*source.edition, f);
+
+    DocumentEtTraitement parColonnes, parTexte;
+    std::string texte;
+    ASSERT_EQ(OuvreCourbes(*parColonnes.edition, f, true, &texte), S_OK);
+    ASSERT_EQ(OuvreCourbes(*parTexte.edition, f, false), S_OK);
+    ComparerCourbes(*source.courbes, *parColonnes.courbes);
+    ComparerCourbes(*source.courbes, *parTexte.courbes);
+    // The columns of 4096 values and more are tokens (6 abscissas, 4 ordinates); the text holds the
+    // digits of the smaller ones only.
+    size_t jetons = 0;
+    for (size_t p = texte.find("\x01" "COLONNE:"); p != std::string::npos; p = texte.find("\x01" "COLONNE:", p + 1))
+        ++jetons;
+    EXPECT_EQ(jetons, 10u);
+    EXPECT_LT(texte.size(), size_t{250000});
+
+    // Saved again from the document read by columns: the same bytes.
+    const std::string g = Fichier("tailles2.pirox");
+    Enregistre(*parColonnes.edition, g);
+    EXPECT_TRUE(Octets(f) == Octets(g));
+}
+
+// The reference document opened by columns and saved: byte for byte the reference.
+TEST_F(LectureColonnesTest, DocumentDeReferenceOctetPourOctet) {
+    DocumentEtTraitement doc;
+    Ouvre(*doc.edition, DocumentReference);
+    int32_t n = 0;
+    OleCheck(doc.courbes->Get_NbElement(&n));
+    ASSERT_EQ(n, 3);
+    const std::string f = Fichier("reference.pirox");
+    Enregistre(*doc.edition, f);
+    EXPECT_TRUE(Octets(f) == Octets(DocumentReference));
+}
+
+// Digits the curve reader judges (a blank, a short value, lower case, counts above or below the values,
+// no count, a token written in the file): read by columns, the same values and the same result as
+// from the whole text.
+TEST_F(LectureColonnesTest, DonneesInhabituellesCommeLeTexteEntier) {
+    const size_t n = 5000;
+    const std::string d = Chiffres(n, 9);
+    std::string minuscules = d;
+    for (char& c : minuscules) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        const char* nom;
+        std::string nbData, donnees;
+        bool refuse;
+    } cas[] = {
+        {"entier", std::to_string(n), d, false},
+        {"minuscules", std::to_string(n), minuscules, false},
+        {"blanc au milieu", std::to_string(n), d.substr(0, 16 * 4500) + " " + d.substr(16 * 4500), true},
+        {"chiffres en trop", std::to_string(n), d + "ABC", false},
+        {"valeur courte", std::to_string(n), d.substr(0, 16 * n - 3), true},
+        {"compte au-dessus", std::to_string(n + 1), d, true},
+        {"compte au-dessous", std::to_string(n - 10), d, false},
+        {"sans compte", "", d, false},
+        {"jeton écrit", std::to_string(n), "\x01" "COLONNE:0123456789ABCDEF", true},
+        {"petite", "3", d.substr(0, 48), false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string f = FichierBloc("cas.pirox", BlocUneCourbe(c.nbData, c.donnees));
+        DocumentEtTraitement parColonnes, parTexte;
+        const HRESULT a = OuvreCourbes(*parColonnes.edition, f, true);
+        const HRESULT b = OuvreCourbes(*parTexte.edition, f, false);
+        EXPECT_EQ(a == S_OK, !c.refuse);
+        EXPECT_EQ(a == S_OK, b == S_OK);
+        if (a == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
+    }
+}
+
+// A document whose columns need more than the memory left is refused before its values are read,
+// with a French message naming it; nothing is left behind.
+TEST_F(LectureColonnesTest, MemoireInsuffisanteRefusee) {
+    const std::string f = FichierBloc("gros.pirox", BlocUneCourbe("200000", Chiffres(200000, 4)));
+    fichierdocument::MemoireDisponibleEssai = [] { return uint64_t{1} << 20; };
+    std::string texte;
+    bool ansi = false;
+    fichierdocument::TColonnesLues colonnes;
+    try {
+        fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes);
+        ADD_FAILURE() << "document lu";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Mémoire insuffisante pour ouvrir le document"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(colonnes.Nombre(), 0u);
+    // With the memory, it opens.
+    fichierdocument::MemoireDisponibleEssai = nullptr;
+    DocumentEtTraitement doc;
+    EXPECT_EQ(OuvreCourbes(*doc.edition, f, true), S_OK);
+}
+
+// Columns left in the text when no curve takes them are freed with the reading (the leak checker of
+// the test build sees any left), and a token taken once cannot be taken again.
+TEST_F(LectureColonnesTest, ColonnesNonPrisesLiberees) {
+    const std::string f = FichierBloc("seule.pirox", BlocUneCourbe("5000", Chiffres(5000, 5)));
+    std::string texte;
+    bool ansi = false;
+    {
+        fichierdocument::TColonnesLues colonnes;
+        ASSERT_TRUE(fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes));
+        EXPECT_EQ(colonnes.Nombre(), 1u);
+    }
+    DocumentEtTraitement doc;
+    ComPtr<ICourbes2D> courbes;
+    OleCheck(doc.edition->Courbes(courbes.Put()));
+    // The token no longer stands for a column: the curve is refused as damaged.
+    EXPECT_NE(courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", texte), S_OK);
+}
+
+// 8 curves of n points (abscissa and ordinate of every bit pattern) saved and reopened: every value
+// the same. PIROX_GRAND_DOCUMENT_POINTS gives n (4 000 000, a file of 2 GB, far above what a text of
+// the whole document could hold; CI's entry of its own sets it); without it the test is skipped.
+TEST_F(LectureColonnesTest, GrandDocumentRelu) {
+    const char* points = std::getenv("PIROX_GRAND_DOCUMENT_POINTS");
+    if (!points) GTEST_SKIP() << "long run: PIROX_GRAND_DOCUMENT_POINTS=4000000";
+    const long n = std::strtol(points, nullptr, 10);
+    ASSERT_TRUE(n >= 1 && n <= 50'000'000) << "PIROX_GRAND_DOCUMENT_POINTS=" << points;
+    const std::string f = Fichier("grand.pirox");
+    {
+        DocumentEtTraitement source;
+        uint64_t graine = 11;
+        for (int k = 0; k < 8; ++k) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(source.courbes->CreationCourbe2D("C" + std::to_string(k), 0, c.Put()));
+            Remplit(DocumentTest::X(c), static_cast<int32_t>(n), graine++);
+            Remplit(DocumentTest::Y(c), static_cast<int32_t>(n), graine++);
+        }
+        Enregistre(*source.edition, f);
+        EXPECT_GE(std::filesystem::file_size(f), uint64_t(n) * 8 * 2 * 32);
+        DocumentEtTraitement relu;
+        Ouvre(*relu.edition, f);
+        ComparerCourbes(*source.courbes, *relu.courbes);
+    }
+}
