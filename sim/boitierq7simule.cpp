@@ -354,7 +354,7 @@ FT_STATUS TBoitierQ7Simule::GetQueueStatus(uint32_t* enAttente) {
     } else if (Disponibles() == 0) {
         // Nothing yet: the call returns with the next USB frame, or when the next byte lands.
         uint64_t suivant = fSortie.empty() ? t + 1000 : std::min(fSortie.Instant(0), t + 1000);
-        fHorloge.AvancerJusqua(suivant);
+        AttendreJusqua(suivant);
     } else {
         fHorloge.Avancer(2);
     }
@@ -377,9 +377,9 @@ FT_STATUS TBoitierQ7Simule::Read(uint8_t* buffer, uint32_t n, uint32_t* lus) {
     if (!arrives) {
         // The read waits for the n-th byte, at most its time-out.
         if (fSortie.size() >= n && fSortie.Instant(n - 1) <= limite)
-            fHorloge.AvancerJusqua(fSortie.Instant(n - 1));
+            AttendreJusqua(fSortie.Instant(n - 1));
         else
-            fHorloge.AvancerJusqua(limite);
+            AttendreJusqua(limite);
     }
     const bool tous = n > 0 && fSortie.size() >= n && fSortie.Instant(n - 1) <= fHorloge.MicroSecondes();
     uint32_t k = tous ? n : std::min(n, Disponibles());
@@ -408,6 +408,16 @@ FT_STATUS TBoitierQ7Simule::Write(const uint8_t* buffer, uint32_t n, uint32_t* e
 }
 
 // ---------------------------------------------------------------- bytes to the host
+
+void TBoitierQ7Simule::AttendreJusqua(uint64_t instant) {
+    if (fAcq.Active) {
+        fHorloge.AvancerJusqua(instant);
+        return;
+    }
+    // The last bytes of a finished stream still come at their pace.
+    fHorloge.AvancerJusqua(std::min(instant, fFinFlux));
+    fHorloge.SauterJusqua(instant);
+}
 
 void TBoitierQ7Simule::Pousser(uint8_t octet, uint64_t instant, int reponse) {
     uint64_t t = std::max(instant, fLienLibre) + TempsOctet;
@@ -787,6 +797,7 @@ void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
     case '%': {
         // The box stops at once: what it had not sent yet is never sent.
         fAcq.Active = false;
+        fFinFlux = std::min(fFinFlux, instant);
         fSortie.EffacerSi([instant](uint64_t t, int reponse) { return reponse == 0 && t > instant; });
         fLienLibre = fSortie.empty() ? instant : fSortie.DernierInstant();
         break;
@@ -1113,6 +1124,7 @@ void TBoitierQ7Simule::Produire(uint64_t horizon) {
         if (!a.Continu && a.Suivant >= a.Points) {
             uint64_t t = fLienLibre;
             for (char c : std::string("@\n\r")) Pousser(static_cast<uint8_t>(c), t, 0);
+            fFinFlux = fLienLibre;
             a.Active = false;
             a.Termine = true;
             return;

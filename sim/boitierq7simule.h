@@ -329,6 +329,9 @@ private:
     bool FauteFlux(TGenreFauteQ7 genre, int point);
     void Demarrer(char lettre, uint64_t instant);
     void Produire(uint64_t horizon);
+    // The caller waits until that instant: paced by the real clock only while a stream runs, else
+    // the box's time jumps there (a command's answer never puts the caller to sleep).
+    void AttendreJusqua(uint64_t instant);
     uint32_t Disponibles() const;
     void Reinitialiser();
     bool GardeCorrecte(const std::string& garde, const char* commande);
@@ -346,6 +349,8 @@ private:
     bool fHandleValide = false;
     int fVerrou = -1;
     uint32_t fDelaiLectureMs = 100;
+    // Instant of the last byte of the latest stream.
+    uint64_t fFinFlux = 0;
 
     TFileOctetsQ7 fSortie;
     std::vector<uint8_t> fOctetsPoint; // the words of the stream point being sent

@@ -4,6 +4,7 @@
 
 #include "drivers/usb/horlogeq7.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -18,7 +19,9 @@ public:
     explicit THorlogeSimulee(bool tempsReel = false) : fTempsReel(tempsReel) {}
 
     bool TempsReel() const { return fTempsReel; }
-    uint64_t MicroSecondes() override { return fTempsReel ? Reel() : fMaintenant; }
+    uint64_t MicroSecondes() override {
+        return fTempsReel ? Reel() + fAvance.load(std::memory_order_relaxed) : fMaintenant;
+    }
     void Attendre(uint64_t microSecondes) override {
         if (fTempsReel)
             std::this_thread::sleep_for(std::chrono::microseconds(microSecondes));
@@ -38,11 +41,21 @@ public:
     }
     void AvancerJusqua(uint64_t instant) {
         if (fTempsReel) {
-            const uint64_t maintenant = Reel();
+            const uint64_t maintenant = MicroSecondes();
             if (instant > maintenant) std::this_thread::sleep_for(std::chrono::microseconds(instant - maintenant));
         } else if (instant > fMaintenant) {
             fMaintenant = instant;
         }
+    }
+    // As AvancerJusqua, but in real time the clock jumps instead of sleeping and runs ahead of the
+    // system's clock from then on (time no stream is paced by passes without a wait).
+    void SauterJusqua(uint64_t instant) {
+        if (!fTempsReel) {
+            AvancerJusqua(instant);
+            return;
+        }
+        const uint64_t maintenant = MicroSecondes();
+        if (instant > maintenant) fAvance.fetch_add(instant - maintenant, std::memory_order_relaxed);
     }
 
 private:
@@ -51,6 +64,8 @@ private:
         return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
     }
     bool fTempsReel;
+    // How far the real-time clock runs ahead of the system's.
+    std::atomic<uint64_t> fAvance{0};
     // Starts past zero so that tick counts and deadlines are never 0.
     uint64_t fMaintenant = 10'000'000;
 };

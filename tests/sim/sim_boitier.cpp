@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -216,6 +217,40 @@ TEST_F(SimQ7, LeFluxSuitLHorlogeSimulee) {
     EXPECT_EQ(reste.size(), 4u + 4u + 3u);
     EXPECT_EQ(reste.substr(reste.size() - 3), "@\n\r");
     EXPECT_FALSE(boite->AcquisitionEnCours());
+}
+
+// The program's box runs on the real clock: waiting for an answer, or for a read's time-out, puts
+// nobody to sleep (the box's time jumps ahead of the system's), while a stream stays paced by the
+// real clock.
+TEST(SimQ7TempsReel, LesReponsesNEndormentPasEtLeFluxSuitLeTempsReel) {
+    using namespace std::chrono;
+    THorlogeSimulee horloge(true);
+    TBoitierQ7Simule boite(horloge, TModeleQ7Simule::Preset("Q7+2MHz"));
+    ASSERT_EQ(boite.OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    Hote hote{horloge, boite};
+    ASSERT_EQ(boite.SetTimeouts(60000, 1000), FT_OK);
+    const auto debut = steady_clock::now();
+    const uint64_t avant = horloge.MicroSecondes();
+    hote.Ecrire("I");
+    std::vector<uint8_t> tampon(200);
+    uint32_t lus = 0;
+    // Echo and answer, then a minute of time-out for the bytes that never come.
+    ASSERT_EQ(boite.Read(tampon.data(), 200, &lus), FT_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tampon.data()), lus), "I:Kalto-Q7@\n\r");
+    EXPECT_GE(horloge.MicroSecondes() - avant, 60'000'000u);
+    EXPECT_LT(steady_clock::now() - debut, seconds(30));
+
+    hote.Commande("N0005");
+    hote.Commande("V000F0F0F0F");
+    hote.Commande("P0009"); // (9 + 1) x 1000 µs = 10 ms a point
+    const auto lancement = steady_clock::now();
+    std::string flux = hote.Commande("G", 1);
+    while (flux.size() < 5 + 5 * 2 + 3 && steady_clock::now() - lancement < seconds(60))
+        flux += hote.Lire(1);
+    EXPECT_EQ(flux.size(), 5u + 5u * 2u + 3u);
+    EXPECT_EQ(flux.substr(flux.size() - 3), "@\n\r");
+    // Points 1 to 4 came 10 ms apart.
+    EXPECT_GE(steady_clock::now() - lancement, milliseconds(40));
 }
 
 TEST_F(SimQ7, SignauxEtBouclageDeLaSortie) {
