@@ -106,12 +106,8 @@ void TraceFormes(QPainter& p, const TFormesFond& f, int type, const QPoint& deca
 
 } // namespace
 
-TTraceurCommentaire::TTraceurCommentaire(TFeuilleGraphique* f) : TOutilsDeBase(f) {
+TTraceurCommentaire::TTraceurCommentaire(TFeuilleGraphique* f) : TOutilsElement(f) {
     FDeplacementOK = false;
-}
-
-void TTraceurCommentaire::MontrePanneau() {
-    if (TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre) c->Trace(true);
 }
 
 std::vector<std::string> TTraceurCommentaire::Lignes(const std::string& t) {
@@ -496,75 +492,16 @@ void TTraceurCommentaire::GestionOnPopup() {
     if (ItemSupprimer) ItemSupprimer->setEnabled(sel);
 }
 
-void TTraceurCommentaire::Execute(bool Etat) {
-    if (!Etat) {
-        const bool selection = !IDFCommentaireSelectionnee.IsNull();
-        IDFCommentaireSelectionnee = TGUID{};
-        fModeModification = fModeMenu = fModeDirect = false;
-        if (selection && FActif) {
-            TracerLesCommentaires();
-            if (TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre) {
-                c->FusionDesCalques();
-                c->Trace(false);
-            }
-        }
-    }
-    TOutilsDeBase::Execute(Etat);
-    if (Etat && fModeDirect)
-        if (TGestionCurseur* g = FFeuilleGraphique->FGestionCurseur.get())
-            if (TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre)
-                c->setCursor(TGestionCurseur::Curseur(g->ListeIndice().empty() ? 0 : g->ListeIndice().back()));
-}
-
 void TTraceurCommentaire::SourisDown(Qt::MouseButton Button, int X, int Y) {
-    TOutilsDeBase::SourisDown(Button, X, Y);
-    if (fModeDoubleClick) {
-        fModeDoubleClick = false;
-        return;
-    }
-    TFeuilleGraphique& feuille = *FFeuilleGraphique;
-    if (FActif && !IDFCommentaireSelectionnee.IsNull()) {
-        TracerCommentaireSelectionne(true);
-        TracerLesCommentaires();
-        MontrePanneau();
-    }
-    if (!feuille.UnOutilsActif() || FActif) {
-        fCommentaireTrouve = SurvoleCommentaire(X, Y);
-        if (!fCommentaireTrouve && FActif && fModeDirect) Execute(false);
-        fModeModification = Button == Qt::LeftButton && fCommentaireTrouve;
-        fModeMenu = Button == Qt::RightButton && fCommentaireTrouve;
-        fModeDirect = fModeDirect || ((fModeModification || fModeMenu) && !FActif);
-        if (fCommentaireTrouve) {
-            if (!FActif) Execute(true);
-            if (fModeModification) {
-                ModificationParEdition(X, Y, true);
-                feuille.TraceLesCommentaires();
-            } else {
-                TraceSelection();
-            }
-            MontrePanneau();
-        }
-    }
-}
-
-void TTraceurCommentaire::SourisMove(int X, int Y) {
-    TOutilsDeBase::SourisMove(X, Y);
-    if (!FActif) return;
-    if (fModeModification) ModificationParEdition(X, Y, false);
-    if (ComPtr<ICommentaire> c = CommentaireSelectionne()) TracerUnCommentaire(c.Get());
-    TraceSelection();
-}
-
-void TTraceurCommentaire::SourisUp(Qt::MouseButton Button, int X, int Y) {
-    TOutilsDeBase::SourisUp(Button, X, Y);
-    if (!FActif) return;
+    if (DebutAppui(Button, X, Y) != TAppui::Touche) return;
+    if (!FActif) Execute(true);
     if (fModeModification) {
-        fModeModification = false;
-        if (fModeDirect) IDFCommentaireSelectionnee = TGUID{};
-        TracerLesCommentaires();
-        MontrePanneau();
+        ModificationParEdition(X, Y, true);
+        FFeuilleGraphique->TraceLesCommentaires();
+    } else {
+        TraceSelection();
     }
-    if (fModeDirect && !fModeMenu) Execute(false);
+    MontrePanneau();
 }
 
 bool TTraceurCommentaire::DoubleClick(int X, int Y) {

@@ -3,7 +3,7 @@
 // them and opens their window.
 #pragma once
 
-#include "app/graph/outilsdebase.h"
+#include "app/graph/outilselement.h"
 #include "shared/commentaires.h"
 #include "shared/guid.h"
 
@@ -17,15 +17,12 @@
 class QAction;
 class QPainter;
 
-class TTraceurCommentaire : public TOutilsDeBase {
+class TTraceurCommentaire : public TOutilsElement {
 public:
     explicit TTraceurCommentaire(TFeuilleGraphique* f);
 
     bool DoubleClick(int X, int Y) override;
     void GestionOnPopup() override;
-    void Execute(bool Etat) override;
-    void SourisUp(Qt::MouseButton Button, int X, int Y) override;
-    void SourisMove(int X, int Y) override;
     void SourisDown(Qt::MouseButton Button, int X, int Y) override;
 
     // A comment at the centre of the pane, then its window; cancelled, it is removed.
@@ -35,7 +32,11 @@ public:
     // Layer 2 cleared, every comment of this graph drawn, then the selection's handles.
     void TracerLesCommentaires();
     void TracerUnCommentaire(ICommentaire* aCommentaire);
-    void TraceSelection();
+    void TraceSelection() override;
+    void TraceElements() override { TracerLesCommentaires(); }
+    bool TraceElementSelectionne(bool AvecDeselection) override {
+        return TracerCommentaireSelectionne(AvecDeselection);
+    }
     // Selects the last comment of this graph whose box holds the pixel.
     bool SurvoleCommentaire(int aX, int aY);
     ComPtr<ICommentaire> CommentaireSelectionne() const;
@@ -63,15 +64,14 @@ public:
     QAction *ItemProprietes = nullptr, *ItemSupprimer = nullptr;
 
     TGUID IDFCommentaireSelectionnee{};
-    int XDebutEdition = 0, YDebutEdition = 0;
-    bool fModeModification = false;
-    bool fModeMenu = false;
-    bool fModeDirect = false;
-    bool fModeDoubleClick = false;
     bool fCommentaireTrouve = false;
 
+protected:
+    TGUID& IDFSelection() override { return IDFCommentaireSelectionnee; }
+    bool Touche(int X, int Y) override { return fCommentaireTrouve = SurvoleCommentaire(X, Y); }
+    void GlisseSelection(int X, int Y) override { ModificationParEdition(X, Y, false); }
+
 private:
-    void MontrePanneau();
     // Where the comment is drawn: the default layer when selected, the comments' layer otherwise.
     QImage* ImageDe(ICommentaire* c);
     void Dessine(QPainter& p, ICommentaire* c);

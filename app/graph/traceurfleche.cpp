@@ -74,7 +74,7 @@ std::string Format(std::string motif, std::initializer_list<std::string> valeurs
 }
 } // namespace
 
-TTraceurFleche::TTraceurFleche(TFeuilleGraphique* f) : TOutilsDeBase(f) {
+TTraceurFleche::TTraceurFleche(TFeuilleGraphique* f) : TOutilsElement(f) {
     FDeplacementOK = false;
     FCuseurSpecialise = CuFLECHES;
 }
@@ -83,10 +83,6 @@ void TTraceurFleche::SetModeDroite(bool v) {
     fModeDroite = v;
     FCuseurSpecialise = v ? CuTangente : CuFLECHES;
     SetPopupSpecialise(v ? MenuDroite : MenuFleche);
-}
-
-void TTraceurFleche::MontrePanneau() {
-    if (TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre) c->Trace(true);
 }
 
 void TTraceurFleche::CalculCoordonneFleche(double aX1, double aY1, double aX2, double aY2, int& aX1p, int& aY1p,
@@ -379,26 +375,9 @@ void TTraceurFleche::GestionOnPopup() {
     }
 }
 
-void TTraceurFleche::Execute(bool Etat) {
-    if (!Etat) {
-        const bool selection = !IDFFlecheSelectionnee.IsNull();
-        IDFFlecheSelectionnee = TGUID{};
-        fModeModification = fModeMenu = false;
-        fModeDirect = false;
-        // The element drawn selected goes back to its layer.
-        if (selection && FActif) {
-            TraceLesFleches();
-            if (TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre) {
-                c->FusionDesCalques();
-                c->Trace(false);
-            }
-        }
-    }
-    TOutilsDeBase::Execute(Etat);
-    if (Etat && fModeDirect)
-        if (TGestionCurseur* g = FFeuilleGraphique->FGestionCurseur.get())
-            if (TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre)
-                c->setCursor(TGestionCurseur::Curseur(g->ListeIndice().empty() ? 0 : g->ListeIndice().back()));
+bool TTraceurFleche::Touche(int X, int Y) {
+    fNumeroPointEdition = AutourPoint(X, Y, FFeuilleGraphique->IDF());
+    return fNumeroPointEdition >= 0;
 }
 
 void TTraceurFleche::MemoriseDebut(int X, int Y) {
@@ -449,39 +428,23 @@ void TTraceurFleche::Glisse(int X, int Y) {
 }
 
 void TTraceurFleche::SourisDown(Qt::MouseButton Button, int X, int Y) {
-    TOutilsDeBase::SourisDown(Button, X, Y);
-    if (fModeDoubleClick) {
-        fModeDoubleClick = false;
-        return;
-    }
+    const TAppui appui = DebutAppui(Button, X, Y);
+    if (appui == TAppui::Fini) return;
     TFeuilleGraphique& feuille = *FFeuilleGraphique;
     const TGUID graphe = feuille.IDF();
-    if (FActif && !IDFFlecheSelectionnee.IsNull()) {
-        TracerFlecheSelectionne(true);
-        TraceLesFleches();
-        MontrePanneau();
-    }
-    if (!feuille.UnOutilsActif() || FActif) {
-        fNumeroPointEdition = AutourPoint(X, Y, graphe);
-        const bool touche = fNumeroPointEdition >= 0;
-        if (!touche && FActif && fModeDirect) Execute(false);
-        fModeModification = Button == Qt::LeftButton && touche;
-        fModeMenu = Button == Qt::RightButton && touche;
-        fModeDirect = fModeDirect || ((fModeModification || fModeMenu) && !FActif);
-        if (touche) {
-            if (ComPtr<IFleche> f = FlecheSelectionne()) SetModeDroite(Booleen(&IFleche::Get_Droite, f.Get()));
-            if (!FActif)
-                Execute(true);
-            else if (TImageFlicker* c = feuille.FImageFlicker.Centre) {
-                c->PopupMenu = FPopupSpecialise;
-                c->setCursor(TGestionCurseur::Curseur(static_cast<int16_t>(FCuseurSpecialise + 1)));
-            }
-            if (fModeModification)
-                TraceLesFleches();
-            else
-                TraceSelection();
-            MontrePanneau();
+    if (appui == TAppui::Touche) {
+        if (ComPtr<IFleche> f = FlecheSelectionne()) SetModeDroite(Booleen(&IFleche::Get_Droite, f.Get()));
+        if (!FActif)
+            Execute(true);
+        else if (TImageFlicker* c = feuille.FImageFlicker.Centre) {
+            c->PopupMenu = FPopupSpecialise;
+            c->setCursor(TGestionCurseur::Curseur(static_cast<int16_t>(FCuseurSpecialise + 1)));
         }
+        if (fModeModification)
+            TraceLesFleches();
+        else
+            TraceSelection();
+        MontrePanneau();
     }
     if (FActif && Button == Qt::LeftButton && !fModeModification) {
         ComPtr<IFleches> m = ManagerFleches();
@@ -506,26 +469,6 @@ void TTraceurFleche::SourisDown(Qt::MouseButton Button, int X, int Y) {
         MemoriseDebut(X, Y);
         if (!fModeDirect) Glisse(X, Y);
     }
-}
-
-void TTraceurFleche::SourisMove(int X, int Y) {
-    TOutilsDeBase::SourisMove(X, Y);
-    if (!FActif) return;
-    if (fModeModification) Glisse(X, Y);
-    if (ComPtr<IFleche> f = FlecheSelectionne()) TracerUneFleche(f.Get());
-    TraceSelection();
-}
-
-void TTraceurFleche::SourisUp(Qt::MouseButton Button, int X, int Y) {
-    TOutilsDeBase::SourisUp(Button, X, Y);
-    if (!FActif) return;
-    if (fModeModification) {
-        fModeModification = false;
-        if (fModeDirect) IDFFlecheSelectionnee = TGUID{};
-        TraceLesFleches();
-        MontrePanneau();
-    }
-    if (fModeDirect && !fModeMenu) Execute(false);
 }
 
 bool TTraceurFleche::DoubleClick(int X, int Y) {

@@ -3,7 +3,7 @@
 // intercept to the constants.
 #pragma once
 
-#include "app/graph/outilsdebase.h"
+#include "app/graph/outilselement.h"
 #include "shared/commentaires.h"
 #include "shared/guid.h"
 
@@ -12,21 +12,20 @@
 class QAction;
 class QPainter;
 
-class TTraceurFleche : public TOutilsDeBase {
+class TTraceurFleche : public TOutilsElement {
 public:
     explicit TTraceurFleche(TFeuilleGraphique* f);
 
     bool DoubleClick(int X, int Y) override;
     void GestionOnPopup() override;
-    void Execute(bool Etat) override;
-    void SourisUp(Qt::MouseButton Button, int X, int Y) override;
-    void SourisMove(int X, int Y) override;
     void SourisDown(Qt::MouseButton Button, int X, int Y) override;
 
     // Layer 1 cleared, every element of this graph drawn, then the selection's handles.
     void TraceLesFleches();
     void TracerUneFleche(IFleche* aFleche);
-    void TraceSelection();
+    void TraceSelection() override;
+    void TraceElements() override { TraceLesFleches(); }
+    bool TraceElementSelectionne(bool AvecDeselection) override { return TracerFlecheSelectionne(AvecDeselection); }
     void CalculCoordonneFleche(double aX1, double aY1, double aX2, double aY2, int& aX1p, int& aY1p, int& aX2p,
                                int& aY2p) const;
     // Index in the document's list of the element nearest to the pixel (within 20 pixels), or -1.
@@ -56,21 +55,20 @@ public:
     QAction *ItemCouleurDroite = nullptr, *ItemEquation = nullptr, *ItemAjoutConstante = nullptr,
             *ItemSupprimerDroite = nullptr;
 
-    int XDebutEdition = 0, YDebutEdition = 0;
     int X1DebutEdition = 0, Y1DebutEdition = 0, X2DebutEdition = 0, Y2DebutEdition = 0;
     TGUID IDFFlecheSelectionnee{};
-    bool fModeModification = false;
-    bool fModeMenu = false;
-    bool fModeDirect = false;
-    bool fModeDoubleClick = false;
     int fNumeroPointEdition = -1;
+
+protected:
+    TGUID& IDFSelection() override { return IDFFlecheSelectionnee; }
+    // The body or an end of an element.
+    bool Touche(int X, int Y) override;
+    void GlisseSelection(int X, int Y) override { Glisse(X, Y); }
 
 private:
     // Moves the dragged part of the selected element for the mouse at that pixel.
     void Glisse(int X, int Y);
     void MemoriseDebut(int X, int Y);
-    // Shows the plotting pane with its layers merged.
-    void MontrePanneau();
     void DessineFleche(QPainter& p, IFleche* aFleche);
     bool fModeDroite = false;
 };

@@ -75,6 +75,19 @@ double AuQuart3D(double valeur, int32_t type) {
 
 TTraceur_C3D::TTraceur_C3D(QObject* parent) : QObject(parent) {}
 
+void TTraceur_C3D::DecritAxes(const std::string& titre, const TAxe& x, const TAxe& y, const TAxe& z) {
+    Titre = titre;
+    auto decrit = [](const TAxe& a, std::string& legende, std::string& reticule, std::string& unite, int& precision) {
+        legende = a.Legende;
+        reticule = a.Legende + " %s";
+        unite = a.Unite;
+        precision = a.Precision;
+    };
+    decrit(x, Legende_X, Reticule_X, Unite_X, PrecisionX);
+    decrit(y, Legende_Y, Reticule_Y, Unite_Y, PrecisionY);
+    decrit(z, Legende_Z, Reticule_Z, Unite_Z, PrecisionZ);
+}
+
 TTraceur_C3D::~TTraceur_C3D() {
     if (fFlicker_Spectrogramme) fFlicker_Spectrogramme->removeEventFilter(this);
 }

@@ -78,6 +78,14 @@ public:
     // The curve kept without drawing (the window draws later).
     void SetC3DSansTrace(ICourbe3D* v) { fC3D = ComPtr<ICourbe3D>(v); }
 
+    // An axis: its legend (its cross-hair text is the legend and the value), its unit's identifier
+    // and its precision.
+    struct TAxe {
+        std::string Legende, Unite;
+        int Precision;
+    };
+    void DecritAxes(const std::string& titre, const TAxe& x, const TAxe& y, const TAxe& z);
+
     int PrecisionX = -1, PrecisionY = -1, PrecisionZ = -1;
     std::string Titre, Legende_X, Legende_Y, Legende_Z;
     std::string Reticule_X, Reticule_Y, Reticule_Z;

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QGridLayout;
+class TbsSkinTempsEdit;
+
 class TEditNombreInstrument : public QLineEdit {
 public:
     explicit TEditNombreInstrument(bool decimales, QWidget* parent = nullptr);
@@ -21,3 +24,7 @@ protected:
 private:
     bool FDecimales;
 };
+
+// The kinetics page of the instrument frames ("TS_Cinetique"): "Temps total" and "Intervalle" with
+// their time edits on the first two rows of the page's grid, returned for the rows a frame adds.
+QGridLayout* PageCinetique(QWidget* parent, QWidget*& page, TbsSkinTempsEdit*& total, TbsSkinTempsEdit*& intervalle);

@@ -227,19 +227,7 @@ TFrameAcquisitionChim::TFrameAcquisitionChim(TGestionPiloteAppareilSerie* appare
     auto* va = new QVBoxLayout(acquisition);
     PagesAcquisition = new QTabWidget(acquisition);
     PagesAcquisition->setObjectName("PagesAcquisition");
-    TS_Cinetique = new QWidget(PagesAcquisition);
-    TS_Cinetique->setObjectName("TS_Cinetique");
-    auto* gc = new QGridLayout(TS_Cinetique);
-    gc->addWidget(new QLabel(Tr("Temps total"), TS_Cinetique), 0, 0);
-    EditDureeTotal = new TbsSkinTempsEdit(TS_Cinetique);
-    EditDureeTotal->setObjectName("EditDureeTotal");
-    EditDureeTotal->SetNomDuChampPourErreur(i18n::_("Temps total"));
-    gc->addWidget(EditDureeTotal, 0, 1);
-    gc->addWidget(new QLabel(Tr("Intervalle"), TS_Cinetique), 1, 0);
-    EditDureeIntervalle = new TbsSkinTempsEdit(TS_Cinetique);
-    EditDureeIntervalle->setObjectName("EditDureeIntervalle");
-    EditDureeIntervalle->SetNomDuChampPourErreur(i18n::_("Intervalle"));
-    gc->addWidget(EditDureeIntervalle, 1, 1);
+    auto* gc = PageCinetique(PagesAcquisition, TS_Cinetique, EditDureeTotal, EditDureeIntervalle);
     gc->setRowStretch(2, 1);
 
     TS_Titration = new QWidget(PagesAcquisition);

@@ -236,19 +236,7 @@ TFrameAcquisitionSpec::TFrameAcquisitionSpec(TGestionPiloteAppareilSerie* gestio
 
     Pages = new QTabWidget(this);
     Pages->setObjectName("PagesSpectro");
-    TS_Cinetique = new QWidget(Pages);
-    TS_Cinetique->setObjectName("TS_Cinetique");
-    auto* gc = new QGridLayout(TS_Cinetique);
-    gc->addWidget(new QLabel(Tr("Temps total"), TS_Cinetique), 0, 0);
-    EditDureeTotal = new TbsSkinTempsEdit(TS_Cinetique);
-    EditDureeTotal->setObjectName("EditDureeTotal");
-    EditDureeTotal->SetNomDuChampPourErreur(i18n::_("Temps total"));
-    gc->addWidget(EditDureeTotal, 0, 1);
-    gc->addWidget(new QLabel(Tr("Intervalle"), TS_Cinetique), 1, 0);
-    EditDureeIntervalle = new TbsSkinTempsEdit(TS_Cinetique);
-    EditDureeIntervalle->setObjectName("EditDureeIntervalle");
-    EditDureeIntervalle->SetNomDuChampPourErreur(i18n::_("Intervalle"));
-    gc->addWidget(EditDureeIntervalle, 1, 1);
+    auto* gc = PageCinetique(Pages, TS_Cinetique, EditDureeTotal, EditDureeIntervalle);
     gc->addWidget(new QLabel(Tr("Longueur d'onde (en nm)"), TS_Cinetique), 2, 0);
     bsSkinEditLo = new TEditNombreInstrument(false, TS_Cinetique);
     bsSkinEditLo->setObjectName("bsSkinEditLo");

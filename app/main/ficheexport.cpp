@@ -27,8 +27,6 @@ namespace {
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
 
-QByteArray Marque(const void* liste) { return QByteArray::number(reinterpret_cast<quintptr>(liste)); }
-
 QRadioButton* Radio(const char* texte, const char* nom, QWidget* parent, QLayout* rang) {
     auto* r = new QRadioButton(Tr(texte), parent);
     r->setObjectName(nom);
@@ -38,19 +36,29 @@ QRadioButton* Radio(const char* texte, const char* nom, QWidget* parent, QLayout
 
 } // namespace
 
+QHBoxLayout* RangeeValiderAnnuler(QDialog& fiche, QPushButton*& valider, QPushButton*& annuler,
+                                  std::function<void()> surValider) {
+    auto* boutons = new QHBoxLayout;
+    valider = new QPushButton(Tr("OK"), &fiche);
+    valider->setObjectName("BoutonValider");
+    annuler = new QPushButton(Tr("Annuler"), &fiche);
+    annuler->setObjectName("BoutonAnnuler");
+    boutons->addStretch(1);
+    boutons->addWidget(valider);
+    boutons->addWidget(annuler);
+    QObject::connect(valider, &QPushButton::clicked, &fiche, [surValider] { ExecuteRapporte(surValider); });
+    QObject::connect(annuler, &QPushButton::clicked, &fiche, &QDialog::reject);
+    return boutons;
+}
+
 TFicheExport::TFicheExport(QWidget* parent) : TFicheBaseSkin(parent) {
     setObjectName("FicheExport");
     setWindowTitle(Tr("Export de courbes"));
     resize(640, 480);
     auto* principal = new QVBoxLayout(this);
     auto* listes = new QHBoxLayout;
-    auto* groupeDispo = new QGroupBox(Tr("Courbes disponibles"), this);
-    groupeDispo->setObjectName("bsSkinGroupBoxCourbesDispo");
-    auto* lg = new QVBoxLayout(groupeDispo);
-    ListBoxCourbeDispo = new TListeGlissable([this] { return ListBoxCourbeDispoStartDrag(); }, Qt::MoveAction, groupeDispo);
-    ListBoxCourbeDispo->setObjectName("ListBoxCourbeDispo");
-    lg->addWidget(ListBoxCourbeDispo);
-    listes->addWidget(groupeDispo);
+    ListBoxCourbeDispo = TListeGlissable::DansGroupe(Tr("Courbes disponibles"), TypeCourbe, Qt::MoveAction, this);
+    listes->addWidget(ListBoxCourbeDispo->Groupe());
 
     auto* milieu = new QVBoxLayout;
     BoutonToutAjouter = new QPushButton(Tr("Ajouter toutes les courbes"), this);
@@ -103,15 +111,7 @@ TFicheExport::TFicheExport(QWidget* parent) : TFicheBaseSkin(parent) {
     bas->addWidget(LabelExcel, 1);
     principal->addLayout(bas);
 
-    auto* boutons = new QHBoxLayout;
-    BoutonValider = new QPushButton(Tr("OK"), this);
-    BoutonValider->setObjectName("BoutonValider");
-    BoutonAnnuler = new QPushButton(Tr("Annuler"), this);
-    BoutonAnnuler->setObjectName("BoutonAnnuler");
-    boutons->addStretch(1);
-    boutons->addWidget(BoutonValider);
-    boutons->addWidget(BoutonAnnuler);
-    principal->addLayout(boutons);
+    principal->addLayout(RangeeValiderAnnuler(*this, BoutonValider, BoutonAnnuler, [this] { BoutonValiderClick(); }));
 
     // Drops on the export list or its group.
     ListBoxCourbeAExporter->setAcceptDrops(true);
@@ -125,8 +125,6 @@ TFicheExport::TFicheExport(QWidget* parent) : TFicheBaseSkin(parent) {
     connect(ListBoxCourbeDispo, &QListWidget::itemDoubleClicked, this, [this] { ListBoxCourbeDispoListBoxDblClick(); });
     connect(FormatTXT, &QRadioButton::toggled, this, [this] { bsSkinRadioGroupFormatClick(); });
     connect(FormatCSV_, &QRadioButton::toggled, this, [this] { bsSkinRadioGroupFormatClick(); });
-    connect(BoutonValider, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { BoutonValiderClick(); }); });
-    connect(BoutonAnnuler, &QPushButton::clicked, this, &QDialog::reject);
 
     bsSkinRadioGroupFormatClick();
     DecimalVirgule->setChecked(true);
@@ -186,15 +184,10 @@ void TFicheExport::ListBoxCourbeDispoListBoxDblClick() {
     ListBoxCourbeAExporter->addItem(ListBoxCourbeDispo->takeItem(k));
 }
 
-std::unique_ptr<QMimeData> TFicheExport::ListBoxCourbeDispoStartDrag() const {
-    auto m = std::make_unique<QMimeData>();
-    m->setData(TypeCourbe, Marque(ListBoxCourbeDispo));
-    if (ListBoxCourbeDispo->currentItem()) m->setText(ListBoxCourbeDispo->currentItem()->text());
-    return m;
-}
+std::unique_ptr<QMimeData> TFicheExport::ListBoxCourbeDispoStartDrag() const { return ListBoxCourbeDispo->Donnees(); }
 
 bool TFicheExport::ListBoxCourbeAExporterDragOver(const QMimeData* source) const {
-    return source && source->hasFormat(TypeCourbe) && source->data(TypeCourbe) == Marque(ListBoxCourbeDispo);
+    return ListBoxCourbeDispo->Accepte(source);
 }
 
 void TFicheExport::ListBoxCourbeAExporterDragDrop(const QMimeData* source) {

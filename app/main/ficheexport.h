@@ -7,15 +7,21 @@
 
 #include <QListWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
 
+// The "OK" and "Annuler" row of the import and export windows: "OK" runs surValider (its errors
+// reported), "Annuler" closes the window.
+QHBoxLayout* RangeeValiderAnnuler(QDialog& fiche, QPushButton*& valider, QPushButton*& annuler,
+                                  std::function<void()> surValider);
 
 class TFicheExport : public TFicheBaseSkin {
     Q_OBJECT

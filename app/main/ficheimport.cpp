@@ -47,8 +47,6 @@ std::string Extension(const std::string& nom) {
     return nom.substr(point);
 }
 
-QByteArray Marque(const void* liste) { return QByteArray::number(reinterpret_cast<quintptr>(liste)); }
-
 // The file opened as a reader would; a refusal raised with its reason.
 void VerifieLisible(const std::string& nom) {
     errno = 0;
@@ -142,13 +140,8 @@ TFicheImport::TFicheImport(QWidget* parent) : TFicheBaseSkin(parent) {
     setWindowTitle(Tr("Import de courbes"));
     resize(620, 460);
     auto* principal = new QHBoxLayout(this);
-    auto* groupe = new QGroupBox(Tr("Courbes disponibles"), this);
-    groupe->setObjectName("bsSkinGroupBoxCourbesDispo");
-    auto* lg = new QVBoxLayout(groupe);
-    ListBoxCourbeDispo = new TListeGlissable([this] { return ListBoxCourbeDispoStartDrag(); }, Qt::CopyAction, groupe);
-    ListBoxCourbeDispo->setObjectName("ListBoxCourbeDispo");
-    lg->addWidget(ListBoxCourbeDispo);
-    principal->addWidget(groupe);
+    ListBoxCourbeDispo = TListeGlissable::DansGroupe(Tr("Courbes disponibles"), TypeColonne, Qt::CopyAction, this);
+    principal->addWidget(ListBoxCourbeDispo->Groupe());
 
     auto* droite = new QVBoxLayout;
     ScrollFond = new QScrollArea(this);
@@ -161,18 +154,8 @@ TFicheImport::TFicheImport(QWidget* parent) : TFicheBaseSkin(parent) {
     pile->addStretch(1);
     ScrollFond->setWidget(bsSkinPanelFond);
     droite->addWidget(ScrollFond, 1);
-    auto* boutons = new QHBoxLayout;
-    BoutonValider = new QPushButton(Tr("OK"), this);
-    BoutonValider->setObjectName("BoutonValider");
-    BoutonAnnuler = new QPushButton(Tr("Annuler"), this);
-    BoutonAnnuler->setObjectName("BoutonAnnuler");
-    boutons->addStretch(1);
-    boutons->addWidget(BoutonValider);
-    boutons->addWidget(BoutonAnnuler);
-    droite->addLayout(boutons);
+    droite->addLayout(RangeeValiderAnnuler(*this, BoutonValider, BoutonAnnuler, [this] { BoutonValiderClick(); }));
     principal->addLayout(droite, 1);
-    connect(BoutonValider, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { BoutonValiderClick(); }); });
-    connect(BoutonAnnuler, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFicheImport::~TFicheImport() = default;
@@ -236,16 +219,9 @@ void TFicheImport::RangeFrames() {
     bsSkinPanelFond->setMinimumHeight(static_cast<int>(FFrameList.size()) * TFrameImport::Hauteur);
 }
 
-std::unique_ptr<QMimeData> TFicheImport::ListBoxCourbeDispoStartDrag() const {
-    auto m = std::make_unique<QMimeData>();
-    m->setData(TypeColonne, Marque(ListBoxCourbeDispo));
-    if (ListBoxCourbeDispo->currentItem()) m->setText(ListBoxCourbeDispo->currentItem()->text());
-    return m;
-}
+std::unique_ptr<QMimeData> TFicheImport::ListBoxCourbeDispoStartDrag() const { return ListBoxCourbeDispo->Donnees(); }
 
-bool TFicheImport::AccepteColonne(const QMimeData* source) const {
-    return source && source->hasFormat(TypeColonne) && source->data(TypeColonne) == Marque(ListBoxCourbeDispo);
-}
+bool TFicheImport::AccepteColonne(const QMimeData* source) const { return ListBoxCourbeDispo->Accepte(source); }
 
 void TFicheImport::DeposeColonne(TCaseColonne& caseColonne) {
     const int k = ListBoxCourbeDispo->currentRow();

@@ -55,19 +55,9 @@ TFicheCinetiqueSpectrale::TFicheCinetiqueSpectrale(QWidget* parent) : TFiche3DBa
     setWindowTitle(Q(i18n::_("Cinétique spectrale")));
     FMemorisationTraitement->SetNomDefautNouveau(i18n::_("Cinétique spectrale de "));
     TTraceur_C3D& t = *fTraceur_C3D;
-    t.Titre = i18n::_("Cinétique spectrale");
-    t.Legende_X = i18n::_("Temps");
-    t.Legende_Y = i18n::_("Longueur d'onde");
-    t.Legende_Z = i18n::_("Absorbance");
-    t.Reticule_X = t.Legende_X + " %s";
-    t.Reticule_Y = t.Legende_Y + " %s";
-    t.Reticule_Z = t.Legende_Z + " %s";
-    t.Unite_X = "{69405710-DA29-48F9-BF51-15267642CEF1}";
-    t.Unite_Y = "{68EA46E0-24D3-4B85-8A00-D44E1824ECB0}";
-    t.Unite_Z = "{00000000-0000-0000-0000-000000000000}";
-    t.PrecisionX = 0;
-    t.PrecisionY = 0;
-    t.PrecisionZ = 2;
+    t.DecritAxes(i18n::_("Cinétique spectrale"), {i18n::_("Temps"), "{69405710-DA29-48F9-BF51-15267642CEF1}", 0},
+                 {i18n::_("Longueur d'onde"), "{68EA46E0-24D3-4B85-8A00-D44E1824ECB0}", 0},
+                 {i18n::_("Absorbance"), "{00000000-0000-0000-0000-000000000000}", 2});
     t.CouleurRepresentation = CR_Variation;
     t.Degrade_C1 = RGBCouleur(0, 0, 128);
     t.Degrade_C2 = RGBCouleur(255, 255, 255);

@@ -53,19 +53,9 @@ TFicheSpectrogramme::TFicheSpectrogramme(QWidget* parent) : TFiche3DBase(parent)
     setWindowTitle(Q(i18n::_("Spectrogramme / FFT 3D")));
     FMemorisationTraitement->SetNomDefautNouveau(i18n::_("Spectrogramme de "));
     TTraceur_C3D& t = *fTraceur_C3D;
-    t.Titre = i18n::_("Spectrogramme / FFT 3D");
-    t.Legende_X = i18n::_("Temps");
-    t.Legende_Y = i18n::_("Fréquence");
-    t.Legende_Z = i18n::_("Amplitude");
-    t.Reticule_X = t.Legende_X + " %s";
-    t.Reticule_Y = t.Legende_Y + " %s";
-    t.Reticule_Z = t.Legende_Z + " %s";
-    t.Unite_X = "{69405710-DA29-48F9-BF51-15267642CEF1}";
-    t.Unite_Y = "{0B40F490-1268-4841-8022-0945716C5EA8}";
-    t.Unite_Z = "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}";
-    t.PrecisionX = 3;
-    t.PrecisionY = 2;
-    t.PrecisionZ = 2;
+    t.DecritAxes(i18n::_("Spectrogramme / FFT 3D"), {i18n::_("Temps"), "{69405710-DA29-48F9-BF51-15267642CEF1}", 3},
+                 {i18n::_("Fréquence"), "{0B40F490-1268-4841-8022-0945716C5EA8}", 2},
+                 {i18n::_("Amplitude"), "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}", 2});
     t.CouleurRepresentation = CR_Spectre;
     t.Wavelength = false;
     t.ReticuleActif = false;

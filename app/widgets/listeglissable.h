@@ -6,18 +6,29 @@
 #include <functional>
 #include <memory>
 
-// A list whose current item is dragged out (never dropped on): the window that owns it gives the
-// dragged data and the drag's action.
+class QGroupBox;
+
+// A list whose current item is dragged out (never dropped on) with the given action, as data of the
+// given type marked with this list, so that a drop target can accept only its own window's drags.
 class TListeGlissable : public QListWidget {
     Q_OBJECT
 public:
-    using TFabriqueDonnees = std::function<std::unique_ptr<QMimeData>()>;
-    TListeGlissable(TFabriqueDonnees fabrique, Qt::DropAction action, QWidget* parent);
+    TListeGlissable(const char* type, Qt::DropAction action, QWidget* parent);
+    // The list in its own group box (named "bsSkinGroupBoxCourbesDispo") titled `titre`.
+    static TListeGlissable* DansGroupe(const QString& titre, const char* type, Qt::DropAction action,
+                                       QWidget* parent);
+    QGroupBox* Groupe() const;
+
+    // The current item's text, of this list's type and mark.
+    std::unique_ptr<QMimeData> Donnees() const;
+    // Data dragged from this very list.
+    bool Accepte(const QMimeData* source) const;
 
 protected:
     void startDrag(Qt::DropActions actions) override;
 
 private:
-    TFabriqueDonnees FFabrique;
+    QByteArray Marque() const;
+    const char* FType;
     Qt::DropAction FAction;
 };

@@ -55,9 +55,35 @@ template <class I, class G> ComPtr<I> GestionnaireType(IEdition* e, G getter) {
     return r;
 }
 
+template <class I, auto G> ComPtr<IUnknown> Bloc(const TGestionManager& g) {
+    return Gestionnaire<I>(g.FEdition.Get(), G);
+}
+ComPtr<IUnknown> BlocAcquisition(const TGestionManager& g) {
+    return ComPtr<IUnknown>(g.FManagerAcquisition);
+}
+
+// The document's blocks in the order they are written and emptied. Lecture: their rank when read back
+// (the curves first, then what refers to them). Ligne: how a failed read names it (nullptr: its tag).
 struct TBloc {
+    enum TLu { Toujours, SiMarqueurs, SiFeuille };
     const char* Tag;
-    ComPtr<IUnknown> Objet;
+    int Lecture;
+    TLu Lu;
+    ComPtr<IUnknown> (*Objet)(const TGestionManager&);
+    std::string (*Ligne)();
+};
+constexpr TBloc kBlocs[] = {
+    {"BLOC-COURBES", 0, TBloc::Toujours, &Bloc<ICourbes2D, &IEdition::Courbes>, &MsgLesCourbes},
+    {"BLOC-FLECHES", 6, TBloc::Toujours, &Bloc<IFleches, &IEdition::Fleches>, &MsgLesFleches},
+    {"BLOC-COMMENTAIRES", 7, TBloc::Toujours, &Bloc<ICommentaires, &IEdition::Commentaires>, &MsgLesCommentaires},
+    {"BLOC-AFFICHAGES", 8, TBloc::Toujours, &Bloc<IAffichages, &IEdition::Affichages>, &MsgLesAffichages},
+    // Only with a card in the edition.
+    {"BLOC-ACQUISTION", 1, TBloc::Toujours, &BlocAcquisition, &MsgLesLiaisonsCourbesEntrees},
+    {"BLOC-CONSTANTE", 2, TBloc::Toujours, &Bloc<IConstantes, &IEdition::Constantes>, &MsgLesConstantes},
+    {"BLOC-FORMULETABLEUR", 3, TBloc::Toujours, &Bloc<ITableur, &IEdition::Tableur>, &MsgLesFormulesDuTableur},
+    {"BLOC-MARQUEURACQUISITION", 4, TBloc::SiMarqueurs, &Bloc<IMarqueurs, &IEdition::Marqueurs>, nullptr},
+    {"BLOC-FORMULE FEUILLE CALCUL", 5, TBloc::SiFeuille, &Bloc<IFeuilleCalcul, &IEdition::FeuilleCalcul>,
+     nullptr},
 };
 } // namespace
 
@@ -258,21 +284,9 @@ void TGestionManager::AppliqueNotation() {
 }
 
 void TGestionManager::Ecrire(const std::string& aNomFichier) {
-    IEdition* e = FEdition.Get();
-    const TBloc blocs[] = {
-        {"BLOC-COURBES", Gestionnaire<ICourbes2D>(e, &IEdition::Courbes)},
-        {"BLOC-FLECHES", Gestionnaire<IFleches>(e, &IEdition::Fleches)},
-        {"BLOC-COMMENTAIRES", Gestionnaire<ICommentaires>(e, &IEdition::Commentaires)},
-        {"BLOC-AFFICHAGES", Gestionnaire<IAffichages>(e, &IEdition::Affichages)},
-        {"BLOC-ACQUISTION", fDefineCarte ? ComPtr<IUnknown>(FManagerAcquisition) : ComPtr<IUnknown>()},
-        {"BLOC-CONSTANTE", Gestionnaire<IConstantes>(e, &IEdition::Constantes)},
-        {"BLOC-FORMULETABLEUR", Gestionnaire<ITableur>(e, &IEdition::Tableur)},
-        {"BLOC-MARQUEURACQUISITION", Gestionnaire<IMarqueurs>(e, &IEdition::Marqueurs)},
-        {"BLOC-FORMULE FEUILLE CALCUL", Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul)},
-    };
     bool nouveau = true;
-    for (const TBloc& b : blocs) {
-        ComPtr<IFichierXML> f = b.Objet.As<IFichierXML>();
+    for (const TBloc& b : kBlocs) {
+        ComPtr<IFichierXML> f = b.Objet(*this).As<IFichierXML>();
         // A manager the library does not hold has no block.
         if (!f) continue;
         OleCheck(f->Write(aNomFichier, b.Tag, ToWordBool(nouveau)));
@@ -281,77 +295,31 @@ void TGestionManager::Ecrire(const std::string& aNomFichier) {
 }
 
 std::string TGestionManager::Lire(const std::string& Data) {
-    IEdition* e = FEdition.Get();
     TConfiguration_Fonction_Reseau* r = Reseau();
     const bool marqueurs = r && r->FMarqueur_Acquisition;
     const bool feuille = r && r->FDEFINE_FeuilleCalcul;
-    struct TLecture {
-        const char* Tag;
-        bool Actif;
-        ComPtr<IUnknown> (*Objet)(TGestionManager&, IEdition*);
-        std::string (*Ligne)();
-    };
-    const TLecture lectures[] = {
-        {"BLOC-COURBES", true,
-         [](TGestionManager&, IEdition* e) { return Gestionnaire<ICourbes2D>(e, &IEdition::Courbes); },
-         &MsgLesCourbes},
-        {"BLOC-ACQUISTION", fDefineCarte,
-         [](TGestionManager& g, IEdition*) { return ComPtr<IUnknown>(g.FManagerAcquisition); },
-         &MsgLesLiaisonsCourbesEntrees},
-        {"BLOC-CONSTANTE", true,
-         [](TGestionManager&, IEdition* e) { return Gestionnaire<IConstantes>(e, &IEdition::Constantes); },
-         &MsgLesConstantes},
-        {"BLOC-FORMULETABLEUR", true,
-         [](TGestionManager&, IEdition* e) { return Gestionnaire<ITableur>(e, &IEdition::Tableur); },
-         &MsgLesFormulesDuTableur},
-        {"BLOC-MARQUEURACQUISITION", marqueurs,
-         [](TGestionManager&, IEdition* e) { return Gestionnaire<IMarqueurs>(e, &IEdition::Marqueurs); },
-         [] { return std::string("BLOC-MARQUEURACQUISITION"); }},
-        {"BLOC-FORMULE FEUILLE CALCUL", feuille,
-         [](TGestionManager&, IEdition* e) {
-             return Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul);
-         },
-         [] { return std::string("BLOC-FORMULE FEUILLE CALCUL"); }},
-        {"BLOC-FLECHES", true,
-         [](TGestionManager&, IEdition* e) { return Gestionnaire<IFleches>(e, &IEdition::Fleches); },
-         &MsgLesFleches},
-        {"BLOC-COMMENTAIRES", true,
-         [](TGestionManager&, IEdition* e) {
-             return Gestionnaire<ICommentaires>(e, &IEdition::Commentaires);
-         },
-         &MsgLesCommentaires},
-        {"BLOC-AFFICHAGES", true,
-         [](TGestionManager&, IEdition* e) { return Gestionnaire<IAffichages>(e, &IEdition::Affichages); },
-         &MsgLesAffichages},
-    };
+    const TBloc* lectures[std::size(kBlocs)];
+    for (const TBloc& b : kBlocs) lectures[b.Lecture] = &b;
     std::string resultat;
-    for (const TLecture& l : lectures) {
-        if (!l.Actif) continue;
+    for (const TBloc* l : lectures) {
+        if ((l->Lu == TBloc::SiMarqueurs && !marqueurs) || (l->Lu == TBloc::SiFeuille && !feuille)) continue;
         try {
-            ComPtr<IDataXML> d = l.Objet(*this, e).As<IDataXML>();
+            ComPtr<IDataXML> d = l->Objet(*this).As<IDataXML>();
             if (!d) continue;
-            OleCheck(d->Set_DataXML(l.Tag, Data));
+            OleCheck(d->Set_DataXML(l->Tag, Data));
         } catch (...) {
-            resultat += l.Ligne() + "\r\n";
+            resultat += (l->Ligne ? l->Ligne() : std::string(l->Tag)) + "\r\n";
         }
     }
     return resultat;
 }
 
 void TGestionManager::Clear() {
+    for (const TBloc& b : kBlocs) {
+        if (b.Objet == &BlocAcquisition) continue;
+        if (ComPtr<IManagerBase> m = b.Objet(*this).As<IManagerBase>()) OleCheck(m->Vider());
+    }
     IEdition* e = FEdition.Get();
-    const ComPtr<IUnknown> gestionnaires[] = {
-        Gestionnaire<ICourbes2D>(e, &IEdition::Courbes),
-        Gestionnaire<IFleches>(e, &IEdition::Fleches),
-        Gestionnaire<ICommentaires>(e, &IEdition::Commentaires),
-        Gestionnaire<IAffichages>(e, &IEdition::Affichages),
-        Gestionnaire<IConstantes>(e, &IEdition::Constantes),
-        Gestionnaire<ITableur>(e, &IEdition::Tableur),
-        Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul),
-        Gestionnaire<IMarqueurs>(e, &IEdition::Marqueurs),
-    };
-    for (const ComPtr<IUnknown>& g : gestionnaires)
-        if (ComPtr<IManagerBase> m = g.As<IManagerBase>()) OleCheck(m->Vider());
     // The spreadsheet formulas and the calculation sheet empty themselves through their own interfaces.
     if (ComPtr<ITableur> t = Gestionnaire<ITableur>(e, &IEdition::Tableur).As<ITableur>()) OleCheck(t->Vider());
     if (ComPtr<IFeuilleCalcul> f = Gestionnaire<IFeuilleCalcul>(e, &IEdition::FeuilleCalcul).As<IFeuilleCalcul>())

@@ -2,7 +2,13 @@
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "drivers/framework/entree.h"
+#include "drivers/framework/recherchezoneperiodes.h"
+#include "shared/runtime.h"
+#include "shared/safearray.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -11,6 +17,83 @@ namespace {
     LeveErreurNiveau1(m);
 }
 } // namespace
+
+double TAcquisition::RechercheFrequenceMax(TEntrees& entrees, const std::vector<double>& periodes,
+                                          const std::function<double()>& dureeMinimale,
+                                          const std::function<void()>& mesure, double amplitudeMin) {
+    constexpr int32_t kPoints = 100;
+    struct TCourbe {
+        TEntree* entree;
+        PSafeArray ancienX, ancienY;
+        std::unique_ptr<TSafeArrayDouble> x, y;
+    };
+    std::vector<TCourbe> courbes;
+    const TOrdreVoie& ordre = OrdreVoie();
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
+        const int32_t c = ordre.Voie(p);
+        TEntree* e = c >= 0 && c < 8 ? entrees.Item(c) : nullptr;
+        if (!e) continue;
+        courbes.push_back({e, e->FDataX, e->FDataY, std::make_unique<TSafeArrayDouble>(kPoints),
+                           std::make_unique<TSafeArrayDouble>(kPoints)});
+    }
+    // The caller's arrays come back whatever happens: the trial arrays die here.
+    struct TRestauration {
+        std::vector<TCourbe>& c;
+        TAcquisition& a;
+        bool permanent;
+        ~TRestauration() {
+            for (auto& k : c) {
+                k.entree->FDataX = k.ancienX;
+                k.entree->FDataY = k.ancienY;
+            }
+            a.FModePermanant = permanent;
+        }
+    } restauration{courbes, *this, FModePermanant};
+    FModePermanant = false;
+    for (auto& k : courbes) {
+        k.entree->FDataX = k.x.get();
+        k.entree->FDataY = k.y.get();
+    }
+    auto mesurer = [&] {
+        mesure();
+        std::vector<TMesuresCourbe> r;
+        for (auto& k : courbes)
+            r.push_back(MesuresCourbe(k.x->Data(), k.y->Data(), kPoints));
+        return r;
+    };
+    const std::string horsLimite = i18n::_("Signal hors limite ou non périodique");
+    try {
+        const double minimum = dureeMinimale();
+        for (double periode : periodes) {
+            FNombreDePoint = kPoints;
+            FDureeEchantillion = std::max(periode, minimum);
+            const double fBas = 2e6 / (kPoints * FDureeEchantillion), fHaut = 10 * fBas;
+            const std::vector<TMesuresCourbe> m1 = mesurer();
+            if (std::none_of(m1.begin(), m1.end(), [](const TMesuresCourbe& m) { return m.Frequence != 0; }))
+                continue;
+            const std::vector<TMesuresCourbe> m2 = mesurer();
+            double resultat = 0;
+            for (size_t k = 0; k < m1.size(); ++k) {
+                const double f1 = m1[k].Frequence, f2 = m2[k].Frequence;
+                const double a1 = m1[k].Maximum - m1[k].Minimum, a2 = m2[k].Maximum - m2[k].Minimum;
+                const double tolerance = 0.05 * (a1 + a2) / 2;
+                if (f2 != 0 && a2 > amplitudeMin && std::fabs(1 - f1 / f2) < 0.1 && std::fabs(1 - a1 / a2) < 0.1 &&
+                    std::fabs(m1[k].Minimum - m2[k].Minimum) <= tolerance &&
+                    std::fabs(m1[k].Maximum - m2[k].Maximum) <= tolerance)
+                    resultat = std::max(resultat, (f1 + f2) / 2);
+            }
+            if (resultat != 0 && resultat >= fBas && resultat <= fHaut) return resultat;
+        }
+    } catch (const EArretUtilisateur&) {
+        throw;
+    } catch (const EOleSysError& e) {
+        if (e.ErrorCode == CODE_ARRET) throw;
+        LeveErreurNiveau3(horsLimite);
+    } catch (...) {
+        LeveErreurNiveau3(horsLimite);
+    }
+    LeveErreurNiveau3(horsLimite);
+}
 
 TAcquisition::TAcquisition(TCarte* aParent)
     : FParent(aParent), FOrdreVoie(std::make_unique<TOrdreVoie>(aParent)),

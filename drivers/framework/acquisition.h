@@ -8,9 +8,12 @@
 #include "shared/carte.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TCarte;
+class TEntrees;
 
 class TAcquisition : public TInterface_Object_SansCompteur2, public IAcquisition {
 public:
@@ -92,6 +95,14 @@ public:
     std::array<bool, NB_CONNECTEURS> fModeCO2{};
 
 protected:
+    // The highest frequency (Hz) the inputs show: for each trial period (us) in turn, no shorter than
+    // dureeMinimale(), two runs of 100 points through mesure(); the first period whose two runs agree on
+    // every curve swinging over amplitudeMin, within that period's band, gives their mean frequency.
+    // The inputs' arrays and the permanent mode come back; a user stop passes, any other failure or no
+    // agreement raises "Signal hors limite ou non périodique".
+    double RechercheFrequenceMax(TEntrees& entrees, const std::vector<double>& periodes,
+                                 const std::function<double()>& dureeMinimale, const std::function<void()>& mesure,
+                                 double amplitudeMin);
     // Raise a clear message for a connector outside 0..3 or a pair outside 0..7.
     static size_t IndexConnecteur(int32_t index);
     static size_t IndexPaire(int32_t index);

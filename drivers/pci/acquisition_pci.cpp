@@ -478,86 +478,26 @@ HRESULT TAcquisition_PCI::RAZ() noexcept {
 }
 
 double TAcquisition_PCI::FrequenceMaxInterne() {
-    constexpr int32_t kPoints = 100;
-    constexpr double kPeriodes[7] = {0.5, 2.5, 12.5, 62.5, 312.5, 1562.5, 7812.5};
-    struct TCourbe {
-        TEntree* entree;
-        PSafeArray ancienX, ancienY;
-        std::unique_ptr<TSafeArrayDouble> x, y;
-    };
-    std::vector<TCourbe> courbes;
-    const TOrdreVoie& ordre = OrdreVoie();
-    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
-        const int32_t c = ordre.Voie(p);
-        TEntree* e = EstEntree(c) ? FCartePCI->FEntrees->Item(c) : nullptr;
-        if (!e) continue;
-        courbes.push_back({e, e->FDataX, e->FDataY, std::make_unique<TSafeArrayDouble>(kPoints),
-                           std::make_unique<TSafeArrayDouble>(kPoints)});
-    }
-    // The settings and the caller's arrays come back whatever happens.
-    struct TRestauration {
-        std::vector<TCourbe>& c;
+    // The period and the number of points come back too.
+    struct TReglages {
         TAcquisition_PCI& a;
-        bool permanent;
         double te;
         int32_t n;
-        ~TRestauration() {
-            for (auto& k : c) {
-                k.entree->FDataX = k.ancienX;
-                k.entree->FDataY = k.ancienY;
-            }
-            a.FModePermanant = permanent;
+        ~TReglages() {
             a.FDureeEchantillion = te;
             a.FNombreDePoint = n;
         }
-    } restauration{courbes, *this, FModePermanant, FDureeEchantillion, FNombreDePoint};
-    FModePermanant = false;
-    for (auto& k : courbes) {
-        k.entree->FDataX = k.x.get();
-        k.entree->FDataY = k.y.get();
-    }
-    auto mesurer = [&] {
-        PreparerInterne(false);
-        StartInterne();
-        if (arretUser) ArretUtilisateur();
-        std::vector<TMesuresCourbe> r;
-        for (auto& k : courbes)
-            r.push_back(MesuresCourbe(k.x->Data(), k.y->Data(), kPoints));
-        return r;
-    };
-    const std::string horsLimite = _("Signal hors limite ou non périodique");
-    try {
-        const double minimum =
-            Moteur().LireDureeMinimale(ordre.NombreEntreeAnalogique(), ordre.NombreSortieAnalogique(), 1);
-        for (double periode : kPeriodes) {
-            FNombreDePoint = kPoints;
-            FDureeEchantillion = std::max(periode, minimum);
-            const double fBas = 2e6 / (kPoints * FDureeEchantillion), fHaut = 10 * fBas;
-            const std::vector<TMesuresCourbe> m1 = mesurer();
-            if (std::none_of(m1.begin(), m1.end(), [](const TMesuresCourbe& m) { return m.Frequence != 0; }))
-                continue;
-            const std::vector<TMesuresCourbe> m2 = mesurer();
-            double resultat = 0;
-            for (size_t k = 0; k < m1.size(); ++k) {
-                const double f1 = m1[k].Frequence, f2 = m2[k].Frequence;
-                const double a1 = m1[k].Maximum - m1[k].Minimum, a2 = m2[k].Maximum - m2[k].Minimum;
-                const double tolerance = 0.05 * (a1 + a2) / 2;
-                if (f2 != 0 && a2 != 0 && std::fabs(1 - f1 / f2) < 0.1 && std::fabs(1 - a1 / a2) < 0.1 &&
-                    std::fabs(m1[k].Minimum - m2[k].Minimum) <= tolerance &&
-                    std::fabs(m1[k].Maximum - m2[k].Maximum) <= tolerance)
-                    resultat = std::max(resultat, (f1 + f2) / 2);
-            }
-            if (resultat != 0 && resultat >= fBas && resultat <= fHaut) return resultat;
-        }
-    } catch (const EArretUtilisateur&) {
-        throw;
-    } catch (const EOleSysError& e) {
-        if (e.ErrorCode == CODE_ARRET) throw;
-        LeveErreurNiveau3(horsLimite);
-    } catch (...) {
-        LeveErreurNiveau3(horsLimite);
-    }
-    LeveErreurNiveau3(horsLimite);
+    } reglages{*this, FDureeEchantillion, FNombreDePoint};
+    const TOrdreVoie& ordre = OrdreVoie();
+    return RechercheFrequenceMax(
+        *FCartePCI->FEntrees, {0.5, 2.5, 12.5, 62.5, 312.5, 1562.5, 7812.5},
+        [&] { return Moteur().LireDureeMinimale(ordre.NombreEntreeAnalogique(), ordre.NombreSortieAnalogique(), 1); },
+        [&] {
+            PreparerInterne(false);
+            StartInterne();
+            if (arretUser) ArretUtilisateur();
+        },
+        0);
 }
 
 HRESULT TAcquisition_PCI::FrequenceMax(double* out) noexcept {

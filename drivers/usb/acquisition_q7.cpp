@@ -891,87 +891,17 @@ double TAcquisition_Q7::FrequenceMaxInterne() {
         essais = {0.1, 0.5, 1, 2, 10, 40, 100, 400, 1000};
     else
         essais = {10, 40, 100, 400, 1000};
-    constexpr int32_t kPoints = 100;
-
-    const bool permanent = FModePermanant;
-    FModePermanant = false;
     arretuser = false;
-    struct TCourbeTemporaire {
-        TEntree* entree;
-        PSafeArray ancienX, ancienY;
-        std::unique_ptr<TSafeArrayDouble> x, y;
-    };
-    std::vector<TCourbeTemporaire> courbes;
-    const TOrdreVoie& ordre = OrdreVoie();
-    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
-        const int32_t c = ordre.Voie(p);
-        TEntree* e = EstEntree(c) ? FCarteQ7->FEntrees->Item(c) : nullptr;
-        if (!e) continue;
-        courbes.push_back({e, e->FDataX, e->FDataY, std::make_unique<TSafeArrayDouble>(kPoints),
-                           std::make_unique<TSafeArrayDouble>(kPoints)});
-    }
-    // The caller's arrays come back whatever happens: the trial arrays die here.
-    struct TRestauration {
-        std::vector<TCourbeTemporaire>& c;
-        TAcquisition_Q7& a;
-        bool permanent;
-        ~TRestauration() {
-            for (auto& k : c) {
-                k.entree->FDataX = k.ancienX;
-                k.entree->FDataY = k.ancienY;
-            }
-            a.FModePermanant = permanent;
-        }
-    } restauration{courbes, *this, permanent};
-    for (auto& k : courbes) {
-        k.entree->FDataX = k.x.get();
-        k.entree->FDataY = k.y.get();
-    }
-    auto mesurer = [&] {
-        AttendreRelachement(PiroxEscapeEnfonce);
-        AttendreRelachement(PiroxMarqueurEnfonce);
-        PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
-        StartInterne();
-        if (arretuser) throw EArretUtilisateur(_("Arrêt par l'utilisateur"));
-        std::vector<TMesuresCourbe> r;
-        for (auto& k : courbes)
-            r.push_back(MesuresCourbe(k.x->Data(), k.y->Data(), kPoints));
-        return r;
-    };
-    const std::string horsLimite = _("Signal hors limite ou non périodique");
-    try {
-        for (double periode : essais) {
-            FNombreDePoint = kPoints;
-            const double minimal = Moteur().LireDureeMinimale(RemplirOrdreVoie(OrdreVoie()));
-            FDureeEchantillion = periode > minimal ? periode : minimal;
-            const double fBas = 2e6 / (kPoints * FDureeEchantillion), fHaut = 10 * fBas;
-            const std::vector<TMesuresCourbe> m1 = mesurer();
-            if (std::none_of(m1.begin(), m1.end(), [](const TMesuresCourbe& m) { return m.Frequence != 0; }))
-                continue;
-            const std::vector<TMesuresCourbe> m2 = mesurer();
-            double resultat = 0;
-            for (size_t k = 0; k < m1.size(); ++k) {
-                const double f1 = m1[k].Frequence, f2 = m2[k].Frequence;
-                const double a1 = std::fabs(m1[k].Minimum - m1[k].Maximum);
-                const double a2 = std::fabs(m2[k].Minimum - m2[k].Maximum);
-                const double tolerance = 0.05 * (a1 + a2) / 2;
-                const bool accepte = f2 != 0 && std::fabs(1 - f1 / f2) < 0.1 &&
-                                     m2[k].Maximum - m2[k].Minimum > 0.05 && std::fabs(1 - a1 / a2) < 0.1 &&
-                                     std::fabs(m1[k].Minimum - m2[k].Minimum) <= tolerance &&
-                                     std::fabs(m1[k].Maximum - m2[k].Maximum) <= tolerance;
-                if (accepte) resultat = std::max(resultat, (f1 + f2) / 2);
-            }
-            if (resultat != 0 && resultat >= fBas && resultat <= fHaut) return resultat;
-        }
-    } catch (const EArretUtilisateur&) {
-        throw;
-    } catch (const EOleSysError& e) {
-        if (e.ErrorCode == CODE_ARRET) throw;
-        LeveErreurNiveau3(horsLimite);
-    } catch (...) {
-        LeveErreurNiveau3(horsLimite);
-    }
-    LeveErreurNiveau3(horsLimite);
+    return RechercheFrequenceMax(
+        *FCarteQ7->FEntrees, essais, [&] { return Moteur().LireDureeMinimale(RemplirOrdreVoie(OrdreVoie())); },
+        [&] {
+            AttendreRelachement(PiroxEscapeEnfonce);
+            AttendreRelachement(PiroxMarqueurEnfonce);
+            PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
+            StartInterne();
+            if (arretuser) throw EArretUtilisateur(_("Arrêt par l'utilisateur"));
+        },
+        0.05);
 }
 
 HRESULT TAcquisition_Q7::FrequenceMax(double* out) noexcept {

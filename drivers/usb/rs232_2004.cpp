@@ -682,28 +682,24 @@ bool TRS232_2004::LireUncharSP(uint8_t& c) {
     return LirePort(&c, 1) == 1;
 }
 
-bool TRS232_2004::LireUnWord(uint16_t& w) {
-    uint8_t fort = 0, faible = 0;
-    LireUnchar(fort);
-    const bool ok = LireUnchar(faible);
-    w = static_cast<uint16_t>(fort << 8 | faible);
+bool TRS232_2004::LireMot(bool (TRS232_2004::*lire)(uint8_t&), bool fortDabord, uint16_t& w) {
+    uint8_t premier = 0, second = 0;
+    (this->*lire)(premier);
+    const bool ok = (this->*lire)(second);
+    w = fortDabord ? static_cast<uint16_t>(premier << 8 | second) : static_cast<uint16_t>(second << 8 | premier);
     return ok;
+}
+
+bool TRS232_2004::LireUnWord(uint16_t& w) {
+    return LireMot(&TRS232_2004::LireUnchar, true, w);
 }
 
 bool TRS232_2004::LireUnWordSP(uint16_t& w) {
-    uint8_t fort = 0, faible = 0;
-    LireUncharSP(fort);
-    const bool ok = LireUncharSP(faible);
-    w = static_cast<uint16_t>(fort << 8 | faible);
-    return ok;
+    return LireMot(&TRS232_2004::LireUncharSP, true, w);
 }
 
 bool TRS232_2004::LireUnWordSP_LSBFirst(uint16_t& w) {
-    uint8_t fort = 0, faible = 0;
-    LireUncharSP(faible);
-    const bool ok = LireUncharSP(fort);
-    w = static_cast<uint16_t>(fort << 8 | faible);
-    return ok;
+    return LireMot(&TRS232_2004::LireUncharSP, false, w);
 }
 
 bool TRS232_2004::LireUnSmallInt(int16_t& v) {

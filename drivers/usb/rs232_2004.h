@@ -209,6 +209,8 @@ private:
     void PurgePort();
     void FermePort();
     void ChangeLigne(int ligne, bool etat);
+    // Two bytes read by `lire`, the most significant first or last; false when the second failed.
+    bool LireMot(bool (TRS232_2004::*lire)(uint8_t&), bool fortDabord, uint16_t& w);
 
     int HandlePortSerie = -1;
     unsigned IndiceTampon = 0;
