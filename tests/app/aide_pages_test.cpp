@@ -137,6 +137,7 @@ TEST(AidePages, TableCoversEveryContextOfTheProgram) {
         const std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         const std::string texte = Lit(e.path());
+        if (texte.find("Aide") == std::string::npos && texte.find("HelpContext") == std::string::npos) continue;
         for (const std::regex& f : formes)
             for (auto m = std::sregex_iterator(texte.begin(), texte.end(), f); m != std::sregex_iterator(); ++m)
                 if (const int n = std::stoi((*m)[1].str()); n > 0) code.insert(n);
