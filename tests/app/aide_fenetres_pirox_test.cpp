@@ -59,4 +59,26 @@ TEST_F(AideFenetresPirox, F1OpensTheWindowsPageInTheLanguage) {
     }
 }
 
+// In Spanish on the simulated PCI card: the pH sensor's calibration window, opened from "Edición",
+// gives its own page to F1.
+TEST_F(AideFenetresPirox, CalibrationWindowOpensItsPage) {
+    const std::string r = LanceEn("1034", "menu Herramientas|Opciones\n"
+                                          "controle bsSkinListBoxCategorie 0\n"
+                                          "controle bsSkinComboBoxInterface 0\n"
+                                          "controle BoutonOK\n"
+                                          "capteur 1 code 48\n"
+                                          "etalonnage attends 60\n"
+                                          "menu Edición|Capteur de pH et redox en canal 0\n"
+                                          "aide\n"
+                                          "etalonnage\n"
+                                          "quitte\n");
+    EXPECT_NE(r.find("etalonnage TFicheEtalonnageKIVO3 |"), std::string::npos) << r;
+    const std::string page = std::string("page d'aide ") + CheminConstruction() + "/share/pirox/Aide/Aide pirox_ESP/9300.html";
+    EXPECT_EQ(LignesDebutant(r, "page d'aide "), std::vector<std::string>{page}) << r;
+    EXPECT_TRUE(fs::is_regular_file(page.substr(12))) << page;
+    EXPECT_TRUE(LignesDebutant(r, "message ").empty()) << r;
+    EXPECT_EQ(r.find("absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
+}
+
 } // namespace
