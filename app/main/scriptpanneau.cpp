@@ -286,7 +286,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         }
         attente.reset();
         QWidget* w = reste.empty() ? nullptr : Controle(QString::fromStdString(reste));
-        if ((!reste.empty() && !w) || !AppuieF1(w)) sortie << "aide" << (reste.empty() ? "" : " " + reste) << " : absent\n";
+        if ((!reste.empty() && !w) || !AppuieF1(w))
+            sortie << "aide" << (reste.empty() ? "" : " " + reste) << " : absent\n";
     } else if (action == "statut") {
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {

@@ -29,7 +29,8 @@ TEST_F(AideFenetresPirox, F1OpensTheWindowsPageInTheLanguage) {
         const char* Dossier;
         const char* Imprimer;
         const char* Options;
-    } cas[] = {{"1033", "ENU", "File|Print", "Tools|Options"}, {"1025", "ARA", "ملف|طباعة", "أدوات|الخيارات"}};
+    } cas[] = {{"1033", "ENU", "File|Print", "Tools|Options"},
+               {"1025", "ARA", "ملف|طباعة", "أدوات|الخيارات"}};
     for (const auto& c : cas) {
         const std::string r = LanceEn(c.Code, std::string("menu ") + c.Imprimer + "\n"
                                                   "aide\n"
@@ -73,7 +74,8 @@ TEST_F(AideFenetresPirox, CalibrationWindowOpensItsPage) {
                                           "etalonnage\n"
                                           "quitte\n");
     EXPECT_NE(r.find("etalonnage TFicheEtalonnageKIVO3 |"), std::string::npos) << r;
-    const std::string page = std::string("page d'aide ") + CheminConstruction() + "/share/pirox/Aide/Aide pirox_ESP/9300.html";
+    const std::string page =
+        std::string("page d'aide ") + CheminConstruction() + "/share/pirox/Aide/Aide pirox_ESP/9300.html";
     EXPECT_EQ(LignesDebutant(r, "page d'aide "), std::vector<std::string>{page}) << r;
     EXPECT_TRUE(fs::is_regular_file(page.substr(12))) << page;
     EXPECT_TRUE(LignesDebutant(r, "message ").empty()) << r;

@@ -114,9 +114,11 @@ TEST(AidePages, EveryContextHasItsPageInEveryLanguageReachedFromTheContents) {
         // Every link of every page leads to a page of the same folder.
         for (const auto& e : fs::directory_iterator(d)) {
             const std::string texte = Lit(e.path());
-            for (auto m = std::sregex_iterator(texte.begin(), texte.end(), lien); m != std::sregex_iterator(); ++m) {
+            for (auto m = std::sregex_iterator(texte.begin(), texte.end(), lien); m != std::sregex_iterator();
+                 ++m) {
                 const std::string cible = (*m)[1].str();
-                if (!cible.empty()) EXPECT_TRUE(fs::is_regular_file(d / cible)) << e.path() << " -> " << cible;
+                if (!cible.empty())
+                    EXPECT_TRUE(fs::is_regular_file(d / cible)) << e.path() << " -> " << cible;
             }
         }
     }
@@ -137,9 +139,11 @@ TEST(AidePages, TableCoversEveryContextOfTheProgram) {
         const std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         const std::string texte = Lit(e.path());
-        if (texte.find("Aide") == std::string::npos && texte.find("HelpContext") == std::string::npos) continue;
+        if (texte.find("Aide") == std::string::npos && texte.find("HelpContext") == std::string::npos)
+            continue;
         for (const std::regex& f : formes)
-            for (auto m = std::sregex_iterator(texte.begin(), texte.end(), f); m != std::sregex_iterator(); ++m)
+            for (auto m = std::sregex_iterator(texte.begin(), texte.end(), f); m != std::sregex_iterator();
+                 ++m)
                 if (const int n = std::stoi((*m)[1].str()); n > 0) code.insert(n);
         std::smatch m;
         if (std::regex_search(texte, m, tableauOptions)) {
