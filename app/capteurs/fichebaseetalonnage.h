@@ -21,6 +21,8 @@ class TAfficheurDigital;
 
 class TFicheBaseEtalonnage : public TFicheBaseSkin {
     Q_OBJECT
+    // Read by F1.
+    Q_PROPERTY(int HelpContext MEMBER HelpContext)
 public:
     // The folder of the instruction files (the data folder, the language code, "Etalonnage/");
     // tests put their own.

@@ -133,6 +133,14 @@ TControleAcquisition::TControleAcquisition(TFicheMainBase& fiche)
         fFrameConsigneMoteur->FrameAcquisition = fFrameAcquisition;
     }
     if (carte && outilscarte::Drapeau(&R::FDEFINE_GKORDAVI)) fFrameKORDAVI = new TFrameKORDAVI;
+    // Help contexts of the panels and of the acquisition frame's pages.
+    if (fFrameAcquisition) {
+        fFrameAcquisition->setProperty("ContexteAide", 8100);
+        fFrameAcquisition->TS_Temporelle->setProperty("ContexteAide", 8140);
+        fFrameAcquisition->TS_PasAPas->setProperty("ContexteAide", 8110);
+        fFrameAcquisition->TS_XY->setProperty("ContexteAide", 8150);
+    }
+    if (fFrameEmission) fFrameEmission->setProperty("ContexteAide", 8300);
     fParametre = std::make_unique<TParametreAcquisition>(fFrameAcquisition, fFrameEmission);
     if (fFrameAcquisition) fFrameAcquisition->Parametre = fParametre.get();
     fPreparation.FrameEmission = fFrameEmission;

@@ -1,4 +1,6 @@
 #include "app/main/fichemainbase.h"
+
+#include "app/main/aidecontexte.h"
 #include "app/rx4/platineprogramme.h"
 
 #include "app/capteurs/ficheetalonnagebasecpt_q7.h"
@@ -158,6 +160,8 @@ TFicheMainBase::TFicheMainBase() {
     parametres->setContentsMargins(0, 0, 0, 0);
     FrameListeCourbes1 = new TFrameListeCourbes(PanneauParametre);
     TFrameListeCourbes::SetPrincipale(FrameListeCourbes1);
+    FrameListeCourbes1->setObjectName("FrameListeCourbes");
+    FrameListeCourbes1->setProperty("ContexteAide", 8200);
     parametres->addWidget(FrameListeCourbes1);
     horizontal->addWidget(PanneauParametre);
     auto* travail = new QVBoxLayout;
@@ -238,6 +242,9 @@ TFicheMainBase::TFicheMainBase() {
     DefinitAcquisitionPourProprietes(*this);
 
     CreeMenus();
+    // F1: the menus, the icon bar and whatever has no context of its own.
+    setProperty("ContexteAide", 3000);
+    InstalleAideF1(this);
     {
         PanneauMiniChronometre = new QWidget(menuBar());
         PanneauMiniChronometre->setObjectName("PanneauMiniChronometre");

@@ -1,6 +1,7 @@
 #include "app/main/scriptpanneau.h"
 
 #include "app/acquisition/frameacquisition.h"
+#include "app/main/aidecontexte.h"
 #include "app/acquisition/scriptafficheurs.h"
 #include "app/acquisition/scriptoutilsboitier.h"
 #include "app/acquisition/scriptframesedition.h"
@@ -272,6 +273,22 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         if (controle && controle->Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
     } else if (action == "presence") {
         sortie << "presence " << (controle && controle->CartePresente() ? 1 : 0) << '\n';
+    } else if (action == "aide") {
+        // Inside the modal window that the item clicked by a line before opens: the line is run again
+        // until the window shows (10 s at most) or the item has returned.
+        static std::optional<QDeadlineTimer> attente;
+        QWidget* m = QApplication::activeModalWidget();
+        if (MenusEnCours() > 0 && !(m && m->isVisible())) {
+            if (!attente) attente = QDeadlineTimer(10000);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(20);
+                return;
+            }
+        }
+        attente.reset();
+        QWidget* w = reste.empty() ? nullptr : Controle(QString::fromStdString(reste));
+        if ((!reste.empty() && !w) || !AppuieF1(w))
+            sortie << "aide" << (reste.empty() ? "" : " " + reste) << " : absent\n";
     } else if (action == "statut") {
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {

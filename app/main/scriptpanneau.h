@@ -36,6 +36,9 @@
 //     <0|1>", and "liste n": the curves the curve list shows.
 //   "statut": the status bar's text, as "statut ...";
 //   help pages are not opened while a script runs: each one asked for is reported "page d'aide <path>";
+//   "aide [<object name>]": presses F1 in the active window: on its focused control (else the window
+//     itself), or on the visible control of that name given the focus first; F1 asks for the page of
+//     the nearest help context ("aide [<name>] : absent" without such a window or control);
 // "faute <kind> [point [count]]": programs a fault of the simulated Q7 box (kinds as the simulator
 // names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of the
 // run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good); the

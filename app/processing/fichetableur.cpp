@@ -67,6 +67,7 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     TFicheImpression::SourceTableur = this;
     setWindowTitle(QString::fromStdString(MsgTableur()));
     setObjectName("FicheTableur");
+    setProperty("ContexteAide", 1300);
     auto* contenu = new QWidget;
     auto* vertical = new QVBoxLayout(contenu);
     vertical->setContentsMargins(2, 2, 2, 2);
@@ -144,6 +145,7 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     horizontal->addWidget(new QLabel("fx"));
     bsSkinEditFormule = new QLineEdit;
     bsSkinEditFormule->setObjectName("bsSkinEditFormule");
+    bsSkinEditFormule->setProperty("ContexteAide", 1400);
     bsSkinEditFormule->setToolTip(QString::fromStdString(i18n::_("Champ de formule")));
     bsSkinEditFormule->setAcceptDrops(true);
     horizontal->addWidget(bsSkinEditFormule, 1);

@@ -39,6 +39,8 @@ private:
 
 class TFicheTraitementBase : public TFicheBaseSkin {
     Q_OBJECT
+    // Read by F1.
+    Q_PROPERTY(int HelpContext MEMBER HelpContext)
 public:
     using TClassMemorisation = std::function<std::unique_ptr<TMemorisationTraitement>()>;
 
