@@ -113,8 +113,8 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     EXPECT_EQ(centrees, 2) << r;
 }
 
-// The windows other windows open, each reached as the user reaches it: the smart sensor's mode
-// window and calibration window after a plug, the graph's axis dialogs (a double click on an axis),
+// The windows other windows open, each reached as the user reaches it: the smart sensors' mode
+// window and calibration windows after a plug, the graph's axis dialogs (a double click on an axis),
 // its curve properties window (the curve menu of a curve clicked in the top pane) and the style
 // window that one opens, the vectors window's scale dialog, and the step-by-step acquisition window
 // (the "Pas à pas" page, then the acquisition command). Each lies inside the available area with
@@ -138,14 +138,19 @@ const TEtape kEtapes[] = {
      "FicheAcquisitionPasAPas"},
     // Last: the conductimeter allows no timed run.
     {"choix du mode", "active\ncapteur 1 KRZ -1 0.001413\nattends fenetre FicheChoixCptQ7 60\n", "FicheChoixCptQ7"},
-    {"etalonnage", "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\nattends fenetre FicheEtalonnageKRZ_Q7 60\n",
-     "FicheEtalonnageKRZ_Q7"},
+    {"etalonnage", "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\n", "FicheEtalonnageKRZ_Q7"},
+    // The pH sensor in its dissolved CO2 mode: the linear calibration window.
+    {"etalonnage lineaire",
+     "capteur 2 KIVO\nattends fenetre FicheChoixCptQ7 60\ncontrole RadioGroupKIVO_1 1\nclic bsSkinButton1\n",
+     "FicheEtalonnage"},
+    // The drop counter's calibration opens as it is plugged.
+    {"etalonnage compte-gouttes", "capteur 3 GLAV\n", "TFicheEtalonnageGLAV_Q7"},
 };
 
 std::string ScriptFenetresFilles() {
     std::ostringstream s;
     for (const TEtape& e : kEtapes) {
-        s << "repere " << e.Repere << '\n' << e.Lignes << "devant " << e.Fenetre << "\nplacement\ntextes\n";
+        s << "repere " << e.Repere << '\n' << e.Lignes << "devant " << e.Fenetre << " 60\nplacement\ntextes\n";
         // The style window is closed with the properties window it was opened from, the
         // calibration window opens from the mode window.
         const std::string r = e.Repere;
