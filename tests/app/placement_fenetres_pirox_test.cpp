@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,7 +131,9 @@ const TEtape kEtapes[] = {
     {"axe gauche", "graphe 1 axe gauche\n", "FicheAxe"},
     {"proprietes", "graphe 1 courbe EA1\ngraphe 1 menu Proprits2\n", "FicheProprieteCourbe"},
     {"style", "clic img1\n", "FicheSelectionStyleCourbe"},
-    {"echelles des vecteurs", "fenetre 31\ndepose 31 EA1\ndepose2 31 EA2\nclic BoutonEchelles\n",
+    // The curves dragged from the curve list, shown as the user shows it.
+    {"echelles des vecteurs",
+     "controle BoutonListeCourbes\nfenetre 31\ndepose 31 EA1\ndepose2 31 EA2\nclic BoutonEchelles\n",
      "TFicheEchellesVecteur"},
     {"pas a pas",
      "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 1\ncontrole EditNomAbscisse V\n"
@@ -150,7 +153,7 @@ const TEtape kEtapes[] = {
 std::string ScriptFenetresFilles() {
     std::ostringstream s;
     for (const TEtape& e : kEtapes) {
-        s << "repere " << e.Repere << '\n' << e.Lignes << "devant " << e.Fenetre << " 60\nplacement\ntextes\n";
+        s << "repere " << e.Repere << '\n' << e.Lignes << "devant " << e.Fenetre << " 60\necran\nplacement\ntextes\n";
         // The style window is closed with the properties window it was opened from, the
         // calibration window opens from the mode window.
         const std::string r = e.Repere;
@@ -170,25 +173,42 @@ TEST_P(PlacementFenetresPirox, WindowsOpenedFromOtherWindows) {
         EXPECT_EQ(r.find(absent), std::string::npos) << r;
     std::string repere, fautes;
     std::map<std::string, std::string> devant; // step -> its "devant" line
+    std::map<std::string, int> centrees;      // step -> its window found centred on the main window
+    TRect principale;
     std::istringstream in(r);
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("repere ", 0) == 0) {
             repere = l.substr(7);
         } else if (l.rfind("devant ", 0) == 0) {
             devant[repere] = l;
+        } else if (l.rfind("ecran ", 0) == 0) {
+            int w = 0, h = 0;
+            std::sscanf(l.c_str(), "ecran %dx%d principale %d %d %d %d", &w, &h, &principale.X, &principale.Y,
+                        &principale.W, &principale.H);
+            // The main window stays on the screen too.
+            if (!TRect{0, 0, w, h}.Contient(principale)) fautes += repere + ": " + l + "\n";
         } else if (l.rfind("placement ", 0) == 0) {
             std::istringstream m(l.substr(10));
             std::string nom, mot;
             TRect cadre, zone;
             m >> nom >> cadre.X >> cadre.Y >> cadre.W >> cadre.H >> mot >> zone.X >> zone.Y >> zone.W >> zone.H;
             if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
+            // Placed once its controls are laid out: centred on the main window, then moved inside
+            // the area.
+            const int x = std::max(zone.X, std::min(principale.X + (principale.W - cadre.W) / 2, zone.X + zone.W - cadre.W));
+            const int y = std::max(zone.Y, std::min(principale.Y + (principale.H - cadre.H) / 2, zone.Y + zone.H - cadre.H));
+            for (const TEtape& e : kEtapes)
+                if (repere == e.Repere && nom == e.Fenetre && std::abs(cadre.X - x) <= 2 && std::abs(cadre.Y - y) <= 2)
+                    centrees[repere] = 1;
         } else if (l.rfind("hors ", 0) == 0 || l.rfind("coupe ", 0) == 0) {
             fautes += repere + ": " + l + "\n";
         }
     }
     EXPECT_TRUE(fautes.empty()) << fautes;
-    for (const TEtape& e : kEtapes)
+    for (const TEtape& e : kEtapes) {
         EXPECT_EQ(devant[e.Repere], std::string("devant ") + e.Fenetre + " 1") << e.Repere << "\n" << r;
+        EXPECT_EQ(centrees[e.Repere], 1) << e.Repere << " pas centrée\n" << r;
+    }
 }
 
 // One suite per screen, so that the two run beside each other.
