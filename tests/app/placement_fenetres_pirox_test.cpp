@@ -129,6 +129,8 @@ struct TEtape {
 const TEtape kEtapes[] = {
     {"axe bas", "attends carte 20\nentrees 0 1\npoints 20\nacquisition\ngraphe 1 axe bas\n", "FicheAxe"},
     {"axe gauche", "graphe 1 axe gauche\n", "FicheAxe"},
+    // The secondary ordinate's, once a curve is moved onto it from its menu.
+    {"axe droite", "graphe 1 courbe EA2\ngraphe 1 menu Passersurlautreordonne1\ngraphe 1 axe droite\n", "FicheAxe"},
     {"proprietes", "graphe 1 courbe EA1\ngraphe 1 menu Proprits2\n", "FicheProprieteCourbe"},
     {"style", "clic img1\n", "FicheSelectionStyleCourbe"},
     // The curves dragged from the curve list, shown as the user shows it.
