@@ -102,9 +102,12 @@ TFrameAcquisition::~TFrameAcquisition() = default;
 
 void TFrameAcquisition::Construit() {
     auto* racine = new QVBoxLayout(this);
+    // The parameter panel is narrow: its groups take its whole width.
+    racine->setContentsMargins(0, 0, 0, 0);
     PanelAcquisition = new QGroupBox(Tr("Acquisition"), this);
     racine->addWidget(PanelAcquisition);
     auto* v = new QVBoxLayout(PanelAcquisition);
+    v->setContentsMargins(4, v->contentsMargins().top(), 4, v->contentsMargins().bottom());
 
     PanelEntree = new QGroupBox(Tr("Entrées Analogiques"), PanelAcquisition);
     auto* ge = new QGridLayout(PanelEntree);
@@ -189,7 +192,10 @@ void TFrameAcquisition::Construit() {
 
     PanelCadencement = new QGroupBox(Tr("Acquisition"), PanelAcquisition);
     auto* vc = new QVBoxLayout(PanelCadencement);
+    // Its pages have the group's whole width.
+    vc->setContentsMargins(0, vc->contentsMargins().top(), 0, vc->contentsMargins().bottom());
     PageControl_Cadencement = new QTabWidget(PanelCadencement);
+    PageControl_Cadencement->setObjectName("PageControl_Cadencement");
     vc->addWidget(PageControl_Cadencement);
     v->addWidget(PanelCadencement);
 
@@ -287,12 +293,17 @@ void TFrameAcquisition::Construit() {
     // Step-by-step page.
     TS_PasAPas = new QWidget;
     auto* gp = new QGridLayout(TS_PasAPas);
+    gp->setContentsMargins(2, gp->contentsMargins().top(), 2, gp->contentsMargins().bottom());
     CaseAbscisseClavier = new QCheckBox(Tr("Abscisse Clavier"), TS_PasAPas);
     CaseAbscisseInstrumente = new QCheckBox(Tr("Abscisse Instrumentée"), TS_PasAPas);
     CaseAbscisseClavier->setChecked(true);
     EditNomAbscisse = new QLineEdit(TS_PasAPas);
+    EditNomAbscisse->setObjectName("EditNomAbscisse");
     EditNomAbscisse->setToolTip(Tr("Modifier le nom de la courbe sélectionnée"));
     EditUniteAbscisse = new QComboBox(TS_PasAPas);
+    // As narrow as the page; its list shows the units whole.
+    EditUniteAbscisse->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EditUniteAbscisse->setMinimumContentsLength(6);
     ComboBoxAbscisseInstrumente = new QComboBox(TS_PasAPas);
     ComboBoxAbscisseInstrumente->setToolTip(Tr("Choix de l'abscisse instrumentée"));
     bsSkinCheckRadioBoxEntreeClavier = new QCheckBox(Tr("Ordonnée Clavier"), TS_PasAPas);
@@ -310,9 +321,10 @@ void TFrameAcquisition::Construit() {
     gp->addWidget(new QLabel(Tr("Entrée"), TS_PasAPas), 5, 0);
     gp->addWidget(ComboBoxAbscisseInstrumente, 5, 1);
     gp->addWidget(bsSkinCheckRadioBoxEntreeClavier, 6, 0, 1, 2);
-    gp->addWidget(new QLabel(Tr("Nombre d'ordonnée(s)"), TS_PasAPas), 7, 0);
-    gp->addWidget(bsSkinTrackEditNbClavier, 7, 1);
-    gp->addWidget(bsSkinButtonRenommerClavier, 8, 0, 1, 2);
+    // The count's label above its box, with the page's whole width.
+    gp->addWidget(new QLabel(Tr("Nombre d'ordonnée(s)"), TS_PasAPas), 7, 0, 1, 2);
+    gp->addWidget(bsSkinTrackEditNbClavier, 8, 1);
+    gp->addWidget(bsSkinButtonRenommerClavier, 9, 0, 1, 2);
     PageControl_Cadencement->addTab(TS_PasAPas, Tr("Pas à pas"));
     connect(CaseAbscisseClavier, &QCheckBox::clicked, this, [this] {
         CaseAbscisseInstrumente->setChecked(!CaseAbscisseClavier->isChecked());

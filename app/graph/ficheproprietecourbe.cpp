@@ -77,6 +77,11 @@ TFicheProprieteCourbe::TFicheProprieteCourbe() {
     LabelUniteX = new QLabel(Tr("Unité de l'abscisse :"));
     EditUniteX = new TComboBoxUnite;
     EditUniteX->setObjectName("EditUniteX");
+    // As wide as a unit's symbol needs, not as its longest name: the list shows the names whole.
+    for (QComboBox* c : {static_cast<QComboBox*>(EditUniteY), static_cast<QComboBox*>(EditUniteX)}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(16);
+    }
     grille->addWidget(LabelNomY, 0, 0);
     grille->addWidget(EditNomY, 0, 1);
     grille->addWidget(LabelUniteY, 1, 0);

@@ -6,6 +6,7 @@
 #include "app/graph/pointeur.h"
 #include "app/graph/reticule.h"
 #include "app/graph/traceurcommentaire.h"
+#include "app/graph/traceurcourbe.h"
 #include "shared/affichages.h"
 #include "shared/commentaires.h"
 #include "app/graph/servicesgraphe.h"
@@ -202,6 +203,24 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
                           Qt::NoModifier);
             QCoreApplication::sendEvent(p, &e);
         });
+    } else if (quoi == "courbe") {
+        std::string courbe;
+        std::getline(in >> std::ws, courbe);
+        // The first pixel of the top pane that holds that curve's name.
+        TImageFlicker* haut = f->ImageFlickerHaut;
+        int x = -1;
+        for (int i = 0; i < haut->width() && x < 0; ++i)
+            if (ComPtr<ICourbe2D> c = g.TraceurCourbe()->RetrouveCourbe(i); c && Nom(c) == courbe) x = i;
+        if (x < 0) {
+            sortie << "graphe " << n << " courbe " << courbe << " : absent\n";
+            return true;
+        }
+        const QPointF p(x, haut->height() / 2.0);
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, p, haut->mapToGlobal(p), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(haut, &e);
+        }
     } else if (quoi == "calibre") {
         f->CalibrageGlobal1->trigger();
     } else if (quoi == "rapport") {

@@ -11,6 +11,8 @@
 //     of the curve (its own abscissa and ordinate), or "graphe n point ... : absent".
 //   "graphe n axe <bas|gauche|droite>": a double click on that axis pane, which opens the axis settings
 //     dialog; the next lines run inside it ("controle bsSkinEditMin 2", "controle BoutonValider").
+//   "graphe n courbe <curve name>": a click on that curve's name in the top pane, which selects it for
+//     the curve menu's items ("graphe n menu Proprits2"), or "graphe n courbe <name> : absent".
 //   "graphe n calibre": the general menu's "Calibrage".
 //   "graphe n rapport": "graphe n | x <min> <max> | y <min> <max> | y2 <min> <max> | outils <names of
 //     the active tools or ->".

@@ -245,6 +245,7 @@ void TControleAcquisition::CreePanneau() {
     auto* bCourbes = new QPushButton(Tr("Liste des Courbes"), racine);
     bCourbes->setObjectName("BoutonListeCourbes");
     auto* bAcq = new QPushButton(Tr("Paramétrage de l'Acquisition"), racine);
+    bAcq->setObjectName("BoutonParametrageAcquisition");
     auto* bEmi = new QPushButton(Tr("Paramétrage de l'émission"), racine);
     bEmi->setObjectName("BoutonParametrageEmission");
     for (QPushButton* b : {bCourbes, bAcq, bEmi}) {

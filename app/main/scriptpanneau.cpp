@@ -54,6 +54,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -331,12 +332,24 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else
             RegleControle(w, blanc == std::string::npos ? std::string() : reste.substr(blanc + 1));
     } else if (action == "clic") {
-        auto* b = qobject_cast<QAbstractButton*>(Controle(QString::fromStdString(reste)));
-        if (!b)
+        QWidget* w = Controle(QString::fromStdString(reste));
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (!w)
             sortie << "clic " << reste << " : absent\n";
-        else
+        else if (b)
             // Once this line is over, so that a modal window it opens runs the next lines.
             QTimer::singleShot(0, b, [b] { b->click(); });
+        else
+            // A clickable picture: the left button pressed and released on its middle.
+            QTimer::singleShot(0, w, [w] {
+                const QPointF p(w->width() / 2.0, w->height() / 2.0);
+                QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                                   Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &presse);
+                QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &relache);
+            });
     } else if (action == "valeur") {
         QWidget* w = Controle(QString::fromStdString(reste));
         QString v = "absent";

@@ -19,7 +19,8 @@
 //     takes a value that is no number as a typed text), list (row),
 //     tab control (page index), line edit or text box takes the value; a slider takes it too.
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
-//     it opens runs the next lines ("clic <name> : absent" without it).
+//     it opens runs the next lines ("clic <name> : absent" without it); another control (a clickable
+//     picture) gets the left button pressed and released on its middle.
 //   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);
 //     a list box reports its row count and its current row's text, a rich-text box its text (lines
 //     separated by " / ").

@@ -3,12 +3,14 @@
 #include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/menuprincipal.h"
+#include "app/main/scriptpanneau.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -220,6 +223,14 @@ void Placement(QWidget* fenetre, std::ostream& sortie) {
     }
 }
 
+// The visible window of that object name (or class name) in front of the main window and its
+// graphs: the active window, or the modal one while no window has the keyboard.
+bool Devant(const QString& nom) {
+    const QWidget* active = QApplication::activeWindow();
+    const QWidget* w = active ? active : QApplication::activeModalWidget();
+    return w && w->isVisible() && Nom(w) == nom;
+}
+
 void FermeFenetres(QWidget* principale) {
     // The modal ones first, the innermost first; a bounded number of tries.
     for (int i = 0; i < 20; ++i) {
@@ -263,6 +274,30 @@ bool ExecuteLignePlacement(TFicheMainBase& principale, const std::string& action
         Textes(&principale, sortie);
         for (QWidget* w : FenetresVisibles(&principale))
             Textes(w, sortie);
+        return true;
+    }
+    if (action == "devant") {
+        // Activation comes from the display server a little after the window shows.
+        static std::string ligne;
+        static QElapsedTimer depuis;
+        std::istringstream in(reste);
+        std::string nom;
+        int secondes = 10;
+        in >> nom >> secondes;
+        const bool devant = Devant(QString::fromStdString(nom));
+        if (!devant) {
+            if (ligne != reste || !depuis.isValid()) {
+                ligne = reste;
+                depuis.start();
+            }
+            if (depuis.elapsed() < secondes * 1000LL) {
+                TScriptPanneau::Rejoue(50);
+                return true;
+            }
+        }
+        ligne.clear();
+        depuis.invalidate();
+        sortie << "devant " << nom << ' ' << (devant ? 1 : 0) << '\n';
         return true;
     }
     if (action == "fermefenetres") {

@@ -21,6 +21,10 @@ class TFicheMainBase;
 //   its parents cut off; a control scrolled away is not looked at), and "coupe <window> titre <class>
 //   <needed> <room> <title>" when its title, in bold beside 120 pixels of title bar buttons, is wider
 //   than its frame.
+// "devant <object name> [s]": waits (the windows running meanwhile, s seconds at most, 10 by
+//   default) until the window of that object name (its class name when it has none) is the active
+//   one, in front of the main window and its graphs, then reports "devant <name> <1|0>" (0: it did
+//   not come in front in time).
 // "fermefenetres": closes every visible window but the main one (the modal ones first).
 // "geometrie <object name>": reports "geometrie <name> <x> <y> <w> <h>", the first visible control
 //   of that name in the main window, in its coordinates ("geometrie <name> : absent").

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -110,6 +112,105 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
     EXPECT_EQ(centrees, 2) << r;
+}
+
+// The windows other windows open, each reached as the user reaches it: the smart sensors' mode
+// window and calibration windows after a plug, the graph's axis dialogs (a double click on an axis),
+// its curve properties window (the curve menu of a curve clicked in the top pane) and the style
+// window that one opens, the vectors window's scale dialog, and the step-by-step acquisition window
+// (the "Pas à pas" page, then the acquisition command). Each lies inside the available area with
+// its buttons, is the active window, in front of the main window and its graphs, and no text of it
+// is cut.
+struct TEtape {
+    const char* Repere;
+    const char* Lignes;
+    const char* Fenetre; // object name of the window the step opens
+};
+const TEtape kEtapes[] = {
+    {"axe bas", "attends carte 20\nentrees 0 1\npoints 20\nacquisition\ngraphe 1 axe bas\n", "FicheAxe"},
+    {"axe gauche", "graphe 1 axe gauche\n", "FicheAxe"},
+    // The secondary ordinate's, once a curve is moved onto it from its menu.
+    {"axe droite", "graphe 1 courbe EA2\ngraphe 1 menu Passersurlautreordonne1\ngraphe 1 axe droite\n", "FicheAxe"},
+    {"proprietes", "graphe 1 courbe EA1\ngraphe 1 menu Proprits2\n", "FicheProprieteCourbe"},
+    {"style", "clic img1\n", "FicheSelectionStyleCourbe"},
+    // The curves dragged from the curve list, shown as the user shows it.
+    {"echelles des vecteurs",
+     "controle BoutonListeCourbes\nfenetre 31\ndepose 31 EA1\ndepose2 31 EA2\nclic BoutonEchelles\n",
+     "TFicheEchellesVecteur"},
+    {"pas a pas",
+     "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 1\ncontrole EditNomAbscisse V\n"
+     "action AcquisitionEntre1\nattends fenetre FicheAcquisitionPasAPas 60\n",
+     "FicheAcquisitionPasAPas"},
+    // Last: the conductimeter allows no timed run.
+    {"choix du mode", "active\ncapteur 1 KRZ -1 0.001413\nattends fenetre FicheChoixCptQ7 60\n", "FicheChoixCptQ7"},
+    {"etalonnage", "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\n", "FicheEtalonnageKRZ_Q7"},
+    // The pH sensor in its dissolved CO2 mode: the linear calibration window.
+    {"etalonnage lineaire",
+     "capteur 2 KIVO\nattends fenetre FicheChoixCptQ7 60\ncontrole RadioGroupKIVO_1 1\nclic bsSkinButton1\n",
+     "FicheEtalonnage"},
+    // The drop counter's calibration opens as it is plugged.
+    {"etalonnage compte-gouttes", "capteur 3 GLAV\n", "TFicheEtalonnageGLAV_Q7"},
+};
+
+std::string ScriptFenetresFilles() {
+    std::ostringstream s;
+    for (const TEtape& e : kEtapes) {
+        s << "repere " << e.Repere << '\n' << e.Lignes << "devant " << e.Fenetre << " 60\necran\nplacement\ntextes\n";
+        // The style window is closed with the properties window it was opened from, the
+        // calibration window opens from the mode window.
+        const std::string r = e.Repere;
+        if (r != "proprietes" && r != "choix du mode") s << "fermefenetres\n";
+    }
+    s << "repere fin\nquitte\n";
+    return s.str();
+}
+
+TEST_P(PlacementFenetresPirox, WindowsOpenedFromOtherWindows) {
+    const TCas& c = GetParam();
+    std::filesystem::create_directories(tmp / "config/pirox");
+    std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << c.Langue << "\r\n";
+    const std::string r = Lance(ScriptFenetresFilles(), 600s, {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
+    ASSERT_NE(r.find("repere fin"), std::string::npos) << r;
+    for (const char* absent : {": absent", ": désactivé", ": cachée", "délai dépassé"})
+        EXPECT_EQ(r.find(absent), std::string::npos) << r;
+    std::string repere, fautes;
+    std::map<std::string, std::string> devant; // step -> its "devant" line
+    std::map<std::string, int> centrees;      // step -> its window found centred on the main window
+    TRect principale;
+    std::istringstream in(r);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("repere ", 0) == 0) {
+            repere = l.substr(7);
+        } else if (l.rfind("devant ", 0) == 0) {
+            devant[repere] = l;
+        } else if (l.rfind("ecran ", 0) == 0) {
+            int w = 0, h = 0;
+            std::sscanf(l.c_str(), "ecran %dx%d principale %d %d %d %d", &w, &h, &principale.X, &principale.Y,
+                        &principale.W, &principale.H);
+            // The main window stays on the screen too.
+            if (!TRect{0, 0, w, h}.Contient(principale)) fautes += repere + ": " + l + "\n";
+        } else if (l.rfind("placement ", 0) == 0) {
+            std::istringstream m(l.substr(10));
+            std::string nom, mot;
+            TRect cadre, zone;
+            m >> nom >> cadre.X >> cadre.Y >> cadre.W >> cadre.H >> mot >> zone.X >> zone.Y >> zone.W >> zone.H;
+            if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
+            // Placed once its controls are laid out: centred on the main window, then moved inside
+            // the area.
+            const int x = std::max(zone.X, std::min(principale.X + (principale.W - cadre.W) / 2, zone.X + zone.W - cadre.W));
+            const int y = std::max(zone.Y, std::min(principale.Y + (principale.H - cadre.H) / 2, zone.Y + zone.H - cadre.H));
+            for (const TEtape& e : kEtapes)
+                if (repere == e.Repere && nom == e.Fenetre && std::abs(cadre.X - x) <= 2 && std::abs(cadre.Y - y) <= 2)
+                    centrees[repere] = 1;
+        } else if (l.rfind("hors ", 0) == 0 || l.rfind("coupe ", 0) == 0) {
+            fautes += repere + ": " + l + "\n";
+        }
+    }
+    EXPECT_TRUE(fautes.empty()) << fautes;
+    for (const TEtape& e : kEtapes) {
+        EXPECT_EQ(devant[e.Repere], std::string("devant ") + e.Fenetre + " 1") << e.Repere << "\n" << r;
+        EXPECT_EQ(centrees[e.Repere], 1) << e.Repere << " pas centrée\n" << r;
+    }
 }
 
 // One suite per screen, so that the two run beside each other.
