@@ -81,10 +81,15 @@ bool TCaptureVideo::Connect() {
 void TCaptureVideo::Disconnect() {
     StopCapture();
     StopPreview();
-    std::lock_guard<std::mutex> v(FVerrou);
-    if (FCamera) FCamera->Ferme();
-    FCamera.reset();
-    FVideoDriverName = "No Driver";
+    {
+        std::lock_guard<std::mutex> v(FVerrou);
+        if (FCamera) FCamera->Ferme();
+        FCamera.reset();
+        FVideoDriverName = "No Driver";
+    }
+    // No frame is shown without a camera.
+    std::lock_guard<std::mutex> v(FVerrouImage);
+    FDerniere = TImage24();
 }
 
 double TCaptureVideo::RapportLargeurHauteur() const {

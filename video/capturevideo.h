@@ -71,7 +71,8 @@ public:
     bool DerniereImage(TImage24& aImage, int64_t& aNumero) const;
 
     // Saves the last frame read (preview or recording) as a 24-bit bitmap file
-    // NomFichier_CaptureBitmap; false when there is no frame yet or the file cannot be written.
+    // NomFichier_CaptureBitmap; false when there is no frame since the connection or the file cannot
+    // be written.
     bool Capture_Frame() const;
 
     void PrepareCapture();

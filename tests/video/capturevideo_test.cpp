@@ -153,6 +153,10 @@ TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
     ASSERT_FALSE(flux.Vide());
     ASSERT_TRUE(c.Capture_Frame());
     c.Disconnect();
+    // Without the camera there is no frame to save.
+    TImage24 apres;
+    int64_t n = 0;
+    EXPECT_FALSE(c.DerniereImage(apres, n));
     TPlayerVideo p;
     p.SetFileName(c.NomFichier_CaptureBitmap);
     ASSERT_TRUE(p.Open());
