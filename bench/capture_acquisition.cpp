@@ -11,6 +11,7 @@
 #include "drivers/usb/liaisonftdi.h"
 #include "drivers/usb/q7.h"
 #include "sim/boitierq7simule.h"
+#include "sim/camerasimulee.h"
 #include "video/capturevideo.h"
 
 #include "puits_evenements.h"
@@ -39,8 +40,8 @@ static void BM_CaptureDurantAcquisitionQ7(benchmark::State& state) {
     DefinirFabriqueFTDI([boite] { return std::shared_ptr<IPeripheriqueFTDI>(boite); });
     char modele[] = "/tmp/pirox-bench-capture-XXXXXX";
     const std::string dossier = mkdtemp(modele) ? modele : "/tmp";
-    TCaptureVideo::SetCameraSimulee("lavfi");
     TCaptureVideo camera;
+    camera.SetFabrique([](int32_t) { return std::make_unique<TCameraSimulee>(); });
     camera.FPS = 30;
     camera.LargeurDemandee = 640;
     camera.HauteurDemandee = 480;
@@ -118,7 +119,6 @@ static void BM_CaptureDurantAcquisitionQ7(benchmark::State& state) {
         OleCheck(carte->Set_Events(nullptr));
     }
     camera.Disconnect();
-    TCaptureVideo::SetCameraSimulee({});
     std::filesystem::remove_all(dossier);
     LibererFTDI();
     DefinirFabriqueFTDI(nullptr);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,6 +17,20 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
+
+namespace {
+
+// The pixels an encoder is given: YUV 4:2:0 when it takes it (full range for MJPEG), else the
+// nearest to 24-bit colour it takes.
+AVPixelFormat FormatPixels(const AVCodec* codec) {
+    if (codec->id == AV_CODEC_ID_MJPEG) return AV_PIX_FMT_YUVJ420P;
+    if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
+    for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == AV_PIX_FMT_YUV420P) return *f;
+    return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_BGR24, 0, nullptr);
+}
+
+} // namespace
 
 struct TAVICompressor::TDonnees {
     AVFormatContext* Sortie = nullptr;
@@ -82,7 +98,7 @@ int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
     c->framerate = {o.ImagesParSeconde, o.DiviseurImagesParSeconde};
     c->gop_size = std::max(1, o.IntervalleImagesCles);
     c->max_b_frames = 0;
-    c->pix_fmt = codec->id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    c->pix_fmt = FormatPixels(codec);
     // Quality 10000 is the finest quantiser (2), 0 the coarsest (31).
     c->flags |= AV_CODEC_FLAG_QSCALE;
     c->global_quality = FF_QP2LAMBDA * (31 - 29 * std::clamp(o.Qualite, 0, 10000) / 10000);
@@ -211,8 +227,43 @@ std::string NomTemporaire(const std::string& cible) {
 
 } // namespace
 
+std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur) {
+    std::vector<TCodecAVI> r;
+    const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
+    if (!avi || aLargeur <= 0 || aHauteur <= 0) return r;
+    void* i = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&i)) {
+        // FFmpeg's own encoders only: those of outside libraries and of the hardware can take long
+        // or wait on a device.
+        if (codec->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(codec) ||
+            (codec->capabilities & (AV_CODEC_CAP_EXPERIMENTAL | AV_CODEC_CAP_HARDWARE)) || codec->wrapper_name ||
+            std::string_view(codec->name).substr(0, 3) == "lib" ||
+            avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) != 1)
+            continue;
+        // Only the encoders that take this size, as the writer sets them up.
+        AVCodecContext* c = avcodec_alloc_context3(codec);
+        if (!c) continue;
+        c->width = aLargeur;
+        c->height = aHauteur;
+        c->time_base = {1, 15};
+        c->framerate = {15, 1};
+        c->gop_size = 15;
+        c->max_b_frames = 0;
+        c->pix_fmt = FormatPixels(codec);
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * 5;
+        const int ouvert = c->pix_fmt != AV_PIX_FMT_NONE ? avcodec_open2(c, codec, nullptr) : -1;
+        avcodec_free_context(&c);
+        if (ouvert < 0) continue;
+        if (std::any_of(r.begin(), r.end(), [&](const TCodecAVI& x) { return x.Nom == codec->name; })) continue;
+        r.push_back({codec->name, codec->long_name ? codec->long_name : codec->name});
+    }
+    return r;
+}
+
 bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
-                    const std::function<bool(int64_t, int64_t)>& aProgression) {
+                    const std::function<bool(int64_t, int64_t)>& aProgression,
+                    const TAVIFileOptions* aCompression) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aSource, ec)) return false;
     AVFormatContext* entree = nullptr;
@@ -248,6 +299,11 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
         o.ImagesParSeconde = ips.num;
         o.DiviseurImagesParSeconde = ips.den;
         o.Qualite = 9000;
+        if (aCompression) {
+            o.Codec = aCompression->Codec;
+            o.Qualite = aCompression->Qualite;
+            o.IntervalleImagesCles = aCompression->IntervalleImagesCles;
+        }
         if (sortie.Open(temporaire, o) != 0) break;
         ouverte = true;
         const int64_t total = std::max<int64_t>(s->nb_frames, 0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct TAVIFileOptions {
     int32_t Largeur = 0;
@@ -51,12 +52,20 @@ private:
     int64_t FStreamSize = 0;
 };
 
-// Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible as
-// MJPEG at the source's own frame rate. The frames go into a new file beside aCible, renamed over it
+// The video encoders of the installed FFmpeg that the AVI file takes, for pictures of that size
+// (FFmpeg's name and its description).
+struct TCodecAVI {
+    std::string Nom, Description;
+};
+std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur);
+
+// Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible, as
+// MJPEG or with aCompression's codec, quality and key frame interval, at the source's own frame rate. The frames go into a new file beside aCible, renamed over it
 // at the end; aProgression (frames done, frames in all, 0 when unknown) returns false to cancel. On
 // failure or cancel nothing is left but an earlier aCible, untouched; false then.
 bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
-                    const std::function<bool(int64_t, int64_t)>& aProgression = {});
+                    const std::function<bool(int64_t, int64_t)>& aProgression = {},
+                    const TAVIFileOptions* aCompression = nullptr);
 
 // The picture of ratio aRapport (height / width) fitted in a control of that size, centred.
 struct TRectangleApercu {

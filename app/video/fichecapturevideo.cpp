@@ -5,10 +5,13 @@
 #include "app/graph/imageflicker.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/fichebaseskin.h"
+#include "app/main/dialoguefichier.h"
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/questionneur.h"
+#include "app/video/choixcamera.h"
+#include "app/video/dialoguecompression.h"
 #include "app/video/dialoguereglagescamera.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -136,6 +139,8 @@ TFicheCaptureVideo::TFicheCaptureVideo(QWidget* parent)
     setObjectName("PanelFond");
     Capture_Video.FPS = 15;
     Capture_Video.DeviceIndex = 0;
+    Capture_Video.SetFabrique(CameraDuProgramme);
+    Capture_Video.NomFichier_CaptureBitmap = "toto.bmp";
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(2, 2, 2, 2);
     colonne->setSpacing(2);
@@ -186,7 +191,8 @@ TFicheCaptureVideo::TFicheCaptureVideo(QWidget* parent)
     ConfigureCamera = PopupMenu->addAction(QString::fromStdString(_("Configure caméra")));
     ConfigureFlux = PopupMenu->addAction(QString::fromStdString(_("Configure flux Video")));
     ConfigureCompression = PopupMenu->addAction(QString::fromStdString(_("Configure compréssion")));
-    ConfigureCompression->setVisible(false);
+    CaptureImage = PopupMenu->addAction(QString::fromStdString(_("Capturer une image")));
+    connect(CaptureImage, &QAction::triggered, this, [this] { CaptureUneImage(); });
     connect(ConfigureAffichage, &QAction::triggered, this, [this] { Action(TA_CFG_Display); });
     connect(ConfigureCamera, &QAction::triggered, this, [this] { Action(TA_CFG_Source); });
     connect(ConfigureFlux, &QAction::triggered, this, [this] { Action(TA_CFG_FORMAT); });
@@ -213,7 +219,7 @@ TFicheCaptureVideo::TFicheCaptureVideo(QWidget* parent)
         });
     }
     Cadences[2]->setChecked(true);
-    for (QAction* a : {ConfigureAffichage, ConfigureCamera, ConfigureFlux})
+    for (QAction* a : {ConfigureAffichage, ConfigureCamera, ConfigureFlux, CaptureImage})
         a->setEnabled(false);
 
     connect(bsSkinPageControl, &QTabBar::currentChanged, this, [this](int i) {
@@ -301,6 +307,7 @@ void TFicheCaptureVideo::ModeCapture() {
     ConfigureCamera->setEnabled(Capture_Video.BoiteDeDialogue_Presente(TBoiteDeDialogue::BD_SourceVideo));
     ConfigureAffichage->setEnabled(Capture_Video.BoiteDeDialogue_Presente(TBoiteDeDialogue::BD_Affichage));
     ConfigureFlux->setEnabled(Capture_Video.BoiteDeDialogue_Presente(TBoiteDeDialogue::BD_FormatVideo));
+    CaptureImage->setEnabled(true);
     Capture_Video.StartPreview();
     fTimerApercu.start();
     AjusteApercu();
@@ -309,7 +316,7 @@ void TFicheCaptureVideo::ModeCapture() {
 void TFicheCaptureVideo::LibereCamera() {
     fTimerApercu.stop();
     Capture_Video.Disconnect();
-    for (QAction* a : {ConfigureAffichage, ConfigureCamera, ConfigureFlux})
+    for (QAction* a : {ConfigureAffichage, ConfigureCamera, ConfigureFlux, CaptureImage})
         a->setEnabled(false);
     fApercu = TImage24();
     VideoArea->update();
@@ -409,8 +416,8 @@ void TFicheCaptureVideo::Action(TTYpeAction aType) {
     case TA_CFG_FORMAT:
         OuvreReglages(TBoiteDeDialogue::BD_FormatVideo);
         break;
-    // The recording is compressed as the camera gives it: nothing to choose.
     case TA_CFG_Compression:
+        OuvreCompression();
         break;
     case TA_PrepareCapture:
         Capture_Video.PrepareCapture();
@@ -422,6 +429,28 @@ void TFicheCaptureVideo::OuvreReglages(TBoiteDeDialogue aType) {
     if (!Capture_Video.Connecte() || !Capture_Video.BoiteDeDialogue_Presente(aType)) return;
     TDialogueReglagesCamera d(Capture_Video, aType, this);
     d.exec();
+}
+
+void TFicheCaptureVideo::OuvreCompression() {
+    if (Capture_Video.CaptureOn()) return;
+    TDialogueCompression d(Capture_Video.Compression, Capture_Video.LargeurDemandee, Capture_Video.HauteurDemandee,
+                           this);
+    if (d.exec() != QDialog::Accepted) return;
+    Capture_Video.Compression = d.Options();
+    fCompressionChoisie = true;
+}
+
+void TFicheCaptureVideo::CaptureUneImage() {
+    if (!Capture_Video.Connecte()) return;
+    TDemandeFichier demande;
+    demande.Ouvrir = false;
+    demande.Titre = _("Capturer une image");
+    demande.Filtre = _("Images bitmap") + "|*.bmp";
+    std::string nom = TDialogueFichier::Demande(this, demande);
+    if (nom.empty()) return;
+    if (std::filesystem::path(nom).extension().empty()) nom += ".bmp";
+    Capture_Video.NomFichier_CaptureBitmap = nom;
+    if (!Capture_Video.Capture_Frame()) Signale(RemplaceS(_("Impossible d'enregistrer l'image %s"), nom));
 }
 
 void TFicheCaptureVideo::Set_NBFrameMax(double aDuree) {
@@ -461,7 +490,7 @@ bool TFicheCaptureVideo::EnregistrementFichier(const std::string& aNomDocument) 
         if (OnProgression) OnProgression(fait, total);
         QCoreApplication::processEvents();
         return !progression.wasCanceled();
-    });
+    }, fCompressionChoisie ? &Capture_Video.Compression : nullptr);
     bsSkinProgressDialog = nullptr;
     if (!ok) return false;
     d.fNomFichierLecture = cible;

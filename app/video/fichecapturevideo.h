@@ -100,6 +100,8 @@ public:
     QMenu* PopupMenu = nullptr;
     QAction *ConfigureAffichage = nullptr, *ConfigureCamera = nullptr, *ConfigureFlux = nullptr,
             *ConfigureCompression = nullptr;
+    // Saves the frame shown as a picture file (Capture_Frame), the file asked for.
+    QAction* CaptureImage = nullptr;
     QAction* Cadences[6] = {};
     QTimer Timermodelecture;
     // The copy's progress dialog while a recording is kept beside a document.
@@ -120,6 +122,10 @@ private:
     bool fEnregistrementCommence = false;
     void TrackBarChange(int aValeur);
     void OuvreReglages(TBoiteDeDialogue aType);
+    void OuvreCompression();
+    void CaptureUneImage();
+    // The compression chosen applies to the copy kept beside the document too.
+    bool fCompressionChoisie = false;
     void AjusteApercu();
 
     std::unique_ptr<TDataCaptureVideo> fDataCaptureVideo;

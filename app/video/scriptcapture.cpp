@@ -3,6 +3,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/fichemainbase.h"
 #include "app/video/ficheavance.h"
+#include "sim/horlogecapturemanuelle.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,7 +54,8 @@ bool ExecuteLigneCapture(const std::string& action, const std::string& reste, st
                << " | camera " << f.Capture().Connecte() << " | images " << (p.Open() ? p.FrameCount() : 0)
                << " | piste " << f.VideoTBar->isEnabled() << " | position " << f.Data().Position
                << " | deltat " << f.Data().DeltaT << " | periode " << periode.str() << " | marqueur "
-               << marqueur.str() << " | fichier " << f.Data().fNomFichierLecture << '\n';
+               << marqueur.str() << " | fichier " << f.Data().fNomFichierLecture << " | codec "
+               << f.Capture().Compression.Codec << '\n';
     } else if (ordre == "onglet") {
         std::string quoi;
         in >> quoi;
@@ -68,23 +70,51 @@ bool ExecuteLigneCapture(const std::string& action, const std::string& reste, st
         in >> quoi >> secondes;
         QElapsedTimer chrono;
         chrono.start();
-        while (!(f.Mode() == MT_Lecture && !f.Timermodelecture.isActive() && !f.Capture().CaptureOn()) &&
-               chrono.elapsed() < secondes * 1000LL) {
+        TImage24 image;
+        auto atteint = [&] {
+            int64_t numero = 0;
+            if (quoi == "image") return f.Capture().DerniereImage(image, numero);
+            return f.Mode() == MT_Lecture && !f.Timermodelecture.isActive() && !f.Capture().CaptureOn();
+        };
+        while (!atteint() && chrono.elapsed() < secondes * 1000LL) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(10);
         }
+    } else if (ordre == "images") {
+        int n = 0;
+        in >> n;
+        for (QAction* x : f.Cadences)
+            if (x->text().toStdString().rfind(std::to_string(n) + " ", 0) == 0) x->trigger();
+    } else if (ordre == "horloge") {
+        double secondes = 1;
+        in >> secondes;
+        auto horloge = std::make_shared<THorlogeCaptureManuelle>();
+        const auto duree = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::duration<double>(secondes));
+        TCaptureVideo& c = f.Capture();
+        const bool connectee = c.Connecte();
+        if (connectee) f.LibereCamera();
+        c.SetHorloge(horloge);
+        // Each recording lasts that long on the test clock: the clock moves when it begins.
+        c.OnStatus = [horloge, duree, suite = c.OnStatus](int32_t id, const std::string& texte) {
+            if (id == 300) horloge->Avance(duree);
+            if (suite) suite(id, texte);
+        };
+        if (connectee && f.Mode() == MT_Capture) f.SetMode(MT_Capture);
     } else if (ordre == "menu") {
         sortie << "capture menu";
         for (QAction* x : f.PopupMenu->actions())
             if (x->isVisible() && !x->isSeparator())
                 sortie << " | " << x->text().toStdString() << ' ' << x->isEnabled();
         sortie << '\n';
-    } else if (ordre == "reglages") {
+    } else if (ordre == "reglages" || ordre == "action") {
         std::string quoi;
         in >> quoi;
-        QAction* x = quoi == "camera"      ? f.ConfigureCamera
-                     : quoi == "affichage" ? f.ConfigureAffichage
-                                           : f.ConfigureFlux;
+        QAction* x = quoi == "camera"        ? f.ConfigureCamera
+                     : quoi == "affichage"   ? f.ConfigureAffichage
+                     : quoi == "compression" ? f.ConfigureCompression
+                     : quoi == "image"       ? f.CaptureImage
+                                             : f.ConfigureFlux;
         // Once this line is over, so that the modal dialog runs the next lines.
         QTimer::singleShot(0, x, [x] { x->trigger(); });
     }

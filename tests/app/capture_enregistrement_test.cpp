@@ -5,6 +5,7 @@
 // window is closed.
 #include "app/acquisition/outilscarte.h"
 #include "app/main/menuprincipal.h"
+#include "app/video/choixcamera.h"
 #include "app/video/ficheavance.h"
 #include "app/video/fichecapturevideo.h"
 #include "core/base/langue/messages.h"
@@ -41,7 +42,7 @@ protected:
         r->MAJ();
         fiche->CreationPlanDeTravail();
         TFicheCaptureVideo::RepertoireTravail = Chemin("prive/video/");
-        TCaptureVideo::SetCameraSimulee("lavfi");
+        SetCameraSimulee("simulee");
         Vus.clear();
     }
     void TearDown() override {
@@ -50,7 +51,7 @@ protected:
             r->MAJ();
         }
         PanneauFenetre::TearDown();
-        TCaptureVideo::SetCameraSimulee({});
+        SetCameraSimulee({});
         TFicheCaptureVideo::RepertoireTravail.clear();
     }
     // The advanced window showing the capture, opened from "Fenêtres → Capture vidéo synchronisée"

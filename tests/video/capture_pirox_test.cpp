@@ -1,13 +1,24 @@
 // The real program under Xvfb with the simulated camera and the simulated Q7 box, driven by its test
 // script hook: "Fenêtres → Capture vidéo synchronisée" opens the capture in the work plan, its
-// camera settings dialog opens from the preview's menu, a 2 s timed run of one input records the
-// video, reading mode follows with the marker at the chosen frame; the document saved, closed and
+// camera settings dialog opens from the preview's menu, a 1 s timed run of one input records the
+// video at 30 frames per second on the capture's test clock (exactly 30 frames), reading mode follows
+// with the marker at the chosen frame; the document saved, closed and
 // opened again reads the kept recording without the camera. The recordings live only in the
 // document's folder and the private folder.
+#include "sim/camerasimulee.h"
 #include "tests/app/programme_scripte.h"
+#include "video/compresseuravi.h"
+#include "video/playervideo.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -51,14 +62,25 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
     std::filesystem::create_directories(docs);
     std::filesystem::create_directories(tmp / "tmpdir");
     const std::string doc = docs + "/essai.pirox";
-    const std::map<std::string, std::string> env{{"PIROX_CAMERA_SIMULEE", "lavfi"},
+    const std::map<std::string, std::string> env{{"PIROX_CAMERA_SIMULEE", "simulee"},
                                                  {"TMPDIR", tmp / "tmpdir"}};
+    // A codec other than the default one, chosen in the compression dialog.
+    const std::vector<TCodecAVI> codecs = CodecsAVI(640, 480);
+    auto choisi = std::find_if(codecs.begin(), codecs.end(), [](const TCodecAVI& c) { return c.Nom == "ffv1"; });
+    if (choisi == codecs.end())
+        choisi = std::find_if(codecs.begin(), codecs.end(), [](const TCodecAVI& c) { return c.Nom != "mjpeg"; });
+    ASSERT_NE(choisi, codecs.end());
+    const std::string image = tmp / "image.bmp";
     const std::string avant =
         Lance("menu Fenêtres|Capture vidéo synchronisée\ncapture\ncapture menu\n"
+              "capture images 30\ncapture horloge 1\ncapture attends image 30\n"
+              "reponse texte " + image + "\ncapture action image\n"
+              "capture action compression\ncontrole Codec " + std::to_string(choisi - codecs.begin()) +
+              "\ncontrole BoutonOK\n"
               "capture reglages camera\nvaleur Reglage0\ncontrole Reglage0 200\n"
               "valeur Reglage0\ncontrole BoutonFermer\n"
               "menu Exécuter|Capture vidéo\ncapture\n"
-              "entrees 0\nte 10 ms\npoints 200\nacquisition\ncapture attends lecture 30\n"
+              "entrees 0\nte 10 ms\npoints 100\nacquisition\ncapture attends lecture 30\n"
               "rapport\ncapture\ncapture position 20\ncapture\n"
               "enregistre " +
                   doc + "\nquitte\n",
@@ -67,16 +89,32 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
     EXPECT_EQ(avant.find(": désactivé"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("capture absent"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("Erreur lors de la copie du fichier video"), std::string::npos) << avant;
-    EXPECT_NE(avant.find("courbe 0 200 "), std::string::npos) << avant;
+    EXPECT_NE(avant.find("courbe 0 100 "), std::string::npos) << avant;
     const std::vector<std::string> lignes = LignesDebutant(avant, "capture visible");
     ASSERT_EQ(lignes.size(), 4u) << avant;
     const TEtatCapture apercu = LitEtat(lignes[0]);
     EXPECT_EQ(apercu.Mode, "capture");
     EXPECT_EQ(apercu.Camera, 1);
-    EXPECT_NE(
-        avant.find("capture menu | Configure affichage 0 | Configure caméra 1 | Configure flux Video 0"),
-        std::string::npos)
+    EXPECT_NE(avant.find("capture menu | Configure affichage 0 | Configure caméra 1 | Configure flux Video 0 | "
+                         "Configure compréssion 1 | Capturer une image 1"),
+              std::string::npos)
         << avant;
+    // The single frame saved is the frame the camera gave (its first one: the test clock stands still).
+    EXPECT_NE(avant.find("dialogue Capturer une image"), std::string::npos) << avant;
+    {
+        TImage24 premiere;
+        TCameraSimulee::Motif(premiere, 640, 480, 0);
+        TPlayerVideo p;
+        p.SetFileName(image);
+        ASSERT_TRUE(p.Open());
+        p.SetPosition(0);
+        p.LoadFrameActu();
+        ASSERT_EQ(p.Frame().Largeur, 640);
+        ASSERT_EQ(p.Frame().Hauteur, 480);
+        for (int y = 0; y < 480; ++y)
+            ASSERT_EQ(std::memcmp(p.Frame().Ligne(y), premiere.Ligne(y), 3 * 640), 0) << y;
+    }
+    EXPECT_NE(avant.find(" | codec " + choisi->Nom), std::string::npos) << avant;
     EXPECT_NE(avant.find("valeur Reglage0 128"), std::string::npos) << avant;
     EXPECT_NE(avant.find("valeur Reglage0 200"), std::string::npos) << avant;
     // "Capture vidéo" lets the camera go for the other program (which is not installed here).
@@ -84,20 +122,26 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
     EXPECT_EQ(liberee.Mode, "capture");
     EXPECT_EQ(liberee.Camera, 0);
     EXPECT_NE(avant.find("message Impossible de trouver "), std::string::npos) << avant;
-    // 2 s at 15 frames per second, read back after the run, camera released.
+    // 1 s on the capture's clock at 30 frames per second, read back after the run, camera released.
     const TEtatCapture lecture = LitEtat(lignes[2]);
     EXPECT_EQ(lecture.Mode, "lecture");
     EXPECT_EQ(lecture.Camera, 0);
-    // From the run's start to its end (a loaded machine may take longer than its 2 s).
-    EXPECT_GE(lecture.Images, 20) << lignes[2];
-    EXPECT_LE(lecture.Images, 60) << lignes[2];
+    EXPECT_EQ(lecture.Images, 30) << lignes[2];
     EXPECT_EQ(lecture.Piste, 1);
-    EXPECT_NEAR(lecture.Periode, 1.0 / 15, 1e-9);
-    EXPECT_LT(lecture.DeltaT, 1000);
+    EXPECT_NEAR(lecture.Periode, 1.0 / 30, 1e-9);
+    EXPECT_EQ(lecture.DeltaT, 0);
     const TEtatCapture vingt = LitEtat(lignes[3]);
     EXPECT_EQ(vingt.Position, 20);
-    EXPECT_NEAR(vingt.Marqueur, 20.0 / 15 + vingt.DeltaT / 1000, 1e-9) << lignes[3];
+    EXPECT_NEAR(vingt.Marqueur, 20.0 / 30, 1e-9) << lignes[3];
     ASSERT_TRUE(std::filesystem::exists(doc + ".avi"));
+    // Kept with the codec chosen.
+    {
+        AVFormatContext* f = nullptr;
+        ASSERT_GE(avformat_open_input(&f, (doc + ".avi").c_str(), nullptr, nullptr), 0);
+        ASSERT_GE(avformat_find_stream_info(f, nullptr), 0);
+        EXPECT_EQ(f->streams[0]->codecpar->codec_id, avcodec_find_encoder_by_name(choisi->Nom.c_str())->id);
+        avformat_close_input(&f);
+    }
 
     const std::string apres = Lance("ouvre " + doc + "\ncapture\ncapture position 20\ncapture\nquitte\n",
                                     std::chrono::seconds(120), env);
@@ -118,7 +162,7 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
         if (!e.is_regular_file()) continue;
         const std::string chemin = e.path().string(), ext = e.path().extension().string();
         if (ext != ".avi" && ext != ".bmp" && ext != ".tmp") continue;
-        EXPECT_TRUE(chemin == doc + ".avi" || chemin.rfind(tmp / "run/pirox/video/", 0) == 0) << chemin;
+        EXPECT_TRUE(chemin == doc + ".avi" || chemin == image || chemin.rfind(tmp / "run/pirox/video/", 0) == 0) << chemin;
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "tmpdir"));
 }

@@ -1,6 +1,6 @@
-// The webcam capture on the simulated camera (FFmpeg's "lavfi" test pattern): a recording of a
-// known duration read back with the frame count of its rate, the status events in order, the
-// first frame's delay, a camera that stops during the recording, and no camera at all.
+// The webcam capture on the simulated camera: a recording of a known duration read back with the
+// frame count of its rate, the status events in order, the first frame's delay, a camera that stops
+// during the recording, and no camera at all.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "sim/camerasimulee.h"
+#include "sim/horlogecapturemanuelle.h"
 #include "tests/core/demarrage_processus.h"
+#include "video/cameraperipherique.h"
 #include "video/capturevideo.h"
 #include "video/playervideo.h"
 
@@ -28,38 +31,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A clock that moves only when the test moves it; its waits end then, or at a stop.
-class THorlogeManuelle final : public THorlogeCapture {
-public:
-    TInstant Maintenant() override {
-        std::lock_guard<std::mutex> v(fVerrou);
-        return fMaintenant;
-    }
-    void AttendJusqua(TInstant aInstant, const std::atomic<bool>& aArret) override {
-        std::unique_lock<std::mutex> v(fVerrou);
-        fCondition.wait(v, [&] { return fMaintenant >= aInstant || aArret; });
-    }
-    void Reveille() override {
-        { std::lock_guard<std::mutex> v(fVerrou); }
-        fCondition.notify_all();
-    }
-    void Avance(std::chrono::nanoseconds aDuree) {
-        {
-            std::lock_guard<std::mutex> v(fVerrou);
-            fMaintenant += aDuree;
-        }
-        fCondition.notify_all();
-    }
-
-private:
-    std::mutex fVerrou;
-    std::condition_variable fCondition;
-    TInstant fMaintenant{std::chrono::hours(1)};
-};
+using THorlogeManuelle = THorlogeCaptureManuelle;
 
 class CaptureSimulee : public ::testing::Test {
 protected:
-    void TearDown() override { TCaptureVideo::SetCameraSimulee({}); }
+    // The capture reads the simulated camera in that mode.
+    static void Simulee(TCaptureVideo& c, const std::string& mode = "simulee") {
+        c.SetFabrique([mode](int32_t) { return std::make_unique<TCameraSimulee>(mode); });
+    }
     int64_t Images(const std::string& nom) {
         TPlayerVideo p;
         p.SetFileName(nom);
@@ -81,11 +60,11 @@ protected:
 };
 
 TEST_F(CaptureSimulee, EnregistrementAuRythmeDemande) {
-    TCaptureVideo::SetCameraSimulee("lavfi");
     for (const int fps : {15, 30}) {
         SCOPED_TRACE(fps);
         statuts.clear();
         TCaptureVideo c;
+        Simulee(c);
         c.FPS = fps;
         c.LargeurDemandee = 320;
         c.HauteurDemandee = 240;
@@ -122,12 +101,12 @@ TEST_F(CaptureSimulee, EnregistrementAuRythmeDemande) {
 // On the capture's own clock, one second of recording holds exactly one second of frames at the
 // rate asked, and the first frame comes with no delay.
 TEST_F(CaptureSimulee, UneSecondeSurLHorlogeDeLaCapture) {
-    TCaptureVideo::SetCameraSimulee("lavfi");
     for (const int fps : {15, 30}) {
         SCOPED_TRACE(fps);
         statuts.clear();
         auto horloge = std::make_shared<THorlogeManuelle>();
         TCaptureVideo c;
+        Simulee(c);
         c.SetHorloge(horloge);
         c.FPS = fps;
         c.LargeurDemandee = 320;
@@ -154,9 +133,9 @@ TEST_F(CaptureSimulee, UneSecondeSurLHorlogeDeLaCapture) {
 // A single frame saved while the preview runs is the picture the stream shows at that moment; read
 // back it has the same pixels. Before any frame nothing is written.
 TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
-    TCaptureVideo::SetCameraSimulee("lavfi");
     auto horloge = std::make_shared<THorlogeManuelle>();
     TCaptureVideo c;
+    Simulee(c);
     c.SetHorloge(horloge);
     c.LargeurDemandee = 320;
     c.HauteurDemandee = 240;
@@ -174,6 +153,10 @@ TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
     ASSERT_FALSE(flux.Vide());
     ASSERT_TRUE(c.Capture_Frame());
     c.Disconnect();
+    // Without the camera there is no frame to save.
+    TImage24 apres;
+    int64_t n = 0;
+    EXPECT_FALSE(c.DerniereImage(apres, n));
     TPlayerVideo p;
     p.SetFileName(c.NomFichier_CaptureBitmap);
     ASSERT_TRUE(p.Open());
@@ -186,11 +169,10 @@ TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
         ASSERT_EQ(std::memcmp(relue.Ligne(y), flux.Ligne(y), 3 * 320), 0) << y;
 }
 
-// The camera stops after 0.4 s: the recording ends with what was written, readable; a new one can
-// start.
+// The camera stops after 0.4 s: the recording ends with what was written, readable, and says why.
 TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
-    TCaptureVideo::SetCameraSimulee("lavfi:0.4");
     TCaptureVideo c;
+    Simulee(c, "simulee:0.4");
     c.FPS = 25;
     c.LargeurDemandee = 160;
     c.HauteurDemandee = 120;
@@ -200,9 +182,10 @@ TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
     c.PrepareCapture();
     ASSERT_TRUE(c.StartCapture());
     const auto limite = std::chrono::steady_clock::now() + 10s;
-    while (Statuts().size() < 3 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(Statuts(), (std::vector<int32_t>{300, 411, 301}));
+    while (Statuts().size() < 4 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(Statuts(), (std::vector<int32_t>{300, 411, 302, 301}));
     EXPECT_FALSE(c.CaptureOn());
+    EXPECT_EQ(c.ErreurEcriture(), "Capture arrêtée : la caméra ne donne plus d'images. 10 images conservées.");
     EXPECT_EQ(Images(c.NomFichier_CaptureVideo), 10);
     c.StopCapture();
 }
@@ -252,10 +235,10 @@ TEST_F(CaptureSimulee, DisquePleinPendantLEnregistrement) {
         ::close(tube[0]);
         bool tmpfs = false;
         PetitSystemeDeFichiers(petit, tmpfs);
-        TCaptureVideo::SetCameraSimulee("lavfi");
         std::string rapport;
         {
             TCaptureVideo c;
+            Simulee(c);
             c.FPS = 25;
             c.LargeurDemandee = 320;
             c.HauteurDemandee = 240;
@@ -327,8 +310,9 @@ TEST_F(CaptureSimulee, DisquePleinPendantLEnregistrement) {
 }
 
 TEST_F(CaptureSimulee, SansCamera) {
-    TCaptureVideo::SetCameraSimulee("absente");
     TCaptureVideo c;
+    Simulee(c, "absente");
+    EXPECT_FALSE(c.PeripheriquePresent());
     c.NomFichier_CaptureVideo = dossier / "rien.avi";
     EXPECT_FALSE(c.Connect());
     EXPECT_FALSE(c.Connecte());
@@ -336,8 +320,9 @@ TEST_F(CaptureSimulee, SansCamera) {
     EXPECT_FALSE(c.StartCapture());
     EXPECT_EQ(c.VideoDriverName(), "No Driver");
     // A device that does not exist: no connection either.
-    TCaptureVideo::SetCameraSimulee({});
+    c.SetFabrique([](int32_t i) { return std::make_unique<TCameraPeripherique>(i); });
     c.DeviceIndex = 63;
+    EXPECT_FALSE(c.PeripheriquePresent());
     EXPECT_FALSE(c.Connect());
 }
 

@@ -13,6 +13,7 @@
 #include "video/playervideo.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -178,6 +179,92 @@ TEST_F(CompresseurAVI, AnnulationOuEchecGardeLaCopiePrecedente) {
         EXPECT_EQ(Contenu(cible), "copie precedente") << s;
     }
     EXPECT_EQ(AutresFichiers(cible), 2u);
+}
+
+// Frames and picture size of a file as FFmpeg decodes it (-1 when it cannot).
+int64_t ImagesDecodees(const std::string& nom, int& largeur, int& hauteur) {
+    AVFormatContext* f = nullptr;
+    if (avformat_open_input(&f, nom.c_str(), nullptr, nullptr) < 0) return -1;
+    int64_t n = -1;
+    const AVCodec* codec = nullptr;
+    int flux = -1;
+    AVCodecContext* d = nullptr;
+    if (avformat_find_stream_info(f, nullptr) >= 0 &&
+        (flux = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)) >= 0 && codec &&
+        (d = avcodec_alloc_context3(codec)) && avcodec_parameters_to_context(d, f->streams[flux]->codecpar) >= 0 &&
+        avcodec_open2(d, codec, nullptr) >= 0) {
+        n = 0;
+        AVPacket* p = av_packet_alloc();
+        AVFrame* image = av_frame_alloc();
+        auto recoit = [&] {
+            while (avcodec_receive_frame(d, image) == 0) {
+                ++n;
+                largeur = image->width;
+                hauteur = image->height;
+            }
+        };
+        while (av_read_frame(f, p) >= 0) {
+            if (p->stream_index == flux) avcodec_send_packet(d, p);
+            av_packet_unref(p);
+            recoit();
+        }
+        avcodec_send_packet(d, nullptr);
+        recoit();
+        av_frame_free(&image);
+        av_packet_free(&p);
+    }
+    avcodec_free_context(&d);
+    avformat_close_input(&f);
+    return n;
+}
+
+// Every codec offered for the AVI file writes a file that FFmpeg reads back with its frames and size;
+// the copy kept beside a document takes the codec chosen.
+TEST_F(CompresseurAVI, ChaqueCodecOffertEcritUnFichierLisible) {
+    TOptionsClip clip;
+    clip.Largeur = 320;
+    clip.Hauteur = 240;
+    const std::vector<TCodecAVI> codecs = CodecsAVI(clip.Largeur, clip.Hauteur);
+    ASSERT_FALSE(codecs.empty());
+    bool mjpeg = false;
+    for (const TCodecAVI& codec : codecs) {
+        SCOPED_TRACE(codec.Nom);
+        mjpeg = mjpeg || codec.Nom == "mjpeg";
+        EXPECT_FALSE(codec.Description.empty());
+        const std::string nom = dossier / (codec.Nom + ".avi");
+        TAVIFileOptions o;
+        o.Largeur = clip.Largeur;
+        o.Hauteur = clip.Hauteur;
+        o.Codec = codec.Nom;
+        TAVICompressor c;
+        ASSERT_EQ(c.Open(nom, o), 0);
+        for (int i = 0; i < 12; ++i) ASSERT_EQ(c.WriteFrame(ImageClip(clip, i)), 0);
+        ASSERT_EQ(c.Close(), 0);
+        int largeur = 0, hauteur = 0;
+        EXPECT_EQ(ImagesDecodees(nom, largeur, hauteur), 12);
+        EXPECT_EQ(largeur, clip.Largeur);
+        EXPECT_EQ(hauteur, clip.Hauteur);
+    }
+    EXPECT_TRUE(mjpeg);
+    // The size a codec does not take is not offered for it.
+    EXPECT_LE(CodecsAVI(321, 241).size(), codecs.size());
+    EXPECT_TRUE(CodecsAVI(0, 240).empty());
+
+    const std::string source = dossier / "source.avi";
+    clip.NombreImages = 10;
+    ASSERT_TRUE(EcritClip(source, clip));
+    TAVIFileOptions choix;
+    choix.Codec = codecs.back().Nom;
+    const std::string cible = dossier / "copie.avi";
+    ASSERT_TRUE(RecompresseAVI(source, cible, {}, &choix));
+    AVFormatContext* f = nullptr;
+    ASSERT_GE(avformat_open_input(&f, cible.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(f, nullptr), 0);
+    EXPECT_STREQ(avcodec_get_name(f->streams[0]->codecpar->codec_id),
+                 avcodec_get_name(avcodec_find_encoder_by_name(choix.Codec.c_str())->id));
+    avformat_close_input(&f);
+    int largeur = 0, hauteur = 0;
+    EXPECT_EQ(ImagesDecodees(cible, largeur, hauteur), 10);
 }
 
 TEST(CaptureVideo, GeometrieDeLApercuEtPeriode) {

@@ -5,11 +5,16 @@
 // missing or refusing camera.
 #include "app/graph/servicesgraphe.h"
 #include "app/main/questionneur.h"
+#include "app/main/dialoguefichier.h"
+#include "app/video/choixcamera.h"
+#include "app/video/dialoguecompression.h"
 #include "app/video/dialoguereglagescamera.h"
 #include "app/video/ficheavance.h"
 #include "tests/app/application_test.h"
 #include "tests/attente_evenements.h"
 #include "tests/core/demarrage_processus.h"
+#include "sim/camerasimulee.h"
+#include "sim/horlogecapturemanuelle.h"
 #include "video/compresseuravi.h"
 #include "video/playervideo.h"
 #include "tests/video/fichiers_video.h"
@@ -19,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -28,9 +34,15 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -39,7 +51,7 @@ protected:
     void SetUp() override {
         AssureApplication();
         TFicheCaptureVideo::RepertoireTravail = dossier / "prive/video/";
-        TCaptureVideo::SetCameraSimulee("lavfi");
+        SetCameraSimulee("simulee");
         TQuestionneur::InstalleRepondeur([this](TTypeDialogue, const std::string& texte, uint32_t) {
             Messages.push_back(texte);
             return reponse::OK;
@@ -49,7 +61,7 @@ protected:
     void TearDown() override {
         fiche.reset();
         TQuestionneur::InstalleRepondeur({});
-        TCaptureVideo::SetCameraSimulee({});
+        SetCameraSimulee({});
         TFicheCaptureVideo::RepertoireTravail.clear();
     }
     TFicheAvance& Avance() {
@@ -348,7 +360,7 @@ TEST_F(FicheCaptureVideoTest, CameraAbsenteOuRefusee) {
     for (const auto& c : cas) {
         SCOPED_TRACE(c.camera);
         Messages.clear();
-        TCaptureVideo::SetCameraSimulee(c.camera);
+        SetCameraSimulee(c.camera);
         TFicheAvance& a = Avance();
         a.Chg_Traitement(TT_CaptureVideo);
         EXPECT_EQ(Capture().Mode(), MT_Lecture);
@@ -365,7 +377,7 @@ TEST_F(FicheCaptureVideoTest, CameraAbsenteOuRefusee) {
 
 // A camera that stops during the recording: the recording ends with what was written and is read.
 TEST_F(FicheCaptureVideoTest, CameraQuiSArrete) {
-    TCaptureVideo::SetCameraSimulee("lavfi:0.5");
+    SetCameraSimulee("simulee:0.5");
     TFicheAvance& a = Avance();
     a.Chg_Traitement(TT_CaptureVideo);
     TFicheCaptureVideo& f = Capture();
@@ -378,8 +390,84 @@ TEST_F(FicheCaptureVideoTest, CameraQuiSArrete) {
     a.ActionCaptureVideo(false);
 }
 
+// "Capturer une image" saves the frame the preview shows in the file asked for; "Configure
+// compréssion" chooses the codec of the recordings and of the copy kept beside the document.
+TEST_F(FicheCaptureVideoTest, ImageUniqueEtChoixDuCodec) {
+    TFicheAvance& a = Avance();
+    a.Chg_Traitement(TT_CaptureVideo);
+    TFicheCaptureVideo& f = Capture();
+    ASSERT_TRUE(f.CaptureImage->isEnabled());
+    ASSERT_TRUE(f.ConfigureCompression->isVisible());
+    // On a clock that stands still the preview keeps the camera's first frame.
+    f.LibereCamera();
+    EXPECT_FALSE(f.CaptureImage->isEnabled());
+    f.Capture().SetHorloge(std::make_shared<THorlogeCaptureManuelle>());
+    f.SetMode(MT_Capture);
+    TImage24 apercu;
+    int64_t numero = 0;
+    ASSERT_TRUE(Attends([&] { return f.Capture().DerniereImage(apercu, numero); }));
+    TImage24 premiere;
+    TCameraSimulee::Motif(premiere, 640, 480, 0);
+    std::vector<std::string> reponses{"", dossier / "image"};
+    std::vector<std::string> titres;
+    TDialogueFichier::InstalleRepondeur([&](const TDemandeFichier& d) {
+        titres.push_back(d.Titre);
+        const std::string r = reponses.front();
+        reponses.erase(reponses.begin());
+        return r;
+    });
+    f.CaptureImage->trigger();
+    // Cancelled: nothing written, nothing said.
+    EXPECT_FALSE(std::filesystem::exists(dossier / "image.bmp"));
+    f.CaptureImage->trigger();
+    TDialogueFichier::InstalleRepondeur({});
+    EXPECT_EQ(titres, (std::vector<std::string>{"Capturer une image", "Capturer une image"}));
+    TPlayerVideo p;
+    p.SetFileName(dossier / "image.bmp");
+    ASSERT_TRUE(p.Open());
+    p.SetPosition(0);
+    p.LoadFrameActu();
+    ASSERT_EQ(p.Frame().Largeur, 640);
+    ASSERT_EQ(p.Frame().Hauteur, 480);
+    for (int y = 0; y < 480; ++y)
+        ASSERT_EQ(std::memcmp(p.Frame().Ligne(y), premiere.Ligne(y), 3 * 640), 0) << y;
+
+    // The codec chosen in the dialog (Annuler first leaves the choice).
+    const std::vector<TCodecAVI> codecs = CodecsAVI(640, 480);
+    ASSERT_GE(codecs.size(), 2u);
+    const std::string voulu = codecs.back().Nom == "mjpeg" ? codecs.front().Nom : codecs.back().Nom;
+    for (const char* bouton : {"BoutonAnnuler", "BoutonOK"}) {
+        QTimer::singleShot(0, [&, bouton] {
+            auto* d = qobject_cast<TDialogueCompression*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle().toStdString(), "Configure compréssion");
+            EXPECT_EQ(d->Codec->currentData().toString().toStdString(), "mjpeg");
+            d->Codec->setCurrentIndex(d->Codec->findData(QString::fromStdString(voulu)));
+            d->Qualite->setValue(6000);
+            d->findChild<QPushButton*>(bouton)->click();
+        });
+        f.Action(TA_CFG_Compression);
+    }
+    EXPECT_EQ(f.Capture().Compression.Codec, voulu);
+    EXPECT_EQ(f.Capture().Compression.Qualite, 6000);
+    f.LibereCamera();
+    f.Capture().SetHorloge(THorlogeCapture::Reelle());
+    f.SetMode(MT_Capture);
+    Enregistre(0.3, 3);
+    const std::string doc = dossier / "essai.pirox";
+    ASSERT_TRUE(f.EnregistrementFichier(doc));
+    AVFormatContext* e = nullptr;
+    ASSERT_GE(avformat_open_input(&e, (doc + ".avi").c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(e, nullptr), 0);
+    EXPECT_EQ(e->streams[0]->codecpar->codec_id, avcodec_find_encoder_by_name(voulu.c_str())->id);
+    avformat_close_input(&e);
+    EXPECT_GE(Images(doc + ".avi"), 3);
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 TEST_F(FicheCaptureVideoTest, ReglagesDeLaCamera) {
     TCaptureVideo c;
+    c.SetFabrique(CameraDuProgramme);
     ASSERT_TRUE(c.Connect());
     EXPECT_TRUE(c.BoiteDeDialogue_Presente(TBoiteDeDialogue::BD_SourceVideo));
     EXPECT_FALSE(c.BoiteDeDialogue_Presente(TBoiteDeDialogue::BD_FormatVideo));
