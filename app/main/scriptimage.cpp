@@ -21,9 +21,7 @@ QWidget* Cherche(QWidget& principale, const QString& nom) {
     if (nom.startsWith("fenetre ")) {
         bool ok = false;
         const int n = nom.mid(8).toInt(&ok);
-        TFicheBaseSkin* f = ok && n >= 0 && n < TGestionFiche::NombreFiches && TGestionFiche::ClasseEnregistree(n)
-                                ? GestionFiche().FicheParIndex(n)
-                                : nullptr;
+        TFicheBaseSkin* f = ok && n >= 0 && n < TGestionFiche::NombreFiches ? GestionFiche().Existante(n) : nullptr;
         return f && f->isVisible() ? f : nullptr;
     }
     for (QWidget* f : QApplication::topLevelWidgets()) {

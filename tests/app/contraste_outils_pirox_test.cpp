@@ -113,4 +113,36 @@ TEST_F(ContrasteOutilsPirox, ToolWindowsAndBoxesReadable) {
     EXPECT_GT(Verifie(r), 60) << r;
 }
 
+// The spectrogram's 3-D legends, computed on a recorded sine (a display with GLX).
+TEST_F(ContrasteOutilsPirox, SpectrogramLegendsReadable) {
+    const std::string r = LanceOpenGL("entrees 0\npoints 4000\nte 1 ms\nacquisition\nrapport\n"
+                                      "menu Traitements|Calculs spécifiques|FFT 3D\nspectro depose EA1\n"
+                                      "spectro calcul\nspectro\n" +
+                                      Vue("fenetre 43") + "quitte\n");
+    ASSERT_NE(r.find("courbe 0 4000 EA1"), std::string::npos) << r;
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
+    const std::vector<TVue> v = Vues(r);
+    ASSERT_EQ(v.size(), 1u) << r;
+    // The legends drawn on the black map are among the labels measured.
+    int legendes = 0;
+    for (const TEtiquette& e : v[0].etiquettes)
+        for (const char* t : {"| Fréquence", "| Amplitude", "| Temps"}) legendes += e.description.find(t) != std::string::npos;
+    EXPECT_GE(legendes, 3) << r;
+    EXPECT_GT(Verifie(r), 5) << r;
+}
+
+// A smart sensor's calibration window (the conductimeter on the simulated box).
+TEST_F(ContrasteOutilsPirox, CalibrationWindowReadable) {
+    const std::string r = Lance("active\ncapteur 1 KRZ -1 0.001413\nattends fenetre FicheChoixCptQ7 60\n"
+                                "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\n"
+                                "attends fenetre FicheEtalonnageKRZ_Q7 60\n" +
+                                Vue("FicheEtalonnageKRZ_Q7") + "etalonnage-q7 fermer\nquitte\n",
+                                180s);
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    const std::vector<TVue> v = Vues(r);
+    ASSERT_EQ(v.size(), 1u) << r;
+    EXPECT_GE(Verifie(r), 2) << r;
+}
+
 } // namespace
