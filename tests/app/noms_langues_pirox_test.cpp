@@ -36,12 +36,16 @@ TEST_P(NomsLanguesPirox, LibrariesNameInTheLanguageAndNoNameIsRefused) {
         "fenetre 6\ndepose 6 EA1\ncalcul 6\ntraitement 6\n"
         "fenetre 32\ndepose 32 EA1\ncalcul 32\nfft\n"
         "fenetre 37\ndepose 37 EA1\ncalcul 37\nsynthese\n"
-        "controle BoutonListeCourbes\nliste double-clic courbe EA1\nvaleur EditNomX\nfermefenetres\nquitte\n");
+        "controle BoutonListeCourbes\nliste double-clic courbe EA1\nvaleur EditNomY\nvaleur EditNomX\nfermefenetres\n"
+        "graphe 1\nquitte\n");
     ASSERT_NE(r.find("courbe 0 200 "), std::string::npos) << r;
     // No name refused ("Nom invalide" in the language), no window missing.
     EXPECT_EQ(r.find("message "), std::string::npos) << r;
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_NE(r.find(std::string("valeur EditNomX ") + c.abscisse + "\n"), std::string::npos) << r;
+    // The properties window shows the curve's own name, untranslated, and leaves it as it was.
+    EXPECT_NE(r.find("valeur EditNomY EA1\n"), std::string::npos) << r;
+    EXPECT_EQ(DerniereLigne(r, "graphe 1 |").rfind("graphe 1 | courbes EA1:200 ", 0), 0u) << r;
     EXPECT_NE(DerniereLigne(r, "traitement ").find(std::string("| resultat ") + c.derivee + " |"), std::string::npos)
         << r;
     EXPECT_NE(DerniereLigne(r, "fft ").find("| resultat S_Amplitude "), std::string::npos) << r;
