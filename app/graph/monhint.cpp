@@ -1,7 +1,6 @@
 #include "app/graph/monhint.h"
 
 #include "app/graph/servicesgraphe.h"
-#include "app/widgets/textenombre.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -34,11 +33,6 @@ void TMonHint::LesCouleurs(const QColor& Inter, const QColor& Exter) {
 }
 
 void TMonHint::SetTexte(const QString& t) {
-    // A value reads left to right in every layout: its minus stays at the left.
-    if (TexteNombre(t))
-        Label1->setLayoutDirection(Qt::LeftToRight);
-    else
-        Label1->unsetLayoutDirection();
     Label1->setText(t);
     Label1->adjustSize();
     resize(2 * Label1->x() + Label1->width(), height());

@@ -89,7 +89,8 @@ TFicheSpectreTempsReel::TFicheSpectreTempsReel(QWidget* parent) : TFicheBaseSkin
     reglages->addWidget(CaseAuto);
     LabelSaturation = new QLabel(Tr("Saturation"), this);
     LabelSaturation->setObjectName("LabelSaturation");
-    LabelSaturation->setStyleSheet("color: red;");
+    // Its own background too: red text on a skin's beige is not readable.
+    LabelSaturation->setStyleSheet("color: #B00000; background-color: #FFFFFF;");
     LabelSaturation->hide();
     reglages->addWidget(LabelSaturation);
     reglages->addStretch(1);

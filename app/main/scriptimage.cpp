@@ -1,5 +1,8 @@
 #include "app/main/scriptimage.h"
 
+#include "app/main/fichebaseskin.h"
+#include "app/main/gestionfiche.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -14,6 +17,12 @@ QWidget* Cherche(QWidget& principale, const QString& nom) {
     if (nom.isEmpty()) {
         if (QWidget* m = QApplication::activeModalWidget()) return m;
         return &principale;
+    }
+    if (nom.startsWith("fenetre ")) {
+        bool ok = false;
+        const int n = nom.mid(8).toInt(&ok);
+        TFicheBaseSkin* f = ok && n >= 0 && n < TGestionFiche::NombreFiches ? GestionFiche().Existante(n) : nullptr;
+        return f && f->isVisible() ? f : nullptr;
     }
     for (QWidget* f : QApplication::topLevelWidgets()) {
         if (!f->isVisible()) continue;
@@ -41,6 +50,10 @@ void Rect(std::ostream& s, const QRect& r) {
 
 bool ExecuteLigneImage(QWidget& principale, const std::string& action, const std::string& reste, std::ostream& sortie) {
     if (action == "image") {
+        // Every window painted now, as the user would see it after the pending updates.
+        QApplication::processEvents();
+        for (QWidget* f : QApplication::topLevelWidgets())
+            if (f->isVisible()) f->repaint();
         QApplication::processEvents();
         QScreen* ecran = QGuiApplication::primaryScreen();
         const QImage i = ecran ? ecran->grabWindow(0).toImage() : QImage();

@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/processing/fichefft.h"
 
 #include "app/graph/listeemplacementcourbe.h"
@@ -476,7 +477,7 @@ void TFicheFFT::MAJCourbeResultat(bool aCreation) {
         ComPtr<ICourbe2D> s = m.FournirSource();
         if (!courbes || !s) return;
         ComPtr<ICourbe2D> c;
-        OleCheck(courbes->CreationCourbe2DEx(NomSpectre(TypeSpectre()), MsgFrequence(), "", IDFUniteFrequence,
+        OleCheck(courbes->CreationCourbe2DEx(NomSpectre(TypeSpectre()), NomCourbeTraduit("Fréquence"), "", IDFUniteFrequence,
                                              NbDataCourbe(s), WB_FALSE, WB_TRUE, c.Put()));
         TGUID g{};
         OleCheck(c->Get_IDF(&g));
@@ -486,7 +487,7 @@ void TFicheFFT::MAJCourbeResultat(bool aCreation) {
     if (!d) return;
     const TGUID classe = TFctGuid::StringToGuidSecurise(IDFClasseSpectre);
     const ComPtr<ICourbe1D> dx = VariableTraitement(d, true), dy = VariableTraitement(d, false);
-    OleCheck(dx->Set_Nom(MsgFrequence()));
+    OleCheck(dx->Set_Nom(NomCourbeTraduit("Fréquence")));
     OleCheck(dx->Set_Unite(IDFUniteFrequence));
     OleCheck(dy->Set_Style(8));
     OleCheck(d->Set_ClassDeCourbe(classe));

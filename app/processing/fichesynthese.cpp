@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/processing/fichesynthese.h"
 
 #include "app/graph/feuillegraphique.h"
@@ -231,7 +232,7 @@ ComPtr<ICourbe2D> TFicheSyntheseDepuisSpectres::CourbeSpectre(int k, bool transf
     }
     if (c) return c;
     const std::string unite = (serie || k == 1) ? IDFUniteVolt : IDFUniteArgument;
-    OleCheck(courbes->CreationCourbe2DEx(prefixe + m.SourceToXYGuid(), MsgFrequence(), unite, IDFUniteFrequence,
+    OleCheck(courbes->CreationCourbe2DEx(prefixe + m.SourceToXYGuid(), NomCourbeTraduit("Fréquence"), unite, IDFUniteFrequence,
                                          NbDataCourbe(s), WB_FALSE, WB_TRUE, c.Put()));
     FCourbesCreees.push_back(IDFDe(c));
     OleCheck(VariableTraitement(c, false)->Set_Style(8));
@@ -353,7 +354,7 @@ void TFicheSyntheseDepuisSpectres::CalculSpectres() {
     const ComPtr<ICourbe1D> ax = VariableTraitement(a, true), ay = VariableTraitement(a, false);
     OleCheck(ay->Set_Style(8));
     OleCheck(ay->Set_LSB(1e-9));
-    OleCheck(ax->Set_Nom(MsgFrequence()));
+    OleCheck(ax->Set_Nom(NomCourbeTraduit("Fréquence")));
     OleCheck(ax->Set_Unite(IDFUniteFrequence));
     OleCheck(ay->Set_Unite(Texte(sy, &ICourbe1D::Get_Unite)));
     OleCheck(a->Set_ClassDeCourbe(ClasseSpectre()));
@@ -390,7 +391,7 @@ void TFicheSyntheseDepuisSpectres::CalculSpectres() {
     }
     if (!FCourbeArgument) {
         FCourbeArgument = CourbeDeTravail();
-        OleCheck(VariableTraitement(FCourbeArgument, false)->Set_Nom(i18n::_("Argument")));
+        OleCheck(VariableTraitement(FCourbeArgument, false)->Set_Nom(NomCourbeTraduit("Argument")));
         OleCheck(VariableTraitement(FCourbeArgument, false)->Set_Unite(IDFUniteArgument));
     }
     int32_t debut = -1, fin = -1;
@@ -487,7 +488,7 @@ void TFicheSyntheseNouveauSpectre::CreeNouveauSpectre() {
     TMemorisationTraitement& m = Memoire();
     const int32_t n = EditNbPoints->value();
     ComPtr<ICourbe2D> c;
-    OleCheck(courbes->CreationCourbe2DEx(MsgNouvelleAmplitude(), MsgFrequence(), GUIDToString(TGUID{}),
+    OleCheck(courbes->CreationCourbe2DEx(MsgNouvelleAmplitude(), NomCourbeTraduit("Fréquence"), GUIDToString(TGUID{}),
                                          IDFUniteFrequence, n, WB_FALSE, WB_TRUE, c.Put()));
     const ComPtr<ICourbe1D> cx = VariableTraitement(c, true), cy = VariableTraitement(c, false);
     OleCheck(c->Set_ClassDeCourbe(ClasseSpectre()));
@@ -515,14 +516,14 @@ void TFicheSyntheseNouveauSpectre::CreeNouveauSpectre() {
     CalculEnCours = false;
     if (!m.FournirDestination()) {
         ComPtr<ICourbe2D> d;
-        OleCheck(courbes->CreationCourbe2DEx(m.FuturNomDestination(true), MsgTemps(), IDFUniteVolt, IDFUniteTemps, n,
+        OleCheck(courbes->CreationCourbe2DEx(m.FuturNomDestination(true), NomCourbeTraduit("Temps"), IDFUniteVolt, IDFUniteTemps, n,
                                              WB_FALSE, WB_TRUE, d.Put()));
         m.SetDestination(IDFDe(d));
         m.ValidationDuTraitement(GetDataTraitementSpecifique(), true);
         const ComPtr<ICourbe1D> dx = VariableTraitement(d, true), dy = VariableTraitement(d, false);
         OleCheck(dy->Set_Unite(IDFUniteVolt));
         OleCheck(dy->Set_LSB(1e-9));
-        OleCheck(dx->Set_Nom(MsgTemps()));
+        OleCheck(dx->Set_Nom(NomCourbeTraduit("Temps")));
         OleCheck(dx->Set_Unite(IDFUniteTemps));
         const TGUID gd = IDFDe(d);
         MemoriseEmplacementCourbe(gd, gd, 1, "", "", false, false, false, false, true, true, false, false);

@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/processing/fichesynthesebase.h"
 
 #include "app/graph/ensembleadaptation.h"
@@ -375,7 +376,7 @@ void TFicheSyntheseBase::ApresCalcul() {
     if (!d) return;
     const ComPtr<ICourbe1D> dx = VariableTraitement(d, true), dy = VariableTraitement(d, false);
     OleCheck(dy->Set_LSB(1e-9));
-    OleCheck(dx->Set_Nom(MsgTemps()));
+    OleCheck(dx->Set_Nom(NomCourbeTraduit("Temps")));
     OleCheck(dx->Set_Unite(IDFUniteTemps));
     if (NouvelleCourbe) AvertirGraphe(0, 0, "", 50);
     // The graphs showing the result widen the result's range to their scale when it lies inside.

@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/processing/fichevo2max.h"
 
 #include "app/graph/servicesgraphe.h"
@@ -104,7 +105,7 @@ void TFicheVO2Max::bsSkinButton1Click() {
         return;
     }
     ComPtr<ICourbe2D> c;
-    OleCheck(ManagerCourbes()->CreationCourbe2DEx(i18n::_("Consommation O2"), i18n::_("Fréquence cardiaque"),
+    OleCheck(ManagerCourbes()->CreationCourbe2DEx(i18n::_("Consommation O2"), NomCourbeTraduit("Fréquence cardiaque"),
                                                   "", "{763A49BB-D0B6-4076-89F5-64E4C3C35EFD}",
                                                   static_cast<int32_t>(paires.size()), WB_FALSE, WB_TRUE,
                                                   c.Put()));

@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/processing/parametreaffichage.h"
 
 #include "app/graph/imageflicker.h"
@@ -729,7 +730,7 @@ void TParametreAffichage::EnvoyerVersTableur() {
     const auto n = static_cast<int32_t>(TabVecteur.size());
     auto cree = [&](const char* nom, const char* unite) {
         ComPtr<ICourbe2D> c;
-        OleCheck(m->CreationCourbe2DEx(i18n::_(nom), i18n::_("Temps"), unite, kUniteTemps, n, WB_FALSE, WB_TRUE,
+        OleCheck(m->CreationCourbe2DEx(i18n::_(nom), NomCourbeTraduit("Temps"), unite, kUniteTemps, n, WB_FALSE, WB_TRUE,
                                        c.Put()));
         return c;
     };

@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/rx4/platineadda.h"
 
 #include "core/base/langue/i18n.h"
@@ -481,7 +482,7 @@ const struct {
 void TPlatineADDA::CreeCourbe(ICourbes2D& courbes, int i) {
     const auto k = static_cast<size_t>(i);
     ComPtr<ICourbe2D> c;
-    OleCheck(courbes.CreationCourbe2DEx(i18n::_(kCourbes[k].nom), i18n::_("Cycle"), kCourbes[k].unite, kSansUnite, 0,
+    OleCheck(courbes.CreationCourbe2DEx(i18n::_(kCourbes[k].nom), NomCourbeTraduit("Cycle"), kCourbes[k].unite, kSansUnite, 0,
                                         WB_TRUE, WB_TRUE, c.Put()));
     if (!c) return;
     ComPtr<ICourbe1D> y;

@@ -1,3 +1,4 @@
+#include "app/graph/nomcourbe.h"
 #include "app/video/etudeavi.h"
 
 #include <algorithm>
@@ -407,7 +408,7 @@ void TEtudeAVI::CreationDesCourbes() {
     if (!courbes) return;
     auto cree = [&](const std::string& nom, std::string& idf) {
         ComPtr<ICourbe2D> c;
-        OleCheck(courbes->CreationCourbe2DEx(nom, MsgTemps(), kIDFMetre, kIDFTemps, 0, WB_FALSE, WB_TRUE, c.Put()));
+        OleCheck(courbes->CreationCourbe2DEx(nom, NomCourbeTraduit("Temps"), kIDFMetre, kIDFTemps, 0, WB_FALSE, WB_TRUE, c.Put()));
         TGUID g{};
         OleCheck(c->Get_IDF(&g));
         idf = GUIDToString(g);

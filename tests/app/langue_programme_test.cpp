@@ -155,8 +155,6 @@ TEST_P(LangueProgramme, TheQuestionBoxesSpeakTheStartLanguage) {
 // The libraries name the curves they make in the program's language, so the axis label of a copied
 // curve ("Copy of U in V" in English) holds no French.
 TEST_P(LangueProgramme, TheLibrariesNameCurvesInTheStartLanguage) {
-    // The Arabic copy name is refused as a curve name (left for its own mend).
-    if (std::string(GetParam().code) == "ar") GTEST_SKIP();
     auto fiche = std::make_unique<TFicheMainBase>();
     ComPtr<ICourbes2D> courbes = fiche->GestionManager()->FManagerCourbe2D();
     ASSERT_TRUE(courbes);

@@ -1,6 +1,7 @@
 // In a right-to-left layout (Arabic) a negative number keeps its minus at the left: the digital
-// display and the graph's axis labels, checked on the rendered pixels.
+// display, the graph's axis labels and the tools' hint box, checked on the rendered pixels.
 #include "app/graph/imageflicker.h"
+#include "app/graph/monhint.h"
 #include "app/widgets/afficheuraiguille.h"
 #include "app/widgets/afficheurdigital.h"
 #include "tests/app/glyphes_nombre.h"
@@ -80,4 +81,38 @@ TEST(NombresAfficheur, TheGaugeKeepsTheMinusOfItsLowerBoundLeft) {
     EXPECT_TRUE(MoinsDevantChiffres(g)) << Decrit(g);
 }
 
+} // namespace
+
+namespace {
+// A value without unit in the graph tools' hint box: its first ink, from the left, is the minus bar.
+TEST(NombresBulle, TheHintBoxKeepsTheMinusOfAValueWithoutUnitLeft) {
+    AssureApplication();
+    DroiteAGauche sens;
+    QWidget hote;
+    hote.resize(300, 60);
+    auto* bulle = new TMonHint(&hote);
+    bulle->SetTexte("-3.355");
+    bulle->move(10, 10);
+    bulle->Tag = 1;
+    bulle->show();
+    hote.setAttribute(Qt::WA_DontShowOnScreen);
+    hote.show();
+    QApplication::processEvents();
+    const QImage i = hote.grab().toImage();
+    const QRect zone = bulle->Label1->geometry().translated(bulle->pos());
+    auto encre = [&](int x, int y) { return qGray(i.pixel(x, y)) < 110; };
+    int gauche = -1;
+    for (int x = zone.left(); x <= zone.right() && gauche < 0; ++x)
+        for (int y = zone.top(); y <= zone.bottom(); ++y)
+            if (encre(x, y)) gauche = x;
+    ASSERT_GE(gauche, 0);
+    int haut = zone.bottom(), bas = zone.top();
+    for (int x = gauche; x < gauche + 3; ++x)
+        for (int y = zone.top(); y <= zone.bottom(); ++y)
+            if (encre(x, y)) {
+                haut = std::min(haut, y);
+                bas = std::max(bas, y);
+            }
+    EXPECT_LE(bas - haut + 1, 2) << "first ink " << bas - haut + 1 << " pixels high at x " << gauche;
+}
 } // namespace

@@ -3,6 +3,7 @@
 // reach the contrast ratio of 4.5:1 between their text and what lies behind it.
 #include "../chemins_construction.h"
 #include "app/graph/monhint.h"
+#include "app/instruments/fichespectretempsreel.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
@@ -87,6 +88,22 @@ TEST_F(SkinsContraste, HintBoxReadableUnderEverySkin) {
         // The label's background is the box's own, not the skin's window colour.
         const QRgb fond = image.pixel(zone.topLeft()) | 0xFF000000u;
         EXPECT_EQ(QColor(fond), QColor(0xB3, 0xD9, 0xFF)) << chemin;
+    }
+}
+
+// The real-time spectrum's "Saturation" warning, styled by the window itself, under each skin.
+TEST_F(SkinsContraste, SaturationWarningReadableUnderEverySkin) {
+    for (const std::string& chemin : SkinsLivres()) {
+        const TFeuillesSkin feuilles = ChargeFeuillesSkin(chemin);
+        TFicheSpectreTempsReel f;
+        AppliqueSkin(f, feuilles.Outils);
+        f.LabelSaturation->show();
+        f.setAttribute(Qt::WA_DontShowOnScreen);
+        f.show();
+        QCoreApplication::processEvents();
+        const QImage image = f.grab().toImage();
+        const QRect zone(f.LabelSaturation->mapTo(&f, QPoint(0, 0)), f.LabelSaturation->size());
+        EXPECT_GE(ContrasteTexte(image, zone), 4.5) << chemin;
     }
 }
 

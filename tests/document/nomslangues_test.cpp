@@ -73,9 +73,12 @@ TEST_F(NomsLangues, TheCopyOfACurveIsNamedInEachLanguageAndAccepted) {
 // The texts the document and acquisition libraries and the program's processing windows turn into
 // curve names, translated by each catalogue, pass the document's own name check.
 TEST_F(NomsLangues, EveryNameTextOfTheLibrariesIsAValidNameInEachLanguage) {
-    const char* textes[] = {"Copie de %s", "Var",           "Temps_",        "Fréquence_", "Puissance_",
-                            "Energie_",    "Clavier_",      "Conductance_",  "Conductivité_",
-                            "CO2 dissous_", "x",            "EA",            "SA"};
+    // The libraries' name texts, and the program's names made outside its processing windows' default.
+    const char* textes[] = {"Copie de %s",   "Var",          "Temps_",           "Fréquence_",        "Puissance_",
+                            "Energie_",      "Clavier_",     "Conductance_",     "Conductivité_",     "CO2 dissous_",
+                            "x",             "EA",           "SA",               "Série Sinus de ",   "Série Cosinus de ",
+                            "Amplitude de ", "Argument de ", "Nouvelle amplitude", "Tangente de ",    "Consommation O2",
+                            "S_Puissance",   "S_Argument",   "S_Sinus",          "S_Cosinus"};
     std::set<std::string> noms(std::begin(textes), std::end(textes));
     const std::set<std::string> programme = DebutsDeNomsDuProgramme();
     EXPECT_GT(programme.size(), 15u);

@@ -169,6 +169,9 @@ void TTraducteurFiches::IgnoreProprietesStandard() {
     IgnoreClasse(QStringLiteral("QTimeEdit"));
     IgnoreClasse(QStringLiteral("QSpinBox"));
     IgnoreClasse(QStringLiteral("QDoubleSpinBox"));
+    // The curve's names in its properties window are the document's, never window texts ("EA1").
+    IgnoreProprieteClasse(QStringLiteral("TFicheProprieteCourbe"), QStringLiteral("EditNomY"));
+    IgnoreProprieteClasse(QStringLiteral("TFicheProprieteCourbe"), QStringLiteral("EditNomX"));
     // The edit text of every combo box (its list items are translated).
     IgnoreProprieteClasse(QStringLiteral("QComboBox"), QStringLiteral("currentText"));
 }
