@@ -4,6 +4,7 @@
 #include "banc.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/document/fichierdocument.h"
+#include "core/program/document/lecturedocument.h"
 #include "shared/arrondie.h"
 #include "shared/capteurs.h"
 #include "shared/commentaires.h"
@@ -172,7 +173,8 @@ void Enregistre(IEdition& e, const std::string& nom) {
 void Ouvre(IEdition& e, const std::string& nom) {
     std::string texte;
     bool ansi = false;
-    if (!fichierdocument::Lit(nom, texte, ansi)) throw std::runtime_error("document absent");
+    fichierdocument::TColonnesLues colonnes;
+    if (!fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes)) throw std::runtime_error("document absent");
     std::vector<fichierdocument::TBlocDocument> blocs;
     for (const TBlocLibrairie& b : BlocsEcrits) blocs.push_back({b.Tag, b.Tag});
     if (fichierdocument::ControleBlocs(texte, blocs).Endommage()) throw std::runtime_error("document endommagé");
@@ -342,8 +344,7 @@ void BM_OuvertureDocument(benchmark::State& state) {
     Rapport(state, programme, plain);
     state.SetItemsProcessed(state.iterations() * NbCourbes * 2 * int64_t{n});
 }
-// 2 M points a curve is the largest document under the reader's 1 GiB limit.
-BENCHMARK(BM_OuvertureDocument)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OuvertureDocument)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A value and its unit as the spreadsheet's cells write them (a prefix or a power of ten, the
 // kilogram's tonnes), over the factory units; range(0) 0 engineering, 1 hybrid notation.
 void BM_ValeurAvecUnite(benchmark::State& state) {

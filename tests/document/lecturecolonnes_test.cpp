@@ -313,3 +313,21 @@ TEST_F(LectureColonnesTest, GrandDocumentRelu) {
         ComparerCourbes(*source.courbes, *relu.courbes);
     }
 }
+
+// The blocks of a document above 64 MB read by a library on its own (curves imported, user sensors
+// and units) are cut out of the file as it is read: the curves imported are those saved.
+TEST_F(LectureColonnesTest, ImportDUnGrosDocument) {
+    DocumentEtTraitement source;
+    for (int k = 0; k < 8; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("C" + std::to_string(k), 0, c.Put()));
+        Remplit(DocumentTest::X(c), 150000, 40 + static_cast<uint64_t>(k));
+        Remplit(DocumentTest::Y(c), 150000, 60 + static_cast<uint64_t>(k));
+    }
+    const std::string f = Fichier("import.pirox");
+    Enregistre(*source.edition, f);
+    ASSERT_GT(std::filesystem::file_size(f), uint64_t{64} << 20);
+    DocumentEtTraitement cible;
+    ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);
+    ComparerCourbes(*source.courbes, *cible.courbes);
+}

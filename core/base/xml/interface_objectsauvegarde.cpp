@@ -1,5 +1,6 @@
 #include "core/base/xml/interface_objectsauvegarde.h"
 
+#include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 #include "core/base/xml/erreurxml.h"
@@ -7,6 +8,10 @@
 #include "core/base/xml/lowxquickrtti.h"
 #include "core/base/xml/middlexquickrtti.h"
 #include "core/base/xml/xmlaware.h"
+
+#include <cerrno>
+#include <sys/file.h>
+#include <unistd.h>
 
 const TClasseInfo& TInterface_ObjectSauvegarde::StaticClassInfo() {
     static const TClasseInfo info("TInterface_ObjectSauvegarde", &TPersistent::StaticClassInfo(), nullptr,
@@ -78,10 +83,73 @@ void TInterface_ObjectSauvegarde::SetDataXML(const std::string& aTag, std::strin
     AfterSet();
 }
 
+namespace {
+// A UTF-16 file this large is read in pieces keeping only what SetDataXML cuts out of it: from the
+// first "<" + tag to the end of the first closing tag after it, so that the blocks of a document of
+// gigabytes are read without holding its text. False: smaller, or no byte-order mark.
+constexpr uint64_t TailleBlocSeul = uint64_t{64} << 20;
+
+bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte, uint64_t& taille) {
+    fichierentree::TFichierEntree f(nom);
+    if (f.Refus() != fichierentree::TRefus::Aucun || f.Taille() < TailleBlocSeul) return false;
+    if (::flock(f.fd(), LOCK_SH | LOCK_NB) != 0)
+        throw EErreurXML(i18n::_("Le fichier est utilisé par un autre programme : ") + nom);
+    std::string tampon(size_t{1} << 20, '\0');
+    unsigned char marque[2] = {0, 0};
+    if (::read(f.fd(), marque, 2) != 2 || marque[0] != 0xFF || marque[1] != 0xFE) return false;
+    taille = f.Taille();
+    const std::string ouvrante = "<" + tag, fermante = "</" + tag + ">";
+    fichierblocs::TDecodeurUtf16LE decodeur;
+    std::string morceau, attente;
+    bool dedans = false;
+    texte.clear();
+    for (;;) {
+        const ssize_t r = ::read(f.fd(), tampon.data(), tampon.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nom);
+        morceau.clear();
+        if (r == 0)
+            decodeur.Termine(morceau);
+        else
+            decodeur.Ajoute(std::string_view(tampon.data(), static_cast<size_t>(r)), morceau);
+        if (!dedans) {
+            // The end of the previous piece may hold the start of the opening.
+            attente += morceau;
+            const size_t d = attente.find(ouvrante);
+            if (d == std::string::npos) {
+                attente.erase(0, attente.size() > ouvrante.size() ? attente.size() - ouvrante.size() : 0);
+            } else {
+                texte = attente.substr(d);
+                attente.clear();
+                dedans = true;
+            }
+        } else {
+            texte += morceau;
+        }
+        if (dedans) {
+            const size_t depuis = texte.size() > morceau.size() + fermante.size() ? texte.size() - morceau.size() - fermante.size() : 0;
+            const size_t fin = texte.find(fermante, depuis);
+            if (fin != std::string::npos) {
+                texte.resize(fin + fermante.size());
+                return true;
+            }
+        }
+        if (r == 0) break;
+    }
+    // Without its closing tag nothing is loaded, as from the whole text.
+    texte.clear();
+    return true;
+}
+} // namespace
+
 void TInterface_ObjectSauvegarde::Lire(const std::string& aNomFichier, const std::string& aTag) {
     std::string texte;
     uint64_t taille = 0;
     bool bom = false;
+    if (LitBloc(aNomFichier, aTag, texte, taille)) {
+        SetDataXML(aTag, texte);
+        return;
+    }
     if (!fichierblocs::LitTexte(aNomFichier, texte, taille, bom))
         throw EErreurXML(i18n::_("Impossible d'ouvrir le fichier : ") + aNomFichier);
     if (taille < 2) throw EErreurXML(i18n::_("Fichier trop court : ") + aNomFichier);

@@ -1,0 +1,368 @@
+// A lab-scale recording: 4 channels of 25 million points (10^8 samples) taken from the simulated box's
+// signals into the document's curves block by block as a run fills them, then a full redraw of a
+// graph showing the 4 curves, a save, a close and a reopen of the document, each timed once beside
+// its plain reference in the same run:
+// - peak memory of the program's steps (the references left out) against the curves' own arrays plus
+//   300 MB (goal: at most 1.5), counter "memoire_rapport";
+// - redraw against a per-column min/max drawing of the same arrays (goal: at most 1.2);
+// - save against a plain writer of the same bytes, synced (goal: at most 1.5);
+// - reopen against a plain reader of the same file into arrays (goal: at most 2).
+// The reopened curves are checked against the recorded ones value for value. Needs about 4 GB of
+// memory and 13 GB of disk in the temporary folder.
+#include "banc.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/graph/servicesgraphe.h"
+#include "core/program/document/fichierdocument.h"
+#include "core/program/document/lecturedocument.h"
+#include "shared/safecall.h"
+#include "sim/sourcesignal.h"
+#include "tests/document/blocs_librairie.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int NbVoies = 4;
+constexpr double Te = 10e-6;
+
+double Maintenant() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Peak resident memory since the last reset, in bytes.
+double Pic() {
+    std::ifstream f("/proc/self/status");
+    for (std::string l; std::getline(f, l);)
+        if (l.rfind("VmHWM:", 0) == 0) return std::stod(l.substr(6)) * 1024;
+    return 0;
+}
+void RemetPic() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+}
+
+std::string Fichier(const char* nom) {
+    return (std::filesystem::temp_directory_path() / ("pirox-bench-" + std::to_string(::getpid()) + "-" + nom))
+        .string();
+}
+
+ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool y) {
+    ComPtr<ICourbe1D> v;
+    OleCheck(y ? c->Get_Y(v.Put()) : c->Get_X(v.Put()));
+    return v;
+}
+
+std::vector<PSafeArray> Colonnes(ICourbes2D& courbes) {
+    std::vector<PSafeArray> r;
+    int32_t n = 0;
+    OleCheck(courbes.Get_NbElement(&n));
+    for (int32_t k = 0; k < n; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(courbes.Get_Courbe(k, c.Put()));
+        for (bool y : {false, true}) {
+            PSafeArray a = nullptr;
+            OleCheck(Variable(c, y)->Get_Data(&a));
+            r.push_back(a);
+        }
+    }
+    return r;
+}
+
+void EcritTout(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::write(fd, p, n);
+        if (r <= 0) throw std::runtime_error("écriture");
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+}
+
+// Plain writer: the byte-order mark, then 16 hexadecimal digits a value as UTF-16LE, in pieces of
+// 1 MiB; the file synced.
+void ReferenceEcriture(const std::vector<PSafeArray>& colonnes, const std::string& nom) {
+    static const char hex[] = "0123456789ABCDEF";
+    const int fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error(nom);
+    std::vector<char> tampon(size_t{1} << 20);
+    size_t j = 0;
+    tampon[j++] = '\xFF';
+    tampon[j++] = '\xFE';
+    for (PSafeArray a : colonnes) {
+        for (size_t i = 0; i < a->Size(); ++i) {
+            if (j + 32 > tampon.size()) {
+                EcritTout(fd, tampon.data(), j);
+                j = 0;
+            }
+            uint64_t b;
+            std::memcpy(&b, a->Data() + i, 8);
+            for (int k = 15; k >= 0; --k) {
+                tampon[j + 2 * static_cast<size_t>(k)] = hex[b & 0xF];
+                tampon[j + 2 * static_cast<size_t>(k) + 1] = 0;
+                b >>= 4;
+            }
+            j += 32;
+        }
+    }
+    EcritTout(fd, tampon.data(), j);
+    if (::fsync(fd) != 0) throw std::runtime_error("fsync");
+    ::close(fd);
+}
+
+// Plain reader: the file read in pieces of 1 MiB, every 16 UTF-16LE digits into a value of fresh arrays.
+void ReferenceLecture(const std::string& nom, const std::vector<size_t>& tailles) {
+    std::vector<std::unique_ptr<TSafeArrayDouble>> colonnes;
+    for (size_t t : tailles) colonnes.push_back(std::make_unique<TSafeArrayDouble>(t));
+    const int fd = ::open(nom.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(nom);
+    std::vector<char> tampon((size_t{1} << 20) + 32);
+    size_t reste = 0, colonne = 0, index = 0;
+    bool debut = true;
+    for (;;) {
+        const ssize_t r = ::read(fd, tampon.data() + reste, tampon.size() - reste);
+        if (r < 0) throw std::runtime_error("lecture");
+        const size_t n = reste + static_cast<size_t>(r);
+        size_t p = debut ? 2 : 0;
+        debut = false;
+        for (; p + 32 <= n && colonne < colonnes.size(); p += 32) {
+            uint64_t b = 0;
+            for (int k = 0; k < 16; ++k) {
+                const char c = tampon[p + 2 * static_cast<size_t>(k)];
+                b = (b << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+            }
+            std::memcpy(colonnes[colonne]->Data() + index, &b, 8);
+            if (++index == colonnes[colonne]->Size()) {
+                index = 0;
+                ++colonne;
+            }
+        }
+        reste = n - p;
+        std::memmove(tampon.data(), tampon.data() + p, reste);
+        if (r == 0) break;
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(colonnes.back()->Data());
+}
+
+// Per-column reference drawing of the curves' arrays at the graph's size, over the same ranges.
+void ReferenceMinMax(const std::vector<PSafeArray>& colonnes, QImage& image, double xmax, double ymin, double ymax) {
+    const int largeur = image.width(), hauteur = image.height();
+    const double ax = largeur / xmax, ay = -hauteur / (ymax - ymin), by = -ymax * ay;
+    image.fill(Qt::white);
+    QPainter p(&image);
+    std::vector<QLine> traits;
+    for (size_t c = 0; c + 1 < colonnes.size(); c += 2) {
+        p.setPen(QColor::fromRgb(0x000000FFu << (c / 2 % 3 * 8)));
+        traits.clear();
+        const double* x = colonnes[c]->Data();
+        const double* y = colonnes[c + 1]->Data();
+        const size_t n = colonnes[c]->Size();
+        int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
+        for (size_t i = 1; i < n; ++i) {
+            const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
+            if (cx == colonne) {
+                bas = std::min(bas, cy);
+                haut = std::max(haut, cy);
+                continue;
+            }
+            traits.emplace_back(colonne, bas, colonne, haut);
+            traits.emplace_back(colonne, haut, cx, cy);
+            colonne = cx;
+            bas = haut = cy;
+        }
+        traits.emplace_back(colonne, bas, colonne, haut);
+        p.drawLines(traits.data(), static_cast<int>(traits.size()));
+    }
+}
+
+void Enregistre(IEdition& e, const std::string& nom) {
+    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
+        bool nouveau = true;
+        for (const TBlocLibrairie& b : BlocsEcrits) {
+            OleCheck(b.Gestionnaire(e).As<IFichierXML>()->Write(fichier, b.Tag, nouveau ? WB_TRUE : WB_FALSE));
+            nouveau = false;
+        }
+    });
+}
+
+void Ouvre(IEdition& e, const std::string& nom) {
+    std::string texte;
+    bool ansi = false;
+    fichierdocument::TColonnesLues colonnes;
+    if (!fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes)) throw std::runtime_error("document absent");
+    std::vector<fichierdocument::TBlocDocument> blocs;
+    for (const TBlocLibrairie& b : BlocsEcrits) blocs.push_back({b.Tag, b.Tag});
+    if (fichierdocument::ControleBlocs(texte, blocs).Endommage()) throw std::runtime_error("document endommagé");
+    for (const TBlocLibrairie& b : BlocsEcrits)
+        OleCheck(b.Gestionnaire(e).As<IDataXML>()->Set_DataXML(b.Tag, texte));
+}
+
+struct TDocumentGraphe : banc::TDocument {
+    TDocumentGraphe() {
+        banc::ApplicationHorsEcran();
+        DefinitServicesGraphe(edition.Get(), traitement.Get());
+    }
+    ~TDocumentGraphe() {
+        frame.reset();
+        DefinitServicesGraphe(nullptr, nullptr);
+    }
+    std::unique_ptr<TFrameGraphique2D> frame;
+};
+
+void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    const std::string document = Fichier("grand.pirox"), reference = Fichier("grand.hex");
+    double enregistrement = 0, redessin = 0, redessinRef = 0, sauvegarde = 0, sauvegardeRef = 0, fermeture = 0,
+           ouverture = 0, ouvertureRef = 0, pic = 0, octetsColonnes = 0;
+    bool egales = true;
+    for (auto _ : state) {
+        {
+            auto doc = std::make_unique<TDocumentGraphe>();
+            // The recording: the box's four signals, sampled every Te, appended to the curves run
+            // block by run block (the largest run the box streams, 65 535 points).
+            RemetPic();
+            double t0 = Maintenant();
+            std::vector<ComPtr<ICourbe2D>> voies;
+            std::vector<TSourceSignal> sources;
+            for (int c = 0; c < NbVoies; ++c) {
+                ComPtr<ICourbe2D> k;
+                OleCheck(doc->courbes->CreationCourbe2DEx("EA" + std::to_string(c), "t", "", "", 0, WB_FALSE, WB_TRUE,
+                                                           k.Put()));
+                voies.push_back(k);
+                sources.push_back(TSourceSignal::FaitSinus(4.0, 10.0 * (c + 1), c));
+            }
+            constexpr int32_t Bloc = 65535;
+            for (int32_t debut = 0; debut < n; debut += Bloc) {
+                const int32_t fin = std::min(n, debut + Bloc);
+                for (int c = 0; c < NbVoies; ++c) {
+                    ComPtr<ICourbe1D> x = Variable(voies[static_cast<size_t>(c)], false);
+                    ComPtr<ICourbe1D> y = Variable(voies[static_cast<size_t>(c)], true);
+                    OleCheck(x->Set_NbData(fin));
+                    OleCheck(y->Set_NbData(fin));
+                    PSafeArray px = nullptr, py = nullptr;
+                    OleCheck(x->Get_Data(&px));
+                    OleCheck(y->Get_Data(&py));
+                    TSafeArrayLock lx(px), ly(py);
+                    const TSourceSignal& s = sources[static_cast<size_t>(c)];
+                    for (int32_t i = debut; i < fin; ++i) {
+                        const double t = static_cast<double>(i) * Te;
+                        px->Data()[i] = t;
+                        py->Data()[i] = s.Valeur(t, 0);
+                    }
+                }
+            }
+            enregistrement = Maintenant() - t0;
+            pic = std::max(pic, Pic());
+            const std::vector<PSafeArray> colonnes = Colonnes(*doc->courbes);
+            octetsColonnes = 0;
+            for (PSafeArray a : colonnes) octetsColonnes += static_cast<double>(a->Size()) * 8;
+
+            // The full redraw of a graph showing the four curves.
+            doc->frame = std::make_unique<TFrameGraphique2D>();
+            doc->frame->resize(1600, 1000);
+            doc->frame->Resize();
+            OleCheck(doc->affichages->Set_ListeGraphiques(doc->frame->Get_IDF() + "\r\n"));
+            for (const ComPtr<ICourbe2D>& k : voies) {
+                TGUID g{};
+                OleCheck(k->Get_IDF(&g));
+                ComPtr<IAffichage> a;
+                OleCheck(doc->affichages->PlaceCourbe(g, g, 7, doc->frame->Get_IDF() + "¤0", WB_TRUE, WB_FALSE,
+                                                      WB_FALSE, WB_FALSE, a.Put()));
+            }
+            const double xmax = n * Te;
+            doc->frame->AffectePlage(0, xmax, -5, 8, -1, 1, false, false);
+            doc->frame->TraceTotal(); // the images the graph needs, made once
+            RemetPic();
+            t0 = Maintenant();
+            doc->frame->TraceTotal();
+            redessin = Maintenant() - t0;
+            pic = std::max(pic, Pic());
+            QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+            t0 = Maintenant();
+            ReferenceMinMax(colonnes, image, xmax, -5, 8);
+            redessinRef = Maintenant() - t0;
+            doc->frame.reset();
+
+            // The save, then the plain writer of the same bytes.
+            RemetPic();
+            t0 = Maintenant();
+            Enregistre(*doc->edition, document);
+            sauvegarde = Maintenant() - t0;
+            pic = std::max(pic, Pic());
+            t0 = Maintenant();
+            ReferenceEcriture(colonnes, reference);
+            sauvegardeRef = Maintenant() - t0;
+
+            // The close.
+            voies.clear();
+            RemetPic();
+            t0 = Maintenant();
+            doc.reset();
+            fermeture = Maintenant() - t0;
+        }
+        std::vector<size_t> tailles(2 * NbVoies, static_cast<size_t>(n));
+        {
+            // The reopen, checked value for value, then the plain reader of the same bytes.
+            banc::TDocument doc;
+            RemetPic();
+            const double t0 = Maintenant();
+            Ouvre(*doc.edition, document);
+            ouverture = Maintenant() - t0;
+            pic = std::max(pic, Pic());
+            const std::vector<PSafeArray> colonnes = Colonnes(*doc.courbes);
+            // Every value is the one recorded (computed again from the box's signals).
+            egales = colonnes.size() == 2 * NbVoies;
+            for (size_t c = 0; egales && c < colonnes.size(); ++c) {
+                PSafeArray a = colonnes[c];
+                const TSourceSignal s = TSourceSignal::FaitSinus(4.0, 10.0 * static_cast<double>(c / 2 + 1),
+                                                                 static_cast<double>(c / 2));
+                egales = a->Size() == static_cast<size_t>(n);
+                for (size_t i = 0; egales && i < a->Size(); ++i) {
+                    const double t = static_cast<double>(i) * Te;
+                    const double v = c % 2 ? s.Valeur(t, 0) : t;
+                    egales = std::memcmp(&v, a->Data() + i, 8) == 0;
+                }
+            }
+        }
+        const double t0 = Maintenant();
+        ReferenceLecture(reference, tailles);
+        ouvertureRef = Maintenant() - t0;
+    }
+    std::error_code ec;
+    state.counters["octets_document"] = static_cast<double>(std::filesystem::file_size(document, ec));
+    std::filesystem::remove(document, ec);
+    std::filesystem::remove(reference, ec);
+    if (!egales) state.SkipWithError("courbes relues différentes");
+    state.counters["enregistrement_s"] = enregistrement;
+    state.counters["echantillons_par_s"] = NbVoies * static_cast<double>(n) / enregistrement;
+    state.counters["redessin_ms"] = 1e3 * redessin;
+    state.counters["redessin_reference_ms"] = 1e3 * redessinRef;
+    state.counters["redessin_rapport"] = redessin / redessinRef;
+    state.counters["sauvegarde_s"] = sauvegarde;
+    state.counters["sauvegarde_reference_s"] = sauvegardeRef;
+    state.counters["sauvegarde_rapport"] = sauvegarde / sauvegardeRef;
+    state.counters["fermeture_ms"] = 1e3 * fermeture;
+    state.counters["ouverture_s"] = ouverture;
+    state.counters["ouverture_reference_s"] = ouvertureRef;
+    state.counters["ouverture_rapport"] = ouverture / ouvertureRef;
+    state.counters["colonnes_Mo"] = octetsColonnes / 1e6;
+    state.counters["pic_Mo"] = pic / 1e6;
+    state.counters["memoire_rapport"] = pic / (octetsColonnes + 300e6);
+}
+BENCHMARK(BM_Acquisition4x25MEnregistreeRelue)->Arg(25'000'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
