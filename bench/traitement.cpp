@@ -1,6 +1,7 @@
 // Processing windows: the whole "Calcul" cycle of the derivative and smoothing windows on a source
 // of 1,000,000 points (calculation, result update, notification 4 and the redraw of the graph that
-// shows source and result), offscreen. Goal: under 300 ms. The modelling window's four-parameter
+// shows source and result), offscreen, beside the plain loop of the same operation. Goal: a later
+// cycle at most 10 times the loop. The modelling window's four-parameter
 // damped-sine fit on 100,000 points, from "Calcul" to the model curve drawn. Goal: under 1 s.
 // The spreadsheet over a column of 1,000,000 rows and nine of 100,000 (1600 x 1000, offscreen):
 // one viewport painted anywhere (goal under 5 ms, the same at every row), a scroll from the first
@@ -28,6 +29,8 @@
 #include "app/processing/fichetableur.h"
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/plantraitement.h"
+#include "processing/noyaux/derivees.h"
+#include "processing/noyaux/lissagebezier.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/arrondie.h"
 #include "shared/safecall.h"
@@ -118,11 +121,9 @@ struct Environnement : Retour, banc::TDocument {
                 EnAttente.emplace_back(type, p3);
                 return;
             }
+            // A change of curves (4) has the graph redraw them, as the program's graph window does.
             frame->TraiterMessage(type, p1, p2, p3);
-            if (type == 4) {
-                frame->TraceTotal();
-                if (Differe && fiche) fiche->CourbeModifier(p3);
-            }
+            if (type == 4 && Differe && fiche) fiche->CourbeModifier(p3);
         };
     }
     ~Environnement() {
@@ -161,9 +162,50 @@ struct Environnement : Retour, banc::TDocument {
     std::vector<std::pair<int32_t, std::string>> EnAttente;
 };
 
-template <class F> void Cycle(benchmark::State& state) {
-    Environnement e;
+// Processor time of the whole process (every thread), in seconds: a loaded machine disturbs it less
+// than the elapsed time.
+double TempsProcesseur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The plain loops of the windows' operations: the processing library's kernels over arrays of the
+// source's values (the noisy sine of Environnement::Source), results into arrays kept between runs.
+struct TBoucleSimple {
+    explicit TBoucleSimple(int n) : n(n), X(static_cast<size_t>(n)), Y(X.size()), SX(X.size()), SY(X.size()) {
+        for (int i = 0; i < n; ++i) {
+            X[static_cast<size_t>(i)] = i * 1e-3;
+            Y[static_cast<size_t>(i)] = std::sin(i * 1e-3) + 0.1 * std::sin(i * 0.7);
+        }
+    }
+    void Derivee() { DeriveesAuxAbscisses(n, X.data(), Y.data(), SY.data(), X.data(), n, 3); }
+    // At the smoothing window's first modulo.
+    void Lissage() { LissageBezier(n, X.data(), Y.data(), n, SX.data(), SY.data(), 3); }
+    // Mean processor time of one run, in seconds.
+    double Temps(void (TBoucleSimple::*f)(), int fois) {
+        (this->*f)();
+        const double debut = TempsProcesseur();
+        for (int i = 0; i < fois; ++i) {
+            (this->*f)();
+            benchmark::ClobberMemory();
+        }
+        return (TempsProcesseur() - debut) / fois;
+    }
+    int n;
+    std::vector<double> X, Y, SX, SY;
+};
+
+// The window's later cycles beside the plain loop of its operation, timed in the same run: counter
+// "rapport" is a cycle's mean processor time over the loop's (goal: at most 10).
+template <class F> void Cycle(benchmark::State& state, void (TBoucleSimple::*operation)()) {
     const int n = 1000000;
+    double reference = 0;
+    {
+        TBoucleSimple boucle(n);
+        reference = boucle.Temps(operation, 20);
+    }
+    Environnement e;
     TInfoDragDrop info;
     info.OnClickSur = OCS_Courbe;
     info.IDF1 = info.IDF2 = e.Source(n);
@@ -171,16 +213,36 @@ template <class F> void Cycle(benchmark::State& state) {
     e.fiche->PanelSourceDragDrop(info);
     // The first cycle creates and places the result; the timed ones update it.
     e.fiche->EffectuerCalcul();
-    for (auto _ : state)
+    double total = 0;
+    for (auto _ : state) {
+        const double debut = TempsProcesseur();
         e.fiche->EffectuerCalcul();
+        total += TempsProcesseur() - debut;
+    }
     state.counters["points"] = n;
+    state.counters["boucle_ms"] = reference * 1e3;
+    state.counters["rapport"] = total / static_cast<double>(state.iterations()) / reference;
 }
 
 void BM_CycleDerivee1M(benchmark::State& state) {
-    Cycle<TFicheDerivee>(state);
+    Cycle<TFicheDerivee>(state, &TBoucleSimple::Derivee);
 }
 void BM_CycleLissage1M(benchmark::State& state) {
-    Cycle<TFicheLissage>(state);
+    Cycle<TFicheLissage>(state, &TBoucleSimple::Lissage);
+}
+void BM_BoucleDerivee1M(benchmark::State& state) {
+    TBoucleSimple b(1000000);
+    for (auto _ : state) {
+        b.Derivee();
+        benchmark::ClobberMemory();
+    }
+}
+void BM_BoucleLissage1M(benchmark::State& state) {
+    TBoucleSimple b(1000000);
+    for (auto _ : state) {
+        b.Lissage();
+        benchmark::ClobberMemory();
+    }
 }
 // Each timed cycle is a first modelling (estimate, then the non-linear fit) of a damped sine.
 void BM_ModelisationSinusAmorti100k(benchmark::State& state) {
@@ -231,6 +293,8 @@ void BM_ModelisationSinusAmorti100k(benchmark::State& state) {
 BENCHMARK(BM_ModelisationSinusAmorti100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleDerivee1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleLissage1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoucleDerivee1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoucleLissage1M)->Unit(benchmark::kMillisecond);
 
 // The Fourier windows' setting: the graph shown, as the work plan's graph window registers it (the
 // results are placed there), the units of the catalogue they write in, and the curve changes
@@ -565,13 +629,6 @@ struct TableurChaine {
     ComPtr<ITableur> tableur;
     std::unique_ptr<TFicheTableur> fiche;
 };
-
-// Processor time of the whole process (every thread), in seconds.
-double TempsProcesseur() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void BM_TableurRemplissageFiche(benchmark::State& state) {
     const bool parCollage = state.range(0) == 1;

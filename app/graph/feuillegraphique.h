@@ -167,7 +167,9 @@ public:
     void CalibrageAbscisse(bool AvecPlageCapteur, bool aMargeX, bool aUniquementAugmentation,
                            bool aUniquementAugmentationX);
     void CalibrageOrdonneePrincipale();
-    void CalibrageOrdonneeSecondaire();
+    // aTraceToujours false: the graph is redrawn only when the range moved (the caller has its curves
+    // redrawn anyway).
+    void CalibrageOrdonneeSecondaire(bool aTraceToujours = true);
     void CalibrageOrdonnee();
     void CalibrageX(const std::string& Tempo, bool AvecPlageCapteur);
     void CalibrageCourbe(const std::string& Tempo, bool aUniquementAugmentation);
@@ -237,6 +239,7 @@ public:
     std::array<std::unique_ptr<TOutilsDeBase>, NombreOutils> TabOutils;
     std::unique_ptr<TGestionCourbes> FGestionCourbes;
     TMemorisationLoupe FMemorisationCalibrer;
+    bool FCalibrageTraceSiChangement = false;
     bool FenetreMouvante = false;
     int PosX = 0, PosY = 0;
     // Full redraws done (for the tests of the live drawing).

@@ -8,6 +8,7 @@
 #include "shared/affichages.h"
 #include "shared/courbes.h"
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -58,8 +59,10 @@ void TFeuilleGraphique::Calibrage(bool Abscisse, bool OrdonneePrincipale, bool O
     if (n == 0) return;
     double xmin = MinAbscisse(), xmax = MaxAbscisse(), ymin = MinOrdonneePrincipale(), ymax = MaxOrdonneePrincipale();
     double y2min = MinOrdonneeSecondaire(), y2max = MaxOrdonneeSecondaire();
+    const std::array<double, 6> avant{xmin, xmax, ymin, ymax, y2min, y2max};
     FGestionCourbes->CalibrageGlobal(xmin, xmax, ymin, ymax, y2min, y2max, AvecPlageCapteur, UniquementAugmentation,
-                                     UniquementAugmentationX, aForcePlageCapteur);
+                                     UniquementAugmentationX, aForcePlageCapteur, Abscisse, OrdonneePrincipale,
+                                     OrdonneeSecondaire);
     if (Abscisse && Nombre(xmin) && Nombre(xmax)) {
         if (aMargeX) {
             double span = std::fabs(xmax - xmin);
@@ -90,6 +93,9 @@ void TFeuilleGraphique::Calibrage(bool Abscisse, bool OrdonneePrincipale, bool O
             !(ortho && Contient(MinOrdonneeSecondaire(), MaxOrdonneeSecondaire(), y2min, y2max)))
             ModifiePlageOrdonneeSecondaire(y2min, y2max);
     }
+    const std::array<double, 6> apres{MinAbscisse(),           MaxAbscisse(),           MinOrdonneePrincipale(),
+                                      MaxOrdonneePrincipale(), MinOrdonneeSecondaire(), MaxOrdonneeSecondaire()};
+    if (FCalibrageTraceSiChangement && apres == avant) return;
     TraceTotal();
     Actualise();
 }
@@ -107,8 +113,15 @@ void TFeuilleGraphique::CalibrageAbscisse(bool AvecPlageCapteur, bool aMargeX, b
 void TFeuilleGraphique::CalibrageOrdonneePrincipale() {
     Calibrage(false, true, false, false, false, false, false, false);
 }
-void TFeuilleGraphique::CalibrageOrdonneeSecondaire() {
-    Calibrage(false, false, true, false, false, false, false, false);
+void TFeuilleGraphique::CalibrageOrdonneeSecondaire(bool aTraceToujours) {
+    FCalibrageTraceSiChangement = !aTraceToujours;
+    try {
+        Calibrage(false, false, true, false, false, false, false, false);
+    } catch (...) {
+        FCalibrageTraceSiChangement = false;
+        throw;
+    }
+    FCalibrageTraceSiChangement = false;
 }
 void TFeuilleGraphique::CalibrageOrdonnee() {
     Calibrage(false, true, true, false, false, false, false, false);

@@ -183,7 +183,7 @@ void TGestionCourbes::TraceNomAbscisse(const std::string& aTexte) {
     FFeuilleGraphique->TraceurCourbe()->TraceNomAbscisse(aTexte);
 }
 
-double TGestionCourbes::DeltaMinimumPourCalibrage(ICourbe1D* V) {
+double TGestionCourbes::DeltaMinimumPourCalibrage(ICourbe1D* V, double aMini, double aMaxi) {
     PSafeArray data = nullptr;
     OleCheck(V->Get_Data(&data));
     const int32_t n = NbData(V);
@@ -202,8 +202,9 @@ double TGestionCourbes::DeltaMinimumPourCalibrage(ICourbe1D* V) {
     if (lsb == lsb && dmin == dmin && 1000 * dmin > lsb) dmin = lsb;
     // A constant curve: a fifth of its value, by magnitude (a negative constant must not give a
     // negative range, which would leave its axis degenerate).
-    if (dmin != dmin) return std::fabs(Lit(&ICourbe1D::Get_DataMin, V)) * 20 / 100;
-    const double r = (Lit(&ICourbe1D::Get_DataMax, V) - Lit(&ICourbe1D::Get_DataMin, V)) / dmin;
+    const double mini = aMini == aMini ? aMini : Lit(&ICourbe1D::Get_DataMin, V);
+    if (dmin != dmin) return std::fabs(mini) * 20 / 100;
+    const double r = ((aMaxi == aMaxi ? aMaxi : Lit(&ICourbe1D::Get_DataMax, V)) - mini) / dmin;
     if (n <= 10) return dmin;
     if (r < 4 && dmin > 1) return 0.1;
     if (r < 4) return 100 * dmin;
@@ -213,8 +214,9 @@ double TGestionCourbes::DeltaMinimumPourCalibrage(ICourbe1D* V) {
     return dmin;
 }
 
-void TGestionCourbes::AppliqueDeltaMinimumPourCalibrage(ICourbe1D* V, double& aYmin, double& AYmax) {
-    const double d = DeltaMinimumPourCalibrage(V);
+void TGestionCourbes::AppliqueDeltaMinimumPourCalibrage(ICourbe1D* V, double& aYmin, double& AYmax, double aMini,
+                                                        double aMaxi) {
+    const double d = DeltaMinimumPourCalibrage(V, aMini, aMaxi);
     if (std::fabs(AYmax - aYmin) >= d) return;
     const double c = (AYmax + aYmin) / 2;
     aYmin = c - d / 2;
@@ -223,7 +225,8 @@ void TGestionCourbes::AppliqueDeltaMinimumPourCalibrage(ICourbe1D* V, double& aY
 
 void TGestionCourbes::CalibrageGlobal(double& aXMin, double& aXMax, double& aYMin, double& aYMax, double& aY2Min,
                                       double& aY2Max, bool AvecPlageCapteur, bool UniquementAugmentation,
-                                      bool UniquementAugmentationX, bool ForcePlageCapteur) {
+                                      bool UniquementAugmentationX, bool ForcePlageCapteur, bool aAbscisse,
+                                      bool aPrincipale, bool aSecondaire) {
     ComPtr<IAffichages> aff = ManagerAffichages();
     ComPtr<ICourbes2D> courbes = ManagerCourbes();
     if (!aff || !courbes) return;
@@ -254,6 +257,8 @@ void TGestionCourbes::CalibrageGlobal(double& aXMin, double& aXMax, double& aYMi
             OleCheck(a->Get_IDFAbscisee(&cx));
             OleCheck(a->Get_IDFCourbe2D_IsX(&isX));
             OleCheck(a->Get_IDFAbscisee_IsY(&isY));
+            // Only the bounds asked for are worked out: a display adds to the abscissa and its ordinate.
+            if (!aAbscisse && !(princ ? aPrincipale : aSecondaire)) continue;
             double& lo = princ ? lo1 : lo2;
             double& hi = princ ? hi1 : hi2;
             // A view of the display: abscissa variable as X, shown variable as Y.
@@ -279,7 +284,8 @@ void TGestionCourbes::CalibrageGlobal(double& aXMin, double& aXMax, double& aYMi
             // Counts over the common length only (the longer variable is cut in the document's view).
             const bool avecNombre = NbSansNan(Y.Get()) > 0;
             const double yMin = Lit(&ICourbe1D::Get_DataMin, Y.Get()), yMax = Lit(&ICourbe1D::Get_DataMax, Y.Get());
-            const double xMin = Lit(&ICourbe1D::Get_DataMin, X.Get()), xMax = Lit(&ICourbe1D::Get_DataMax, X.Get());
+            const double xMin = aAbscisse ? Lit(&ICourbe1D::Get_DataMin, X.Get()) : 0;
+            const double xMax = aAbscisse ? Lit(&ICourbe1D::Get_DataMax, X.Get()) : 0;
             const bool z = avecNombre && yMin == 0 && yMax == 0;
             if (ForcePlageCapteur) {
                 const double ca = Lit(&ICourbe1D::Get_MinPlageCapteur, Y.Get()), cb = Lit(&ICourbe1D::Get_MaxPlageCapteur, Y.Get());
@@ -301,7 +307,7 @@ void TGestionCourbes::CalibrageGlobal(double& aXMin, double& aXMax, double& aYMi
                     if (lo > 0 && hi > 0) lo = 0;
                     if (lo < 0 && hi < 0) hi = 0;
                 }
-                AppliqueDeltaMinimumPourCalibrage(Y.Get(), lo, hi);
+                AppliqueDeltaMinimumPourCalibrage(Y.Get(), lo, hi, yMin, yMax);
                 loX = MinSansNan(MinSansNan(zh, xMin), loX);
                 hiX = MaxSansNan(xMax, hiX);
             } else if (AvecPlageCapteur) {

@@ -5,6 +5,7 @@
 #include "app/graph/outilsdebase.h"
 #include "app/graph/traceurcourbe.h"
 
+#include <cmath>
 #include <string>
 
 class TGestionCourbes : public TOutilsDeBase {
@@ -17,10 +18,14 @@ public:
 
     void CalibrageGlobal(double& aXMin, double& aXMax, double& aYMin, double& aYMax, double& aY2Min, double& aY2Max,
                          bool AvecPlageCapteur, bool UniquementAugmentation, bool UniquementAugmentationX,
-                         bool ForcePlageCapteur);
+                         bool ForcePlageCapteur, bool aAbscisse = true, bool aPrincipale = true,
+                         bool aSecondaire = true);
     void CalibreCourbeSelectionne(double& aXMin, double& aXMax, double& aYMin, double& aYMax);
-    static double DeltaMinimumPourCalibrage(ICourbe1D* aCourbe1D);
-    static void AppliqueDeltaMinimumPourCalibrage(ICourbe1D* aCourbe1D, double& aYmin, double& AYmax);
+    // aMini, aMaxi: the variable's least and greatest values when the caller has just read them (NaN:
+    // read here).
+    static double DeltaMinimumPourCalibrage(ICourbe1D* aCourbe1D, double aMini = NAN, double aMaxi = NAN);
+    static void AppliqueDeltaMinimumPourCalibrage(ICourbe1D* aCourbe1D, double& aYmin, double& AYmax,
+                                                  double aMini = NAN, double aMaxi = NAN);
 
     bool CourbePresente(const std::string& aIDFCourbe2D);
     bool CourbeSurOrdonnePrincipale(const std::string& aIDF);

@@ -16,6 +16,6 @@ TFicheDerivee::TFicheDerivee(QWidget* parent) : TFicheTraitementBase(parent) {
 }
 
 void TFicheDerivee::Calcul() {
-    OleCheck(Objets().fTraitementCourbe2D->Deriver(Memoire().FournirSource().Get(),
+    OleCheck(Objets().fTraitementCourbe2D->Deriver(Memoire().SourceEnPlace().Get(),
                                                    Memoire().FournirDestination().Get(), 0));
 }

@@ -25,7 +25,7 @@ TFicheLissage::TFicheLissage(QWidget* parent) : TFicheTraitementBase(parent) {
 
 void TFicheLissage::Calcul() {
     OleCheck(Objets().fTraitementCourbe2D->Bezier(
-        Memoire().FournirSource().Get(), Memoire().FournirDestination().Get(), TrackBarModulo->value()));
+        Memoire().SourceEnPlace().Get(), Memoire().FournirDestination().Get(), TrackBarModulo->value()));
 }
 
 std::string TFicheLissage::GetDataTraitementSpecifique() {

@@ -196,7 +196,7 @@ void TFicheTraitementBase::MAJFiche() {
 }
 
 bool TFicheTraitementBase::BoutonCalculValide() {
-    ComPtr<ICourbe2D> s = FMemorisationTraitement->FournirSource();
+    ComPtr<ICourbe2D> s = FMemorisationTraitement->SourceEnPlace();
     if (!s || NbDataCourbe(s) < 2) return false;
     if (FSource2Active) return FMemorisationTraitement->FournirSource2() != nullptr;
     return true;

@@ -1,5 +1,6 @@
 #include "app/processing/memorisationtraitement.h"
 
+#include "app/graph/feuillegraphique.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/servicesgraphe.h"
@@ -11,6 +12,7 @@
 #include "shared/safecall.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -319,6 +321,30 @@ ComPtr<ICourbe2D> TMemorisationTraitement::FournirSource() const {
     return r;
 }
 
+ComPtr<ICourbe2D> TMemorisationTraitement::SourceEnPlace() const {
+    // A result written over its own source needs the copy.
+    if (FSource.IsNull() || !(FSource == FSourceX) || FSource_IsX || FSourceX_IsY || FDestination == FSource)
+        return FournirSource();
+    ComPtr<ICourbe2D> c = CourbeParIDF(FSource);
+    if (!c) return FournirSource();
+    const ComPtr<ICourbe1D> vx = Var(c, true), vy = Var(c, false);
+    int32_t n = 0, nx = 0, ny = 0;
+    OleCheck(c->NbData(&n));
+    if (vx) OleCheck(vx->Get_NbData(&nx));
+    if (vy) OleCheck(vy->Get_NbData(&ny));
+    PSafeArray ax = nullptr, ay = nullptr;
+    if (vx) OleCheck(vx->Get_Data(&ax));
+    if (vy) OleCheck(vy->Get_Data(&ay));
+    if (n < 1 || nx != n || ny != n || !ax || !ay || ax->Length() < n || ay->Length() < n) return FournirSource();
+    const TSafeArrayLock verrouX(ax), verrouY(ay);
+    const double* x = ax->Data();
+    const double* y = ay->Data();
+    bool combinee = std::isfinite(x[0]) && std::isfinite(y[0]);
+    for (int32_t i = 1; combinee && i < n; ++i)
+        combinee = std::isfinite(x[i]) && std::isfinite(y[i]) && (!fTrier || x[i] > x[i - 1]);
+    return combinee ? c : FournirSource();
+}
+
 ComPtr<ICourbe2D> TMemorisationTraitement::FournirSource2() const {
     ComPtr<ICourbe2D> r;
     if (FSource2.IsNull() || FSource2X.IsNull()) return r;
@@ -497,6 +523,7 @@ void TMemorisationTraitement::CalibreFenetre() {
     bool p = false;
     const TGUID g = FounirIDFGraphique(p);
     if (g.IsNull()) return;
+    // The result's change has the curves redrawn: the graph is redrawn here only when its range moves.
     if (TFrameGraphique2D* f = RechercheGraphique2DTraitement(GUIDToTexte(g)))
-        f->CalibrageOrdonneeSecondaire();
+        f->FeuilleGraphique->CalibrageOrdonneeSecondaire(false);
 }

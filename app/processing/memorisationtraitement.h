@@ -40,6 +40,10 @@ public:
     // source's combined copy (NaN-free, sorted when fTrier): built anew each time, except while a
     // TSourceRetenue is held, when the first copy built serves every call on the same pair.
     ComPtr<ICourbe2D> FournirSource() const;
+    // For an operation that only reads its source: the source curve itself when it already is its
+    // own combined copy (its own abscissa, no NaN, and when fTrier abscissas strictly increasing), so
+    // that the operation works on the document's arrays; else FournirSource().
+    ComPtr<ICourbe2D> SourceEnPlace() const;
     ComPtr<ICourbe2D> FournirSource2() const;
     ComPtr<ICourbe2D> FournirSourceX() const;
     ComPtr<ICourbe2D> FournirSource2X() const;

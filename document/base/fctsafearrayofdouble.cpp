@@ -138,6 +138,23 @@ bool DetectionPeriodes(const double* v, int64_t debut, int64_t fin, double hyste
     return false;
 }
 
+bool TFctSafeArrayOfDouble::MiniMaxi(const TSafeArrayDouble* a, double& mini, double& maxi) {
+    const size_t total = a ? a->Size() : 0;
+    const double* v = total ? a->Data() : nullptr;
+    size_t i = 0;
+    while (i < total && !std::isfinite(v[i])) ++i;
+    if (i == total) return false;
+    double mn = v[i], mx = v[i];
+    for (; i < total; ++i)
+        if (std::isfinite(v[i])) {
+            mn = std::min(mn, v[i]);
+            mx = std::max(mx, v[i]);
+        }
+    mini = mn;
+    maxi = mx;
+    return true;
+}
+
 void TFctSafeArrayOfDouble::CalculerMiniMaxi(const TSafeArrayDouble* a, double& mini, double& maxi, double& moy,
                                              double& eff) {
     auto finies = SansNan(a);

@@ -18,6 +18,9 @@ public:
     // Minimum, maximum, mean of the finite values and the RMS value over whole periods (NaN without a
     // whole period). Without finite values the four outputs are left as they were.
     static void CalculerMiniMaxi(const TSafeArrayDouble* a, double& mini, double& maxi, double& moy, double& eff);
+    // The least and greatest finite values in one pass, without a copy; false (both left as they
+    // were) when there is none.
+    static bool MiniMaxi(const TSafeArrayDouble* a, double& mini, double& maxi);
 };
 
 // Period detection over v[debut..fin]: on success true, with the start and end index of the whole

@@ -384,13 +384,13 @@ HRESULT TCourbe1D::Set_Etat(uint16_t etat) noexcept {
 }
 HRESULT TCourbe1D::Get_DataMin(double* out) noexcept {
     return SafeCall([&] {
-        CalculeStatistiques();
+        TFctSafeArrayOfDouble::MiniMaxi(FData.get(), FDataMin, FDataMax);
         Sortie(out, FDataMin);
     });
 }
 HRESULT TCourbe1D::Get_DataMax(double* out) noexcept {
     return SafeCall([&] {
-        CalculeStatistiques();
+        TFctSafeArrayOfDouble::MiniMaxi(FData.get(), FDataMin, FDataMax);
         Sortie(out, FDataMax);
     });
 }

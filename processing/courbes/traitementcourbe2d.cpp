@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace acces_courbe;
@@ -54,6 +56,64 @@ TPoints Points(ICourbe1D* ordonnee, ICourbe1D* abscisse) {
     p.X = Lire(abscisse, p.n);
     p.Y = Lire(ordonnee, p.n);
     return p;
+}
+
+// The source's values read where they lie, for an operation whose destination is another curve:
+// its arrays stay locked while the view lives. A destination sharing a variable with the source
+// gets scratch copies instead.
+class TVue {
+public:
+    TVue(ICourbe2D* source, ICourbe2D* destination) {
+        x = Abscisse(source);
+        y = Ordonnee(source);
+        n = NbPoints(source);
+        const ComPtr<ICourbe1D> dx = Abscisse(destination), dy = Ordonnee(destination);
+        const bool partage = dx.Get() == x.Get() || dx.Get() == y.Get() || dy.Get() == x.Get() || dy.Get() == y.Get();
+        PSafeArray ax = nullptr, ay = nullptr;
+        OleCheck(x->Get_Data(&ax));
+        OleCheck(y->Get_Data(&ay));
+        if (!partage && ax && ay && ax->Length() >= n && ay->Length() >= n) {
+            fVerrouX = std::make_unique<TSafeArrayLock>(ax);
+            fVerrouY = std::make_unique<TSafeArrayLock>(ay);
+            X = ax->Data();
+            Y = ay->Data();
+        } else {
+            fX = Lire(x.Get(), n);
+            fY = Lire(y.Get(), n);
+            X = fX.data();
+            Y = fY.data();
+        }
+    }
+    ComPtr<ICourbe1D> x, y;
+    int n = 0;
+    const double* X = nullptr;
+    const double* Y = nullptr;
+
+private:
+    Valeurs fX, fY;
+    std::unique_ptr<TSafeArrayLock> fVerrouX, fVerrouY;
+};
+
+// A variable sized n, its array locked while it is written.
+class TSortie {
+public:
+    TSortie(ICourbe1D* v, int n) {
+        Dimensionner(v, n);
+        PSafeArray a = nullptr;
+        OleCheck(v->Get_Data(&a));
+        if (!a || a->Length() < n) LeveErreurType<EPointeurNonAlloue>();
+        fVerrou = std::make_unique<TSafeArrayLock>(a);
+        Data = a->Data();
+    }
+    double* Data = nullptr;
+
+private:
+    std::unique_ptr<TSafeArrayLock> fVerrou;
+};
+
+// A result written through TSortie needs its two variables apart.
+bool VariablesDistinctes(ICourbe2D* courbe) {
+    return Abscisse(courbe).Get() != Ordonnee(courbe).Get();
 }
 
 // Destination sized n, its abscissas the source's; returns them.
@@ -293,7 +353,25 @@ HRESULT TTraitementCourbe2D::Statistique(ICourbe2D* source, ICourbe2D* destinati
 }
 
 HRESULT TTraitementCourbe2D::Deriver(ICourbe2D* source, ICourbe2D* destination, int32_t lissage) noexcept {
-    return SafeCall([&] { Derive(Points(source), Requise(destination), lissage); });
+    return SafeCall([&] {
+        if (lissage > 0 || !VariablesDistinctes(Requise(destination))) {
+            Derive(Points(source), Requise(destination), lissage);
+            return;
+        }
+        // Computed from the source's arrays straight into the result's.
+        const TVue s(Requise(source), Requise(destination));
+        const int n = s.n;
+        {
+            TSortie dx(Abscisse(destination).Get(), n);
+            if (n > 0) std::memcpy(dx.Data, s.X, sizeof(double) * static_cast<size_t>(n));
+            TSortie dy(Ordonnee(destination).Get(), n);
+            DeriveesAuxAbscisses(n, s.X, s.Y, dy.Data, s.X, n, 3);
+        }
+        TPoints unites;
+        unites.x = s.x;
+        unites.y = s.y;
+        UniteDerivee(unites, destination, 1);
+    });
 }
 
 HRESULT TTraitementCourbe2D::DeriverEx(ICourbe1D* ordonnee, ICourbe1D* abscisse, ICourbe2D* destination,
@@ -407,13 +485,20 @@ HRESULT TTraitementCourbe2D::ValidationUniqueTrie(ICourbe2D* source, ICourbe2D* 
 
 HRESULT TTraitementCourbe2D::Bezier(ICourbe2D* source, ICourbe2D* destination, int32_t taille) noexcept {
     return SafeCall([&] {
-        const TPoints s = Points(source);
-        Requise(destination);
-        PrepareDestination(s, destination);
+        if (!VariablesDistinctes(Requise(destination))) {
+            const TPoints s = Points(source);
+            PrepareDestination(s, destination);
+            CopierUniteEtNom(s.x.Get(), Abscisse(destination).Get());
+            Valeurs SX(static_cast<size_t>(s.n)), SY(SX.size());
+            LissageBezier(s.n, s.X.data(), s.Y.data(), s.n, SX.data(), SY.data(), taille);
+            EcrireCourbe(destination, SX, SY, s.n);
+            return;
+        }
+        // Smoothed from the source's arrays straight into the result's.
+        const TVue s(Requise(source), destination);
         CopierUniteEtNom(s.x.Get(), Abscisse(destination).Get());
-        Valeurs SX(static_cast<size_t>(s.n)), SY(SX.size());
-        LissageBezier(s.n, s.X.data(), s.Y.data(), s.n, SX.data(), SY.data(), taille);
-        EcrireCourbe(destination, SX, SY, s.n);
+        TSortie dx(Abscisse(destination).Get(), s.n), dy(Ordonnee(destination).Get(), s.n);
+        LissageBezier(s.n, s.X, s.Y, s.n, dx.Data, dy.Data, taille);
     });
 }
 

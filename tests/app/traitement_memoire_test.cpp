@@ -281,4 +281,50 @@ TEST_F(MemoireTraitement, CopieDeLaSourceUneFoisParCycle) {
     EXPECT_NE(m.CRC_Source(), crc);
 }
 
+// An operation that only reads its source works on the document's curve itself when that curve is
+// already its own combined copy; otherwise, and when the result is the source, on the copy.
+TEST_F(MemoireTraitement, SourceEnPlaceSeulementQuandLaCopieNeChangeraitRien) {
+    TFicheTest* f = Fiche();
+    TMemorisationTraitement& m = f->Memoire();
+    m.fTrier = true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Cas {
+        const char* nom;
+        std::vector<double> x, y;
+        bool enPlace;
+    };
+    const Cas cas[] = {
+        {"triée, sans NaN", {0, 1, 2, 3}, {5, 6, 7, 8}, true},
+        {"abscisses désordonnées", {0, 2, 1, 3}, {5, 6, 7, 8}, false},
+        {"abscisse répétée", {0, 1, 1, 3}, {5, 6, 7, 8}, false},
+        {"NaN en ordonnée", {0, 1, 2, 3}, {5, nan, 7, 8}, false},
+        {"infini en abscisse", {0, 1, 2, inf}, {5, 6, 7, 8}, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto u = Courbe(std::string("S") + std::to_string(&c - cas), c.x, c.y);
+        f->PanelSourceDragDrop(Info(u));
+        const ComPtr<ICourbe2D> s = m.SourceEnPlace();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s.Get() == u.Get(), c.enPlace);
+        EXPECT_EQ(Valeurs(s, true), Valeurs(m.FournirSource(), true));
+        EXPECT_EQ(Valeurs(s, false), Valeurs(m.FournirSource(), false));
+    }
+    // Unsorted requests take abscissas in any order.
+    m.fTrier = false;
+    const auto v = Courbe("V", {0, 2, 1}, {5, 6, 7});
+    f->PanelSourceDragDrop(Info(v));
+    EXPECT_EQ(m.SourceEnPlace().Get(), v.Get());
+    // A result written over its source, and another curve as abscissa, need the copy.
+    TGUID gv{};
+    OleCheck(v->Get_IDF(&gv));
+    m.SetDestination(gv);
+    EXPECT_NE(m.SourceEnPlace().Get(), v.Get());
+    const auto w = Courbe("W", {0, 1, 2}, {1, 2, 3});
+    f->PanelSourceDragDrop(Info(v, w));
+    EXPECT_NE(m.SourceEnPlace().Get(), v.Get());
+    EXPECT_NE(m.SourceEnPlace().Get(), w.Get());
+}
+
 } // namespace

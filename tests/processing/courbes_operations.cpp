@@ -39,6 +39,33 @@ TEST_F(CourbesOperations, DeriveeDUneDroiteEtAbscissesRecopiees) {
         EXPECT_NEAR(d2[i], 6, 1e-9);
 }
 
+// The derivative and the Bézier smoothing read the source where it lies when the result is another
+// curve: the same values as written over the source itself, the source untouched, a longer result
+// brought to the source's length.
+TEST_F(CourbesOperations, DeriveeEtBezierDepuisLesTableauxDeLaSource) {
+    std::vector<double> x = Suite(40, 0, 0.25), y;
+    for (double v : x)
+        y.push_back(std::sin(v) + 0.1 * v * v);
+    using Operation = std::function<HRESULT(ICourbe2D*, ICourbe2D*)>;
+    const std::pair<const char*, Operation> cas[] = {
+        {"dérivée", [&](ICourbe2D* s, ICourbe2D* d) { return t->Deriver(s, d, 0); }},
+        {"Bézier", [&](ICourbe2D* s, ICourbe2D* d) { return t->Bezier(s, d, 4); }},
+    };
+    for (const auto& [nom, operation] : cas) {
+        SCOPED_TRACE(nom);
+        auto s = Courbe(x, y);
+        auto d = Courbe(Suite(100, 5, 1), std::vector<double>(100, 3));
+        ASSERT_EQ(Echec(operation(s.Get(), d.Get())), "");
+        EXPECT_EQ(X(s), x);
+        EXPECT_EQ(Y(s), y);
+        auto surElleMeme = Courbe(x, y);
+        ASSERT_EQ(Echec(operation(surElleMeme.Get(), surElleMeme.Get())), "");
+        EXPECT_EQ(X(d), X(surElleMeme));
+        EXPECT_EQ(Y(d), Y(surElleMeme));
+        EXPECT_EQ(Y(d).size(), x.size());
+    }
+}
+
 TEST_F(CourbesOperations, MessagesDErreur) {
     auto trois = Courbe({0, 1, 2}, {0, 1, 2});
     auto dix = Courbe(Suite(10, 0, 1), Suite(10, 0, 1));
