@@ -55,8 +55,11 @@ HRESULT TMarqueur::Set_AfficheSurGraphique(const std::string& idfGraphique, Word
         if ((affiche != 0) == Affiche(idfGraphique)) return;
         if (affiche)
             std::erase_if(FListeAfficheSurGraphique, [&](const std::string& g) { return EgalSansCasse(g, idfGraphique); });
-        else
+        else {
+            // A document has up to four graphs: one allocation for the list.
+            if (FListeAfficheSurGraphique.empty()) FListeAfficheSurGraphique.reserve(4);
             FListeAfficheSurGraphique.push_back(idfGraphique);
+        }
     });
 }
 

@@ -19,7 +19,12 @@ const TClasseInfo& TInterface_ObjectSauvegarde::StaticClassInfo() {
     return info;
 }
 
-TInterface_ObjectSauvegarde::TInterface_ObjectSauvegarde() : fq(std::make_unique<TMiddleXQuickRTTI>()) {}
+TInterface_ObjectSauvegarde::TInterface_ObjectSauvegarde() = default;
+
+TCustomXMLRTTI* TInterface_ObjectSauvegarde::Moteur() const {
+    if (!fq) fq = std::make_unique<TMiddleXQuickRTTI>();
+    return fq.get();
+}
 
 void TInterface_ObjectSauvegarde::AssignTo(TInterface_ObjectSauvegarde* Dest) {
     std::string texte = i18n::_("Impossible d'affecter %s à %s");
@@ -53,11 +58,11 @@ std::string TInterface_ObjectSauvegarde::GetNamePath() const {
 }
 
 std::string TInterface_ObjectSauvegarde::SaveToXML(const std::string& sTagName) {
-    return xml_detail::SaveToXML(fq.get(), *this, sTagName);
+    return xml_detail::SaveToXML(Moteur(), *this, sTagName);
 }
 
 void TInterface_ObjectSauvegarde::LoadFromXML(const std::string& sTagName, std::string_view sXML) {
-    xml_detail::LoadFromXML(fq.get(), *this, sTagName, sXML);
+    xml_detail::LoadFromXML(Moteur(), *this, sTagName, sXML);
 }
 
 void TInterface_ObjectSauvegarde::PasserMoteurRapide() {

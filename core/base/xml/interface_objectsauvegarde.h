@@ -31,12 +31,13 @@ public:
     void LoadFromXML(const std::string& sTagName, std::string_view sXML);
     // Replaces the engine by the string-search engine.
     void PasserMoteurRapide();
-    TCustomXMLRTTI* Moteur() const { return fq.get(); }
+    // The engine is made on first use: documents hold many small saved objects that never need one.
+    TCustomXMLRTTI* Moteur() const;
 
     // Owner query of the class library: no owner in the base.
     virtual TPersistent* GetOwner() const { return nullptr; }
     std::string GetNamePath() const;
 
 protected:
-    std::unique_ptr<TCustomXMLRTTI> fq;
+    mutable std::unique_ptr<TCustomXMLRTTI> fq;
 };
