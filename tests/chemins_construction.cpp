@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace {
 
 // Each test program keeps its caches in a folder of its own, removed at its end: the simulated Q7
@@ -14,6 +16,8 @@ namespace {
 // never find the box held by one another.
 struct TCacheDuProgramme {
     std::string Dossier;
+    // A forked child leaves the folder to the program that made it.
+    pid_t Createur = ::getpid();
     TCacheDuProgramme() {
         std::error_code ec;
         std::string modele = (std::filesystem::temp_directory_path(ec) / "pirox-essais-cache-XXXXXX").string();
@@ -23,7 +27,7 @@ struct TCacheDuProgramme {
     }
     ~TCacheDuProgramme() {
         std::error_code ec;
-        if (!Dossier.empty()) std::filesystem::remove_all(Dossier, ec);
+        if (!Dossier.empty() && ::getpid() == Createur) std::filesystem::remove_all(Dossier, ec);
     }
 } gCacheDuProgramme;
 
