@@ -41,6 +41,10 @@ public:
         env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
         for (const auto& [k, v] : environnement)
             env[k] = v;
+        // A program given a home of its own keeps its caches (the simulated box's lock among them)
+        // there, not in the tests' cache folder.
+        if (environnement.count("HOME") && !environnement.count("XDG_CACHE_HOME"))
+            env["XDG_CACHE_HOME"] = environnement.at("HOME") + "/.cache";
         std::vector<std::string> envTextes;
         for (const auto& [k, v] : env)
             envTextes.push_back(k + "=" + v);
