@@ -48,9 +48,10 @@ TEST_F(ModelisationPirox, SinusAjusteEquationResolueRelus) {
     EXPECT_NE(equation.find("| Solution Dérivée 1000 graphe "), std::string::npos) << avant;
 
     EXPECT_EQ(DerniereLigne(avant, "feuille "), "feuille visible | k = 3 => k = 3 | m = k*k+1 => m = 10") << avant;
-    // The sheet's function list, read from the shipped file, and its help page (none installed).
+    // The sheet's function list, read from the shipped file, and its help page, shipped.
     EXPECT_EQ(DerniereLigne(avant, "valeur ListBoxFonction"), "valeur ListBoxFonction 2 //") << avant;
-    EXPECT_NE(avant.find("message La page d'aide 2792 est introuvable."), std::string::npos) << avant;
+    EXPECT_NE(DerniereLigne(avant, "page d'aide ").find("/Aide pirox_FRA/2792.html"), std::string::npos) << avant;
+    EXPECT_EQ(avant.find("est introuvable"), std::string::npos) << avant;
 
     // The standard deviation and correlation shown after the fit.
     ASSERT_NE(ligne.find("| affiche "), std::string::npos) << ligne;
