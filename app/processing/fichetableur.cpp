@@ -233,7 +233,8 @@ TFicheTableur::TFicheTableur(QWidget* parent)
         connect(a, &QAction::triggered, this, [this, p] { Action([&] { ChoixPrecision(p); }); });
     }
     PopupMenu->addSeparator();
-    for (const char* c : {"Trier", "Remplir avec une rampe", "Retirer Courbe", "Tout enlever", "Imprimer"})
+    for (const char* c :
+         {"Trier", "Remplir avec une rampe", "Retirer Courbe", "Tout enlever", "Imprimer", "Aide"})
         AjouteCommande(QString::fromStdString(i18n::_(c)), nullptr, PopupMenu);
     connect(PopupMenu, &QMenu::aboutToShow, this, [this] {
         MenuPrecision->setTitle(QString::fromStdString(ReglagesGraphe().TypeNotation != 0

@@ -3,7 +3,9 @@
 #include "app/processing/fichetableur.h"
 
 #include "app/graph/servicesgraphe.h"
+#include "app/main/aidecontexte.h"
 #include "app/main/ficheimpression.h"
+#include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/processing/fichetricourbe.h"
@@ -134,6 +136,11 @@ void TFicheTableur::GererMenu(const std::string& commande) {
                     return true;
             return false;
         };
+        if (est({"Aide"})) {
+            // The page F1 opens in this window.
+            if (TFicheMainBase* m = TFicheMainBase::Instance()) m->AfficheAide(ContexteAideDe(this));
+            return;
+        }
         const bool edition = g.EnEdition();
         QLineEdit* editeur = g.EditeurEnPlace();
         if (est({"Copier", "Couper", "Coller", "Coller les valeurs"}) && edition && editeur) {

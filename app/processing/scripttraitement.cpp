@@ -13,7 +13,9 @@
 #include "shared/unites.h"
 #include "shared/safecall.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <sstream>
 
@@ -64,6 +66,16 @@ void LigneTableur(const std::string& reste, std::ostream& sortie) {
             sortie << " | formule " << (f.empty() ? "-" : f) << " | precision " << precision << " | unite "
                    << (unite.empty() ? "-" : unite) << '\n';
         }
+        return;
+    }
+    if (reste.rfind("menu ", 0) == 0) {
+        const QString texte = QString::fromStdString(reste.substr(5));
+        for (QAction* a : t->PopupMenu->actions())
+            if (a->isVisible() && QString(a->text()).remove('&') == texte) {
+                a->trigger();
+                return;
+            }
+        sortie << "tableur " << reste << " : absent\n";
         return;
     }
     std::istringstream in(reste);

@@ -20,7 +20,9 @@ int NumeroGrapheScript(const TGUID& courbe);
 // Spreadsheet lines: "tableur <column> <row> <text>" types the text into that cell (both counted
 // from 1, as the grid shows them; row 0: the whole column, as a click on its header selects it)
 // through the formula field and Enter; "tableur precision <column> <digits>" chooses the column's
-// number of digits (-1: "Défaut") as its popup item does; "tableur rapport" reports
+// number of digits (-1: "Défaut") as its popup item does; "tableur menu <caption>" clicks the visible
+// popup item of that caption, as shown in the language ("tableur menu <caption> : absent" when none);
+// "tableur rapport" reports
 // "tableur | visible|cachee | colonnes n", then for each column "tableur colonne k | <name> |
 // <its first 10 values at its digits, without unit, "-" for none> | formule <its first cell
 // formula, or -> | precision <p> | unite <its unit's symbol, or ->".

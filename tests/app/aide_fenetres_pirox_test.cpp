@@ -60,8 +60,33 @@ TEST_F(AideFenetresPirox, F1OpensTheWindowsPageInTheLanguage) {
     }
 }
 
+// The spreadsheet's popup item "Aide", in English and Spanish, opens the spreadsheet's page in the
+// language's help, as F1 does in that window.
+TEST_F(AideFenetresPirox, SpreadsheetHelpItemOpensItsPage) {
+    const struct {
+        const char* Code;
+        const char* Dossier;
+        const char* Tableur;
+        const char* Aide;
+    } cas[] = {{"1033", "ENU", "Processing|Spreadsheet", "Help"},
+               {"1034", "ESP", "Tratamientos|Hoja de cálculo", "Ayuda"}};
+    for (const auto& c : cas) {
+        const std::string r = LanceEn(c.Code, std::string("menu ") + c.Tableur + "\n" +
+                                                  "tableur menu " + c.Aide + "\n" +
+                                                  "aide StringGridTableur\n"
+                                                  "quitte\n");
+        const std::string page = std::string("page d'aide ") + CheminConstruction() +
+                                 "/share/pirox/Aide/Aide pirox_" + c.Dossier + "/1300.html";
+        EXPECT_EQ(LignesDebutant(r, "page d'aide "), (std::vector<std::string>{page, page}))
+            << c.Code << "\n" << r;
+        EXPECT_TRUE(fs::is_regular_file(page.substr(12))) << page;
+        EXPECT_TRUE(LignesDebutant(r, "message ").empty()) << c.Code << "\n" << r;
+        EXPECT_EQ(r.find("absent"), std::string::npos) << c.Code << "\n" << r;
+    }
+}
+
 // In Spanish on the simulated PCI card: the pH sensor's calibration window, opened from "Edición",
-// gives its own page to F1.
+// gives its own page to F1 and to its help button, shown once the signal is chosen.
 TEST_F(AideFenetresPirox, CalibrationWindowOpensItsPage) {
     const std::string r = LanceEn("1034", "menu Herramientas|Opciones\n"
                                           "controle bsSkinListBoxCategorie 0\n"
@@ -71,12 +96,14 @@ TEST_F(AideFenetresPirox, CalibrationWindowOpensItsPage) {
                                           "etalonnage attends 60\n"
                                           "menu Edición|Capteur de pH et redox en canal 0\n"
                                           "aide\n"
+                                          "clic BoutonpH\n"
+                                          "clic bsSkinButton2\n"
                                           "etalonnage\n"
                                           "quitte\n");
     EXPECT_NE(r.find("etalonnage TFicheEtalonnageKIVO3 |"), std::string::npos) << r;
     const std::string page =
         std::string("page d'aide ") + CheminConstruction() + "/share/pirox/Aide/Aide pirox_ESP/9300.html";
-    EXPECT_EQ(LignesDebutant(r, "page d'aide "), std::vector<std::string>{page}) << r;
+    EXPECT_EQ(LignesDebutant(r, "page d'aide "), (std::vector<std::string>{page, page})) << r;
     EXPECT_TRUE(fs::is_regular_file(page.substr(12))) << page;
     EXPECT_TRUE(LignesDebutant(r, "message ").empty()) << r;
     EXPECT_EQ(r.find("absent"), std::string::npos) << r;
