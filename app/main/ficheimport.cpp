@@ -12,6 +12,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/program/configurations.h"
 #include "core/program/document/fichierdocument.h"
+#include "core/program/document/lecturedocument.h"
 #include "shared/courbes.h"
 #include "shared/importexport.h"
 
@@ -290,12 +291,20 @@ void TFicheImport::Execute(const std::string& /*aNomSkin*/) {
     if (nom.empty()) return;
     if (!SuffixeDocument().empty() && Majuscules(Extension(nom)) == Majuscules(SuffixeDocument())) {
         VerifieLisible(nom);
-        // A document whose curve block is missing or damaged is refused before anything is read.
-        std::string texte;
-        bool ansi = false;
-        fichierdocument::Lit(nom, texte, ansi);
-        const fichierdocument::TControleDocument controle = fichierdocument::ControleBlocs(texte, {{"BLOC-COURBES", ""}});
-        if (!controle.Reconnu || controle.BlocEndommage("BLOC-COURBES")) {
+        // A document whose curve block is missing or damaged is refused before anything is read. The
+        // check reads the document as the open does, by pieces with the values in columns, and stops at
+        // the end of the curve block.
+        bool refuse = false;
+        {
+            std::string texte;
+            bool ansi = false;
+            fichierdocument::TColonnesLues colonnes;
+            fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes, "BLOC-COURBES");
+            const fichierdocument::TControleDocument controle =
+                fichierdocument::ControleBlocs(texte, {{"BLOC-COURBES", ""}});
+            refuse = !controle.Reconnu || controle.BlocEndommage("BLOC-COURBES");
+        }
+        if (refuse) {
             std::string m = i18n::_("Les courbes du document %s ne peuvent pas être lues : le fichier est endommagé.");
             m.replace(m.find("%s"), 2, nom);
             LeveErreurNiveau1(m);

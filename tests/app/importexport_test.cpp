@@ -11,6 +11,7 @@
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
 #include "core/program/configurations.h"
+#include "core/program/document/lecturedocument.h"
 #include "shared/courbes.h"
 #include "shared/runtime.h"
 #include "tests/app/application_test.h"
@@ -280,6 +281,59 @@ TEST_F(ImportExport, UnDocumentEstImporteEntierEtUnFichierRefuseNeChangeRien) {
     Reponses.clear();
     EXPECT_FALSE(MenuImport([](TFicheImport&) {}));
     EXPECT_TRUE(Vus.empty());
+}
+
+// The check made before a native document is imported reads it as the open does: by pieces, the
+// values into columns, up to the end of the curve block. A document made larger than a whole text could
+// be (a sparse tail past 1 GiB) is imported; one cut inside its curve block is still refused as damaged;
+// a curve too large for the memory left is refused by the memory, not by the file's size.
+TEST_F(ImportExport, LeControleDUnDocumentLitParMorceauxSansLimiteDeTaille) {
+    CreeCourbe("U", {0, 1}, {1, 2});
+    std::vector<double> x(6000), y(6000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i), y[i] = 0.5 * static_cast<double>(i);
+    CreeCourbe("I", x, y);
+    const std::string doc = Chemin("mesures" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+    std::string octets;
+    {
+        std::ifstream f(doc, std::ios::binary);
+        std::ostringstream o;
+        o << f.rdbuf();
+        octets = o.str();
+    }
+    ASSERT_EQ(octets.compare(0, 2, "\xFF\xFE"), 0);
+    std::string fermante;
+    for (char c : std::string("</BLOC-COURBES>")) fermante += {c, '\0'};
+    const size_t fin = octets.find(fermante);
+    ASSERT_NE(fin, std::string::npos);
+
+    const std::string grand = Chemin("grand" + SuffixeDocument());
+    { std::ofstream(grand, std::ios::binary) << octets; }
+    ASSERT_EQ(truncate(grand.c_str(), (1LL << 30) + (1LL << 20)), 0);
+    Vus.clear();
+    Reponses = {grand};
+    EXPECT_FALSE(MenuImport([](TFicheImport&) {}));
+    EXPECT_TRUE(Vus.empty()) << Vus.front().second;
+    ASSERT_EQ(NbCourbes(), 4);
+    EXPECT_EQ(Nom(Courbe(3), false), "I");
+    EXPECT_EQ(Valeurs(Courbe(3), false), y);
+
+    const std::string coupe = Ecrit("coupe" + SuffixeDocument(), octets.substr(0, fin + 4));
+    Vus.clear();
+    Reponses = {coupe};
+    EXPECT_FALSE(MenuImport([](TFicheImport&) {}));
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_NE(Vus[0].second.find("endommagé"), std::string::npos) << Vus[0].second;
+    EXPECT_EQ(NbCourbes(), 4);
+
+    fichierdocument::MemoireDisponibleEssai = [] { return uint64_t{16} << 10; };
+    Vus.clear();
+    Reponses = {doc};
+    EXPECT_FALSE(MenuImport([](TFicheImport&) {}));
+    fichierdocument::MemoireDisponibleEssai = nullptr;
+    ASSERT_EQ(Vus.size(), 1u);
+    EXPECT_NE(Vus[0].second.find("Mémoire insuffisante"), std::string::npos) << Vus[0].second;
+    EXPECT_EQ(NbCourbes(), 4);
 }
 
 // The export lists: names with their index, moves by double click, by a drag from the available list

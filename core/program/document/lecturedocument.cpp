@@ -257,8 +257,9 @@ bool OuvreDocument(fichierentree::TFichierEntree& f, const std::string& nom) {
 
 bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ansi,
                     const std::function<std::string(const std::string&)>& conversionAncienne,
-                    TColonnesLues& colonnes) {
+                    TColonnesLues& colonnes, const std::string& finBloc) {
     texte.clear();
+    const std::string fermante = finBloc.empty() ? std::string() : "</" + finBloc + ">";
     bool utf16 = false;
     {
         fichierentree::TFichierEntree f(nomFichier);
@@ -288,7 +289,11 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
             }
             morceau.clear();
             decodeur.Ajoute(octets, morceau);
+            const size_t avant = texte.size();
             lecteur.Morceau(morceau, lus < taille ? taille - lus : 0);
+            if (!fermante.empty() &&
+                texte.find(fermante, avant > fermante.size() ? avant - fermante.size() : 0) != std::string::npos)
+                break;
         }
         if (utf16) {
             morceau.clear();

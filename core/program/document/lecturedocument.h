@@ -35,8 +35,10 @@ inline std::function<uint64_t()> MemoireDisponibleEssai;
 // digits) are decoded straight into a column and the element holds its token instead. A document
 // whose columns need more than the memory available is refused with a French message (before its
 // values are read when its curves announce their sizes). Other documents are read as Lit reads them.
+// finBloc: a UTF-16 document is read only up to the first "</" + finBloc + ">" (the whole file when
+// it has none), for a check that needs only the start of the document.
 bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ansi,
                     const std::function<std::string(const std::string&)>& conversionAncienne,
-                    TColonnesLues& colonnes);
+                    TColonnesLues& colonnes, const std::string& finBloc = {});
 
 } // namespace fichierdocument
