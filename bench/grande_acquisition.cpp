@@ -70,28 +70,9 @@ void ReferenceMinMax(const std::vector<PSafeArray>& colonnes, QImage& image, dou
     image.fill(Qt::white);
     QPainter p(&image);
     std::vector<QLine> traits;
-    for (size_t c = 0; c + 1 < colonnes.size(); c += 2) {
-        p.setPen(QColor::fromRgb(0x000000FFu << (c / 2 % 3 * 8)));
-        traits.clear();
-        const double* x = colonnes[c]->Data();
-        const double* y = colonnes[c + 1]->Data();
-        const size_t n = colonnes[c]->Size();
-        int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
-        for (size_t i = 1; i < n; ++i) {
-            const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
-            if (cx == colonne) {
-                bas = std::min(bas, cy);
-                haut = std::max(haut, cy);
-                continue;
-            }
-            traits.emplace_back(colonne, bas, colonne, haut);
-            traits.emplace_back(colonne, haut, cx, cy);
-            colonne = cx;
-            bas = haut = cy;
-        }
-        traits.emplace_back(colonne, bas, colonne, haut);
-        p.drawLines(traits.data(), static_cast<int>(traits.size()));
-    }
+    for (size_t c = 0; c + 1 < colonnes.size(); c += 2)
+        banc::TraceMinMax(p, static_cast<int>(c / 2), colonnes[c]->Data(), colonnes[c + 1]->Data(),
+                          colonnes[c]->Size(), ax, ay, by, traits);
 }
 
 struct TDocumentGraphe : banc::TDocument {
