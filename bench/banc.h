@@ -21,6 +21,10 @@
 
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
 #endif
 
 namespace banc {
@@ -116,6 +120,30 @@ inline void ApplicationHorsEcran() {
     static char* argv[] = {nom, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// Plain reference drawing of the curve `rang` (n points, pixel = value * a + b): each pixel column one
+// vertical stroke from its lowest to its highest point joined to the next column, all strokes in one
+// call; `traits` is the reused stroke list.
+inline void TraceMinMax(QPainter& p, int rang, const double* x, const double* y, size_t n, double ax, double ay,
+                        double by, std::vector<QLine>& traits) {
+    p.setPen(QColor::fromRgb(0x000000FFu << (rang % 3 * 8)));
+    traits.clear();
+    int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
+    for (size_t i = 1; i < n; ++i) {
+        const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
+        if (cx == colonne) {
+            bas = std::min(bas, cy);
+            haut = std::max(haut, cy);
+            continue;
+        }
+        traits.emplace_back(colonne, bas, colonne, haut);
+        traits.emplace_back(colonne, haut, cx, cy);
+        colonne = cx;
+        bas = haut = cy;
+    }
+    traits.emplace_back(colonne, bas, colonne, haut);
+    p.drawLines(traits.data(), static_cast<int>(traits.size()));
 }
 #endif
 

@@ -1,10 +1,8 @@
 // Speed goals of the document library: appending values one by one, sorting a curve, saving and
 // reading the block of curves, and saving and opening a whole document through the program's file
 // layer beside plain loops that write and read the same hexadecimal digits.
-#include "banc.h"
+#include "references_document.h"
 #include "core/base/texte/fctguid.h"
-#include "core/program/document/fichierdocument.h"
-#include "core/program/document/lecturedocument.h"
 #include "shared/arrondie.h"
 #include "shared/capteurs.h"
 #include "shared/commentaires.h"
@@ -16,12 +14,8 @@
 #include "shared/tableur.h"
 #include "shared/traitement.h"
 #include "shared/unites.h"
-#include "tests/document/blocs_librairie.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,17 +23,18 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
+using banc::Colonnes;
+using banc::Enregistre;
+using banc::Fichier;
+using banc::Ouvre;
+using banc::ReferenceEcriture;
 using banc::TDocument;
-
-ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool y) {
-    ComPtr<ICourbe1D> v;
-    OleCheck(y ? c->Get_Y(v.Put()) : c->Get_X(v.Put()));
-    return v;
-}
+using banc::Variable;
 
 // Appending 10 million values one by one to a variable (goal: amortised constant, under 100 ms).
 void BM_AjoutUnParUn(benchmark::State& state) {
@@ -159,118 +154,10 @@ BENCHMARK(BM_ReferenceTexteHexadecimal)->Arg(1'000'000)->Unit(benchmark::kMillis
 // digits as UTF-16LE into a file and sync it, and read them back into values; each benchmark times its
 // reference in the same iterations and reports both and their ratio.
 
-void Enregistre(IEdition& e, const std::string& nom) {
-    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
-        bool nouveau = true;
-        for (const TBlocLibrairie& b : BlocsEcrits) {
-            OleCheck(
-                b.Gestionnaire(e).As<IFichierXML>()->Write(fichier, b.Tag, nouveau ? WB_TRUE : WB_FALSE));
-            nouveau = false;
-        }
-    });
-}
-
-void Ouvre(IEdition& e, const std::string& nom) {
-    std::string texte;
-    bool ansi = false;
-    fichierdocument::TColonnesLues colonnes;
-    if (!fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes)) throw std::runtime_error("document absent");
-    std::vector<fichierdocument::TBlocDocument> blocs;
-    for (const TBlocLibrairie& b : BlocsEcrits) blocs.push_back({b.Tag, b.Tag});
-    if (fichierdocument::ControleBlocs(texte, blocs).Endommage()) throw std::runtime_error("document endommagé");
-    for (const TBlocLibrairie& b : BlocsEcrits)
-        OleCheck(b.Gestionnaire(e).As<IDataXML>()->Set_DataXML(b.Tag, texte));
-}
-
-std::vector<PSafeArray> Colonnes(TDocument& doc) {
-    std::vector<PSafeArray> colonnes;
-    for (int k = 0; k < NbCourbes; ++k) {
-        ComPtr<ICourbe2D> c;
-        OleCheck(doc.courbes->Get_Courbe(k, c.Put()));
-        for (bool y : {false, true}) {
-            PSafeArray a = nullptr;
-            OleCheck(Variable(c, y)->Get_Data(&a));
-            colonnes.push_back(a);
-        }
-    }
-    return colonnes;
-}
-
-std::string Fichier(const char* nom) {
-    return (std::filesystem::temp_directory_path() / ("pirox-bench-" + std::to_string(::getpid()) + "-" + nom))
-        .string();
-}
-
-void EcritTout(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, n);
-        if (r <= 0) throw std::runtime_error("écriture");
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-}
-
-// Reference writer: the byte-order mark, then 16 hexadecimal digits a value as UTF-16LE, in pieces of
-// 1 MiB; the file synced.
-void ReferenceEcriture(const std::vector<PSafeArray>& colonnes, const std::string& nom) {
-    static const char hex[] = "0123456789ABCDEF";
-    const int fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error(nom);
-    std::vector<char> tampon(size_t{1} << 20);
-    size_t j = 0;
-    tampon[j++] = '\xFF';
-    tampon[j++] = '\xFE';
-    for (PSafeArray a : colonnes) {
-        for (size_t i = 0; i < a->Size(); ++i) {
-            if (j + 32 > tampon.size()) {
-                EcritTout(fd, tampon.data(), j);
-                j = 0;
-            }
-            uint64_t b;
-            std::memcpy(&b, a->Data() + i, 8);
-            for (int k = 15; k >= 0; --k) {
-                tampon[j + 2 * static_cast<size_t>(k)] = hex[b & 0xF];
-                tampon[j + 2 * static_cast<size_t>(k) + 1] = 0;
-                b >>= 4;
-            }
-            j += 32;
-        }
-    }
-    EcritTout(fd, tampon.data(), j);
-    if (::fsync(fd) != 0) throw std::runtime_error("fsync");
-    ::close(fd);
-}
-
-// Reference reader: the file read in pieces of 1 MiB, every 16 UTF-16LE digits into a value.
+// Plain reader into the given columns.
 void ReferenceLecture(const std::string& nom, std::vector<std::vector<double>>& colonnes) {
-    const int fd = ::open(nom.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(nom);
-    std::vector<char> tampon((size_t{1} << 20) + 32);
-    size_t reste = 0, colonne = 0, index = 0;
-    bool debut = true;
-    for (;;) {
-        const ssize_t r = ::read(fd, tampon.data() + reste, tampon.size() - reste);
-        if (r < 0) throw std::runtime_error("lecture");
-        const size_t n = reste + static_cast<size_t>(r);
-        size_t p = debut ? 2 : 0;
-        debut = false;
-        for (; p + 32 <= n && colonne < colonnes.size(); p += 32) {
-            uint64_t b = 0;
-            for (int k = 0; k < 16; ++k) {
-                const char c = tampon[p + 2 * static_cast<size_t>(k)];
-                b = (b << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-            }
-            std::memcpy(&colonnes[colonne][index], &b, 8);
-            if (++index == colonnes[colonne].size()) {
-                index = 0;
-                ++colonne;
-            }
-        }
-        reste = n - p;
-        std::memmove(tampon.data(), tampon.data() + p, reste);
-        if (r == 0) break;
-    }
-    ::close(fd);
+    std::vector<std::span<double>> vues(colonnes.begin(), colonnes.end());
+    banc::ReferenceLecture(nom, vues);
 }
 
 double Secondes(std::chrono::steady_clock::duration d) {
@@ -289,7 +176,7 @@ void BM_EnregistrementDocument(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     TDocument source;
     Remplit(source, n);
-    const std::vector<PSafeArray> colonnes = Colonnes(source);
+    const std::vector<PSafeArray> colonnes = Colonnes(*source.courbes);
     const std::string document = Fichier("document.pirox"), reference = Fichier("reference.hex");
     double programme = 0, plain = 0;
     for (auto _ : state) {
@@ -320,7 +207,7 @@ void BM_OuvertureDocument(benchmark::State& state) {
         TDocument source;
         Remplit(source, n);
         Enregistre(*source.edition, document);
-        ReferenceEcriture(Colonnes(source), reference);
+        ReferenceEcriture(Colonnes(*source.courbes), reference);
     }
     TDocument cible;
     double programme = 0, plain = 0;

@@ -9,21 +9,15 @@
 // - reopen against a plain reader of the same file into arrays (goal: at most 2).
 // The reopened curves are checked against the recorded ones value for value. Needs about 4 GB of
 // memory and 13 GB of disk in the temporary folder.
-#include "banc.h"
+#include "references_document.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
-#include "core/program/document/fichierdocument.h"
-#include "core/program/document/lecturedocument.h"
 #include "shared/safecall.h"
 #include "sim/sourcesignal.h"
-#include "tests/document/blocs_librairie.h"
 
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,105 +51,15 @@ void RemetPic() {
     f << "5";
 }
 
-std::string Fichier(const char* nom) {
-    return (std::filesystem::temp_directory_path() / ("pirox-bench-" + std::to_string(::getpid()) + "-" + nom))
-        .string();
-}
-
-ComPtr<ICourbe1D> Variable(const ComPtr<ICourbe2D>& c, bool y) {
-    ComPtr<ICourbe1D> v;
-    OleCheck(y ? c->Get_Y(v.Put()) : c->Get_X(v.Put()));
-    return v;
-}
-
-std::vector<PSafeArray> Colonnes(ICourbes2D& courbes) {
-    std::vector<PSafeArray> r;
-    int32_t n = 0;
-    OleCheck(courbes.Get_NbElement(&n));
-    for (int32_t k = 0; k < n; ++k) {
-        ComPtr<ICourbe2D> c;
-        OleCheck(courbes.Get_Courbe(k, c.Put()));
-        for (bool y : {false, true}) {
-            PSafeArray a = nullptr;
-            OleCheck(Variable(c, y)->Get_Data(&a));
-            r.push_back(a);
-        }
-    }
-    return r;
-}
-
-void EcritTout(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, n);
-        if (r <= 0) throw std::runtime_error("écriture");
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-}
-
-// Plain writer: the byte-order mark, then 16 hexadecimal digits a value as UTF-16LE, in pieces of
-// 1 MiB; the file synced.
-void ReferenceEcriture(const std::vector<PSafeArray>& colonnes, const std::string& nom) {
-    static const char hex[] = "0123456789ABCDEF";
-    const int fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error(nom);
-    std::vector<char> tampon(size_t{1} << 20);
-    size_t j = 0;
-    tampon[j++] = '\xFF';
-    tampon[j++] = '\xFE';
-    for (PSafeArray a : colonnes) {
-        for (size_t i = 0; i < a->Size(); ++i) {
-            if (j + 32 > tampon.size()) {
-                EcritTout(fd, tampon.data(), j);
-                j = 0;
-            }
-            uint64_t b;
-            std::memcpy(&b, a->Data() + i, 8);
-            for (int k = 15; k >= 0; --k) {
-                tampon[j + 2 * static_cast<size_t>(k)] = hex[b & 0xF];
-                tampon[j + 2 * static_cast<size_t>(k) + 1] = 0;
-                b >>= 4;
-            }
-            j += 32;
-        }
-    }
-    EcritTout(fd, tampon.data(), j);
-    if (::fsync(fd) != 0) throw std::runtime_error("fsync");
-    ::close(fd);
-}
-
-// Plain reader: the file read in pieces of 1 MiB, every 16 UTF-16LE digits into a value of fresh arrays.
+// Plain reader into fresh arrays.
 void ReferenceLecture(const std::string& nom, const std::vector<size_t>& tailles) {
     std::vector<std::unique_ptr<TSafeArrayDouble>> colonnes;
-    for (size_t t : tailles) colonnes.push_back(std::make_unique<TSafeArrayDouble>(t));
-    const int fd = ::open(nom.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(nom);
-    std::vector<char> tampon((size_t{1} << 20) + 32);
-    size_t reste = 0, colonne = 0, index = 0;
-    bool debut = true;
-    for (;;) {
-        const ssize_t r = ::read(fd, tampon.data() + reste, tampon.size() - reste);
-        if (r < 0) throw std::runtime_error("lecture");
-        const size_t n = reste + static_cast<size_t>(r);
-        size_t p = debut ? 2 : 0;
-        debut = false;
-        for (; p + 32 <= n && colonne < colonnes.size(); p += 32) {
-            uint64_t b = 0;
-            for (int k = 0; k < 16; ++k) {
-                const char c = tampon[p + 2 * static_cast<size_t>(k)];
-                b = (b << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-            }
-            std::memcpy(colonnes[colonne]->Data() + index, &b, 8);
-            if (++index == colonnes[colonne]->Size()) {
-                index = 0;
-                ++colonne;
-            }
-        }
-        reste = n - p;
-        std::memmove(tampon.data(), tampon.data() + p, reste);
-        if (r == 0) break;
+    std::vector<std::span<double>> vues;
+    for (size_t t : tailles) {
+        colonnes.push_back(std::make_unique<TSafeArrayDouble>(t));
+        vues.emplace_back(colonnes.back()->Data(), t);
     }
-    ::close(fd);
+    banc::ReferenceLecture(nom, vues);
     benchmark::DoNotOptimize(colonnes.back()->Data());
 }
 
@@ -165,50 +70,9 @@ void ReferenceMinMax(const std::vector<PSafeArray>& colonnes, QImage& image, dou
     image.fill(Qt::white);
     QPainter p(&image);
     std::vector<QLine> traits;
-    for (size_t c = 0; c + 1 < colonnes.size(); c += 2) {
-        p.setPen(QColor::fromRgb(0x000000FFu << (c / 2 % 3 * 8)));
-        traits.clear();
-        const double* x = colonnes[c]->Data();
-        const double* y = colonnes[c + 1]->Data();
-        const size_t n = colonnes[c]->Size();
-        int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
-        for (size_t i = 1; i < n; ++i) {
-            const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
-            if (cx == colonne) {
-                bas = std::min(bas, cy);
-                haut = std::max(haut, cy);
-                continue;
-            }
-            traits.emplace_back(colonne, bas, colonne, haut);
-            traits.emplace_back(colonne, haut, cx, cy);
-            colonne = cx;
-            bas = haut = cy;
-        }
-        traits.emplace_back(colonne, bas, colonne, haut);
-        p.drawLines(traits.data(), static_cast<int>(traits.size()));
-    }
-}
-
-void Enregistre(IEdition& e, const std::string& nom) {
-    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
-        bool nouveau = true;
-        for (const TBlocLibrairie& b : BlocsEcrits) {
-            OleCheck(b.Gestionnaire(e).As<IFichierXML>()->Write(fichier, b.Tag, nouveau ? WB_TRUE : WB_FALSE));
-            nouveau = false;
-        }
-    });
-}
-
-void Ouvre(IEdition& e, const std::string& nom) {
-    std::string texte;
-    bool ansi = false;
-    fichierdocument::TColonnesLues colonnes;
-    if (!fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes)) throw std::runtime_error("document absent");
-    std::vector<fichierdocument::TBlocDocument> blocs;
-    for (const TBlocLibrairie& b : BlocsEcrits) blocs.push_back({b.Tag, b.Tag});
-    if (fichierdocument::ControleBlocs(texte, blocs).Endommage()) throw std::runtime_error("document endommagé");
-    for (const TBlocLibrairie& b : BlocsEcrits)
-        OleCheck(b.Gestionnaire(e).As<IDataXML>()->Set_DataXML(b.Tag, texte));
+    for (size_t c = 0; c + 1 < colonnes.size(); c += 2)
+        banc::TraceMinMax(p, static_cast<int>(c / 2), colonnes[c]->Data(), colonnes[c + 1]->Data(),
+                          colonnes[c]->Size(), ax, ay, by, traits);
 }
 
 struct TDocumentGraphe : banc::TDocument {
@@ -225,7 +89,7 @@ struct TDocumentGraphe : banc::TDocument {
 
 void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    const std::string document = Fichier("grand.pirox"), reference = Fichier("grand.hex");
+    const std::string document = banc::Fichier("grand.pirox"), reference = banc::Fichier("grand.hex");
     double enregistrement = 0, redessin = 0, redessinRef = 0, sauvegarde = 0, sauvegardeRef = 0, fermeture = 0,
            ouverture = 0, ouvertureRef = 0, pic = 0, octetsColonnes = 0;
     bool egales = true;
@@ -249,8 +113,8 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
             for (int32_t debut = 0; debut < n; debut += Bloc) {
                 const int32_t fin = std::min(n, debut + Bloc);
                 for (int c = 0; c < NbVoies; ++c) {
-                    ComPtr<ICourbe1D> x = Variable(voies[static_cast<size_t>(c)], false);
-                    ComPtr<ICourbe1D> y = Variable(voies[static_cast<size_t>(c)], true);
+                    ComPtr<ICourbe1D> x = banc::Variable(voies[static_cast<size_t>(c)], false);
+                    ComPtr<ICourbe1D> y = banc::Variable(voies[static_cast<size_t>(c)], true);
                     OleCheck(x->Set_NbData(fin));
                     OleCheck(y->Set_NbData(fin));
                     PSafeArray px = nullptr, py = nullptr;
@@ -267,7 +131,7 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
             }
             enregistrement = Maintenant() - t0;
             pic = std::max(pic, Pic());
-            const std::vector<PSafeArray> colonnes = Colonnes(*doc->courbes);
+            const std::vector<PSafeArray> colonnes = banc::Colonnes(*doc->courbes);
             octetsColonnes = 0;
             for (PSafeArray a : colonnes) octetsColonnes += static_cast<double>(a->Size()) * 8;
 
@@ -300,11 +164,11 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
             // The save, then the plain writer of the same bytes.
             RemetPic();
             t0 = Maintenant();
-            Enregistre(*doc->edition, document);
+            banc::Enregistre(*doc->edition, document);
             sauvegarde = Maintenant() - t0;
             pic = std::max(pic, Pic());
             t0 = Maintenant();
-            ReferenceEcriture(colonnes, reference);
+            banc::ReferenceEcriture(colonnes, reference);
             sauvegardeRef = Maintenant() - t0;
 
             // The close.
@@ -320,10 +184,10 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
             banc::TDocument doc;
             RemetPic();
             const double t0 = Maintenant();
-            Ouvre(*doc.edition, document);
+            banc::Ouvre(*doc.edition, document);
             ouverture = Maintenant() - t0;
             pic = std::max(pic, Pic());
-            const std::vector<PSafeArray> colonnes = Colonnes(*doc.courbes);
+            const std::vector<PSafeArray> colonnes = banc::Colonnes(*doc.courbes);
             // Every value is the one recorded (computed again from the box's signals).
             egales = colonnes.size() == 2 * NbVoies;
             for (size_t c = 0; egales && c < colonnes.size(); ++c) {

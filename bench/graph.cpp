@@ -100,27 +100,8 @@ struct TReferenceMinMax {
         const double ax = largeur / (n * 1e-3), ay = -hauteur / 6.0, by = hauteur * 4.5 / 6.0;
         image.fill(Qt::white);
         QPainter p(&image);
-        for (int c = 0; c < 4; ++c) {
-            p.setPen(QColor::fromRgb(0x000000FFu << (c % 3 * 8)));
-            traits.clear();
-            const double* x = xs[c].data();
-            const double* y = ys[c].data();
-            int colonne = static_cast<int>(x[0] * ax), bas = static_cast<int>(y[0] * ay + by), haut = bas;
-            for (int i = 1; i < n; ++i) {
-                const int cx = static_cast<int>(x[i] * ax), cy = static_cast<int>(y[i] * ay + by);
-                if (cx == colonne) {
-                    bas = std::min(bas, cy);
-                    haut = std::max(haut, cy);
-                    continue;
-                }
-                traits.emplace_back(colonne, bas, colonne, haut);
-                traits.emplace_back(colonne, haut, cx, cy);
-                colonne = cx;
-                bas = haut = cy;
-            }
-            traits.emplace_back(colonne, bas, colonne, haut);
-            p.drawLines(traits.data(), static_cast<int>(traits.size()));
-        }
+        for (int c = 0; c < 4; ++c)
+            banc::TraceMinMax(p, c, xs[c].data(), ys[c].data(), n, ax, ay, by, traits);
     }
 };
 

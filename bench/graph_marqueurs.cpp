@@ -6,6 +6,7 @@
 // filled (goal: under a second). Its first repetition is the open in a fresh program; the next ones
 // reuse the memory the previous document freed.
 #include "banc.h"
+#include "plan_hors_ecran.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/main/fichegraphique.h"
@@ -120,17 +121,7 @@ struct PlanDeTravail : banc::TDocument {
         DefinitServicesGraphe(edition.Get(), traitement.Get());
         ReglagesGraphe().MarqueurAcquisition = true;
         ReglagesGraphe().FctMarqueurAcquisition = true;
-        TDonneesPlanDeTravail::InitNombreMaxFenetres(true, true);
-        fond = std::make_unique<QMdiArea>();
-        fond->setFrameShape(QFrame::NoFrame);
-        fond->resize(1600, 1000);
-        fond->show();
-        classeur = std::make_unique<QTabBar>();
-        TManagerPlanDeTravail::TEnvironnement env;
-        env.Fond = fond.get();
-        env.ClasseurFenetre = classeur.get();
-        env.Liaison = &liaison;
-        plan = std::make_unique<TManagerPlanDeTravail>(env);
+        plan = banc::PlanHorsEcran(fond, classeur, liaison, 1600, 1000);
         OleCheck(edition->Marqueurs(marqueurs.Put()));
         fichier = FichierMarqueurs();
     }

@@ -2,6 +2,7 @@
 // printed through the print window to a PDF file (graphs drawn from their descriptions off screen,
 // laid out on the page, written); goal: under 3 s. Offscreen platform.
 #include "banc.h"
+#include "plan_hors_ecran.h"
 #include "app/main/fichegraphique.h"
 #include "app/main/ficheimpression.h"
 #include "app/main/managerplandetravail.h"
@@ -29,17 +30,7 @@ struct Environnement : banc::TDocument {
     Environnement() {
         banc::ApplicationHorsEcran();
         DefinitServicesGraphe(edition.Get(), traitement.Get());
-        TDonneesPlanDeTravail::InitNombreMaxFenetres(true, true);
-        fond = std::make_unique<QMdiArea>();
-        fond->setFrameShape(QFrame::NoFrame);
-        fond->resize(1000, 800);
-        fond->show();
-        classeur = std::make_unique<QTabBar>();
-        TManagerPlanDeTravail::TEnvironnement env;
-        env.Fond = fond.get();
-        env.ClasseurFenetre = classeur.get();
-        env.Liaison = &liaison;
-        plan = std::make_unique<TManagerPlanDeTravail>(env);
+        plan = banc::PlanHorsEcran(fond, classeur, liaison, 1000, 800);
         for (int k = 0; k < 8 && plan->NombreFicheGraphiqueVisible() < 4; ++k) plan->AjouterFenetre(TF_Graphique, true);
         plan->MosaiqueAuto();
         QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 #include "tests/document/blocs_librairie.h"
+#include "tests/document/enregistrement_aide.h"
 #include "tests/document/tableur_aide.h"
 
 #include "core/base/texte/fctguid.h"
@@ -24,34 +25,6 @@
 #include <sstream>
 
 namespace {
-
-const std::string DocumentReference = std::string(CheminSource()) + "/tests/document/data/document_complet.pirox";
-
-std::string Octets(const std::string& nom) {
-    std::ifstream f(nom, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// The document library's part of a save, through the atomic save of the program.
-void Enregistre(IEdition& e, const std::string& nom) {
-    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
-        bool nouveau = true;
-        for (const TBlocLibrairie& b : BlocsEcrits) {
-            ComPtr<IFichierXML> f = b.Gestionnaire(e).As<IFichierXML>();
-            ASSERT_TRUE(f);
-            OleCheck(f->Write(fichier, b.Tag, ToWordBool(nouveau)));
-            nouveau = false;
-        }
-        ComPtr<ICapteurs> capteurs;
-        OleCheck(e.Capteurs(capteurs.Put()));
-        OleCheck(capteurs->SauveFichierUser(fichier));
-        ComPtr<IUnites> unites;
-        OleCheck(e.Unites(unites.Put()));
-        OleCheck(unites->SauveFichierUser(fichier));
-    });
-}
 
 // The same blocks written the way the writer used to: each block's whole text, then the file (every
 // block of the document has something in it).

@@ -4,6 +4,7 @@
 #include "../chemins_construction.h"
 #include "tests/document/aide_document.h"
 #include "tests/document/blocs_librairie.h"
+#include "tests/document/enregistrement_aide.h"
 #include "tests/document/tableur_aide.h"
 
 #include "core/base/xml/fichierblocs.h"
@@ -18,31 +19,6 @@
 #include <sstream>
 
 namespace {
-
-const std::string DocumentReference = std::string(CheminSource()) + "/tests/document/data/document_complet.pirox";
-
-std::string Octets(const std::string& nom) {
-    std::ifstream f(nom, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Enregistre(IEdition& e, const std::string& nom) {
-    fichierdocument::Enregistre(nom, [&](const std::string& fichier) {
-        bool nouveau = true;
-        for (const TBlocLibrairie& b : BlocsEcrits) {
-            OleCheck(b.Gestionnaire(e).As<IFichierXML>()->Write(fichier, b.Tag, ToWordBool(nouveau)));
-            nouveau = false;
-        }
-        ComPtr<ICapteurs> capteurs;
-        OleCheck(e.Capteurs(capteurs.Put()));
-        OleCheck(capteurs->SauveFichierUser(fichier));
-        ComPtr<IUnites> unites;
-        OleCheck(e.Unites(unites.Put()));
-        OleCheck(unites->SauveFichierUser(fichier));
-    });
-}
 
 // The curve block read into a document, by pieces (colonnes) or from the whole text; the result of
 // the block's read.

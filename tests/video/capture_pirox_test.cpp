@@ -7,6 +7,7 @@
 // document's folder and the private folder.
 #include "sim/camerasimulee.h"
 #include "tests/app/programme_scripte.h"
+#include "tests/video/image_capturee.h"
 #include "video/compresseuravi.h"
 #include "video/playervideo.h"
 
@@ -101,19 +102,7 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
         << avant;
     // The single frame saved is the frame the camera gave (its first one: the test clock stands still).
     EXPECT_NE(avant.find("dialogue Capturer une image"), std::string::npos) << avant;
-    {
-        TImage24 premiere;
-        TCameraSimulee::Motif(premiere, 640, 480, 0);
-        TPlayerVideo p;
-        p.SetFileName(image);
-        ASSERT_TRUE(p.Open());
-        p.SetPosition(0);
-        p.LoadFrameActu();
-        ASSERT_EQ(p.Frame().Largeur, 640);
-        ASSERT_EQ(p.Frame().Hauteur, 480);
-        for (int y = 0; y < 480; ++y)
-            ASSERT_EQ(std::memcmp(p.Frame().Ligne(y), premiere.Ligne(y), 3 * 640), 0) << y;
-    }
+    ASSERT_NO_FATAL_FAILURE(AttendPremiereImageCamera(image));
     EXPECT_NE(avant.find(" | codec " + choisi->Nom), std::string::npos) << avant;
     EXPECT_NE(avant.find("valeur Reglage0 128"), std::string::npos) << avant;
     EXPECT_NE(avant.find("valeur Reglage0 200"), std::string::npos) << avant;

@@ -18,6 +18,7 @@
 #include "video/compresseuravi.h"
 #include "video/playervideo.h"
 #include "tests/video/fichiers_video.h"
+#include "tests/video/image_capturee.h"
 
 #include <gtest/gtest.h>
 
@@ -406,8 +407,6 @@ TEST_F(FicheCaptureVideoTest, ImageUniqueEtChoixDuCodec) {
     TImage24 apercu;
     int64_t numero = 0;
     ASSERT_TRUE(Attends([&] { return f.Capture().DerniereImage(apercu, numero); }));
-    TImage24 premiere;
-    TCameraSimulee::Motif(premiere, 640, 480, 0);
     std::vector<std::string> reponses{"", dossier / "image"};
     std::vector<std::string> titres;
     TDialogueFichier::InstalleRepondeur([&](const TDemandeFichier& d) {
@@ -422,15 +421,7 @@ TEST_F(FicheCaptureVideoTest, ImageUniqueEtChoixDuCodec) {
     f.CaptureImage->trigger();
     TDialogueFichier::InstalleRepondeur({});
     EXPECT_EQ(titres, (std::vector<std::string>{"Capturer une image", "Capturer une image"}));
-    TPlayerVideo p;
-    p.SetFileName(dossier / "image.bmp");
-    ASSERT_TRUE(p.Open());
-    p.SetPosition(0);
-    p.LoadFrameActu();
-    ASSERT_EQ(p.Frame().Largeur, 640);
-    ASSERT_EQ(p.Frame().Hauteur, 480);
-    for (int y = 0; y < 480; ++y)
-        ASSERT_EQ(std::memcmp(p.Frame().Ligne(y), premiere.Ligne(y), 3 * 640), 0) << y;
+    ASSERT_NO_FATAL_FAILURE(AttendPremiereImageCamera(dossier / "image.bmp"));
 
     // The codec chosen in the dialog (Annuler first leaves the choice).
     const std::vector<TCodecAVI> codecs = CodecsAVI(640, 480);

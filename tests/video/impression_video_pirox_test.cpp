@@ -4,7 +4,7 @@
 // laid out beside the work area, with no graph window and with four, on the graph sheet and in the
 // work plan's picture. The pictures are read back with poppler's pdfimages.
 #include "tests/app/programme_scripte.h"
-#include "tests/video/clipsynthetique.h"
+#include "tests/video/pointage_scripte.h"
 
 #include <QImage>
 
@@ -62,32 +62,10 @@ protected:
 
 TEST_F(ImpressionVideoPirox, VideoEtVecteursImprimesAvecZeroOuQuatreGraphes) {
     if (access("/usr/bin/pdfimages", X_OK) != 0) GTEST_SKIP() << "pdfimages absent (poppler-utils)";
-    TOptionsClip o;
-    o.Largeur = 320;
-    o.Hauteur = 200;
-    o.NombreImages = 25;
-    o.Rayon = 14;
-    o.Disque = Trajet;
     const std::string clip = tmp / "disque.avi";
-    ASSERT_TRUE(EcritClip(clip, o));
+    ASSERT_TRUE(EcritClipDisque(clip, 14, Trajet));
     auto pdf = [&](const std::string& nom) { return tmp / (nom + ".pdf"); };
-    std::string script =
-        "imprime " + pdf("avant") +
-        "\n"
-        "menu Traitements|Calculs spécifiques|Vecteurs\n"
-        "menu Edition|Analyse de séquences vidéos\n"
-        "video ouvre " +
-        clip +
-        "\n"
-        "controle ButtonOrigine\nvideo clic 20 180\n"
-        "controle bsSkinButtonEtalon\nvideo clic 20 190\nreponse texte 0.5\nvideo clic 220 190\n"
-        "controle ButtonPoint\n";
-    for (int i = 0; i <= 24; i += 2) {
-        double x = 0, y = 0;
-        Trajet(i, x, y);
-        script += "video image " + std::to_string(i) + "\nvideo clic " + std::to_string(static_cast<int>(x)) +
-                  " " + std::to_string(static_cast<int>(y)) + "\n";
-    }
+    std::string script = "imprime " + pdf("avant") + "\n" + ScriptPointageUneImageSurDeux(clip, Trajet);
     // The curves sent to the vectors window (which closes the study), the study shown again on the
     // disc; then no graph window, then four.
     script += "controle bsSkinButtonVecteur\nvecteurs\n"

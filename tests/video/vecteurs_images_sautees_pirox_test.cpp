@@ -3,7 +3,7 @@
 // leaves the frames without a time out of its derivatives, says how many, and gives speeds that
 // match the path's within the pointing error.
 #include "tests/app/programme_scripte.h"
-#include "tests/video/clipsynthetique.h"
+#include "tests/video/pointage_scripte.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +22,9 @@ bool Trajet(int i, double& x, double& y) {
 class VecteursImagesSautees : public TProgrammeScripte {};
 
 TEST_F(VecteursImagesSautees, VitessesDuTrajetPointeUneImageSurDeux) {
-    TOptionsClip o;
-    o.Largeur = 320;
-    o.Hauteur = 200;
-    o.NombreImages = 25;
-    o.Rayon = 6;
-    o.Disque = Trajet;
     const std::string clip = tmp / "disque.avi";
-    ASSERT_TRUE(EcritClip(clip, o));
-    std::string script = "menu Traitements|Calculs spécifiques|Vecteurs\n"
-                         "menu Edition|Analyse de séquences vidéos\n"
-                         "video ouvre " + clip + "\n"
-                         "controle ButtonOrigine\nvideo clic 20 180\n"
-                         "controle bsSkinButtonEtalon\nvideo clic 20 190\nreponse texte 0.5\nvideo clic 220 190\n"
-                         "controle ButtonPoint\n";
-    for (int i = 0; i <= 24; i += 2) {
-        double x = 0, y = 0;
-        Trajet(i, x, y);
-        script += "video image " + std::to_string(i) + "\nvideo clic " + std::to_string(static_cast<int>(x)) + " " +
-                  std::to_string(static_cast<int>(y)) + "\n";
-    }
+    ASSERT_TRUE(EcritClipDisque(clip, 6, Trajet));
+    std::string script = ScriptPointageUneImageSurDeux(clip, Trajet);
     script += "video rapport\ncontrole bsSkinButtonVecteur\nvecteurs\n";
     const int points[] = {2, 6, 11, 12, 18, 22};
     for (int i : points) script += "vecteurs point " + std::to_string(i) + "\n";
