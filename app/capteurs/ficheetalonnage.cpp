@@ -81,6 +81,8 @@ TFicheEtalonnage::TFicheEtalonnage(QWidget* parent) : TFicheBaseSkin(parent) {
         grille->addWidget(new QLabel(Tr(titre), this), r, 0);
         lecture = new QLabel("---", this);
         lecture->setObjectName(QString("LabelValeur") + n);
+        // Room for the longest reading (two digits, sign and exponent), not only for "---".
+        lecture->setMinimumWidth(lecture->fontMetrics().horizontalAdvance("-8.8e+888") + 4);
         grille->addWidget(lecture, r, 1);
         edit = new QLineEdit("0.000", this);
         edit->setObjectName(QString("SpinEditVal") + n);
