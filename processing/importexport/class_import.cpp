@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace texte_fichier;
@@ -48,17 +50,74 @@ ComPtr<ICourbes2D> CourbesDuDocument() {
     return courbes;
 }
 
-// End of the line starting at p: the first CR or LF (the end of the text when none). lf keeps the
-// next LF found, so that files with CR line ends are not scanned again for each line.
-size_t FinDeLigne(std::string_view texte, size_t p, size_t& lf) {
+// Lines of the text: CR LF, a lone CR and a lone LF each end one; a last line without end counts.
+// The last character ends the last line or belongs to it, so the lines are the ends before it plus one.
+long long NombreDeLignes(std::string_view texte) {
     const char* d = texte.data();
     const size_t n = texte.size();
-    if (lf < p || lf == std::string::npos) {
-        const void* trouve = std::memchr(d + p, '\n', n - p);
-        lf = trouve ? static_cast<size_t>(static_cast<const char*>(trouve) - d) : n;
+    if (n == 0) return 0;
+    long long fins = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        fins += (d[i] == '\n') + (d[i] == '\r' && d[i + 1] != '\n');
+    return fins + 1;
+}
+
+// Powers of ten held exactly by a double.
+constexpr double kPuissances[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool Chiffre(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The usual cell read where it lies: [+-]digits[mark digits][e[+-]digits] with at most 2^53 as its
+// digits and a power of ten up to 22 either way, so that one product or quotient of exact doubles
+// gives the correctly rounded value (the one from_chars gives). p is left after the number; false
+// (p unspecified) for anything else, which the caller reads with LireNombre.
+bool NombreSimple(const char*& p, const char* fin, char marque, double& valeur) {
+    const char* q = p;
+    bool negatif = false;
+    if (q < fin && (*q == '-' || *q == '+')) {
+        negatif = *q == '-';
+        ++q;
     }
-    const void* cr = std::memchr(d + p, '\r', lf - p);
-    return cr ? static_cast<size_t>(static_cast<const char*>(cr) - d) : lf;
+    constexpr uint64_t kMaxExact = uint64_t{1} << 53;
+    uint64_t m = 0;
+    int chiffres = 0, decimales = 0;
+    for (; q < fin && Chiffre(*q); ++q, ++chiffres) {
+        m = m * 10 + static_cast<unsigned>(*q - '0');
+        if (m > kMaxExact) return false;
+    }
+    if (q < fin && (*q == '.' || *q == marque)) {
+        ++q;
+        for (; q < fin && Chiffre(*q); ++q, ++decimales) {
+            m = m * 10 + static_cast<unsigned>(*q - '0');
+            if (m > kMaxExact) return false;
+        }
+    }
+    if (chiffres + decimales == 0) return false;
+    int exposant = 0;
+    if (q < fin && (*q == 'e' || *q == 'E')) {
+        ++q;
+        bool moins = false;
+        if (q < fin && (*q == '-' || *q == '+')) {
+            moins = *q == '-';
+            ++q;
+        }
+        if (q >= fin || !Chiffre(*q)) return false;
+        for (; q < fin && Chiffre(*q); ++q) {
+            exposant = exposant * 10 + (*q - '0');
+            if (exposant > 1000) return false;
+        }
+        if (moins) exposant = -exposant;
+    }
+    exposant -= decimales;
+    if (exposant < -22 || exposant > 22) return false;
+    double v = static_cast<double>(m);
+    v = exposant >= 0 ? v * kPuissances[exposant] : v / kPuissances[-exposant];
+    valeur = negatif ? -v : v;
+    p = q;
+    return true;
 }
 } // namespace
 
@@ -130,81 +189,143 @@ void TClass_Import::Import(const std::string& aNomFichier, std::string& /*aListe
     const size_t utiles = static_cast<size_t>(colonneMaxi + 1);
 
     // Lines of the file: the most points a curve can receive.
-    long long lignes = 0;
-    for (size_t p = 0, lf = std::string::npos; p < texte.size(); ++lignes) {
-        const size_t f = FinDeLigne(texte, p, lf);
-        p = f < texte.size() && texte[f] == '\r' && f + 1 < texte.size() && texte[f + 1] == '\n' ? f + 2 : f + 1;
-    }
+    long long lignes = NombreDeLignes(texte);
     if (!aAvecPremiereLigne && lignes > 0) --lignes;
     if (lignes >= (1LL << 31)) LeveErreurNiveau1(i18n::_("Fichier trop volumineux : ") + aNomFichier);
+    // A variable of the document holds at most 2^27 values.
+    if (lignes > (1LL << 27))
+        LeveErreurNiveau1(i18n::_("Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires"));
 
-    // Every curve exists before any value is read; each is sized to its points at the end.
+    // Every curve exists before any value is read, without points. Its arrays get room for every line
+    // and are filled in the one pass below (fresh memory written once), then sized to their points.
     const size_t paires = indices.size() / 2;
     std::vector<ComPtr<ICourbe2D>> nouvelles;
+    std::vector<PSafeArray> tableauxCourbes(indices.size(), nullptr);
+    std::vector<ComPtr<ICourbe1D>> variables;
     try {
         for (size_t q = 0; q < paires; ++q) {
             const size_t a = static_cast<size_t>(indices[2 * q]), o = static_cast<size_t>(indices[2 * q + 1]);
             ComPtr<ICourbe2D> courbe;
-            OleCheck(courbes->CreationCourbe2DEx(NomValide(noms[o]), NomValide(noms[a]), "", "",
-                                                 static_cast<int32_t>(lignes), WB_FALSE, WB_TRUE, courbe.Put()));
+            OleCheck(courbes->CreationCourbe2DEx(NomValide(noms[o]), NomValide(noms[a]), "", "", 0, WB_FALSE,
+                                                 WB_TRUE, courbe.Put()));
             nouvelles.push_back(courbe);
         }
+        // Entry e: the abscissa (even) or ordinate (odd) array of curve e / 2.
+        for (size_t e = 0; e < indices.size(); ++e) {
+            ComPtr<ICourbe1D> v = e % 2 == 0 ? acces_courbe::Abscisse(nouvelles[e / 2].Get())
+                                              : acces_courbe::Ordonnee(nouvelles[e / 2].Get());
+            PSafeArray tableau = nullptr;
+            OleCheck(v->Get_Data(&tableau));
+            if (!tableau) LeveErreurType<EPointeurNonAlloue>();
+            try {
+                tableau->Reserve(static_cast<size_t>(lignes));
+            } catch (const std::bad_alloc&) {
+                LeveErreurNiveau1(
+                    i18n::_("Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires"));
+            }
+            if (tableau->Capacite() < static_cast<size_t>(lignes) || tableau->Size() != 0)
+                LeveErreurType<EPointeurNonAlloue>();
+            tableauxCourbes[e] = tableau;
+            variables.push_back(v);
+        }
     } catch (...) {
-        // A name the document refuses: the curves of the earlier pairs would only hold NaN.
+        // A name the document refuses, or no memory: the curves of the earlier pairs would be empty.
         for (auto& courbe : nouvelles)
             courbes->SupprimerCourbe(courbe.Get());
         throw;
     }
-    // Entry e: the abscissa (even) or ordinate (odd) array of curve e / 2, written in place.
     std::vector<double*> tableaux(indices.size(), nullptr);
-    std::vector<ComPtr<ICourbe1D>> variables;
     std::vector<std::unique_ptr<TSafeArrayLock>> verrous;
-    for (size_t e = 0; e < indices.size(); ++e) {
-        ComPtr<ICourbe1D> v = e % 2 == 0 ? acces_courbe::Abscisse(nouvelles[e / 2].Get())
-                                          : acces_courbe::Ordonnee(nouvelles[e / 2].Get());
-        PSafeArray tableau = nullptr;
-        OleCheck(v->Get_Data(&tableau));
-        if (!tableau || static_cast<long long>(tableau->Length()) < lignes) LeveErreurType<EPointeurNonAlloue>();
-        if (lignes > 0) {
-            verrous.push_back(std::make_unique<TSafeArrayLock>(tableau));
-            tableaux[e] = tableau->Data();
+    if (lignes > 0)
+        for (size_t e = 0; e < indices.size(); ++e) {
+            verrous.push_back(std::make_unique<TSafeArrayLock>(tableauxCourbes[e]));
+            tableaux[e] = tableauxCourbes[e]->Data();
         }
-        variables.push_back(v);
-    }
 
-    // One pass: the values from the first line holding a number in any chosen column, the number of
-    // non-empty cells of each column and its last non-empty line.
+    // One pass, each line read once: its cells converted where they lie, the values written from the
+    // first line holding a number in any chosen column; for each column, the number of non-empty cells
+    // and its last non-empty line. A line with a quoted cell is cut by Cellules.
     std::vector<long long> compte(utiles, 0), derniere(utiles, -1);
     std::vector<double> ligneLue(utiles);
-    std::vector<char> utilisee(utiles, 0);
+    std::vector<char> nonVide(utiles), utilisee(utiles, 0);
     for (int k : indices)
         utilisee[static_cast<size_t>(k)] = 1;
     std::vector<std::string_view> cellules;
     std::string tampon;
+    // Decimal comma in the local format only: in the international one it separates.
+    const char marque = aFormatInternationalCSV ? '.' : ',';
+    auto finDeCellule = [&](char c) { return c == s1 || c == s2 || c == '\r' || c == '\n'; };
     long long rang = 0, debut = -1;
-    size_t p = 0, lf = std::string::npos;
+    const char* p = texte.data();
+    const char* const finTexte = p + texte.size();
     bool premiere = !aAvecPremiereLigne;
-    const size_t taille = texte.size();
-    while (p < taille) {
-        const size_t f = FinDeLigne(texte, p, lf);
-        const std::string_view ligne = texte.substr(p, f - p);
-        p = f < taille && texte[f] == '\r' && f + 1 < taille && texte[f + 1] == '\n' ? f + 2 : f + 1;
+    while (p < finTexte) {
+        const char* const ligne = p;
+        bool coupee = !premiere;
+        // Cells 0 .. utiles - 1 from the line where they lie; p ends at the first line end reached.
+        for (size_t k = 0; coupee && k < utiles; ++k) {
+            double v = NaNPirox;
+            bool plein = false;
+            if (p < finTexte && *p == '"') {
+                coupee = false;
+                break;
+            }
+            const char* const cellule = p;
+            if (p < finTexte && !finDeCellule(*p)) {
+                plein = true;
+                if (utilisee[k]) {
+                    const char* q = p;
+                    if (NombreSimple(q, finTexte, marque, v) && q - cellule <= 64 && (q == finTexte || finDeCellule(*q))) {
+                        p = q;
+                    } else {
+                        while (p < finTexte && !finDeCellule(*p))
+                            ++p;
+                        if (!LireNombre(std::string_view(cellule, static_cast<size_t>(p - cellule)), v)) v = NaNPirox;
+                    }
+                } else {
+                    while (p < finTexte && !finDeCellule(*p))
+                        ++p;
+                }
+            }
+            nonVide[k] = plein;
+            ligneLue[k] = v;
+            // A separator: another cell follows (empty at the line's end); else the line is over.
+            if (p < finTexte && (*p == s1 || *p == s2)) {
+                ++p;
+            } else {
+                for (++k; k < utiles; ++k) {
+                    nonVide[k] = 0;
+                    ligneLue[k] = NaNPirox;
+                }
+            }
+        }
+        // The rest of the line, or the whole of it when it is skipped or holds a quoted cell.
+        if (!coupee) p = ligne;
+        while (p < finTexte && *p != '\r' && *p != '\n')
+            ++p;
+        const char* const finLigne = p;
+        if (p < finTexte) p += *p == '\r' && p + 1 < finTexte && p[1] == '\n' ? 2 : 1;
         if (premiere) {
             premiere = false;
             continue;
         }
-        Cellules(ligne, s1, s2, cellules, tampon, utiles);
+        if (!coupee) {
+            Cellules(std::string_view(ligne, static_cast<size_t>(finLigne - ligne)), s1, s2, cellules, tampon, utiles);
+            for (size_t k = 0; k < utiles; ++k) {
+                double v = NaNPirox;
+                nonVide[k] = k < cellules.size() && !cellules[k].empty();
+                if (utilisee[k] && nonVide[k] && !LireNombre(cellules[k], v)) v = NaNPirox;
+                ligneLue[k] = v;
+            }
+        }
         bool unNombre = false;
         for (size_t k = 0; k < utiles; ++k) {
             if (!utilisee[k]) continue;
-            double v = NaNPirox;
-            if (k < cellules.size() && !cellules[k].empty()) {
+            if (nonVide[k]) {
                 ++compte[k];
                 derniere[k] = rang;
-                if (!LireNombre(cellules[k], v)) v = NaNPirox;
             }
-            ligneLue[k] = v;
-            unNombre = unNombre || !std::isnan(v);
+            unNombre = unNombre || !std::isnan(ligneLue[k]);
         }
         if (debut < 0 && unNombre) debut = rang;
         if (debut >= 0) {
@@ -219,10 +340,11 @@ void TClass_Import::Import(const std::string& aNomFichier, std::string& /*aListe
     for (size_t q = 0; q < paires; ++q) {
         const size_t a = static_cast<size_t>(indices[2 * q]), o = static_cast<size_t>(indices[2 * q + 1]);
         // Nothing is invented: a column without values gives no points, and a curve ends with the
-        // last line holding a cell of either column.
+        // last line holding a cell of either column. Every value up to there was written above.
         long long m = 0;
         if (compte[a] > 0 && compte[o] > 0 && debut >= 0)
             m = std::clamp<long long>(std::max(derniere[a], derniere[o]) - debut + 1, 0, lignes);
-        acces_courbe::Dimensionner(nouvelles[q].Get(), static_cast<int>(m));
+        for (size_t e = 2 * q; e < 2 * q + 2; ++e)
+            if (!tableauxCourbes[e]->Etend(static_cast<size_t>(m))) LeveErreurType<EPointeurNonAlloue>();
     }
 }
