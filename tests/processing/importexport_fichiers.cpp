@@ -376,6 +376,54 @@ TEST_F(ImportExport, NombresLusCommeFromChars) {
         EXPECT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(attendues[i])) << i << " " << attendues[i];
 }
 
+TEST_F(ImportExport, GrandFichierLuParBlocs) {
+    // A file of several MB read by blocks: line ends of all three kinds (a CR LF may be cut between
+    // two blocks), a text line longer than a block, long lines first and short ones after, so that
+    // the room first guessed for the points is outgrown; a last line without end.
+    std::string contenu = "a;b\r\n";
+    std::vector<double> x, y;
+    const char* fins[] = {"\r\n", "\r", "\n"};
+    for (int i = 0; i < 2000; ++i) {
+        contenu += std::to_string(i) + ";" + std::to_string(i) + ",25;" + std::string(300, 'z') + fins[i % 3];
+        x.push_back(i);
+        y.push_back(i + 0.25);
+    }
+    contenu += ";" + std::string(700'000, 'w') + "\n";
+    x.push_back(nan);
+    y.push_back(nan);
+    for (int i = 0; i < 300'000; ++i) {
+        contenu += std::to_string(i % 97) + ";-" + std::to_string(i) + fins[(i / 7) % 3];
+        x.push_back(i % 97);
+        y.push_back(-i);
+    }
+    contenu += "1;2";
+    x.push_back(1);
+    y.push_back(2);
+    const std::string f = Fichier("grand.txt", contenu);
+    ASSERT_EQ(Importer(f, "a\nb\n", "0\n1\n", false, false), "");
+    auto c = CourbeNommee("b");
+    ASSERT_TRUE(c);
+    ValeursAttendues(X(c), x, "a");
+    ValeursAttendues(Y(c), y, "b");
+}
+
+TEST_F(ImportExport, MarqueUtf8EtTexteEndommageLoin) {
+    // The byte-order mark is not part of the first cell.
+    const std::string m = Fichier("marque.txt", "\xEF\xBB\xBF" "1;2\n3;4\n");
+    EXPECT_EQ(Importer(m, "A\nB\n", "0\n1\n", false, true), "");
+    ValeursAttendues(X(CourbeNommee("B")), {1, 3}, "A");
+    // A NUL byte, or invalid UTF-8 after the mark, far into the file: refused, and no curve is left.
+    const int avant = NombreCourbes();
+    std::string lignes;
+    for (int i = 0; i < 100'000; ++i)
+        lignes += std::to_string(i) + ";1,5\n";
+    const std::string nul = Fichier("nul.txt", "a;b\n" + lignes + std::string("7;\0\n", 4) + lignes);
+    const std::string latin = Fichier("latin.txt", "\xEF\xBB\xBF" "a;b\n" + lignes + "7;caf\xE9\n");
+    for (const std::string& f : {nul, latin})
+        EXPECT_EQ(Importer(f, "a\nb\n", "0\n1\n", false, false), "Le fichier " + f + " n'est pas un fichier texte");
+    EXPECT_EQ(NombreCourbes(), avant);
+}
+
 TEST_F(ImportExport, ExportPuisImportRendentLesCourbes) {
     ComPtr<ICourbe2D> c;
     OleCheck(courbes->CreationCourbe2DEx("U 1", "t", "", "", 4, WB_FALSE, WB_TRUE, c.Put()));
