@@ -321,6 +321,15 @@ public:
     void Reserve(size_t n) {
         if (verrous_.load() == 0 && n > capacite_) Agrandit(n);
     }
+    // Sizes to n within the room, writing nothing: the cells past the old size keep what the caller
+    // wrote there through Data() (a large reader fills fresh memory once). The values do not move,
+    // so a lock does not prevent it. False when n exceeds the room.
+    bool Etend(size_t n) noexcept {
+        if (n > capacite_) return false;
+        taille_ = n;
+        return true;
+    }
+    size_t Capacite() const noexcept { return capacite_; }
 
     void Lock() noexcept { ++verrous_; }
     void Unlock() noexcept { --verrous_; }

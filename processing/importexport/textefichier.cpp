@@ -24,6 +24,7 @@ namespace texte_fichier {
 namespace {
 // Columns of values are indexed by 32-bit counts.
 constexpr long long kTailleMaximale = 1LL << 31;
+} // namespace
 
 bool Utf8Valide(std::string_view t) {
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
@@ -68,6 +69,7 @@ bool Utf8Valide(std::string_view t) {
     return true;
 }
 
+namespace {
 [[noreturn]] void Echec(std::string_view francais, const std::string& nomFichier) {
     LeveErreurNiveau1(Message(francais, nomFichier));
 }

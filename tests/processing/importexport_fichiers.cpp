@@ -8,7 +8,12 @@
 #include "tests/core/sans_blocage.h"
 #include "tests/processing/courbes_document.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +248,180 @@ TEST_F(ImportExport, ImportInternationalEtFinsDeLigne) {
     const std::string g = Fichier("sansnoms.txt", "1\t10\n2\t20\n");
     EXPECT_EQ(Importer(g, "A\nB\n", "0\n1\n", false, true), "");
     ValeursAttendues(Y(CourbeNommee("B")), {10, 20}, "B");
+}
+
+TEST_F(ImportExport, CellulesLuesSurPlace) {
+    // Each cell alone in column b of a two-column file (a = 1), in the local format: the value read,
+    // NaN for a cell that is there but not a number; the file's line ends vary.
+    struct Cas {
+        std::string cellule;
+        double attendue;
+    };
+    const std::string longue64 = "0," + std::string(61, '0') + "5";  // 64 characters: read
+    const std::string longue65 = "0," + std::string(62, '0') + "5";  // 65: not a number
+    const Cas cas[] = {
+        {"1,5E+3", 1500},
+        {"-2,5e-3", -0.0025},
+        {"1,e2", 100},
+        {",5", 0.5},
+        {"-,5", -0.5},
+        {"5,", 5},
+        {"+4,35", 4.35},
+        {" 1,5 ", 1.5},
+        {"1.25", 1.25},
+        {"-0", -0.0},
+        {"9007199254740993", 9007199254740992.0},  // past 2^53: rounded to even
+        {"0,12345678901234567890123", 0.12345678901234567890123},
+        {"1e22", 1e22},
+        {"1e23", 1e23},
+        {"1,5e-300", 1.5e-300},
+        {longue64, 5e-62},
+        {longue65, nan},
+        {"1e400", nan},
+        {"1e", nan},
+        {"1e+", nan},
+        {"1,2,3", nan},
+        {"1 5", nan},
+        {"+-1", nan},
+        {"--1", nan},
+        {",", nan},
+        {"-", nan},
+        {"abc", nan},
+        {"\"2,5\"", 2.5},
+        {"-INF", -INFINITY},
+        {"+INF", INFINITY},
+    };
+    int n = 0;
+    for (const auto& c : cas)
+        for (const std::string fin : {"\r\n", "\n", "\r", ""}) {
+            const std::string nom = "b" + std::to_string(++n);
+            const std::string f = Fichier("cellule.txt", "a;" + nom + "\r\n1;" + c.cellule + fin);
+            ASSERT_EQ(Importer(f, "a\n" + nom + "\n", "0\n1\n", false, false), "") << c.cellule;
+            auto courbe = CourbeNommee(nom);
+            ASSERT_TRUE(courbe) << c.cellule;
+            const auto y = Y(courbe);
+            ASSERT_EQ(y.size(), 1u) << c.cellule;
+            if (std::isnan(c.attendue)) {
+                EXPECT_TRUE(std::isnan(y[0])) << c.cellule << " " << y[0];
+            } else {
+                EXPECT_EQ(y[0], c.attendue) << c.cellule;
+                EXPECT_EQ(std::signbit(y[0]), std::signbit(c.attendue)) << c.cellule;
+            }
+        }
+}
+
+TEST_F(ImportExport, LignesLuesSurPlace) {
+    struct Cas {
+        std::string contenu;
+        bool international;
+        std::vector<double> x, y;
+    };
+    const Cas cas[] = {
+        // Empty cells and lines, a last line without end and a trailing separator.
+        {"a;b\r\n1;2\r\n\r\n;3\r\n4;\r\n5;6;", false, {1, nan, nan, 4, 5}, {2, nan, 3, nan, 6}},
+        {"a;b\n1;2\n\n;3\n4;\n5;6", false, {1, nan, nan, 4, 5}, {2, nan, 3, nan, 6}},
+        {"a;b\r1;2\r\r;3\r4;\r5;6\r", false, {1, nan, nan, 4, 5}, {2, nan, 3, nan, 6}},
+        // A quoted cell holding the separator before the chosen columns.
+        {"n;a;b\r\n\"x;y\";1;2\r\n\"\";3,5;4\r\n", false, {1, 3.5}, {2, 4}},
+        // A tab separates in the local format; the comma separates in the international one.
+        {"a\tb\r\n1,5\t2\r\n", false, {1.5}, {2}},
+        {"a,b\r\n1,5\r\n2.5,1e3\r\n", true, {1, 2.5}, {5, 1000}},
+        // Extra cells are left, missing ones are NaN.
+        {"a;b\r\n1;2;3;4\r\n5\r\n", false, {1, 5}, {2, nan}},
+    };
+    int n = 0;
+    for (const auto& c : cas) {
+        const std::string nom = "y" + std::to_string(++n);
+        const bool trois = c.contenu[0] == 'n';
+        const std::string f = Fichier("lignes.txt", c.contenu);
+        ASSERT_EQ(Importer(f, (trois ? "n\na\n" : "a\n") + nom + "\n", trois ? "1\n2\n" : "0\n1\n", c.international,
+                           false),
+                  "")
+            << c.contenu;
+        auto courbe = CourbeNommee(nom);
+        ASSERT_TRUE(courbe) << c.contenu;
+        ValeursAttendues(X(courbe), c.x, c.contenu);
+        ValeursAttendues(Y(courbe), c.y, c.contenu);
+    }
+}
+
+TEST_F(ImportExport, NombresLusCommeFromChars) {
+    // Numbers as programs write them, read to the same double as std::from_chars gives, with a
+    // decimal comma or point.
+    std::mt19937_64 gen(3);
+    std::uniform_real_distribution<double> mantisse(-10, 10);
+    std::uniform_int_distribution<int> puissance(-30, 30);
+    const char* formats[] = {"%.17g", "%.9f", "%.4f", "%.6g", "%.12f", "%.3e", "%.15E", "%g"};
+    std::string contenu = "a;b\n";
+    std::vector<double> attendues;
+    for (int i = 0; i < 4000; ++i) {
+        const double v = mantisse(gen) * std::pow(10.0, puissance(gen));
+        char texte[64];
+        std::snprintf(texte, sizeof texte, formats[i % 8], v);
+        double lue = 0;
+        const auto r = std::from_chars(texte, texte + std::strlen(texte), lue);
+        ASSERT_EQ(r.ec, std::errc()) << texte;
+        attendues.push_back(lue);
+        std::string cellule = texte;
+        if (i % 2 == 0)
+            for (char& ch : cellule)
+                if (ch == '.') ch = ',';
+        contenu += std::to_string(i) + ";" + cellule + "\n";
+    }
+    const std::string f = Fichier("nombres.txt", contenu);
+    ASSERT_EQ(Importer(f, "a\nb\n", "0\n1\n", false, false), "");
+    const auto y = Y(CourbeNommee("b"));
+    ASSERT_EQ(y.size(), attendues.size());
+    for (size_t i = 0; i < y.size(); ++i)
+        EXPECT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(attendues[i])) << i << " " << attendues[i];
+}
+
+TEST_F(ImportExport, GrandFichierLuParBlocs) {
+    // A file of several MB read by blocks: line ends of all three kinds (a CR LF may be cut between
+    // two blocks), a text line longer than a block, long lines first and short ones after, so that
+    // the room first guessed for the points is outgrown; a last line without end.
+    std::string contenu = "a;b\r\n";
+    std::vector<double> x, y;
+    const char* fins[] = {"\r\n", "\r", "\n"};
+    for (int i = 0; i < 2000; ++i) {
+        contenu += std::to_string(i) + ";" + std::to_string(i) + ",25;" + std::string(300, 'z') + fins[i % 3];
+        x.push_back(i);
+        y.push_back(i + 0.25);
+    }
+    contenu += ";" + std::string(700'000, 'w') + "\n";
+    x.push_back(nan);
+    y.push_back(nan);
+    for (int i = 0; i < 300'000; ++i) {
+        contenu += std::to_string(i % 97) + ";-" + std::to_string(i) + fins[(i / 7) % 3];
+        x.push_back(i % 97);
+        y.push_back(-i);
+    }
+    contenu += "1;2";
+    x.push_back(1);
+    y.push_back(2);
+    const std::string f = Fichier("grand.txt", contenu);
+    ASSERT_EQ(Importer(f, "a\nb\n", "0\n1\n", false, false), "");
+    auto c = CourbeNommee("b");
+    ASSERT_TRUE(c);
+    ValeursAttendues(X(c), x, "a");
+    ValeursAttendues(Y(c), y, "b");
+}
+
+TEST_F(ImportExport, MarqueUtf8EtTexteEndommageLoin) {
+    // The byte-order mark is not part of the first cell.
+    const std::string m = Fichier("marque.txt", "\xEF\xBB\xBF" "1;2\n3;4\n");
+    EXPECT_EQ(Importer(m, "A\nB\n", "0\n1\n", false, true), "");
+    ValeursAttendues(X(CourbeNommee("B")), {1, 3}, "A");
+    // A NUL byte, or invalid UTF-8 after the mark, far into the file: refused, and no curve is left.
+    const int avant = NombreCourbes();
+    std::string lignes;
+    for (int i = 0; i < 100'000; ++i)
+        lignes += std::to_string(i) + ";1,5\n";
+    const std::string nul = Fichier("nul.txt", "a;b\n" + lignes + std::string("7;\0\n", 4) + lignes);
+    const std::string latin = Fichier("latin.txt", "\xEF\xBB\xBF" "a;b\n" + lignes + "7;caf\xE9\n");
+    for (const std::string& f : {nul, latin})
+        EXPECT_EQ(Importer(f, "a\nb\n", "0\n1\n", false, false), "Le fichier " + f + " n'est pas un fichier texte");
+    EXPECT_EQ(NombreCourbes(), avant);
 }
 
 TEST_F(ImportExport, ExportPuisImportRendentLesCourbes) {
