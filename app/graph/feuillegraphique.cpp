@@ -485,6 +485,12 @@ void TFeuilleGraphique::TraceNomCourbe() {
     if (FImageFlicker.Haut) FImageFlicker.Haut->Trace(true);
 }
 
+void TFeuilleGraphique::TraceBandeNoms() {
+    if (!FImageFlicker.Haut) return;
+    FGestionCourbes->TraceLesCourbes(true, std::string());
+    FImageFlicker.Haut->Trace(true);
+}
+
 void TFeuilleGraphique::TraceMarquerPasAPas() {
     TImageFlicker* c = FImageFlicker.Centre;
     if (FMarqueurPasAPas != FMarqueurPasAPas || !c || !c->GetCalque(3)) return;

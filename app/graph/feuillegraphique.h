@@ -129,6 +129,8 @@ public:
     void TraceGrille(bool aSeulementGraduation);
     void TraceLesCourbes(const std::string& ListecourbeNonRafraichit);
     void TraceNomCourbe();
+    // Only the band of curve names drawn again (the bold name follows the curve a tool is linked to).
+    void TraceBandeNoms();
     void TraceLesMarqueurAcquisition();
     void TraceMarquerPasAPas();
     void TraceOutils();

@@ -11,6 +11,7 @@ TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     for (QImage& i : FImages) i = NouvelleImage();
+    FZoneDefaut = FImages[4].rect();
     FEcran = QImage(FImages[0].size(), QImage::Format_RGB32);
     FMinuterie = new QTimer(this);
     FMinuterie->setSingleShot(true);
@@ -18,8 +19,8 @@ TImageFlicker::TImageFlicker(QWidget* parent) : QWidget(parent) {
     connect(FMinuterie, &QTimer::timeout, this, [this] {
         LanceDessinDiffere(true);
         FMinuterie->stop();
-        const QRect zone = FZoneDemandee;
-        FZoneDemandee = QRect();
+        const QRegion zone = FZoneDemandee;
+        FZoneDemandee = QRegion();
         if (!zone.isEmpty()) update(zone);
     });
 }
@@ -69,6 +70,24 @@ void TImageFlicker::Copie(const QImage& source, QImage& cible) {
     const int h = std::min(source.height(), cible.height());
     for (int y = 0; y < h; ++y)
         std::memcpy(cible.scanLine(y), source.constScanLine(y), static_cast<size_t>(w) * 4);
+}
+
+void TImageFlicker::Copie(const QImage& source, QImage& cible, const QRect& zone) {
+    const QRect z = zone & source.rect() & cible.rect();
+    for (int y = z.top(); y <= z.bottom(); ++y)
+        std::memcpy(reinterpret_cast<uint32_t*>(cible.scanLine(y)) + z.left(),
+                    reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + z.left(),
+                    static_cast<size_t>(z.width()) * 4);
+}
+
+void TImageFlicker::Superpose(const QImage& source, QImage& cible, const QRect& zone) {
+    const QRect z = zone & source.rect() & cible.rect();
+    for (int y = z.top(); y <= z.bottom(); ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
+        auto* c = reinterpret_cast<uint32_t*>(cible.scanLine(y));
+        for (int x = z.left(); x <= z.right(); ++x)
+            if (s[x] != Transparent) c[x] = s[x];
+    }
 }
 
 void TImageFlicker::Superpose(const QImage& source, QImage& cible) {
@@ -132,11 +151,26 @@ void TImageFlicker::EffaceFond() {
     Remplit(FImages[2], Blanc);
 }
 
+QImage& TImageFlicker::Canvas(const QRegion& zone) {
+    FZoneDefaut |= zone & FImages[4].rect();
+    return FImages[4];
+}
+
 void TImageFlicker::EffaceCalqueDefaut() {
-    Remplit(FImages[4], Transparent);
+    QImage& d = FImages[4];
+    if (FZoneDefaut.isEmpty()) return;
+    if (FZoneDefaut == QRegion(d.rect())) {
+        Remplit(d, Transparent);
+    } else {
+        for (const QRect& r : FZoneDefaut)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<uint32_t*>(d.scanLine(y)) + r.left(), r.width(), Transparent);
+    }
+    FZoneDefaut = QRegion();
 }
 
 void TImageFlicker::FusionDesCalques() {
+    FSuperpositionConnue = false;
     ++FNombreFusions;
     Copie(FImages[2], FImages[1]);
     for (int k = 0; k < NombreCalque(); ++k)
@@ -147,6 +181,7 @@ void TImageFlicker::FusionDesCalques() {
 }
 
 void TImageFlicker::Trace(bool aAvecFusion) {
+    FSuperpositionConnue = false;
     if (aAvecFusion) FusionDesCalques();
     Copie(FImages[1], FImages[0]);
     VideDirect();
@@ -155,6 +190,7 @@ void TImageFlicker::Trace(bool aAvecFusion) {
 }
 
 void TImageFlicker::TraceSansPerte() {
+    FSuperpositionConnue = false;
     Copie(FImages[1], FImages[0]);
     DemandeAffichage();
 }
@@ -165,10 +201,12 @@ void TImageFlicker::ReTrace() {
 }
 
 void TImageFlicker::Memorise() {
+    FSuperpositionConnue = false;
     Copie(FImages[1], FImages[3]);
 }
 
 void TImageFlicker::AppliqueMemoire() {
+    FSuperpositionConnue = false;
     Copie(FImages[3], FImages[1]);
 }
 
@@ -178,9 +216,30 @@ void TImageFlicker::TraceMemoire() {
 }
 
 void TImageFlicker::TraceCalqueDefaut() {
-    AppliqueMemoire();
-    Superpose(FImages[4], FImages[1]);
-    Trace(false);
+    const QRegion dessin = FZoneDefaut;
+    const bool tout = AlaTaille(FImages[1]) && AlaTaille(FImages[3]) && AlaTaille(FImages[4]);
+    if (FSuperpositionConnue && tout) {
+        // Only where the last drawing lay and where the new one lies.
+        const QRegion zone = FZoneSuperposee | dessin;
+        for (const QRect& r : zone) {
+            Copie(FImages[3], FImages[1], r);
+            Superpose(FImages[4], FImages[1], r);
+            Copie(FImages[1], FImages[0], r);
+        }
+        const bool direct = !FDirectVide;
+        VideDirect();
+        if (direct)
+            DemandeAffichage();
+        else
+            DemandeAffichage(zone);
+        EffaceCalqueDefaut();
+    } else {
+        AppliqueMemoire();
+        Superpose(FImages[4], FImages[1]);
+        Trace(false);
+    }
+    FZoneSuperposee = dessin;
+    FSuperpositionConnue = tout;
 }
 
 void TImageFlicker::AssureDirect() {
@@ -212,13 +271,20 @@ void TImageFlicker::DemandeAffichage() {
 }
 
 void TImageFlicker::DemandeAffichage(const QRect& zone) {
+    DemandeAffichage(QRegion(zone));
+}
+
+void TImageFlicker::DemandeAffichage(const QRegion& zone) {
     // A direct drawing done without a zone may lie anywhere: the whole screen is repainted for it.
     if (FDirectSansZone) {
         FDirectSansZone = false;
         FZoneDemandee = rect();
     } else {
-        if ((zone & rect()).isEmpty()) return;
-        FZoneDemandee |= zone & rect();
+        const QRegion z = zone & rect();
+        if (z.isEmpty()) return;
+        FZoneDemandee |= z;
+        // The many small zones of an acquisition's points make one.
+        if (FZoneDemandee.rectCount() > 16) FZoneDemandee = FZoneDemandee.boundingRect();
     }
     // During an acquisition every new point asks: about 50 repaints a second at most.
     if (!FMinuterie->isActive()) FMinuterie->start();
@@ -259,6 +325,8 @@ void TImageFlicker::Dimensionne() {
     }
     // The layers and the direct drawing are made again at their first use.
     for (QImage& c : FCalques) c = QImage();
+    FSuperpositionConnue = false;
+    FZoneDefaut = FImages[4].rect();
     EffaceCalqueDefaut();
     LanceDessinDiffere(false);
     FinPeintreDirect();
@@ -302,10 +370,11 @@ void TImageFlicker::paintEvent(QPaintEvent* e) {
     LanceDessinDiffere(true);
     // Composed into an image kept from one paint to the next: a repaint during an acquisition
     // allocates nothing and touches only the part that changed.
-    const QRect zone = e->rect();
-    Compose(zone);
     QPainter p(this);
-    p.drawImage(zone.topLeft(), FEcran, zone);
+    for (const QRect& zone : e->region()) {
+        Compose(zone);
+        p.drawImage(zone.topLeft(), FEcran, zone);
+    }
 }
 
 void TImageFlicker::resizeEvent(QResizeEvent* e) {

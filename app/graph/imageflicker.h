@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -42,14 +43,17 @@ public:
     void TraceMemoire();
     void TraceCalqueDefaut();
 
-    QImage& BitmapDernierTrace() { return FImages[0]; }
-    QImage& Composite() { return FImages[1]; }
+    QImage& BitmapDernierTrace() { return Libre(0); }
+    QImage& Composite() { return Libre(1); }
     QImage& BitmapFond() { return FImages[2]; }
-    QImage& BitmapMemoire() { return FImages[3]; }
-    QImage& BitmapDefaut() { return FImages[4]; }
+    QImage& BitmapMemoire() { return Libre(3); }
+    QImage& BitmapDefaut() { return Canvas(); }
     // Images drawn on through a painter opened by the caller.
     QImage& CanvasFond() { return FImages[2]; }
-    QImage& Canvas() { return FImages[4]; }
+    QImage& Canvas() { return Canvas(QRegion(FImages[4].rect())); }
+    // The default layer for a drawing that stays inside zone: the next trace of the layer touches
+    // only that zone and the one the layer's last trace covered.
+    QImage& Canvas(const QRegion& zone);
     // The screen: what is drawn here shows at the next paint and goes at the next trace or repaint
     // of the whole surface (ReTrace); repaints of the screen are coalesced.
     QImage& CanvasDirect();
@@ -61,6 +65,7 @@ public:
     void DemandeAffichage();
     // Asks for a repaint of that part of the screen only, joined with the other requests.
     void DemandeAffichage(const QRect& zone);
+    void DemandeAffichage(const QRegion& zone);
     // Asks for a repaint turn only: the drawing kept back by the owner is done then and asks its
     // own zone.
     void DemandeTour();
@@ -89,6 +94,9 @@ public:
     // Copy of an image onto another, or overlay skipping the transparent pixels.
     static void Copie(const QImage& source, QImage& cible);
     static void Superpose(const QImage& source, QImage& cible);
+    // The same inside a rectangle only.
+    static void Copie(const QImage& source, QImage& cible, const QRect& zone);
+    static void Superpose(const QImage& source, QImage& cible, const QRect& zone);
     static void Remplit(QImage& image, uint32_t valeur);
 
     // Number of merges done (for the tests of the live drawing).
@@ -104,6 +112,12 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    // An image handed out to be read or drawn on: the last trace of the default layer no longer
+    // tells where the trace differs from the memory.
+    QImage& Libre(int i) {
+        FSuperpositionConnue = false;
+        return FImages[static_cast<size_t>(i)];
+    }
     // The surface lies in a window hidden on purpose: its images wait for the show.
     bool Differe() const;
     // An image of the surface's current size (layers and the direct drawing are made when used).
@@ -126,7 +140,13 @@ private:
     // What the screen shows, opaque: composed again only where a paint asks.
     QImage FEcran;
     // Part of the screen to repaint at the next paint request's turn.
-    QRect FZoneDemandee;
+    QRegion FZoneDemandee;
+    // Where the default layer may hold a drawing.
+    QRegion FZoneDefaut;
+    // Where the last trace and the composite may differ from the memory (the default layer's
+    // drawing at its last trace), when FSuperpositionConnue: everywhere else they equal it.
+    QRegion FZoneSuperposee;
+    bool FSuperpositionConnue = false;
     // The direct drawing was done without a zone: its next repaint covers everything.
     bool FDirectSansZone = false;
     bool FAllocationDifferee = false;

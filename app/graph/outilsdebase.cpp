@@ -95,6 +95,11 @@ QImage* TOutilsDeBase::GetCanvasCentre() const {
     return c ? &c->Canvas() : nullptr;
 }
 
+QImage* TOutilsDeBase::GetCanvasCentre(const QRegion& zone) const {
+    TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre;
+    return c ? &c->Canvas(zone) : nullptr;
+}
+
 QImage* TOutilsDeBase::GetCanvasDirectCentre() const {
     TImageFlicker* c = FFeuilleGraphique->FImageFlicker.Centre;
     return c ? &c->CanvasDirect() : nullptr;
@@ -145,6 +150,13 @@ void TFctGraphique::LigneSTD(QPainter& c, int x1, int y1, int x2, int y2, const 
     c.setPen(QPen(couleur, epaisseur, style));
     c.setBrush(Qt::white);
     c.drawLine(x1, y1, x2, y2);
+}
+
+QRect TFctGraphique::ZoneLigne(int x1, int y1, int x2, int y2, int marge) {
+    // Far off-screen ends are brought in: only the part near the image matters.
+    auto Borne = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1000000, 1000000)); };
+    return QRect(QPoint(Borne(int64_t{std::min(x1, x2)} - marge), Borne(int64_t{std::min(y1, y2)} - marge)),
+                 QPoint(Borne(int64_t{std::max(x1, x2)} + marge), Borne(int64_t{std::max(y1, y2)} + marge)));
 }
 
 void TFctGraphique::PrepareStylo(QPainter& c, const QColor& couleur, int epaisseur) {

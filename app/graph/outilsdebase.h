@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPen>
+#include <QRegion>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     TEnsembleFlicker* Flicker() const;
     // Default layer and screen of the centre pane; nullptr before the panes are given.
     QImage* GetCanvasCentre() const;
+    // The default layer for a drawing that stays inside zone.
+    QImage* GetCanvasCentre(const QRegion& zone) const;
     QImage* GetCanvasDirectCentre() const;
 
 protected:
@@ -103,6 +106,8 @@ public:
     static void LigneSTD(QPainter& aCanvas, int aX1, int aY1, int aX2, int aY2, const QColor& aCouleur,
                          int aEpaisseur, Qt::PenStyle aStyle);
     static void PrepareStylo(QPainter& aCanvas, const QColor& aCouleur, int aEpaisseur);
+    // The pixels a line from (x1, y1) to (x2, y2) may touch, with a margin for the pen.
+    static QRect ZoneLigne(int x1, int y1, int x2, int y2, int marge = 2);
 };
 
 // Copies the whole graph, or a rectangle dragged on it, to the clipboard.

@@ -81,7 +81,7 @@ void TPointeur::SetCourbeLieeGuid(const TGUID& g) {
     if (g == fCourbeLiee) return;
     fCourbeLiee = g;
     // The name band writes the linked curve's name in bold.
-    if (FFeuilleGraphique->FImageFlicker.Haut) FFeuilleGraphique->TraceNomCourbe();
+    FFeuilleGraphique->TraceBandeNoms();
 }
 
 ComPtr<ICourbe1D> TPointeur::VariableAffichee(bool ordonnee) const {
@@ -157,9 +157,8 @@ void TPointeur::trace(int, int) {
         if (HintY) HintY->hide();
         return;
     }
-    QImage* canvas = GetCanvasCentre();
     QWidget* frame = Win();
-    if (!canvas || !FActif || !frame || !HintX || !HintY) return;
+    if (!FFeuilleGraphique->FImageFlicker.Centre || !FActif || !frame || !HintX || !HintY) return;
     TFeuilleGraphique& f = *FFeuilleGraphique;
     TEnsembleAdaptation& a = *f.FAdaptation;
     HintX->show();
@@ -169,7 +168,12 @@ void TPointeur::trace(int, int) {
     const int gauche = static_cast<int>(Nint(std::min(Min2(sx), Max2(sx))));
     const int droite = static_cast<int>(Nint(std::max(Min2(sx), Max2(sx))));
     const int bas = static_cast<int>(Nint(std::max(Min2(sy), Max2(sy))));
-    QPainter p(canvas);
+    QRegion zone = TFctGraphique::ZoneLigne(x1ok, bas, x1ok, y1ok + 5);
+    zone |= fOrdonneePrincipale ? TFctGraphique::ZoneLigne(gauche, y1ok, x1ok - 5, y1ok)
+                                : TFctGraphique::ZoneLigne(x1ok + 5, y1ok, droite, y1ok);
+    zone |= TFctGraphique::ZoneLigne(x1ok - 5, y1ok - 5, x1ok + 5, y1ok + 5, 3);
+    if (FPremierPointOk) zone |= TFctGraphique::ZoneLigne(x1ok - 13, Y2 - 3, x1ok + 13, Y2 + 3, 3);
+    QPainter p(GetCanvasCentre(zone));
     if (fOrdonneePrincipale)
         TFctGraphique::Ligne(p, gauche, y1ok, x1ok - 5, y1ok, Qt::black, 1, 0);
     else

@@ -95,7 +95,7 @@ void TReticule::SetCourbeLiee(ICourbe2D* c) {
     TGUID g{};
     if (c) OleCheck(c->Get_IDF(&g));
     fCourbeLiee = g;
-    if (FFeuilleGraphique->FImageFlicker.Haut) FFeuilleGraphique->TraceNomCourbe();
+    FFeuilleGraphique->TraceBandeNoms();
 }
 
 void TReticule::LieCourbe(ICourbe2D* aC2D) {
@@ -166,9 +166,8 @@ bool TReticule::DoubleClick(int X, int Y) {
 }
 
 void TReticule::Trace(int X, int Y) {
-    QImage* canvas = GetCanvasCentre();
     QWidget* frame = Win();
-    if (!canvas || !FActif || !frame || !HintX) return;
+    if (!FFeuilleGraphique->FImageFlicker.Centre || !FActif || !frame || !HintX) return;
     TFeuilleGraphique& f = *FFeuilleGraphique;
     TEnsembleAdaptation& a = *f.FAdaptation;
     SetPosX(X);
@@ -192,14 +191,20 @@ void TReticule::Trace(int X, int Y) {
         f.PosX = a.AbscisseReelToPixel(FPosXreel);
         f.PosY = a.OrdonneeReelToPixel(FPosYReel, true);
     }
-    QPainter p(canvas);
+    const int yo = a.OrdonneeReelToPixel(FPosYRelatif, true), xo = a.AbscisseReelToPixel(FPosXRelatif);
+    const int yc = a.OrdonneeReelToPixel(FPosYReel, true), xc = a.AbscisseReelToPixel(FPosXreel);
+    QRegion zone = TFctGraphique::ZoneLigne(gauche, yc, droite, yc);
+    zone |= TFctGraphique::ZoneLigne(xc, haut, xc, bas);
+    if (FRelatif) {
+        zone |= TFctGraphique::ZoneLigne(gauche, yo, droite, yo);
+        zone |= TFctGraphique::ZoneLigne(xo, haut, xo, bas);
+    }
+    QPainter p(GetCanvasCentre(zone));
     const QColor bleu(0, 0, 255), rouge(255, 0, 0);
     if (FRelatif) {
-        const int yo = a.OrdonneeReelToPixel(FPosYRelatif, true), xo = a.AbscisseReelToPixel(FPosXRelatif);
         TFctGraphique::LigneSTD(p, gauche, yo, droite, yo, bleu, 1, Qt::DotLine);
         TFctGraphique::LigneSTD(p, xo, haut, xo, bas, bleu, 1, Qt::DotLine);
     }
-    const int yc = a.OrdonneeReelToPixel(FPosYReel, true), xc = a.AbscisseReelToPixel(FPosXreel);
     const QColor couleur = FRelatif ? rouge : bleu;
     TFctGraphique::LigneSTD(p, gauche, yc, droite, yc, couleur, 1, Qt::DotLine);
     TFctGraphique::LigneSTD(p, xc, haut, xc, bas, couleur, 1, Qt::DotLine);

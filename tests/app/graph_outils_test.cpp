@@ -299,6 +299,71 @@ TEST_F(OutilPointeur, AffichageDeXContreXEcritDansX) {
     EXPECT_EQ(Valeur(c, false, 1), 20);
 }
 
+// Each move of the pointer or the cross-hair shows the graph with the tool's marks at the mouse only,
+// the same as a trace of the whole pane gives: the marks of the move before are gone, from one
+// curve's point to the other's, off every point, at the edges, after a redraw of the curves and in
+// the cross-hair's relative mode.
+TEST_F(OutilPointeur, DeplacementsCommeUnTraceEntier) {
+    TFrameGraphique2D* f = Frame(400, 300);
+    Affiche(f, Courbe("A", {0, 1, 2, 3, 4}, {1, 3, -2, 4, 2}, "", kSecondes, 0, kBleu));
+    Affiche(f, Courbe("B", {0.5, 1.5, 2.5, 3.5}, {-4, 0, 2, -1}, "", kSecondes, 0, kBleu));
+    f->AffectePlage(-0.5, 4.5, -5, 5, -1, 1, false, false);
+    TImageFlicker& centre = *f->ImageFlickerCentre;
+    const int w = centre.width(), h = centre.height();
+    enum Etape { Deplacement, Redessin, Origine };
+    struct Cas {
+        Etape etape;
+        double x, y; // curve coordinates, or pixels when pixels
+        bool pixels;
+    };
+    const std::vector<Cas> cas{
+        {Deplacement, 1, 3, false},     {Deplacement, 1.5, 0, false},   {Deplacement, 2, -2, false},
+        {Deplacement, 2.02, -1, false}, {Deplacement, 0, 0, true},      {Deplacement, 3.5, -1, false},
+        {Redessin, 0, 0, false},        {Deplacement, 3, 4, false},     {Deplacement, w - 1.0, h - 1.0, true},
+        {Origine, 2.5, 2, false},       {Deplacement, 0.5, -4, false},  {Deplacement, 4, 2, false},
+        {Deplacement, w / 2.0, 1, true}, {Deplacement, 2.5, 2, false},
+    };
+    for (int outil : {0, 1}) {
+        SCOPED_TRACE(outil);
+        TOutilsDeBase* o = outil == 0 ? static_cast<TOutilsDeBase*>(f->FeuilleGraphique->Pointeur())
+                                      : static_cast<TOutilsDeBase*>(f->FeuilleGraphique->Reticule());
+        o->Execute(true);
+        // First with the whole pane traced at each move (the memory handed out forgets where the
+        // last marks lay), then as the moves go.
+        std::vector<QImage> entier(cas.size());
+        for (bool suivi : {false, true}) {
+            f->FeuilleGraphique->Reticule()->SetRelatif(false);
+            for (size_t i = 0; i < cas.size(); ++i) {
+                SCOPED_TRACE(i);
+                const Cas& k = cas[i];
+                const QPoint q = k.pixels ? QPoint(static_cast<int>(k.x), static_cast<int>(k.y)) : Point(f, k.x, k.y);
+                if (k.etape == Redessin) {
+                    f->FeuilleGraphique->TraceTotal();
+                    continue;
+                }
+                if (!suivi) (void)centre.BitmapMemoire();
+                if (k.etape == Origine) {
+                    if (outil == 1) DoubleClic(f, q.x(), q.y());
+                    continue;
+                }
+                Deplace(f, q.x(), q.y());
+                if (!suivi) {
+                    entier[i] = centre.ImageEcran();
+                    continue;
+                }
+                EXPECT_EQ(centre.ImageEcran(), entier[i]);
+                // The band of names (the linked curve's in bold) and the abscissa's band as a
+                // redraw of the names with the axes gives them.
+                const QImage haut = f->ImageFlickerHaut->ImageEcran(), bas = f->ImageFlickerBas->ImageEcran();
+                f->FeuilleGraphique->TraceNomCourbe();
+                EXPECT_EQ(f->ImageFlickerHaut->ImageEcran(), haut);
+                EXPECT_EQ(f->ImageFlickerBas->ImageEcran(), bas);
+            }
+        }
+        o->Execute(false);
+    }
+}
+
 // Curves for the searches of the pointer and the cross-hair: dense columns, plateaus, a NaN tail and
 // unsorted abscissas.
 struct AbscissesEssai {

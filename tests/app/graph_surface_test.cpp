@@ -97,6 +97,76 @@ TEST_F(Surface, TransientDrawingOnTheDefaultLayer) {
     EXPECT_EQ(Px(s->BitmapDernierTrace(), 2, 4) & 0xFFFFFF, 0x000000u);
 }
 
+// Transient drawings given with their zone: each trace of the default layer shows the memory with
+// the last drawing only, as a trace of the whole layer does, whatever came before (overlapping
+// zones, a drawing on the whole layer, a zone partly outside, the memory drawn again meanwhile).
+TEST_F(Surface, TransientDrawingInAZone) {
+    s->resize(200, 100);
+    s->Dimensionne();
+    s->EffaceFond();
+    QPainter(s->GetCalque(0)).fillRect(0, 40, 200, 3, Qt::black);
+    s->Trace(true);
+    QImage memoire = s->ImageEcran();
+    struct Cas {
+        QRect zone;
+        bool donnee; // the zone given with the layer, or the whole layer taken
+        bool retrace; // the memory drawn again before
+    } cas[] = {
+        {QRect(10, 10, 5, 5), true, false},    {QRect(12, 12, 5, 5), true, false},
+        {QRect(150, 60, 30, 2), true, false},  {QRect(0, 0, 200, 1), false, false},
+        {QRect(100, 38, 3, 10), true, false},  {QRect(190, 90, 20, 20), true, true},
+        {QRect(5, 5, 2, 2), true, false},      {QRect(-4, 50, 8, 4), true, true},
+        {QRect(60, 20, 1, 70), false, false},  {QRect(61, 20, 1, 70), true, false},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.zone.x());
+        if (k.retrace) {
+            QPainter(s->GetCalque(0)).fillRect(0, 70 + k.zone.y() % 20, 200, 2, Qt::green);
+            s->Trace(true);
+            memoire = s->ImageEcran();
+        }
+        QImage& c = k.donnee ? s->Canvas(k.zone) : s->Canvas();
+        QPainter(&c).fillRect(k.zone, Qt::red);
+        s->TraceCalqueDefaut();
+        QImage attendu = memoire.copy();
+        QPainter(&attendu).fillRect(k.zone, Qt::red);
+        EXPECT_EQ(s->ImageEcran(), attendu);
+    }
+    s->TraceMemoire();
+    EXPECT_EQ(s->ImageEcran(), memoire);
+}
+
+// A transient drawing moved: the repaint covers where it was and where it is, not the rest.
+TEST_F(Surface, TransientDrawingRepaintsItsOldAndNewZones) {
+    struct Peintures : QObject {
+        QRegion Zone;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) Zone |= static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } espion;
+    s->resize(200, 100);
+    s->Dimensionne();
+    s->EffaceFond();
+    s->show();
+    s->installEventFilter(&espion);
+    s->Trace(true);
+    AttendAffichage(*s);
+    for (QRect r : {QRect(10, 10, 4, 4), QRect(150, 70, 4, 4)}) {
+        QPainter(&s->Canvas(r)).fillRect(r, Qt::red);
+        espion.Zone = QRegion();
+        s->TraceCalqueDefaut();
+        AttendAffichage(*s);
+    }
+    EXPECT_TRUE(espion.Zone.contains(QRect(10, 10, 4, 4)));
+    EXPECT_TRUE(espion.Zone.contains(QRect(150, 70, 4, 4)));
+    EXPECT_FALSE(espion.Zone.contains(QPoint(80, 40)));
+    const QImage ecran = s->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Px(ecran, 11, 11), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(ecran, 151, 71), 0xFFFF0000u);
+    s->removeEventFilter(&espion);
+}
+
 TEST_F(Surface, DirectDrawingLastsUntilTheNextTrace) {
     s->Trace(true);
     QPainter(&s->CanvasDirect()).fillRect(5, 5, 2, 2, Qt::magenta);
