@@ -170,7 +170,13 @@ void TGestionEtalonnage::EnregistreClasse(TMetaFicheBaseEtalonnage aClasse) {
     Classes()[nom] = std::move(aClasse);
 }
 
-void TGestionEtalonnage::RetireClasse(const std::string& aNom) { Classes().erase(aNom); }
+std::optional<TMetaFicheBaseEtalonnage> TGestionEtalonnage::RetireClasse(const std::string& aNom) {
+    auto it = Classes().find(aNom);
+    if (it == Classes().end()) return std::nullopt;
+    TMetaFicheBaseEtalonnage c = std::move(it->second);
+    Classes().erase(it);
+    return c;
+}
 
 bool TGestionEtalonnage::Etalonne(ICapteur* aCapteur, int32_t aNumEntree, bool aForceEtalonnage, bool aDeuxiemeVoie,
                                   int32_t /*aNumVoieST2*/) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
     static const TMetaFicheBaseEtalonnage* ObtenirFicheEtalonnage(const std::string& aGuid, int32_t aNumeroEntree);
     // A dedicated window class made available (the calibration windows register theirs).
     static void EnregistreClasse(TMetaFicheBaseEtalonnage aClasse);
-    static void RetireClasse(const std::string& aNom);
+    // Gives back the class removed (none when that name had no class).
+    static std::optional<TMetaFicheBaseEtalonnage> RetireClasse(const std::string& aNom);
 
     // Calibrates the sensor on the input (-1: the user picks it). True only when the generic window
     // was confirmed and its result written (the sensor file is not saved).

@@ -16,6 +16,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "tests/app/panneau_environnement.h"
+#include "tests/app/classes_etalonnage_essai.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -53,9 +54,10 @@ protected:
     }
     void TearDown() override {
         TChoixModeCapteur::Choix = {};
-        TGestionEtalonnage::RetireClasse("TFicheEtalonnageKRZ_Q7");
         PanneauFenetre::TearDown();
     }
+    // The tests register a window of their own under that name; given back as before the test.
+    TClassesEtalonnageDeCote ClassesEtalonnage{"TFicheEtalonnageKRZ_Q7"};
 
     // The notification as the acquisition library sends it; the calibration windows it opens are
     // recorded and closed.

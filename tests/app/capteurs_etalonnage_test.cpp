@@ -7,6 +7,7 @@
 #include "app/capteurs/flagcapteur.h"
 #include "app/capteurs/gestionetalonnage.h"
 #include "app/capteurs/utilitairesentrees.h"
+#include "tests/app/classes_etalonnage_essai.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +94,9 @@ protected:
         ConversionPhCO2Test = {};
         TChoixModeCapteur::ChoixPhCO2 = {};
         TChoixModeCapteur::ReglageCO2 = {};
-        TGestionEtalonnage::RetireClasse("TFicheEtalonnageKIVO3");
-        TGestionEtalonnage::RetireClasse("TficheEtalonnageKIVO_ModeCO2");
     }
+    // The classes the tests register, and one the tests want absent (a main window registers it).
+    TClassesEtalonnageDeCote Classes{"TFicheEtalonnageKIVO3", "TficheEtalonnageKIVO_ModeCO2", "TFicheEtalonnageGRUMA_Q7"};
 };
 
 TEST_F(ChoixFicheEtalonnage, ClassByGuidAndMembership) {

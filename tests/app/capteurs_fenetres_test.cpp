@@ -12,6 +12,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "tests/app/panneau_environnement.h"
+#include "tests/app/classes_etalonnage_essai.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,6 +37,8 @@ protected:
         TFicheBaseEtalonnage::DossierAideEtalonnage = {};
         PanneauFenetre::TearDown();
     }
+    // A test removes the program's class of that name: given back after it.
+    TClassesEtalonnageDeCote ClassesEtalonnage{"TFicheEtalonnageKRZ_Q7"};
     // Two points taken at the readings given, with the values typed.
     static void DeuxPoints(TFicheEtalonnage& f, double a1, const char* v1, double a2, const char* v2) {
         TFicheEtalonnage::Lecture = [a1](int32_t) { return a1; };

@@ -6,6 +6,7 @@
 #include "app/main/gestionfiche.h"
 #include "core/base/xml/fichierblocs.h"
 #include "tests/app/application_test.h"
+#include "tests/app/registre_fiches_essai.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -95,18 +97,20 @@ protected:
     void SetUp() override {
         AssureApplication();
         Journal.clear();
-        // The program's own classes of these numbers are given back afterwards.
-        FFT = TGestionFiche::EnregistreClasse(32, [] { return new TFicheTest("FFT"); });
-        Derivee = TGestionFiche::EnregistreClasse(6, [] { return new TFicheTest("Dérivée", true); });
+        // A registry of its own, with only the classes of the test (the program's are given back
+        // afterwards): earlier tests may have registered the windows of their area.
+        LibereGestionFiche();
+        Classes.emplace();
+        TGestionFiche::EnregistreClasse(32, [] { return new TFicheTest("FFT"); });
+        TGestionFiche::EnregistreClasse(6, [] { return new TFicheTest("Dérivée", true); });
     }
     void TearDown() override {
         LibereGestionFiche();
-        TGestionFiche::EnregistreClasse(32, std::move(FFT));
-        TGestionFiche::EnregistreClasse(6, std::move(Derivee));
+        Classes.reset();
         // Made when a window of the registry got its Greek-letter menu.
         FicheLettreGrecque(true);
     }
-    TGestionFiche::TFabrique FFT, Derivee;
+    std::optional<TClassesFichesDeCote> Classes;
 };
 
 TEST(FicheBaseSkin, CentredAndShowMoveCloseMarkTheDocumentModified) {

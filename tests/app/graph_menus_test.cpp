@@ -13,6 +13,7 @@
 #include "tests/app/graph_attente.h"
 #include "tests/app/graph_environnement.h"
 #include "tests/app/graph_plage.h"
+#include "tests/app/registre_fiches_essai.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -451,6 +452,8 @@ TEST_F(MenusGraphe, CopierUneSelection) {
 // Curves behind an overflow marker: each of the four submenus lists them all, and an item acts on
 // its own curve.
 TEST_F(MenusGraphe, MenuDeDepassement) {
+    // The properties window's class left out (earlier tests may have registered it).
+    const TClassesFichesDeCote sansProprietes{2};
     TFrameGraphique2D* f = Frame(400, 300);
     std::vector<ComPtr<ICourbe2D>> k;
     TTraceurCourbe* t = f->FeuilleGraphique->TraceurCourbe();
@@ -488,7 +491,7 @@ TEST_F(MenusGraphe, MenuDeDepassement) {
         for (size_t i = 0; i < plus.size(); ++i)
             EXPECT_EQ(items[int(i)]->text().toStdString(), Nom(plus[i]));
     }
-    // The properties wait for their window: that submenu stays out of sight.
+    // Without the properties window, that submenu stays out of sight.
     EXPECT_FALSE(f->Prop2->menuAction()->isVisible());
 
     // The context popup opens the overflow menu.
