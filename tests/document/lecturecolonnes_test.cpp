@@ -540,3 +540,28 @@ TEST_F(LectureColonnesTest, DocumentSansMarqueAuDelaDUnGio) {
     for (int k = 15; k >= 0; --k) derniere += hex[(b >> (4 * k)) & 0xF];
     EXPECT_EQ(derniere, valeurs.substr(16 * 4999));
 }
+
+// A Windows-1252 document above 64 MB: its curve block is cut out of the file as it is read, as for
+// a UTF-16 one; the curves imported are those saved, accented names included.
+TEST_F(LectureColonnesTest, ImportDUnGrosDocumentWindows1252) {
+    DocumentEtTraitement source;
+    for (int k = 0; k < 8; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("Intensité" + std::to_string(k), 0, c.Put()));
+        Remplit(DocumentTest::X(c), 270000, 80 + static_cast<uint64_t>(k));
+        Remplit(DocumentTest::Y(c), 270000, 90 + static_cast<uint64_t>(k));
+    }
+    const std::string f16 = Fichier("import16.pirox");
+    Enregistre(*source.edition, f16);
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    std::filesystem::remove(f16);
+    const std::string f = Ecrit(Fichier("import1252.pirox"), Utf8VersAnsi(texte));
+    texte.clear();
+    texte.shrink_to_fit();
+    ASSERT_GT(std::filesystem::file_size(f), uint64_t{64} << 20);
+    DocumentEtTraitement cible;
+    ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);
+    ComparerCourbes(*source.courbes, *cible.courbes);
+}
