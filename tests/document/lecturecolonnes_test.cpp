@@ -118,6 +118,12 @@ private:
     std::vector<std::string> fichiers_;
 };
 
+// The piece size of the reader for one test.
+struct TMorceaux {
+    explicit TMorceaux(size_t n) { fichierdocument::TailleMorceauEssai = n; }
+    ~TMorceaux() { fichierdocument::TailleMorceauEssai = 0; }
+};
+
 // One curve "U" whose ordinate element holds count and digits as given (the abscissa empty).
 std::string BlocUneCourbe(const std::string& nbData, const std::string& donnees) {
     return "<BLOC-COURBES TYPE=\"TCourbes2D\">\r\n <LESCOURBES><C Nb=\"1\"><C0 TYPE=\"TCourbe2D\">\r\n"
@@ -218,12 +224,18 @@ TEST_F(LectureColonnesTest, DonneesInhabituellesCommeLeTexteEntier) {
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         const std::string f = FichierBloc("cas.pirox", BlocUneCourbe(c.nbData, c.donnees));
-        DocumentEtTraitement parColonnes, parTexte;
-        const HRESULT a = OuvreCourbes(*parColonnes.edition, f, true);
+        DocumentEtTraitement parTexte;
         const HRESULT b = OuvreCourbes(*parTexte.edition, f, false);
-        EXPECT_EQ(a == S_OK, !c.refuse);
-        EXPECT_EQ(a == S_OK, b == S_OK);
-        if (a == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
+        // Pieces that cut the values anywhere, and the default.
+        for (size_t taille : {size_t{7}, size_t{4093}, size_t{4096}, size_t{0}}) {
+            SCOPED_TRACE(taille);
+            TMorceaux morceaux(taille);
+            DocumentEtTraitement parColonnes;
+            const HRESULT a = OuvreCourbes(*parColonnes.edition, f, true);
+            EXPECT_EQ(a == S_OK, !c.refuse);
+            EXPECT_EQ(a == S_OK, b == S_OK);
+            if (a == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
+        }
     }
 }
 
@@ -326,12 +338,6 @@ std::string EnUtf16(const std::string& utf8) {
     fichierblocs::AjouteUtf16LE(o, utf8);
     return o;
 }
-
-// The piece size of the reader for one test.
-struct TMorceaux {
-    explicit TMorceaux(size_t n) { fichierdocument::TailleMorceauEssai = n; }
-    ~TMorceaux() { fichierdocument::TailleMorceauEssai = 0; }
-};
 
 // Piece sizes that cut every multi-byte sequence (one byte), cut them at every place, and the default.
 const size_t TaillesMorceaux[] = {1, 2, 3, 5, 7, 4093, 0};

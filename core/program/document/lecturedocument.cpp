@@ -98,6 +98,37 @@ public:
         }
     }
 
+    // Inside a column: the digits of the value begun (fewer than 16).
+    bool DansColonne() const { return colonne_ != nullptr; }
+    size_t Entames() const { return brut_.size(); }
+
+    // Whole values straight from UTF-16LE bytes that start at a unit, inside a column with no value
+    // begun: 32 bytes a value, up to the first value holding anything but ASCII hexadecimal digits.
+    // Returns the bytes used.
+    size_t DonneesUtf16(std::string_view o) {
+        const auto* p = reinterpret_cast<const unsigned char*>(o.data());
+        const size_t n = o.size() / 32;
+        size_t k = 0;
+        while (k < n) {
+            if (lues_ == colonne_->Size()) Agrandit();
+            double* v = colonne_->Data();
+            const size_t max = lues_ + std::min(colonne_->Size() - lues_, n - k);
+            for (; lues_ < max; ++lues_, ++k) {
+                const unsigned char* e = p + 32 * k;
+                uint64_t b = 0;
+                unsigned mauvais = 0;
+                for (size_t j = 0; j < 16; ++j) {
+                    const uint8_t d = ValeurChiffre[e[2 * j]];
+                    mauvais |= d | e[2 * j + 1];
+                    b = (b << 4) | (d & 0xFu);
+                }
+                if (mauvais & ~0xFu) return 32 * k;
+                std::memcpy(v + lues_, &b, 8);
+            }
+        }
+        return 32 * k;
+    }
+
     // The text ends in a NUL outside the values: more NULs would change nothing.
     bool DansNuls() const { return !colonne_ && !texte_.empty() && texte_.back() == '\0'; }
 
@@ -440,6 +471,8 @@ private:
     bool muet_ = false;
 };
 
+constexpr std::string_view OuvranteUtf16("<\0D\0O\0N\0N\0E\0E\0S\0>\0", 18);
+
 // Opens a document and takes the shared lock, as the block files are read; false when it does not
 // exist.
 bool OuvreDocument(fichierentree::TFichierEntree& f, const std::string& nom) {
@@ -462,12 +495,12 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
     const uint64_t taille = f.Taille();
     std::string tampon(TailleMorceauEssai > 0 ? TailleMorceauEssai : size_t{1} << 20, '\0');
     TLecteurColonnes lecteur(texte, colonnes, nomFichier);
-    uint64_t lus = 0;
+    uint64_t lus = 0, fourni = 0;
     TDecodeurDocument* d = nullptr;
     TDecodeurDocument decodeur(
         [&](std::string_view m) {
             // What the rest of the file can still hold, in characters.
-            const uint64_t reste = lus < taille ? taille - lus : 0;
+            const uint64_t reste = fourni < taille ? taille - fourni : 0;
             lecteur.Morceau(m, d->Codage() == TDecodeurDocument::TCodage::Utf16 ? reste / 2 : reste);
         },
         [&](bool marque) {
@@ -497,7 +530,46 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
         if (r == 0) break;
         lus += static_cast<uint64_t>(r);
         const size_t avant = texte.size();
-        decodeur.Ajoute(std::string_view(tampon.data(), static_cast<size_t>(r)));
+        std::string_view o(tampon.data(), static_cast<size_t>(r));
+        if (decodeur.Codage() != TDecodeurDocument::TCodage::Utf16) {
+            fourni = lus;
+            decodeur.Ajoute(o);
+            o = {};
+        }
+        uint64_t position = lus - o.size();
+        // UTF-16: the values of a column are decoded straight from the bytes; the rest is converted.
+        auto donne = [&](size_t n) {
+            fourni = position + n;
+            decodeur.Ajoute(o.substr(0, n));
+            o.remove_prefix(n);
+            position += n;
+        };
+        while (!o.empty()) {
+            if (lecteur.DansColonne() && !decodeur.Neutre()) {
+                // A unit or a surrogate pair cut by the previous piece.
+                donne(std::min<size_t>(o.size(), position % 2 ? 1 : 2));
+                continue;
+            }
+            if (lecteur.DansColonne()) {
+                if (const size_t entames = lecteur.Entames()) {
+                    donne(std::min(o.size(), 2 * (16 - entames)));
+                    continue;
+                }
+                const size_t pris = lecteur.DonneesUtf16(o);
+                o.remove_prefix(pris);
+                position += pris;
+                if (o.empty()) break;
+            }
+            // Up to the end of the next opening of values, or to the end of the piece.
+            size_t fin = o.size();
+            for (size_t q = o.find(OuvranteUtf16); q != std::string_view::npos; q = o.find(OuvranteUtf16, q + 1)) {
+                if ((position + q) % 2 == 0) {
+                    fin = q + OuvranteUtf16.size();
+                    break;
+                }
+            }
+            donne(fin);
+        }
         if (!muet && !fermante.empty() &&
             texte.find(fermante, avant > fermante.size() ? avant - fermante.size() : 0) != std::string::npos) {
             // The rest of a UTF-8 document is still checked: one byte that is not UTF-8 makes the whole
