@@ -8,6 +8,7 @@
 #include "app/main/fichebaseskin.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/fichierblocs.h"
 
 #include <QAction>
@@ -333,6 +334,11 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"UTF-16BE", fichier("be", utf16be), "", TIssue::Refuse, {}},
         {"UTF-8 without mark", fichier("utf8", texte), "", TIssue::Lu, deux},
         {"UTF-8 with mark", fichier("utf8bom", "\xEF\xBB\xBF" + texte), "", TIssue::Lu, deux},
+        {"Windows-1252", fichier("ansi", Utf8VersAnsi(texte)), "", TIssue::Lu, deux},
+        {"UTF-8 truncated at 50 %", fichier("utf8t50", texte.substr(0, texte.size() / 2)), courbes,
+         TIssue::LectureSeule, {}},
+        {"Windows-1252 truncated at 50 %", fichier("ansit50", Utf8VersAnsi(texte).substr(0, texte.size() / 2)), courbes,
+         TIssue::LectureSeule, {}},
         {"negative count", Variante("negatif", remplace(texte, compte, "<C Nb=\"-2\">")), sansCourbes,
          TIssue::LectureSeule, {}},
         {"huge count", Variante("enorme", remplace(texte, compte, "<C Nb=\"2000000000\">")), sansCourbes,
@@ -369,7 +375,8 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"a named pipe", tube, "1:" + tube + " est un tube nommé et non un fichier.", TIssue::Refuse, {}},
         {"a symbolic-link loop", boucle, "1:" + boucle + " est un lien symbolique qui boucle.", TIssue::Refuse, {}},
         {"a link to /dev/zero", zero, "1:" + zero + " est un périphérique et non un fichier.", TIssue::Refuse, {}},
-        {"a sparse 2 GiB file", creux, "1:Fichier trop volumineux : " + creux, TIssue::Refuse, {}},
+        // No size limit: its NULs are read (the hole skipped) and it is no document.
+        {"a sparse 2 GiB file", creux, "", TIssue::Refuse, {}},
         {"absent", Chemin("absent" + SuffixeDocument()), "0:Le fichier " + Chemin("absent" + SuffixeDocument()) + " n'existe pas",
          TIssue::Refuse, {}},
     };

@@ -238,7 +238,7 @@ TEST_F(ImportExport, LaPremiereLigneEtLeSeparateurSuiventLeFichier) {
 }
 
 // A native document is imported whole from its curve block, without the pairing window; a damaged,
-// oversized, binary or missing file gives a clear message and leaves the document as it was.
+// binary or missing file (or 1 GiB of NULs) gives a clear message and leaves the document as it was.
 TEST_F(ImportExport, UnDocumentEstImporteEntierEtUnFichierRefuseNeChangeRien) {
     CreeCourbe("U", {0, 1}, {1, 2});
     CreeCourbe("I", {0, 1}, {3, 4});
@@ -261,7 +261,8 @@ TEST_F(ImportExport, UnDocumentEstImporteEntierEtUnFichierRefuseNeChangeRien) {
     } cas[] = {
         {Ecrit("abime" + SuffixeDocument(), "<BLOC-COURBES TYPE=\"TCourbes2D\"><LESCOURBES><C Nb=\"9\">"), "endommagé"},
         {Ecrit("autre" + SuffixeDocument(), "<BLOC-NOTES></BLOC-NOTES>"), "endommagé"},
-        {enorme, "volumineux"},
+        // No size limit: read to its end (the hole skipped), it holds no curve block.
+        {enorme, "endommagé"},
         {Ecrit("binaire.csv", std::string("t;u\r\n1;\0\0\0", 11)), "texte"},
         {Chemin("absent.csv"), "n'existe pas"},
         {Chemin("absent" + SuffixeDocument()), "n'existe pas"},

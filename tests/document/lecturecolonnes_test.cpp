@@ -7,6 +7,7 @@
 #include "tests/document/enregistrement_aide.h"
 #include "tests/document/tableur_aide.h"
 
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/program/document/lecturedocument.h"
@@ -17,6 +18,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +116,12 @@ protected:
 
 private:
     std::vector<std::string> fichiers_;
+};
+
+// The piece size of the reader for one test.
+struct TMorceaux {
+    explicit TMorceaux(size_t n) { fichierdocument::TailleMorceauEssai = n; }
+    ~TMorceaux() { fichierdocument::TailleMorceauEssai = 0; }
 };
 
 // One curve "U" whose ordinate element holds count and digits as given (the abscissa empty).
@@ -214,12 +224,18 @@ TEST_F(LectureColonnesTest, DonneesInhabituellesCommeLeTexteEntier) {
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         const std::string f = FichierBloc("cas.pirox", BlocUneCourbe(c.nbData, c.donnees));
-        DocumentEtTraitement parColonnes, parTexte;
-        const HRESULT a = OuvreCourbes(*parColonnes.edition, f, true);
+        DocumentEtTraitement parTexte;
         const HRESULT b = OuvreCourbes(*parTexte.edition, f, false);
-        EXPECT_EQ(a == S_OK, !c.refuse);
-        EXPECT_EQ(a == S_OK, b == S_OK);
-        if (a == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
+        // Pieces that cut the values anywhere, and the default.
+        for (size_t taille : {size_t{7}, size_t{4093}, size_t{4096}, size_t{0}}) {
+            SCOPED_TRACE(taille);
+            TMorceaux morceaux(taille);
+            DocumentEtTraitement parColonnes;
+            const HRESULT a = OuvreCourbes(*parColonnes.edition, f, true);
+            EXPECT_EQ(a == S_OK, !c.refuse);
+            EXPECT_EQ(a == S_OK, b == S_OK);
+            if (a == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
+        }
     }
 }
 
@@ -302,6 +318,254 @@ TEST_F(LectureColonnesTest, ImportDUnGrosDocument) {
     }
     const std::string f = Fichier("import.pirox");
     Enregistre(*source.edition, f);
+    ASSERT_GT(std::filesystem::file_size(f), uint64_t{64} << 20);
+    DocumentEtTraitement cible;
+    ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);
+    ComparerCourbes(*source.courbes, *cible.courbes);
+}
+
+namespace {
+
+// A file holding exactly these bytes.
+std::string Ecrit(const std::string& nom, const std::string& octets) {
+    std::ofstream f(nom, std::ios::binary | std::ios::trunc);
+    f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+    return nom;
+}
+
+std::string EnUtf16(const std::string& utf8) {
+    std::string o = "\xFF\xFE";
+    fichierblocs::AjouteUtf16LE(o, utf8);
+    return o;
+}
+
+// Piece sizes that cut every multi-byte sequence (one byte), cut them at every place, and the default.
+const size_t TaillesMorceaux[] = {1, 2, 3, 5, 7, 4093, 0};
+
+// The document read by pieces into a new document's curves: the result of the curve block's read.
+HRESULT OuvreCourbesParColonnes(IEdition& e, const std::string& nom, bool* ansi = nullptr) {
+    std::string texte;
+    bool a = false;
+    fichierdocument::TColonnesLues colonnes;
+    EXPECT_TRUE(fichierdocument::LitParColonnes(nom, texte, a, {}, colonnes));
+    if (ansi) *ansi = a;
+    EXPECT_FALSE(fichierdocument::ControleBlocs(texte, {{"BLOC-COURBES", ""}}).Endommage());
+    ComPtr<ICourbes2D> courbes;
+    OleCheck(e.Courbes(courbes.Put()));
+    return courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", texte);
+}
+
+} // namespace
+
+// Texts in every encoding a document may come in, read in pieces cut anywhere (a sequence of two,
+// three or four bytes, a surrogate pair, the marks themselves): the same text, the same encoding
+// verdict and the same old-document conversion as the whole-text reader gives, whatever the pieces.
+TEST_F(LectureColonnesTest, CodagesEtSequencesCoupeesCommeLeTexteEntier) {
+    const std::string texte = "<BLOC-A TYPE=\"x\"><NOM>Température é€ µ ° 𝛼 ∑</NOM></BLOC-A>\r\n";
+    const std::string latin = "<BLOC-A TYPE=\"x\"><NOM>Température é€ µ °</NOM></BLOC-A>\r\n";
+    const std::string ansi = Utf8VersAnsi(latin);
+    ASSERT_EQ(AnsiVersUtf8(ansi), latin);
+    const struct {
+        const char* nom;
+        std::string octets;
+        std::string attendu; // empty: only as the whole-text reader
+        bool marque16, converti;
+    } cas[] = {
+        {"UTF-16", EnUtf16(texte), texte, true, false},
+        {"UTF-8", texte, texte, false, false},
+        {"UTF-8 avec sa marque", "\xEF\xBB\xBF" + texte, texte, false, false},
+        {"Windows-1252", ansi, latin, false, true},
+        {"ASCII", "<A>x</A>", "<A>x</A>", false, true},
+        {"UTF-8 puis un octet Windows-1252 à la fin", texte + ansi, "", false, true},
+        {"marque UTF-8 puis Windows-1252", "\xEF\xBB\xBF" + ansi, "", false, true},
+        {"séquence coupée par la fin", texte + "\xE2\x82", "", false, true},
+        {"suite manquante", texte + "\xC3" "A" + texte, "", false, true},
+        {"forme trop longue", texte + "\xC0\xAF", "", false, true},
+        {"demi-paire en UTF-8", texte + "\xED\xA0\x80", "", false, true},
+        {"au-delà de U+10FFFF", texte + "\xF4\x90\x80\x80", "", false, true},
+        {"UTF-16 à demi-paire seule et octet impair", EnUtf16("<A>") + std::string("\x3D\xD8" "A\x00" "B", 5), "", true, false},
+        {"vide", "", "", false, true},
+        {"un octet", "\xFF", "ÿ", false, true},
+        {"la seule marque UTF-16", "\xFF\xFE", "", true, false},
+        {"la seule marque UTF-8", "\xEF\xBB\xBF", "", false, false},
+        {"marque UTF-8 coupée", "\xEF\xBB", "ï»", false, true},
+    };
+    int conversions = 0;
+    const auto conversion = [&](const std::string& t) {
+        ++conversions;
+        return t + "|ancien";
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string f = Ecrit(Fichier("codage.pirox"), c.octets);
+        std::string entier;
+        bool ansiEntier = false;
+        ASSERT_TRUE(fichierdocument::Lit(f, entier, ansiEntier, conversion));
+        EXPECT_EQ(ansiEntier, !c.marque16);
+        if (!c.attendu.empty()) EXPECT_EQ(entier, c.attendu + (c.converti ? "|ancien" : ""));
+        for (size_t taille : TaillesMorceaux) {
+            SCOPED_TRACE(taille);
+            TMorceaux morceaux(taille);
+            std::string lu;
+            bool ansiLu = c.marque16;
+            fichierdocument::TColonnesLues colonnes;
+            conversions = 0;
+            ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, ansiLu, conversion, colonnes));
+            EXPECT_EQ(lu, entier);
+            EXPECT_EQ(ansiLu, ansiEntier);
+            EXPECT_EQ(conversions, c.converti ? 1 : 0);
+        }
+    }
+}
+
+// The same document as UTF-16, UTF-8 with and without its mark, and Windows-1252 (curve names with
+// accents, columns and curves too small for one), read in pieces of every size: every curve comes
+// back with its name and every value bit for bit.
+TEST_F(LectureColonnesTest, MemeDocumentDansChaqueCodage) {
+    DocumentEtTraitement source;
+    const struct {
+        const char* nom;
+        int32_t x, y;
+    } courbes[] = {{"Température", 4096, 4100}, {"Intensité_µ", 10, 4097}, {"Énergie", 0, 0}};
+    uint64_t graine = 70;
+    for (const auto& c : courbes) {
+        ComPtr<ICourbe2D> courbe;
+        OleCheck(source.courbes->CreationCourbe2D(c.nom, 0, courbe.Put()));
+        Remplit(DocumentTest::X(courbe), c.x, graine++);
+        Remplit(DocumentTest::Y(courbe), c.y, graine++);
+    }
+    const std::string f16 = Fichier("codages16.pirox");
+    Enregistre(*source.edition, f16);
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    ASSERT_FALSE(ansi);
+    ASSERT_NE(texte.find("Température"), std::string::npos);
+    const std::string fichiers[] = {f16, Ecrit(Fichier("codages8.pirox"), texte),
+                                    Ecrit(Fichier("codages8bom.pirox"), "\xEF\xBB\xBF" + texte),
+                                    Ecrit(Fichier("codages1252.pirox"), Utf8VersAnsi(texte))};
+    for (const std::string& f : fichiers) {
+        SCOPED_TRACE(f);
+        for (size_t taille : {size_t{1}, size_t{7}, size_t{4093}, size_t{0}}) {
+            SCOPED_TRACE(taille);
+            TMorceaux morceaux(taille);
+            DocumentEtTraitement lu;
+            bool a = false;
+            ASSERT_EQ(OuvreCourbesParColonnes(*lu.edition, f, &a), S_OK);
+            EXPECT_EQ(a, f != f16);
+            ComparerCourbes(*source.courbes, *lu.courbes);
+        }
+    }
+}
+
+// A document cut short, or too large for the memory, is refused the same way whatever its encoding:
+// the curve block listed damaged, or the memory message naming it.
+TEST_F(LectureColonnesTest, EndommageOuTropGrandRefusePareilDansChaqueCodage) {
+    const std::string bloc = "<BLOC-A TYPE=\"x\"><NOM>Intensité</NOM></BLOC-A>\r\n" +
+                             BlocUneCourbe("200000", Chiffres(200000, 8)) + "<BLOC-B TYPE=\"x\"></BLOC-B>\r\n";
+    const std::string codages[][2] = {{"16", EnUtf16(bloc)},
+                                      {"8", bloc},
+                                      {"8bom", "\xEF\xBB\xBF" + bloc},
+                                      {"1252", Utf8VersAnsi(bloc)}};
+    const std::vector<fichierdocument::TBlocDocument> blocs = {
+        {"BLOC-A", "A\r\n"}, {"BLOC-COURBES", "Les courbes\r\n"}, {"BLOC-B", "B\r\n"}};
+    std::vector<std::string> messages;
+    for (const auto& [nom, octets] : codages) {
+        SCOPED_TRACE(nom);
+        // Cut in the middle of the values.
+        const std::string coupe = Ecrit(Fichier("coupe" + nom + ".pirox"), octets.substr(0, octets.size() / 2 & ~size_t{1}));
+        std::string texte;
+        bool ansi = false;
+        {
+            fichierdocument::TColonnesLues colonnes;
+            ASSERT_TRUE(fichierdocument::LitParColonnes(coupe, texte, ansi, {}, colonnes));
+        }
+        const fichierdocument::TControleDocument controle = fichierdocument::ControleBlocs(texte, blocs);
+        EXPECT_TRUE(controle.Reconnu);
+        EXPECT_EQ(controle.Echecs, "Les courbes\r\n");
+        EXPECT_NE(texte.find("<NOM>Intensité</NOM>"), std::string::npos);
+
+        const std::string gros = Ecrit(Fichier("gros" + nom + ".pirox"), octets);
+        fichierdocument::MemoireDisponibleEssai = [] { return uint64_t{1} << 20; };
+        fichierdocument::TColonnesLues colonnes;
+        try {
+            fichierdocument::LitParColonnes(gros, texte, ansi, {}, colonnes);
+            ADD_FAILURE() << "document lu";
+        } catch (const std::runtime_error& e) {
+            std::string m = e.what();
+            const size_t p = m.find(gros);
+            ASSERT_NE(p, std::string::npos) << m;
+            messages.push_back(m.replace(p, gros.size(), "%s"));
+        }
+        EXPECT_EQ(colonnes.Nombre(), 0u);
+        fichierdocument::MemoireDisponibleEssai = nullptr;
+    }
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_NE(messages[0].find("Mémoire insuffisante pour ouvrir le document"), std::string::npos) << messages[0];
+    for (const std::string& m : messages) EXPECT_EQ(m, messages[0]);
+}
+
+// A document without the UTF-16 mark larger than 1 GiB (a sparse hole of NUL characters between two
+// blocks) is read: the run of NULs is kept as one character, and the curve after it comes back.
+TEST_F(LectureColonnesTest, DocumentSansMarqueAuDelaDUnGio) {
+    const std::string valeurs = Chiffres(5000, 12);
+    const std::string debut = "<BLOC-A TYPE=\"x\"></BLOC-A>\r\n";
+    const std::string fin = BlocUneCourbe("5000", valeurs);
+    const std::string f = Fichier("creux.pirox");
+    {
+        const int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, debut.data(), debut.size()), static_cast<ssize_t>(debut.size()));
+        const off_t trou = (off_t{3} << 29);
+        ASSERT_EQ(::pwrite(fd, fin.data(), fin.size(), trou), static_cast<ssize_t>(fin.size()));
+        ::close(fd);
+    }
+    ASSERT_GT(std::filesystem::file_size(f), uint64_t{1} << 30);
+    std::string texte;
+    bool ansi = false;
+    fichierdocument::TColonnesLues colonnes;
+    ASSERT_TRUE(fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes));
+    EXPECT_TRUE(ansi);
+    EXPECT_LT(texte.size(), size_t{4096});
+    EXPECT_EQ(texte.substr(0, debut.size() + 1), debut + std::string(1, '\0'));
+    EXPECT_FALSE(fichierdocument::ControleBlocs(texte, {{"BLOC-A", ""}, {"BLOC-COURBES", ""}}).Endommage());
+    DocumentEtTraitement doc;
+    ComPtr<ICourbes2D> courbes;
+    OleCheck(doc.edition->Courbes(courbes.Put()));
+    ASSERT_EQ(courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", texte), S_OK);
+    ComPtr<ICourbe2D> c;
+    OleCheck(courbes->Get_Courbe(0, c.Put()));
+    PSafeArray d = nullptr;
+    OleCheck(DocumentTest::Y(c)->Get_Data(&d));
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->Size(), 5000u);
+    uint64_t b = 0;
+    std::memcpy(&b, d->Data() + 4999, 8);
+    static const char hex[] = "0123456789ABCDEF";
+    std::string derniere;
+    for (int k = 15; k >= 0; --k) derniere += hex[(b >> (4 * k)) & 0xF];
+    EXPECT_EQ(derniere, valeurs.substr(16 * 4999));
+}
+
+// A Windows-1252 document above 64 MB: its curve block is cut out of the file as it is read, as for
+// a UTF-16 one; the curves imported are those saved, accented names included.
+TEST_F(LectureColonnesTest, ImportDUnGrosDocumentWindows1252) {
+    DocumentEtTraitement source;
+    for (int k = 0; k < 8; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("Intensité" + std::to_string(k), 0, c.Put()));
+        Remplit(DocumentTest::X(c), 270000, 80 + static_cast<uint64_t>(k));
+        Remplit(DocumentTest::Y(c), 270000, 90 + static_cast<uint64_t>(k));
+    }
+    const std::string f16 = Fichier("import16.pirox");
+    Enregistre(*source.edition, f16);
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    std::filesystem::remove(f16);
+    const std::string f = Ecrit(Fichier("import1252.pirox"), Utf8VersAnsi(texte));
+    texte.clear();
+    texte.shrink_to_fit();
     ASSERT_GT(std::filesystem::file_size(f), uint64_t{64} << 20);
     DocumentEtTraitement cible;
     ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);

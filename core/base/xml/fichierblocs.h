@@ -24,6 +24,8 @@ public:
     void Ajoute(std::string_view octets, std::string& sortie);
     // End of the text: a high surrogate left alone becomes U+FFFD, an odd byte is dropped.
     void Termine(std::string& sortie);
+    // No unit begun and no high surrogate waiting for its pair.
+    bool Neutre() const { return haut_ == 0 && impair_ < 0; }
 
 private:
     uint32_t haut_ = 0;

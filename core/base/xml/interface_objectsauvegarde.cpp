@@ -3,6 +3,7 @@
 #include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/base/xml/lowxquickrtti.h"
@@ -89,9 +90,10 @@ void TInterface_ObjectSauvegarde::SetDataXML(const std::string& aTag, std::strin
 }
 
 namespace {
-// A UTF-16 file this large is read in pieces keeping only what SetDataXML cuts out of it: from the
-// first "<" + tag to the end of the first closing tag after it, so that the blocks of a document of
-// gigabytes are read without holding its text. False: smaller, or no byte-order mark.
+// A file this large is read in pieces keeping only what SetDataXML cuts out of it: from the first
+// "<" + tag to the end of the first closing tag after it, so that the blocks of a document of
+// gigabytes are read without holding its text (UTF-16 after the byte-order mark, else Windows-1252,
+// as LitTexte reads them). False: smaller.
 constexpr uint64_t TailleBlocSeul = uint64_t{64} << 20;
 
 bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte, uint64_t& taille) {
@@ -101,7 +103,9 @@ bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte,
         throw EErreurXML(i18n::_("Le fichier est utilisé par un autre programme : ") + nom);
     std::string tampon(size_t{1} << 20, '\0');
     unsigned char marque[2] = {0, 0};
-    if (::read(f.fd(), marque, 2) != 2 || marque[0] != 0xFF || marque[1] != 0xFE) return false;
+    const bool utf16 = ::read(f.fd(), marque, 2) == 2 && marque[0] == 0xFF && marque[1] == 0xFE;
+    if (!utf16 && ::lseek(f.fd(), 0, SEEK_SET) != 0)
+        throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nom);
     taille = f.Taille();
     const std::string ouvrante = "<" + tag, fermante = "</" + tag + ">";
     fichierblocs::TDecodeurUtf16LE decodeur;
@@ -113,7 +117,9 @@ bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte,
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nom);
         morceau.clear();
-        if (r == 0)
+        if (!utf16)
+            morceau = AnsiVersUtf8(std::string_view(tampon.data(), static_cast<size_t>(r)));
+        else if (r == 0)
             decodeur.Termine(morceau);
         else
             decodeur.Ajoute(std::string_view(tampon.data(), static_cast<size_t>(r)), morceau);

@@ -2,6 +2,7 @@
 
 #include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/pagecode.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/document/fichierdocument.h"
@@ -64,8 +65,9 @@ public:
     TLecteurColonnes(std::string& texte, TColonnesLues& colonnes, const std::string& nom)
         : texte_(texte), colonnes_(colonnes), nom_(nom), disponible_(MemoireDisponible()) {}
 
+    // m: the next piece of text; resteFichier: how many characters at most the file still holds after it.
     void Morceau(std::string_view m, uint64_t resteFichier) {
-        reste_ = resteFichier + 2 * m.size();
+        reste_ = resteFichier + m.size();
         while (!m.empty()) {
             if (colonne_) {
                 m.remove_prefix(Donnees(m));
@@ -79,7 +81,7 @@ public:
                 const size_t q = pont.find(Ouvrante);
                 if (q != std::string::npos && q < avant) {
                     const size_t pris = q + Ouvrante.size() - avant;
-                    texte_.append(m.substr(0, pris));
+                    AjouteTexte(m.substr(0, pris));
                     m.remove_prefix(pris);
                     Debut();
                     continue;
@@ -87,14 +89,48 @@ public:
             }
             const size_t p = m.find(Ouvrante);
             if (p == std::string_view::npos) {
-                texte_.append(m);
+                AjouteTexte(m);
                 break;
             }
-            texte_.append(m.substr(0, p + Ouvrante.size()));
+            AjouteTexte(m.substr(0, p + Ouvrante.size()));
             m.remove_prefix(p + Ouvrante.size());
             Debut();
         }
     }
+
+    // Inside a column: the digits of the value begun (fewer than 16).
+    bool DansColonne() const { return colonne_ != nullptr; }
+    size_t Entames() const { return brut_.size(); }
+
+    // Whole values straight from UTF-16LE bytes that start at a unit, inside a column with no value
+    // begun: 32 bytes a value, up to the first value holding anything but ASCII hexadecimal digits.
+    // Returns the bytes used.
+    size_t DonneesUtf16(std::string_view o) {
+        const auto* p = reinterpret_cast<const unsigned char*>(o.data());
+        const size_t n = o.size() / 32;
+        size_t k = 0;
+        while (k < n) {
+            if (lues_ == colonne_->Size()) Agrandit();
+            double* v = colonne_->Data();
+            const size_t max = lues_ + std::min(colonne_->Size() - lues_, n - k);
+            for (; lues_ < max; ++lues_, ++k) {
+                const unsigned char* e = p + 32 * k;
+                uint64_t b = 0;
+                unsigned mauvais = 0;
+                for (size_t j = 0; j < 16; ++j) {
+                    const uint8_t d = ValeurChiffre[e[2 * j]];
+                    mauvais |= d | e[2 * j + 1];
+                    b = (b << 4) | (d & 0xFu);
+                }
+                if (mauvais & ~0xFu) return 32 * k;
+                std::memcpy(v + lues_, &b, 8);
+            }
+        }
+        return 32 * k;
+    }
+
+    // The text ends in a NUL outside the values: more NULs would change nothing.
+    bool DansNuls() const { return !colonne_ && !texte_.empty() && texte_.back() == '\0'; }
 
     // End of the file inside a column: its digits go back into the text.
     void Termine() {
@@ -103,6 +139,26 @@ public:
 
 private:
     static constexpr std::string_view Ouvrante = "<DONNEES>";
+
+    // Text outside the values; a run of NUL characters (a zeroed or sparse file) is kept as one: it
+    // carries nothing, and a block it falls in is still seen damaged.
+    void AjouteTexte(std::string_view m) {
+        while (!m.empty()) {
+            size_t k = 0;
+            if (!texte_.empty() && texte_.back() == '\0') {
+                for (uint64_t w; k + 8 <= m.size(); k += 8) {
+                    std::memcpy(&w, m.data() + k, 8);
+                    if (w != 0) break;
+                }
+                while (k < m.size() && m[k] == '\0') ++k;
+                m.remove_prefix(k);
+            }
+            const size_t nul = m.find('\0');
+            const size_t n = nul == std::string_view::npos ? m.size() : nul + 1;
+            texte_.append(m.substr(0, n));
+            m.remove_prefix(n);
+        }
+    }
 
     // The count the curve announced just before ("<NBDATA>n</NBDATA>"), 0 when none.
     uint64_t Annonce() const {
@@ -140,8 +196,8 @@ private:
         colonne_ = std::make_unique<TSafeArrayDouble>();
         lues_ = 0;
         brut_.clear();
-        // The announced count, bounded by what the rest of the file can hold (32 bytes a value).
-        const uint64_t possible = reste_ / 32 + 1;
+        // The announced count, bounded by what the rest of the file can hold (16 characters a value).
+        const uint64_t possible = reste_ / 16 + 1;
         const uint64_t annonce = std::min(Annonce(), possible);
         Taille(annonce > 0 ? annonce : std::min<uint64_t>(possible, MinValeursColonne));
     }
@@ -243,6 +299,180 @@ private:
     std::string brut_;
 };
 
+// The bytes of a document as UTF-8 text, in pieces cut anywhere: UTF-16LE after the byte-order mark
+// FF FE; else UTF-8 (its mark EF BB BF dropped) as long as every sequence is valid, Windows-1252 once
+// one is not. The text goes to Sortie as it comes; when a document first taken for UTF-8 turns out
+// to be Windows-1252, Bascule converts what was given so far (the bytes as they were, after the mark)
+// and the rest follows converted. Muet: the rest is only checked, not given.
+class TDecodeurDocument {
+public:
+    enum class TCodage { Inconnu, Utf16, Utf8, Ansi };
+
+    TDecodeurDocument(std::function<void(std::string_view)> sortie, std::function<void(bool marque)> bascule)
+        : sortie_(std::move(sortie)), bascule_(std::move(bascule)) {}
+
+    TCodage Codage() const { return codage_; }
+    // No sequence begun: the next byte starts a character (a UTF-16 unit at an even offset).
+    bool Neutre() const {
+        return codage_ == TCodage::Utf16 ? utf16_.Neutre() : codage_ != TCodage::Inconnu && suite_.empty();
+    }
+    // Valid UTF-8 with some character beyond ASCII (its mark counts).
+    bool HorsAscii() const { return horsAscii_; }
+    void Muet() { muet_ = true; }
+
+    void Ajoute(std::string_view o) {
+        if (codage_ == TCodage::Inconnu) {
+            const size_t pris = std::min(o.size(), 3 - debut_.size());
+            debut_.append(o.substr(0, pris));
+            o.remove_prefix(pris);
+            if (debut_.size() < 3) return;
+            Decide();
+        }
+        Suite(o);
+    }
+
+    void Termine() {
+        if (codage_ == TCodage::Inconnu) Decide();
+        if (codage_ == TCodage::Utf16) {
+            morceau_.clear();
+            utf16_.Termine(morceau_);
+            Donne(morceau_);
+        } else if (codage_ == TCodage::Utf8 && !suite_.empty()) {
+            // A sequence cut by the end of the file.
+            const std::string reste = std::move(suite_);
+            suite_.clear();
+            EnAnsi(reste);
+        }
+    }
+
+private:
+    void Decide() {
+        const std::string d = std::move(debut_);
+        debut_.clear();
+        if (d.size() >= 2 && d.compare(0, 2, "\xFF\xFE") == 0) {
+            codage_ = TCodage::Utf16;
+            Suite(std::string_view(d).substr(2));
+        } else if (d.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            codage_ = TCodage::Utf8;
+            marque_ = horsAscii_ = true;
+        } else {
+            codage_ = TCodage::Utf8;
+            Suite(d);
+        }
+    }
+
+    void Suite(std::string_view o) {
+        switch (codage_) {
+        case TCodage::Utf16:
+            morceau_.clear();
+            utf16_.Ajoute(o, morceau_);
+            Donne(morceau_);
+            break;
+        case TCodage::Utf8: Utf8(o); break;
+        case TCodage::Ansi:
+            if (!muet_) Donne(AnsiVersUtf8(o));
+            break;
+        case TCodage::Inconnu: break;
+        }
+    }
+
+    void Donne(std::string_view m) {
+        if (!muet_ && !m.empty()) sortie_(m);
+    }
+
+    // Bytes from the first that is not UTF-8 on: what was given is converted, the rest follows.
+    void EnAnsi(std::string_view reste) {
+        codage_ = TCodage::Ansi;
+        horsAscii_ = false;
+        bascule_(marque_);
+        if (!muet_) Donne(AnsiVersUtf8(reste));
+    }
+
+    // Bytes of the sequence led by c: 0 when c leads none.
+    static size_t Longueur(unsigned char c) {
+        return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    }
+
+    // A whole sequence of Longueur(s[0]) bytes: valid, no overlong form, no surrogate, not past U+10FFFF.
+    static bool Valide(const unsigned char* s, size_t n) {
+        uint32_t cp = s[0] & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+        for (size_t i = 1; i < n; ++i) {
+            if ((s[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i] & 0x3Fu);
+        }
+        return n != 3 ? (n != 4 || (cp >= 0x10000 && cp <= 0x10FFFF)) : cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+    }
+
+    void Utf8(std::string_view o) {
+        const auto* p = reinterpret_cast<const unsigned char*>(o.data());
+        const size_t n = o.size();
+        size_t k = 0;
+        if (!suite_.empty()) {
+            // The sequence begun at the end of the previous piece.
+            const size_t total = Longueur(static_cast<unsigned char>(suite_[0]));
+            const size_t pris = std::min(total - suite_.size(), n);
+            std::string s = suite_;
+            s.append(o.substr(0, pris));
+            if (s.size() < total) {
+                bool bon = true;
+                for (size_t i = 1; i < s.size(); ++i) bon = bon && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+                if (bon) {
+                    suite_ = std::move(s);
+                    return;
+                }
+            }
+            if (s.size() < total || !Valide(reinterpret_cast<const unsigned char*>(s.data()), total)) {
+                std::string reste = std::move(suite_);
+                suite_.clear();
+                reste.append(o);
+                EnAnsi(reste);
+                return;
+            }
+            suite_.clear();
+            horsAscii_ = true;
+            Donne(s);
+            k = pris;
+        }
+        const size_t debut = k;
+        while (k < n) {
+            // ASCII eight bytes at a time, the bulk of a document.
+            for (uint64_t w; k + 8 <= n; k += 8) {
+                std::memcpy(&w, p + k, 8);
+                if (w & 0x8080808080808080u) break;
+            }
+            while (k < n && p[k] < 0x80) ++k;
+            if (k == n) break;
+            const size_t l = Longueur(p[k]);
+            if (l == 0 || (k + l <= n && !Valide(p + k, l))) {
+                Donne(o.substr(debut, k - debut));
+                EnAnsi(o.substr(k));
+                return;
+            }
+            if (k + l > n) {
+                Donne(o.substr(debut, k - debut));
+                suite_.assign(o.substr(k));
+                return;
+            }
+            horsAscii_ = true;
+            k += l;
+        }
+        Donne(o.substr(debut));
+    }
+
+    std::function<void(std::string_view)> sortie_;
+    std::function<void(bool)> bascule_;
+    TCodage codage_ = TCodage::Inconnu;
+    std::string debut_;
+    std::string suite_;
+    std::string morceau_;
+    fichierblocs::TDecodeurUtf16LE utf16_;
+    bool marque_ = false;
+    bool horsAscii_ = false;
+    bool muet_ = false;
+};
+
+constexpr std::string_view OuvranteUtf16("<\0D\0O\0N\0N\0E\0E\0S\0>\0", 18);
+
 // Opens a document and takes the shared lock, as the block files are read; false when it does not
 // exist.
 bool OuvreDocument(fichierentree::TFichierEntree& f, const std::string& nom) {
@@ -260,52 +490,101 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
                     TColonnesLues& colonnes, const std::string& finBloc) {
     texte.clear();
     const std::string fermante = finBloc.empty() ? std::string() : "</" + finBloc + ">";
-    bool utf16 = false;
-    {
-        fichierentree::TFichierEntree f(nomFichier);
-        if (!OuvreDocument(f, nomFichier)) return false;
-        const uint64_t taille = f.Taille();
-        std::string tampon(size_t{1} << 20, '\0');
-        std::string morceau;
-        fichierblocs::TDecodeurUtf16LE decodeur;
-        TLecteurColonnes lecteur(texte, colonnes, nomFichier);
-        uint64_t lus = 0;
-        bool premier = true;
-        for (;;) {
-            const ssize_t r = ::read(f.fd(), tampon.data(), premier ? 2 : tampon.size());
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nomFichier);
+    fichierentree::TFichierEntree f(nomFichier);
+    if (!OuvreDocument(f, nomFichier)) return false;
+    const uint64_t taille = f.Taille();
+    std::string tampon(TailleMorceauEssai > 0 ? TailleMorceauEssai : size_t{1} << 20, '\0');
+    TLecteurColonnes lecteur(texte, colonnes, nomFichier);
+    uint64_t lus = 0, fourni = 0;
+    TDecodeurDocument* d = nullptr;
+    TDecodeurDocument decodeur(
+        [&](std::string_view m) {
+            // What the rest of the file can still hold, in characters.
+            const uint64_t reste = fourni < taille ? taille - fourni : 0;
+            lecteur.Morceau(m, d->Codage() == TDecodeurDocument::TCodage::Utf16 ? reste / 2 : reste);
+        },
+        [&](bool marque) {
+            // Windows-1252 after all: the text given so far holds the bytes as they were (the column
+            // tokens and digits are ASCII, the same in both).
+            texte = AnsiVersUtf8((marque ? std::string("\xEF\xBB\xBF") : std::string()) + texte);
+        });
+    d = &decodeur;
+    bool muet = false;
+    for (;;) {
+        if (lecteur.DansNuls() && decodeur.Neutre()) {
+            // A hole of a sparse file reads as NUL characters: skipped, up to the next data.
+            const off_t donnees = ::lseek(f.fd(), static_cast<off_t>(lus), SEEK_DATA);
+            if (donnees < 0 && errno == ENXIO) break;
+            if (donnees > static_cast<off_t>(lus)) {
+                const uint64_t saut = (static_cast<uint64_t>(donnees) - lus) & ~uint64_t{1};
+                lus += saut;
+                if (::lseek(f.fd(), static_cast<off_t>(lus), SEEK_SET) < 0)
+                    throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nomFichier);
             }
-            if (r == 0) break;
-            lus += static_cast<uint64_t>(r);
-            std::string_view octets(tampon.data(), static_cast<size_t>(r));
-            if (premier) {
-                premier = false;
-                // Anything but the byte-order mark whole in the first read: read as Lit reads it.
-                if (octets != std::string_view("\xFF\xFE", 2)) break;
-                utf16 = true;
+        }
+        const ssize_t r = ::read(f.fd(), tampon.data(), tampon.size());
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nomFichier);
+        }
+        if (r == 0) break;
+        lus += static_cast<uint64_t>(r);
+        const size_t avant = texte.size();
+        std::string_view o(tampon.data(), static_cast<size_t>(r));
+        if (decodeur.Codage() != TDecodeurDocument::TCodage::Utf16) {
+            fourni = lus;
+            decodeur.Ajoute(o);
+            o = {};
+        }
+        uint64_t position = lus - o.size();
+        // UTF-16: the values of a column are decoded straight from the bytes; the rest is converted.
+        auto donne = [&](size_t n) {
+            fourni = position + n;
+            decodeur.Ajoute(o.substr(0, n));
+            o.remove_prefix(n);
+            position += n;
+        };
+        while (!o.empty()) {
+            if (lecteur.DansColonne() && !decodeur.Neutre()) {
+                // A unit or a surrogate pair cut by the previous piece.
+                donne(std::min<size_t>(o.size(), position % 2 ? 1 : 2));
                 continue;
             }
-            morceau.clear();
-            decodeur.Ajoute(octets, morceau);
-            const size_t avant = texte.size();
-            lecteur.Morceau(morceau, lus < taille ? taille - lus : 0);
-            if (!fermante.empty() &&
-                texte.find(fermante, avant > fermante.size() ? avant - fermante.size() : 0) != std::string::npos)
-                break;
+            if (lecteur.DansColonne()) {
+                if (const size_t entames = lecteur.Entames()) {
+                    donne(std::min(o.size(), 2 * (16 - entames)));
+                    continue;
+                }
+                const size_t pris = lecteur.DonneesUtf16(o);
+                o.remove_prefix(pris);
+                position += pris;
+                if (o.empty()) break;
+            }
+            // Up to the end of the next opening of values, or to the end of the piece.
+            size_t fin = o.size();
+            for (size_t q = o.find(OuvranteUtf16); q != std::string_view::npos; q = o.find(OuvranteUtf16, q + 1)) {
+                if ((position + q) % 2 == 0) {
+                    fin = q + OuvranteUtf16.size();
+                    break;
+                }
+            }
+            donne(fin);
         }
-        if (utf16) {
-            morceau.clear();
-            decodeur.Termine(morceau);
-            lecteur.Morceau(morceau, 0);
-            lecteur.Termine();
-            ansi = false;
-            return true;
+        if (!muet && !fermante.empty() &&
+            texte.find(fermante, avant > fermante.size() ? avant - fermante.size() : 0) != std::string::npos) {
+            // The rest of a UTF-8 document is still checked: one byte that is not UTF-8 makes the whole
+            // document Windows-1252.
+            muet = true;
+            if (decodeur.Codage() != TDecodeurDocument::TCodage::Utf8) break;
+            decodeur.Muet();
         }
     }
-    texte.clear();
-    return Lit(nomFichier, texte, ansi, conversionAncienne);
+    decodeur.Termine();
+    lecteur.Termine();
+    ansi = decodeur.Codage() != TDecodeurDocument::TCodage::Utf16;
+    // A document saved as UTF-8 by another tool keeps its accents; older ones are converted.
+    if (ansi && !decodeur.HorsAscii() && conversionAncienne) texte = conversionAncienne(texte);
+    return true;
 }
 
 } // namespace fichierdocument

@@ -3,6 +3,7 @@
 // document is ever built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,14 +30,19 @@ inline constexpr size_t MinValeursColonne = 4096;
 
 // The memory the reader may still take, in bytes, for the tests (else what the system says).
 inline std::function<uint64_t()> MemoireDisponibleEssai;
+// The size of the pieces the file is read in, for the tests (0: 1 MiB).
+inline size_t TailleMorceauEssai = 0;
 
-// Lit (fichierdocument.h) for the open of a document: a UTF-16 document is read in pieces, with no
-// size limit; the digits of each curve's "DONNEES" element (at least MinValeursColonne values, all
-// digits) are decoded straight into a column and the element holds its token instead. A document
-// whose columns need more than the memory available is refused with a French message (before its
-// values are read when its curves announce their sizes). Other documents are read as Lit reads them.
-// finBloc: a UTF-16 document is read only up to the first "</" + finBloc + ">" (the whole file when
-// it has none), for a check that needs only the start of the document.
+// Lit (fichierdocument.h) for the open of a document, in pieces with no size limit, whatever its
+// encoding: UTF-16 after its byte-order mark; without it, UTF-8 when the whole file is valid UTF-8
+// (its own mark dropped, conversionAncienne not applied when it holds other than ASCII), else
+// Windows-1252 passed through conversionAncienne when given; ansi: no UTF-16 mark. The digits of each
+// curve's "DONNEES" element (at least MinValeursColonne values, all digits) are decoded straight into
+// a column and the element holds its token instead; a run of NUL characters is kept as one. A
+// document whose columns need more than the memory available is refused with a French message
+// (before its values are read when its curves announce their sizes).
+// finBloc: the text is read only up to the first "</" + finBloc + ">" (the whole file when it has
+// none), for a check that needs only the start of the document.
 bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ansi,
                     const std::function<std::string(const std::string&)>& conversionAncienne,
                     TColonnesLues& colonnes, const std::string& finBloc = {});
