@@ -82,20 +82,10 @@ void TImageFlicker::Copie(const QImage& source, QImage& cible, const QRect& zone
 
 void TImageFlicker::Superpose(const QImage& source, QImage& cible, const QRect& zone) {
     const QRect z = zone & source.rect() & cible.rect();
+    const int w = z.width();
     for (int y = z.top(); y <= z.bottom(); ++y) {
-        const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
-        auto* c = reinterpret_cast<uint32_t*>(cible.scanLine(y));
-        for (int x = z.left(); x <= z.right(); ++x)
-            if (s[x] != Transparent) c[x] = s[x];
-    }
-}
-
-void TImageFlicker::Superpose(const QImage& source, QImage& cible) {
-    const int w = std::min(source.width(), cible.width());
-    const int h = std::min(source.height(), cible.height());
-    for (int y = 0; y < h; ++y) {
-        const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
-        auto* c = reinterpret_cast<uint32_t*>(cible.scanLine(y));
+        const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + z.left();
+        auto* c = reinterpret_cast<uint32_t*>(cible.scanLine(y)) + z.left();
         // A row of the layer left empty is only read; the others are written whole (a transparent
         // pixel writes back the target's own), both loops running on several pixels at a time.
         uint32_t trace = 0;
@@ -105,6 +95,10 @@ void TImageFlicker::Superpose(const QImage& source, QImage& cible) {
         for (int x = 0; x < w; ++x)
             c[x] = s[x] != Transparent ? s[x] : c[x];
     }
+}
+
+void TImageFlicker::Superpose(const QImage& source, QImage& cible) {
+    Superpose(source, cible, source.rect());
 }
 
 void TImageFlicker::SetNombreCalque(int valeur) {
