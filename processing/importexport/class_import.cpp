@@ -123,6 +123,7 @@ bool NombreSimple(const char*& p, const char* fin, char marque, double& valeur) 
     p = q;
     return true;
 }
+
 // The file read by blocks into one buffer (cache-sized, grown only for a longer line), given as runs
 // of whole lines: no mapping or copy of the whole file is touched. A NUL byte, or invalid UTF-8
 // after a byte-order mark, is not text; the mark itself is skipped. Other text is read as it lies:
