@@ -571,3 +571,32 @@ TEST_F(LectureColonnesTest, ImportDUnGrosDocumentWindows1252) {
     ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);
     ComparerCourbes(*source.courbes, *cible.courbes);
 }
+
+// Every UTF-16 unit at every place of a group of four digits: accepted exactly when it is an ASCII
+// hexadecimal digit (either case), with its value at its place.
+TEST(QuatreChiffres, ChaqueUniteAChaquePlace) {
+    auto valeur = [](unsigned u) -> int {
+        if (u >= '0' && u <= '9') return static_cast<int>(u - '0');
+        if (u >= 'A' && u <= 'F') return static_cast<int>(u - 'A' + 10);
+        if (u >= 'a' && u <= 'f') return static_cast<int>(u - 'a' + 10);
+        return -1;
+    };
+    const unsigned autour[4] = {'7', 'c', 'F', '0'};
+    int erreurs = 0;
+    for (unsigned u = 0; u < 0x10000 && erreurs < 10; ++u) {
+        for (int place = 0; place < 4; ++place) {
+            uint64_t w = 0, attendu = 0;
+            for (int k = 0; k < 4; ++k) {
+                const unsigned c = k == place ? u : autour[k];
+                w |= uint64_t{c} << (16 * k);
+                attendu = (attendu << 4) | static_cast<uint64_t>(valeur(c) & 0xF);
+            }
+            uint64_t q = 0;
+            const bool bon = fichierdocument::QuatreChiffres(w, q);
+            if (bon != (valeur(u) >= 0) || (bon && q != attendu)) {
+                ADD_FAILURE() << "unité " << std::hex << u << " à la place " << place;
+                ++erreurs;
+            }
+        }
+    }
+}

@@ -26,7 +26,9 @@ inline std::function<void(TEtapeEnregistrement)> EtapeEnregistrement;
 // The whole text of a document as UTF-8; ansi: it had no UTF-16 byte-order mark (older documents, read
 // as Windows-1252 and passed through `conversionAncienne` when given; a text that is valid UTF-8 with
 // other than ASCII characters is read as UTF-8). False when it does not exist; a file that is not a
-// regular file or is too large raises its reason (fichierentree::EFichierEntree).
+// regular file or is too large raises its reason (fichierentree::EFichierEntree). Documents are opened
+// by LitParColonnes (lecturedocument.h), in pieces and with no size limit; this whole text is the
+// reference it is checked against.
 bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
          const std::function<std::string(const std::string&)>& conversionAncienne = {});
 

@@ -114,15 +114,16 @@ public:
             double* v = colonne_->Data();
             const size_t max = lues_ + std::min(colonne_->Size() - lues_, n - k);
             for (; lues_ < max; ++lues_, ++k) {
-                const unsigned char* e = p + 32 * k;
+                uint64_t w[4];
+                std::memcpy(w, p + 32 * k, 32);
                 uint64_t b = 0;
-                unsigned mauvais = 0;
-                for (size_t j = 0; j < 16; ++j) {
-                    const uint8_t d = ValeurChiffre[e[2 * j]];
-                    mauvais |= d | e[2 * j + 1];
-                    b = (b << 4) | (d & 0xFu);
+                bool bon = true;
+                for (uint64_t u : w) {
+                    uint64_t q = 0;
+                    bon &= QuatreChiffres(u, q);
+                    b = (b << 16) | q;
                 }
-                if (mauvais & ~0xFu) return 32 * k;
+                if (!bon) return 32 * k;
                 std::memcpy(v + lues_, &b, 8);
             }
         }

@@ -33,6 +33,20 @@ inline std::function<uint64_t()> MemoireDisponibleEssai;
 // The size of the pieces the file is read in, for the tests (0: 1 MiB).
 inline size_t TailleMorceauEssai = 0;
 
+// Four UTF-16LE units read as one little-endian word: their hexadecimal digits' values, the first unit
+// highest; false when a unit is anything but an ASCII hexadecimal digit. Each unit is worked on in
+// its own 16 bits, none carrying into the next.
+inline bool QuatreChiffres(uint64_t w, uint64_t& q) {
+    constexpr uint64_t U = 0x0001000100010001u;
+    if (w & 0xFF00FF00FF00FF00u) return false;
+    const uint64_t l = w | 0x20 * U;
+    const uint64_t chiffre = (w + (0x100 - '0') * U) & ~(w + (0x100 - '9' - 1) * U);
+    const uint64_t lettre = (l + (0x100 - 'a') * U) & ~(l + (0x100 - 'f' - 1) * U);
+    const uint64_t n = (w & 0xF * U) + 9 * ((w >> 6) & U);
+    q = (n & 0xF) << 12 | ((n >> 16) & 0xF) << 8 | ((n >> 32) & 0xF) << 4 | (n >> 48);
+    return ((chiffre | lettre) & 0x100 * U) == 0x100 * U;
+}
+
 // Lit (fichierdocument.h) for the open of a document, in pieces with no size limit, whatever its
 // encoding: UTF-16 after its byte-order mark; without it, UTF-8 when the whole file is valid UTF-8
 // (its own mark dropped, conversionAncienne not applied when it holds other than ASCII), else
