@@ -94,9 +94,11 @@ protected:
         ensurePolished();
         const QString texte = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
         const int dpi = logicalDpiX();
-        if (fDessin.isEmpty() || dpi != fDpi) {
+        // The style changes before the header is told (a window under a style sheet receiving it).
+        if (fDessin.isEmpty() || dpi != fDpi || style() != fStyle) {
             // The orientation, the resolution, the font, the style and the style sheets in effect.
             fDpi = dpi;
+            fStyle = style();
             fDessin = QString::number(static_cast<int>(orientation())) + QChar('\n') + QString::number(dpi) +
                       QChar('\n') + font().key() + QChar('\n') + style()->name() + QChar('\n') +
                       QString::fromLatin1(style()->metaObject()->className());
@@ -124,6 +126,7 @@ private:
     }
     mutable QString fDessin;
     mutable int fDpi = 0;
+    mutable const QStyle* fStyle = nullptr;
 };
 
 // The raster engine hands a fill of more than about a hundred spans (a line is one span a pixel) to

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <sstream>
 
@@ -72,13 +73,29 @@ protected:
     static TFrameEntreePasAPas* Abscisse(TFicheAcquisitionPasAPas& w) { return w.Lignes().back(); }
 };
 
+// Runs the action once after a while, unless the test is over by then: a timer of the test, which a
+// later test never sees fire.
+class TApres {
+public:
+    TApres(int ms, std::function<void()> action) {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, std::move(action));
+        FTimer.start(ms);
+    }
+
+private:
+    QTimer FTimer;
+};
+
 // Closes any step-by-step window still open after a while, so that a failure cannot hang the test.
-void GardeFenetreModale(int ms) {
-    QTimer::singleShot(ms, qApp, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TFicheAcquisitionPasAPas*>(w); p && p->isVisible()) p->close();
-    });
-}
+class TGardeFenetreModale : public TApres {
+public:
+    explicit TGardeFenetreModale(int ms)
+        : TApres(ms, [] {
+              for (QWidget* w : QApplication::topLevelWidgets())
+                  if (auto* p = qobject_cast<TFicheAcquisitionPasAPas*>(w); p && p->isVisible()) p->close();
+          }) {}
+};
 
 TEST_F(PanneauPasAPas, VerificationsAvantOuverture) {
     Entrees({0});
@@ -114,11 +131,11 @@ TEST_F(PanneauPasAPas, VerificationsAvantOuverture) {
     f->ComboBoxAbscisseInstrumente->setCurrentIndex(0);
     f->bsSkinTrackEditNbClavier->setValue(0);
     bool fenetre = false;
-    QTimer::singleShot(200, qApp, [&] {
+    const TApres regard(200, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TFicheAcquisitionPasAPas*>(w) && w->isVisible()) fenetre = true;
     });
-    GardeFenetreModale(3000);
+    const TGardeFenetreModale garde(3000);
     Vus.clear();
     fiche->Execute([&] { controle->ActionAcquisition(false); });
     Attends([] { return false; }, 300);
@@ -422,8 +439,8 @@ TEST_F(PanneauPasAPas, AcquisitionDepuisLePanneau) {
         if (!Attends([&] { return w->FIndexRelatif == 0 && !w->Demande_Suivant; })) echec = "reprise";
         w->close();
     };
-    QTimer::singleShot(300, qApp, pilote);
-    GardeFenetreModale(20000);
+    const TApres pilotage(300, pilote);
+    const TGardeFenetreModale garde(20000);
     fiche->Execute([&] { controle->ActionAcquisition(false); });
     EXPECT_TRUE(ouverte);
     EXPECT_EQ(echec, "");
