@@ -139,9 +139,15 @@ void TDetectionUSB::AjouterPeripherique(const std::string& aNom, uint32_t aVID, 
     if (type > 0 && type < 8 && aVID <= 0xFFFF && aPID <= 0xFFFF) fFlag[static_cast<std::size_t>(type)] = true;
 }
 
-void TDetectionUSB::Enumeration() {
+void TDetectionUSB::Enumeration() { Enumere(true); }
+
+void TDetectionUSB::Enumere(bool relireSysteme) {
     ViderPeripheriques();
-    for (const TPeripheriqueListe& p : fEnumerateur->Enumerer()) {
+    if (relireSysteme || !fSystemeLu) {
+        fSysteme = fEnumerateur->Enumerer();
+        fSystemeLu = true;
+    }
+    for (const TPeripheriqueListe& p : fSysteme) {
         uint32_t pid = IdentifiantDepuisTexte(p.IdentifiantMateriel, "PID_");
         if (pid == 0) pid = IdentifiantDepuisTexte(p.IdentifiantMateriel, "DEV_");
         uint32_t vid = IdentifiantDepuisTexte(p.IdentifiantMateriel, "VID_");
@@ -262,8 +268,9 @@ void TDetectionUSB::SuitBoitierSimule(const std::string& cheminDriver) {
             fPCISuivie = IndexCarteCourante() == IC_KaltoPCI;
         }
     }
-    // The list follows at once, and the box followed from now on is no change of its own.
-    Enumeration();
+    // The list follows at once, and the box followed from now on is no change of its own. Only the
+    // simulated box changed: the system's devices are not read again.
+    Enumere(false);
     fFlag_Prec = fFlag;
 }
 

@@ -109,6 +109,9 @@ signals:
 
 private:
     void ChangementPeripheriques();
+    // With relireSysteme false, the system's devices of the last reading are kept (their changes
+    // come through the monitor): only the simulated ones are listed again.
+    void Enumere(bool relireSysteme);
     void AjouterPeripherique(const std::string& aNom, uint32_t aVID, uint32_t aPID);
     void ViderPeripheriques();
     void ChangementDetecte();
@@ -121,6 +124,9 @@ private:
     QSocketNotifier* fNotifieur = nullptr;
     QTimer* fRegroupement = nullptr;
     std::vector<TPeripherique> fListe;
+    // The system's devices at the last reading.
+    std::vector<TPeripheriqueListe> fSysteme;
+    bool fSystemeLu = false;
     bool fFlag_Changement = false;
     bool fActif = false;
     std::array<bool, 8> fFlag{};
