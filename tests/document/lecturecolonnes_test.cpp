@@ -12,6 +12,7 @@
 #include "core/program/document/fichierdocument.h"
 #include "core/program/document/lecturedocument.h"
 #include "shared/capteurs.h"
+#include "shared/colonneslues.h"
 #include "shared/unites.h"
 
 #include <cstring>
@@ -596,6 +597,125 @@ TEST(QuatreChiffres, ChaqueUniteAChaquePlace) {
             if (bon != (valeur(u) >= 0) || (bon && q != attendu)) {
                 ADD_FAILURE() << "unité " << std::hex << u << " à la place " << place;
                 ++erreurs;
+            }
+        }
+    }
+}
+
+// A document damaged at several points (cut in a value, at a value's end, right after the opening;
+// a digit replaced; the values ended early or begun again; a run of NULs), in UTF-16 and UTF-8, read
+// in pieces: each column the reader makes holds, element for element, a run of a curve saved (room
+// is taken without being written, so an unwritten element would show), and the curves read are the
+// same, with the same result, as the whole text gives.
+TEST_F(LectureColonnesTest, EndommageChaqueValeurEcriteOuCommeLeTexteEntier) {
+    DocumentEtTraitement source;
+    const int32_t tailles[][2] = {{4096, 5000}, {70000, 300000}};
+    uint64_t graine = 500;
+    for (const auto& t : tailles) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("Tension" + std::to_string(t[1]), 0, c.Put()));
+        Remplit(DocumentTest::X(c), t[0], graine++);
+        Remplit(DocumentTest::Y(c), t[1], graine++);
+    }
+    std::vector<std::vector<double>> valeurs;
+    for (int32_t k = 0; k < 2; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->Get_Courbe(k, c.Put()));
+        for (bool y : {false, true}) {
+            PSafeArray d = nullptr;
+            OleCheck((y ? DocumentTest::Y(c) : DocumentTest::X(c))->Get_Data(&d));
+            valeurs.emplace_back(d->Data(), d->Data() + d->Size());
+        }
+    }
+    const std::string f16 = Fichier("endommage16.pirox");
+    Enregistre(*source.edition, f16);
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    // The values of curve 2's ordinate (300000) and of curve 1's (5000).
+    std::vector<size_t> debuts;
+    for (size_t p = texte.find("<DONNEES>"); p != std::string::npos; p = texte.find("<DONNEES>", p + 1))
+        debuts.push_back(p + 9);
+    ASSERT_EQ(debuts.size(), 4u);
+    const size_t grande = debuts[3], petite = debuts[1];
+    auto coupe = [&](size_t p) { return texte.substr(0, p); };
+    auto remplace = [&](size_t p, const std::string& par) {
+        std::string t = texte;
+        t.replace(p, par.size(), par);
+        return t;
+    };
+    auto insere = [&](size_t p, const std::string& quoi) {
+        std::string t = texte;
+        t.insert(p, quoi);
+        return t;
+    };
+    const struct {
+        const char* nom;
+        std::string texte;
+    } cas[] = {
+        {"coupé après l'ouverture", coupe(grande)},
+        {"coupé après une valeur", coupe(grande + 16)},
+        {"coupé dans une valeur", coupe(grande + 16 * 5000 + 7)},
+        {"coupé à la fin d'une valeur", coupe(grande + 16 * 200000)},
+        {"coupé au seuil", coupe(grande + 16 * 4096)},
+        {"chiffre remplacé au début", remplace(grande + 16 * 10 + 3, "G")},
+        {"chiffre remplacé plus loin", remplace(grande + 16 * 250000 + 15, "z")},
+        {"chiffre remplacé dans la petite", remplace(petite + 16 * 4200, "-")},
+        {"valeurs finies tôt", insere(grande + 16 * 150000, "</DONNEES>")},
+        {"valeurs finies au seuil", insere(petite + 16 * 4096, "</DONNEES>")},
+        {"valeurs finies sous le seuil", insere(petite + 16 * 100, "</DONNEES>")},
+        {"ouverture au milieu", insere(grande + 16 * 7000, "<DONNEES>")},
+        {"zéros", remplace(grande + 16 * 9000 + 5, std::string(4096, '\0'))},
+        {"intact", texte},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (bool utf16 : {false, true}) {
+            SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+            const std::string f = Ecrit(Fichier("endommage.pirox"), utf16 ? EnUtf16(c.texte) : c.texte);
+            std::string entier;
+            bool a = false;
+            ASSERT_TRUE(fichierdocument::Lit(f, entier, a));
+            const bool endommage = fichierdocument::ControleBlocs(entier, {{"BLOC-COURBES", ""}}).Endommage();
+            DocumentEtTraitement parTexte;
+            HRESULT b = S_FALSE;
+            if (!endommage) {
+                ComPtr<ICourbes2D> courbes;
+                OleCheck(parTexte.edition->Courbes(courbes.Put()));
+                b = courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", entier);
+            }
+            for (size_t taille : {size_t{4093}, size_t{0}}) {
+                SCOPED_TRACE(taille);
+                TMorceaux morceaux(taille);
+                // Every column made: the first values of one curve, each one as saved.
+                {
+                    std::string lu;
+                    fichierdocument::TColonnesLues colonnes;
+                    ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, a, {}, colonnes));
+                    for (size_t p = lu.find(colonneslues::Prefixe); p != std::string::npos;
+                         p = lu.find(colonneslues::Prefixe, p + 1)) {
+                        const std::unique_ptr<TSafeArrayDouble> col =
+                            colonneslues::Prend(std::string_view(lu).substr(p, colonneslues::Prefixe.size() + 16));
+                        ASSERT_TRUE(col);
+                        ASSERT_GE(col->Size(), fichierdocument::MinValeursColonne);
+                        bool trouvee = false;
+                        for (const auto& v : valeurs)
+                            for (size_t o = 0; !trouvee && o + col->Size() <= v.size(); ++o)
+                                trouvee = std::memcmp(v.data() + o, col->Data(), 8 * col->Size()) == 0;
+                        EXPECT_TRUE(trouvee) << "colonne de " << col->Size() << " valeurs";
+                    }
+                }
+                std::string lu;
+                fichierdocument::TColonnesLues colonnes;
+                ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, a, {}, colonnes));
+                ASSERT_EQ(fichierdocument::ControleBlocs(lu, {{"BLOC-COURBES", ""}}).Endommage(), endommage);
+                if (endommage) continue;
+                DocumentEtTraitement parColonnes;
+                ComPtr<ICourbes2D> courbes;
+                OleCheck(parColonnes.edition->Courbes(courbes.Put()));
+                const HRESULT r = courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", lu);
+                EXPECT_EQ(r == S_OK, b == S_OK);
+                if (r == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
             }
         }
     }
