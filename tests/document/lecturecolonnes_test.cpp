@@ -720,3 +720,75 @@ TEST_F(LectureColonnesTest, EndommageChaqueValeurEcriteOuCommeLeTexteEntier) {
         }
     }
 }
+
+// A UTF-8 document above 64 MB (saved by another tool, no mark): the blocks a library cuts out of the
+// file (curves imported, user units and sensors) keep their accents as the open reads them; the same
+// document in Windows-1252 too.
+TEST_F(LectureColonnesTest, BlocsDUnGrosDocumentUtf8CommeALOuverture) {
+    const std::string symbole = "µ·°é", capteur = "Thermomètre à résistance";
+    DocumentEtTraitement source;
+    for (int k = 0; k < 8; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("Intensité" + std::to_string(k), 0, c.Put()));
+        Remplit(DocumentTest::X(c), 270000, 120 + static_cast<uint64_t>(k));
+        Remplit(DocumentTest::Y(c), 270000, 130 + static_cast<uint64_t>(k));
+    }
+    ComPtr<IUnites> unites;
+    OleCheck(source.edition->Unites(unites.Put()));
+    ComPtr<IUnite> u;
+    OleCheck(unites->NouvelleUniteUser(u.Put()));
+    OleCheck(u->Set_Symbole(symbole));
+    ComPtr<ICapteurs> capteurs;
+    OleCheck(source.edition->Capteurs(capteurs.Put()));
+    ComPtr<ICapteur> c;
+    OleCheck(capteurs->NouveauCapteurUser(c.Put()));
+    OleCheck(c->Set_Nom(capteur));
+    const std::string f16 = Fichier("blocs16.pirox");
+    Enregistre(*source.edition, f16);
+    OleCheck(unites->SauveFichierUser(f16));
+    OleCheck(capteurs->SauveFichierUser(f16));
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    std::filesystem::remove(f16);
+    ASSERT_NE(texte.find(symbole), std::string::npos);
+    ASSERT_NE(texte.find(capteur), std::string::npos);
+    for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+        const std::string f = Ecrit(Fichier("blocs8.pirox"), utf8 ? texte : Utf8VersAnsi(texte));
+        ASSERT_GT(std::filesystem::file_size(f), uint64_t{64} << 20);
+        // The open's text holds the names as saved.
+        {
+            std::string lu;
+            bool a = false;
+            fichierdocument::TColonnesLues colonnes;
+            ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, a, {}, colonnes));
+            EXPECT_NE(lu.find(symbole), std::string::npos);
+            EXPECT_NE(lu.find(capteur), std::string::npos);
+        }
+        DocumentEtTraitement cible;
+        ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);
+        ComparerCourbes(*source.courbes, *cible.courbes);
+        ComPtr<IUnites> u2;
+        OleCheck(cible.edition->Unites(u2.Put()));
+        OleCheck(u2->ChargeFichier(f));
+        int32_t n = 0;
+        OleCheck(u2->Get_NbUniteListe(2, &n));
+        ASSERT_EQ(n, 1);
+        ComPtr<IUnite> lue;
+        OleCheck(u2->Get_UniteListe(0, 2, lue.Put()));
+        std::string s;
+        OleCheck(lue->Get_Symbole(&s));
+        EXPECT_EQ(s, symbole);
+        ComPtr<ICapteurs> c2;
+        OleCheck(cible.edition->Capteurs(c2.Put()));
+        OleCheck(c2->ChargeFichier(f));
+        OleCheck(c2->Get_NbCapteurListe(2, &n));
+        ASSERT_EQ(n, 1);
+        ComPtr<ICapteur> lu;
+        OleCheck(c2->Get_CapteurListe(0, 2, -1, lu.Put()));
+        OleCheck(lu->Get_Nom(&s));
+        EXPECT_EQ(s, capteur);
+        std::filesystem::remove(f);
+    }
+}
