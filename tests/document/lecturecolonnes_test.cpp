@@ -12,6 +12,7 @@
 #include "core/program/document/fichierdocument.h"
 #include "core/program/document/lecturedocument.h"
 #include "shared/capteurs.h"
+#include "shared/colonneslues.h"
 #include "shared/unites.h"
 
 #include <cstring>
@@ -598,5 +599,196 @@ TEST(QuatreChiffres, ChaqueUniteAChaquePlace) {
                 ++erreurs;
             }
         }
+    }
+}
+
+// A document damaged at several points (cut in a value, at a value's end, right after the opening;
+// a digit replaced; the values ended early or begun again; a run of NULs), in UTF-16 and UTF-8, read
+// in pieces: each column the reader makes holds, element for element, a run of a curve saved (room
+// is taken without being written, so an unwritten element would show), and the curves read are the
+// same, with the same result, as the whole text gives.
+TEST_F(LectureColonnesTest, EndommageChaqueValeurEcriteOuCommeLeTexteEntier) {
+    DocumentEtTraitement source;
+    const int32_t tailles[][2] = {{4096, 5000}, {70000, 300000}};
+    uint64_t graine = 500;
+    for (const auto& t : tailles) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("Tension" + std::to_string(t[1]), 0, c.Put()));
+        Remplit(DocumentTest::X(c), t[0], graine++);
+        Remplit(DocumentTest::Y(c), t[1], graine++);
+    }
+    std::vector<std::vector<double>> valeurs;
+    for (int32_t k = 0; k < 2; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->Get_Courbe(k, c.Put()));
+        for (bool y : {false, true}) {
+            PSafeArray d = nullptr;
+            OleCheck((y ? DocumentTest::Y(c) : DocumentTest::X(c))->Get_Data(&d));
+            valeurs.emplace_back(d->Data(), d->Data() + d->Size());
+        }
+    }
+    const std::string f16 = Fichier("endommage16.pirox");
+    Enregistre(*source.edition, f16);
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    // The values of curve 2's ordinate (300000) and of curve 1's (5000).
+    std::vector<size_t> debuts;
+    for (size_t p = texte.find("<DONNEES>"); p != std::string::npos; p = texte.find("<DONNEES>", p + 1))
+        debuts.push_back(p + 9);
+    ASSERT_EQ(debuts.size(), 4u);
+    const size_t grande = debuts[3], petite = debuts[1];
+    auto coupe = [&](size_t p) { return texte.substr(0, p); };
+    auto remplace = [&](size_t p, const std::string& par) {
+        std::string t = texte;
+        t.replace(p, par.size(), par);
+        return t;
+    };
+    auto insere = [&](size_t p, const std::string& quoi) {
+        std::string t = texte;
+        t.insert(p, quoi);
+        return t;
+    };
+    const struct {
+        const char* nom;
+        std::string texte;
+    } cas[] = {
+        {"coupé après l'ouverture", coupe(grande)},
+        {"coupé après une valeur", coupe(grande + 16)},
+        {"coupé dans une valeur", coupe(grande + 16 * 5000 + 7)},
+        {"coupé à la fin d'une valeur", coupe(grande + 16 * 200000)},
+        {"coupé au seuil", coupe(grande + 16 * 4096)},
+        {"chiffre remplacé au début", remplace(grande + 16 * 10 + 3, "G")},
+        {"chiffre remplacé plus loin", remplace(grande + 16 * 250000 + 15, "z")},
+        {"chiffre remplacé dans la petite", remplace(petite + 16 * 4200, "-")},
+        {"valeurs finies tôt", insere(grande + 16 * 150000, "</DONNEES>")},
+        {"valeurs finies au seuil", insere(petite + 16 * 4096, "</DONNEES>")},
+        {"valeurs finies sous le seuil", insere(petite + 16 * 100, "</DONNEES>")},
+        {"ouverture au milieu", insere(grande + 16 * 7000, "<DONNEES>")},
+        {"zéros", remplace(grande + 16 * 9000 + 5, std::string(4096, '\0'))},
+        {"intact", texte},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (bool utf16 : {false, true}) {
+            SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+            const std::string f = Ecrit(Fichier("endommage.pirox"), utf16 ? EnUtf16(c.texte) : c.texte);
+            std::string entier;
+            bool a = false;
+            ASSERT_TRUE(fichierdocument::Lit(f, entier, a));
+            const bool endommage = fichierdocument::ControleBlocs(entier, {{"BLOC-COURBES", ""}}).Endommage();
+            DocumentEtTraitement parTexte;
+            HRESULT b = S_FALSE;
+            if (!endommage) {
+                ComPtr<ICourbes2D> courbes;
+                OleCheck(parTexte.edition->Courbes(courbes.Put()));
+                b = courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", entier);
+            }
+            for (size_t taille : {size_t{4093}, size_t{0}}) {
+                SCOPED_TRACE(taille);
+                TMorceaux morceaux(taille);
+                // Every column made: the first values of one curve, each one as saved.
+                {
+                    std::string lu;
+                    fichierdocument::TColonnesLues colonnes;
+                    ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, a, {}, colonnes));
+                    for (size_t p = lu.find(colonneslues::Prefixe); p != std::string::npos;
+                         p = lu.find(colonneslues::Prefixe, p + 1)) {
+                        const std::unique_ptr<TSafeArrayDouble> col =
+                            colonneslues::Prend(std::string_view(lu).substr(p, colonneslues::Prefixe.size() + 16));
+                        ASSERT_TRUE(col);
+                        ASSERT_GE(col->Size(), fichierdocument::MinValeursColonne);
+                        bool trouvee = false;
+                        for (const auto& v : valeurs)
+                            for (size_t o = 0; !trouvee && o + col->Size() <= v.size(); ++o)
+                                trouvee = std::memcmp(v.data() + o, col->Data(), 8 * col->Size()) == 0;
+                        EXPECT_TRUE(trouvee) << "colonne de " << col->Size() << " valeurs";
+                    }
+                }
+                std::string lu;
+                fichierdocument::TColonnesLues colonnes;
+                ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, a, {}, colonnes));
+                ASSERT_EQ(fichierdocument::ControleBlocs(lu, {{"BLOC-COURBES", ""}}).Endommage(), endommage);
+                if (endommage) continue;
+                DocumentEtTraitement parColonnes;
+                ComPtr<ICourbes2D> courbes;
+                OleCheck(parColonnes.edition->Courbes(courbes.Put()));
+                const HRESULT r = courbes.As<IDataXML>()->Set_DataXML("BLOC-COURBES", lu);
+                EXPECT_EQ(r == S_OK, b == S_OK);
+                if (r == S_OK && b == S_OK) ComparerCourbes(*parTexte.courbes, *parColonnes.courbes);
+            }
+        }
+    }
+}
+
+// A UTF-8 document above 64 MB (saved by another tool, no mark): the blocks a library cuts out of the
+// file (curves imported, user units and sensors) keep their accents as the open reads them; the same
+// document in Windows-1252 too.
+TEST_F(LectureColonnesTest, BlocsDUnGrosDocumentUtf8CommeALOuverture) {
+    const std::string symbole = "µ·°é", capteur = "Thermomètre à résistance";
+    DocumentEtTraitement source;
+    for (int k = 0; k < 8; ++k) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(source.courbes->CreationCourbe2D("Intensité" + std::to_string(k), 0, c.Put()));
+        Remplit(DocumentTest::X(c), 270000, 120 + static_cast<uint64_t>(k));
+        Remplit(DocumentTest::Y(c), 270000, 130 + static_cast<uint64_t>(k));
+    }
+    ComPtr<IUnites> unites;
+    OleCheck(source.edition->Unites(unites.Put()));
+    ComPtr<IUnite> u;
+    OleCheck(unites->NouvelleUniteUser(u.Put()));
+    OleCheck(u->Set_Symbole(symbole));
+    ComPtr<ICapteurs> capteurs;
+    OleCheck(source.edition->Capteurs(capteurs.Put()));
+    ComPtr<ICapteur> c;
+    OleCheck(capteurs->NouveauCapteurUser(c.Put()));
+    OleCheck(c->Set_Nom(capteur));
+    const std::string f16 = Fichier("blocs16.pirox");
+    Enregistre(*source.edition, f16);
+    OleCheck(unites->SauveFichierUser(f16));
+    OleCheck(capteurs->SauveFichierUser(f16));
+    std::string texte;
+    bool ansi = true;
+    ASSERT_TRUE(fichierdocument::Lit(f16, texte, ansi));
+    std::filesystem::remove(f16);
+    ASSERT_NE(texte.find(symbole), std::string::npos);
+    ASSERT_NE(texte.find(capteur), std::string::npos);
+    for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+        const std::string f = Ecrit(Fichier("blocs8.pirox"), utf8 ? texte : Utf8VersAnsi(texte));
+        ASSERT_GT(std::filesystem::file_size(f), uint64_t{64} << 20);
+        // The open's text holds the names as saved.
+        {
+            std::string lu;
+            bool a = false;
+            fichierdocument::TColonnesLues colonnes;
+            ASSERT_TRUE(fichierdocument::LitParColonnes(f, lu, a, {}, colonnes));
+            EXPECT_NE(lu.find(symbole), std::string::npos);
+            EXPECT_NE(lu.find(capteur), std::string::npos);
+        }
+        DocumentEtTraitement cible;
+        ASSERT_EQ(cible.courbes->Importer(f, "BLOC-COURBES"), S_OK);
+        ComparerCourbes(*source.courbes, *cible.courbes);
+        ComPtr<IUnites> u2;
+        OleCheck(cible.edition->Unites(u2.Put()));
+        OleCheck(u2->ChargeFichier(f));
+        int32_t n = 0;
+        OleCheck(u2->Get_NbUniteListe(2, &n));
+        ASSERT_EQ(n, 1);
+        ComPtr<IUnite> lue;
+        OleCheck(u2->Get_UniteListe(0, 2, lue.Put()));
+        std::string s;
+        OleCheck(lue->Get_Symbole(&s));
+        EXPECT_EQ(s, symbole);
+        ComPtr<ICapteurs> c2;
+        OleCheck(cible.edition->Capteurs(c2.Put()));
+        OleCheck(c2->ChargeFichier(f));
+        OleCheck(c2->Get_NbCapteurListe(2, &n));
+        ASSERT_EQ(n, 1);
+        ComPtr<ICapteur> lu;
+        OleCheck(c2->Get_CapteurListe(0, 2, -1, lu.Put()));
+        OleCheck(lu->Get_Nom(&s));
+        EXPECT_EQ(s, capteur);
+        std::filesystem::remove(f);
     }
 }

@@ -10,7 +10,10 @@
 #include "core/base/xml/middlexquickrtti.h"
 #include "core/base/xml/xmlaware.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -92,9 +95,76 @@ void TInterface_ObjectSauvegarde::SetDataXML(const std::string& aTag, std::strin
 namespace {
 // A file this large is read in pieces keeping only what SetDataXML cuts out of it: from the first
 // "<" + tag to the end of the first closing tag after it, so that the blocks of a document of
-// gigabytes are read without holding its text (UTF-16 after the byte-order mark, else Windows-1252,
-// as LitTexte reads them). False: smaller.
+// gigabytes are read without holding its text. UTF-16 after the byte-order mark; else UTF-8 when every
+// byte read (from the start of the file to the piece holding the block's end) is valid UTF-8, as the
+// document's open decides, and Windows-1252 otherwise. False: smaller.
 constexpr uint64_t TailleBlocSeul = uint64_t{64} << 20;
+
+// Checks bytes given in pieces cut anywhere: valid UTF-8 (no overlong form, no surrogate, nothing
+// past U+10FFFF) so far.
+class TControleUtf8 {
+public:
+    bool Valide() const { return valide_; }
+    // The end of the file: a sequence cut by it is not valid.
+    void Termine() {
+        if (!suite_.empty()) valide_ = false;
+    }
+    void Ajoute(std::string_view o) {
+        if (!valide_) return;
+        const auto* p = reinterpret_cast<const unsigned char*>(o.data());
+        const size_t n = o.size();
+        size_t k = 0;
+        if (!suite_.empty()) {
+            const size_t total = Longueur(static_cast<unsigned char>(suite_[0]));
+            k = std::min(total - suite_.size(), n);
+            suite_.append(o.substr(0, k));
+            if (suite_.size() < total) return;
+            valide_ = Sequence(reinterpret_cast<const unsigned char*>(suite_.data()), total);
+            suite_.clear();
+            if (!valide_) return;
+        }
+        while (k < n) {
+            for (uint64_t w; k + 8 <= n; k += 8) {
+                std::memcpy(&w, p + k, 8);
+                if (w & 0x8080808080808080u) break;
+            }
+            while (k < n && p[k] < 0x80) ++k;
+            if (k == n) break;
+            const size_t l = Longueur(p[k]);
+            if (l == 0) {
+                valide_ = false;
+                return;
+            }
+            if (k + l > n) {
+                suite_.assign(o.substr(k));
+                for (size_t i = 1; i < suite_.size(); ++i)
+                    if ((static_cast<unsigned char>(suite_[i]) & 0xC0) != 0x80) valide_ = false;
+                return;
+            }
+            if (!Sequence(p + k, l)) {
+                valide_ = false;
+                return;
+            }
+            k += l;
+        }
+    }
+
+private:
+    static size_t Longueur(unsigned char c) {
+        return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    }
+    static bool Sequence(const unsigned char* s, size_t n) {
+        uint32_t cp = s[0] & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+        for (size_t i = 1; i < n; ++i) {
+            if ((s[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i] & 0x3Fu);
+        }
+        return n != 3 ? (n != 4 || (cp >= 0x10000 && cp <= 0x10FFFF)) : cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+    }
+
+    std::string suite_;
+    bool valide_ = true;
+};
 
 bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte, uint64_t& taille) {
     fichierentree::TFichierEntree f(nom);
@@ -109,6 +179,11 @@ bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte,
     taille = f.Taille();
     const std::string ouvrante = "<" + tag, fermante = "</" + tag + ">";
     fichierblocs::TDecodeurUtf16LE decodeur;
+    TControleUtf8 utf8;
+    // Without the UTF-16 mark the block is kept as its bytes and converted once its encoding is known.
+    auto texteFinal = [&] {
+        if (!utf16 && !utf8.Valide()) texte = AnsiVersUtf8(texte);
+    };
     std::string morceau, attente;
     bool dedans = false;
     texte.clear();
@@ -117,9 +192,13 @@ bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte,
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nom);
         morceau.clear();
-        if (!utf16)
-            morceau = AnsiVersUtf8(std::string_view(tampon.data(), static_cast<size_t>(r)));
-        else if (r == 0)
+        if (!utf16) {
+            morceau.assign(tampon.data(), static_cast<size_t>(r));
+            if (r == 0)
+                utf8.Termine();
+            else
+                utf8.Ajoute(morceau);
+        } else if (r == 0)
             decodeur.Termine(morceau);
         else
             decodeur.Ajoute(std::string_view(tampon.data(), static_cast<size_t>(r)), morceau);
@@ -142,6 +221,7 @@ bool LitBloc(const std::string& nom, const std::string& tag, std::string& texte,
             const size_t fin = texte.find(fermante, depuis);
             if (fin != std::string::npos) {
                 texte.resize(fin + fermante.size());
+                texteFinal();
                 return true;
             }
         }

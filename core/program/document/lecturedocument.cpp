@@ -110,9 +110,9 @@ public:
         const size_t n = o.size() / 32;
         size_t k = 0;
         while (k < n) {
-            if (lues_ == colonne_->Size()) Agrandit();
+            if (lues_ == place_) Agrandit();
             double* v = colonne_->Data();
-            const size_t max = lues_ + std::min(colonne_->Size() - lues_, n - k);
+            const size_t max = lues_ + std::min(place_ - lues_, n - k);
             for (; lues_ < max; ++lues_, ++k) {
                 uint64_t w[4];
                 std::memcpy(w, p + 32 * k, 32);
@@ -183,19 +183,22 @@ private:
         throw std::runtime_error(m);
     }
 
-    // Room for n values in the column.
+    // Room for n values in the column, taken without writing it (huge pages for a large one): each
+    // value is written once as it is decoded, and the column's size covers only the values written.
     void Taille(uint64_t n) {
         if (n * sizeof(double) + pris_ > disponible_) Refuse(n);
         try {
-            colonne_->Redim(static_cast<size_t>(n));
+            colonne_->Reserve(static_cast<size_t>(n));
         } catch (const std::bad_alloc&) {
             Refuse(n);
         }
+        place_ = colonne_->Capacite();
     }
 
     void Debut() {
         colonne_ = std::make_unique<TSafeArrayDouble>();
         lues_ = 0;
+        place_ = 0;
         brut_.clear();
         // The announced count, bounded by what the rest of the file can hold (16 characters a value).
         const uint64_t possible = reste_ / 16 + 1;
@@ -203,7 +206,7 @@ private:
         Taille(annonce > 0 ? annonce : std::min<uint64_t>(possible, MinValeursColonne));
     }
 
-    void Agrandit() { Taille(colonne_->Size() + std::max<uint64_t>(colonne_->Size() / 2, MinValeursColonne)); }
+    void Agrandit() { Taille(place_ + std::max<uint64_t>(place_ / 2, MinValeursColonne)); }
 
     // Decodes the start of m; returns how much was used (up to the "<" that ends the values, or the
     // character that makes them text again).
@@ -214,9 +217,9 @@ private:
         while (k < n) {
             if (brut_.empty() && k + 16 <= n) {
                 // Whole values straight from the piece.
-                if (lues_ == colonne_->Size()) Agrandit();
+                if (lues_ == place_) Agrandit();
                 double* v = colonne_->Data();
-                const size_t max = lues_ + std::min(colonne_->Size() - lues_, (n - k) / 16);
+                const size_t max = lues_ + std::min(place_ - lues_, (n - k) / 16);
                 const size_t debut = lues_;
                 for (; lues_ < max; ++lues_, k += 16) {
                     uint64_t b = 0;
@@ -247,7 +250,7 @@ private:
             brut_ += static_cast<char>(c);
             ++k;
             if (brut_.size() == 16) {
-                if (lues_ == colonne_->Size()) Agrandit();
+                if (lues_ == place_) Agrandit();
                 uint64_t b = 0;
                 for (char d : brut_) b = (b << 4) | ValeurChiffre[static_cast<unsigned char>(d)];
                 std::memcpy(colonne_->Data() + lues_, &b, 8);
@@ -282,7 +285,8 @@ private:
             RendTexte();
             return;
         }
-        colonne_->Redim(lues_);
+        // Values 0 to lues_ - 1 were all written.
+        colonne_->Etend(lues_);
         pris_ += lues_ * sizeof(double);
         const std::string jeton = colonneslues::Depose(std::move(colonne_));
         colonnes_.Ajoute(jeton);
@@ -297,6 +301,8 @@ private:
     uint64_t reste_ = 0;
     std::unique_ptr<TSafeArrayDouble> colonne_;
     size_t lues_ = 0;
+    // The column's room: values lues_ and above are not written yet.
+    size_t place_ = 0;
     std::string brut_;
 };
 
