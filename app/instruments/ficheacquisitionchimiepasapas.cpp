@@ -7,6 +7,7 @@
 #include "core/base/texte/general.h"
 #include "shared/runtime.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -57,9 +58,11 @@ TFicheAcquisitionChimiePasAPas::TFicheAcquisitionChimiePasAPas(IManagerAcquisiti
 void TFicheAcquisitionChimiePasAPas::LanceAcquisitionPasApas(IManagerAcquisitionPiroxChim* manager,
                                                              IAppareilChimie* appareil0, IAppareilChimie* appareil1,
                                                              bool ajouteCourbe, bool assistance) {
-    TFicheAcquisitionChimiePasAPas f(manager, appareil0, appareil1, ajouteCourbe, assistance,
-                                     QApplication::activeWindow());
-    ExecuteModal(f);
+    // Over the active window, which may be freed meanwhile with its child windows: never on the stack.
+    QPointer<TFicheAcquisitionChimiePasAPas> f = new TFicheAcquisitionChimiePasAPas(
+        manager, appareil0, appareil1, ajouteCourbe, assistance, QApplication::activeWindow());
+    ExecuteModal(*f);
+    delete f;
 }
 
 bool TFicheAcquisitionChimiePasAPas::Commencer() const { return bsSkinButtonAcquerir->text() == Tr("Commencer"); }

@@ -8,6 +8,7 @@
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -53,12 +54,20 @@ TFicheAcquisitionSpectroPasAPas::TFicheAcquisitionSpectroPasAPas(TFrameAcquisiti
 void TFicheAcquisitionSpectroPasAPas::LanceAcquisitionPasApas(TFrameAcquisitionSpec& frame,
                                                               IManagerAcquisitionPiroSpec* manager, bool ajouteCourbe,
                                                               int32_t longueurOnde, bool calibrer) {
-    TFicheAcquisitionSpectroPasAPas f(frame, manager, ajouteCourbe, QApplication::activeWindow());
-    if (manager)
-        OleCheck(manager->PreparerConcentration(frame.Spectro().Get(), ajouteCourbe ? -1 : 0, longueurOnde,
-                                                calibrer ? -1 : 0, frame.UniteGL() ? -1 : 0, 0, 1.0, 0.0, 0,
-                                                "{00000000-0000-0000-0000-000000000000}"));
-    ExecuteModal(f);
+    // Over the active window, which may be freed meanwhile with its child windows: never on the stack.
+    QPointer<TFicheAcquisitionSpectroPasAPas> f =
+        new TFicheAcquisitionSpectroPasAPas(frame, manager, ajouteCourbe, QApplication::activeWindow());
+    try {
+        if (manager)
+            OleCheck(manager->PreparerConcentration(frame.Spectro().Get(), ajouteCourbe ? -1 : 0, longueurOnde,
+                                                    calibrer ? -1 : 0, frame.UniteGL() ? -1 : 0, 0, 1.0, 0.0, 0,
+                                                    "{00000000-0000-0000-0000-000000000000}"));
+    } catch (...) {
+        delete f;
+        throw;
+    }
+    ExecuteModal(*f);
+    delete f;
 }
 
 void TFicheAcquisitionSpectroPasAPas::Debut() {

@@ -11,6 +11,7 @@
 #include "drivers/serie/gestionpiloteappareilserie.h"
 #include "shared/runtime.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -190,8 +191,12 @@ TFicheChoixAppareilChimie::TFicheChoixAppareilChimie(TGestionPiloteAppareilSerie
       fNumeroAppareil(numeroAppareil) {}
 
 bool TFicheChoixAppareilChimie::Selection(TGestionPiloteAppareilSerie& manager, int numeroAppareil, bool commande) {
-    TFicheChoixAppareilChimie f(manager, numeroAppareil, commande, QApplication::activeWindow());
-    return f.exec() == QDialog::Accepted;
+    // Over the active window, which may be freed meanwhile with its child windows: never on the stack.
+    QPointer<TFicheChoixAppareilChimie> f =
+        new TFicheChoixAppareilChimie(manager, numeroAppareil, commande, QApplication::activeWindow());
+    const bool choisi = f->exec() == QDialog::Accepted;
+    delete f;
+    return choisi;
 }
 
 // ---- TFrameAcquisitionChim

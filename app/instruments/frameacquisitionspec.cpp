@@ -9,6 +9,7 @@
 #include "drivers/serie/gestionpiloteappareilserie.h"
 #include "shared/runtime.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -103,8 +104,11 @@ TFicheChoixAppareilSpec::TFicheChoixAppareilSpec(TGestionPiloteAppareilSerie& ma
     : TFicheChoixAppareil(manager, "FicheChoixAppareilSpec", true, parent) {}
 
 bool TFicheChoixAppareilSpec::Selection(TGestionPiloteAppareilSerie& manager) {
-    TFicheChoixAppareilSpec f(manager, QApplication::activeWindow());
-    return f.exec() == QDialog::Accepted;
+    // Over the active window, which may be freed meanwhile with its child windows: never on the stack.
+    QPointer<TFicheChoixAppareilSpec> f = new TFicheChoixAppareilSpec(manager, QApplication::activeWindow());
+    const bool choisi = f->exec() == QDialog::Accepted;
+    delete f;
+    return choisi;
 }
 
 // ---- TFicheSipper

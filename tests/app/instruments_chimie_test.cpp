@@ -11,11 +11,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -298,6 +300,30 @@ TEST_F(ChimieTest, DeviceButtonRebuildsThatDevicesSettings) {
     EXPECT_EQ(frame->FrameConfigAppareil2->bsSkinEdit1->text(), "pH-mètre Essai PH");
     EXPECT_NE(frame->FrameConfigAppareil2->bsSkinPanelData->findChild<QGroupBox*>("G2"), nullptr);
     EXPECT_EQ(Journal().back(), "PreparerAffichage(nil,nil,PH,0,0,0)");
+}
+
+// The device choice opens over the active window: that window freed while the choice is shown frees
+// the choice with it, and the click comes back with nothing chosen.
+TEST_F(ChimieTest, DeviceChoiceFreedWithTheWindowItOpenedOver) {
+    PHMetre(banc);
+    Construit();
+    const QString avant = frame->FrameConfigAppareil2->bsSkinEdit1->text();
+    QPointer<QDialog> dessous = new QDialog;
+    dessous->show();
+    dessous->activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != dessous; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), dessous.data());
+    bool enfant = false;
+    EXPECT_TRUE(PendantFenetreModale<TFicheChoixAppareilChimie>(
+        [this] { frame->FrameConfigAppareil2->BoutonAppareil->click(); },
+        [&](TFicheChoixAppareilChimie& f) {
+            enfant = f.parentWidget() == dessous;
+            delete dessous;
+        }));
+    EXPECT_TRUE(enfant);
+    EXPECT_FALSE(dessous);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(frame->FrameConfigAppareil2->bsSkinEdit1->text(), avant);
 }
 
 // ---- Manual titration

@@ -105,8 +105,10 @@ class LangueFiches : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { AssureApplication(); }
     void SetUp() override {
+        // No window left translated by an earlier test (named when there is one).
         for (QWidget* w : QApplication::topLevelWidgets())
-            ASSERT_FALSE(TTraducteurFiches::EstTraduit(w));
+            ASSERT_FALSE(TTraducteurFiches::EstTraduit(w))
+                << w->metaObject()->className() << " \"" << w->objectName().toStdString() << "\"";
         // A language chosen here is saved in the test's own file, not in the one beside the test
         // program that every other test program started meanwhile reads.
         ASSERT_TRUE(dossierLangue_.isValid());
