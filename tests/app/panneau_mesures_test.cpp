@@ -16,14 +16,15 @@ TEST_F(PanneauMesures, MesureXYArreteeParUneAutreFenetre) {
     ASSERT_EQ(f->TypeCadencementActuel(false), 4);
     f->bsSkinEditVariation->SetValue(0.01);
     // Another window asks the run to stop: no key press is synthesised.
-    // Asked once the run is under way, however long it takes to start (20 s at most).
+    // Asked once the run is under way and has recorded a point, however long that takes on a loaded
+    // machine; a run that records none is still stopped after a minute, so that the test ends.
     QTimer guet;
     QElapsedTimer attente;
     attente.start();
     QObject::connect(&guet, &QTimer::timeout, [&] {
-        if (!fiche->AcqusitionEnCours && attente.elapsed() < 20000) return;
+        if ((!fiche->AcqusitionEnCours || NbPoints(IDFCourbe(1)) <= 0) && attente.elapsed() < 60000) return;
         guet.stop();
-        QTimer::singleShot(500, [] { DemandeArretAcquisition(); });
+        DemandeArretAcquisition();
     });
     guet.start(5);
     fiche->Execute([&] { controle->ActionAcquisition(false); });
