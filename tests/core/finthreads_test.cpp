@@ -74,8 +74,10 @@ TIssueSortie SortieAvecThread(std::chrono::milliseconds aDelai, std::chrono::mil
     close(tube[1]);
     TIssueSortie r;
     int statut = 0;
-    // The child ends on its own: a hang fails instead of blocking the run.
-    for (int i = 0; i < 2000 && waitpid(pid, &statut, WNOHANG) == 0; ++i)
+    // The child ends on its own: a hang (an exit waiting for a thread past its delay) is killed after
+    // two minutes and fails instead of blocking the run.
+    const auto limite = std::chrono::steady_clock::now() + 120s;
+    while (waitpid(pid, &statut, WNOHANG) == 0 && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(5ms);
     if (waitpid(pid, &statut, WNOHANG) == 0) {
         kill(pid, SIGKILL);
@@ -93,19 +95,17 @@ TEST(FinThreads, LaSortieAttendLesThreadsQuiFinissent) {
         std::chrono::milliseconds Delai, Duree;
         char Seul;
     };
+    // The threads that outlive the wait last ten minutes: an exit that waited for them would be
+    // killed, so a clean exit shows it went on, however slow the machine.
     const TCas cas[] = {
-        {5000ms, 100ms, '1'}, // ends within the delay: exit waits for it
-        {0ms, 3000ms, '0'},   // no wait set up
-        {50ms, 3000ms, '0'},  // still running at the deadline: exit goes on
+        {60000ms, 100ms, '1'}, // ends within the delay: exit waits for it
+        {0ms, 600000ms, '0'},  // no wait set up
+        {50ms, 600000ms, '0'}, // still running at the deadline: exit goes on
     };
     for (const TCas& c : cas) {
-        const auto debut = std::chrono::steady_clock::now();
         const TIssueSortie r = SortieAvecThread(c.Delai, c.Duree);
         EXPECT_EQ(r.Statut, 0) << c.Delai.count();
         EXPECT_EQ(r.Seul, c.Seul) << c.Delai.count();
-        if (c.Seul == '0') {
-            EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(2500));
-        }
     }
 }
 

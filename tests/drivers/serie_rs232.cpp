@@ -377,6 +377,9 @@ TEST_F(SerieRS232, FinDeLigneDuComposantEtLectureSansRemplissage) {
 
 TEST_F(SerieRS232, LignesArriveesEnPlusieursFois) {
     ASSERT_TRUE(rs.Ouvre());
+    // The pieces' gaps stay under the read's time-out however slow the machine: the read then waits
+    // that long after the line for more of its 50 bytes.
+    rs.SetTimeOutLecture(1500);
     std::thread emetteur([&] {
         for (const char* morceau : {"+1.23", "45E", "+00\r", "\n"}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
