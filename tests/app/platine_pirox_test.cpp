@@ -8,6 +8,8 @@ namespace {
 
 class PlatinePirox : public TProgrammeScripte {
 protected:
+    // A run's deadline only catches a hang: on a loaded machine a run with a ramp takes minutes.
+    static constexpr std::chrono::seconds kDelai{600};
     // The points and the last ordinate of a curve in the "platine courbe" lines.
     static std::pair<int, double> Courbe(const std::string& rapport, const std::string& nom) {
         const std::string l = DerniereLigne(rapport, "platine courbe " + nom + " ");
@@ -24,7 +26,7 @@ TEST_F(PlatinePirox, RampeSurLeBoitierSimule) {
     const std::string r = Lance("platine\nmenus\ncontrole bsSkinRadioGroupAlgorithme_0 1\n"
                                 "controle bsSkinTrackBarVitesse 100\nacquisition\nplatine\nenregistre " + doc +
                                     "\nquitte\n",
-                                std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
+                                kDelai, {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     // The save's confirmation is the only message.
     EXPECT_EQ(LignesDebutant(r, "message "), std::vector<std::string>{"message Fichier enregistré avec succès."}) << r;
@@ -47,7 +49,7 @@ TEST_F(PlatinePirox, RampeSurLeBoitierSimule) {
     EXPECT_NEAR(std::fmod(resultat * 255 / 5.1 + 1e-9, 1.0), 0.0, 1e-6) << r;
     EXPECT_NEAR(ea0, resultat, 0.01) << r;
 
-    const std::string relu = Lance("reponse non\nouvre " + doc + "\nplatine\nquitte\n", std::chrono::seconds(120), {},
+    const std::string relu = Lance("reponse non\nouvre " + doc + "\nplatine\nquitte\n", kDelai, {},
                                    "1280x1024x24", {"/FNL:PiroxVorsa"});
     EXPECT_EQ(Courbe(relu, "EA0").first, 256) << relu;
     EXPECT_EQ(Courbe(relu, "Comparateur").first, 256) << relu;
@@ -65,7 +67,7 @@ TEST_F(PlatinePirox, DispositionEtPagesDuNouveauDocument) {
                                 "controle BoutonParametrageAcquisition\nplatine\n"
                                 "reponse non\nmenu Fichier|Nouveau\nattends menus 20\nplatine\ngraphe 1 rapport\n"
                                 "quitte\n",
-                                std::chrono::seconds(120), {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
+                                kDelai, {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     // A change of page is a change of the document.
     EXPECT_EQ(LignesDebutant(r, "message "),
@@ -107,14 +109,14 @@ TEST_F(PlatinePirox, FenetresDuModuleMoteur) {
     const std::map<std::string, std::string> platine{{"PIROX_PLATINE_FACTICE", "1 0"}};
     const std::string r = Lance("menu Fenêtres|Animation du moteur\nouverte FicheAnimationMoteur\n"
                                 "menu Traitements|Rotation libre du moteur\nouverte FicheRotationLibre\nquitte\n",
-                                std::chrono::seconds(120), platine, "1280x1024x24", {"/FNL:PiroxKordavi"});
+                                kDelai, platine, "1280x1024x24", {"/FNL:PiroxKordavi"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_EQ(r.find(": caché"), std::string::npos) << r;
     EXPECT_EQ(r.find("message "), std::string::npos) << r;
     EXPECT_EQ(DerniereLigne(r, "ouverte FicheAnimationMoteur"), "ouverte FicheAnimationMoteur 1 modale 0") << r;
     EXPECT_EQ(DerniereLigne(r, "ouverte FicheRotationLibre"), "ouverte FicheRotationLibre 1 modale 1") << r;
     const std::string nand = Lance("menu Traitements|Etude de la porte NAND\nouverte FicheEtudeNAND\nquitte\n",
-                                   std::chrono::seconds(120), platine, "1280x1024x24", {"/FNL:PiroxKordavi"});
+                                   kDelai, platine, "1280x1024x24", {"/FNL:PiroxKordavi"});
     EXPECT_EQ(nand.find("message "), std::string::npos) << nand;
     EXPECT_EQ(DerniereLigne(nand, "ouverte FicheEtudeNAND"), "ouverte FicheEtudeNAND 1 modale 1") << nand;
 }
