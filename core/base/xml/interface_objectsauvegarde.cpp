@@ -115,11 +115,11 @@ public:
         const size_t n = o.size();
         size_t k = 0;
         if (!suite_.empty()) {
-            const size_t total = Longueur(static_cast<unsigned char>(suite_[0]));
+            const size_t total = LongueurSequenceUtf8(static_cast<unsigned char>(suite_[0]));
             k = std::min(total - suite_.size(), n);
             suite_.append(o.substr(0, k));
             if (suite_.size() < total) return;
-            valide_ = Sequence(reinterpret_cast<const unsigned char*>(suite_.data()), total);
+            valide_ = SequenceUtf8Valide(reinterpret_cast<const unsigned char*>(suite_.data()), total);
             suite_.clear();
             if (!valide_) return;
         }
@@ -130,7 +130,7 @@ public:
             }
             while (k < n && p[k] < 0x80) ++k;
             if (k == n) break;
-            const size_t l = Longueur(p[k]);
+            const size_t l = LongueurSequenceUtf8(p[k]);
             if (l == 0) {
                 valide_ = false;
                 return;
@@ -141,7 +141,7 @@ public:
                     if ((static_cast<unsigned char>(suite_[i]) & 0xC0) != 0x80) valide_ = false;
                 return;
             }
-            if (!Sequence(p + k, l)) {
+            if (!SequenceUtf8Valide(p + k, l)) {
                 valide_ = false;
                 return;
             }
@@ -150,18 +150,6 @@ public:
     }
 
 private:
-    static size_t Longueur(unsigned char c) {
-        return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    }
-    static bool Sequence(const unsigned char* s, size_t n) {
-        uint32_t cp = s[0] & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-        for (size_t i = 1; i < n; ++i) {
-            if ((s[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i] & 0x3Fu);
-        }
-        return n != 3 ? (n != 4 || (cp >= 0x10000 && cp <= 0x10FFFF)) : cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    }
-
     std::string suite_;
     bool valide_ = true;
 };

@@ -395,28 +395,13 @@ private:
         if (!muet_) Donne(AnsiVersUtf8(reste));
     }
 
-    // Bytes of the sequence led by c: 0 when c leads none.
-    static size_t Longueur(unsigned char c) {
-        return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    }
-
-    // A whole sequence of Longueur(s[0]) bytes: valid, no overlong form, no surrogate, not past U+10FFFF.
-    static bool Valide(const unsigned char* s, size_t n) {
-        uint32_t cp = s[0] & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-        for (size_t i = 1; i < n; ++i) {
-            if ((s[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i] & 0x3Fu);
-        }
-        return n != 3 ? (n != 4 || (cp >= 0x10000 && cp <= 0x10FFFF)) : cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    }
-
     void Utf8(std::string_view o) {
         const auto* p = reinterpret_cast<const unsigned char*>(o.data());
         const size_t n = o.size();
         size_t k = 0;
         if (!suite_.empty()) {
             // The sequence begun at the end of the previous piece.
-            const size_t total = Longueur(static_cast<unsigned char>(suite_[0]));
+            const size_t total = LongueurSequenceUtf8(static_cast<unsigned char>(suite_[0]));
             const size_t pris = std::min(total - suite_.size(), n);
             std::string s = suite_;
             s.append(o.substr(0, pris));
@@ -428,7 +413,7 @@ private:
                     return;
                 }
             }
-            if (s.size() < total || !Valide(reinterpret_cast<const unsigned char*>(s.data()), total)) {
+            if (s.size() < total || !SequenceUtf8Valide(reinterpret_cast<const unsigned char*>(s.data()), total)) {
                 std::string reste = std::move(suite_);
                 suite_.clear();
                 reste.append(o);
@@ -449,8 +434,8 @@ private:
             }
             while (k < n && p[k] < 0x80) ++k;
             if (k == n) break;
-            const size_t l = Longueur(p[k]);
-            if (l == 0 || (k + l <= n && !Valide(p + k, l))) {
+            const size_t l = LongueurSequenceUtf8(p[k]);
+            if (l == 0 || (k + l <= n && !SequenceUtf8Valide(p + k, l))) {
                 Donne(o.substr(debut, k - debut));
                 EnAnsi(o.substr(k));
                 return;
