@@ -4,6 +4,7 @@
 #include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/pagecode.h"
 #include "core/base/texte/utf8.h"
 #include "processing/courbes/accescourbe.h"
 #include "processing/importexport/textefichier.h"

@@ -24,52 +24,7 @@ namespace texte_fichier {
 namespace {
 // Columns of values are indexed by 32-bit counts.
 constexpr long long kTailleMaximale = 1LL << 31;
-} // namespace
 
-bool Utf8Valide(std::string_view t) {
-    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
-    const auto* fin = p + t.size();
-    while (p < fin) {
-        // Runs of ASCII eight bytes at a time.
-        while (fin - p >= 8) {
-            uint64_t bloc;
-            std::memcpy(&bloc, p, 8);
-            if (bloc & 0x8080808080808080ull) break;
-            p += 8;
-        }
-        if (p >= fin) break;
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int suite;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            suite = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            suite = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            suite = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (fin - p <= suite) return false;
-        for (int i = 1; i <= suite; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if ((suite == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (suite == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        p += suite + 1;
-    }
-    return true;
-}
-
-namespace {
 [[noreturn]] void Echec(std::string_view francais, const std::string& nomFichier) {
     LeveErreurNiveau1(Message(francais, nomFichier));
 }

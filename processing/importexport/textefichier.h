@@ -27,9 +27,6 @@ private:
     std::string_view FTexte;
 };
 
-// True when the bytes are valid UTF-8.
-bool Utf8Valide(std::string_view octets);
-
 // Writes the text (UTF-8) in Windows-1252 when every character fits, else in UTF-8 with its
 // byte-order mark. The text goes to a temporary file of the same folder, renamed over the target
 // once complete: a failure leaves the previous file as it was.

@@ -120,6 +120,33 @@ TEST_F(XmlObjetSauvegarde, FichiersSansTrailer) {
     EXPECT_EQ(b->Nom, "é");
 }
 
+// A block file without the UTF-16 mark is read as a document's open reads it: UTF-8 when the whole file
+// is valid UTF-8, Windows-1252 otherwise.
+TEST_F(XmlObjetSauvegarde, FichiersSansMarqueUtf16) {
+    const struct {
+        const char* cas;
+        std::string octets;
+        const char* nom;
+    } cas[] = {
+        {"UTF-8", "<X TYPE=\"\"><NOM>\xC3\xA9\xE2\x82\xAC</NOM></X>", "é€"},
+        {"UTF-8 et sa marque", "\xEF\xBB\xBF<X TYPE=\"\"><NOM>\xC3\xA9\xE2\x82\xAC</NOM></X>", "é€"},
+        {"Windows-1252", "<X TYPE=\"\"><NOM>\xE9\x80</NOM></X>", "é€"},
+        {"ASCII", "<X TYPE=\"\"><NOM>m.s-1</NOM></X>", "m.s-1"},
+        // One byte that is not UTF-8, even after the block, makes the whole file Windows-1252.
+        {"UTF-8 puis un octet isolé", "<X TYPE=\"\"><NOM>\xC3\xA9</NOM></X><Y>\xE9</Y>", "Ã©"},
+        // A sequence cut by the end of the file.
+        {"séquence coupée", "<X TYPE=\"\"><NOM>\xC3\xA9</NOM></X>\xE2\x82", "Ã©"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        const std::string f = Chemin("bloc.xml");
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << c.octets;
+        auto b = TExceptionCOM::Create<TElementTest>();
+        b->Lire(f, "X");
+        EXPECT_EQ(b->Nom, c.nom);
+    }
+}
+
 TEST_F(XmlObjetSauvegarde, ListeDElements) {
     auto liste = TExceptionCOM::Create<TListeTest>();
     std::ifstream fixture(std::string(CheminSource()) + "/tests/core/data/xml/liste_vide.xml",

@@ -2,6 +2,7 @@
 #include "core/base/texte/utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 
@@ -101,4 +102,25 @@ std::string AnsiVersUtf8(std::string_view ansi) {
         }
     }
     return r;
+}
+
+bool Utf8Valide(std::string_view octets) {
+    const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
+    const size_t n = octets.size();
+    for (size_t k = 0; k < n;) {
+        // Runs of ASCII eight bytes at a time.
+        for (uint64_t w; k + 8 <= n; k += 8) {
+            std::memcpy(&w, p + k, 8);
+            if (w & 0x8080808080808080u) break;
+        }
+        if (k == n) break;
+        if (p[k] < 0x80) {
+            ++k;
+            continue;
+        }
+        const size_t l = LongueurSequenceUtf8(p[k]);
+        if (l == 0 || k + l > n || !SequenceUtf8Valide(p + k, l)) return false;
+        k += l;
+    }
+    return true;
 }

@@ -26,3 +26,6 @@ inline bool SequenceUtf8Valide(const unsigned char* s, size_t n) {
     }
     return n != 3 ? (n != 4 || (cp >= 0x10000 && cp <= 0x10FFFF)) : cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
 }
+
+// The whole text is valid UTF-8 in the sense of SequenceUtf8Valide (an empty or ASCII text is).
+bool Utf8Valide(std::string_view octets);

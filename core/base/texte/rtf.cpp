@@ -13,30 +13,6 @@
 
 namespace {
 
-bool Utf8Valide(const std::string& s) {
-    const size_t n = s.size();
-    size_t i = 0;
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t k = 0;
-        if (c < 0x80)
-            k = 0;
-        else if ((c >> 5) == 6)
-            k = 1;
-        else if ((c >> 4) == 14)
-            k = 2;
-        else if ((c >> 3) == 30)
-            k = 3;
-        else
-            return false;
-        if (k > 0 && i + k >= n) return false;
-        for (size_t m = 1; m <= k; ++m)
-            if ((static_cast<unsigned char>(s[i + m]) & 0xC0) != 0x80) return false;
-        i += k + 1;
-    }
-    return true;
-}
-
 // Destinations whose text is not part of the document.
 const std::set<std::string> DestinationsIgnorees = {
     "stylesheet", "info",       "pict",      "object",    "header",     "footer",      "headerl",

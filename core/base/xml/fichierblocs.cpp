@@ -3,6 +3,7 @@
 #include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/pagecode.h"
+#include "core/base/texte/utf8.h"
 #include "core/base/xml/erreurxml.h"
 
 #include <algorithm>
@@ -218,10 +219,11 @@ bool LitFichier(const std::string& nom, std::string& octets) {
     return true;
 }
 
-bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool& bom) {
+bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool& bom, bool* utf8) {
     texte.clear();
     taille = 0;
     bom = false;
+    if (utf8) *utf8 = false;
     fichierentree::TFichierEntree f(nom);
     if (!OuvreEntree(f, nom)) return false;
     const uint64_t tailleFichier = f.Taille();
@@ -259,10 +261,18 @@ bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool
         debut.clear();
     }
     bom = genre == 1;
-    if (genre == 1)
+    if (genre == 1) {
         decodeur.Termine(texte);
-    else
-        texte = AnsiVersUtf8(genre < 0 ? debut : ansi);
+        return true;
+    }
+    std::string& octets = genre < 0 ? debut : ansi;
+    if (!EstAscii(octets) && Utf8Valide(octets)) {
+        if (octets.compare(0, 3, "\xEF\xBB\xBF") == 0) octets.erase(0, 3);
+        texte = std::move(octets);
+        if (utf8) *utf8 = true;
+    } else {
+        texte = AnsiVersUtf8(octets);
+    }
     return true;
 }
 

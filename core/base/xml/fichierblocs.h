@@ -35,10 +35,11 @@ private:
 // Whole content of a file; false when it does not exist. Other writers are refused while it is read.
 // Errors: file that cannot be opened or read, file over TailleMax.
 bool LitFichier(const std::string& nom, std::string& octets);
-// Text of a block file as UTF-8: UTF-16LE after the byte-order mark, else Windows-1252. False when the
-// file does not exist; taille: the file's size in bytes; bom: whether it starts with the byte-order
-// mark. Same errors as LitFichier.
-bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool& bom);
+// Text of a block file as UTF-8: UTF-16LE after the byte-order mark; else UTF-8 when the whole file is
+// valid UTF-8 with some character beyond ASCII (its mark EF BB BF dropped; utf8 set), as a document's
+// open decides, and Windows-1252 otherwise. False when the file does not exist; taille: the file's size
+// in bytes; bom: whether it starts with the UTF-16 byte-order mark. Same errors as LitFichier.
+bool LitTexte(const std::string& nom, std::string& texte, uint64_t& taille, bool& bom, bool* utf8 = nullptr);
 // Writes UTF-8 texts as UTF-16LE into a file, created anew (rewrite or absent) or appended to; the
 // byte-order mark FF FE first when the file is new or empty. Other writers are refused meanwhile.
 void EcritFichier(const std::string& nom, std::initializer_list<std::string_view> textes, bool rewrite);

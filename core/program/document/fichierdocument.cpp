@@ -171,64 +171,14 @@ void Enregistre(const std::string& nomFichier, const std::function<void(const st
     }
 }
 
-namespace {
-
-// Valid UTF-8 holding at least one character beyond ASCII.
-bool Utf8NonAscii(std::string_view t) {
-    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
-    const auto* fin = p + t.size();
-    bool horsAscii = false;
-    while (p < fin) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        horsAscii = true;
-        int suite = 0;
-        uint32_t cp = 0;
-        if (*p >= 0xC2 && *p <= 0xDF) {
-            suite = 1;
-            cp = *p & 0x1Fu;
-        } else if (*p >= 0xE0 && *p <= 0xEF) {
-            suite = 2;
-            cp = *p & 0x0Fu;
-        } else if (*p >= 0xF0 && *p <= 0xF4) {
-            suite = 3;
-            cp = *p & 0x07u;
-        } else {
-            return false;
-        }
-        if (fin - p <= suite) return false;
-        for (int i = 1; i <= suite; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3Fu);
-        }
-        if ((suite == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (suite == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        p += suite + 1;
-    }
-    return horsAscii;
-}
-
-} // namespace
-
 bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
          const std::function<std::string(const std::string&)>& conversionAncienne) {
     uint64_t taille = 0;
-    bool bom = false;
-    if (!fichierblocs::LitTexte(nomFichier, texte, taille, bom)) return false;
+    bool bom = false, utf8 = false;
+    if (!fichierblocs::LitTexte(nomFichier, texte, taille, bom, &utf8)) return false;
     ansi = !bom;
-    if (ansi) {
-        // A document saved as UTF-8 by another tool keeps its accents.
-        std::string octets;
-        if (fichierblocs::LitFichier(nomFichier, octets) && Utf8NonAscii(octets)) {
-            if (octets.compare(0, 3, "\xEF\xBB\xBF") == 0) octets.erase(0, 3);
-            texte = std::move(octets);
-            return true;
-        }
-        if (conversionAncienne) texte = conversionAncienne(texte);
-    }
+    // A document saved as UTF-8 by another tool keeps its accents; older ones are converted.
+    if (ansi && !utf8 && conversionAncienne) texte = conversionAncienne(texte);
     return true;
 }
 

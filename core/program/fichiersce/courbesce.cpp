@@ -4,6 +4,7 @@
 #include "core/base/fichiers/lecteurini.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/pagecode.h"
 #include "core/program/repertoireprive.h"
 #include "shared/safearray.h"
 
@@ -56,43 +57,9 @@ bool CleDeBloc(std::string_view cle, char& axe, int64_t& r, int64_t& c) {
     return lit(reste.substr(0, sep), r) && lit(reste.substr(sep + 1), c);
 }
 
-// Well-formed UTF-8: no overlong form, surrogate or code point past U+10FFFF.
-bool EstUtf8Valide(std::string_view t) {
-    for (size_t i = 0; i < t.size();) {
-        const unsigned char c = static_cast<unsigned char>(t[i]);
-        size_t n;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n > t.size()) return false;
-        for (size_t k = 1; k < n; ++k) {
-            const unsigned char d = static_cast<unsigned char>(t[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += n;
-    }
-    return true;
-}
-
 } // namespace
 
-std::string TexteUtf8CE(std::string_view octets) { return EstUtf8Valide(octets) ? std::string(octets) : std::string(); }
+std::string TexteUtf8CE(std::string_view octets) { return Utf8Valide(octets) ? std::string(octets) : std::string(); }
 
 std::string GuidCE(std::string_view texte) {
     texte = Rogne(texte);
