@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,6 +38,13 @@ constexpr double Te = 10e-6;
 
 double Maintenant() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the process, in seconds: tells work from waiting on the disk.
+double Processeur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Peak resident memory since the last reset, in bytes.
@@ -91,7 +99,7 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const std::string document = banc::Fichier("grand.pirox"), reference = banc::Fichier("grand.hex");
     double enregistrement = 0, redessin = 0, redessinRef = 0, sauvegarde = 0, sauvegardeRef = 0, fermeture = 0,
-           ouverture = 0, ouvertureRef = 0, pic = 0, octetsColonnes = 0;
+           ouverture = 0, ouvertureRef = 0, ouvertureCpu = 0, ouvertureRefCpu = 0, pic = 0, octetsColonnes = 0;
     bool egales = true;
     for (auto _ : state) {
         {
@@ -183,9 +191,10 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
             // The reopen, checked value for value, then the plain reader of the same bytes.
             banc::TDocument doc;
             RemetPic();
-            const double t0 = Maintenant();
+            const double t0 = Maintenant(), c0 = Processeur();
             banc::Ouvre(*doc.edition, document);
             ouverture = Maintenant() - t0;
+            ouvertureCpu = Processeur() - c0;
             pic = std::max(pic, Pic());
             const std::vector<PSafeArray> colonnes = banc::Colonnes(*doc.courbes);
             // Every value is the one recorded (computed again from the box's signals).
@@ -202,9 +211,10 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
                 }
             }
         }
-        const double t0 = Maintenant();
+        const double t0 = Maintenant(), c0 = Processeur();
         ReferenceLecture(reference, tailles);
         ouvertureRef = Maintenant() - t0;
+        ouvertureRefCpu = Processeur() - c0;
     }
     std::error_code ec;
     state.counters["octets_document"] = static_cast<double>(std::filesystem::file_size(document, ec));
@@ -223,6 +233,8 @@ void BM_Acquisition4x25MEnregistreeRelue(benchmark::State& state) {
     state.counters["ouverture_s"] = ouverture;
     state.counters["ouverture_reference_s"] = ouvertureRef;
     state.counters["ouverture_rapport"] = ouverture / ouvertureRef;
+    state.counters["ouverture_processeur_s"] = ouvertureCpu;
+    state.counters["ouverture_reference_processeur_s"] = ouvertureRefCpu;
     state.counters["colonnes_Mo"] = octetsColonnes / 1e6;
     state.counters["pic_Mo"] = pic / 1e6;
     state.counters["memoire_rapport"] = pic / (octetsColonnes + 300e6);
