@@ -22,7 +22,7 @@ lance() {
     shift
     local debut=$(date +%s)
     if ctest --output-on-failure --timeout 1200 -j "$((coeurs * 2))" "$@" >"charge/$nom.log" 2>&1; then
-        echo "$nom: réussi en $(($(date +%s) - debut)) s ($(grep -o '[0-9]* tests passed.*' "charge/$nom.log"))"
+        echo "$nom: réussi en $(($(date +%s) - debut)) s ($(grep -o '[0-9]*% tests passed.*' "charge/$nom.log"))"
     else
         echec=1
         echo "$nom: ÉCHEC en $(($(date +%s) - debut)) s"
