@@ -2,11 +2,13 @@
 
 #include "video/cameraperipherique.h"
 #include "video/compresseuravi.h"
+#include "video/ffmpegalademande.h"
 
 #include "core/base/langue/i18n.h"
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -72,6 +74,12 @@ bool TCaptureVideo::Connect() {
     if (camera->Largeur() <= 0 || camera->Hauteur() <= 0 || camera->Cadence().first <= 0 ||
         camera->Cadence().second <= 0)
         return false;
+    // The video libraries are loaded with the camera, so that the first recording starts as soon as
+    // the next ones; one that cannot be loaded is told by the recording.
+    try {
+        ChargeFFmpeg();
+    } catch (const std::exception&) {
+    }
     std::lock_guard<std::mutex> v(FVerrou);
     FVideoDriverName = camera->Nom();
     FCamera = std::move(camera);
@@ -240,11 +248,18 @@ void TCaptureVideo::Enregistre() {
     const bool copie = camera.CompresseMJPEG();
     if (copie) o.Codec = "mjpeg";
     TAVICompressor sortie;
-    if (const int e =
-            copie ? sortie.OpenCopie(NomFichier_CaptureVideo, o) : sortie.Open(NomFichier_CaptureVideo, o);
-        e != 0) {
-        const std::string texte =
-            i18n::_("Capture impossible :") + " " + CauseEcriture(e < 0 ? e : AVERROR_UNKNOWN) + ".";
+    // Video libraries that cannot be loaded are told as the cause.
+    int ouverture = 0;
+    std::string causeOuverture;
+    try {
+        ouverture = copie ? sortie.OpenCopie(NomFichier_CaptureVideo, o) : sortie.Open(NomFichier_CaptureVideo, o);
+        if (ouverture != 0) causeOuverture = CauseEcriture(ouverture < 0 ? ouverture : AVERROR_UNKNOWN);
+    } catch (const std::exception& x) {
+        ouverture = AVERROR_UNKNOWN;
+        causeOuverture = x.what();
+    }
+    if (ouverture != 0) {
+        const std::string texte = i18n::_("Capture impossible :") + " " + causeOuverture + ".";
         {
             std::lock_guard<std::mutex> v(FVerrou);
             FErreurEcriture = texte;
