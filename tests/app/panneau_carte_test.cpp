@@ -79,12 +79,13 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     Entrees({0, 1});
     PointsEtTe("3000", "1 ms");
     ASSERT_EQ(f->TypeCadencementActuel(false), 2);
-    // Unplugged once the run is under way, however long it takes to start.
+    // Unplugged once the run is under way and has recorded a point, however long that takes on a
+    // loaded machine.
     QTimer guet;
     QObject::connect(&guet, &QTimer::timeout, [&] {
-        if (!fiche->AcqusitionEnCours) return;
+        if (!fiche->AcqusitionEnCours || NbPoints(IDFCourbe(0)) <= 0) return;
         guet.stop();
-        QTimer::singleShot(400, [&d] { d.BoitierSimule(BS_Debrancher); });
+        d.BoitierSimule(BS_Debrancher);
     });
     guet.start(5);
     std::string message;
