@@ -97,6 +97,8 @@ TEST_F(SkinsContraste, SaturationWarningReadableUnderEverySkin) {
         const TFeuillesSkin feuilles = ChargeFeuillesSkin(chemin);
         TFicheSpectreTempsReel f;
         AppliqueSkin(f, feuilles.Outils);
+        // Frozen: a refresh falling between the show and the grab would hide the warning again.
+        f.BoutonGel->setChecked(true);
         f.LabelSaturation->show();
         f.setAttribute(Qt::WA_DontShowOnScreen);
         f.show();
