@@ -81,6 +81,18 @@ TLigneCommande LigneDeCommande() {
     return r;
 }
 
+void RemetLigneDeCommande(const TLigneCommande& etat) {
+    {
+        std::lock_guard<std::mutex> garde(gVerrou);
+        gLigne.NomFNL = etat.NomFNL;
+        gLigne.Document = etat.Document;
+    }
+    gSkin = etat.ModeSkin;
+    gDebug = etat.ModeDebug;
+    gBE = etat.ModeBE;
+    gSuperviseur = etat.ModeSuperviseur;
+}
+
 std::string FichierLigneDeCommande(const std::string& fichier) {
     std::lock_guard<std::mutex> garde(gVerrou);
     if (!fichier.empty()) gLigne.Document = fichier;

@@ -23,6 +23,9 @@ struct TLigneCommande {
 void AnalyseLigneDeCommande(const std::vector<std::string>& arguments);
 // The process's command line as analysed, with the latches' current state.
 TLigneCommande LigneDeCommande();
+// Puts back a state read with LigneDeCommande(), latches included: the only way a latch goes off,
+// for a test that switched one on.
+void RemetLigneDeCommande(const TLigneCommande& etat);
 
 // A non-empty text becomes the command-line document; every call returns the stored document.
 std::string FichierLigneDeCommande(const std::string& fichier = std::string());

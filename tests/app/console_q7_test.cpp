@@ -276,6 +276,7 @@ TEST_F(ConsoleFiche, SequencesEtFermetureParLaCarte) {
 class ConsoleProgramme : public PanneauFenetre {
 protected:
     void SetUp() override {
+        ligneAvant = LigneDeCommande();
         ModeBE(true);
         PanneauFenetre::SetUp();
         if (HasFatalFailure()) return;
@@ -287,6 +288,8 @@ protected:
         PanneauFenetre::TearDown();
         // The console went with the window's card.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Later windows on a Q7 card open no console.
+        RemetLigneDeCommande(ligneAvant);
     }
     void Brancher(int32_t slot, int32_t genre) {
         void* h = dlopen(CheminDriverCarteCourante().c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -299,6 +302,7 @@ protected:
         fBranche = true;
     }
     bool fBranche = false;
+    TLigneCommande ligneAvant;
 };
 
 TEST_F(ConsoleProgramme, OuverteAvecBEEtFermeeParUnChangementDeCarte) {

@@ -125,6 +125,7 @@ TEST(DemarrageLigneCommande, DossiersDepuisLExecutable) {
 }
 
 TEST(DemarrageLigneCommande, EtatDuProcessus) {
+    const TLigneCommande avant = LigneDeCommande();
     AnalyseLigneDeCommande({"/BE", "/tmp/premier.rx"});
     EXPECT_TRUE(ModeBE());
     EXPECT_EQ(FichierLigneDeCommande(), "/tmp/premier.rx");
@@ -138,6 +139,18 @@ TEST(DemarrageLigneCommande, EtatDuProcessus) {
     AnalyseLigneDeCommande({});
     EXPECT_TRUE(ModeBE());
     EXPECT_EQ(FichierLigneDeCommande(), "/tmp/autre.rx");
+    // Only a state put back turns a latch off, and the document goes with it.
+    RemetLigneDeCommande(TLigneCommande{});
+    EXPECT_FALSE(ModeBE());
+    EXPECT_FALSE(ModeSuperviseur());
+    EXPECT_EQ(FichierLigneDeCommande(), "");
+    // The state read before comes back whole (the other tests see none of this).
+    RemetLigneDeCommande(avant);
+    const TLigneCommande apres = LigneDeCommande();
+    EXPECT_EQ(apres.ModeBE, avant.ModeBE);
+    EXPECT_EQ(apres.ModeSuperviseur, avant.ModeSuperviseur);
+    EXPECT_EQ(apres.Document, avant.Document);
+    EXPECT_EQ(apres.NomFNL, avant.NomFNL);
 }
 
 TEST(DemarrageLigneCommande, ExecutableDuProcessus) {
