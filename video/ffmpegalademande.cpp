@@ -23,13 +23,7 @@ extern "C" {
 
 namespace {
 
-constexpr const char* kBibliotheques[] = {
-    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
-};
-constexpr int kNombre = sizeof kBibliotheques / sizeof kBibliotheques[0];
+constexpr int kNombre = sizeof BibliothequesFFmpeg / sizeof BibliothequesFFmpeg[0];
 
 void* Poignees[kNombre] = {};
 std::atomic<bool> Chargees{false};
@@ -67,10 +61,10 @@ void ChargeFFmpeg() {
     if (Chargees.load(std::memory_order_relaxed)) return;
     for (int i = 0; i < kNombre; ++i) {
         if (Poignees[i]) continue;
-        Poignees[i] = dlopen(kBibliotheques[i], RTLD_NOW | RTLD_LOCAL);
+        Poignees[i] = dlopen(BibliothequesFFmpeg[i], RTLD_NOW | RTLD_LOCAL);
         if (!Poignees[i]) {
             const char* e = dlerror();
-            Echec(e ? e : kBibliotheques[i]);
+            Echec(e ? e : BibliothequesFFmpeg[i]);
         }
     }
     if (NiveauDemande.load()) {

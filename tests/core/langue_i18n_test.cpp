@@ -4,6 +4,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "tests/core/langue_messages_table.h"
+#include "tests/core/processus_neuf.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,6 @@ public:
     bool dernierRetraduire = false;
     bool dernierRecensement = false;
 };
-
-// Runs a body in a new process of this test program, whose module state is the one of a fresh start.
-#define EN_PROCESSUS_NEUF(corps)                                                                             \
-    do {                                                                                                     \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
-        EXPECT_EXIT(                                                                                         \
-            {                                                                                                \
-                corps;                                                                                       \
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);                                           \
-            },                                                                                               \
-            ::testing::ExitedWithCode(0), "");                                                               \
-    } while (0)
 
 class LangueModule : public ::testing::Test {
 protected:

@@ -14,29 +14,17 @@
 
 #include <dlfcn.h>
 
-extern "C" {
-#include <libavcodec/version_major.h>
-#include <libavformat/version_major.h>
-#include <libavutil/macros.h>
-#include <libavutil/version.h>
-#include <libswscale/version_major.h>
-}
-
 #include "sim/camerasimulee.h"
 #include "tests/core/demarrage_processus.h"
+#include "tests/core/processus_neuf.h"
 #include "tests/video/clipsynthetique.h"
 #include "video/capturevideo.h"
 #include "video/compresseuravi.h"
+#include "video/ffmpegalademande.h"
 #include "video/playervideo.h"
 
 namespace {
 
-constexpr const char* kBibliotheques[] = {
-    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
-};
 
 constexpr const char* kMessage = "Les bibliothèques vidéo (FFmpeg) n'ont pas pu être chargées :";
 
@@ -45,18 +33,6 @@ bool Chargee(const char* bibliotheque) {
     if (p) dlclose(p);
     return p != nullptr;
 }
-
-// Runs a body in a new process of this test program (which runs the test again up to this point).
-#define EN_PROCESSUS_NEUF(corps)                                                                             \
-    do {                                                                                                     \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
-        EXPECT_EXIT(                                                                                         \
-            {                                                                                                \
-                corps;                                                                                       \
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);                                           \
-            },                                                                                               \
-            ::testing::ExitedWithCode(0), "");                                                               \
-    } while (0)
 
 // The clip is written by the test's own process, with FFmpeg, and named to the new process through
 // the environment (which also carries the library path a test sets), so that the new one loads nothing
@@ -92,7 +68,7 @@ protected:
         if (!dossier) return;
         const std::filesystem::path lib = *dossier / "lib";
         std::filesystem::create_directories(lib);
-        std::ofstream(lib / kBibliotheques[3]) << "pas une bibliotheque\n";
+        std::ofstream(lib / BibliothequesFFmpeg[3]) << "pas une bibliotheque\n";
         const char* avant = std::getenv("LD_LIBRARY_PATH");
         cheminBibliotheques = avant ? avant : "";
         setenv("LD_LIBRARY_PATH", lib.c_str(), 1);
@@ -104,11 +80,11 @@ protected:
 
 // In the new process: nothing loaded before the clip is opened, then the clip plays as usual.
 void ChargeeAuPremierClip(const std::string& clip) {
-    for (const char* b : kBibliotheques)
+    for (const char* b : BibliothequesFFmpeg)
         EXPECT_FALSE(Chargee(b)) << b;
     // A player made (it sets the libraries' log level) loads nothing.
     TPlayerVideo p;
-    for (const char* b : kBibliotheques)
+    for (const char* b : BibliothequesFFmpeg)
         EXPECT_FALSE(Chargee(b)) << b;
     p.SetFileName(clip);
     EXPECT_TRUE(p.Open());
@@ -116,7 +92,7 @@ void ChargeeAuPremierClip(const std::string& clip) {
     EXPECT_EQ(LitCompteur(p.Frame()), 0);
     p.SetPosition(7);
     EXPECT_EQ(LitCompteur(p.Frame()), 7);
-    for (const char* b : kBibliotheques)
+    for (const char* b : BibliothequesFFmpeg)
         EXPECT_TRUE(Chargee(b)) << b;
 }
 
@@ -124,10 +100,10 @@ void ChargeeAuPremierClip(const std::string& clip) {
 void ChargeesALaConnexion() {
     TCaptureVideo c;
     c.SetFabrique([](int32_t) { return std::make_unique<TCameraSimulee>("simulee"); });
-    for (const char* b : kBibliotheques)
+    for (const char* b : BibliothequesFFmpeg)
         EXPECT_FALSE(Chargee(b)) << b;
     EXPECT_TRUE(c.Connect());
-    for (const char* b : kBibliotheques)
+    for (const char* b : BibliothequesFFmpeg)
         EXPECT_TRUE(Chargee(b)) << b;
 }
 
@@ -145,7 +121,7 @@ void EchecDitParChaqueOperation(const std::string& clip) {
     TPlayerVideo p;
     const std::string ouverture = Message([&] { p.SetFileName(clip); });
     EXPECT_EQ(ouverture.rfind(kMessage, 0), 0u) << ouverture;
-    EXPECT_NE(ouverture.find(kBibliotheques[3]), std::string::npos) << ouverture;
+    EXPECT_NE(ouverture.find(BibliothequesFFmpeg[3]), std::string::npos) << ouverture;
     EXPECT_FALSE(p.Open());
     // Tried again on the next operation, with the same answer.
     const std::string codecs = Message([] { CodecsAVI(160, 120); });
