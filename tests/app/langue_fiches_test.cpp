@@ -1,4 +1,5 @@
 // Translating the program's windows through the language component (offscreen).
+#include "app/graph/fichelettregrecque.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "core/base/langue/i18n.h"
 
@@ -105,7 +106,10 @@ class LangueFiches : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { AssureApplication(); }
     void SetUp() override {
-        // No window left translated by an earlier test (named when there is one).
+        // The Greek letters window lives as long as the program once an input asked for it: an earlier
+        // test that changed the language translated it with the others.
+        FicheLettreGrecque(true);
+        // No other window left translated by an earlier test (named when there is one).
         for (QWidget* w : QApplication::topLevelWidgets())
             ASSERT_FALSE(TTraducteurFiches::EstTraduit(w))
                 << w->metaObject()->className() << " \"" << w->objectName().toStdString() << "\"";
