@@ -74,12 +74,21 @@ bool EchapEnfonce() { return gEchap.Lit(); }
 bool MarqueurEnfonce() { return gMarqueur.Lit(); }
 bool AllongementEnfonce() { return gAllonge.Lit(); }
 
+int gPompes = 0;
+
 void TraiteEvenements() {
     QCoreApplication* app = QCoreApplication::instance();
     // Only the thread of the event loop may pump it.
-    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    ++gPompes;
+    struct TFin {
+        ~TFin() { --gPompes; }
+    } fin;
+    QCoreApplication::processEvents();
 }
 } // namespace
+
+int PompesEnCours() { return gPompes; }
 
 void InstalleCrochetsQt() {
     QCoreApplication* app = QCoreApplication::instance();

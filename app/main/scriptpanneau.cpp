@@ -13,6 +13,7 @@
 #include "app/graph/tempsedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
+#include "app/main/crochetsqt.h"
 #include "app/main/dialoguefichier.h"
 #include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
@@ -44,6 +45,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QClipboard>
 #include <QComboBox>
@@ -392,6 +394,18 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneEtalonnageQ7(action, reste, sortie)) {
     } else if (ExecuteLignePlatine(fiche, action, reste, sortie)) {
     } else if (action == "quitte") {
+        // Reached from inside a work loop that serves the events (a window's reading, a run), the line
+        // waits until the loop is over: the window cannot close yet, and its work may still mark the
+        // document modified.
+        static std::optional<QDeadlineTimer> attente;
+        if (PompesEnCours() > 0 || fiche.AcquisitionEnCours()) {
+            if (!attente) attente = QDeadlineTimer(60000);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(20);
+                return;
+            }
+        }
+        attente.reset();
         // The other windows first: closing one marks the document modified, which must not ask
         // for a save at the end.
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -399,7 +413,10 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         fiche.fSauvegardeOk = true;
         // Every window, the splash screen too, so that the program ends with its last window.
         QApplication::closeAllWindows();
-        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        QTimer::singleShot(0, qApp, [f = QPointer<TFicheMainBase>(&fiche)] {
+            if (f) f->fSauvegardeOk = true;
+            QApplication::quit();
+        });
     }
     sortie.flush();
 }
