@@ -316,6 +316,11 @@ void TPlayerVideo::DefinirAttenteOuverture(TAttenteOuverture attente) {
     AttenteOuverture() = std::move(attente);
 }
 
+TPlayerVideo::TAttenteOuverture TPlayerVideo::AttenteOuvertureDefinie() {
+    std::lock_guard<std::mutex> v(VerrouAttente());
+    return AttenteOuverture();
+}
+
 // The file opened, probed within FFmpeg's limits, its frames indexed and its first frame decoded,
 // on whatever thread the waiting runs it; a file with no readable frame is refused with the reason.
 // Nothing of the player is touched here.

@@ -40,6 +40,7 @@ public:
     using TAttenteOuverture = std::function<void(const std::string& nom, const std::function<void()>& travail,
                                                  std::atomic<bool>& annule)>;
     static void DefinirAttenteOuverture(TAttenteOuverture attente);
+    static TAttenteOuverture AttenteOuvertureDefinie();
     const std::string& FileName() const { return fFileName; }
     void CloseMedia();
 

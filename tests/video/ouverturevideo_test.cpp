@@ -14,7 +14,10 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 #include <unistd.h>
@@ -56,13 +59,33 @@ TEST_F(OuvertureVideo, EchapArreteLOuvertureDUneGrandeVideo) {
     fenetre.show();
     const std::string zeros = EnteteEtZeros(off_t{2} << 30);
     // Escape on the progress window as soon as it shows.
-    bool vue = false;
+    std::atomic<bool> vue{false}, echap{false};
+    // The opening starts once Escape was pressed on the window, so that a fast machine cannot finish the
+    // probe before the window shows (the window's waiting itself is unchanged).
+    const TPlayerVideo::TAttenteOuverture attenteFenetre = TPlayerVideo::AttenteOuvertureDefinie();
+    ASSERT_TRUE(attenteFenetre);
+    TPlayerVideo::DefinirAttenteOuverture(
+        [&](const std::string& nom, const std::function<void()>& travail, std::atomic<bool>& annule) {
+            attenteFenetre(
+                nom,
+                [&] {
+                    for (int i = 0; i < 60000 && !echap; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    travail();
+                },
+                annule);
+        });
+    struct TRemet {
+        TPlayerVideo::TAttenteOuverture a;
+        ~TRemet() { TPlayerVideo::DefinirAttenteOuverture(a); }
+    } remet{attenteFenetre};
     QTimer guetteur;
     QObject::connect(&guetteur, &QTimer::timeout, [&] {
         if (QProgressDialog* p = Progression()) {
             vue = true;
-            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(p, &echap);
+            QKeyEvent touche(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(p, &touche);
+            echap = true;
         }
     });
     guetteur.start(10);

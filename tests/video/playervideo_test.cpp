@@ -344,8 +344,10 @@ TEST_F(PlayerVideo, CancellingStopsTheProbe) {
     const std::string zeros = dossier / "zeros.avi";
     EnteteEtZeros(bon, zeros, off_t{2} << 30);
     std::atomic<int> attentes{0};
+    // The waiting in place before (a window's, when one was made earlier in this process).
     struct TRestaure {
-        ~TRestaure() { TPlayerVideo::DefinirAttenteOuverture(nullptr); }
+        TPlayerVideo::TAttenteOuverture avant = TPlayerVideo::AttenteOuvertureDefinie();
+        ~TRestaure() { TPlayerVideo::DefinirAttenteOuverture(avant); }
     } restaure;
     TPlayerVideo::DefinirAttenteOuverture(
         [&](const std::string& nom, const std::function<void()>& travail, std::atomic<bool>& annule) {
