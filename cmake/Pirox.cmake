@@ -279,3 +279,18 @@ function(pirox_add_test name)
     file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${inclusion}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
+
+# Copies the files of `source` matching `motif` into the folder `destination` with one command (a
+# process per file made thousands of build steps); the copies are appended to the list `sortie`.
+function(pirox_copie_dossier source motif destination sortie)
+    file(GLOB fichiers CONFIGURE_DEPENDS RELATIVE ${source} ${source}/${motif})
+    set(sources ${fichiers})
+    list(TRANSFORM sources PREPEND "${source}/")
+    set(cibles ${fichiers})
+    list(TRANSFORM cibles PREPEND "${destination}/")
+    add_custom_command(OUTPUT ${cibles}
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}"
+        COMMAND ${CMAKE_COMMAND} -E copy ${sources} "${destination}"
+        DEPENDS ${sources})
+    set(${sortie} ${${sortie}} ${cibles} PARENT_SCOPE)
+endfunction()
