@@ -50,6 +50,9 @@ bool SansTas() {
 // lists of a start) lie in memory advised as huge pages, and are usable.
 void BlocsDuDemarrageEnGrandesPages() {
     allocateur::RegleGrandsTableaux();
+    // The first block made after lies on them from its first byte.
+    void* premier = std::malloc(256 * 1024);
+    EXPECT_NE(DrapeauxDeLaZone(reinterpret_cast<uintptr_t>(premier)).find(" hg"), std::string::npos);
     constexpr size_t Taille = size_t{6} << 20;
     auto* bloc = static_cast<unsigned char*>(std::malloc(Taille));
     ASSERT_NE(bloc, nullptr);
@@ -58,6 +61,7 @@ void BlocsDuDemarrageEnGrandesPages() {
     const uintptr_t milieu = reinterpret_cast<uintptr_t>(bloc) + Taille / 2;
     EXPECT_NE(DrapeauxDeLaZone(milieu).find(" hg"), std::string::npos) << DrapeauxDeLaZone(milieu);
     std::free(bloc);
+    std::free(premier);
     // Given back, the room stays at the top of the heap for the next blocks.
     EXPECT_GE(mallinfo2().keepcost, allocateur::TasGrandesPages);
 }

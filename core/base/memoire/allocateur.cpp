@@ -42,8 +42,21 @@ TZone ReserveTasGrandesPages(size_t octets) {
     std::free(bloc);
     const auto apres = reinterpret_cast<uintptr_t>(sbrk(0));
     if (!bloc || apres <= avant) return z;
-    const uintptr_t debut = (apres - mallinfo2().keepcost + Page - 1) & ~(Page - 1), fin = apres & ~(Page - 1);
-    if (fin > debut && madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE) == 0) {
+    const uintptr_t haut = apres - mallinfo2().keepcost;
+    const uintptr_t debut = (haut + Page - 1) & ~(Page - 1), fin = apres & ~(Page - 1);
+    if (fin <= debut) return z;
+    // The free top up to the first 2 MB boundary is taken by a block never used (its pages are never
+    // touched): the next blocks start on huge pages instead of faulting up to 512 small ones first.
+    // A block made of the top begins 16 bytes past the top's start and takes its size rounded to 16.
+    static void* bourrage = nullptr;
+    if (debut - haut >= 64) {
+        bourrage = std::malloc(debut - haut - 16);
+        if (apres - mallinfo2().keepcost != debut) {
+            std::free(bourrage);
+            bourrage = nullptr;
+        }
+    }
+    if (madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE) == 0) {
         z.debut = debut;
         z.fin = fin;
     }
