@@ -34,6 +34,13 @@ public:
         else
             fMaintenant += kPasPoll;
     }
+    // The box's own preparation never sleeps: in real time its clock jumps.
+    void AttendrePreparation(uint64_t microSecondes) override {
+        if (fTempsReel)
+            SauterJusqua(MicroSecondes() + microSecondes);
+        else
+            fMaintenant += microSecondes;
+    }
 
     // Short costs of the link pass by themselves in real time.
     void Avancer(uint64_t microSecondes) {

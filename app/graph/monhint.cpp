@@ -27,9 +27,21 @@ int TMonHint::LargeurValeurMax() const {
 
 void TMonHint::LesCouleurs(const QColor& Inter, const QColor& Exter) {
     // The label sets its background too: the skin's window background never shows through.
-    setStyleSheet(QString("TMonHint { background-color: %1; border: 1px solid %2; } QLabel { color: %2; "
-                          "background-color: %1; }")
-                      .arg(Inter.name(), Exter.name()));
+    FFeuille = QString("TMonHint { background-color: %1; border: 1px solid %2; } QLabel { color: %2; "
+                       "background-color: %1; }")
+                   .arg(Inter.name(), Exter.name());
+    // A style sheet costs a restyling of the label: a hint put aside (most are never shown) takes
+    // its colours when it shows.
+    if (!isHidden()) AppliqueCouleurs();
+}
+
+void TMonHint::AppliqueCouleurs() {
+    if (styleSheet() != FFeuille) setStyleSheet(FFeuille);
+}
+
+void TMonHint::setVisible(bool visible) {
+    if (visible) AppliqueCouleurs();
+    QFrame::setVisible(visible);
 }
 
 void TMonHint::SetTexte(const QString& t) {

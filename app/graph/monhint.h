@@ -11,7 +11,9 @@ class TMonHint : public QFrame {
     Q_OBJECT
 public:
     explicit TMonHint(QWidget* parent = nullptr);
+    // Background and border (the text's colour is the border's); a hidden hint takes them when shown.
     void LesCouleurs(const QColor& Inter, const QColor& Exter);
+    void setVisible(bool visible) override;
     void SetTexte(const QString& t);
     QString Texte() const;
     // Width the label needs for the longest value it shows (sign, three digits, five decimals and a
@@ -37,5 +39,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void AppliqueCouleurs();
     QPoint FPrise;
+    QString FFeuille;
 };

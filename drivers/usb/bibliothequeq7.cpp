@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pwd.h>
@@ -55,10 +57,33 @@ std::string FichierVerrouBoitierSimule() {
     return dossier + "/boitier-q7-simule.verrou";
 }
 
-std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
+THorlogeSimulee& HorlogeBoitierSimule() {
     // Paced by the real clock, as the driver's own clock is outside the tests.
     static THorlogeSimulee horloge(true);
-    static std::shared_ptr<TBoitierQ7Simule> boite = [] {
+    return horloge;
+}
+
+// The driver's clock beside the simulated box: the real one, but the time the box takes to make an
+// answer ready passes in the box's own time instead of putting the caller (the window's thread) to
+// sleep.
+class THorlogePiloteBoitierSimule final : public THorlogeQ7 {
+public:
+    uint64_t MicroSecondes() override {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    void Attendre(uint64_t microSecondes) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(microSecondes));
+    }
+    void Ceder() override { std::this_thread::yield(); }
+    void AttendrePreparation(uint64_t microSecondes) override {
+        HorlogeBoitierSimule().AttendrePreparation(microSecondes);
+    }
+};
+
+std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
+    THorlogeSimulee& horloge = HorlogeBoitierSimule();
+    static std::shared_ptr<TBoitierQ7Simule> boite = [&horloge] {
         auto b = std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
         // Held by one program at a time: another one finds it busy until it is released.
         b->FichierVerrou = FichierVerrouBoitierSimule();
@@ -85,6 +110,12 @@ std::shared_ptr<IPeripheriqueFTDI> PeripheriqueParDefaut() {
     }
     if (!BoitierSimuleAutorise()) return reel;
     gSimuleUtilise = true;
+    // Once, at the first opening (no run is under way then), unless a clock was installed already.
+    static std::once_flag horlogePilote;
+    std::call_once(horlogePilote, [] {
+        static THorlogePiloteBoitierSimule h;
+        if (HorlogeQ7Reelle()) DefinirHorlogeQ7(&h);
+    });
     return BoitierSimuleParDefaut();
 }
 } // namespace

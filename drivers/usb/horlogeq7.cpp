@@ -23,3 +23,4 @@ THorlogeQ7* gHorloge = &gReelle;
 
 THorlogeQ7& HorlogeQ7() { return *gHorloge; }
 void DefinirHorlogeQ7(THorlogeQ7* horloge) { gHorloge = horloge ? horloge : &gReelle; }
+bool HorlogeQ7Reelle() { return gHorloge == &gReelle; }

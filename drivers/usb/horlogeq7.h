@@ -11,6 +11,9 @@ public:
     virtual void Attendre(uint64_t microSecondes) = 0;
     // Called once per poll of a busy wait.
     virtual void Ceder() = 0;
+    // The time the box takes to make an answer ready (a real box needs it; a simulated one's time
+    // may pass without the caller sleeping).
+    virtual void AttendrePreparation(uint64_t microSecondes) { Attendre(microSecondes); }
 
     uint64_t Millisecondes() { return MicroSecondes() / 1000; }
     void AttendreMs(uint64_t ms) { Attendre(ms * 1000); }
@@ -20,3 +23,5 @@ public:
 THorlogeQ7& HorlogeQ7();
 // Installs a clock (nullptr: back to the real one). The caller keeps it alive while installed.
 void DefinirHorlogeQ7(THorlogeQ7* horloge);
+// Whether the real clock is the one in use.
+bool HorlogeQ7Reelle();

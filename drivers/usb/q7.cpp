@@ -430,7 +430,7 @@ bool TQ7::ReadCalibration(TCalibrageQ7& calibrage) {
     TEcheanceCommandes borne(BorneCommandes());
     std::memset(&calibrage, 0, sizeof calibrage);
     EcritureAvecSynchronisation("0", Q7_ATTENTE);
-    HorlogeQ7().AttendreMs(10);
+    HorlogeQ7().AttendrePreparation(10'000);
     if (!Synchronisation(":", Q7_ATTENTE)) return false;
     uint8_t bloc[128];
     if (ReadFlash128(bloc) != 128) {

@@ -295,4 +295,24 @@ TEST(Etiquette, ShownOnlyWithATagNearThePlottingPane) {
     h.SetPosition(100, 20 - h.width(), centre); // a whole width above is still allowed
     EXPECT_FALSE(h.isHidden());
 }
+
+// A hint made hidden takes its colours when it shows, and a shown hint at once.
+TEST(Etiquette, ColoursOfAHintShownLater) {
+    AssureApplication();
+    QWidget fenetre;
+    fenetre.resize(400, 300);
+    TMonHint h(&fenetre);
+    h.LesCouleurs(QColor(200, 30, 30), QColor(20, 20, 160));
+    fenetre.show();
+    h.Tag = 1;
+    h.SetPosition(100, 100, QRect(30, 20, 340, 260));
+    ASSERT_FALSE(h.isHidden());
+    // Inside the border, left of the label; and the border itself.
+    const auto pixel = [&h](QPoint p) { return h.grab().toImage().pixelColor(p); };
+    EXPECT_EQ(pixel(QPoint(3, h.height() / 2)), QColor(200, 30, 30));
+    EXPECT_EQ(pixel(QPoint(0, h.height() / 2)), QColor(20, 20, 160));
+    h.LesCouleurs(QColor(30, 180, 30), Qt::black);
+    EXPECT_EQ(pixel(QPoint(3, h.height() / 2)), QColor(30, 180, 30));
+    EXPECT_EQ(pixel(QPoint(0, h.height() / 2)), QColor(Qt::black));
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/program/instances/broadcast.h"
 #include "core/program/instances/courbespirox.h"
 #include "core/program/instances/receptioninstance.h"
+#include "shared/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +465,57 @@ TEST(InstancesBroadcast, InvisibleEtInconnus) {
     TCanalInstance::Poster(TBroadCast::CheminSocket(prive, a.Handle()), TCanalInstance::TypeTexte, "ab");
     Sert(a, 30ms);
     EXPECT_EQ(textes, std::vector<std::string>{":intrus"});
+}
+
+namespace {
+std::atomic<int> gTours{0};
+void CompteTour() { ++gTours; }
+} // namespace
+
+// The identity request of the start waits for the answers only: one turn when no other program runs,
+// up to the turn of the last answer otherwise, and the whole 10 turns of 10 ms for a program that
+// never answers (an invisible one).
+TEST(InstancesBroadcast, IdentityRequestWaitsOnlyForTheAnswers) {
+    TDossier d;
+    const std::string prive = d.Chemin() + "/prive";
+    PiroxSetPumpHook(&CompteTour);
+    struct Fin {
+        ~Fin() { PiroxSetPumpHook(nullptr); }
+    } fin;
+    {
+        TBroadCast seul(prive);
+        gTours = 0;
+        seul.Loaded();
+        EXPECT_EQ(gTours, 1);
+    }
+    {
+        TAutreInstance b(prive, "PiroxB");
+        TBroadCast a(prive);
+        int tourDeLaReponse = -1;
+        a.OnMAJListeClient = [&](TBroadCast&, const std::string&) {
+            if (tourDeLaReponse < 0) tourDeLaReponse = gTours;
+        };
+        gTours = 0;
+        a.Loaded();
+        if (tourDeLaReponse >= 0) {
+            EXPECT_EQ(gTours, tourDeLaReponse + 1);
+            EXPECT_EQ(a.IndexClient("PIROXB"), 0);
+        } else {
+            // A machine so loaded that the answer came after the wait: the whole wait was made.
+            EXPECT_EQ(gTours, 10);
+        }
+    }
+    {
+        TBroadCast invisible(prive);
+        invisible.SetNomApplication("I");
+        invisible.SetVisible(false);
+        invisible.Loaded();
+        TBroadCast c(prive);
+        gTours = 0;
+        c.Loaded();
+        EXPECT_EQ(gTours, 10);
+        EXPECT_EQ(c.IndexClient("I"), -1);
+    }
 }
 
 TEST(InstancesBroadcast, ConnexionDUnAutreUtilisateurRefusee) {

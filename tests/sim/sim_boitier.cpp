@@ -253,6 +253,24 @@ TEST(SimQ7TempsReel, LesReponsesNEndormentPasEtLeFluxSuitLeTempsReel) {
     EXPECT_GE(steady_clock::now() - lancement, milliseconds(40));
 }
 
+// The time the box takes to make an answer ready (the driver's wait after asking the calibration
+// record) passes in the box's own time: the real-time clock jumps instead of sleeping, the simulated
+// one advances.
+TEST(SimQ7TempsReel, LaPreparationDUneReponseNEndortPersonne) {
+    using namespace std::chrono;
+    THorlogeSimulee reel(true);
+    const auto debut = steady_clock::now();
+    const uint64_t avant = reel.MicroSecondes();
+    reel.AttendrePreparation(60'000'000);
+    EXPECT_GE(reel.MicroSecondes() - avant, 60'000'000u);
+    EXPECT_LT(steady_clock::now() - debut, seconds(30));
+
+    THorlogeSimulee simule;
+    const uint64_t t0 = simule.MicroSecondes();
+    simule.AttendrePreparation(10'000);
+    EXPECT_EQ(simule.MicroSecondes() - t0, 10'000u);
+}
+
 TEST_F(SimQ7, SignauxEtBouclageDeLaSortie) {
     // Default profile: EA0 a 50 Hz sine, EA3 the output through 100 ohms.
     EXPECT_EQ(boite->Sources[0].Genre, TSourceSignal::Sinus);

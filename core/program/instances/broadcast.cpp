@@ -125,13 +125,15 @@ std::string TBroadCast::Trame(std::string_view corps) const {
     return t;
 }
 
-void TBroadCast::Poste(int32_t destination, int32_t type, std::string_view corps) {
-    TCanalInstance::Poster(CheminSocket(repertoire_, destination), type, Trame(corps));
+bool TBroadCast::Poste(int32_t destination, int32_t type, std::string_view corps) {
+    const auto r = TCanalInstance::Poster(CheminSocket(repertoire_, destination), type, Trame(corps));
+    return r == TCanalInstance::TEnvoi::Recu || r == TCanalInstance::TEnvoi::Transmis;
 }
 
-void TBroadCast::PosteATous(int32_t type, std::string_view corps) {
+std::vector<int32_t> TBroadCast::PosteATous(int32_t type, std::string_view corps) {
+    std::vector<int32_t> atteints;
     DIR* d = opendir(repertoire_.c_str());
-    if (!d) return;
+    if (!d) return atteints;
     std::vector<int32_t> destinations;
     while (dirent* e = readdir(d)) {
         const int32_t h = HandleDuNom(e->d_name);
@@ -145,7 +147,8 @@ void TBroadCast::PosteATous(int32_t type, std::string_view corps) {
     }
     closedir(d);
     for (int32_t h : destinations)
-        Poste(h, type, corps);
+        if (Poste(h, type, corps)) atteints.push_back(h);
+    return atteints;
 }
 
 void TBroadCast::SendIndentite(int32_t destination) {
@@ -163,13 +166,16 @@ void TBroadCast::SendFermeture() {
 
 void TBroadCast::DemandeIndentite() {
     if (!canal_) return;
-    PosteATous(TypeDemandeIdentite, {});
+    attendus_ = PosteATous(TypeDemandeIdentite, {});
+    // Alone, nobody can answer: one turn handles what waits, without sleeping.
     for (int i = 0; i < 10; ++i) {
         pollfd pf{canal_->Descripteur(), POLLIN, 0};
-        poll(&pf, 1, 10);
+        poll(&pf, 1, attendus_.empty() ? 0 : 10);
         Traite();
         PiroxTraiterMessages();
+        if (attendus_.empty()) break;
     }
+    attendus_.clear();
 }
 
 int32_t TBroadCast::IndexClient(const std::string& nom) const {
@@ -246,6 +252,8 @@ int32_t TBroadCast::Recoit(int32_t type, const std::string& donnees) {
     const int32_t index = FListeHandle.IndexOf(h);
     const std::string nom = index >= 0 ? FListeNomApplication[static_cast<size_t>(index)] : std::string();
 
+    // An identity or a closing is the answer a pending request waited for.
+    if (type == TypeIdentite || type == TypeFermeture) std::erase(attendus_, h);
     switch (type) {
     case TypeIdentite: {
         if (index >= 0) return 0;

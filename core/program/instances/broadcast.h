@@ -63,7 +63,8 @@ public:
     // Identity posted to one component (0: to all), when visible.
     void SendIndentite(int32_t destination = 0);
     void SendFermeture();
-    // Asks all to announce themselves, then waits 10 times 10 ms handling answers.
+    // Asks all to announce themselves, then waits 10 times 10 ms handling answers, or less: the wait
+    // ends once every component asked has announced itself (at once when there is none).
     void DemandeIndentite();
 
     int32_t IndexClient(const std::string& nom) const;
@@ -96,8 +97,9 @@ public:
 
 private:
     int32_t Recoit(int32_t type, const std::string& donnees);
-    void PosteATous(int32_t type, std::string_view corps);
-    void Poste(int32_t destination, int32_t type, std::string_view corps);
+    // The handles the frame was written to.
+    std::vector<int32_t> PosteATous(int32_t type, std::string_view corps);
+    bool Poste(int32_t destination, int32_t type, std::string_view corps);
     int32_t Envoie(int32_t position, int32_t type, std::string_view corps);
     std::string Trame(std::string_view corps) const;
 
@@ -108,4 +110,6 @@ private:
     bool visible_ = true;
     TIntegerList FListeHandle;
     std::vector<std::string> FListeNomApplication;
+    // Components asked for their identity that have not answered yet (during DemandeIndentite).
+    std::vector<int32_t> attendus_;
 };
