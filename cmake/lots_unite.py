@@ -25,6 +25,14 @@ MOTS = {
 }
 
 
+def chiffres(texte, i):
+    """Whether the quote at i separates the digits of a number."""
+    j = i
+    while j > 0 and (texte[j - 1].isalnum() or texte[j - 1] in "'_."):
+        j -= 1
+    return texte[j:i][:1].isdigit() and i + 1 < len(texte) and texte[i + 1].isalnum()
+
+
 def nettoie(texte):
     """Removes comments, strings and characters, keeping the lines."""
     sortie = []
@@ -47,6 +55,9 @@ def nettoie(texte):
             else:
                 sortie.append(c)
                 i += 1
+        elif c == "'" and chiffres(texte, i):
+            # Digit separator ("700'000").
+            i += 1
         elif c in '"\'':
             j = i + 1
             while j < n and texte[j] != c and texte[j] != '\n':
@@ -65,8 +76,8 @@ def noms_declares(morceau, interne):
     for m in re.finditer(r'\b(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(?:final\s*)?[:{]', morceau):
         noms.add(m.group(1))
     for instruction in morceau.split(';'):
-        # Attributes ("[[maybe_unused]]") say nothing of the name.
-        instruction = re.sub(r'\[\[[^\]]*\]\]', ' ', instruction).strip()
+        # Attributes ("[[maybe_unused]]", "__attribute__((destructor))") say nothing of the name.
+        instruction = re.sub(r'\[\[[^\]]*\]\]|\b__attribute__\s*\(\([^()]*(?:\([^()]*\)[^()]*)*\)\)', ' ', instruction).strip()
         if not instruction or instruction.startswith('#'):
             continue
         statique = re.match(r'(?:\[\[[^\]]*\]\]\s*)?(?:inline\s+)?static\b', instruction) is not None
@@ -88,7 +99,9 @@ def noms_declares(morceau, interne):
     return noms
 
 
-def noms_internes(chemin):
+def noms_internes(chemin, tous=False):
+    """Names a file keeps to itself at namespace scope (every name it declares there with tous); None
+    when it defines a macro."""
     with open(chemin, encoding='utf-8', errors='replace') as f:
         brut = f.read()
     texte = nettoie(brut)
@@ -131,7 +144,7 @@ def noms_internes(chemin):
             noms |= set(re.findall(r'\b(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(?:final\s*)?(?::[^;{}]*)?\{', morceau))
             # A function body or initialiser ends the declaration like a semicolon.
             morceau = morceau.replace('{}', ';').replace('{', ';').replace('}', ';')
-            noms |= noms_declares(morceau, interne)
+            noms |= noms_declares(morceau, interne or tous)
     return noms
 
 
@@ -214,8 +227,9 @@ def mots_inclus(chemin, racine, memo, encours):
             continue
         if entete not in memo:
             encours.add(entete)
-            # The names it declares at namespace scope (every name when it defines a macro).
-            propres = noms_internes(entete)
+            # The names it declares at namespace scope, functions and variables with external linkage
+            # too (every name when it defines a macro).
+            propres = noms_internes(entete, tous=True)
             if propres is None:
                 with open(entete, encoding='utf-8', errors='replace') as f:
                     propres = set(re.findall(r'[A-Za-z_]\w*', nettoie(f.read())))
@@ -252,7 +266,9 @@ def main(taille, racine, cache, sortie, fichiers):
             # someone else's too.
             qualifies = set(re.findall(r'(?:::|\.|->)\s*([A-Za-z_]\w*)', texte))
             # A name written like a macro's ("PIROX_X") is never renamed.
-            renommes = {n for n in noms if n not in entetes and not re.fullmatch(r'[A-Z][A-Z0-9]*_[A-Z0-9_]*', n)}
+            # Nor a reserved one ("__attribute__").
+            renommes = {n for n in noms if n not in entetes and not n.startswith('__') and
+                        not re.fullmatch(r'[A-Z][A-Z0-9]*_[A-Z0-9_]*', n)}
             renommes -= noms_en_texte(texte) | qualifies
         gardes = noms - renommes
         # A using-directive reaches the files after it in the batch: a file with some goes after the
@@ -285,16 +301,22 @@ def main(taille, racine, cache, sortie, fichiers):
             for chemin, _ in membres:
                 with open(chemin, encoding='utf-8', errors='replace') as f:
                     profondeur = 0
+                    en_c = False
                     for ligne in nettoie(f.read()).splitlines():
                         if re.match(r'\s*#\s*if', ligne):
                             profondeur += 1
                         elif re.match(r'\s*#\s*endif', ligne):
                             profondeur -= 1
+                        elif re.match(r'\s*extern\s*""\s*\{\s*$', ligne):
+                            en_c = True
+                        elif en_c and re.match(r'\s*\}', ligne):
+                            en_c = False
                         m = re.match(r'\s*#\s*include\s*(<[^>]+>)', ligne)
-                        # Out of any condition only.
-                        if m and profondeur == 0 and m.group(1) not in systeme:
-                            systeme.append(m.group(1))
-            lignes += [f'#include {e}' for e in systeme]
+                        # Out of any condition only, C headers kept in their extern "C" block.
+                        entete = (m.group(1), en_c) if m else None
+                        if m and profondeur == 0 and entete not in systeme:
+                            systeme.append(entete)
+            lignes += [f'extern "C" {{\n#include {e}\n}}' if c else f'#include {e}' for e, c in systeme]
         for rang, (chemin, renommes) in enumerate(membres):
             lignes += [f'#define {n} {n}_unite{rang}' for n in renommes]
             lignes.append(f'#include "{os.path.relpath(chemin, os.path.dirname(lot))}"')
