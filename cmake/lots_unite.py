@@ -33,11 +33,21 @@ def chiffres(texte, i):
     return texte[j:i][:1].isdigit() and i + 1 < len(texte) and texte[i + 1].isalnum()
 
 
+# Where a comment, a string or a character may start.
+DEBUTS = re.compile(r'//|/\*|R"|["\']')
+
+
 def nettoie(texte):
     """Removes comments, strings and characters, keeping the lines."""
     sortie = []
     i, n = 0, len(texte)
     while i < n:
+        m = DEBUTS.search(texte, i)
+        if not m:
+            sortie.append(texte[i:])
+            break
+        sortie.append(texte[i:m.start()])
+        i = m.start()
         c = texte[i]
         if texte.startswith('//', i):
             j = texte.find('\n', i)
@@ -46,11 +56,11 @@ def nettoie(texte):
             j = texte.find('*/', i + 2)
             sortie.append(' ' + '\n' * texte.count('\n', i, n if j < 0 else j))
             i = n if j < 0 else j + 2
-        elif c == 'R' and texte.startswith('R"', i) and (i == 0 or not (texte[i - 1].isalnum() or texte[i - 1] == '_')):
-            m = re.match(r'R"([^(\s]*)\(', texte[i:])
-            if m:
-                fin = texte.find(')' + m.group(1) + '"', i)
-                i = n if fin < 0 else fin + len(m.group(1)) + 2
+        elif c == 'R':
+            r = re.compile(r'R"([^(\s]*)\(').match(texte, i)
+            if r and (i == 0 or not (texte[i - 1].isalnum() or texte[i - 1] == '_')):
+                fin = texte.find(')' + r.group(1) + '"', i)
+                i = n if fin < 0 else fin + len(r.group(1)) + 2
                 sortie.append('""')
             else:
                 sortie.append(c)
@@ -58,16 +68,24 @@ def nettoie(texte):
         elif c == "'" and chiffres(texte, i):
             # Digit separator ("700'000").
             i += 1
-        elif c in '"\'':
+        else:
             j = i + 1
             while j < n and texte[j] != c and texte[j] != '\n':
                 j += 2 if texte[j] == '\\' else 1
             sortie.append(c + c)
             i = j + 1
-        else:
-            sortie.append(c)
-            i += 1
     return ''.join(sortie)
+
+
+def fin_texte(morceaux, taille):
+    """The last characters (up to taille) of a list of pieces of text."""
+    fin = []
+    for m in reversed(morceaux):
+        fin.append(m)
+        taille -= len(m)
+        if taille <= 0:
+            break
+    return ''.join(reversed(fin))
 
 
 def noms_declares(morceau, interne):
@@ -111,33 +129,39 @@ def noms_internes(chemin, tous=False):
         return None
     # Walks the braces: namespace braces are transparent, any other brace hides its body.
     pile = []
+    corps = anon = 0
     morceaux = {True: [], False: []}
-    i, n = 0, len(texte)
+    i = 0
     courant = []
-    while i < n:
-        c = texte[i]
-        if c == '{':
-            avant = ''.join(courant[-200:]) if not any(t == 'corps' for t in pile) else ''
-            if not any(t == 'corps' for t in pile) and re.search(r'(?:\bnamespace(?:\s+[\w:]+)?|extern\s*"")\s*$', avant):
+    for m in re.finditer(r'[{}]', texte):
+        if not corps:
+            courant.append(texte[i:m.start()])
+        i = m.end()
+        if m.group() == '{':
+            avant = fin_texte(courant, 200) if not corps else ''
+            if not corps and re.search(r'(?:\bnamespace(?:\s+[\w:]+)?|extern\s*"")\s*$', avant):
                 anonyme = re.search(r'\bnamespace\s*$', avant) is not None
-                morceaux[any(t == 'anon' for t in pile)].append(''.join(courant))
+                morceaux[anon > 0].append(''.join(courant))
                 courant = []
                 pile.append('anon' if anonyme else 'ns')
+                anon += anonyme
             else:
-                if not any(t == 'corps' for t in pile):
+                if not corps:
                     courant.append('{')
                 pile.append('corps')
-        elif c == '}':
+                corps += 1
+        else:
             t = pile.pop() if pile else 'ns'
+            corps -= t == 'corps'
+            anon -= t == 'anon'
             if t != 'corps':
-                morceaux[any(t2 == 'anon' for t2 in pile) or t == 'anon'].append(''.join(courant))
+                morceaux[anon > 0 or t == 'anon'].append(''.join(courant))
                 courant = []
-            elif not any(t2 == 'corps' for t2 in pile):
-                courant.append('};' if re.search(r'\b(?:struct|class|enum|union)\b[^;{}]*\{$', ''.join(courant[-300:])) else '}')
-        elif not any(t == 'corps' for t in pile):
-            courant.append(c)
-        i += 1
-    morceaux[any(t == 'anon' for t in pile)].append(''.join(courant))
+            elif not corps:
+                courant.append('};' if re.search(r'\b(?:struct|class|enum|union)\b[^;{}]*\{$', fin_texte(courant, 300)) else '}')
+    if not corps:
+        courant.append(texte[i:])
+    morceaux[anon > 0].append(''.join(courant))
     for interne, liste in morceaux.items():
         for morceau in liste:
             # Classes defined here, seen before their bodies turn into semicolons.
