@@ -80,6 +80,8 @@ endfunction()
 set(PIROX_UNITY_LOT 12 CACHE STRING "Largest number of files compiled as one in the unity build")
 if(PIROX_UNITY)
     find_package(Python3 COMPONENTS Interpreter)
+    # The batches are written when the build is configured: again when their writer changes.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PIROX_CMAKE_DIR}/lots_unite.py)
     if(NOT Python3_Interpreter_FOUND)
         message(STATUS "python3 not found: every file is compiled alone")
     endif()
@@ -108,8 +110,10 @@ function(pirox_unite cible)
     if(nombre LESS 2)
         return()
     endif()
+    # The project's folder (the fuzz build's own source folder is below it).
+    cmake_path(GET PIROX_CMAKE_DIR PARENT_PATH racine)
     execute_process(COMMAND ${Python3_EXECUTABLE} ${PIROX_CMAKE_DIR}/lots_unite.py ${PIROX_UNITY_LOT}
-                            ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/unite/noms_entetes.json
+                            ${racine} ${CMAKE_BINARY_DIR}/unite/noms_entetes.json
                             ${CMAKE_BINARY_DIR}/unite/${cible} ${fichiers}
                     OUTPUT_VARIABLE lots RESULT_VARIABLE r)
     if(NOT r EQUAL 0)

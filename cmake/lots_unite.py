@@ -25,11 +25,29 @@ MOTS = {
 }
 
 
+def chiffres(texte, i):
+    """Whether the quote at i separates the digits of a number."""
+    j = i
+    while j > 0 and (texte[j - 1].isalnum() or texte[j - 1] in "'_."):
+        j -= 1
+    return texte[j:i][:1].isdigit() and i + 1 < len(texte) and texte[i + 1].isalnum()
+
+
+# Where a comment, a string or a character may start.
+DEBUTS = re.compile(r'//|/\*|R"|["\']')
+
+
 def nettoie(texte):
     """Removes comments, strings and characters, keeping the lines."""
     sortie = []
     i, n = 0, len(texte)
     while i < n:
+        m = DEBUTS.search(texte, i)
+        if not m:
+            sortie.append(texte[i:])
+            break
+        sortie.append(texte[i:m.start()])
+        i = m.start()
         c = texte[i]
         if texte.startswith('//', i):
             j = texte.find('\n', i)
@@ -38,25 +56,36 @@ def nettoie(texte):
             j = texte.find('*/', i + 2)
             sortie.append(' ' + '\n' * texte.count('\n', i, n if j < 0 else j))
             i = n if j < 0 else j + 2
-        elif c == 'R' and texte.startswith('R"', i) and (i == 0 or not (texte[i - 1].isalnum() or texte[i - 1] == '_')):
-            m = re.match(r'R"([^(\s]*)\(', texte[i:])
-            if m:
-                fin = texte.find(')' + m.group(1) + '"', i)
-                i = n if fin < 0 else fin + len(m.group(1)) + 2
+        elif c == 'R':
+            r = re.compile(r'R"([^(\s]*)\(').match(texte, i)
+            if r and (i == 0 or not (texte[i - 1].isalnum() or texte[i - 1] == '_')):
+                fin = texte.find(')' + r.group(1) + '"', i)
+                i = n if fin < 0 else fin + len(r.group(1)) + 2
                 sortie.append('""')
             else:
                 sortie.append(c)
                 i += 1
-        elif c in '"\'':
+        elif c == "'" and chiffres(texte, i):
+            # Digit separator ("700'000").
+            i += 1
+        else:
             j = i + 1
             while j < n and texte[j] != c and texte[j] != '\n':
                 j += 2 if texte[j] == '\\' else 1
             sortie.append(c + c)
             i = j + 1
-        else:
-            sortie.append(c)
-            i += 1
     return ''.join(sortie)
+
+
+def fin_texte(morceaux, taille):
+    """The last characters (up to taille) of a list of pieces of text."""
+    fin = []
+    for m in reversed(morceaux):
+        fin.append(m)
+        taille -= len(m)
+        if taille <= 0:
+            break
+    return ''.join(reversed(fin))
 
 
 def noms_declares(morceau, interne):
@@ -65,8 +94,8 @@ def noms_declares(morceau, interne):
     for m in re.finditer(r'\b(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(?:final\s*)?[:{]', morceau):
         noms.add(m.group(1))
     for instruction in morceau.split(';'):
-        # Attributes ("[[maybe_unused]]") say nothing of the name.
-        instruction = re.sub(r'\[\[[^\]]*\]\]', ' ', instruction).strip()
+        # Attributes ("[[maybe_unused]]", "__attribute__((destructor))") say nothing of the name.
+        instruction = re.sub(r'\[\[[^\]]*\]\]|\b__attribute__\s*\(\([^()]*(?:\([^()]*\)[^()]*)*\)\)', ' ', instruction).strip()
         if not instruction or instruction.startswith('#'):
             continue
         statique = re.match(r'(?:\[\[[^\]]*\]\]\s*)?(?:inline\s+)?static\b', instruction) is not None
@@ -88,7 +117,9 @@ def noms_declares(morceau, interne):
     return noms
 
 
-def noms_internes(chemin):
+def noms_internes(chemin, tous=False):
+    """Names a file keeps to itself at namespace scope (every name it declares there with tous); None
+    when it defines a macro."""
     with open(chemin, encoding='utf-8', errors='replace') as f:
         brut = f.read()
     texte = nettoie(brut)
@@ -98,40 +129,46 @@ def noms_internes(chemin):
         return None
     # Walks the braces: namespace braces are transparent, any other brace hides its body.
     pile = []
+    corps = anon = 0
     morceaux = {True: [], False: []}
-    i, n = 0, len(texte)
+    i = 0
     courant = []
-    while i < n:
-        c = texte[i]
-        if c == '{':
-            avant = ''.join(courant[-200:]) if not any(t == 'corps' for t in pile) else ''
-            if not any(t == 'corps' for t in pile) and re.search(r'(?:\bnamespace(?:\s+[\w:]+)?|extern\s*"")\s*$', avant):
+    for m in re.finditer(r'[{}]', texte):
+        if not corps:
+            courant.append(texte[i:m.start()])
+        i = m.end()
+        if m.group() == '{':
+            avant = fin_texte(courant, 200) if not corps else ''
+            if not corps and re.search(r'(?:\bnamespace(?:\s+[\w:]+)?|extern\s*"")\s*$', avant):
                 anonyme = re.search(r'\bnamespace\s*$', avant) is not None
-                morceaux[any(t == 'anon' for t in pile)].append(''.join(courant))
+                morceaux[anon > 0].append(''.join(courant))
                 courant = []
                 pile.append('anon' if anonyme else 'ns')
+                anon += anonyme
             else:
-                if not any(t == 'corps' for t in pile):
+                if not corps:
                     courant.append('{')
                 pile.append('corps')
-        elif c == '}':
+                corps += 1
+        else:
             t = pile.pop() if pile else 'ns'
+            corps -= t == 'corps'
+            anon -= t == 'anon'
             if t != 'corps':
-                morceaux[any(t2 == 'anon' for t2 in pile) or t == 'anon'].append(''.join(courant))
+                morceaux[anon > 0 or t == 'anon'].append(''.join(courant))
                 courant = []
-            elif not any(t2 == 'corps' for t2 in pile):
-                courant.append('};' if re.search(r'\b(?:struct|class|enum|union)\b[^;{}]*\{$', ''.join(courant[-300:])) else '}')
-        elif not any(t == 'corps' for t in pile):
-            courant.append(c)
-        i += 1
-    morceaux[any(t == 'anon' for t in pile)].append(''.join(courant))
+            elif not corps:
+                courant.append('};' if re.search(r'\b(?:struct|class|enum|union)\b[^;{}]*\{$', fin_texte(courant, 300)) else '}')
+    if not corps:
+        courant.append(texte[i:])
+    morceaux[anon > 0].append(''.join(courant))
     for interne, liste in morceaux.items():
         for morceau in liste:
             # Classes defined here, seen before their bodies turn into semicolons.
             noms |= set(re.findall(r'\b(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(?:final\s*)?(?::[^;{}]*)?\{', morceau))
             # A function body or initialiser ends the declaration like a semicolon.
             morceau = morceau.replace('{}', ';').replace('{', ';').replace('}', ';')
-            noms |= noms_declares(morceau, interne)
+            noms |= noms_declares(morceau, interne or tous)
     return noms
 
 
@@ -214,8 +251,9 @@ def mots_inclus(chemin, racine, memo, encours):
             continue
         if entete not in memo:
             encours.add(entete)
-            # The names it declares at namespace scope (every name when it defines a macro).
-            propres = noms_internes(entete)
+            # The names it declares at namespace scope, functions and variables with external linkage
+            # too (every name when it defines a macro).
+            propres = noms_internes(entete, tous=True)
             if propres is None:
                 with open(entete, encoding='utf-8', errors='replace') as f:
                     propres = set(re.findall(r'[A-Za-z_]\w*', nettoie(f.read())))
@@ -252,7 +290,9 @@ def main(taille, racine, cache, sortie, fichiers):
             # someone else's too.
             qualifies = set(re.findall(r'(?:::|\.|->)\s*([A-Za-z_]\w*)', texte))
             # A name written like a macro's ("PIROX_X") is never renamed.
-            renommes = {n for n in noms if n not in entetes and not re.fullmatch(r'[A-Z][A-Z0-9]*_[A-Z0-9_]*', n)}
+            # Nor a reserved one ("__attribute__").
+            renommes = {n for n in noms if n not in entetes and not n.startswith('__') and
+                        not re.fullmatch(r'[A-Z][A-Z0-9]*_[A-Z0-9_]*', n)}
             renommes -= noms_en_texte(texte) | qualifies
         gardes = noms - renommes
         # A using-directive reaches the files after it in the batch: a file with some goes after the
@@ -285,16 +325,22 @@ def main(taille, racine, cache, sortie, fichiers):
             for chemin, _ in membres:
                 with open(chemin, encoding='utf-8', errors='replace') as f:
                     profondeur = 0
+                    en_c = False
                     for ligne in nettoie(f.read()).splitlines():
                         if re.match(r'\s*#\s*if', ligne):
                             profondeur += 1
                         elif re.match(r'\s*#\s*endif', ligne):
                             profondeur -= 1
+                        elif re.match(r'\s*extern\s*""\s*\{\s*$', ligne):
+                            en_c = True
+                        elif en_c and re.match(r'\s*\}', ligne):
+                            en_c = False
                         m = re.match(r'\s*#\s*include\s*(<[^>]+>)', ligne)
-                        # Out of any condition only.
-                        if m and profondeur == 0 and m.group(1) not in systeme:
-                            systeme.append(m.group(1))
-            lignes += [f'#include {e}' for e in systeme]
+                        # Out of any condition only, C headers kept in their extern "C" block.
+                        entete = (m.group(1), en_c) if m else None
+                        if m and profondeur == 0 and entete not in systeme:
+                            systeme.append(entete)
+            lignes += [f'extern "C" {{\n#include {e}\n}}' if c else f'#include {e}' for e, c in systeme]
         for rang, (chemin, renommes) in enumerate(membres):
             lignes += [f'#define {n} {n}_unite{rang}' for n in renommes]
             lignes.append(f'#include "{os.path.relpath(chemin, os.path.dirname(lot))}"')

@@ -10,10 +10,11 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 debut=$(date +%s)
 # clang compiles the sanitizer build in about two thirds of GCC's processor time, and its programs
-# start faster.
+# start faster. The unity build compiles each target's files in batches (the fuzz build's too): the
+# headers they share are parsed once per batch instead of once per file.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIROX_SANITIZE=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DPIROX_UNITY=ON >/dev/null
 cmake --build build-test
 echo "Build: $(($(date +%s) - debut)) s"
 cd build-test

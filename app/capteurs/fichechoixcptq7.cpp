@@ -92,7 +92,8 @@ int32_t ModeCapteur(ICapteur_Q7& c) {
     return m;
 }
 
-bool ConversionPhCO2() {
+// The pH/CO2 conversion switch of the network configuration.
+bool ConversionPhCO2Reseau() {
     TConfiguration_Fonction_Reseau* r = outilscarte::Config();
     if (!r) return false;
     try {
@@ -304,7 +305,7 @@ bool TFicheChoixCptQ7::ChoixKIVO(int32_t i) {
         return false;
     }
     EtatReglageCO2 = 0;
-    if (ConversionPhCO2() && TFicheChoix_pH_CO2::Execute(i) == 1) EtatReglageCO2 = ChoixReglageCO2(0) ? 1 : 2;
+    if (ConversionPhCO2Reseau() && TFicheChoix_pH_CO2::Execute(i) == 1) EtatReglageCO2 = ChoixReglageCO2(0) ? 1 : 2;
     if (EtatReglageCO2 != 0) {
         ComPtr<ICapteur_Q7> c = outilscarte::CapteurQ7Entree(i);
         if (!c) return false;

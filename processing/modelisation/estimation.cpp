@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // A rule that meets a division by zero or the logarithm of 0 gives no estimate.
 struct EEstimation : std::runtime_error {

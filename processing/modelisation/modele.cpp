@@ -11,7 +11,7 @@
 
 namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 bool EstLineaire(int genre) {
     switch (genre) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class EquaDiff : public EnvironnementTraitement {
 protected:

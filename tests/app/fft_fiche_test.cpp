@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 // 1024 points at 1 ms: lines every 1/1.024 Hz.
 constexpr int N = 1024;
 constexpr double Te = 1e-3;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 double Ecart(double a, double b) {
     return std::remainder(a - b, 2 * pi);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class Modelisation : public EnvironnementTraitement {
 protected:

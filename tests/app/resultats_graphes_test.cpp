@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class ResultatsGraphes : public EnvironnementFourier {
 protected:

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class FicheSpectrogrammeTest : public Environnement3D {
 protected:

@@ -36,7 +36,7 @@
 
 namespace {
 
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 const std::string kVolt = "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}";
 const std::string kO2Pourcent = "{7E59E629-5C51-4BD8-9CDA-B185FF7E902F}";
 const std::string kNul = "{00000000-0000-0000-0000-000000000000}";

@@ -10,8 +10,7 @@
 #include <vector>
 
 namespace {
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 } // namespace
 
 TEST(EquaDiff, SousPas) {

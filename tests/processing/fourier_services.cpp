@@ -11,7 +11,7 @@
 #include <numbers>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class ServicesFourier : public DocumentCourbes {
 public:

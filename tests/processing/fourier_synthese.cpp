@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 }
 
 TEST(FourierSynthese, DepuisSerieUneRaie) {

@@ -15,7 +15,7 @@
 #include <string>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Uniform noise of ±amplitude from a fixed seed (the engine's own generator, not a distribution whose
 // output depends on the standard library).

@@ -11,7 +11,7 @@
 #include <numbers>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 double Valeur(const TCollectionParametre& p, const char* nom) {
     for (int i = 0; i < p.Count(); ++i)

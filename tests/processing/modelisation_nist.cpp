@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 using ModeleC = std::function<double(const double* b, double x)>;
 

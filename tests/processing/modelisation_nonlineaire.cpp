@@ -16,7 +16,7 @@
 #include <random>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 TCollectionParametre Parametres(std::initializer_list<std::pair<const char*, double>> valeurs) {
     TCollectionParametre p;

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 struct Notification {
     int32_t p1, p2;

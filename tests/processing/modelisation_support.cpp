@@ -1,6 +1,7 @@
 // Uncertainties, the linear solver, the statistics of a fit and the abscissas of the model curve.
 #include "core/base/numerique/parametre.h"
 #include "processing/modelisation/supportfit.h"
+#include "tests/processing/noyaux_outils.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-
 TEST(ModelisationSupport, IncertitudesSansDonnees) {
     // Ordinates from 2 to 12: a twentieth of the swing over 3.
     std::vector<double> x, y;

@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace {
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Bézier point by de Casteljau, independent of the kernel's factored evaluation.
 void DeCasteljau(std::vector<double> px, std::vector<double> py, double t, double& x, double& y) {

@@ -5,9 +5,12 @@
 #include "shared/safecall.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The message of the error raised by f, empty when none is raised.
 template <class F> std::string MessageLeve(F&& f) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace {
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 const std::string kPasAssez = "Pas assez de points";
 const std::string kToutesDifferentes = "Les valeurs en X doivent être toutes différentes";
 const std::string kTriees = "Les données en X doivent être triées";

@@ -1,5 +1,6 @@
 // Period detection by level crossings and the measurements built on it.
 #include "processing/mesures/detectionperiode.h"
+#include "tests/processing/noyaux_outils.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,7 @@
 #include <vector>
 
 namespace {
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 struct Echantillons {
     std::vector<double> x, y;

@@ -7,7 +7,7 @@
 #include <numbers>
 
 namespace {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class Physiologie : public DocumentCourbes {
 public:

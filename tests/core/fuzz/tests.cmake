@@ -29,7 +29,7 @@ if(PIROX_CLANG AND PIROX_CLANGXX AND EXISTS "${pirox_libfuzzer}")
         PREFIX ${CMAKE_BINARY_DIR}/fuzz-xml-etapes
         CMAKE_GENERATOR Ninja
         CMAKE_ARGS -DCMAKE_C_COMPILER=${PIROX_CLANG} -DCMAKE_CXX_COMPILER=${PIROX_CLANGXX}
-                   -DCMAKE_BUILD_TYPE=Debug
+                   -DCMAKE_BUILD_TYPE=Debug -DPIROX_UNITY=${PIROX_UNITY} -DPIROX_UNITY_LOT=${PIROX_UNITY_LOT}
         BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_binaire} -j 2
         BUILD_ALWAYS TRUE
         BUILD_BYPRODUCTS ${fuzz_cibles}
