@@ -1,6 +1,7 @@
 #include "app/acquisition/fichemarqueuracquisition.h"
 
 #include "app/main/fichemainbase.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/gestionmanager.h"
@@ -22,7 +23,6 @@
 namespace {
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Nom(IMarqueur* m) {
     std::string s;

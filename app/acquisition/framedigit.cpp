@@ -6,6 +6,7 @@
 #include "app/widgets/afficheuraiguille.h"
 #include "app/widgets/afficheurdigital.h"
 #include "app/widgets/fichechoixcouleur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
@@ -84,9 +85,6 @@ bool Drapeau(bool TConfiguration_Fonction_Reseau::*champ) {
     return outilscarte::Drapeau(champ);
 }
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 std::string S(const QString& s) {
     return s.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "app/main/erreursapplication.h"
 #include "app/main/framelistecourbes.h"
 #include "app/processing/gestionobjetcom.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
@@ -34,10 +35,6 @@
 namespace {
 
 constexpr const char* UniteFrequence = "{0B40F490-1268-4841-8022-0945716C5EA8}";
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 ComPtr<ICourbe1D> Variable(ICourbe2D* c, bool x) {
     ComPtr<ICourbe1D> v;

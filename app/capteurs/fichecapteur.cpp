@@ -10,6 +10,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -53,7 +54,6 @@
 namespace {
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-QString Q(const std::string& t) { return QString::fromStdString(t); }
 
 ComPtr<ICapteurs> Capteurs() {
     TGestionManager* hub = GetGestionManager();

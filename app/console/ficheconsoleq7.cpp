@@ -3,6 +3,7 @@
 #include "app/main/dialoguefichier.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "shared/runtime.h"
 
@@ -51,9 +52,6 @@ QCheckBox* Case(QWidget* parent, const QString& nom, const QString& texte) {
     auto* c = new QCheckBox(texte, parent);
     c->setObjectName(nom);
     return c;
-}
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 std::string S(const QLineEdit* e) {
     return e->text().toStdString();

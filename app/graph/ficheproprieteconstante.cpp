@@ -5,6 +5,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/processing/fichetableur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/flottant.h"
@@ -24,7 +25,6 @@
 namespace {
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 ComPtr<IConstantes> ConstantesDocument() {
     ComPtr<IConstantes> c;

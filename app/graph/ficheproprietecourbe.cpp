@@ -8,6 +8,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/widgets/fichechoixcouleur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -29,7 +30,6 @@
 namespace {
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Texte(ICourbe1D* v, HRESULT (ICourbe1D::*lire)(std::string*)) {
     std::string s;

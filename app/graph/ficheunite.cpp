@@ -4,6 +4,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
@@ -26,7 +27,6 @@
 namespace {
 
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string LitTexte(IUnite* u, HRESULT (IUnite::*f)(std::string*)) {
     std::string s;

@@ -4,6 +4,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/routinesdessin.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctarrondie.h"
 #include "core/base/texte/general.h"
@@ -23,10 +24,6 @@ namespace {
 
 // Ticks are never searched further than this (a step too small for the strip).
 constexpr int kGraduationsMax = 2000;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 int Arrondi(double v) {
     return PixelBorne(v);

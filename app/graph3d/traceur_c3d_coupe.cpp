@@ -4,6 +4,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/graph3d/traceur_c3d.h"
 #include "app/main/routinesdessin.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr int kGraduationsMax = 2000;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString Remplit(const std::string& format, const std::string& texte) {
     QString f = Q(format);

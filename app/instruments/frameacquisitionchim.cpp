@@ -4,6 +4,7 @@
 #include "app/instruments/editinstrument.h"
 #include "app/instruments/ficheacquisitionchimiepasapas.h"
 #include "app/main/erreursapplication.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
@@ -33,7 +34,6 @@
 
 namespace {
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
-QString Q(const std::string& t) { return QString::fromStdString(t); }
 WordBool Booleen(bool b) { return b ? -1 : 0; }
 
 std::string Texte(IAppareilSerie* a, HRESULT (IAppareilSerie::*getter)(std::string*) noexcept) {

@@ -6,6 +6,7 @@
 #include "app/widgets/couleurs.h"
 #include "app/main/questionneur.h"
 #include "app/main/routinesdessin.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
@@ -34,8 +35,6 @@ int TListeDetailCourbe::HauteurTextePetit = 0;
 namespace {
 
 const QColor FondListe(243, 243, 243);
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Format with one "%s" or two "%d" of a translated text.
 std::string Remplace(std::string modele, const std::string& a) {

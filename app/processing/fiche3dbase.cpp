@@ -3,6 +3,7 @@
 #include "app/graph/imageflicker.h"
 #include "app/graph3d/graph3d.h"
 #include "app/main/framelistecourbes.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 
 #include <QBoxLayout>
@@ -12,10 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 constexpr TEnsembleOnClickSur kSources = EnsembleOnClickSur({OCS_Courbe, OCS_Representation});
 // Heights of the title row, the X strip and the read-out row; widths of the Y strip and Z scale.

@@ -9,6 +9,7 @@
 #include "app/main/managerplandetravail.h"
 #include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichetableur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 #include "core/base/texte/lignes.h"
@@ -27,9 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 constexpr TEnsembleOnClickSur kDeposes =
     EnsembleOnClickSur({OCS_Courbe, OCS_Abscisse, OCS_Representation, OCS_Constante});
 } // namespace

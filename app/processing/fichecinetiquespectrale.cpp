@@ -5,6 +5,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/graph3d/graph3d.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 
@@ -16,10 +17,6 @@
 #include <limits>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::string AvecValeur(const std::string& format, const std::string& valeur) {
     std::string r = format;

@@ -7,6 +7,7 @@
 #include "app/main/questionneur.h"
 #include "app/processing/fichetraitementbase.h"
 #include "app/processing/gestionobjetcom.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
@@ -23,10 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::array<TEnsembleEquaDiff, 4>& Equations() {
     static std::array<TEnsembleEquaDiff, 4> e;

@@ -6,6 +6,7 @@
 #include "app/main/erreursapplication.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/skin.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -25,10 +26,6 @@
 #include <cmath>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 constexpr const char* kTagData = "DATA-FFT";
 const TGUID kClasseTraitementFFT = TFctGuid::StringToGuidSecurise("{E351A3D1-5FAB-4F58-98B2-CC51C7FB985D}");

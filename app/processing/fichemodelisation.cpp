@@ -9,6 +9,7 @@
 #include "app/processing/fichecalcul.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 std::string S(const QString& s) {
     return s.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/graph3d/graph3d.h"
 #include "app/processing/arretcalcul.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "shared/fourier.h"
@@ -16,10 +17,6 @@
 #include <cstring>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The values of a variable (empty without one).
 std::vector<double> Valeurs(const ComPtr<ICourbe1D>& v) {

@@ -12,6 +12,7 @@
 #include "app/main/menuprincipal.h"
 #include "app/processing/fichefft.h"
 #include "app/processing/plantraitement.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -35,10 +36,6 @@
 #include <cmath>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 ComPtr<IFFT> ObjetFFT() {
     ITraitement* t = TraitementGraphe();

@@ -11,6 +11,7 @@
 #include "app/main/questionneur.h"
 #include "app/processing/fichefft.h"
 #include "app/processing/plantraitement.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -33,10 +34,6 @@
 #include <limits>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 constexpr const char* kTagData = "DATA-SYNTHESE";
 

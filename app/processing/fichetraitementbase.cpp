@@ -5,6 +5,7 @@
 #include "app/main/framelistecourbes.h"
 #include "app/main/questionneur.h"
 #include "app/processing/gestionobjetcom.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr TEnsembleOnClickSur kSources = EnsembleOnClickSur({OCS_Courbe, OCS_Representation});
 constexpr TEnsembleOnClickSur kDestination = EnsembleOnClickSur({OCS_Courbe});
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "app/graph/servicesgraphe.h"
 #include "app/processing/fichetableur.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/langue/i18n.h"
@@ -18,9 +19,6 @@
 #include <cmath>
 
 namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 } // namespace
 
 // ---- Sort

@@ -4,6 +4,7 @@
 #include "app/main/ficheimpression.h"
 #include "app/main/gestionfiche.h"
 #include "app/processing/gestionobjetcom.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
 #include "shared/arrondie.h"
@@ -23,10 +24,6 @@
 #include <utility>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString T(const char* s) {
     return Q(i18n::_(s));

@@ -2,6 +2,7 @@
 
 #include "app/graph/servicesgraphe.h"
 #include "app/processing/modelisationdonnees.h"
+#include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
@@ -19,9 +20,6 @@
 #include <cmath>
 
 namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 std::function<void(TFicheSelectionModele&)>& Repondeur() {
     static std::function<void(TFicheSelectionModele&)> r;
     return r;
