@@ -11,12 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <pwd.h>
@@ -68,17 +66,16 @@ THorlogeSimulee& HorlogeBoitierSimule() {
 // sleep.
 class THorlogePiloteBoitierSimule final : public THorlogeQ7 {
 public:
-    uint64_t MicroSecondes() override {
-        using namespace std::chrono;
-        return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-    }
-    void Attendre(uint64_t microSecondes) override {
-        std::this_thread::sleep_for(std::chrono::microseconds(microSecondes));
-    }
-    void Ceder() override { std::this_thread::yield(); }
+    explicit THorlogePiloteBoitierSimule(THorlogeQ7& reelle) : fReelle(reelle) {}
+    uint64_t MicroSecondes() override { return fReelle.MicroSecondes(); }
+    void Attendre(uint64_t microSecondes) override { fReelle.Attendre(microSecondes); }
+    void Ceder() override { fReelle.Ceder(); }
     void AttendrePreparation(uint64_t microSecondes) override {
         HorlogeBoitierSimule().AttendrePreparation(microSecondes);
     }
+
+private:
+    THorlogeQ7& fReelle;
 };
 
 std::shared_ptr<IPeripheriqueFTDI> BoitierSimuleParDefaut() {
@@ -113,8 +110,9 @@ std::shared_ptr<IPeripheriqueFTDI> PeripheriqueParDefaut() {
     // Once, at the first opening (no run is under way then), unless a clock was installed already.
     static std::once_flag horlogePilote;
     std::call_once(horlogePilote, [] {
-        static THorlogePiloteBoitierSimule h;
-        if (HorlogeQ7Reelle()) DefinirHorlogeQ7(&h);
+        if (!HorlogeQ7Reelle()) return;
+        static THorlogePiloteBoitierSimule h(HorlogeQ7());
+        DefinirHorlogeQ7(&h);
     });
     return BoitierSimuleParDefaut();
 }
