@@ -28,6 +28,9 @@ TBroadCastQt::TBroadCastQt(TBroadCast& composant, QObject* parent)
     relance_->setSingleShot(true);
     relance_->setInterval(5);
     connect(relance_, &QTimer::timeout, this, &TBroadCastQt::Traite);
+    // The component's own turns at its loading may have left connections whose frame is not whole
+    // or not yet handed over: their bytes will not make the listening socket readable.
+    if (composant_.EnAttente() > 0) relance_->start();
 }
 
 void TBroadCastQt::Traite() {

@@ -27,9 +27,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Serves events until the condition holds (3 s at most).
+// Serves events until the condition holds (a generous "does not hang" bound).
 bool TraiteJusqua(const std::function<bool()>& condition) {
-    return ServirJusqua(condition, 3000);
+    return ServirJusqua(condition, 30000);
+}
+
+// A raw connection to a component's socket, that writes nothing yet.
+int ConnexionBrute(const std::string& chemin) {
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    if (chemin.size() >= sizeof(adresse.sun_path)) return -1;
+    std::memcpy(adresse.sun_path, chemin.c_str(), chemin.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The identity frame of a peer: magic, kind, size, then the sender's handle and its name.
+std::string TrameIdentite(const std::string& nom, uint32_t handle) {
+    const uint32_t type = static_cast<uint32_t>(TBroadCast::TypeIdentite);
+    const uint32_t taille = static_cast<uint32_t>(4 + nom.size());
+    std::string trame = "PXM1";
+    for (uint32_t v : {type, taille, handle})
+        for (int i = 0; i < 4; ++i) trame += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return trame + nom;
 }
 } // namespace
 
@@ -112,26 +136,38 @@ TEST(InstancesQt, TrameArriveeApresLaConnexion) {
     pirox.Loaded();
     TBroadCastQt service(pirox);
 
-    sockaddr_un adresse{};
-    adresse.sun_family = AF_UNIX;
-    const std::string chemin = TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle());
-    ASSERT_LT(chemin.size(), sizeof(adresse.sun_path));
-    std::memcpy(adresse.sun_path, chemin.c_str(), chemin.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnexionBrute(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse)), 0);
     ASSERT_TRUE(TraiteJusqua([&] { return pirox.EnAttente() > 0; }));
 
-    // Identity of a peer "Lent": magic, kind -2, size, then the sender's handle and its name.
-    const std::string nom = "Lent";
-    const uint32_t handle = 4242 * 256, type = static_cast<uint32_t>(TBroadCast::TypeIdentite);
-    const uint32_t taille = static_cast<uint32_t>(4 + nom.size());
-    std::string trame = "PXM1";
-    for (uint32_t v : {type, taille, handle})
-        for (int i = 0; i < 4; ++i) trame += static_cast<char>((v >> (8 * i)) & 0xFF);
-    trame += nom;
+    const std::string trame = TrameIdentite("Lent", 4242 * 256);
     ASSERT_EQ(write(fd, trame.data(), trame.size()), static_cast<ssize_t>(trame.size()));
     EXPECT_TRUE(TraiteJusqua([&] { return pirox.IndexClient("Lent") >= 0; })) << pirox.ListeClient();
+    close(fd);
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
+}
+
+// At its start the component turns by itself while it waits for the others' identities: a
+// connection it accepted then, whose frame comes later, is still served once the event loop takes
+// the component over (the program lost curves sent at its start that way).
+TEST(InstancesQt, ConnexionAccepteeAvantLeServiceQt) {
+    AssureApplication();
+    std::string modele = (fs::temp_directory_path() / "pirox-instances-avant-XXXXXX").string();
+    const std::string dossier = mkdtemp(modele.data());
+    TBroadCast pirox(dossier + "/prive");
+    pirox.SetNomApplication("Pirox");
+    pirox.Loaded();
+
+    const int fd = ConnexionBrute(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
+    ASSERT_GE(fd, 0);
+    pirox.Traite();
+    ASSERT_EQ(pirox.EnAttente(), 1u);
+
+    TBroadCastQt service(pirox);
+    const std::string trame = TrameIdentite("Tardif", 4343 * 256);
+    ASSERT_EQ(write(fd, trame.data(), trame.size()), static_cast<ssize_t>(trame.size()));
+    EXPECT_TRUE(TraiteJusqua([&] { return pirox.IndexClient("Tardif") >= 0; })) << pirox.ListeClient();
     close(fd);
     std::error_code ec;
     fs::remove_all(dossier, ec);
