@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <sys/socket.h>
@@ -126,49 +127,38 @@ TEST(InstancesQt, LaFenetreAgitSurCeQuElleRecoit) {
 }
 
 // A sender whose connection is accepted before its bytes arrive: those bytes do not make the
-// listening socket readable, yet the frame is handled without any other connection.
+// listening socket readable, yet the frame is handled without any other connection. Accepted by
+// the event loop's service, or by the component's own turns at its start while it waits for the
+// others' identities, before the event loop takes it over (the program lost curves sent at its
+// start that way).
 TEST(InstancesQt, TrameArriveeApresLaConnexion) {
     AssureApplication();
-    std::string modele = (fs::temp_directory_path() / "pirox-instances-lente-XXXXXX").string();
-    const std::string dossier = mkdtemp(modele.data());
-    TBroadCast pirox(dossier + "/prive");
-    pirox.SetNomApplication("Pirox");
-    pirox.Loaded();
-    TBroadCastQt service(pirox);
+    for (const bool accepteeParLeService : {true, false}) {
+        SCOPED_TRACE(accepteeParLeService ? "acceptée par le service" : "acceptée avant le service");
+        std::string modele = (fs::temp_directory_path() / "pirox-instances-lente-XXXXXX").string();
+        const std::string dossier = mkdtemp(modele.data());
+        TBroadCast pirox(dossier + "/prive");
+        pirox.SetNomApplication("Pirox");
+        pirox.Loaded();
+        std::unique_ptr<TBroadCastQt> service;
+        if (accepteeParLeService) service = std::make_unique<TBroadCastQt>(pirox);
 
-    const int fd = ConnexionBrute(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(TraiteJusqua([&] { return pirox.EnAttente() > 0; }));
+        const int fd = ConnexionBrute(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
+        ASSERT_GE(fd, 0);
+        if (accepteeParLeService) {
+            ASSERT_TRUE(TraiteJusqua([&] { return pirox.EnAttente() > 0; }));
+        } else {
+            pirox.Traite();
+            ASSERT_EQ(pirox.EnAttente(), 1u);
+            service = std::make_unique<TBroadCastQt>(pirox);
+        }
 
-    const std::string trame = TrameIdentite("Lent", 4242 * 256);
-    ASSERT_EQ(write(fd, trame.data(), trame.size()), static_cast<ssize_t>(trame.size()));
-    EXPECT_TRUE(TraiteJusqua([&] { return pirox.IndexClient("Lent") >= 0; })) << pirox.ListeClient();
-    close(fd);
-    std::error_code ec;
-    fs::remove_all(dossier, ec);
-}
-
-// At its start the component turns by itself while it waits for the others' identities: a
-// connection it accepted then, whose frame comes later, is still served once the event loop takes
-// the component over (the program lost curves sent at its start that way).
-TEST(InstancesQt, ConnexionAccepteeAvantLeServiceQt) {
-    AssureApplication();
-    std::string modele = (fs::temp_directory_path() / "pirox-instances-avant-XXXXXX").string();
-    const std::string dossier = mkdtemp(modele.data());
-    TBroadCast pirox(dossier + "/prive");
-    pirox.SetNomApplication("Pirox");
-    pirox.Loaded();
-
-    const int fd = ConnexionBrute(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
-    ASSERT_GE(fd, 0);
-    pirox.Traite();
-    ASSERT_EQ(pirox.EnAttente(), 1u);
-
-    TBroadCastQt service(pirox);
-    const std::string trame = TrameIdentite("Tardif", 4343 * 256);
-    ASSERT_EQ(write(fd, trame.data(), trame.size()), static_cast<ssize_t>(trame.size()));
-    EXPECT_TRUE(TraiteJusqua([&] { return pirox.IndexClient("Tardif") >= 0; })) << pirox.ListeClient();
-    close(fd);
-    std::error_code ec;
-    fs::remove_all(dossier, ec);
+        const std::string trame = TrameIdentite("Lent", 4242 * 256);
+        ASSERT_EQ(write(fd, trame.data(), trame.size()), static_cast<ssize_t>(trame.size()));
+        EXPECT_TRUE(TraiteJusqua([&] { return pirox.IndexClient("Lent") >= 0; })) << pirox.ListeClient();
+        close(fd);
+        service.reset();
+        std::error_code ec;
+        fs::remove_all(dossier, ec);
+    }
 }
