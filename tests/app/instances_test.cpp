@@ -4,6 +4,7 @@
 
 #include "tests/app/application_test.h"
 #include "tests/attente_evenements.h"
+#include "tests/core/connexion_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -31,20 +29,6 @@ namespace {
 // Serves events until the condition holds (a generous "does not hang" bound).
 bool TraiteJusqua(const std::function<bool()>& condition) {
     return ServirJusqua(condition, 30000);
-}
-
-// A raw connection to a component's socket, that writes nothing yet.
-int ConnexionBrute(const std::string& chemin) {
-    sockaddr_un adresse{};
-    adresse.sun_family = AF_UNIX;
-    if (chemin.size() >= sizeof(adresse.sun_path)) return -1;
-    std::memcpy(adresse.sun_path, chemin.c_str(), chemin.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // The identity frame of a peer: magic, kind, size, then the sender's handle and its name.
@@ -143,7 +127,7 @@ TEST(InstancesQt, TrameArriveeApresLaConnexion) {
         std::unique_ptr<TBroadCastQt> service;
         if (accepteeParLeService) service = std::make_unique<TBroadCastQt>(pirox);
 
-        const int fd = ConnexionBrute(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
+        const int fd = Connecte(TBroadCast::CheminSocket(dossier + "/prive", pirox.Handle()));
         ASSERT_GE(fd, 0);
         if (accepteeParLeService) {
             ASSERT_TRUE(TraiteJusqua([&] { return pirox.EnAttente() > 0; }));
