@@ -85,6 +85,8 @@ TEST_F(Cadencement, MemoirePartageeSelonLeGenre) {
         {TGenreCadencement::RX4, true, 6, 1, 13333},
         {TGenreCadencement::Q7OuQ7B, true, 6, 1, 11429}, // 80000 / 7
         {TGenreCadencement::PCI, false, 6, 1, 11429},    // without the card flag the outputs count
+        {TGenreCadencement::PCI, true, 7, 0, 11428},     // 80000 / 7 = 11428.6: whole points, as the card takes
+        {TGenreCadencement::Q7OuQ7B, true, 7, 0, 11429}, // the Q7 box rounds its share
         {TGenreCadencement::Autre, true, 0, 0, 16000},   // at least one input
         {TGenreCadencement::Autre, true, 9, 1, 8000},
     };
@@ -95,6 +97,27 @@ TEST_F(Cadencement, MemoirePartageeSelonLeGenre) {
         carte.genre = c.genre;
         EXPECT_EQ(NombrePointsMaxParVoie(&carte, c.entrees, c.sorties), c.attendu)
             << static_cast<int>(c.genre) << " " << c.entrees << "+" << c.sorties;
+    }
+}
+
+// The longest period offered is the one the card in use runs: the Q7 box's timer stops at 65.536 s,
+// the other cards at the panel's day.
+TEST_F(Cadencement, TeMaximumDeLaCarteEnService) {
+    EXPECT_EQ(TeMaximumCarte(nullptr), 86400.0);
+    const struct {
+        TGenreCadencement genre;
+        bool carteDefinie;
+        double attendu;
+    } cas[] = {{TGenreCadencement::Q7OuQ7B, true, 65.536},
+               {TGenreCadencement::PCI, true, 86400.0},
+               {TGenreCadencement::RX4, true, 86400.0},
+               {TGenreCadencement::Autre, true, 86400.0},
+               {TGenreCadencement::Q7OuQ7B, false, 86400.0}};
+    for (const auto& c : cas) {
+        EnvironnementCadencement().CarteDefinie = c.carteDefinie;
+        TCarteTest carte;
+        carte.genre = c.genre;
+        EXPECT_EQ(TeMaximumCarte(&carte), c.attendu) << static_cast<int>(c.genre) << " " << c.carteDefinie;
     }
 }
 

@@ -148,8 +148,16 @@ int32_t NombrePointsMaxParVoie(const TCarteCadencement* carte, int32_t entrees, 
         voies = i;
     LitCapacite(*carte);
     if (gCapaciteTotale == CapaciteTotaleInconnue) gCapaciteTotale = carte->NbPointMaxTotal();
-    const int64_t parVoie = Proche(static_cast<double>(gCapaciteTotale) / static_cast<double>(voies));
+    // The PCI card's memory is shared out in whole points (its driver refuses one more).
+    const int64_t parVoie = EnvironnementCadencement().CarteDefinie && genre == TGenreCadencement::PCI
+                                ? gCapaciteTotale / voies
+                                : Proche(static_cast<double>(gCapaciteTotale) / static_cast<double>(voies));
     return static_cast<int32_t>(std::min<int64_t>(parVoie, carte->NbPointMaxParVoie()));
+}
+
+double TeMaximumCarte(const TCarteCadencement* carte) {
+    if (carte && EnvironnementCadencement().CarteDefinie && EstQ7(*carte)) return TeMaximumQ7;
+    return TeMaximumPanneau;
 }
 
 double ArrondiTe(bool fin, double periode, double borneInf) {
