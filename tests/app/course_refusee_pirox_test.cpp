@@ -2,8 +2,7 @@
 // recorded at 1 ms; the panel then refuses at entry a period and a point count the box cannot run,
 // each with its message naming the field and its limits, and shows the previous value again; a run
 // that the box fails before its first point leaves the recording as it was, byte for byte in the
-// saved document; a damaged document's period of 1440 min is brought to the box's 65.536 s, which the
-// panel then takes as it shows it.
+// saved document; a damaged document's period of 1440 min is brought within the box's 65.536 s.
 #include "tests/app/programme_scripte.h"
 
 #include "core/base/xml/fichierblocs.h"
@@ -69,7 +68,8 @@ TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistremen
     remplace("TECADENCEMENTPERIODIQUEAVANCEE", "86400");
     remplace("TEMPSTOTALCADENCEMENTTEMPORELLE", "86400000");
     fichierblocs::EcritFichier(abime, {texte}, true);
-    // Its period, shown rounded (66 s), is taken as the longest; 67 s is refused.
+    // The panel then holds the longest period on its grid of whole seconds (65 s); 67 s is refused, 66 s
+    // (the box's longest as a rounded text) is taken as that.
     const std::string relu =
         Lance("ouvre " + abime + "\nrapport\nte 67 s\nrapport\nte 66 s\nrapport\nquitte\n");
     for (const char* ligne : {"   - Durée totale : 86400000 remplacé par 65536\r", "   - Te : 86400 remplacé par 65.536\r"})
@@ -77,7 +77,7 @@ TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistremen
     EXPECT_EQ(LignesDebutant(relu, "message Le champ \"Te\" doit être compris entre 500 ns et 65.536 s."),
               std::vector<std::string>{"message Le champ \"Te\" doit être compris entre 500 ns et 65.536 s."})
         << relu;
-    EXPECT_EQ(LignesDebutant(relu, "te "), std::vector<std::string>(3, "te 66 s")) << relu;
+    EXPECT_EQ(LignesDebutant(relu, "te "), std::vector<std::string>(3, "te 65 s")) << relu;
     EXPECT_EQ(LignesDebutant(relu, "courbe 0 "), std::vector<std::string>(3, "courbe 0 1000 EA1")) << relu;
 }
 

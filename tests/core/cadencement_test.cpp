@@ -119,6 +119,30 @@ TEST_F(Cadencement, TeMaximumDeLaCarteEnService) {
         carte.genre = c.genre;
         EXPECT_EQ(TeMaximumCarte(&carte), c.attendu) << static_cast<int>(c.genre) << " " << c.carteDefinie;
     }
+    // A period computed or typed past the Q7 box's range is its longest on the whole-second grid.
+    EnvironnementCadencement().CarteDefinie = true;
+    for (const char* modele : {"Q7+2MHz", "Q7+500kHz", "Q7+6MHz"}) {
+        SCOPED_TRACE(modele);
+        const TCarteTest q7 = Q7(modele, 0.5);
+        for (double duree : {655.36, 660.0, 1200.0, 86400.0}) {
+            int32_t n = 10;
+            double t = duree;
+            bool realisable = false;
+            EXPECT_EQ(CalculeTeCadencement(&q7, 1, 0, n, t, false, realisable, false), 65.0) << duree;
+        }
+        for (double te : {65.4, 65.536, 66.0, 120.0, 86400.0}) {
+            int32_t n = 10;
+            double p = te;
+            EXPECT_EQ(CalculeDureeCadencement(&q7, 1, 0, p, n), 650.0) << te;
+            EXPECT_EQ(p, 65.0) << te;
+        }
+    }
+    // The PCI card keeps the day.
+    TCarteTest pci;
+    pci.genre = TGenreCadencement::PCI;
+    int32_t n = 10;
+    double p = 120.0;
+    EXPECT_EQ(CalculeDureeCadencement(&pci, 1, 0, p, n), 1200.0);
 }
 
 TEST_F(Cadencement, CapaciteLueUneFoisEtOublieeAuChangementDeCarte) {
