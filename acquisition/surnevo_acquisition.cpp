@@ -228,8 +228,8 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
 }
 
 void TSurnevo::EvenementTermine(int32_t nbPoints) {
-    fPointsStockes = std::max(fPointsStockes, nbPoints);
     if (!FActiveEvent) return;
+    fPointsStockes = std::max(fPointsStockes, nbPoints);
     // The arrays are resized here: the card has finished writing.
     Deverrouille();
     const int32_t n = std::max(nbPoints, 0);

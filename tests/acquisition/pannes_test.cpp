@@ -340,3 +340,42 @@ TEST_F(PannesQ7, CourseQuiNeDemarrePasLaisseLeDocumentIntact) {
         }
     }
 }
+
+// A run that fails midway, after a good one, in every mode: the run's curves hold the points it stored,
+// none is filled with NaN in place of values, and no other curve changes.
+TEST_F(PannesQ7, CourseInterrompueGardeSesPointsSansNaN) {
+    for (const TMode& mode : Modes()) {
+        SCOPED_TRACE(mode.nom);
+        DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+        boite->EffacerJournal();
+        ASSERT_EQ(mode.lancer(*this), "");
+        ASSERT_GT(mode.points(*this), 0);
+        TFauteQ7 f;
+        f.Genre = TGenreFauteQ7::FluxInterrompu;
+        f.Points = 5;
+        boite->ProgrammerFaute(f);
+        const std::string message = mode.lancer(*this);
+        boite->EffacerFautes();
+        const int32_t points = mode.points(*this);
+        // A true-RMS point is NaN where its block holds no whole period (the slow sine here): its
+        // abscissas are looked at.
+        const bool trms = std::string(mode.nom) == "valeur efficace";
+        for (int32_t i = 0; i < NbCourbes(); ++i) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(courbes->Get_Courbe(i, c.Put()));
+            for (bool x : {true, false}) {
+                if (trms && !x) continue;
+                int32_t n = 0, sansNan = 0;
+                OleCheck(Var(c, x)->Get_NbData(&n));
+                OleCheck(Var(c, x)->NbDataSansNan(&sansNan));
+                EXPECT_EQ(sansNan, n) << Nom(c) << (x ? " X" : " Y");
+            }
+        }
+        EXPECT_GT(points, 0);
+        if (message == kMessageFlux && mode.complet > 0) {
+            EXPECT_LT(points, mode.complet);
+        }
+    }
+}
