@@ -81,4 +81,35 @@ TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistremen
     EXPECT_EQ(LignesDebutant(relu, "courbe 0 "), std::vector<std::string>(3, "courbe 0 1000 EA1")) << relu;
 }
 
+// After a good run in each mode the panel runs on the simulated box (timed in memory, timed streamed,
+// point by point), a run whose stream fails before its first point: its message, and the curves as the
+// good run left them (their values counted without NaN), none added.
+TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
+    const std::string echec = "faute FluxInterrompu 0\nacquisition\nrapport\n";
+    const std::string rapport = Lance("entrees 0 1\npoints 100\nte 1 ms\nacquisition\nrapport\n" + echec +
+                                      "te 20 ms\nacquisition\nrapport\n" + echec + "points \nacquisition\nrapport\n" +
+                                      echec + "quitte\n");
+    EXPECT_EQ(rapport.find("faute inconnue"), std::string::npos) << rapport;
+    EXPECT_EQ(LignesDebutant(rapport, "message "),
+              std::vector<std::string>(
+                  3, "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés."))
+        << rapport;
+    const std::vector<std::string> cadencements = LignesDebutant(rapport, "cadencement "),
+                                   courbe0 = LignesDebutant(rapport, "courbe 0 "), courbe1 = LignesDebutant(rapport, "courbe 1 "),
+                                   courbes = LignesDebutant(rapport, "courbes ");
+    ASSERT_EQ(cadencements.size(), 6u) << rapport;
+    ASSERT_EQ(courbe0.size(), 6u) << rapport;
+    ASSERT_EQ(courbe1.size(), 6u) << rapport;
+    const char* const modes[] = {"cadencement 2", "cadencement 2", "cadencement 5"};
+    for (size_t m = 0; m < 3; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(cadencements[2 * m], modes[m]);
+        EXPECT_EQ(cadencements[2 * m + 1], modes[m]);
+        EXPECT_NE(courbe0[2 * m], "courbe 0 0 EA1");
+        EXPECT_EQ(courbe0[2 * m + 1], courbe0[2 * m]);
+        EXPECT_EQ(courbe1[2 * m + 1], courbe1[2 * m]);
+    }
+    EXPECT_EQ(courbes, std::vector<std::string>(6, "courbes 2")) << rapport;
+}
+
 } // namespace
