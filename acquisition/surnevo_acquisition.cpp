@@ -124,56 +124,56 @@ int32_t TSurnevo::Start_Ex(bool calibreAutoEnX, bool aOnlySA) {
     };
     int32_t resultat = 0;
     GardeDocument([&] {
-    try {
-        int32_t total = 0;
-        OleCheck(a->Get_OrdreVoie_NombreTotal(&total));
-        if (total == 0) Refus(aOnlySA ? _("Aucune sortie en service") : _("Aucune voie active"));
-        ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_TemporelAvance, 0, -1, -1, FAjouteCourbe, "", "", true, true,
-                               -1, true);
-        // Each output of the list emits the curve its line names now, whatever happened to it since
-        // it was prepared.
-        for (int32_t v : OrdreVoie()) {
-            if (v < 16) continue;
-            ComPtr<ISorties> s;
-            OleCheck(FCarte->Sorties(v - 16, s.Put()));
-            if (!s) continue;
-            ComPtr<ICourbe2D> c = CourbeDeLaVoie(v);
-            PSafeArray dx = nullptr, dy = nullptr;
-            if (c) {
-                OleCheck(Var(c.Get(), true)->Get_Data(&dx));
-                OleCheck(Var(c.Get(), false)->Get_Data(&dy));
-                sorties.push_back(c);
-            }
-            OleCheck(s->Set_DataX(dx));
-            OleCheck(s->Set_DataY(dy));
-        }
         try {
-            OleCheck(a->Preparer());
-        } catch (const std::exception& e) {
-            Refus(e.what());
-        }
-        AppliqueModesCapteurs();
-        FTempsDebutAcquisition = Millisecondes();
-        fVoiesRun = OrdreVoie();
-        fIDFRun.clear();
-        for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
-        Verrouille();
-        for (const ComPtr<ICourbe2D>& c : sorties)
-            for (bool x : {true, false}) {
-                PSafeArray t = nullptr;
-                OleCheck(Var(c.Get(), x)->Get_Data(&t));
-                if (t) {
-                    t->Lock();
-                    fTableauxVerrouilles.push_back(t);
+            int32_t total = 0;
+            OleCheck(a->Get_OrdreVoie_NombreTotal(&total));
+            if (total == 0) Refus(aOnlySA ? _("Aucune sortie en service") : _("Aucune voie active"));
+            ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_TemporelAvance, 0, -1, -1, FAjouteCourbe, "", "", true,
+                                   true, -1, true);
+            // Each output of the list emits the curve its line names now, whatever happened to it since
+            // it was prepared.
+            for (int32_t v : OrdreVoie()) {
+                if (v < 16) continue;
+                ComPtr<ISorties> s;
+                OleCheck(FCarte->Sorties(v - 16, s.Put()));
+                if (!s) continue;
+                ComPtr<ICourbe2D> c = CourbeDeLaVoie(v);
+                PSafeArray dx = nullptr, dy = nullptr;
+                if (c) {
+                    OleCheck(Var(c.Get(), true)->Get_Data(&dx));
+                    OleCheck(Var(c.Get(), false)->Get_Data(&dy));
+                    sorties.push_back(c);
                 }
+                OleCheck(s->Set_DataX(dx));
+                OleCheck(s->Set_DataY(dy));
             }
-        OleCheck(a->Start(&resultat));
-        CalibrationAbscisse();
-        fin();
-    } catch (...) {
-        fin();
-        throw;
-    }
+            try {
+                OleCheck(a->Preparer());
+            } catch (const std::exception& e) {
+                Refus(e.what());
+            }
+            AppliqueModesCapteurs();
+            FTempsDebutAcquisition = Millisecondes();
+            fVoiesRun = OrdreVoie();
+            fIDFRun.clear();
+            for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
+            Verrouille();
+            for (const ComPtr<ICourbe2D>& c : sorties)
+                for (bool x : {true, false}) {
+                    PSafeArray t = nullptr;
+                    OleCheck(Var(c.Get(), x)->Get_Data(&t));
+                    if (t) {
+                        t->Lock();
+                        fTableauxVerrouilles.push_back(t);
+                    }
+                }
+            OleCheck(a->Start(&resultat));
+            CalibrationAbscisse();
+            fin();
+        } catch (...) {
+            fin();
+            throw;
+        }
     });
     return resultat;
 }

@@ -15,6 +15,9 @@
 
 namespace {
 
+const std::string kMessageFlux =
+    "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
+
 class CourseRefuseePirox : public TProgrammeScripte {};
 
 TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistrement) {
@@ -35,9 +38,7 @@ TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistremen
     ASSERT_EQ(messages.size(), 3u) << rapport;
     EXPECT_EQ(messages[0], "message Le champ \"Te\" doit être compris entre 500 ns et 65.536 s.") << rapport;
     EXPECT_EQ(messages[1], "message Le champ \"Points\" doit être compris entre 10 et 32000.") << rapport;
-    EXPECT_EQ(messages[2],
-              "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.")
-        << rapport;
+    EXPECT_EQ(messages[2], kMessageFlux) << rapport;
     // The panel as before each refusal, and the recording whole after the failed run.
     const std::vector<std::string> points = LignesDebutant(rapport, "points "), te = LignesDebutant(rapport, "te ");
     ASSERT_EQ(points.size(), 4u) << rapport;
@@ -72,7 +73,8 @@ TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistremen
     // (the box's longest as a rounded text) is taken as that.
     const std::string relu =
         Lance("ouvre " + abime + "\nrapport\nte 67 s\nrapport\nte 66 s\nrapport\nquitte\n");
-    for (const char* ligne : {"   - Durée totale : 86400000 remplacé par 65536\r", "   - Te : 86400 remplacé par 65.536\r"})
+    for (const char* ligne :
+         {"   - Durée totale : 86400000 remplacé par 65536\r", "   - Te : 86400 remplacé par 65.536\r"})
         EXPECT_NE(relu.find(std::string("\n") + ligne + "\n"), std::string::npos) << ligne << relu;
     EXPECT_EQ(LignesDebutant(relu, "message Le champ \"Te\" doit être compris entre 500 ns et 65.536 s."),
               std::vector<std::string>{"message Le champ \"Te\" doit être compris entre 500 ns et 65.536 s."})
@@ -90,12 +92,10 @@ TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
                                       "te 20 ms\nacquisition\nrapport\n" + echec + "points \nacquisition\nrapport\n" +
                                       echec + "quitte\n");
     EXPECT_EQ(rapport.find("faute inconnue"), std::string::npos) << rapport;
-    EXPECT_EQ(LignesDebutant(rapport, "message "),
-              std::vector<std::string>(
-                  3, "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés."))
-        << rapport;
+    EXPECT_EQ(LignesDebutant(rapport, "message "), std::vector<std::string>(3, kMessageFlux)) << rapport;
     const std::vector<std::string> cadencements = LignesDebutant(rapport, "cadencement "),
-                                   courbe0 = LignesDebutant(rapport, "courbe 0 "), courbe1 = LignesDebutant(rapport, "courbe 1 "),
+                                   courbe0 = LignesDebutant(rapport, "courbe 0 "),
+                                   courbe1 = LignesDebutant(rapport, "courbe 1 "),
                                    courbes = LignesDebutant(rapport, "courbes ");
     ASSERT_EQ(cadencements.size(), 6u) << rapport;
     ASSERT_EQ(courbe0.size(), 6u) << rapport;

@@ -89,8 +89,11 @@ TEST_F(PanneauSaisie, TrioTapeHorsPlageRefuseAvecSesLimites) {
     const std::string points = "0:Le champ \"Points\" doit être compris entre 10 et " + std::to_string(max) + ".";
     // The Q7 box's timer stops at 65.536 s: the longest period it runs, and so the longest total.
     const std::string te = "0:Le champ \"Te\" doit être compris entre " + duree(mini * 1e-6) + " et 65.536 s.";
-    const std::string total =
-        "0:Le champ \"Total\" doit être compris entre " + duree(1000 * mini * 1e-6) + " et " + duree(1000 * 65.536) + ".";
+    const std::string total = "0:Le champ \"Total\" doit être compris entre " + duree(1000 * mini * 1e-6) + " et " +
+                              duree(1000 * 65.536) + ".";
+    // The hint of the period gives the same limit.
+    const QString indice = f->bsSkinTempsEditTe->toolTip();
+    EXPECT_TRUE(indice.endsWith(" µs à 65.536 s")) << indice.toStdString();
     struct {
         QLineEdit* Champ;
         const char* Texte;
