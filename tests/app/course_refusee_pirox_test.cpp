@@ -84,24 +84,25 @@ TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistremen
 }
 
 // After a good run in each mode the panel runs on the simulated box (timed in memory, timed streamed,
-// point by point), a run whose stream fails before its first point: its message, and the curves as the
+// point by point, true RMS), a run whose stream fails before its first point: its message, and the curves as the
 // good run left them (their values counted without NaN), none added.
 TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
     const std::string echec = "faute FluxInterrompu 0\nacquisition\nrapport\n";
     const std::string rapport = Lance("entrees 0 1\npoints 100\nte 1 ms\nacquisition\nrapport\n" + echec +
                                       "te 20 ms\nacquisition\nrapport\n" + echec + "points \nacquisition\nrapport\n" +
-                                      echec + "quitte\n");
+                                      echec + "menu Exécuter|Acquisition TRMS\nacquisition\nrapport\n" + echec +
+                                      "quitte\n");
     EXPECT_EQ(rapport.find("faute inconnue"), std::string::npos) << rapport;
-    EXPECT_EQ(LignesDebutant(rapport, "message "), std::vector<std::string>(3, kMessageFlux)) << rapport;
+    EXPECT_EQ(LignesDebutant(rapport, "message "), std::vector<std::string>(4, kMessageFlux)) << rapport;
     const std::vector<std::string> cadencements = LignesDebutant(rapport, "cadencement "),
                                    courbe0 = LignesDebutant(rapport, "courbe 0 "),
                                    courbe1 = LignesDebutant(rapport, "courbe 1 "),
                                    courbes = LignesDebutant(rapport, "courbes ");
-    ASSERT_EQ(cadencements.size(), 6u) << rapport;
-    ASSERT_EQ(courbe0.size(), 6u) << rapport;
-    ASSERT_EQ(courbe1.size(), 6u) << rapport;
-    const char* const modes[] = {"cadencement 2", "cadencement 2", "cadencement 5"};
-    for (size_t m = 0; m < 3; ++m) {
+    ASSERT_EQ(cadencements.size(), 8u) << rapport;
+    ASSERT_EQ(courbe0.size(), 8u) << rapport;
+    ASSERT_EQ(courbe1.size(), 8u) << rapport;
+    const char* const modes[] = {"cadencement 2", "cadencement 2", "cadencement 5", "cadencement 6"};
+    for (size_t m = 0; m < 4; ++m) {
         SCOPED_TRACE(m);
         EXPECT_EQ(cadencements[2 * m], modes[m]);
         EXPECT_EQ(cadencements[2 * m + 1], modes[m]);
@@ -109,7 +110,7 @@ TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
         EXPECT_EQ(courbe0[2 * m + 1], courbe0[2 * m]);
         EXPECT_EQ(courbe1[2 * m + 1], courbe1[2 * m]);
     }
-    EXPECT_EQ(courbes, std::vector<std::string>(6, "courbes 2")) << rapport;
+    EXPECT_EQ(courbes, std::vector<std::string>(8, "courbes 2")) << rapport;
 }
 
 } // namespace
