@@ -239,6 +239,34 @@ private:
     int32_t AcquerirPasAPasPrec(bool trms, const std::string& valeursClavier, const std::string& abscisse,
                                 bool trieAuto, int32_t prec);
 
+    // What a run changes in the document before its first point: the curves its binding may reuse
+    // (values, names, units, ranges, sensors), the curves there were and the service's lists. A run
+    // that does not start (refused by the driver or the box) puts all of it back.
+    struct TEtatVariable {
+        std::vector<double> Valeurs;
+        std::string Nom, Unite;
+        double MinPlage = 0, MaxPlage = 0, LSB = 0;
+        // The same, NaN values included.
+        bool Egale(const TEtatVariable& autre) const;
+    };
+    struct TEtatCourbe {
+        ComPtr<ICourbe2D> Courbe;
+        TEtatVariable X, Y;
+        std::string Capteur, CapteurX;
+    };
+    struct TEtatAvantCourse {
+        std::vector<TEtatCourbe> Courbes;
+        std::vector<ComPtr<ICourbe2D>> Presentes;
+        std::vector<std::string> Entree, Sup, Clavier;
+        int32_t TypeCadencementPrec = 0;
+    };
+    static TEtatVariable LitVariable(ICourbe1D* v);
+    static void EcritVariable(ICourbe1D* v, const TEtatVariable& e);
+    TEtatAvantCourse MemoriseAvantCourse() const;
+    void RetablitAvantCourse(const TEtatAvantCourse& etat);
+    // Runs an acquisition: when it fails (the user's stop aside) before any point was stored, the
+    // document is put back as it was.
+    void GardeDocument(const std::function<void()>& course);
     // Runs
     int32_t Start_Ex(bool calibreAutoEnX, bool aOnlySA);
     void CalibrationAbscisse();
@@ -255,6 +283,8 @@ private:
     std::array<double*, NB_VOIES> Tab_PtrCX{};
     std::array<double*, NB_VOIES> Tab_PtrCY{};
     std::vector<PSafeArray> fTableauxVerrouilles;
+    // Points stored by the run under way, as far as it told.
+    int32_t fPointsStockes = 0;
     // Channel list of the run and the curve identifier of each place, read once at its start.
     std::vector<int32_t> fVoiesRun;
     std::vector<std::string> fIDFRun;

@@ -122,58 +122,60 @@ int32_t TSurnevo::Start_Ex(bool calibreAutoEnX, bool aOnlySA) {
         FEnAcquisition = false;
         FEmpecheDetectionCapteur = false;
     };
-    try {
-        int32_t total = 0;
-        OleCheck(a->Get_OrdreVoie_NombreTotal(&total));
-        if (total == 0) Refus(aOnlySA ? _("Aucune sortie en service") : _("Aucune voie active"));
-        ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_TemporelAvance, 0, -1, -1, FAjouteCourbe, "", "", true, true,
-                               -1, true);
-        // Each output of the list emits the curve its line names now, whatever happened to it since
-        // it was prepared.
-        for (int32_t v : OrdreVoie()) {
-            if (v < 16) continue;
-            ComPtr<ISorties> s;
-            OleCheck(FCarte->Sorties(v - 16, s.Put()));
-            if (!s) continue;
-            ComPtr<ICourbe2D> c = CourbeDeLaVoie(v);
-            PSafeArray dx = nullptr, dy = nullptr;
-            if (c) {
-                OleCheck(Var(c.Get(), true)->Get_Data(&dx));
-                OleCheck(Var(c.Get(), false)->Get_Data(&dy));
-                sorties.push_back(c);
-            }
-            OleCheck(s->Set_DataX(dx));
-            OleCheck(s->Set_DataY(dy));
-        }
+    int32_t resultat = 0;
+    GardeDocument([&] {
         try {
-            OleCheck(a->Preparer());
-        } catch (const std::exception& e) {
-            Refus(e.what());
-        }
-        AppliqueModesCapteurs();
-        FTempsDebutAcquisition = Millisecondes();
-        fVoiesRun = OrdreVoie();
-        fIDFRun.clear();
-        for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
-        Verrouille();
-        for (const ComPtr<ICourbe2D>& c : sorties)
-            for (bool x : {true, false}) {
-                PSafeArray t = nullptr;
-                OleCheck(Var(c.Get(), x)->Get_Data(&t));
-                if (t) {
-                    t->Lock();
-                    fTableauxVerrouilles.push_back(t);
+            int32_t total = 0;
+            OleCheck(a->Get_OrdreVoie_NombreTotal(&total));
+            if (total == 0) Refus(aOnlySA ? _("Aucune sortie en service") : _("Aucune voie active"));
+            ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_TemporelAvance, 0, -1, -1, FAjouteCourbe, "", "", true,
+                                   true, -1, true);
+            // Each output of the list emits the curve its line names now, whatever happened to it since
+            // it was prepared.
+            for (int32_t v : OrdreVoie()) {
+                if (v < 16) continue;
+                ComPtr<ISorties> s;
+                OleCheck(FCarte->Sorties(v - 16, s.Put()));
+                if (!s) continue;
+                ComPtr<ICourbe2D> c = CourbeDeLaVoie(v);
+                PSafeArray dx = nullptr, dy = nullptr;
+                if (c) {
+                    OleCheck(Var(c.Get(), true)->Get_Data(&dx));
+                    OleCheck(Var(c.Get(), false)->Get_Data(&dy));
+                    sorties.push_back(c);
                 }
+                OleCheck(s->Set_DataX(dx));
+                OleCheck(s->Set_DataY(dy));
             }
-        int32_t resultat = 0;
-        OleCheck(a->Start(&resultat));
-        CalibrationAbscisse();
-        fin();
-        return resultat;
-    } catch (...) {
-        fin();
-        throw;
-    }
+            try {
+                OleCheck(a->Preparer());
+            } catch (const std::exception& e) {
+                Refus(e.what());
+            }
+            AppliqueModesCapteurs();
+            FTempsDebutAcquisition = Millisecondes();
+            fVoiesRun = OrdreVoie();
+            fIDFRun.clear();
+            for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
+            Verrouille();
+            for (const ComPtr<ICourbe2D>& c : sorties)
+                for (bool x : {true, false}) {
+                    PSafeArray t = nullptr;
+                    OleCheck(Var(c.Get(), x)->Get_Data(&t));
+                    if (t) {
+                        t->Lock();
+                        fTableauxVerrouilles.push_back(t);
+                    }
+                }
+            OleCheck(a->Start(&resultat));
+            CalibrationAbscisse();
+            fin();
+        } catch (...) {
+            fin();
+            throw;
+        }
+    });
+    return resultat;
 }
 
 HRESULT TSurnevo::AutoSet() noexcept {
@@ -219,6 +221,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
         fIDFRun.clear();
         for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
     }
+    fPointsStockes = std::max(fPointsStockes, 1);
     const size_t n = fVoiesRun.size();
     for (size_t p = 0; p < n; ++p)
         Avertir(numero, (p + 1 == n && numero == 0) ? 1 : 0, fIDFRun[p], 17);
@@ -226,6 +229,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
 
 void TSurnevo::EvenementTermine(int32_t nbPoints) {
     if (!FActiveEvent) return;
+    fPointsStockes = std::max(fPointsStockes, nbPoints);
     // The arrays are resized here: the card has finished writing.
     Deverrouille();
     const int32_t n = std::max(nbPoints, 0);
@@ -331,119 +335,122 @@ HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, doubl
             if (normal) Avertir(0, 0, "", 4);
             if (erreur) std::rethrow_exception(erreur);
         };
-        try {
-            const int32_t masque = VoiesEntreeDeLaListe();
-            ParametreAcquistion_Ex(masque, TC_XY, 0, aAbscisse, aReference, FAjouteCourbe, "", "", true, true, -1,
-                                   false);
-            OleCheck(a->Set_DureeEchantillonnage(100.0));
-            TDeclanchement d;
-            OleCheck(a->Get_Declanchement(&d));
-            const std::vector<int32_t> voies = OrdreVoie();
-            int32_t placeDeclenchement = -1;
-            double niveau = 0;
-            if (d.Entree != -1) {
-                niveau = d.Niveau;
-                const int32_t parRang = RangVersEntree(masque, d.Entree);
-                for (size_t p = 0; p < voies.size(); ++p)
-                    if (voies[p] == parRang || voies[p] == d.Entree) {
-                        placeDeclenchement = static_cast<int32_t>(p);
-                        break;
-                    }
-            }
-            OleCheck(a->Set_Declanchement(TDeclanchement{-1, 0.0, 0, 0}));
-            AppliqueModesCapteurs();
-            OleCheck(a->PreparerModeFast());
-
-            const int32_t entreeAbscisse = FIndexPourXY;
-            for (size_t p = 0; p < voies.size(); ++p) {
-                const int32_t v = voies[p];
-                if (v < 0 || v > 15 || v == entreeAbscisse) continue;
-                ComPtr<ICourbe2D> c = Tab_C[static_cast<size_t>(v)];
-                if (!c) continue;
-                for (bool x : {false, true}) {
-                    ComPtr<ICourbe1D> var = Var(c.Get(), x);
-                    OleCheck(var->Set_NbData(0));
-                    OleCheck(var->Set_NbData(NB_POINTS_EVENEMENTIEL));
-                }
-                positions.push_back(static_cast<int32_t>(p));
-                courbes.push_back(c);
-            }
-            std::vector<double*> py, px;
-            std::vector<std::string> idf;
-            for (const ComPtr<ICourbe2D>& c : courbes) {
-                PSafeArray ax = nullptr, ay = nullptr;
-                OleCheck(Var(c.Get(), true)->Get_Data(&ax));
-                OleCheck(Var(c.Get(), false)->Get_Data(&ay));
-                ax->Lock();
-                fTableauxVerrouilles.push_back(ax);
-                ay->Lock();
-                fTableauxVerrouilles.push_back(ay);
-                px.push_back(ax->Data());
-                py.push_back(ay->Data());
-                idf.push_back(IDFTexte(c.Get()));
-            }
-            for (size_t k = 0; k < positions.size(); ++k) {
-                Tab_PtrCX[static_cast<size_t>(positions[k])] = px[k];
-                Tab_PtrCY[static_cast<size_t>(positions[k])] = py[k];
-            }
-            // Ranks among the inputs of the list, in channel order.
-            std::vector<std::pair<int32_t, size_t>> parVoie;
-            for (size_t p = 0; p < voies.size(); ++p)
-                if (voies[p] >= 0 && voies[p] <= 15) parVoie.push_back({voies[p], p});
-            std::sort(parVoie.begin(), parVoie.end());
-
-            bool premiereLecture = true, etatInitial = false, declenche = placeDeclenchement < 0;
-            for (;;) {
-                double derniere = 0.0;
-                OleCheck(a->StartPointAPoint());
-                nbEnregistres = 0;
-                for (int32_t point = 0; point < NB_POINTS_EVENEMENTIEL; ++point) {
-                    TTab8Double lecture;
-                    for (;;) {
-                        int32_t nb = 0;
-                        OleCheck(a->Acquerir1PointFast(&lecture, &nb));
-                        auto valeur = [&](size_t p) { return p < 8 ? lecture.Valeurs[p] : NaNPirox; };
-                        if (placeDeclenchement >= 0) {
-                            const bool dessus = valeur(static_cast<size_t>(placeDeclenchement)) > niveau;
-                            if (premiereLecture) etatInitial = dessus;
-                            if (dessus != etatInitial) declenche = true;
-                        }
-                        premiereLecture = false;
-                        const double ref = valeur(parVoie[static_cast<size_t>(aReference)].second);
-                        const bool accepte = std::fabs(ref - derniere) >= aDelta - 1e-7;
-                        if (accepte) derniere = ref;
-                        if (PiroxEscapeEnfonce()) throw EArretUtilisateur(_("Arrêt par l'utilisateur"));
-                        if ((accepte || point == 0) && declenche) break;
-                    }
-                    auto valeur = [&](size_t p) { return p < 8 ? lecture.Valeurs[p] : NaNPirox; };
-                    const double abscisse = valeur(parVoie[static_cast<size_t>(aAbscisse)].second);
-                    for (size_t k = 0; k < positions.size(); ++k) {
-                        py[k][point] = valeur(static_cast<size_t>(positions[k]));
-                        px[k][point] = abscisse;
-                        Avertir(point, (k + 1 == positions.size() && point == 0) ? 1 : 0, idf[k], 17);
-                    }
-                    nbEnregistres = point + 1;
-                }
-                Avertir(0, 0, "", 4);
-                WordBool permanent = WB_FALSE;
-                OleCheck(a->Get_ModePermanent(&permanent));
-                if (!permanent) break;
-            }
-            fin(true);
-        } catch (const EArretUtilisateur&) {
-            fin(true);
-        } catch (const EOleSysError& e) {
-            const bool arret = e.ErrorCode == CODE_ARRET && std::string(e.what()) == _("Arrêt par l'utilisateur");
-            const std::exception_ptr erreur = AvecPointsConserves(std::current_exception(), nbEnregistres);
-            fin(arret);
-            if (!arret) std::rethrow_exception(erreur);
-        } catch (...) {
+        GardeDocument([&] {
             try {
-                fin(false);
+                const int32_t masque = VoiesEntreeDeLaListe();
+                ParametreAcquistion_Ex(masque, TC_XY, 0, aAbscisse, aReference, FAjouteCourbe, "", "", true, true, -1,
+                                       false);
+                OleCheck(a->Set_DureeEchantillonnage(100.0));
+                TDeclanchement d;
+                OleCheck(a->Get_Declanchement(&d));
+                const std::vector<int32_t> voies = OrdreVoie();
+                int32_t placeDeclenchement = -1;
+                double niveau = 0;
+                if (d.Entree != -1) {
+                    niveau = d.Niveau;
+                    const int32_t parRang = RangVersEntree(masque, d.Entree);
+                    for (size_t p = 0; p < voies.size(); ++p)
+                        if (voies[p] == parRang || voies[p] == d.Entree) {
+                            placeDeclenchement = static_cast<int32_t>(p);
+                            break;
+                        }
+                }
+                OleCheck(a->Set_Declanchement(TDeclanchement{-1, 0.0, 0, 0}));
+                AppliqueModesCapteurs();
+                OleCheck(a->PreparerModeFast());
+
+                const int32_t entreeAbscisse = FIndexPourXY;
+                for (size_t p = 0; p < voies.size(); ++p) {
+                    const int32_t v = voies[p];
+                    if (v < 0 || v > 15 || v == entreeAbscisse) continue;
+                    ComPtr<ICourbe2D> c = Tab_C[static_cast<size_t>(v)];
+                    if (!c) continue;
+                    for (bool x : {false, true}) {
+                        ComPtr<ICourbe1D> var = Var(c.Get(), x);
+                        OleCheck(var->Set_NbData(0));
+                        OleCheck(var->Set_NbData(NB_POINTS_EVENEMENTIEL));
+                    }
+                    positions.push_back(static_cast<int32_t>(p));
+                    courbes.push_back(c);
+                }
+                std::vector<double*> py, px;
+                std::vector<std::string> idf;
+                for (const ComPtr<ICourbe2D>& c : courbes) {
+                    PSafeArray ax = nullptr, ay = nullptr;
+                    OleCheck(Var(c.Get(), true)->Get_Data(&ax));
+                    OleCheck(Var(c.Get(), false)->Get_Data(&ay));
+                    ax->Lock();
+                    fTableauxVerrouilles.push_back(ax);
+                    ay->Lock();
+                    fTableauxVerrouilles.push_back(ay);
+                    px.push_back(ax->Data());
+                    py.push_back(ay->Data());
+                    idf.push_back(IDFTexte(c.Get()));
+                }
+                for (size_t k = 0; k < positions.size(); ++k) {
+                    Tab_PtrCX[static_cast<size_t>(positions[k])] = px[k];
+                    Tab_PtrCY[static_cast<size_t>(positions[k])] = py[k];
+                }
+                // Ranks among the inputs of the list, in channel order.
+                std::vector<std::pair<int32_t, size_t>> parVoie;
+                for (size_t p = 0; p < voies.size(); ++p)
+                    if (voies[p] >= 0 && voies[p] <= 15) parVoie.push_back({voies[p], p});
+                std::sort(parVoie.begin(), parVoie.end());
+
+                bool premiereLecture = true, etatInitial = false, declenche = placeDeclenchement < 0;
+                for (;;) {
+                    double derniere = 0.0;
+                    OleCheck(a->StartPointAPoint());
+                    nbEnregistres = 0;
+                    for (int32_t point = 0; point < NB_POINTS_EVENEMENTIEL; ++point) {
+                        TTab8Double lecture;
+                        for (;;) {
+                            int32_t nb = 0;
+                            OleCheck(a->Acquerir1PointFast(&lecture, &nb));
+                            auto valeur = [&](size_t p) { return p < 8 ? lecture.Valeurs[p] : NaNPirox; };
+                            if (placeDeclenchement >= 0) {
+                                const bool dessus = valeur(static_cast<size_t>(placeDeclenchement)) > niveau;
+                                if (premiereLecture) etatInitial = dessus;
+                                if (dessus != etatInitial) declenche = true;
+                            }
+                            premiereLecture = false;
+                            const double ref = valeur(parVoie[static_cast<size_t>(aReference)].second);
+                            const bool accepte = std::fabs(ref - derniere) >= aDelta - 1e-7;
+                            if (accepte) derniere = ref;
+                            if (PiroxEscapeEnfonce()) throw EArretUtilisateur(_("Arrêt par l'utilisateur"));
+                            if ((accepte || point == 0) && declenche) break;
+                        }
+                        auto valeur = [&](size_t p) { return p < 8 ? lecture.Valeurs[p] : NaNPirox; };
+                        const double abscisse = valeur(parVoie[static_cast<size_t>(aAbscisse)].second);
+                        for (size_t k = 0; k < positions.size(); ++k) {
+                            py[k][point] = valeur(static_cast<size_t>(positions[k]));
+                            px[k][point] = abscisse;
+                            Avertir(point, (k + 1 == positions.size() && point == 0) ? 1 : 0, idf[k], 17);
+                        }
+                        nbEnregistres = point + 1;
+                        fPointsStockes = std::max(fPointsStockes, nbEnregistres);
+                    }
+                    Avertir(0, 0, "", 4);
+                    WordBool permanent = WB_FALSE;
+                    OleCheck(a->Get_ModePermanent(&permanent));
+                    if (!permanent) break;
+                }
+                fin(true);
+            } catch (const EArretUtilisateur&) {
+                fin(true);
+            } catch (const EOleSysError& e) {
+                const bool arret = e.ErrorCode == CODE_ARRET && std::string(e.what()) == _("Arrêt par l'utilisateur");
+                const std::exception_ptr erreur = AvecPointsConserves(std::current_exception(), nbEnregistres);
+                fin(arret);
+                if (!arret) std::rethrow_exception(erreur);
             } catch (...) {
+                try {
+                    fin(false);
+                } catch (...) {
+                }
+                throw;
             }
-            throw;
-        }
+        });
     });
 }
 

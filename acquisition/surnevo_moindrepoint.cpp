@@ -29,9 +29,11 @@ void TSurnevo::LanceCourseLongue(double tempsMax, int32_t typeCadencement,
     // A duration that is not a number would never end the run.
     if (!(tempsMax > 0) || !std::isfinite(tempsMax))
         throw EOleSysError(_("Durée d'acquisition incorrecte"), CODE_INFORMATION);
-    ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), typeCadencement, 0, -1, -1, FAjouteCourbe, "", "", true, true,
-                           -1, false);
-    execute(*a);
+    GardeDocument([&] {
+        ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), typeCadencement, 0, -1, -1, FAjouteCourbe, "", "", true,
+                               true, -1, false);
+        execute(*a);
+    });
 }
 
 HRESULT TSurnevo::StartMoindrePoint(double qualite, double tempsMax, int32_t voieDeclenchement,

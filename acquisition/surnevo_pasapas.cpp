@@ -71,13 +71,15 @@ HRESULT TSurnevo::PreparePasAPas(int32_t nbClavier, const std::string& nomAbscis
             FEmpecheDetectionCapteur = false;
             throw EOleSysError(_("Aucune voie active"), CODE_INFORMATION);
         }
-        ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_PasAPas, FNbClavier, -1, -1, FAjouteCourbe,
-                               nomAbscisse, uniteAbscisse, true, true, indexAbscisseInstrumente, false);
-        if (a && nb >= 1) {
-            OleCheck(a->Set_DureeEchantillonnage(10000.0));
-            OleCheck(a->Set_NombreDePoint(0));
-            OleCheck(a->Preparer());
-        }
+        GardeDocument([&] {
+            ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_PasAPas, FNbClavier, -1, -1, FAjouteCourbe,
+                                   nomAbscisse, uniteAbscisse, true, true, indexAbscisseInstrumente, false);
+            if (a && nb >= 1) {
+                OleCheck(a->Set_DureeEchantillonnage(10000.0));
+                OleCheck(a->Set_NombreDePoint(0));
+                OleCheck(a->Preparer());
+            }
+        });
     });
 }
 

@@ -14,6 +14,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 #include "core/base/texte/lignes.h"
 #include "core/program/cartes.h"
@@ -56,6 +57,9 @@ bool Affiche(const QWidget* w) { return w && !w->isHidden(); }
 
 // The library ends some texts with CR alone.
 std::vector<std::string> Lignes(const std::string& texte) { return LignesTexte(texte); }
+
+// A card's longest period, exact (65.536 s for the Q7 box).
+std::string TexteTeMaximum(double secondes) { return FloatToStr(secondes) + " s"; }
 
 // The text with each marker replaced in turn by the next value.
 QString Remplit(std::string texte, const std::string& marque, std::initializer_list<std::string> valeurs) {
@@ -711,7 +715,14 @@ void TFrameAcquisition::ActualiserHint() {
     EditNbPoint->setToolTip(Remplit(MsgIntervalleEntiers(), "%d", {"10", std::to_string(max)}));
     double mini = 0;
     if (ComPtr<IAcquisition> a = outilscarte::Acquisition()) OleCheck(a->Get_DureeEchantillonnageMin(&mini));
-    bsSkinTempsEditTe->setToolTip(Remplit(MsgPlageTe(), "%2.3f", {QString::number(mini, 'f', 3).toStdString()}));
+    const double maxi = TeMaximumCarte(outilscarte::Cadencement().get());
+    std::string plage = MsgPlageTe();
+    if (maxi < TeMaximumPanneau) {
+        plage = MsgPlageTeMax();
+        if (const size_t p = plage.find("%s"); p != std::string::npos)
+            plage.replace(p, 2, TexteTeMaximum(maxi));
+    }
+    bsSkinTempsEditTe->setToolTip(Remplit(plage, "%2.3f", {QString::number(mini, 'f', 3).toStdString()}));
 }
 
 void TFrameAcquisition::LireParametreAcquisition() {
@@ -744,7 +755,11 @@ void TFrameAcquisition::SignaleChangementDuree() {
 namespace {
 // A refusal's message is showing: the edits' exits it causes are not checked again.
 bool gControleEnCours = false;
-constexpr double TeMaximum = 1440 * 60.0;
+// The longest period the card in use runs, s.
+double TeMaximum() {
+    auto c = outilscarte::Cadencement();
+    return TeMaximumCarte(c.get());
+}
 } // namespace
 
 void TFrameAcquisition::MemoriseTrio() {
@@ -783,22 +798,31 @@ bool TFrameAcquisition::ControleSaisie(QLineEdit* aChamp) {
     } else if (aChamp == bsSkinTempsEditTe) {
         nom = i18n::_("Te");
         bas = duree(teMin);
-        haut = "1440 min";
+        haut = TeMaximum() < TeMaximumPanneau ? TexteTeMaximum(TeMaximum()) : "1440 min";
         memo = &MemoTe;
         // Empty: the automatic timed run. The shown texts are rounded: a period shown at the shortest
-        // one is taken.
-        accepte = brut.trimmed().isEmpty() ||
-                  (!bsSkinTempsEditTe->TexteValeur().trimmed().isEmpty() && bsSkinTempsEditTe->Valide() &&
-                   bsSkinTempsEditTe->Value() >= teMin * (1 - 1e-3) && bsSkinTempsEditTe->Value() <= TeMaximum);
+        // one is taken, and one shown at the longest (65.536 s shows as 66 s) is the longest.
+        const double maxi = TeMaximum();
+        const bool lisible = !bsSkinTempsEditTe->TexteValeur().trimmed().isEmpty() && bsSkinTempsEditTe->Valide();
+        if (lisible && bsSkinTempsEditTe->Value() > maxi && bsSkinTempsEditTe->Value() <= maxi * 1.01 &&
+            maxi < TeMaximumPanneau)
+            bsSkinTempsEditTe->SetValue(maxi);
+        accepte = brut.trimmed().isEmpty() || (lisible && bsSkinTempsEditTe->Value() >= teMin * (1 - 1e-3) &&
+                                               bsSkinTempsEditTe->Value() <= maxi * (1 + 1e-9));
     } else if (aChamp == EditDureeTotal) {
         nom = i18n::_("Total");
         const double mini = (pointsValides ? points : 10) * teMin;
-        const double maxi = (pointsValides ? points : maxPoints) * TeMaximum;
+        const double maxi = (pointsValides ? points : maxPoints) * TeMaximum();
         bas = duree(mini);
         haut = duree(maxi);
         memo = &MemoTotal;
         bool valide = false;
-        const double d = DureeSaisie(valide);
+        double d = DureeSaisie(valide);
+        // A shown duration rounded above the longest is the longest.
+        if (valide && d > maxi && d <= maxi * 1.01) {
+            EditDureeTotal->SetValue(maxi);
+            d = maxi;
+        }
         accepte = valide && d >= mini * (1 - 1e-3) && d <= maxi;
     } else {
         return true;

@@ -492,7 +492,8 @@ std::string TParametreAcquisition::CorrigeLecture() {
         double mini = 0;
         if (Succeeded(a->Get_DureeEchantillonnageMin(&mini)) && std::isfinite(mini) && mini > 0) teMin = mini * 1e-6;
     }
-    constexpr double TeMax = 1440 * 60.0;
+    // The longest period the box in use runs, not only what the panel offers.
+    const double TeMax = TeMaximumCarte(outilscarte::Cadencement().get());
     constexpr int32_t NbPointsMin = 10;
     const int32_t nbMax = carte ? outilscarte::NombrePointsMax(std::max(NombreDeVoieActive(), 1), NombreDeSortieActive())
                                 : 10000000;

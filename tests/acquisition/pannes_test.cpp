@@ -263,3 +263,119 @@ TEST_F(PannesQ7, DebrancheEnCoursDeCoursePuisRebranche) {
     EXPECT_EQ(n, 20);
     EXPECT_EQ(Points(Courbe(IDF(0))), 20);
 }
+
+// A run that does not start, after a good one, leaves the document as it was in every mode: the
+// driver refusing the request, or the box failing the run's orders (deaf for good, each way it can
+// be). Every curve keeps its values bit for bit; none is added, none is filled with NaN; the next run
+// works.
+TEST_F(PannesQ7, CourseQuiNeDemarrePasLaisseLeDocumentIntact) {
+    struct TEtat {
+        std::vector<std::string> courbes; // name, then the X and Y values' bytes, per curve
+    };
+    auto etat = [&] {
+        TEtat e;
+        for (int32_t i = 0; i < NbCourbes(); ++i) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(courbes->Get_Courbe(i, c.Put()));
+            std::string t = Nom(c) + " " + Unite(c) + " " + Nom(c, true) + " " + std::to_string(Points(c)) + ":";
+            for (bool x : {true, false})
+                for (double v : Colonne(c, x))
+                    t.append(reinterpret_cast<const char*>(&v), sizeof v);
+            e.courbes.push_back(t);
+        }
+        return e;
+    };
+    const TGenreFauteQ7 sourds[] = {TGenreFauteQ7::OctetPerdu,     TGenreFauteQ7::EchoPerdu,
+                                    TGenreFauteQ7::EchoFaux,       TGenreFauteQ7::ReponseAbsente,
+                                    TGenreFauteQ7::StatutEcriture, TGenreFauteQ7::EcriturePartielle};
+    for (const TMode& mode : Modes()) {
+        // The driver's own refusal (a period beyond the box's range) for the timed runs, then each
+        // box fault that fails the orders.
+        std::vector<std::string> refus;
+        if (std::string(mode.nom).rfind("temporelle", 0) == 0) refus.push_back("Te");
+        for (TGenreFauteQ7 g : sourds)
+            refus.push_back(NomFauteQ7(g));
+        for (const std::string& r : refus) {
+            SCOPED_TRACE(std::string(mode.nom) + " / " + r);
+            DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+            OleCheck(courbes->Vider());
+            OleCheck(manager->Clear());
+            boite->EffacerJournal();
+            ASSERT_EQ(mode.lancer(*this), "");
+            const int32_t bons = mode.points(*this);
+            ASSERT_GT(bons, 0);
+            const TEtat avant = etat();
+            std::string message;
+            if (r == "Te") {
+                Parametre(0b1);
+                Regle(20, 70e6);
+                int32_t n = 0;
+                message = Echec(manager->Start(&n));
+                EXPECT_EQ(message, "Période d'échantillonnage trop grande. Te maximum de 65536000 µs");
+            } else {
+                TGenreFauteQ7 g{};
+                ASSERT_TRUE(FauteQ7ParNom(r, g));
+                TFauteQ7 f;
+                f.Genre = g;
+                f.Nombre = -1;
+                boite->ProgrammerFaute(f);
+                DefinirBorneCommandes(kBorneSourdMs);
+                message = mode.lancer(*this);
+                boite->EffacerFautes();
+                DefinirBorneCommandes(0);
+                EXPECT_EQ(message, kMessageSourd);
+            }
+            const TEtat apres = etat();
+            EXPECT_EQ(apres.courbes.size(), avant.courbes.size());
+            EXPECT_TRUE(apres.courbes == avant.courbes);
+            EXPECT_EQ(mode.points(*this), bons);
+
+            DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+            OleCheck(courbes->Vider());
+            OleCheck(manager->Clear());
+            EXPECT_EQ(mode.lancer(*this), "");
+            if (mode.complet > 0) {
+                EXPECT_EQ(mode.points(*this), mode.complet);
+            }
+        }
+    }
+}
+
+// A run that fails midway, after a good one, in every mode: the run's curves hold the points it stored,
+// none is filled with NaN in place of values, and no other curve changes.
+TEST_F(PannesQ7, CourseInterrompueGardeSesPointsSansNaN) {
+    for (const TMode& mode : Modes()) {
+        SCOPED_TRACE(mode.nom);
+        DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+        boite->EffacerJournal();
+        ASSERT_EQ(mode.lancer(*this), "");
+        ASSERT_GT(mode.points(*this), 0);
+        TFauteQ7 f;
+        f.Genre = TGenreFauteQ7::FluxInterrompu;
+        f.Points = 5;
+        boite->ProgrammerFaute(f);
+        const std::string message = mode.lancer(*this);
+        boite->EffacerFautes();
+        const int32_t points = mode.points(*this);
+        // A true-RMS point is NaN where its block holds no whole period (the slow sine here): its
+        // abscissas are looked at.
+        const bool trms = std::string(mode.nom) == "valeur efficace";
+        for (int32_t i = 0; i < NbCourbes(); ++i) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(courbes->Get_Courbe(i, c.Put()));
+            for (bool x : {true, false}) {
+                if (trms && !x) continue;
+                int32_t n = 0, sansNan = 0;
+                OleCheck(Var(c, x)->Get_NbData(&n));
+                OleCheck(Var(c, x)->NbDataSansNan(&sansNan));
+                EXPECT_EQ(sansNan, n) << Nom(c) << (x ? " X" : " Y");
+            }
+        }
+        EXPECT_GT(points, 0);
+        if (message == kMessageFlux && mode.complet > 0) {
+            EXPECT_LT(points, mode.complet);
+        }
+    }
+}

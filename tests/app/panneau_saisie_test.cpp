@@ -87,10 +87,13 @@ TEST_F(PanneauSaisie, TrioTapeHorsPlageRefuseAvecSesLimites) {
     ASSERT_GT(mini, 0);
     auto duree = [](double s) { return DureeEnTexteUniteAdaptee(true, s); };
     const std::string points = "0:Le champ \"Points\" doit être compris entre 10 et " + std::to_string(max) + ".";
-    const std::string te = "0:Le champ \"Te\" doit être compris entre " + duree(mini * 1e-6) + " et 1440 min.";
-    const std::string total =
-        "0:Le champ \"Total\" doit être compris entre " + duree(1000 * mini * 1e-6) + " et " + duree(1000 * 86400.0) + ".";
-    EXPECT_EQ(te.find("1440 min"), te.size() - 9) << te;
+    // The Q7 box's timer stops at 65.536 s: the longest period it runs, and so the longest total.
+    const std::string te = "0:Le champ \"Te\" doit être compris entre " + duree(mini * 1e-6) + " et 65.536 s.";
+    const std::string total = "0:Le champ \"Total\" doit être compris entre " + duree(1000 * mini * 1e-6) + " et " +
+                              duree(1000 * 65.536) + ".";
+    // The hint of the period gives the same limit.
+    const QString indice = f->bsSkinTempsEditTe->toolTip();
+    EXPECT_TRUE(indice.endsWith(" µs à 65.536 s")) << indice.toStdString();
     struct {
         QLineEdit* Champ;
         const char* Texte;
@@ -103,10 +106,14 @@ TEST_F(PanneauSaisie, TrioTapeHorsPlageRefuseAvecSesLimites) {
         {f->EditDureeTotal, "0 s", total},
         {f->EditDureeTotal, "-1 s", total},
         {f->EditDureeTotal, "1e300 h", total},
+        {f->EditDureeTotal, "20 h", total},
         {f->bsSkinTempsEditTe, "abc", te},
         {f->bsSkinTempsEditTe, "0 s", te},
         {f->bsSkinTempsEditTe, "1 ns", te},
         {f->bsSkinTempsEditTe, "1441 min", te},
+        {f->bsSkinTempsEditTe, "1440 min", te},
+        {f->bsSkinTempsEditTe, "2 min", te},
+        {f->bsSkinTempsEditTe, "67 s", te},
     };
     const QString avantPoints = f->EditNbPoint->text(), avantTotal = f->EditDureeTotal->text(),
                   avantTe = f->bsSkinTempsEditTe->text();
@@ -126,6 +133,17 @@ TEST_F(PanneauSaisie, TrioTapeHorsPlageRefuseAvecSesLimites) {
         EXPECT_NEAR(f->TeTemporelle, 1e-3, 1e-12);
         EXPECT_EQ(f->TypeCadencementActuel(false), 2);
     }
+    // The longest period rounded as the panel shows it (66 s) is taken, on the long periods' grid of
+    // whole seconds within the box's range.
+    Vus.clear();
+    f->bsSkinTempsEditTe->setText("66 s");
+    f->bsSkinTempsEditTe->DoExit();
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    EXPECT_EQ(f->bsSkinTempsEditTe->Value(), 65.0);
+    EXPECT_EQ(f->TeTemporelle, 65.0);
+    f->bsSkinTempsEditTe->setText("1 ms");
+    f->bsSkinTempsEditTe->DoExit();
+    ASSERT_EQ(f->bsSkinTempsEditTe->text(), avantTe);
     // One past the card's maximum is refused too, the maximum itself taken.
     Vus.clear();
     f->EditNbPoint->setText(QString::number(max + 1));

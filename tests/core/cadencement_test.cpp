@@ -85,6 +85,8 @@ TEST_F(Cadencement, MemoirePartageeSelonLeGenre) {
         {TGenreCadencement::RX4, true, 6, 1, 13333},
         {TGenreCadencement::Q7OuQ7B, true, 6, 1, 11429}, // 80000 / 7
         {TGenreCadencement::PCI, false, 6, 1, 11429},    // without the card flag the outputs count
+        {TGenreCadencement::PCI, true, 7, 0, 11428},     // 80000 / 7 = 11428.6: whole points, as the card takes
+        {TGenreCadencement::Q7OuQ7B, true, 7, 0, 11429}, // the Q7 box rounds its share
         {TGenreCadencement::Autre, true, 0, 0, 16000},   // at least one input
         {TGenreCadencement::Autre, true, 9, 1, 8000},
     };
@@ -96,6 +98,51 @@ TEST_F(Cadencement, MemoirePartageeSelonLeGenre) {
         EXPECT_EQ(NombrePointsMaxParVoie(&carte, c.entrees, c.sorties), c.attendu)
             << static_cast<int>(c.genre) << " " << c.entrees << "+" << c.sorties;
     }
+}
+
+// The longest period offered is the one the card in use runs: the Q7 box's timer stops at 65.536 s,
+// the other cards at the panel's day.
+TEST_F(Cadencement, TeMaximumDeLaCarteEnService) {
+    EXPECT_EQ(TeMaximumCarte(nullptr), 86400.0);
+    const struct {
+        TGenreCadencement genre;
+        bool carteDefinie;
+        double attendu;
+    } cas[] = {{TGenreCadencement::Q7OuQ7B, true, 65.536},
+               {TGenreCadencement::PCI, true, 86400.0},
+               {TGenreCadencement::RX4, true, 86400.0},
+               {TGenreCadencement::Autre, true, 86400.0},
+               {TGenreCadencement::Q7OuQ7B, false, 86400.0}};
+    for (const auto& c : cas) {
+        EnvironnementCadencement().CarteDefinie = c.carteDefinie;
+        TCarteTest carte;
+        carte.genre = c.genre;
+        EXPECT_EQ(TeMaximumCarte(&carte), c.attendu) << static_cast<int>(c.genre) << " " << c.carteDefinie;
+    }
+    // A period computed or typed past the Q7 box's range is its longest on the whole-second grid.
+    EnvironnementCadencement().CarteDefinie = true;
+    for (const char* modele : {"Q7+2MHz", "Q7+500kHz", "Q7+6MHz"}) {
+        SCOPED_TRACE(modele);
+        const TCarteTest q7 = Q7(modele, 0.5);
+        for (double duree : {655.36, 660.0, 1200.0, 86400.0}) {
+            int32_t n = 10;
+            double t = duree;
+            bool realisable = false;
+            EXPECT_EQ(CalculeTeCadencement(&q7, 1, 0, n, t, false, realisable, false), 65.0) << duree;
+        }
+        for (double te : {65.4, 65.536, 66.0, 120.0, 86400.0}) {
+            int32_t n = 10;
+            double p = te;
+            EXPECT_EQ(CalculeDureeCadencement(&q7, 1, 0, p, n), 650.0) << te;
+            EXPECT_EQ(p, 65.0) << te;
+        }
+    }
+    // The PCI card keeps the day.
+    TCarteTest pci;
+    pci.genre = TGenreCadencement::PCI;
+    int32_t n = 10;
+    double p = 120.0;
+    EXPECT_EQ(CalculeDureeCadencement(&pci, 1, 0, p, n), 1200.0);
 }
 
 TEST_F(Cadencement, CapaciteLueUneFoisEtOublieeAuChangementDeCarte) {

@@ -155,6 +155,9 @@ std::string MsgIntervalleEntiers() {
 std::string MsgPlageTe() {
     return _("%2.3f µs à 1440 min");
 }
+std::string MsgPlageTeMax() {
+    return _("%2.3f µs à %s");
+}
 std::string MsgNbDePeriodes() {
     return _("Nb. de Périodes");
 }

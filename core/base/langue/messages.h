@@ -64,6 +64,7 @@ std::string MsgAucune(); // "Aucune"
 std::string MsgExterne(); // "Externe"
 std::string MsgIntervalleEntiers(); // "%d à %d"
 std::string MsgPlageTe(); // "%2.3f µs à 1440 min"
+std::string MsgPlageTeMax(); // "%2.3f µs à %s": up to the card's longest period
 std::string MsgNbDePeriodes(); // "Nb. de Périodes"
 std::string MsgMinimum(); // "Minimum"
 // "Emission Impossible : La courbe sélectionnée est vide"

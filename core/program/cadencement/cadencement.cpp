@@ -148,9 +148,26 @@ int32_t NombrePointsMaxParVoie(const TCarteCadencement* carte, int32_t entrees, 
         voies = i;
     LitCapacite(*carte);
     if (gCapaciteTotale == CapaciteTotaleInconnue) gCapaciteTotale = carte->NbPointMaxTotal();
-    const int64_t parVoie = Proche(static_cast<double>(gCapaciteTotale) / static_cast<double>(voies));
+    // The PCI card's memory is shared out in whole points (its driver refuses one more).
+    const int64_t parVoie = EnvironnementCadencement().CarteDefinie && genre == TGenreCadencement::PCI
+                                ? gCapaciteTotale / voies
+                                : Proche(static_cast<double>(gCapaciteTotale) / static_cast<double>(voies));
     return static_cast<int32_t>(std::min<int64_t>(parVoie, carte->NbPointMaxParVoie()));
 }
+
+double TeMaximumCarte(const TCarteCadencement* carte) {
+    if (carte && EnvironnementCadencement().CarteDefinie && EstQ7(*carte)) return TeMaximumQ7;
+    return TeMaximumPanneau;
+}
+
+namespace {
+// A period past the card's longest becomes the longest on the whole-second grid of the long periods.
+double PlafondTe(const TCarteCadencement& carte, double te) {
+    const double maxi = TeMaximumCarte(&carte);
+    if (te <= maxi) return te;
+    return maxi >= 1 ? std::floor(maxi) : maxi;
+}
+} // namespace
 
 double ArrondiTe(bool fin, double periode, double borneInf) {
     if (!(periode >= 1e-9)) periode = 1e-9;
@@ -210,7 +227,7 @@ double CalculeTeCadencement(const TCarteCadencement* carte, int32_t entrees, int
     if (env.CarteDefinie && RX4A200ns(*carte, m))
         te = static_cast<double>(MultipleSuperieur(Proche(te * 1e9), 200)) * 1e-9;
     if (env.CarteDefinie && EstQ7(*carte)) te = GrilleQ7(*carte, te, m);
-    te = PeriodePositive(te, m);
+    te = PlafondTe(*carte, PeriodePositive(te, m));
 
     if (!realisable && message) {
         const double teGarde = te;
@@ -278,7 +295,7 @@ double CalculeDureeCadencement(const TCarteCadencement* carte, int32_t entrees, 
     } else if (t > 1'000'000'000) {
         t = 1'000'000'000 * Proche(static_cast<double>(t) / 1e9);
     }
-    te = PeriodePositive(static_cast<double>(t) / 1e9, m);
+    te = PlafondTe(*carte, PeriodePositive(static_cast<double>(t) / 1e9, m));
     n = k - 1;
     return n * te;
 }

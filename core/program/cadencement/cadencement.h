@@ -56,6 +56,12 @@ void ReinitialiseCadencement();
 
 int32_t NombrePointsMaxParVoie(const TCarteCadencement* carte, int32_t entrees, int32_t sorties);
 
+// Longest sampling period, in seconds, that the card in use runs and the panel offers: a day at most;
+// the Q7 box's timer counts 65536 ms at most.
+constexpr double TeMaximumPanneau = 1440 * 60.0;
+constexpr double TeMaximumQ7 = 65.536;
+double TeMaximumCarte(const TCarteCadencement* carte);
+
 double ArrondiTe(bool fin, double periode, double borneInf);
 
 void AjustePointsEtDuree(int32_t limite, int32_t& echantillons, double& duree, bool ajuste, double te);
