@@ -250,7 +250,7 @@ void TCourseLongue::Terminer(std::exception_ptr erreur) {
         for (int32_t p = 0; p < NbVoie; ++p)
             conserves = std::max(conserves, Tab_NBPointValide[ListeIndice[p]]);
         erreur = textesacquisition::AvecPointsConserves(erreur, conserves);
-        FParent.fPointsStockes = std::max(FParent.fPointsStockes, conserves);
+        FParent.NotePointsStockes(conserves);
     }
     const bool arret = EstArretUtilisateur(erreur);
     if (arret) {

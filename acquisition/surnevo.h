@@ -11,7 +11,9 @@
 #include "shared/filtres.h"
 
 #include <array>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <memory>
 #include <string>
@@ -267,6 +269,13 @@ private:
     // Runs an acquisition: when it fails (the user's stop aside) before any point was stored, the
     // document is put back as it was.
     void GardeDocument(const std::function<void()>& course);
+    // What the run under way would put back; let go at its first stored point, so that a long run
+    // does not hold a copy of the curves it rewrites.
+    std::unique_ptr<TEtatAvantCourse> fEtatGarde;
+    void NotePointsStockes(int32_t n) {
+        fPointsStockes = std::max(fPointsStockes, n);
+        if (n > 0) fEtatGarde.reset();
+    }
     // Runs
     int32_t Start_Ex(bool calibreAutoEnX, bool aOnlySA);
     void CalibrationAbscisse();

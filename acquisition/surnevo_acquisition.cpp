@@ -221,7 +221,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
         fIDFRun.clear();
         for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
     }
-    fPointsStockes = std::max(fPointsStockes, 1);
+    NotePointsStockes(1);
     const size_t n = fVoiesRun.size();
     for (size_t p = 0; p < n; ++p)
         Avertir(numero, (p + 1 == n && numero == 0) ? 1 : 0, fIDFRun[p], 17);
@@ -229,7 +229,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
 
 void TSurnevo::EvenementTermine(int32_t nbPoints) {
     if (!FActiveEvent) return;
-    fPointsStockes = std::max(fPointsStockes, nbPoints);
+    NotePointsStockes(nbPoints);
     // The arrays are resized here: the card has finished writing.
     Deverrouille();
     const int32_t n = std::max(nbPoints, 0);
@@ -428,7 +428,7 @@ HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, doubl
                             Avertir(point, (k + 1 == positions.size() && point == 0) ? 1 : 0, idf[k], 17);
                         }
                         nbEnregistres = point + 1;
-                        fPointsStockes = std::max(fPointsStockes, nbEnregistres);
+                        NotePointsStockes(nbEnregistres);
                     }
                     Avertir(0, 0, "", 4);
                     WordBool permanent = WB_FALSE;

@@ -145,18 +145,20 @@ void TSurnevo::RetablitAvantCourse(const TEtatAvantCourse& etat) {
 }
 
 void TSurnevo::GardeDocument(const std::function<void()>& course) {
-    const TEtatAvantCourse etat = MemoriseAvantCourse();
+    fEtatGarde = std::make_unique<TEtatAvantCourse>(MemoriseAvantCourse());
     fPointsStockes = 0;
     try {
         course();
     } catch (...) {
         const std::exception_ptr erreur = std::current_exception();
-        if (fPointsStockes <= 0 && !EstArret(erreur)) {
+        const std::unique_ptr<TEtatAvantCourse> etat = std::move(fEtatGarde);
+        if (etat && fPointsStockes <= 0 && !EstArret(erreur)) {
             try {
-                RetablitAvantCourse(etat);
+                RetablitAvantCourse(*etat);
             } catch (...) {
             }
         }
         std::rethrow_exception(erreur);
     }
+    fEtatGarde.reset();
 }
