@@ -15,7 +15,7 @@ namespace {
 class ColonneLueSupprimeePirox : public TProgrammeScripte {};
 
 // The values of a "tableur colonne" line, between its name and its formula.
-std::vector<std::string> Valeurs(const std::string& ligne) {
+std::vector<std::string> ValeursDeLaColonne(const std::string& ligne) {
     std::vector<std::string> r;
     const size_t a = ligne.find('|', ligne.find('|') + 1), b = ligne.find("| formule");
     if (a == std::string::npos || b == std::string::npos) return r;
@@ -25,7 +25,7 @@ std::vector<std::string> Valeurs(const std::string& ligne) {
 }
 
 // The line of that column in the report's last spreadsheet report after the given position.
-std::string Colonne(const std::string& rapport, size_t depuis, const std::string& nom) {
+std::string LigneDeColonne(const std::string& rapport, size_t depuis, const std::string& nom) {
     const size_t p = rapport.find("| " + nom + " |", depuis);
     if (p == std::string::npos) return {};
     const size_t debut = rapport.rfind('\n', p) + 1;
@@ -84,29 +84,29 @@ TEST_F(ColonneLueSupprimeePirox, LesLectricesDisentLeurErreurEtLAcquisitionMarch
     EXPECT_NE(maximums[1], maximums[0]) << r;
     for (size_t k = 0; k < rapports.size(); ++k) {
         SCOPED_TRACE(k);
-        const std::string var2 = Colonne(r, rapports[k], "Var2"), var3 = Colonne(r, rapports[k], "Var3"),
-                          var4 = Colonne(r, rapports[k], "Var4"), var5 = Colonne(r, rapports[k], "Var5");
+        const std::string var2 = LigneDeColonne(r, rapports[k], "Var2"), var3 = LigneDeColonne(r, rapports[k], "Var3"),
+                          var4 = LigneDeColonne(r, rapports[k], "Var4"), var5 = LigneDeColonne(r, rapports[k], "Var5");
         ASSERT_FALSE(var5.empty()) << r;
-        EXPECT_EQ(Colonne(r, rapports[k], "Var1").empty(), k > 0) << r;
+        EXPECT_EQ(LigneDeColonne(r, rapports[k], "Var1").empty(), k > 0) << r;
         if (k == 0) {
             for (const std::string& c : {var2, var3, var4}) {
                 EXPECT_NE(c.find("| erreur -"), std::string::npos) << c;
-                EXPECT_EQ(Valeurs(c).size(), 10u) << c;
-                for (const std::string& v : Valeurs(c)) EXPECT_NE(v, "-") << c;
+                EXPECT_EQ(ValeursDeLaColonne(c).size(), 10u) << c;
+                for (const std::string& v : ValeursDeLaColonne(c)) EXPECT_NE(v, "-") << c;
             }
         } else {
             // Each column that named Var1 shows its error, none of its old values; what reads them is
             // empty, without an error of its own.
             for (const std::string& c : {var2, var4}) {
                 EXPECT_NE(c.find(erreur), std::string::npos) << c;
-                EXPECT_EQ(Valeurs(c), std::vector<std::string>(10, "-")) << c;
+                EXPECT_EQ(ValeursDeLaColonne(c), std::vector<std::string>(10, "-")) << c;
             }
             EXPECT_NE(var3.find("| erreur -"), std::string::npos) << var3;
-            EXPECT_EQ(Valeurs(var3), std::vector<std::string>(10, "-")) << var3;
+            EXPECT_EQ(ValeursDeLaColonne(var3), std::vector<std::string>(10, "-")) << var3;
         }
         // The column reading the input: twice the maximum of the last run plus one.
         const double maxi = maximums[k == 0 ? 0 : k - 1];
-        const std::vector<std::string> v5 = Valeurs(var5);
+        const std::vector<std::string> v5 = ValeursDeLaColonne(var5);
         ASSERT_EQ(v5.size(), 10u) << var5;
         for (const std::string& v : v5) EXPECT_NEAR(std::strtod(v.c_str(), nullptr), 2 * maxi + 1, 1e-3) << var5;
     }
