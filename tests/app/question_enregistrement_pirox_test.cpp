@@ -1,7 +1,7 @@
 // The real program under Xvfb on the simulated Q7 box, driven by its test script hook and quitting
-// through its own menu: opening a document, printing, a new document and a language change leave it
-// unmodified, so that quitting asks nothing; a recording still makes quitting ask, and printing
-// after it does not hide it.
+// through its own menu: opening a document, printing, a new document (on the untouched program too)
+// and a language change leave it unmodified, so that quitting asks nothing; a recording still makes
+// quitting ask, and printing after it does not hide it.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,14 @@ class QuestionEnregistrementPirox : public TProgrammeScripte {};
 
 TEST_F(QuestionEnregistrementPirox, SeuleUneModificationFaitPoserLaQuestion) {
     const std::string doc = tmp / "lecon.pirox", pdf = tmp / "lecon.pdf";
-    // A recorded and saved document; then a real change, printed: quitting asks to save it.
-    const std::string avant = Lance("entrees 0\npoints 20\nte 1 ms\nacquisition\nenregistre " + doc +
+    // A new document on the untouched program; a recorded and saved document; then a real change,
+    // printed: quitting asks to save it.
+    const std::string avant = Lance("reponse non\nmenu Fichier|Nouveau\nattends menus 20\nmodifie\n"
+                                    "entrees 0\npoints 20\nte 1 ms\nacquisition\nenregistre " + doc +
                                     "\nmodifie\nacquisition\nmodifie\nimprime " + pdf +
                                     " graphes\nmodifie\nreponse non\nmenu Fichier|Quitter\n");
-    EXPECT_EQ(LignesDebutant(avant, "modifie"), (std::vector<std::string>{"modifie 0", "modifie 1", "modifie 1"}))
+    EXPECT_EQ(LignesDebutant(avant, "modifie"),
+              (std::vector<std::string>{"modifie 0", "modifie 0", "modifie 1", "modifie 1"}))
         << avant;
     EXPECT_NE(avant.find("imprime 1 feuilles\n"), std::string::npos) << avant;
     EXPECT_EQ(LignesDebutant(avant, "message "),
