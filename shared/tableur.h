@@ -50,3 +50,16 @@ struct ITableurPlage : IUnknown {
                                      const std::string& formule, WordBool annonce, int32_t* premier,
                                      int32_t* dernier) noexcept = 0;
 };
+
+// What the formulas read, and why a cell computes nothing.
+struct ITableurLecteurs : IUnknown {
+    PIROX_IID("{16B11A9D-070D-4351-9841-B31B50408510}")
+    // The columns (identifiers, one per line, each ended by CR LF) whose formulas read one of the
+    // listed columns, directly or through another column, in the order they are reached; the listed
+    // columns are not given again. Empty when none.
+    virtual HRESULT ColonnesLectrices(const std::string& listeIDFCourbe, std::string* out) noexcept = 0;
+    // The error of the cell's formula at its last compilation (a name it reads no longer exists...);
+    // empty when the cell has no formula or its formula compiles. Such a cell's value is NaN.
+    virtual HRESULT Get_ErreurCellule(const std::string& idfCourbe, int32_t index, std::string* out) noexcept = 0;
+};
+

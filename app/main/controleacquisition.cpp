@@ -633,8 +633,9 @@ void TControleAcquisition::InActionAcquisition(bool aForceTRMS) {
                 if (moteur) OleCheck(moteur->Set_NbPointDefaut(n));
             }
         } catch (const EOleSysError& e) {
+            // Only the points that cannot be stored call for fewer points: any other failure says its own cause.
             if (outilscarte::Drapeau(&R::FDEFINE_PRO) && e.ErrorCode == -3 && !EstArret(e) && !fDebrancheEnCours &&
-                e.what() != std::string("Aucune voie active"))
+                EstPlusDeMemoire(e.what()))
                 LeverInformation(i18n::_("Veuillez diminuer le nombre de points \r\nou augmenter la durée totale de "
                                          "l'acquisition \r\nou bien la valeur du Te."));
             throw;

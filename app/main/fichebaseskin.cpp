@@ -255,16 +255,16 @@ void TFicheBaseSkin::setVisible(bool visible) {
 void TFicheBaseSkin::showEvent(QShowEvent* e) {
     Prepare();
     QDialog::showEvent(e);
-    Modifie();
+    if (!HorsDocument) Modifie();
 }
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    if (isVisible()) Modifie();
+    if (isVisible() && !HorsDocument) Modifie();
 }
 
 void TFicheBaseSkin::closeEvent(QCloseEvent* e) {
-    Modifie();
+    if (!HorsDocument) Modifie();
     QDialog::closeEvent(e);
     if (e->isAccepted() && !CacherALaFermeture) deleteLater();
 }

@@ -146,12 +146,21 @@ bool TFicheImpression::Execute(const std::string& aTextFeuilleDeNote, const std:
         f.CaseFeuilleDeNote->setChecked(false);
         for (QCheckBox* c : {f.CasePlanDeTravail, f.CaseGraphique, f.CaseFDC, f.CaseFeuilleDeNote}) c->setEnabled(false);
     }
+    // Printing changes nothing of the document: what the graphs drawn for it notified is served
+    // here, and the document stays as saved or as modified as it was.
+    TFicheMainBase* m = TFicheMainBase::Instance();
+    const bool sauve = m && m->fSauvegardeOk;
     f.exec();
+    if (m) {
+        m->RejoueMessagesDifferes();
+        m->fSauvegardeOk = sauve;
+    }
     return true;
 }
 
 TFicheImpression::TFicheImpression() {
     setObjectName("FicheImpression");
+    HorsDocument = true;
     setWindowTitle(Tr("Impression"));
     setProperty("ContexteAide", 5100);
     auto* principal = new QVBoxLayout(this);

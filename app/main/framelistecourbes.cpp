@@ -6,16 +6,46 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/processing/fichetableur.h"
+#include "app/processing/managertableur.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/constantes.h"
 #include "shared/courbes.h"
+#include "shared/tableur.h"
 
 #include <QDrag>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 TFrameListeCourbes* gPrincipale = nullptr;
+
+// The formula names of the spreadsheet columns that read these curves (GUID texts), directly or
+// through another column, the curves' own columns left out.
+std::vector<std::string> ColonnesLectrices(const std::vector<std::string>& idfs) {
+    IEdition* e = EditionGraphe();
+    ComPtr<ITableur> t;
+    if (e) OleCheck(e->Tableur(t.Put()));
+    const ComPtr<ITableurLecteurs> l = t ? t.As<ITableurLecteurs>() : ComPtr<ITableurLecteurs>();
+    if (!l) return {};
+    std::string colonnes;
+    for (const std::string& idf : idfs) colonnes += "X" + idf + "\r\nY" + idf + "\r\n";
+    std::string lectrices;
+    OleCheck(l->ColonnesLectrices(colonnes, &lectrices));
+    std::vector<std::string> noms;
+    for (size_t p = 0; p < lectrices.size();) {
+        size_t f = lectrices.find("\r\n", p);
+        if (f == std::string::npos) f = lectrices.size();
+        const std::string colonne = lectrices.substr(p, f - p);
+        p = f + 2;
+        if (colonne.size() < 2 || std::find(idfs.begin(), idfs.end(), colonne.substr(1)) != idfs.end()) continue;
+        const std::string nom = TManagerTableur::FournirNomFormuleDepuisAffichage(colonne);
+        if (!nom.empty() && std::find(noms.begin(), noms.end(), nom) == noms.end()) noms.push_back(nom);
+    }
+    return noms;
+}
 
 const TMonDragControlObjectEx* Objet(const QMimeData* source) {
     return qobject_cast<const TMonDragControlObjectEx*>(source);
@@ -56,6 +86,25 @@ TFrameListeCourbes::TFrameListeCourbes(QWidget* parent) : QWidget(parent) {
             t->RetireAffichage("X" + idf);
             t->RetireAffichage("Y" + idf);
         }
+    };
+    fListeDetailCourbe->OnLecteursCourbes = [](const std::vector<std::string>& idfs) {
+        const std::vector<std::string> noms = ColonnesLectrices(idfs);
+        if (noms.empty()) return std::string();
+        std::string liste;
+        for (const std::string& n : noms) liste += (liste.empty() ? "" : ", ") + n;
+        std::string texte = i18n::_("Colonnes du tableur qui ne pourront plus être calculées : %s");
+        texte.replace(texte.find("%s"), 2, liste);
+        return texte;
+    };
+    fListeDetailCourbe->OnApresSuppressionCourbes = [] {
+        // The formulas that read a deleted curve compile no more: their cells say so instead of
+        // keeping the values they had.
+        IEdition* e = EditionGraphe();
+        ComPtr<ITableur> t;
+        if (e) OleCheck(e->Tableur(t.Put()));
+        if (!t) return;
+        OleCheck(t->MAJ());
+        AvertirGraphe(0, 0, std::string(), 4);
     };
     fListeDetailCourbe->Init();
     if (!gPrincipale) gPrincipale = this;

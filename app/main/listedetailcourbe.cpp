@@ -707,11 +707,22 @@ void TListeDetailCourbe::SupprimerCourbeFocused() {
         return TQuestionneur::Demande(TTypeDialogue::Confirmation, q, boutons::Oui | boutons::Non) == reponse::Oui;
     };
     if (FTypeFocused == TG_Courbe) {
-        const std::string q = plusieurs ? MsgVoulezVousSupprimerCourbes()
-                                        : MsgVoulezVousSupprimerCourbe() + " " +
-                                              Texte(Var(CourbeIndex(i).Get(), false).Get(), &ICourbe1D::Get_NomAvecIndex);
+        std::string q = plusieurs ? MsgVoulezVousSupprimerCourbes()
+                                  : MsgVoulezVousSupprimerCourbe() + " " +
+                                        Texte(Var(CourbeIndex(i).Get(), false).Get(), &ICourbe1D::Get_NomAvecIndex);
+        if (OnLecteursCourbes) {
+            std::vector<std::string> idfs;
+            for (int j = plusieurs ? premier : i; j <= (plusieurs ? dernier : i); ++j)
+                if (const ComPtr<ICourbe2D> c = CourbeIndex(j)) {
+                    TGUID g{};
+                    OleCheck(c->Get_IDF(&g));
+                    idfs.push_back(GUIDToString(g));
+                }
+            if (const std::string lecteurs = OnLecteursCourbes(idfs); !lecteurs.empty()) q += "\r\n" + lecteurs;
+        }
         if (!confirme(q)) return;
         for (int j = plusieurs ? dernier : i; j >= (plusieurs ? premier : i); --j) SupprimeCourbeIndex(j);
+        if (OnApresSuppressionCourbes) OnApresSuppressionCourbes();
     } else if (FTypeFocused == TG_Constante) {
         const ComPtr<IConstantes> c = Constantes();
         if (!c) return;

@@ -342,7 +342,7 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         TListeDetailCourbe* liste = fiche.FrameListeCourbes1 ? fiche.FrameListeCourbes1->fListeDetailCourbe.get() : nullptr;
         const TTypeGestion zone = genre == "constante" ? TG_Constante : TG_Courbe;
         int index = -1;
-        if (IEdition* e = EditionGraphe(); e && liste && geste == "double-clic") {
+        if (IEdition* e = EditionGraphe(); e && liste && (geste == "double-clic" || geste == "supprime")) {
             if (zone == TG_Courbe) {
                 ComPtr<ICourbes2D> m;
                 OleCheck(e->Courbes(m.Put()));
@@ -385,6 +385,12 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         }
         g = liste->InfoGestion(zone);
         const int y = g.PositionY + g.HauteurTitre + (index % parPage) * g.HauteurLigne + 1;
+        if (geste == "supprime") {
+            // The pointer on the row, then the Delete key: the list's own question and deletion.
+            liste->Flicker_MouseMove(20, y, Qt::NoModifier);
+            liste->Flicker_KeyDown(Qt::Key_Delete);
+            return true;
+        }
         // Once this line is over, so that the window it opens runs the next lines.
         QTimer::singleShot(0, &fiche, [liste, y] { liste->Flicker_DblClick(20, y); });
         return true;

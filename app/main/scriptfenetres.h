@@ -26,7 +26,8 @@ class TFicheMainBase;
 //   and once this line is over, the row of the curve (its name with index) or constant of that name,
 //   paging the list to it; the window it opens runs the next lines ("liste ... : absent" without it,
 //   "liste ... : cachée" while the panel shows another page than the list: its button
-//   "BoutonListeCourbes" shows the list).
+//   "BoutonListeCourbes" shows the list). "liste supprime <courbe|constante> <name>" points at that row
+//   and presses Delete there: the list's own question (answered by the queued answer) and deletion.
 // "graphe n": reports "graphe n | courbes <name with index>:<points>... | marqueurs <name>@<seconds>..."
 //   for the work plan's graph n (from 1): the document's curves it shows and the acquisition markers
 //   shown on it ("graphe n : absent" without that graph). "graphe n" followed by more words is a graph

@@ -413,6 +413,8 @@ std::string TFicheTableur::ValeurOuFormule(const std::string& entree, int index,
     int32_t n = 0;
     if (variable) OleCheck(variable->Get_NbData(&n));
     if (index >= n) return {};
+    if (std::isnan(valeur))
+        if (std::string erreur = ErreurCellule(entree, index); !erreur.empty()) return erreur;
     return Convertir_Ex(variable, tousChiffres, avecUnite, valeur);
 }
 
@@ -438,8 +440,17 @@ std::string TFicheTableur::TexteCellule(int colonne, int index) {
         if (index >= n) return {};
         OleCheck(c.Variable->Get_Valeur(index, &v));
     }
+    if (std::isnan(v))
+        if (std::string erreur = ErreurCellule(c.Entree, index); !erreur.empty()) return erreur;
     const int32_t precision = c.PrecisionAffichee;
     return TexteValeur(v, precision, FAffichageUnite && !std::isnan(v), c.Unite);
+}
+
+std::string TFicheTableur::ErreurCellule(const std::string& entree, int index) {
+    const ComPtr<ITableurLecteurs> l = Tableur().As<ITableurLecteurs>();
+    std::string erreur;
+    if (l) OleCheck(l->Get_ErreurCellule(entree, index, &erreur));
+    return erreur;
 }
 
 uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
@@ -489,6 +500,7 @@ uint64_t TFicheTableur::EmpreinteColonne(int colonne, int haut, int fin) {
         else
             OleCheck(c.Variable->Get_Valeur(r, &v));
         h = Melange(Melange(h, std::bit_cast<uint64_t>(v)), MontreZero(v) ? 1 : 0);
+        if (std::isnan(v)) h = Melange(h, std::hash<std::string>{}(ErreurCellule(c.Entree, r)));
     }
     return h == 0 ? 1 : h;
 }

@@ -111,6 +111,10 @@ public:
     QMenu* MenuPrecision = nullptr;
     bool InitEnCours = false;
 
+    // The error of the entry's cell formula when it no longer compiles (shown instead of its NaN
+    // value); empty otherwise.
+    static std::string ErreurCellule(const std::string& entree, int index);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

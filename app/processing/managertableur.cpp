@@ -218,7 +218,7 @@ int32_t TManagerTableur::HauteurMinimum_NonVide() const {
     return h;
 }
 
-std::string TManagerTableur::FournirNomFormuleDepuisAffichage(const std::string& entree) const {
+std::string TManagerTableur::FournirNomFormuleDepuisAffichage(const std::string& entree) {
     bool x = false;
     return NomFormule(Courbe(entree, &x), x);
 }

@@ -37,7 +37,7 @@ public:
     int LargeurMinimum() const { return static_cast<int>(FListeCourbe.size()); }
     int32_t HauteurMinimum() const;
     int32_t HauteurMinimum_NonVide() const;
-    std::string FournirNomFormuleDepuisAffichage(const std::string& entree) const;
+    static std::string FournirNomFormuleDepuisAffichage(const std::string& entree);
     // The same for the entry at `index`.
     std::string FournirNomFormule(int index) const;
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -63,8 +64,15 @@ void LigneTableur(const std::string& reste, std::ostream& sortie) {
             }
             int32_t precision = -1;
             if (v) OleCheck(v->Get_PrecisionPourTableur(&precision));
+            // The first cell shown with an error instead of a value.
+            std::string erreur;
+            for (int32_t i = 0; i < std::min(n, 10) && erreur.empty(); ++i) {
+                double x = 0;
+                OleCheck(v->Get_Valeur(i, &x));
+                if (std::isnan(x)) erreur = TFicheTableur::ErreurCellule(entree, i);
+            }
             sortie << " | formule " << (f.empty() ? "-" : f) << " | precision " << precision << " | unite "
-                   << (unite.empty() ? "-" : unite) << '\n';
+                   << (unite.empty() ? "-" : unite) << " | erreur " << (erreur.empty() ? "-" : erreur) << '\n';
         }
         return;
     }

@@ -25,5 +25,6 @@ int NumeroGrapheScript(const TGUID& courbe);
 // "tableur rapport" reports
 // "tableur | visible|cachee | colonnes n", then for each column "tableur colonne k | <name> |
 // <its first 10 values at its digits, without unit, "-" for none> | formule <its first cell
-// formula, or -> | precision <p> | unite <its unit's symbol, or ->".
+// formula, or -> | precision <p> | unite <its unit's symbol, or -> | erreur <the error its first cells
+// show instead of a value (a formula that no longer compiles), or ->".
 bool ExecuteLigneTraitement(const std::string& action, const std::string& reste, std::ostream& sortie);

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 void PlusDeMemoire() {
-    LeveErreurNiveau1(i18n::_("Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires"));
+    LeveErreurNiveau1(MsgPlusDeMemoire());
 }
 
 void VerifieNombrePoints(int64_t n) {

@@ -42,9 +42,27 @@ void TManagerDesMoteurDeCalCul::Ajoute(const std::string& aFormule) {
     FlisteDeFormule.push_back(aFormule);
     FListeMoteurCalcul.push_back(moteur);
     FLiens.emplace_back();
+    FErreurs.emplace_back();
     FIndex.emplace(aFormule, FlisteDeFormule.size() - 1);
     OleCheck(moteur->Set_ModeTableur(WB_TRUE));
-    OleCheck(moteur->Set_Formule(aFormule));
+    Compile(FlisteDeFormule.size() - 1);
+}
+
+void TManagerDesMoteurDeCalCul::Compile(size_t i) {
+    FErreurs[i].clear();
+    try {
+        OleCheck(FListeMoteurCalcul[i]->Set_Formule(FlisteDeFormule[i]));
+    } catch (const std::exception& e) {
+        FErreurs[i] = e.what();
+        if (FErreurs[i].empty()) FErreurs[i] = i18n::_("Erreur dans la formule");
+        throw;
+    }
+}
+
+const std::string& TManagerDesMoteurDeCalCul::Erreur(const std::string& aFormule) const {
+    static const std::string kAucune;
+    const size_t i = Index(aFormule);
+    return i == std::string::npos ? kAucune : FErreurs[i];
 }
 
 const std::string& TManagerDesMoteurDeCalCul::Liens(const std::string& aFormule) {
@@ -86,23 +104,20 @@ void TManagerDesMoteurDeCalCul::ModifierFormule(const std::string& aOldFormule,
     Reindexe();
     for (size_t i : renommees) {
         FLiens[i].reset();
-        OleCheck(FListeMoteurCalcul[i]->Set_Formule(aNewFormule));
+        Compile(i);
     }
 }
 
-// Every engine is recompiled even when one fails, so that none stays bound to vanished curves; the
-// first failure is raised afterwards.
+// Every engine is recompiled even when one fails, so that none stays bound to vanished curves; a
+// failure stays the error of its text, whose cells then compute NaN.
 void TManagerDesMoteurDeCalCul::MAJ() {
-    std::exception_ptr erreur;
     for (size_t i = 0; i < FlisteDeFormule.size(); ++i) {
         FLiens[i].reset();
         try {
-            OleCheck(FListeMoteurCalcul[i]->Set_Formule(FlisteDeFormule[i]));
-        } catch (...) {
-            if (!erreur) erreur = std::current_exception();
+            Compile(i);
+        } catch (const std::exception&) {
         }
     }
-    if (erreur) std::rethrow_exception(erreur);
 }
 
 void TManagerDesMoteurDeCalCul::Clear() {
@@ -110,6 +125,7 @@ void TManagerDesMoteurDeCalCul::Clear() {
     FlisteDeFormule.clear();
     FListeMoteurCalcul.clear();
     FLiens.clear();
+    FErreurs.clear();
     FIndex.clear();
 }
 

@@ -31,8 +31,11 @@ public:
     const std::string* LiensConnus(const std::string& aFormule);
     // Entries whose text is exactly the old one get the new text and recompile.
     void ModifierFormule(const std::string& aOldFormule, const std::string& aNewFormule);
-    // Recompiles every engine from its text.
+    // Recompiles every engine from its text; a text that no longer compiles keeps its error (Erreur)
+    // instead of raising it, the others being compiled all the same.
     void MAJ();
+    // The error of the text's last compilation; empty when it compiled or is unknown.
+    const std::string& Erreur(const std::string& aFormule) const;
     void Clear();
 
     int32_t Nombre() const { return static_cast<int32_t>(FlisteDeFormule.size()); }
@@ -40,12 +43,16 @@ public:
 
 private:
     void Reindexe();
+    // Compiles the engine of entry i from its text, noting or clearing its error; a failure raises.
+    void Compile(size_t i);
     // The index of the text (letter case ignored); npos when unknown.
     size_t Index(const std::string& aFormule) const;
 
     TFabriqueMoteur FFabrique;
     std::vector<std::string> FlisteDeFormule;
     TListeMoteurCalcul FListeMoteurCalcul;
+    // The error of each engine's last compilation (empty: compiled).
+    std::vector<std::string> FErreurs;
     // The references per engine once asked.
     std::vector<std::optional<std::string>> FLiens;
     // Text -> index, letter case ignored (the first entry when two renamed texts fold alike).

@@ -4,8 +4,10 @@
 #include "core/base/texte/general.h"
 #include "document/base/outils.h"
 #include "document/tableur/outilstableur.h"
+#include "shared/safearray.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -139,6 +141,13 @@ IMoteurCalcul* TContexteCalcul::Moteur(const std::string* formule) {
     IMoteurCalcul* m = FMoteurs.RetrouveMoteur(*formule);
     FMoteursTrouves.emplace(formule, m);
     return m;
+}
+
+bool TContexteCalcul::EnErreur(const std::string* formule) {
+    if (!formule) return false;
+    auto it = FErreursTrouvees.find(formule);
+    if (it == FErreursTrouvees.end()) it = FErreursTrouvees.emplace(formule, !FMoteurs.Erreur(*formule).empty()).first;
+    return it->second;
 }
 
 const TContexteCalcul::TDestinations& TContexteCalcul::Destinations(const TCourbeOrdreCalcul* colonne) {
@@ -736,6 +745,14 @@ void TManagerOrdreCalcul::CalculeSuite(const TPlageFormule& plage, int32_t debut
         OleCheck(dest->Get_NbData(&nb));
         if (nb < fin + 1) OleCheck(dest->Set_NbData(fin + 1));
     }
+    if (contexte.EnErreur(plage.formule)) {
+        // A formula that no longer compiles (a name it read was deleted) gives no stale values.
+        PSafeArray a = nullptr;
+        OleCheck(d.Destination->Get_Data(&a));
+        if (a)
+            for (int32_t i = debut; i <= fin && i < a->Length(); ++i) (*a)[static_cast<size_t>(i)] = NAN;
+        return;
+    }
     OleCheck(moteur->CalculerUnPointXY(debut, d.Destination.Get(), d.DestinationX.Get()));
     if (fin > debut) {
         // The abscissa destination stays the one of the single point above.
@@ -779,7 +796,8 @@ size_t TManagerOrdreCalcul::BalayeEntre(TCourbeOrdreCalcul& colonne, const TCont
             continue;
         }
         const int32_t q = std::min(finIntervalle, plage->fin);
-        const int32_t e = FinPrete(colonne, *plage, debut, q);
+        // A formula that no longer compiles waits for nothing: its cells are NaN.
+        const int32_t e = contexte.EnErreur(plage->formule) ? q : FinPrete(colonne, *plage, debut, q);
         if (e >= debut) {
             CalculeSuite(*plage, debut, e, d, contexte);
             colonne.fPerimees.Retire(debut, e);
@@ -803,7 +821,7 @@ void TManagerOrdreCalcul::CalculCellule(TCourbeOrdreCalcul& colonne, int32_t lig
             if (!c.colonne->fPerimees.Contient(c.ligne)) continue;
             const TPlageFormule* p = c.colonne->PlageDe(c.ligne);
             bool pret = true;
-            if (p)
+            if (p && !contexte.EnErreur(p->formule))
                 for (const TLien& l : *p->liens) {
                     const int64_t lue = LigneLue(l, c.ligne);
                     if (LigneValide(lue) && l.colonne->fPerimees.Contient(static_cast<int32_t>(lue))) {
@@ -857,6 +875,20 @@ void TManagerOrdreCalcul::Calculer(TContexteCalcul& contexte, const TPortee* por
                 r = int64_t{f} + 1;
             }
     }
+}
+
+std::vector<std::string> TManagerOrdreCalcul::ColonnesLectrices(const std::vector<std::string>& idfs) const {
+    std::vector<const TCourbeOrdreCalcul*> file;
+    std::unordered_set<const TCourbeOrdreCalcul*> vues;
+    for (const std::string& idf : idfs)
+        if (const TCourbeOrdreCalcul* c = CourbeExistante(idf); c && vues.insert(c).second) file.push_back(c);
+    const size_t donnees = file.size();
+    for (size_t i = 0; i < file.size(); ++i)
+        for (const TPlageFormule* p : file[i]->fLecteurs)
+            if (p->formule && vues.insert(p->colonne).second) file.push_back(p->colonne);
+    std::vector<std::string> r;
+    for (size_t i = donnees; i < file.size(); ++i) r.push_back(file[i]->idf);
+    return r;
 }
 
 void TManagerOrdreCalcul::CalculTout(ICourbes2D* courbes) {

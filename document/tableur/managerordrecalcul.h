@@ -106,6 +106,8 @@ public:
     TContexteCalcul(TManagerDesMoteurDeCalCul& moteurs, ICourbes2D* courbes)
         : FMoteurs(moteurs), FCourbes(courbes) {}
     IMoteurCalcul* Moteur(const std::string* formule);
+    // Whether the formula failed its last compilation (its cells then hold NaN).
+    bool EnErreur(const std::string* formule);
     struct TDestinations {
         bool Trouvee = false;
         ComPtr<ICourbe1D> Destination;
@@ -122,6 +124,7 @@ private:
     TManagerDesMoteurDeCalCul& FMoteurs;
     ICourbes2D* FCourbes;
     std::unordered_map<const std::string*, IMoteurCalcul*> FMoteursTrouves;
+    std::unordered_map<const std::string*, bool> FErreursTrouvees;
     std::unordered_map<const TCourbeOrdreCalcul*, TDestinations> FDestinations;
     std::vector<TPosition> FPile;
 };
@@ -186,6 +189,10 @@ public:
     TCourbeOrdreCalcul& Courbe(const std::string& idf);
     TCourbeOrdreCalcul* CourbeExistante(const std::string& idf) const;
     int32_t NbCourbes() const { return static_cast<int32_t>(FCourbes.size()); }
+
+    // The columns whose ranges read one of these columns, directly or through another column, in the
+    // order reached; the given columns are not listed.
+    std::vector<std::string> ColonnesLectrices(const std::vector<std::string>& idfs) const;
 
     // Removes the cell's formula and causes.
     void EffaceCellule(const std::string& aCourbe, int32_t aindex);

@@ -236,6 +236,22 @@ HRESULT TTableur::RenommerVariable(const std::string& ancien, const std::string&
     });
 }
 
+HRESULT TTableur::ColonnesLectrices(const std::string& listeIDFCourbe, std::string* out) noexcept {
+    return SafeCall([&] {
+        std::string r;
+        for (const std::string& idf : ListePositionFormule.OrdreCalcul().ColonnesLectrices(tableur::Lignes(listeIDFCourbe)))
+            r += idf + "\r\n";
+        *out = std::move(r);
+    });
+}
+
+HRESULT TTableur::Get_ErreurCellule(const std::string& idfCourbe, int32_t index, std::string* out) noexcept {
+    return SafeCall([&] {
+        const std::string* f = ListePositionFormule.TexteCase(idfCourbe, index);
+        *out = f ? ListePositionFormule.OrdreCalcul().ManagerDesMoteurDeCalCul().Erreur(*f) : std::string();
+    });
+}
+
 std::string TTableur::ListeFormuleText() const {
     return tableur::TexteLignes(ListePositionFormule.ListeFormule);
 }

@@ -9,9 +9,9 @@
 
 #include <string>
 
-class TTableur : public TManagerSimple<ITableur>, public ITableurPlage {
+class TTableur : public TManagerSimple<ITableur>, public ITableurPlage, public ITableurLecteurs {
 public:
-    PIROX_COM_OBJECT(ITableur, IFichierXML, IDataXML, ITableurPlage)
+    PIROX_COM_OBJECT(ITableur, IFichierXML, IDataXML, ITableurPlage, ITableurLecteurs)
     PIROX_CLASSE_PERSISTANTE
 
     explicit TTableur(IEdition* parent);
@@ -39,6 +39,8 @@ public:
     HRESULT Reserve(int32_t a, int32_t b, int32_t c, int32_t d) noexcept override;
     HRESULT RenommerVariable(const std::string& ancien, const std::string& nouveau,
                              WordBool constante) noexcept override;
+    HRESULT ColonnesLectrices(const std::string& listeIDFCourbe, std::string* out) noexcept override;
+    HRESULT Get_ErreurCellule(const std::string& idfCourbe, int32_t index, std::string* out) noexcept override;
 
     TCollectionPositionFormule ListePositionFormule;
     TProprieteCopier Presse;

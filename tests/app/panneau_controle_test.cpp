@@ -5,6 +5,7 @@
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
+#include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/messages.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/gestionmanager.h"
@@ -323,6 +324,46 @@ TEST_F(PanneauControle, SortiesUtilisablesSelonCadencementEtEdition) {
             << k.sortie;
     }
     r->FDEFINE_MOTEUR = moteur;
+}
+
+// A timed run whose start fails in the professional edition: only points that cannot be stored ask
+// for fewer points; any other failure says its own cause, and a stop says nothing.
+TEST_F(PanneauControle, LEchecDuDemarrageDitSaPropreCause) {
+    struct TLancementEchoue : TLancementAcquisition {
+        HRESULT code = CODE_ERREUR;
+        std::string texte;
+        int32_t Start() override { throw EOleSysError(texte, code); }
+    };
+    auto lancement = std::make_unique<TLancementEchoue>();
+    TLancementEchoue* l = lancement.get();
+    controle->SetLancement(std::move(lancement));
+    Entrees({0});
+    Page(f->TS_Temporelle);
+    PointsEtTe("100", "1 ms");
+    const std::string moins = "Veuillez diminuer le nombre de points \r\nou augmenter la durée totale de "
+                              "l'acquisition \r\nou bien la valeur du Te.";
+    const std::string formule = "Erreur dans la formule : variable inconnue « Var1 », position 1";
+    const std::string tableaux = "Les tableaux de l'entrée EA1 ne peuvent pas recevoir 100 points";
+    const std::string nombre = "Nombre de points impossible : 100 (de 1 à 50)";
+    struct Cas {
+        HRESULT code;
+        std::string texte, vu;
+    };
+    const Cas cas[] = {
+        {CODE_ERREUR, MsgPlusDeMemoire(), moins}, {CODE_ERREUR, formule, formule},
+        {CODE_ERREUR, tableaux, tableaux},         {CODE_INFORMATION, nombre, nombre},
+        {CODE_ARRET, "Arrêt", ""},                 {CODE_ERREUR, "Arrêt par l'utilisateur", ""},
+    };
+    for (const Cas& k : cas) {
+        Vus.clear();
+        l->code = k.code;
+        l->texte = k.texte;
+        fiche->Execute([&] { controle->ActionAcquisition(false); });
+        std::vector<std::string> textes;
+        for (const std::string& v : Vus) textes.push_back(v.substr(v.find(':') + 1));
+        EXPECT_EQ(textes, k.vu.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.vu}) << k.texte;
+        EXPECT_FALSE(fiche->AcqusitionEnCours) << k.texte;
+    }
 }
 
 } // namespace

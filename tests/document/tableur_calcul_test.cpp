@@ -1039,4 +1039,58 @@ TEST_F(TableurReel, CourbeSupprimeeQuitteLOrdreDeCalculMaisGardeSesFormules) {
         EXPECT_EQ(cellule->Formule(), "") << ligne;
 }
 
+// A curve that formulas read, deleted: the columns reading it, directly or through another, are
+// named beforehand; afterwards each formula that named it gives its error and NaN instead of its old
+// values, what reads those gives NaN, the rest is computed, and recomputing fails no more. A curve
+// made again under that name takes the error away.
+TEST_F(TableurReel, CourbeLueSupprimeeDonneLErreurDesFormulesQuiLaLisent) {
+    auto a = Courbe("A", {1, 2, 3});
+    auto b = Courbe("B", {});
+    auto c = Courbe("C", {});
+    auto e = Courbe("E", {});
+    auto f = Courbe("F", {});
+    Remplit(b, 0, 2, "A*2");
+    Remplit(c, 0, 2, "B+1");
+    Remplit(e, 0, 2, "B*C");
+    Remplit(f, 0, 2, "A+100");
+    OleCheck(t->MAJ());
+    ASSERT_EQ(Valeurs(e), (std::vector<double>{6, 20, 42}));
+    auto l = t.As<ITableurLecteurs>();
+    ASSERT_TRUE(l);
+    auto lectrices = [&](const std::string& colonnes) {
+        std::string r;
+        OleCheck(l->ColonnesLectrices(colonnes, &r));
+        return r;
+    };
+    EXPECT_EQ(lectrices(Col(b) + "\r\n"), Col(c) + "\r\n" + Col(e) + "\r\n");
+    EXPECT_EQ(lectrices(Col(a) + "\r\n"), Col(b) + "\r\n" + Col(f) + "\r\n" + Col(c) + "\r\n" + Col(e) + "\r\n");
+    EXPECT_EQ(lectrices(Col(e) + "\r\n"), "");
+    EXPECT_EQ(lectrices(Col(c) + "\r\n" + Col(b) + "\r\n"), Col(e) + "\r\n");
+
+    const std::string colC = Col(c), colE = Col(e);
+    OleCheck(d->courbes->SupprimerCourbe(b.Get()));
+    OleCheck(t->MAJ());
+    for (const std::string& col : {colC, colE})
+        for (int32_t r = 0; r < 3; ++r) {
+            std::string erreur;
+            OleCheck(l->Get_ErreurCellule(col, r, &erreur));
+            EXPECT_NE(erreur.find("variable inconnue « B »"), std::string::npos) << erreur;
+        }
+    for (const auto& x : {c, e})
+        for (double v : Valeurs(x))
+            EXPECT_TRUE(std::isnan(v)) << v;
+    std::string erreur;
+    OleCheck(l->Get_ErreurCellule(Col(f), 0, &erreur));
+    EXPECT_EQ(erreur, "");
+    // A value typed in the curve read: its readers computed, nothing failing.
+    OleCheck(DocumentTest::Y(a)->Set_Valeur(7, 0));
+    OleCheck(t->CalculerPlage(Col(a) + "\r", 0, 0));
+    EXPECT_EQ(Valeurs(f), (std::vector<double>{107, 102, 103}));
+    // A curve of that name again: the formulas compile, their error is gone.
+    auto b2 = Courbe("B", {10, 20, 30});
+    OleCheck(t->MAJ());
+    OleCheck(l->Get_ErreurCellule(colC, 1, &erreur));
+    EXPECT_EQ(erreur, "");
+}
+
 } // namespace

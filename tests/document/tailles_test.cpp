@@ -1,6 +1,7 @@
 // Absurd sizes asked through the document library are refused before any allocation, with the
 // out-of-memory text and code -3; a copy past the last point writes empty lines up to the limit;
 // powers at the ends of the 32-bit range have their text.
+#include "core/base/erreurs/erreurs.h"
 #include "document/base/routinesdocument.h"
 #include "shared/unites.h"
 #include "tests/document/aide_document.h"
@@ -60,6 +61,8 @@ TEST_F(DocumentTest, AbsurdSizesAreRefusedBeforeAnyAllocation) {
         const auto [code, texte] = Echec(k.appel);
         EXPECT_EQ(code, CODE_ERREUR);
         EXPECT_EQ(texte, "Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires");
+        // The program tells this cause from any other failure by its text.
+        EXPECT_TRUE(EstPlusDeMemoire(texte));
     }
     // Nothing was allocated, nothing changed.
     EXPECT_LT(MemoireMaxKo() - memoire, 64 * 1024);

@@ -45,6 +45,11 @@ std::string MessageErreurType(const std::type_info& classe) {
     return it == t.end() ? std::string() : _(it->second);
 }
 
+std::string MsgPlusDeMemoire() {
+    return _("Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires");
+}
+bool EstPlusDeMemoire(const std::string& message) { return message == MsgPlusDeMemoire(); }
+
 void LeveArret() { throw EOleSysError(_("Arrêt"), CODE_ARRET); }
 void LeveErreurNiveau1(const std::string& texte) { throw EOleSysError(texte, CODE_ERREUR); }
 void LeveErreurNiveau2(const std::string& texte) { throw EOleSysError(texte, CODE_AVERTISSEMENT); }

@@ -39,6 +39,12 @@ PIROX_ERREUR_TYPE(ENomDejaExistant)
 // The French message of an error kind, translated; empty for a class outside the table.
 std::string MessageErreurType(const std::type_info& classe);
 
+// "Windows ne dispose plus assez de mémoire pour stocker des données supplémentaires", translated: the
+// values asked for (a run's points...) cannot be stored. Raised with code -3; a failure is that one
+// when its text is this one.
+std::string MsgPlusDeMemoire();
+bool EstPlusDeMemoire(const std::string& message);
+
 // Silent stop: code -4, text "Arrêt".
 [[noreturn]] void LeveArret();
 // Error (-3), warning (-2), information (-1).

@@ -1,0 +1,115 @@
+// The real program under Xvfb on the simulated Q7 box, driven by its test script hook: spreadsheet
+// columns reading a recorded input and each other (a chain Var3 reads Var2 reads Var1, and Var1 read
+// by Var2 and Var4); Var1 deleted from the curve list. The question names the columns that can no
+// longer be computed; those that named Var1 show their formula's error instead of their old values,
+// what reads them is empty, and the next recordings work and recompute the other columns.
+#include "tests/app/programme_scripte.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+class ColonneLueSupprimeePirox : public TProgrammeScripte {};
+
+// The values of a "tableur colonne" line, between its name and its formula.
+std::vector<std::string> ValeursDeLaColonne(const std::string& ligne) {
+    std::vector<std::string> r;
+    const size_t a = ligne.find('|', ligne.find('|') + 1), b = ligne.find("| formule");
+    if (a == std::string::npos || b == std::string::npos) return r;
+    std::istringstream in(ligne.substr(a + 1, b - a - 1));
+    for (std::string v; in >> v;) r.push_back(v);
+    return r;
+}
+
+// The line of that column in the report's last spreadsheet report after the given position.
+std::string LigneDeColonne(const std::string& rapport, size_t depuis, const std::string& nom) {
+    const size_t p = rapport.find("| " + nom + " |", depuis);
+    if (p == std::string::npos) return {};
+    const size_t debut = rapport.rfind('\n', p) + 1;
+    return rapport.substr(debut, rapport.find('\n', p) - debut);
+}
+
+TEST_F(ColonneLueSupprimeePirox, LesLectricesDisentLeurErreurEtLAcquisitionMarche) {
+    const std::string& nom = kCourbeEntree0;
+    const std::string r = Lance("entrees 0\npoints 20\nte 1 ms\nacquisition\nrapport\n"
+                                "menu Traitements|Tableur\n"
+                                "tableur 1 0 =" + nom + "*2\ntableur 2 0 =Var1+1\ntableur 3 0 =Var2*3\n"
+                                "tableur 4 0 =Var1-" + nom + "\ntableur 5 0 =" + nom + "*0+" + nom + ".max*2+1\n"
+                                "tableur rapport\nextremes 0\n"
+                                "controle BoutonListeCourbes\nreponse oui\nliste supprime courbe Var1\n"
+                                "rapport\ntableur rapport\n"
+                                // Two runs that differ, each recorded and computed.
+                                "te 0.2 ms\nacquisition\nrapport\ntableur rapport\nextremes 0\n"
+                                "te 1 ms\nacquisition\nrapport\ntableur rapport\nextremes 0\nquitte\n");
+    EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
+    EXPECT_EQ(r.find("Veuillez diminuer"), std::string::npos) << r;
+
+    // The question, the only message: the curve, then every column that can no longer be computed,
+    // those reading it first.
+    EXPECT_NE(r.find("message Voulez vous supprimer la courbe : Var1\r\nColonnes du tableur qui ne pourront "
+                     "plus être calculées : Var2, Var4, Var3\n"),
+              std::string::npos)
+        << r;
+    EXPECT_EQ(LignesDebutant(r, "message ").size(), 1u) << r;
+
+    const std::vector<std::string> courbes = LignesDebutant(r, "courbe 0 ");
+    ASSERT_EQ(courbes.size(), 4u) << r;
+    EXPECT_EQ(courbes[0], "courbe 0 20 " + nom) << r;
+    EXPECT_EQ(courbes[2], "courbe 0 20 " + nom) << r;
+    EXPECT_EQ(courbes[3], "courbe 0 20 " + nom) << r;
+    // Var1 gone from the document and from the spreadsheet.
+    const std::vector<std::string> nombres = LignesDebutant(r, "courbes ");
+    ASSERT_EQ(nombres.size(), 4u) << r;
+    EXPECT_EQ(nombres[0], "courbes 1") << r;
+    EXPECT_EQ(nombres[1], "courbes 5") << r;
+
+    std::vector<size_t> rapports;
+    for (size_t p = r.find("tableur | "); p != std::string::npos; p = r.find("tableur | ", p + 1)) rapports.push_back(p);
+    ASSERT_EQ(rapports.size(), 4u) << r;
+    const std::string erreur = "| erreur Erreur dans la formule : variable inconnue « Var1 », position 1";
+    const std::vector<std::string> extremes = LignesDebutant(r, "extremes 0 ");
+    ASSERT_EQ(extremes.size(), 3u) << r;
+    std::vector<double> maximums;
+    for (const std::string& e : extremes) {
+        std::istringstream in(e);
+        std::string mot, guid;
+        double mini = 0, maxi = 0;
+        in >> mot >> mot >> guid >> mini >> maxi;
+        maximums.push_back(maxi);
+    }
+    EXPECT_NE(maximums[1], maximums[0]) << r;
+    for (size_t k = 0; k < rapports.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::string var2 = LigneDeColonne(r, rapports[k], "Var2"), var3 = LigneDeColonne(r, rapports[k], "Var3"),
+                          var4 = LigneDeColonne(r, rapports[k], "Var4"), var5 = LigneDeColonne(r, rapports[k], "Var5");
+        ASSERT_FALSE(var5.empty()) << r;
+        EXPECT_EQ(LigneDeColonne(r, rapports[k], "Var1").empty(), k > 0) << r;
+        if (k == 0) {
+            for (const std::string& c : {var2, var3, var4}) {
+                EXPECT_NE(c.find("| erreur -"), std::string::npos) << c;
+                EXPECT_EQ(ValeursDeLaColonne(c).size(), 10u) << c;
+                for (const std::string& v : ValeursDeLaColonne(c)) EXPECT_NE(v, "-") << c;
+            }
+        } else {
+            // Each column that named Var1 shows its error, none of its old values; what reads them is
+            // empty, without an error of its own.
+            for (const std::string& c : {var2, var4}) {
+                EXPECT_NE(c.find(erreur), std::string::npos) << c;
+                EXPECT_EQ(ValeursDeLaColonne(c), std::vector<std::string>(10, "-")) << c;
+            }
+            EXPECT_NE(var3.find("| erreur -"), std::string::npos) << var3;
+            EXPECT_EQ(ValeursDeLaColonne(var3), std::vector<std::string>(10, "-")) << var3;
+        }
+        // The column reading the input: twice the maximum of the last run plus one.
+        const double maxi = maximums[k == 0 ? 0 : k - 1];
+        const std::vector<std::string> v5 = ValeursDeLaColonne(var5);
+        ASSERT_EQ(v5.size(), 10u) << var5;
+        for (const std::string& v : v5) EXPECT_NEAR(std::strtod(v.c_str(), nullptr), 2 * maxi + 1, 1e-3) << var5;
+    }
+}
+
+} // namespace
