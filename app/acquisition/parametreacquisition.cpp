@@ -216,7 +216,8 @@ void TParametreAcquisition::Init() {
     if (ICarte* carte = outilscarte::Carte()) {
         const int32_t n = outilscarte::NombreEntree();
         for (int32_t i = 0; i < n; ++i) {
-            if (FrameAcquisition) FrameAcquisition->ModifierBlocageVoie(i, true);
+            // An empty sensor slot stays locked: the sensor detection frees it when one is plugged.
+            if (FrameAcquisition) FrameAcquisition->ModifierBlocageVoie(i, outilscarte::IDFCapteur(i) != -1);
             if (ComPtr<IEntrees> e = outilscarte::Entree(i)) OleCheck(e->Set_IndexCalibreActif(0));
         }
         (void)carte;
