@@ -279,3 +279,29 @@ TEST_F(PanneauDocument, ChaquePageRevientEntiere) {
 }
 
 } // namespace
+
+namespace {
+
+// Reading checks the points where the timing needs them: none given (0) is the other timings' own
+// value, a wrong number is still corrected and listed.
+TEST_F(PanneauDocument, PointsVerifiesSelonLeCadencement) {
+    struct Cas {
+        int32_t type;
+        int32_t points;
+        const char* correction;
+    };
+    for (const Cas& c : {Cas{3, 0, ""}, Cas{4, 0, ""}, Cas{5, 0, ""}, Cas{0, 0, ""},
+                         Cas{3, -5, "Nombre de points : -5 remplacé par 10"},
+                         Cas{2, 0, "Nombre de points : 0 remplacé par 10"}}) {
+        SCOPED_TRACE(std::to_string(c.type) + " / " + std::to_string(c.points));
+        TParametreAcquisition sauve;
+        sauve.SetTypeCadencement(c.type);
+        sauve.NbPointsCadencementTemporelle = c.points;
+        sauve.TeCadencementPeriodiqueAvancee = c.type == 2 ? 1e-3 : NAN;
+        TParametreAcquisition& p = controle->Parametre();
+        p.SetDataXML(TParametreAcquisition::Tag, sauve.GetDataXML(TParametreAcquisition::Tag));
+        EXPECT_EQ(p.CorrectionsLecture, c.correction);
+    }
+}
+
+} // namespace
