@@ -141,6 +141,7 @@ void TFrameAcquisition::Construit() {
     }
     ge->addLayout(diffs, 5, 0, 1, 2);
     CaseAjout = new QCheckBox(Tr("Ajouter les courbes"), PanelEntree);
+    CaseAjout->setObjectName("CaseAjout");
     ge->addWidget(CaseAjout, 6, 0, 1, 2);
     connect(CaseAjout, &QCheckBox::clicked, this, [this] {
         if (EvenementsActifs()) Modifie();
@@ -208,6 +209,7 @@ void TFrameAcquisition::Construit() {
     auto* gt = new QGridLayout(TS_Temporelle);
     LabelTotal = new QLabel(Tr("Total"), TS_Temporelle);
     EditDureeTotal = new TbsSkinTempsEdit(TS_Temporelle);
+    EditDureeTotal->setObjectName("EditDureeTotal");
     EditDureeTotal->setText("5 ms");
     EditDureeTotal->SeparationValeurUnite("5 ms");
     LabelPoints = new QLabel(Tr("Points"), TS_Temporelle);
@@ -223,6 +225,7 @@ void TFrameAcquisition::Construit() {
     SpinEditNbPeriode->setValue(3);
     SpinEditNbPeriode->setToolTip(Tr("Max : 100 périodes"));
     CasePeriodique = new QCheckBox(Tr(" Périodique"), TS_Temporelle);
+    CasePeriodique->setObjectName("CasePeriodique");
     CasePermanant = new QCheckBox(Tr(" Mode permanent"), TS_Temporelle);
     CaseWattmetre = new QCheckBox(Tr(" Wattmètre"), TS_Temporelle);
     CaseJouleMetre = new QCheckBox(Tr(" Joulemètre"), TS_Temporelle);
@@ -299,19 +302,25 @@ void TFrameAcquisition::Construit() {
     auto* gp = new QGridLayout(TS_PasAPas);
     gp->setContentsMargins(2, gp->contentsMargins().top(), 2, gp->contentsMargins().bottom());
     CaseAbscisseClavier = new QCheckBox(Tr("Abscisse Clavier"), TS_PasAPas);
+    CaseAbscisseClavier->setObjectName("CaseAbscisseClavier");
     CaseAbscisseInstrumente = new QCheckBox(Tr("Abscisse Instrumentée"), TS_PasAPas);
+    CaseAbscisseInstrumente->setObjectName("CaseAbscisseInstrumente");
     CaseAbscisseClavier->setChecked(true);
     EditNomAbscisse = new QLineEdit(TS_PasAPas);
     EditNomAbscisse->setObjectName("EditNomAbscisse");
     EditNomAbscisse->setToolTip(Tr("Modifier le nom de la courbe sélectionnée"));
     EditUniteAbscisse = new QComboBox(TS_PasAPas);
+    EditUniteAbscisse->setObjectName("EditUniteAbscisse");
     // As narrow as the page; its list shows the units whole.
     EditUniteAbscisse->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     EditUniteAbscisse->setMinimumContentsLength(6);
     ComboBoxAbscisseInstrumente = new QComboBox(TS_PasAPas);
+    ComboBoxAbscisseInstrumente->setObjectName("ComboBoxAbscisseInstrumente");
     ComboBoxAbscisseInstrumente->setToolTip(Tr("Choix de l'abscisse instrumentée"));
     bsSkinCheckRadioBoxEntreeClavier = new QCheckBox(Tr("Ordonnée Clavier"), TS_PasAPas);
+    bsSkinCheckRadioBoxEntreeClavier->setObjectName("bsSkinCheckRadioBoxEntreeClavier");
     bsSkinTrackEditNbClavier = new QSpinBox(TS_PasAPas);
+    bsSkinTrackEditNbClavier->setObjectName("bsSkinTrackEditNbClavier");
     bsSkinTrackEditNbClavier->setRange(0, 8);
     bsSkinButtonRenommerClavier = new QPushButton(Tr("Définir les ordonnées clavier"), TS_PasAPas);
     CaseTitrage = new QCheckBox(Tr("Titrage"), TS_PasAPas);
@@ -381,8 +390,11 @@ void TFrameAcquisition::Construit() {
     TS_XY = new QWidget;
     auto* gx = new QGridLayout(TS_XY);
     bsSkinComboBoxAbscisse = new QComboBox(TS_XY);
+    bsSkinComboBoxAbscisse->setObjectName("bsSkinComboBoxAbscisse");
     bsSkinComboBoxReference = new QComboBox(TS_XY);
+    bsSkinComboBoxReference->setObjectName("bsSkinComboBoxReference");
     bsSkinEditVariation = new TbsSkinUniteEdit(TS_XY);
+    bsSkinEditVariation->setObjectName("bsSkinEditVariation");
     bsSkinEditVariation->setText("1");
     bsSkinEditVariation->SetNomDuChampPourErreur(i18n::_("Variation"));
     gx->addWidget(new QLabel(Tr("Paramètres de variation :"), TS_XY), 0, 0, 1, 2);
@@ -411,14 +423,18 @@ void TFrameAcquisition::Construit() {
     PanelSynchro = new QGroupBox(Tr("Déclenchement"), PanelAcquisition);
     auto* gs = new QGridLayout(PanelSynchro);
     ComboBoxSynchro = new QComboBox(PanelSynchro);
+    ComboBoxSynchro->setObjectName("ComboBoxSynchro");
     ComboBoxSynchro->setToolTip(Tr("Choix du type de déclenchement"));
     ComboBoxSens = new QComboBox(PanelSynchro);
+    ComboBoxSens->setObjectName("ComboBoxSens");
     LabelSens = new QLabel(Tr("Sens"), PanelSynchro);
     bsSkinEditSeuilSynchro = new TbsSkinUniteEdit(PanelSynchro);
+    bsSkinEditSeuilSynchro->setObjectName("bsSkinEditSeuilSynchro");
     bsSkinEditSeuilSynchro->setText("0");
     bsSkinEditSeuilSynchro->SetNomDuChampPourErreur(i18n::_("Seuil"));
     LabelSeuil = new QLabel(Tr("Seuil"), PanelSynchro);
     bsSkinComboBoxPreTrig = new QComboBox(PanelSynchro);
+    bsSkinComboBoxPreTrig->setObjectName("bsSkinComboBoxPreTrig");
     bsSkinComboBoxPreTrig->setToolTip(Tr("Choix du pré-trigger"));
     for (const char* t : {"0 %", "25 %", "50 %", "75 %", "100 %"}) bsSkinComboBoxPreTrig->addItem(t);
     LabelPreTrig = new QLabel(Tr("Pré-Trig"), PanelSynchro);
@@ -1168,7 +1184,11 @@ void TFrameAcquisition::ModeTemporelleRefresh() {
 // ----- Trigger -----
 
 TTypeDeclanchement TFrameAcquisition::DeclanchemantSelectionne() const {
-    if (PanelSynchro->isHidden() || TagSynchro == -2) return TD_Aucun;
+    return PanelSynchro->isHidden() ? TD_Aucun : DeclanchementRegle();
+}
+
+TTypeDeclanchement TFrameAcquisition::DeclanchementRegle() const {
+    if (TagSynchro == -2) return TD_Aucun;
     const int sens = ComboBoxSens->currentIndex();
     if (TagSynchro == -1) return sens == 0 ? TD_Externe_Rising : sens == 1 ? TD_Externe_Falling : TD_Aucun;
     return sens == 0 ? TD_FrontMontant : sens == 1 ? TD_FrontDescendant : TD_FrontIndifferent;

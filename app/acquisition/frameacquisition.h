@@ -98,6 +98,8 @@ public:
 
     // Trigger, XY, step by step, special modes.
     TTypeDeclanchement DeclanchemantSelectionne() const;
+    // The trigger set in the panel, also while the panel is hidden (none then applies to a run).
+    TTypeDeclanchement DeclanchementRegle() const;
     void SetDeclanchemantSelectionne(TTypeDeclanchement t);
     void RemplirTypeDeclanchement();
     int32_t VoieToIndexSynchro(int32_t n) const;

@@ -216,7 +216,8 @@ void TParametreAcquisition::Init() {
     if (ICarte* carte = outilscarte::Carte()) {
         const int32_t n = outilscarte::NombreEntree();
         for (int32_t i = 0; i < n; ++i) {
-            if (FrameAcquisition) FrameAcquisition->ModifierBlocageVoie(i, true);
+            // An empty sensor slot stays locked: the sensor detection frees it when one is plugged.
+            if (FrameAcquisition) FrameAcquisition->ModifierBlocageVoie(i, outilscarte::IDFCapteur(i) != -1);
             if (ComPtr<IEntrees> e = outilscarte::Entree(i)) OleCheck(e->Set_IndexCalibreActif(0));
         }
         (void)carte;
@@ -265,11 +266,21 @@ void TParametreAcquisition::IHMToParametreAcquisition(bool AvecErreur, bool aFor
                 else
                     NbPointsCadencementTemporelle = 0;
             }
+        } else if (fLecturePourDocument) {
+            // Another page is shown: the document keeps the Time page's trio as it stands, so that it
+            // comes back whole; a value that page would refuse is kept as not given.
+            const int32_t max = outilscarte::NombrePointsMax(f->NbVoieActive(), f->NbSortieActive());
+            bool ok = false;
+            const int32_t points = f->EditNbPoint->text().trimmed().toInt(&ok);
+            NbPointsCadencementTemporelle = ok && points >= 10 && points <= max ? points : 0;
+            const bool teValide = !f->bsSkinTempsEditTe->text().trimmed().isEmpty() && f->bsSkinTempsEditTe->Valide();
+            TeCadencementPeriodiqueAvancee = teValide ? f->bsSkinTempsEditTe->Value() : NaNPirox;
         } else {
             TeCadencementPeriodiqueAvancee = NaNPirox;
             NbPointsCadencementTemporelle = 0;
         }
-        if (FTypeCadencement == 1 || FTypeCadencement == 2 || FTypeCadencement == 5 || FTypeCadencement == 6) {
+        if (FTypeCadencement == 1 || FTypeCadencement == 2 || FTypeCadencement == 5 || FTypeCadencement == 6 ||
+            fLecturePourDocument) {
             if (f->EditDureeTotal->Valide()) TempsTotalCadencementTemporelle = f->EditDureeTotal->Value();
         }
         NbEntreeClavierCadencementPasAPas = f->bsSkinTrackEditNbClavier->value();
@@ -284,9 +295,12 @@ void TParametreAcquisition::IHMToParametreAcquisition(bool AvecErreur, bool aFor
         for (int p = 0; p < 4; ++p)
             if (f->CaseDiffs[static_cast<size_t>(p)]->isChecked())
                 ModeDifferentiel = static_cast<uint8_t>(ModeDifferentiel | (1u << p));
-        TypeDeclanchement = f->DeclanchemantSelectionne();
+        // A run takes no trigger the page does not show; the document keeps the one set.
+        TypeDeclanchement = fLecturePourDocument ? f->DeclanchementRegle() : f->DeclanchemantSelectionne();
         SeuilDeclanchement = f->bsSkinEditSeuilSynchro->Value();
-        PreTrig = f->bsSkinComboBoxPreTrig->isHidden() ? 0 : f->bsSkinComboBoxPreTrig->currentIndex() * 25;
+        PreTrig = f->bsSkinComboBoxPreTrig->isHidden() && !fLecturePourDocument
+                      ? 0
+                      : f->bsSkinComboBoxPreTrig->currentIndex() * 25;
         if (PreTrig < 0) PreTrig = 0;
         NomAbscisseCadencementPasAPas = f->EditNomAbscisse->text().toStdString();
         UniteAbscisseCadencementPasAPas = f->IDFUniteAbscisse();
@@ -445,6 +459,11 @@ void TParametreAcquisition::ParametreAcquisitionToIHM() {
 
 void TParametreAcquisition::BeforeGet() {
     TClassSauvegarde::BeforeGet();
+    fLecturePourDocument = true;
+    struct Fin {
+        bool& d;
+        ~Fin() { d = false; }
+    } fin{fLecturePourDocument};
     IHMToParametreAcquisition(false, false);
 }
 
@@ -500,9 +519,11 @@ std::string TParametreAcquisition::CorrigeLecture() {
 
     enumeration("Type de cadencement", FTypeCadencement, 0, 6, 2);
     if (FTypeCadencement == 1) FTypeCadencement = 2;
-    entier("Nombre de points", NbPointsCadencementTemporelle, NbPointsMin, nbMax);
-    reel("Durée totale", TempsTotalCadencementTemporelle, NbPointsCadencementTemporelle * teMin,
-         NbPointsCadencementTemporelle * TeMax, 0.02);
+    // Only the timed run needs its points; the other timings keep 0 for none given.
+    const bool avecPoints = FTypeCadencement == 2 || NbPointsCadencementTemporelle != 0;
+    if (avecPoints) entier("Nombre de points", NbPointsCadencementTemporelle, NbPointsMin, nbMax);
+    reel("Durée totale", TempsTotalCadencementTemporelle, (avecPoints ? NbPointsCadencementTemporelle : NbPointsMin) * teMin,
+         (avecPoints ? NbPointsCadencementTemporelle : nbMax) * TeMax, 0.02);
     if (!std::isnan(TeCadencementPeriodiqueAvancee))
         reel("Te", TeCadencementPeriodiqueAvancee, teMin, TeMax, 1e-4);
     entier("Nombre de périodes", NbPeriodesCadencementPeriodiqueSimple, 1, 1000);

@@ -139,6 +139,8 @@ public:
     std::string NomEntreeEnAbscisseFichier;
 
 private:
+    // The panel is read for the document (its save): the settings of the pages not shown are kept.
+    bool fLecturePourDocument = false;
     // After a document is read: the XY abscissa keeps the name the document's curves give it.
     void NomAbscisseXYDesCourbes(IManagerAcquisition& m);
 

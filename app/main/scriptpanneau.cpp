@@ -11,6 +11,7 @@
 #include "app/graph/scriptgraphe.h"
 #include "app/instruments/scriptinstruments.h"
 #include "app/graph/tempsedit.h"
+#include "app/graph/uniteedit.h"
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
 #include "app/main/crochetsqt.h"
@@ -137,8 +138,19 @@ void RegleControle(QWidget* w, const std::string& valeur) {
             c->lineEdit()->setText(v);
             emit c->lineEdit()->editingFinished();
         } else {
+            // Chosen as the user chooses an item.
             c->setCurrentIndex(i);
+            emit c->activated(i);
         }
+    } else if (auto* d = qobject_cast<TbsSkinTempsEdit*>(w)) {
+        // A duration is taken as the field is left.
+        d->setText(v);
+        d->SeparationValeurUnite(v);
+        d->DoExit();
+    } else if (auto* u = qobject_cast<TbsSkinUniteEdit*>(w)) {
+        // A value with a unit is taken as the field is left.
+        u->setText(v);
+        u->ValiderTexte();
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(v);
         emit e->editingFinished();

@@ -15,9 +15,11 @@
 //     "dialogue <title>".
 //   "controle <object name> [value]": in the open windows, the visible control of that name: a
 //     button is clicked (a check box or radio button set to the value "1" or "0" when one is
-//     given), a checkable group box is ticked by "1", a spin box, combo box (index; an editable one
-//     takes a value that is no number as a typed text), list (row),
-//     tab control (page index), line edit or text box takes the value; a slider takes it too.
+//     given), a checkable group box is ticked by "1", a spin box, combo box (index, chosen as the
+//     user chooses an item; an editable one takes a value that is no number as a typed text), list (row),
+//     tab control (page index), line edit or text box takes the value (a duration or a value with a unit
+//     as the field is left);
+//     a slider takes it too.
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it); another control (a clickable
 //     picture) gets the left button pressed and released on its middle.

@@ -62,7 +62,12 @@ protected:
         dlclose(h);
         fModifie = true;
     }
-    static void Identifie() { outilscarte::IDFCapteur(0); }
+    // The card identifies the slots' sensors; the panel follows as the sensor detection has it: a
+    // slot's input can be chosen while it holds a sensor.
+    void Identifie() {
+        outilscarte::IDFCapteur(0);
+        for (int32_t i = 4; i < 8; ++i) f->ModifierBlocageVoie(i, outilscarte::IDFCapteur(i) != -1);
+    }
 
     struct Cas {
         const char* nom;
@@ -186,6 +191,49 @@ TEST_F(PanneauCapteursQ7, ConductimetreEnXYTemporelleAutoEtPasAPas) {
             EXPECT_TRUE(fiche->menuBar()->isEnabled());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The inputs that a click ticks, each tried in turn.
+std::vector<int> Cochables(TFrameAcquisition& f) {
+    std::vector<int> r;
+    for (int i = 0; i < 8; ++i) {
+        QPushButton* b = f.PanelEA[static_cast<size_t>(i)];
+        if (!b->isChecked()) b->click();
+        if (b->isChecked()) r.push_back(i);
+    }
+    return r;
+}
+
+// The box's empty sensor slots stay out of reach after a new document and after a document is opened;
+// a slot holding a sensor can still be ticked.
+TEST_F(PanneauCapteursQ7, EmplacementVideNonCochableApresNouveauEtOuverture) {
+    for (int32_t s = 0; s < 4; ++s) Brancher(s, CS_Aucun);
+    Identifie();
+    Entrees({0});
+    const std::string doc = Chemin("entrees" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+    const struct {
+        const char* nom;
+        std::function<void()> action;
+    } cas[] = {{"nouveau", [&] { fiche->Init(true, false); }},
+               {"ouverture", [&] { ASSERT_TRUE(fiche->Open(doc)); }},
+               {"ouverture répétée", [&] { ASSERT_TRUE(fiche->Open(doc)); }}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fiche->fSauvegardeOk = true;
+        c.action();
+        EXPECT_EQ(Cochables(*f), (std::vector<int>{0, 1, 2, 3}));
+    }
+    Brancher(0, CS_CompteGouttes, 5.0);
+    Identifie();
+    ASSERT_EQ(outilscarte::IDFCapteur(4), 806);
+    fiche->fSauvegardeOk = true;
+    ASSERT_TRUE(fiche->Open(doc));
+    EXPECT_EQ(Cochables(*f), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The panel's settings saved with the document under "BLOC-REGLAGE ACQUISITON" and shown again when
-// the document is read: the instrumented abscissa on its input, the inputs whose saved sensor is gone
-// left inactive.
+// the document is read, whatever page was shown at the save: the instrumented abscissa on its input,
+// the inputs whose saved sensor is gone left inactive.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
 
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+
+#include <functional>
+#include <sstream>
 
 namespace {
 
@@ -139,6 +142,166 @@ TEST_F(PanneauDocument, NomDeLAbscisseXYRepris) {
     std::string nom;
     OleCheck(m->Get_NomPourXY(1, &nom));
     EXPECT_EQ(nom, "Pression");
+}
+
+} // namespace
+
+namespace {
+
+// What the panel shows on all its pages and its trigger, as one text.
+std::string EtatDuPanneau(TFrameAcquisition& f) {
+    std::ostringstream s;
+    s << "page " << f.PageControl_Cadencement->currentIndex() << " | points " << f.EditNbPoint->text().toStdString()
+      << " | te " << f.bsSkinTempsEditTe->text().toStdString() << " | total " << f.EditDureeTotal->text().toStdString()
+      << " | periodique " << f.CasePeriodique->isChecked() << ' ' << f.SpinEditNbPeriode->value() << " | source "
+      << f.TagSynchro << " | declenchement " << f.DeclanchementRegle() << " | seuil "
+      << f.bsSkinEditSeuilSynchro->Value() << " | pretrig " << f.bsSkinComboBoxPreTrig->currentIndex()
+      << " | abscisse " << f.TagAbscisse << " | reference " << f.TagReference << " | variation "
+      << f.bsSkinEditVariation->Value() << " | clavier " << f.CaseAbscisseClavier->isChecked()
+      << " | nom " << f.EditNomAbscisse->text().toStdString() << " | unite "
+      << f.EditUniteAbscisse->currentText().toStdString() << " | ordonnees "
+      << f.bsSkinCheckRadioBoxEntreeClavier->isChecked() << ' ' << f.bsSkinTrackEditNbClavier->value()
+      << " | instrumentee " << f.TagAbscisseInstrumente;
+    return s.str();
+}
+
+std::string BlocReglages(const std::string& doc) {
+    std::string texte;
+    bool ansi = false;
+    if (!fichierdocument::Lit(doc, texte, ansi)) return {};
+    const size_t debut = texte.find(std::string("<") + TParametreAcquisition::Tag);
+    const size_t fin = texte.find(std::string("</") + TParametreAcquisition::Tag + ">");
+    return debut == std::string::npos || fin == std::string::npos ? std::string() : texte.substr(debut, fin - debut);
+}
+
+// A document saved while each page of the panel is shown reopens with no message, writable, with the
+// same settings on every page, the trigger included; saved again, its settings block is the same.
+TEST_F(PanneauDocument, ChaquePageRevientEntiere) {
+    auto choisit = [](QComboBox* c, int i) {
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    auto declenchement = [&](int source, int sens, const char* seuil, int pretrig) {
+        choisit(f->ComboBoxSynchro, source);
+        f->ComboBoxSens->setCurrentIndex(sens);
+        f->bsSkinEditSeuilSynchro->setText(seuil);
+        f->bsSkinEditSeuilSynchro->ValiderTexte();
+        choisit(f->bsSkinComboBoxPreTrig, pretrig);
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void()> regle;
+        int32_t type;
+        const char* dansLeBloc;
+    };
+    const Cas cas[] = {
+        {"temporelle",
+         [&] {
+             Entrees({0, 1});
+             PointsEtTe("500", "2 ms");
+             declenchement(2, 1, "1.5", 1);
+         },
+         2, "<TYPEDECLANCHEMENT>TD_FrontDescendant</TYPEDECLANCHEMENT>"},
+        {"declenchement externe",
+         [&] {
+             Entrees({0});
+             PointsEtTe("400", "1 ms");
+             declenchement(1, 1, "0", 2);
+         },
+         2, "<TYPEDECLANCHEMENT>TD_Externe_Falling</TYPEDECLANCHEMENT>"},
+        {"periodique",
+         [&] {
+             Entrees({1});
+             PointsEtTe("250", "4 ms");
+             declenchement(2, 0, "0.25", 0);
+             f->CasePeriodique->click();
+             f->SpinEditNbPeriode->setValue(5);
+         },
+         0, "<NBPERIODESCADENCEMENTPERIODIQUESIMPLE>5</NBPERIODESCADENCEMENTPERIODIQUESIMPLE>"},
+        {"XY",
+         [&] {
+             Entrees({0, 1});
+             PointsEtTe("300", "5 ms");
+             declenchement(3, 0, "0.5", 0);
+             Page(f->TS_XY);
+             choisit(f->bsSkinComboBoxAbscisse, 1);
+             choisit(f->bsSkinComboBoxReference, 0);
+             f->bsSkinEditVariation->setText("0.25");
+             f->bsSkinEditVariation->ValiderTexte();
+         },
+         4, "<NBPOINTSCADENCEMENTTEMPORELLE>300</NBPOINTSCADENCEMENTTEMPORELLE>"},
+        {"pas a pas",
+         [&] {
+             Entrees({0, 1});
+             PointsEtTe("800", "500 µs");
+             declenchement(2, 0, "2", 3);
+             Page(f->TS_PasAPas);
+             f->EditNomAbscisse->setText("Volume");
+             emit f->EditNomAbscisse->editingFinished();
+             choisit(f->EditUniteAbscisse, 3);
+             f->bsSkinCheckRadioBoxEntreeClavier->click();
+             f->bsSkinTrackEditNbClavier->setValue(2);
+         },
+         3, "<NBPOINTSCADENCEMENTTEMPORELLE>800</NBPOINTSCADENCEMENTTEMPORELLE>"},
+        {"point par point",
+         [&] {
+             Entrees({1});
+             f->EditNbPoint->setText("");
+             emit f->EditNbPoint->editingFinished();
+             f->EditDureeTotal->setText("30 s");
+             f->EditDureeTotal->SeparationValeurUnite("30 s");
+             f->EditDureeTotal->DoExit();
+             declenchement(2, 1, "0.75", 0);
+         },
+         5, "<NBPOINTSCADENCEMENTTEMPORELLE>0</NBPOINTSCADENCEMENTTEMPORELLE>"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fiche->Init(true, false);
+        c.regle();
+        ASSERT_EQ(f->TypeCadencementActuel(false), c.type);
+        const std::string avant = EtatDuPanneau(*f);
+        const std::string doc = Chemin(std::string("page ") + c.nom + SuffixeDocument());
+        ASSERT_TRUE(fiche->Save(doc, true));
+        const std::string bloc = BlocReglages(doc);
+        EXPECT_NE(bloc.find(c.dansLeBloc), std::string::npos) << bloc;
+
+        fiche->Init(true, false);
+        Vus.clear();
+        ASSERT_TRUE(fiche->Open(doc));
+        EXPECT_TRUE(Vus.empty()) << ::testing::PrintToString(Vus);
+        EXPECT_TRUE(fiche->fEcrasementOk);
+        EXPECT_EQ(f->TypeCadencementActuel(false), c.type);
+        EXPECT_EQ(EtatDuPanneau(*f), avant);
+        ASSERT_TRUE(fiche->Save(doc, fiche->fEcrasementOk));
+        EXPECT_EQ(BlocReglages(doc), bloc);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Reading checks the points where the timing needs them: none given (0) is the other timings' own
+// value, a wrong number is still corrected and listed.
+TEST_F(PanneauDocument, PointsVerifiesSelonLeCadencement) {
+    struct Cas {
+        int32_t type;
+        int32_t points;
+        const char* correction;
+    };
+    for (const Cas& c : {Cas{3, 0, ""}, Cas{4, 0, ""}, Cas{5, 0, ""}, Cas{0, 0, ""},
+                         Cas{3, -5, "Nombre de points : -5 remplacé par 10"},
+                         Cas{2, 0, "Nombre de points : 0 remplacé par 10"}}) {
+        SCOPED_TRACE(std::to_string(c.type) + " / " + std::to_string(c.points));
+        TParametreAcquisition sauve;
+        sauve.SetTypeCadencement(c.type);
+        sauve.NbPointsCadencementTemporelle = c.points;
+        sauve.TeCadencementPeriodiqueAvancee = c.type == 2 ? 1e-3 : NAN;
+        TParametreAcquisition& p = controle->Parametre();
+        p.SetDataXML(TParametreAcquisition::Tag, sauve.GetDataXML(TParametreAcquisition::Tag));
+        EXPECT_EQ(p.CorrectionsLecture, c.correction);
+    }
 }
 
 } // namespace
