@@ -137,6 +137,7 @@ void TFrameAcquisition::Construit() {
     }
     ge->addLayout(diffs, 5, 0, 1, 2);
     CaseAjout = new QCheckBox(Tr("Ajouter les courbes"), PanelEntree);
+    CaseAjout->setObjectName("CaseAjout");
     ge->addWidget(CaseAjout, 6, 0, 1, 2);
     connect(CaseAjout, &QCheckBox::clicked, this, [this] {
         if (EvenementsActifs()) Modifie();

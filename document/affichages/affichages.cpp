@@ -169,6 +169,26 @@ std::string TAffichages::UnTypeDeCapteurSurGraphique2D(const TGUID& graphique, b
     return resultat;
 }
 
+std::string TAffichages::UniteAbscisse(const TGUID& courbe, const TGUID& abscisse, bool abscisseIsY) const {
+    ComPtr<ICourbe2D> c = Courbe2D(abscisse.IsNull() ? courbe : abscisse);
+    if (!c) return {};
+    ComPtr<ICourbe1D> v;
+    OleCheck(abscisseIsY ? c->Get_Y(v.Put()) : c->Get_X(v.Put()));
+    std::string unite;
+    if (v) OleCheck(v->Get_Unite(&unite));
+    return Trim(unite);
+}
+
+bool TAffichages::AbscisseConvient(const TGUID& graphique, const std::string& unite) const {
+    std::string nom, uniteGraphique, idf;
+    if (unite.empty() || !CaracteristiqueAbscisseSelongraphique2D(graphique, nom, uniteGraphique, idf)) return true;
+    uniteGraphique = Trim(uniteGraphique);
+    if (uniteGraphique.empty()) return true;
+    const TGUID a = TFctGuid::StringToGuidSecurise(unite), b = TFctGuid::StringToGuidSecurise(uniteGraphique);
+    if (!a.IsNull() && !b.IsNull()) return a == b;
+    return unite == uniteGraphique;
+}
+
 bool TAffichages::ActiveUnGraphique() {
     if (!FParent) return false;
     return FParent->Avertir(0, 0, "", 35) == S_OK;
@@ -424,8 +444,10 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                 resultat = PlaceAupresDe(idfCourbe, idfAbscisse, reference, fx, fy);
                 break;
             }
+            const std::string unite = UniteAbscisse(idfCourbe, idfAbscisse, fy);
             for (int32_t k = 0; k < nbGraphiqueActif() && !resultat; ++k) {
                 const TGUID g = listeGraphiqueActif(k);
+                if (!AbscisseConvient(g, unite)) continue;
                 const int32_t nbP = NbAffichage(g, TOptionRecherche::OR_Principale);
                 const int32_t nbS = NbAffichage(g, TOptionRecherche::OR_Secondaire);
                 if (flag2) {
@@ -462,8 +484,12 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                     largeurConnue = true;
                 }
             }
+            const std::string unite = UniteAbscisse(idfCourbe, idfAbscisse, fy);
+            bool memeAbscisse = false;
             for (int32_t k = 0; k < nbGraphiqueActif() && !resultat; ++k) {
                 const TGUID g = listeGraphiqueActif(k);
+                if (!AbscisseConvient(g, unite)) continue;
+                memeAbscisse = true;
                 const bool principaleOk = UnTypeDeCapteurSurGraphique2D(g, true, parClasse, s, "") == s;
                 const bool secondaireOk = UnTypeDeCapteurSurGraphique2D(g, false, parClasse, s, "") == s;
                 bool convient = flag2 ? secondaireOk : (principaleOk || (flag1 && secondaireOk));
@@ -488,7 +514,9 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                 const bool secondaire = flag2 || (flag1 && !principaleOk);
                 resultat = Place(idfCourbe, idfAbscisse, g, !secondaire, 0, fx, fy);
             }
-            if (!resultat && !(mode == 3 && !r.empty())) resultat = surNouveau();
+            // With a reference, a graph of the same abscissa that does not suit keeps the curve off
+            // the graphs; with none left, a new one is made.
+            if (!resultat && !(mode == 3 && !r.empty() && memeAbscisse)) resultat = surNouveau();
             break;
         }
         case 7: {
