@@ -179,13 +179,20 @@ std::string TAffichages::UniteAbscisse(const TGUID& courbe, const TGUID& absciss
     return Trim(unite);
 }
 
-bool TAffichages::AbscisseConvient(const TGUID& graphique, const std::string& unite) const {
-    std::string nom, uniteGraphique, idf;
-    if (unite.empty() || !CaracteristiqueAbscisseSelongraphique2D(graphique, nom, uniteGraphique, idf)) return true;
+bool TAffichages::AbscisseConvient(const TGUID& graphique, bool principale, const std::string& unite) const {
+    TAffichage* a = AffichageGraphique(graphique, 0, principale ? TOptionRecherche::OR_Principale
+                                                                : TOptionRecherche::OR_Secondaire);
+    if (unite.empty() || !a) return true;
+    const bool propre = a->Abscisse() == a->Courbe();
+    ComPtr<ICourbe2D> c = Courbe2D(propre ? a->Courbe() : a->Abscisse());
+    ComPtr<ICourbe1D> v;
+    if (c) OleCheck(propre ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+    std::string uniteGraphique;
+    if (v) OleCheck(v->Get_Unite(&uniteGraphique));
     uniteGraphique = Trim(uniteGraphique);
     if (uniteGraphique.empty()) return true;
-    const TGUID a = TFctGuid::StringToGuidSecurise(unite), b = TFctGuid::StringToGuidSecurise(uniteGraphique);
-    if (!a.IsNull() && !b.IsNull()) return a == b;
+    const TGUID x = TFctGuid::StringToGuidSecurise(unite), y = TFctGuid::StringToGuidSecurise(uniteGraphique);
+    if (!x.IsNull() && !y.IsNull()) return x == y;
     return unite == uniteGraphique;
 }
 
@@ -444,10 +451,8 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                 resultat = PlaceAupresDe(idfCourbe, idfAbscisse, reference, fx, fy);
                 break;
             }
-            const std::string unite = UniteAbscisse(idfCourbe, idfAbscisse, fy);
             for (int32_t k = 0; k < nbGraphiqueActif() && !resultat; ++k) {
                 const TGUID g = listeGraphiqueActif(k);
-                if (!AbscisseConvient(g, unite)) continue;
                 const int32_t nbP = NbAffichage(g, TOptionRecherche::OR_Principale);
                 const int32_t nbS = NbAffichage(g, TOptionRecherche::OR_Secondaire);
                 if (flag2) {
@@ -488,10 +493,14 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
             bool memeAbscisse = false;
             for (int32_t k = 0; k < nbGraphiqueActif() && !resultat; ++k) {
                 const TGUID g = listeGraphiqueActif(k);
-                if (!AbscisseConvient(g, unite)) continue;
-                memeAbscisse = true;
-                const bool principaleOk = UnTypeDeCapteurSurGraphique2D(g, true, parClasse, s, "") == s;
-                const bool secondaireOk = UnTypeDeCapteurSurGraphique2D(g, false, parClasse, s, "") == s;
+                // A side whose curves are drawn against another abscissa unit does not match.
+                const bool abscisseP = AbscisseConvient(g, true, unite);
+                const bool abscisseS = AbscisseConvient(g, false, unite);
+                const int32_t nbP = NbAffichage(g, TOptionRecherche::OR_Principale);
+                const int32_t nbS = NbAffichage(g, TOptionRecherche::OR_Secondaire);
+                memeAbscisse = memeAbscisse || (nbP == 0 && nbS == 0) || (nbP > 0 && abscisseP) || (nbS > 0 && abscisseS);
+                const bool principaleOk = abscisseP && UnTypeDeCapteurSurGraphique2D(g, true, parClasse, s, "") == s;
+                const bool secondaireOk = abscisseS && UnTypeDeCapteurSurGraphique2D(g, false, parClasse, s, "") == s;
                 bool convient = flag2 ? secondaireOk : (principaleOk || (flag1 && secondaireOk));
                 if (convient && NbAffichage(g, TOptionRecherche::OR_Principale) > 0) {
                     double haut = -std::numeric_limits<double>::infinity();
@@ -514,8 +523,8 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                 const bool secondaire = flag2 || (flag1 && !principaleOk);
                 resultat = Place(idfCourbe, idfAbscisse, g, !secondaire, 0, fx, fy);
             }
-            // With a reference, a graph of the same abscissa that does not suit keeps the curve off
-            // the graphs; with none left, a new one is made.
+            // With a reference, a graph showing curves of the same abscissa (or none) that does not
+            // suit keeps the curve off the graphs; with no such graph left, a new one is made.
             if (!resultat && !(mode == 3 && !r.empty() && memeAbscisse)) resultat = surNouveau();
             break;
         }
