@@ -302,6 +302,7 @@ void TFrameAcquisition::Construit() {
     EditNomAbscisse->setObjectName("EditNomAbscisse");
     EditNomAbscisse->setToolTip(Tr("Modifier le nom de la courbe sélectionnée"));
     EditUniteAbscisse = new QComboBox(TS_PasAPas);
+    EditUniteAbscisse->setObjectName("EditUniteAbscisse");
     // As narrow as the page; its list shows the units whole.
     EditUniteAbscisse->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     EditUniteAbscisse->setMinimumContentsLength(6);
