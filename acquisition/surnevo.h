@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,10 @@ private:
     friend class TAcquisitionMoindrePoint;
     friend class TAcquisitionTRMS;
 
+    // No display of the document shows the curve.
+    bool SansAffichage(ICourbe2D* c) const;
+    // The run curves some graph showed once the last run was prepared.
+    std::set<std::string> FCourbesMontrees;
     struct TinfoPourAffichage {
         TGUID idfCourbe;
         std::string idfCourbePrec;

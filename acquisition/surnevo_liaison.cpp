@@ -4,6 +4,7 @@
 #include "acquisition/textesacquisition.h"
 
 #include "core/base/texte/fctguid.h"
+#include "shared/affichages.h"
 
 #include <cmath>
 
@@ -241,6 +242,17 @@ void TSurnevo::ProprietesCourbe(ICourbe2D* c, int32_t n, int32_t mode, const std
         OleCheck(c->Set_IDFCapteur(PAIRE_B_2));
 }
 
+bool TSurnevo::SansAffichage(ICourbe2D* c) const {
+    ComPtr<IAffichages> affichages;
+    if (FEdition) OleCheck(FEdition->Affichages(affichages.Put()));
+    if (!affichages || !c) return false;
+    TGUID idf;
+    OleCheck(c->Get_IDF(&idf));
+    ComPtr<IAffichage> a;
+    OleCheck(affichages->Get_AffichageCourbe(idf, 0, a.Put()));
+    return !a;
+}
+
 void TSurnevo::Avertir48(int32_t genre, int32_t flags, const std::string& idfNouvelle, const std::string& texte,
                          const std::string& idfPrec) {
     std::string troisieme = texte;
@@ -434,7 +446,11 @@ void TSurnevo::ParametreAcquistion_Ex(int32_t aVoieActive, int32_t aTypeCadencem
                 }
             }
             ProprietesCourbe(courbe.Get(), i, mode, capteur, capteurAbscisse);
-            if (nouvelle && !puissance) {
+            // A kept curve that a graph showed at the last run and none shows now (its graph closed) is
+            // placed again for the run, as a new one would be.
+            const bool remontrer = aPreparationDefinitive && !nouvelle &&
+                                   FCourbesMontrees.count(IDFTexte(courbe.Get())) > 0 && SansAffichage(courbe.Get());
+            if ((nouvelle || remontrer) && !puissance) {
                 OleCheck(courbe->Get_IDF(&infos[ii].idfCourbe));
                 infos[ii].idfCapteur = CapteurY(courbe.Get());
             }
@@ -485,6 +501,12 @@ void TSurnevo::ParametreAcquistion_Ex(int32_t aVoieActive, int32_t aTypeCadencem
         else if (mode == TC_PasAPas)
             flags |= 8;
         Avertir48(3, flags, GUIDToString(r.idfCourbe), r.idfCapteur, r.idfCourbePrec);
+    }
+    if (aPreparationDefinitive) {
+        FCourbesMontrees.clear();
+        for (int32_t i = 0; i < NB_VOIES; ++i)
+            if (const ComPtr<ICourbe2D>& c = Tab_C[static_cast<size_t>(i)]; c && !SansAffichage(c.Get()))
+                FCourbesMontrees.insert(IDFTexte(c.Get()));
     }
     TypeCadencementPrec = aTypeCadencement;
 }

@@ -82,6 +82,7 @@ TFicheAcquisitionPasAPas::TFicheAcquisitionPasAPas(QWidget* parent)
     auto* commande = new QWidget(this);
     auto* c = new QGridLayout(commande);
     bsSkinButtonAcquerir = new QPushButton(Tr("Acquérir"), commande);
+    bsSkinButtonAcquerir->setObjectName("bsSkinButtonAcquerir");
     BoutonPrecedent = new QPushButton(Tr("Précédent"), commande);
     bsSkinButtonSuivant = new QPushButton(Tr("Suivant"), commande);
     for (QPushButton* b : {bsSkinButtonAcquerir, BoutonPrecedent, bsSkinButtonSuivant}) {
@@ -263,11 +264,14 @@ TFrameEntreePasAPas* TFicheAcquisitionPasAPas::CreationFrame(const std::string& 
                                                              bool aIsDUmiQ7Bas, int32_t aIndexDUMIQ7) {
     auto* ligne = new TFrameEntreePasAPas(bsSkinPanelEntree);
     ligne->setObjectName(QString("Frame%1").arg(FListeFrameEntree.size()));
+    ligne->bsSkinEditValeur->setObjectName(QString("EditFrame%1").arg(FListeFrameEntree.size()));
     ligne->Initialise(aNom, aUnite, aReadOnly, x, aIsDUmiQ7Haut, aIsDUmiQ7Bas, aIndexDUMIQ7);
     bsSkinPanelEntree->layout()->addWidget(ligne);
     FListeFrameEntree.push_back(ligne);
     connect(ligne, &TFrameEntreePasAPas::ToucheEntree, this, [this] { Suivant(); });
     connect(ligne, &TFrameEntreePasAPas::ToucheRelachee, this, [this] { ValideBoutonAcquerir(); });
+    // A value pasted or set without a key counts as typed.
+    connect(ligne->bsSkinEditValeur, &QLineEdit::textChanged, this, [this] { ValideBoutonAcquerir(); });
     ligne->OnLargeur = [this] { MAJ_LargeurFrame(); };
     if (fTitrage && x) {
         ligne->SetTexte("0");

@@ -13,6 +13,7 @@
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/managerplandetravail.h"
+#include "app/processing/depotcourbe.h"
 #include "shared/constantes.h"
 #include "shared/courbes.h"
 
@@ -221,6 +222,11 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
                           t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(haut, &e);
         }
+    } else if (quoi == "depose") {
+        std::string courbe;
+        std::getline(in >> std::ws, courbe);
+        if (!DeposeCourbeDeLaListe(f->ImageFlickerCentre, courbe))
+            sortie << "graphe " << n << " depose " << courbe << " : refusé\n";
     } else if (quoi == "calibre") {
         f->CalibrageGlobal1->trigger();
     } else if (quoi == "rapport") {

@@ -13,6 +13,8 @@
 //     dialog; the next lines run inside it ("controle bsSkinEditMin 2", "controle BoutonValider").
 //   "graphe n courbe <curve name>": a click on that curve's name in the top pane, which selects it for
 //     the curve menu's items ("graphe n menu Proprits2"), or "graphe n courbe <name> : absent".
+//   "graphe n depose <curve name>": the curve dragged from the curve list and dropped on the middle of
+//     the plot area, or "graphe n depose <name> : refusé".
 //   "graphe n calibre": the general menu's "Calibrage".
 //   "graphe n rapport": "graphe n | x <min> <max> | y <min> <max> | y2 <min> <max> | outils <names of
 //     the active tools or ->".

@@ -1,6 +1,7 @@
 #include "app/main/fichefeuilledenote.h"
 
 #include "app/main/erreursapplication.h"
+#include "app/main/ficheimpression.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
@@ -636,7 +637,9 @@ void TFicheFeuilleDeNote::Continuer() {
 
 void TFicheFeuilleDeNote::ImprimeSur(QPrinter& imprimante) {
     imprimante.setDocName(Tr("Impression de la feuille de notes"));
+    TSortiePdf pdf(imprimante);
     EditeurNotes->print(&imprimante);
+    pdf.Termine();
 }
 
 void TFicheFeuilleDeNote::Imprimer() {

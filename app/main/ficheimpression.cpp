@@ -2,6 +2,7 @@
 
 #include "app/graph/framegraphique2d.h"
 #include "app/main/dialoguefichier.h"
+#include "app/main/erreursapplication.h"
 #include "app/main/fichefeuilledenote.h"
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
@@ -37,7 +38,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,11 +246,14 @@ TFicheImpression::TFicheImpression() {
     bas->addWidget(BoutonImprimer);
     bas->addWidget(BoutonQuitter);
     principal->addLayout(bas);
+    // A print that fails says why here and leaves the window open.
     connect(BoutonImprimer, &QPushButton::clicked, this, [this] {
-        if (FTableur)
-            ImprimerTableurClick();
-        else
-            Imprimer();
+        ExecuteRapporte([this] {
+            if (FTableur)
+                ImprimerTableurClick();
+            else
+                Imprimer();
+        });
     });
     connect(BoutonQuitter, &QPushButton::clicked, this, [this] { reject(); });
     connect(BoutonProprietes, &QPushButton::clicked, this, [this] { Proprietes(); });
@@ -252,6 +263,60 @@ TFicheImpression::TFicheImpression() {
 }
 
 TFicheImpression::~TFicheImpression() = default;
+
+TSortiePdf::TSortiePdf(QPrinter& imprimante) : fImprimante(imprimante) {
+    if (imprimante.outputFormat() != QPrinter::PdfFormat || imprimante.outputFileName().isEmpty()) return;
+    fDossier = std::make_unique<QTemporaryDir>();
+    if (!fDossier->isValid()) {
+        const std::string dossier = fDossier->path().toStdString();
+        fDossier.reset();
+        LeveErreurNiveau1(i18n::_("Impossible d'écrire le fichier : ") + dossier + " (" + std::strerror(errno) + ")");
+    }
+    fCible = imprimante.outputFileName();
+    imprimante.setOutputFileName(fDossier->filePath("impression.pdf"));
+}
+
+TSortiePdf::~TSortiePdf() {
+    if (fDossier) fImprimante.setOutputFileName(fCible);
+}
+
+void TSortiePdf::Termine() {
+    if (!fDossier) return;
+    const std::string temporaire = fImprimante.outputFileName().toStdString();
+    const std::string cible = fCible.toStdString();
+    std::string pdf;
+    {
+        std::ifstream in(temporaire, std::ios::binary);
+        // Nothing drawn, nothing to write.
+        if (!in) return;
+        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A page written whole ends with the file's trailer.
+    if (pdf.find("%%EOF", pdf.size() > 16 ? pdf.size() - 16 : 0) == std::string::npos)
+        LeveErreurNiveau1(i18n::_("Impossible d'écrire le fichier : ") + temporaire);
+    auto echec = [&](int erreur) {
+        LeveErreurNiveau1(i18n::_("Impossible d'écrire le fichier : ") + cible + " (" + std::strerror(erreur) + ")");
+    };
+    const int fd = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) echec(errno);
+    for (size_t fait = 0; fait < pdf.size();) {
+        const ssize_t n = ::write(fd, pdf.data() + fait, pdf.size() - fait);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int erreur = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            echec(erreur);
+        }
+        fait += static_cast<size_t>(n);
+    }
+    // A device that keeps nothing (a pipe, a terminal) cannot be synced: that is no failure.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+        const int erreur = errno;
+        ::close(fd);
+        echec(erreur);
+    }
+    if (::close(fd) != 0) echec(errno);
+}
 
 QPrinter& TFicheImpression::Imprimante() {
     if (!FImprimante) FImprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -341,7 +406,9 @@ void TFicheImpression::ImprimerTableurClick() {
     QPrinter& p = Imprimante();
     if (!FichierDeSortie(p)) return;
     p.setCopyCount(SpinNbCopie->value());
+    TSortiePdf pdf(p);
     SourceTableur->Imprime(p, SpinNbCopie->value());
+    pdf.Termine();
 }
 
 void TFicheImpression::Imprimer() {
@@ -356,7 +423,9 @@ void TFicheImpression::Imprimer() {
     std::string nom;
     if (TFicheMainBase* m = TFicheMainBase::Instance()) nom = m->NomFichier;
     p.setDocName(nom.empty() ? QStringLiteral("Impression Pirox") : "Impression Pirox - " + QString::fromStdString(nom));
+    TSortiePdf pdf(p);
     DessinePages(p);
+    pdf.Termine();
     accept();
 }
 
@@ -530,7 +599,7 @@ void TFicheImpression::DessinePages(QPrinter& imprimante) {
     };
     if (docNotes) feuille(*docNotes, Tr("Feuille de note :"));
     if (docCalcul) feuille(*docCalcul, Tr("Feuille de calcul :"));
-    g.end();
+    if (!g.end()) LeveErreurNiveau1(i18n::_("Impression impossible"));
 }
 
 void ImprimerPlanDeTravail(bool UniquementFDC) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,24 @@ struct TImprimantes {
     static QString NomFichierPdf();
     // The name chosen at first: the system's default queue, else the PDF file.
     static QString NomParDefaut();
+};
+
+// A print into a PDF file goes to a temporary file first, since Qt's PDF writer does not report a
+// write that failed; Termine() copies it to its place, every write checked. Any other printer is
+// left as it is.
+class TSortiePdf {
+public:
+    explicit TSortiePdf(QPrinter& imprimante);
+    ~TSortiePdf();
+    TSortiePdf(const TSortiePdf&) = delete;
+    TSortiePdf& operator=(const TSortiePdf&) = delete;
+    // Raises an error naming the file and the cause when the PDF was not written whole.
+    void Termine();
+
+private:
+    QPrinter& fImprimante;
+    QString fCible;
+    std::unique_ptr<QTemporaryDir> fDossier;
 };
 
 class TFicheImpression : public TFicheBaseSkin {

@@ -469,6 +469,7 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         TDialogueFichier::InstalleRepondeur([fichier](const TDemandeFichier&) { return fichier; });
         auto coche = [&](const char* m) { return std::find(mots.begin(), mots.end(), m) != mots.end(); };
         int feuilles = -1;
+        bool imprime = true;
         // The window is set once it shows (the print is modal); the timer goes with this line.
         QTimer minuterie;
         minuterie.setInterval(10);
@@ -496,8 +497,13 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
             f->RadioPortrait->setChecked(!coche("paysage"));
             if (auto it = std::find(mots.begin(), mots.end(), "copies"); it != mots.end() && it + 1 != mots.end())
                 f->SpinNbCopie->setValue(std::atoi((it + 1)->c_str()));
+            // A print that fails says why and leaves the window open: it is closed with "Quitter".
             f->BoutonImprimer->click();
             feuilles = f->NBFeuille;
+            if (f->isVisible()) {
+                imprime = false;
+                f->BoutonQuitter->click();
+            }
         });
         minuterie.start();
         ImprimerPlanDeTravail(false);
@@ -505,6 +511,8 @@ bool ExecuteLigneFenetres(TFicheMainBase& fiche, const std::string& action, cons
         TDialogueFichier::InstalleRepondeur(repondeur);
         if (feuilles < 0)
             sortie << "imprime : aucune fenêtre\n";
+        else if (!imprime)
+            sortie << "imprime : non imprimé\n";
         else
             sortie << "imprime " << feuilles << " feuilles\n";
         return true;

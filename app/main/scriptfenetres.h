@@ -20,8 +20,9 @@ class TFicheMainBase;
 //   alone reports "notes <visible|cachee> | <its text, lines separated by " / ">" ("notes absente").
 // "imprime <file.pdf> [graphes] [plan] [notes] [calcul] [paysage] [copies <n>]": the main menu's
 //   "Imprimer" on the printer choice's PDF file, its name answered with that file, the boxes named ticked (the others unticked,
-//   the graphs box as the window's rule leaves it), then "Imprimer"; reports "imprime <n> feuilles"
-//   or "imprime : aucune fenêtre".
+//   the graphs box as the window's rule leaves it), then "Imprimer"; reports "imprime <n> feuilles",
+//   "imprime : aucune fenêtre", or "imprime : non imprimé" when the print failed (its message said, the
+//   window closed with "Quitter").
 // "liste double-clic <courbe|constante> <name>": double-clicks, through the curve list's own handler
 //   and once this line is over, the row of the curve (its name with index) or constant of that name,
 //   paging the list to it; the window it opens runs the next lines ("liste ... : absent" without it,

@@ -255,7 +255,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         int secondes = 10;
         int32_t voulu = 0;
         a >> quoi;
-        if (quoi == "courbes") a >> voulu;
+        if (quoi == "courbes" || quoi == "pasapas") a >> voulu;
         a >> secondes;
         // A line run by an event loop inside a clicked item's action would hold the action up:
         // the script itself is held back instead.
@@ -270,6 +270,11 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             if (quoi == "rendu") return !CartePretee();
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
+            if (quoi == "pasapas") {
+                if (IManagerAcquisition* m = hub ? hub->FManagerAcquisition.Get() : nullptr)
+                    OleCheck(m->NbDataActuPasAPas(&n));
+                return n >= voulu && n < 1000000;
+            }
             if (ComPtr<ICourbes2D> c = hub ? hub->FManagerCourbe2D() : ComPtr<ICourbes2D>()) OleCheck(c->Get_NbElement(&n));
             return n >= voulu;
         };

@@ -173,10 +173,12 @@ int TFicheTableur::ImprimerGrille(int copies, bool imprimer, const QString& pdf)
     }
     PreparePage(printer, copies);
     if (!imprimer) return MiseEnPage(printer, nullptr);
+    TSortiePdf sortie(printer);
     QPainter p;
     if (!p.begin(&printer)) LeverInformation(i18n::_("Aucune imprimante installée"));
     const int pages = MiseEnPage(printer, &p);
-    p.end();
+    if (!p.end()) LeveErreurNiveau1(i18n::_("Impression impossible"));
+    sortie.Termine();
     return pages;
 }
 
@@ -185,7 +187,7 @@ void TFicheTableur::Imprime(QPrinter& imprimante, int copies) {
     QPainter p;
     if (!p.begin(&imprimante)) LeverInformation(i18n::_("Aucune imprimante installée"));
     MiseEnPage(imprimante, &p);
-    p.end();
+    if (!p.end()) LeveErreurNiveau1(i18n::_("Impression impossible"));
 }
 
 int TFicheTableur::NbPageImpression() {

@@ -49,7 +49,8 @@ const TClasseInfo& TDataCaptureVideo::StaticClassInfo() {
                                   FabriqueDe<TDataCaptureVideo>,
                                   {P::Booleen("VideoCaptureOK", &TDataCaptureVideo::VideoCaptureOK),
                                    P::Champ("DeltaT", tkInteger, "Cardinal", &TDataCaptureVideo::DeltaT),
-                                   P::Entier("Position", &TDataCaptureVideo::Position)});
+                                   P::Entier("Position", &TDataCaptureVideo::Position),
+                                   P::ChaineLarge("Incomplete", &TDataCaptureVideo::Incomplete)});
     return info;
 }
 
@@ -462,15 +463,21 @@ void TFicheCaptureVideo::LireFichier(const std::string& aNomDocument) {
     if (!fDataCaptureVideo->VideoCaptureOK) return;
     fDataCaptureVideo->fNomFichierLecture = aNomDocument + ".avi";
     SetMode(MT_Lecture);
+    SignaleIncomplete();
+}
+
+void TFicheCaptureVideo::SignaleIncomplete() {
+    const TDataCaptureVideo& d = *fDataCaptureVideo;
+    if (d.VideoCaptureOK && !d.Incomplete.empty())
+        TQuestionneur::Informe(TTypeDialogue::Avertissement,
+                               _("La vidéo enregistrée avec le document est incomplète.") + "\r\n" +
+                                   d.Incomplete);
 }
 
 bool TFicheCaptureVideo::EnregistrementFichier(const std::string& aNomDocument) {
     const std::string cible = aNomDocument + ".avi";
     TDataCaptureVideo& d = *fDataCaptureVideo;
-    if (d.VideoCaptureOK && !d.Incomplete.empty())
-        TQuestionneur::Informe(TTypeDialogue::Avertissement,
-                               _("La vidéo enregistrée avec le document est incomplète.") + "\r\n" +
-                                   d.Incomplete);
+    SignaleIncomplete();
     if (!d.VideoCaptureOK || MemeFichier(d.fNomFichierLecture, cible)) return true;
     // A recording still being written is not copied half-made.
     if (Capture_Video.CaptureOn()) return false;

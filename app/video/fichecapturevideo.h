@@ -39,7 +39,7 @@ public:
     int32_t Position = 0;
     // The video shown in reading mode (not saved).
     std::string fNomFichierLecture;
-    // Why the recording stopped before its end (its frames before kept); empty when whole. Not saved.
+    // Why the recording stopped before its end (its frames before kept); empty when whole.
     std::string Incomplete;
 };
 
@@ -71,7 +71,8 @@ public:
     void Action(TTYpeAction aType);
     // Frames at most for a recording of that duration (15 per second; nothing limits it).
     void Set_NBFrameMax(double aDuree);
-    // The document's kept recording becomes the one read (reading mode) when it has one.
+    // The document's kept recording becomes the one read (reading mode) when it has one; a recording
+    // cut short says so again.
     void LireFichier(const std::string& aNomDocument);
     // Keeps the recording beside the document (<document>.avi); false when the copy failed or was
     // cancelled (an earlier copy stays).
@@ -114,6 +115,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The warning that the kept recording is cut short, when it is.
+    void SignaleIncomplete();
     void ModeCapture();
     void ModeLecture();
     void Visibilites();

@@ -169,6 +169,33 @@ std::string TAffichages::UnTypeDeCapteurSurGraphique2D(const TGUID& graphique, b
     return resultat;
 }
 
+std::string TAffichages::UniteAbscisse(const TGUID& courbe, const TGUID& abscisse, bool abscisseIsY) const {
+    ComPtr<ICourbe2D> c = Courbe2D(abscisse.IsNull() ? courbe : abscisse);
+    if (!c) return {};
+    ComPtr<ICourbe1D> v;
+    OleCheck(abscisseIsY ? c->Get_Y(v.Put()) : c->Get_X(v.Put()));
+    std::string unite;
+    if (v) OleCheck(v->Get_Unite(&unite));
+    return Trim(unite);
+}
+
+bool TAffichages::AbscisseConvient(const TGUID& graphique, bool principale, const std::string& unite) const {
+    TAffichage* a = AffichageGraphique(graphique, 0, principale ? TOptionRecherche::OR_Principale
+                                                                : TOptionRecherche::OR_Secondaire);
+    if (unite.empty() || !a) return true;
+    const bool propre = a->Abscisse() == a->Courbe();
+    ComPtr<ICourbe2D> c = Courbe2D(propre ? a->Courbe() : a->Abscisse());
+    ComPtr<ICourbe1D> v;
+    if (c) OleCheck(propre ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
+    std::string uniteGraphique;
+    if (v) OleCheck(v->Get_Unite(&uniteGraphique));
+    uniteGraphique = Trim(uniteGraphique);
+    if (uniteGraphique.empty()) return true;
+    const TGUID x = TFctGuid::StringToGuidSecurise(unite), y = TFctGuid::StringToGuidSecurise(uniteGraphique);
+    if (!x.IsNull() && !y.IsNull()) return x == y;
+    return unite == uniteGraphique;
+}
+
 bool TAffichages::ActiveUnGraphique() {
     if (!FParent) return false;
     return FParent->Avertir(0, 0, "", 35) == S_OK;
@@ -462,10 +489,18 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                     largeurConnue = true;
                 }
             }
+            const std::string unite = UniteAbscisse(idfCourbe, idfAbscisse, fy);
+            bool memeAbscisse = false;
             for (int32_t k = 0; k < nbGraphiqueActif() && !resultat; ++k) {
                 const TGUID g = listeGraphiqueActif(k);
-                const bool principaleOk = UnTypeDeCapteurSurGraphique2D(g, true, parClasse, s, "") == s;
-                const bool secondaireOk = UnTypeDeCapteurSurGraphique2D(g, false, parClasse, s, "") == s;
+                // A side whose curves are drawn against another abscissa unit does not match.
+                const bool abscisseP = AbscisseConvient(g, true, unite);
+                const bool abscisseS = AbscisseConvient(g, false, unite);
+                const int32_t nbP = NbAffichage(g, TOptionRecherche::OR_Principale);
+                const int32_t nbS = NbAffichage(g, TOptionRecherche::OR_Secondaire);
+                memeAbscisse = memeAbscisse || (nbP == 0 && nbS == 0) || (nbP > 0 && abscisseP) || (nbS > 0 && abscisseS);
+                const bool principaleOk = abscisseP && UnTypeDeCapteurSurGraphique2D(g, true, parClasse, s, "") == s;
+                const bool secondaireOk = abscisseS && UnTypeDeCapteurSurGraphique2D(g, false, parClasse, s, "") == s;
                 bool convient = flag2 ? secondaireOk : (principaleOk || (flag1 && secondaireOk));
                 if (convient && NbAffichage(g, TOptionRecherche::OR_Principale) > 0) {
                     double haut = -std::numeric_limits<double>::infinity();
@@ -488,7 +523,9 @@ HRESULT TAffichages::PlaceCourbe(TGUID idfCourbe, TGUID idfAbscisse, int32_t mod
                 const bool secondaire = flag2 || (flag1 && !principaleOk);
                 resultat = Place(idfCourbe, idfAbscisse, g, !secondaire, 0, fx, fy);
             }
-            if (!resultat && !(mode == 3 && !r.empty())) resultat = surNouveau();
+            // With a reference, a graph showing curves of the same abscissa (or none) that does not
+            // suit keeps the curve off the graphs; with no such graph left, a new one is made.
+            if (!resultat && !(mode == 3 && !r.empty() && memeAbscisse)) resultat = surNouveau();
             break;
         }
         case 7: {

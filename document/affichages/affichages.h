@@ -75,6 +75,11 @@ private:
                       int32_t prefixe, bool courbeIsX, bool abscisseIsY);
     TAffichage* PlaceAupresDe(const TGUID& courbe, const TGUID& abscisse, const TGUID& reference, bool courbeIsX,
                               bool abscisseIsY);
+    // The unit of the variable a new display would draw along the abscissa (empty when unknown).
+    std::string UniteAbscisse(const TGUID& courbe, const TGUID& abscisse, bool abscisseIsY) const;
+    // Whether the graph draws the curves of that side against an abscissa of that unit (true without
+    // display there or when either unit is unknown): time curves never land beside a spectrum.
+    bool AbscisseConvient(const TGUID& graphique, bool principale, const std::string& unite) const;
 
     std::vector<std::string> FListeGraphiqueActif;
     std::array<std::string, 8> FTableauIdfGraphique;

@@ -94,3 +94,41 @@ TEST_F(ImpressionPirox, SansFileDImpressionLeFichierPdfRecoitGraphesNotesEtTable
 }
 
 } // namespace
+
+// A PDF that cannot be written whole (a full device, a folder that does not exist or that refuses
+// the file) is never reported as printed: the message names the file and the cause, the window stays
+// open until "Quitter", and the next print to a good file works; the same for the spreadsheet's grid.
+TEST_F(ImpressionPirox, PdfNonEcritDitPourquoi) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full absent";
+    const std::string plein = tmp / "plein.pdf", manquant = tmp / "manquant/plan.pdf", bon = tmp / "bon.pdf";
+    std::filesystem::create_symlink("/dev/full", plein);
+    std::vector<std::string> refuses{plein, manquant};
+    // A folder without write permission refuses the file, except to the superuser.
+    if (geteuid() != 0) {
+        std::filesystem::create_directory(tmp / "lecture");
+        std::filesystem::permissions(tmp / "lecture", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        refuses.push_back(tmp / "lecture/plan.pdf");
+    }
+    std::string script = "entrees 0\npoints 50\nte 1 ms\nacquisition\n";
+    for (const std::string& f : refuses) script += "imprime " + f + "\n";
+    script += "imprime " + bon + "\nmenu Traitements|Tableur\nclic BoutonImprimerGrille\nreponse texte " + plein +
+              "\nclic BoutonImprimer\ncontrole BoutonQuitter\nquitte\n";
+    const std::string r = Lance(script, 180s, {{"CUPS_SERVER", tmp / "pas-de-cups"}}, "1024x768x24");
+    if (geteuid() != 0) std::filesystem::permissions(tmp / "lecture", std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.find("absent"), std::string::npos) << r;
+    const std::vector<std::string> messages = LignesDebutant(r, "message ");
+    ASSERT_EQ(messages.size(), refuses.size() + 1) << r;
+    for (size_t k = 0; k < messages.size(); ++k) {
+        const std::string& f = k < refuses.size() ? refuses[k] : plein;
+        SCOPED_TRACE(f);
+        const std::string debut = "message Impossible d'écrire le fichier : " + f + " (";
+        EXPECT_EQ(messages[k].rfind(debut, 0), 0u) << messages[k];
+        // The cause, as the system words it.
+        EXPECT_GT(messages[k].size(), debut.size() + 2) << messages[k];
+        EXPECT_EQ(messages[k].back(), ')') << messages[k];
+    }
+    EXPECT_EQ(LignesDebutant(r, "imprime : non imprimé").size(), refuses.size()) << r;
+    EXPECT_EQ(DerniereLigne(r, "imprime "), "imprime 1 feuilles") << r;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "manquant")) << r;
+    EXPECT_GT(std::filesystem::file_size(bon), 1000u) << r;
+}

@@ -494,3 +494,57 @@ TEST_F(AffichagesTest, SansGraphiqueMontreLePlacementEchoue) {
     EXPECT_FALSE(a);
     EXPECT_EQ(Nb(), 0);
 }
+
+// A side of a graph whose curves are drawn against another abscissa unit (a spectrum's frequency)
+// never receives a time curve by sensor (mode 3, as a run places its curves; mode 4 shares the rule);
+// an empty side or a curve of unknown unit still does. With a reference curve no longer shown and no graph of its abscissa left, mode 3
+// asks for a new graph.
+TEST_F(AffichagesTest, Mode3SurUnCoteDeMemeAbscisse) {
+    const std::string secondes = "{69405710-DA29-48F9-BF51-15267642CEF1}";
+    const std::string hertz = "{A1A1A1A1-0000-0000-0000-000000000001}";
+    for (const std::string& texte : {std::string(), std::string("¤reference")}) {
+        {
+            const int32_t mode = 3;
+            SCOPED_TRACE(texte);
+            AffichagesTest::TearDown();
+            AffichagesTest::SetUp();
+            auto spectre = Cree("S"), temps = Cree("T"), r = Cree("R");
+            OleCheck(X(spectre)->Set_Unite(hertz));
+            OleCheck(X(temps)->Set_Unite(secondes));
+            OleCheck(X(r)->Set_Unite(secondes));
+            const std::string t = texte.empty() ? texte : "¤" + GuidTexte(Idf(r));
+            Active(GB);
+            Sur(GB, spectre);
+            graphiques->AMontrer = {GA};
+            graphiques->Recues.clear();
+            auto a = Place(temps, mode, t);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(Graphique(a), GA);
+            EXPECT_EQ(Nb35(), 1);
+            // The new time graph takes the next time curve, the spectrum's graph the next spectrum.
+            auto t2 = Cree("T2"), s2 = Cree("S2");
+            OleCheck(X(t2)->Set_Unite(secondes));
+            OleCheck(X(s2)->Set_Unite(hertz));
+            EXPECT_EQ(Graphique(Place(t2, mode, t, true)), GA);
+            EXPECT_EQ(Graphique(Place(s2, mode, "")), GB);
+            EXPECT_EQ(Nb35(), 1);
+        }
+    }
+    // A curve whose abscissa has no unit suits whatever the unit; a free side takes any abscissa
+    // (the synthesis puts its spectrum under the time result).
+    AffichagesTest::TearDown();
+    AffichagesTest::SetUp();
+    auto spectre = Cree("S"), sansUnite = Cree("U"), temps = Cree("T");
+    OleCheck(X(spectre)->Set_Unite(hertz));
+    OleCheck(X(sansUnite)->Set_Unite(""));
+    OleCheck(X(temps)->Set_Unite(secondes));
+    Active(GA);
+    Active(GB);
+    Sur(GA, spectre);
+    EXPECT_EQ(Graphique(Place(sansUnite, 3, "")), GA);
+    auto b = Place(temps, 3, "");
+    EXPECT_EQ(Graphique(b), GB);
+    EXPECT_TRUE(Principale(b));
+    auto c = Place(spectre, 3, "", true);
+    EXPECT_EQ(Graphique(c), GA);
+}

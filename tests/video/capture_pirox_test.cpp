@@ -156,4 +156,38 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "tmpdir"));
 }
 
+// A recording cut short (the camera stops giving frames halfway, as a full disk stops the writing):
+// said when it stops and when the document is saved; the document keeps it, and says it again when
+// it is opened, in another run of the program.
+TEST_F(CapturePirox, EnregistrementCoupeDitALaRelecture) {
+    const std::string doc = tmp / "coupee.pirox";
+    std::filesystem::create_directories(tmp / "tmpdir");
+    const std::map<std::string, std::string> env{{"PIROX_CAMERA_SIMULEE", "simulee:0.5"},
+                                                 {"TMPDIR", tmp / "tmpdir"}};
+    const std::string incomplete = "message La vidéo enregistrée avec le document est incomplète.";
+    const std::string avant = Lance("menu Fenêtres|Capture vidéo synchronisée\ncapture images 30\ncapture horloge 1\n"
+                                    "entrees 0\nte 10 ms\npoints 100\nacquisition\ncapture attends lecture 30\n"
+                                    "capture\nenregistre " + doc + "\nquitte\n",
+                                    std::chrono::seconds(180), env);
+    EXPECT_EQ(avant.find(": absent"), std::string::npos) << avant;
+    EXPECT_EQ(avant.find("Erreur lors de la copie du fichier video"), std::string::npos) << avant;
+    const size_t arret = avant.find("message Capture arrêtée : ");
+    ASSERT_NE(arret, std::string::npos) << avant;
+    const size_t ditAvant = avant.find(incomplete);
+    ASSERT_NE(ditAvant, std::string::npos) << avant;
+    EXPECT_GT(ditAvant, arret) << avant;
+    ASSERT_TRUE(std::filesystem::exists(doc + ".avi"));
+
+    const std::string apres = Lance("ouvre " + doc + "\ncapture\nquitte\n", std::chrono::seconds(120), env);
+    const size_t dit = apres.find(incomplete);
+    ASSERT_NE(dit, std::string::npos) << apres;
+    // With the cause given when it stopped.
+    const std::string cause = avant.substr(arret + 8, avant.find('\n', arret) - arret - 8);
+    EXPECT_NE(apres.find(cause, dit), std::string::npos) << cause << "\n" << apres;
+    const std::vector<std::string> relues = LignesDebutant(apres, "capture visible");
+    ASSERT_EQ(relues.size(), 1u) << apres;
+    EXPECT_EQ(LitEtat(relues[0]).Mode, "lecture");
+    EXPECT_GT(LitEtat(relues[0]).Images, 0) << relues[0];
+}
+
 } // namespace

@@ -264,8 +264,8 @@ TEST_F(FicheCaptureVideoTest, EnregistrementAvecLeDocument) {
 }
 
 // A recording that stopped on a failed write (its status as the recording thread gives it): said at
-// once, then at each save of the document, which keeps the frames written; a new whole recording
-// says nothing more.
+// once, then at each save of the document, which keeps the frames written, and when the document is
+// reopened; a new whole recording says nothing more.
 TEST_F(FicheCaptureVideoTest, EnregistrementIncompletDitALaSauvegarde) {
     TFicheAvance& a = Avance();
     a.Chg_Traitement(TT_CaptureVideo);
@@ -290,11 +290,25 @@ TEST_F(FicheCaptureVideoTest, EnregistrementIncompletDitALaSauvegarde) {
     Messages.clear();
     ASSERT_TRUE(a.EnregistrementFichier(doc));
     EXPECT_EQ(Messages, std::vector<std::string>{dit});
+    const std::string coupe = a.GetDataXML();
     f.bsSkinPageControl->setCurrentIndex(0);
     Enregistre(0.3);
     Messages.clear();
     ASSERT_TRUE(a.EnregistrementFichier(doc));
     EXPECT_TRUE(Messages.empty()) << Messages.front();
+    const std::string entiere = a.GetDataXML();
+
+    // The document keeps the cut: reopened, it says so again; the whole one says nothing.
+    for (const auto& [xml, attendu] : {std::pair{coupe, std::vector<std::string>{dit}},
+                                       std::pair{entiere, std::vector<std::string>{}}}) {
+        fiche.reset();
+        Messages.clear();
+        TFicheAvance& b = Avance();
+        b.SetDataXML(xml);
+        b.LireFichier(doc);
+        EXPECT_EQ(Capture().Data().Incomplete, attendu.empty() ? std::string() : arret);
+        EXPECT_EQ(Messages, attendu);
+    }
 }
 
 // The blocks "FicheAvancee" and "FicheCaptureVideo" read back open reading mode on the kept
