@@ -1,6 +1,8 @@
 // A run that does not start leaves the document as it was: what its binding changed is put back.
 #include "acquisition/surnevo.h"
 
+#include "acquisition/courselongue.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,17 +15,6 @@ ComPtr<ICourbe1D> Var(ICourbe2D* c, bool x) {
 
 bool MemesOctets(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool EstArret(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const EArretUtilisateur&) {
-        return true;
-    } catch (const EOleSysError& o) {
-        return o.ErrorCode == CODE_ARRET;
-    } catch (...) {
-    }
-    return false;
-}
 } // namespace
 
 bool TSurnevo::TEtatVariable::Egale(const TEtatVariable& b) const {
@@ -152,7 +143,7 @@ void TSurnevo::GardeDocument(const std::function<void()>& course) {
     } catch (...) {
         const std::exception_ptr erreur = std::current_exception();
         const std::unique_ptr<TEtatAvantCourse> etat = std::move(fEtatGarde);
-        if (etat && fPointsStockes <= 0 && !EstArret(erreur)) {
+        if (etat && fPointsStockes <= 0 && !TCourseLongue::EstArretUtilisateur(erreur)) {
             try {
                 RetablitAvantCourse(*etat);
             } catch (...) {

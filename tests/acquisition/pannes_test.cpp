@@ -137,6 +137,17 @@ public:
         };
     }
 
+    // A run of that mode on an emptied document records all its points.
+    void ProchaineCourseComplete(const TMode& mode) {
+        DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+        EXPECT_EQ(mode.lancer(*this), "");
+        if (mode.complet > 0) {
+            EXPECT_EQ(mode.points(*this), mode.complet);
+        }
+    }
+
     // Puts the output at 2 V, so that a failure is seen to bring it back to 0 V.
     void SortieADeuxVolts() {
         ComPtr<ISorties> s;
@@ -220,13 +231,7 @@ TEST_F(PannesQ7, ChaqueFauteDansChaqueModeFinitProprement) {
 
                 // The next run works, without restarting anything, even after a box left deaf in the
                 // middle of an order (what it sent late is dropped first).
-                DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
-                OleCheck(courbes->Vider());
-                OleCheck(manager->Clear());
-                EXPECT_EQ(mode.lancer(*this), "");
-                if (mode.complet > 0) {
-                    EXPECT_EQ(mode.points(*this), mode.complet);
-                }
+                ProchaineCourseComplete(mode);
             }
         }
     }
@@ -330,13 +335,7 @@ TEST_F(PannesQ7, CourseQuiNeDemarrePasLaisseLeDocumentIntact) {
             EXPECT_TRUE(apres.courbes == avant.courbes);
             EXPECT_EQ(mode.points(*this), bons);
 
-            DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
-            OleCheck(courbes->Vider());
-            OleCheck(manager->Clear());
-            EXPECT_EQ(mode.lancer(*this), "");
-            if (mode.complet > 0) {
-                EXPECT_EQ(mode.points(*this), mode.complet);
-            }
+            ProchaineCourseComplete(mode);
         }
     }
 }
