@@ -1134,9 +1134,10 @@ void TFrameAcquisition::GESTION_IHM_OngletTemporelle() {
     EditNbPoint->setEnabled(!P && !S);
     bsSkinTempsEditTe->setEnabled(!P && !S);
     EditDureeTotal->setEnabled(!P);
-    LabelPoints->setEnabled(EditNbPoint->isEnabled() && !EditNbPoint->text().isEmpty());
-    LabelTe->setEnabled(bsSkinTempsEditTe->isEnabled() && !bsSkinTempsEditTe->text().isEmpty());
-    LabelTotal->setEnabled(EditDureeTotal->isEnabled());
+    // The edits' own states: the panel greyed during a run must not stay on the labels after it.
+    LabelPoints->setEnabled(!P && !S && !EditNbPoint->text().isEmpty());
+    LabelTe->setEnabled(!P && !S && !bsSkinTempsEditTe->text().isEmpty());
+    LabelTotal->setEnabled(!P);
     LabelNbPeriode->setEnabled(P);
     SpinEditNbPeriode->setEnabled(P);
 }

@@ -6,6 +6,7 @@
 #include "app/main/controleacquisition.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/scriptpanneau.h"
 #include "core/program/cartes.h"
 #include "core/program/gestionmanager.h"
 #include "core/base/texte/lignes.h"
@@ -14,6 +15,7 @@
 #include "shared/marqueurs.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include <sstream>
 
@@ -177,12 +180,33 @@ bool ExecuteLigneOutilsBoitier(TFicheMainBase& fiche, const std::string& action,
         }
         return true;
     }
+    // Reached during a run (a line after "acquisition fond"), a wait lets the run go on: the line is
+    // run again until its end instead of serving the events inside the run's own turn.
+    static std::optional<QDeadlineTimer> attente;
     if (action == "pause") {
-        Pompe([] { return false; }, std::atoll(reste.c_str()));
+        const int64_t ms = std::atoll(reste.c_str());
+        if (fiche.AcquisitionEnCours()) {
+            if (!attente) attente = QDeadlineTimer(ms);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(5);
+                return true;
+            }
+        } else {
+            Pompe([] { return false; }, attente ? attente->remainingTime() : ms);
+        }
+        attente.reset();
         return true;
     }
     if (action == "attends" && reste.rfind("fin", 0) == 0) {
         const int64_t s = reste.size() > 4 ? std::atoll(reste.c_str() + 4) : 10;
+        if (fiche.AcquisitionEnCours()) {
+            if (!attente) attente = QDeadlineTimer(s * 1000);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(20);
+                return true;
+            }
+        }
+        attente.reset();
         Pompe([&fiche] { return !fiche.AcquisitionEnCours(); }, s * 1000);
         return true;
     }

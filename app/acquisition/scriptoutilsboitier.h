@@ -17,6 +17,7 @@
 //     for each block as the card reads it back;
 //   "pause <ms>": the program serves its events that long;
 //   "attends fin <s>": events served until no acquisition runs (s seconds at most).
+//   Both, reached during a run started by "acquisition fond", wait without holding the run up.
 #pragma once
 
 #include <ostream>

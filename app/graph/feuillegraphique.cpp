@@ -540,9 +540,11 @@ void TFeuilleGraphique::SourisMove(Qt::MouseButtons Boutons, int X, int Y) {
     GestionGlisser(Qt::NoModifier, Boutons, X, Y);
     if (!UnOutilsActif()) return;
     for (auto& o : TabOutils) o->SourisMove(X, Y);
-    if (ReglagesGraphe().AcquisitionEnCours) return;
-    for (TImageFlicker* f : {FImageFlicker.Gauche, FImageFlicker.Bas, FImageFlicker.Droite, FImageFlicker.Haut})
-        if (f) f->ReTrace();
+    // During a run the strips are left alone; the tools' figures still follow the mouse, under the
+    // points the run has drawn, which stay.
+    if (!AcquisitionEnCoursGraphe())
+        for (TImageFlicker* f : {FImageFlicker.Gauche, FImageFlicker.Bas, FImageFlicker.Droite, FImageFlicker.Haut})
+            if (f) f->ReTrace();
     if (FImageFlicker.Centre) FImageFlicker.Centre->TraceCalqueDefaut();
 }
 

@@ -220,17 +220,15 @@ void TImageFlicker::TraceCalqueDefaut() {
             Superpose(FImages[4], FImages[1], r);
             Copie(FImages[1], FImages[0], r);
         }
-        const bool direct = !FDirectVide;
-        VideDirect();
-        if (direct)
-            DemandeAffichage();
-        else
-            DemandeAffichage(zone);
+        DemandeAffichage(zone);
         EffaceCalqueDefaut();
     } else {
         AppliqueMemoire();
         Superpose(FImages[4], FImages[1]);
-        Trace(false);
+        FSuperpositionConnue = false;
+        Copie(FImages[1], FImages[0]);
+        DemandeAffichage();
+        EffaceCalqueDefaut();
     }
     FZoneSuperposee = dessin;
     FSuperpositionConnue = tout;

@@ -41,6 +41,8 @@ public:
     void Memorise();
     void AppliqueMemoire();
     void TraceMemoire();
+    // Shows the memory with the default layer's drawing over it. The direct drawing (the points of a
+    // running acquisition, kept back or drawn) stays over it, whatever the tools draw meanwhile.
     void TraceCalqueDefaut();
 
     QImage& BitmapDernierTrace() { return Libre(0); }

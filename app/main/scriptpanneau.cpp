@@ -240,7 +240,13 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         f->bsSkinTempsEditTe->SeparationValeurUnite(QString::fromStdString(reste));
         f->bsSkinTempsEditTe->DoExit();
     } else if (action == "acquisition") {
-        if (controle) fiche.Execute([&] { controle->ActionAcquisition(false); });
+        if (!controle) {
+        } else if (reste == "fond") {
+            // Started once the line is over: the run serves the events, the next lines run meanwhile.
+            QTimer::singleShot(0, &fiche, [&fiche, controle] { fiche.Execute([&] { controle->ActionAcquisition(false); }); });
+        } else {
+            fiche.Execute([&] { controle->ActionAcquisition(false); });
+        }
     } else if (action == "enregistre") {
         fiche.Execute([&] { fiche.Save(reste, true); });
     } else if (action == "ouvre") {

@@ -4,6 +4,8 @@
 // the next lines run inside it. Lines:
 //   "entrees n...", "points n", "te <duration>": the acquisition panel's inputs, points, period;
 //   "acquisition", "enregistre <file>", "ouvre <file>", "rapport", "quitte";
+//   "acquisition fond": the run starts once the line is over and the next lines run during it (the
+//     run serves the events; "pause" and "attends fin <s>" then wait without holding it up);
 //   "menu <captions>": clicks a main-menu item found by its captions from the menu bar, separated
 //     by "|", "&" and outer blanks ignored ("menu Outils|Copie Graphique"); an item that cannot be
 //     clicked is reported "menu <captions> : absent", "... : caché" or "... : désactivé".

@@ -770,6 +770,57 @@ TEST_F(OutilReticule, Mesures) {
     EXPECT_GT(Avis(39).size(), avis2);
 }
 
+// ---------------------------------------------------------------- tools during an acquisition
+
+// The cross-hair, then the pointer, moved over a graph drawn point by point as a run draws it: after
+// each move every point drawn so far still shows, the main window's run flag read or not (the tool's
+// figure is shown either way), and the figure follows the mouse.
+TEST_F(OutilsGraphe, OutilsPendantUneAcquisitionGardentLeTrace) {
+    for (bool pointeur : {false, true})
+        for (bool drapeau : {false, true}) {
+            SCOPED_TRACE(std::string(pointeur ? "pointer" : "cross-hair") + (drapeau ? ", flag" : ""));
+            TFrameGraphique2D* f = Frame(400, 300);
+            ComPtr<ICourbe2D> c = Courbe(pointeur ? "P" : "R", {0}, {0}, "", kSecondes, 0, kBleu);
+            Affiche(f, c);
+            f->AffectePlage(0, 120, -10, 10, -1, 1, false, false);
+            f->TraceTotal();
+            f->FeuilleGraphique->Actualise();
+            (pointeur ? f->P_Pointeur : f->R_Reticule)->trigger();
+            ReglagesGraphe().AcquisitionEnCours = drapeau;
+            auto y = [](int i) { return 8 * std::sin(i * 0.3); };
+            int deplacements = 0;
+            for (int i = 0; i < 120; ++i) {
+                for (bool x : {true, false}) {
+                    ComPtr<ICourbe1D> v = Variable(c, x);
+                    OleCheck(v->Set_NbData(i + 1));
+                    OleCheck(v->Set_Valeur(x ? i : y(i), i));
+                }
+                f->TraiterMessage(17, i, i == 0 ? 1 : 0, Texte(c));
+                if (i % 15 != 14) continue;
+                // The mouse near the last point but one, then each point drawn so far looked at.
+                const QPoint q = Point(f, i - 1, y(i - 1) + 3);
+                Deplace(f, q.x(), q.y());
+                ++deplacements;
+                const QImage e = f->ImageFlickerCentre->ImageEcran();
+                int manques = 0;
+                for (int j = 0; j <= i; ++j) {
+                    const QPoint pj = Point(f, j, y(j));
+                    manques += (Pixel(e, pj.x(), pj.y()) != 0x0000FFu);
+                }
+                EXPECT_EQ(manques, 0) << "after move " << deplacements;
+                if (pointeur) {
+                    EXPECT_EQ(f->FeuilleGraphique->Pointeur()->fPointEnCours, i - 1);
+                } else {
+                    EXPECT_EQ(f->FeuilleGraphique->Reticule()->PosXSurFlicker, q.x());
+                    EXPECT_EQ(f->FeuilleGraphique->Reticule()->PosYSurFlicker, q.y());
+                }
+            }
+            ReglagesGraphe().AcquisitionEnCours = false;
+            (pointeur ? f->FeuilleGraphique->Pointeur() : static_cast<TOutilsDeBase*>(f->FeuilleGraphique->Reticule()))
+                ->Execute(false);
+        }
+}
+
 // ---------------------------------------------------------------- selection
 
 // Clicks set the start, then the end; a third click away from both grabs nothing; a limit's line

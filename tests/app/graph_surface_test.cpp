@@ -176,6 +176,56 @@ TEST_F(Surface, DirectDrawingLastsUntilTheNextTrace) {
     EXPECT_EQ(Px(s->ImageAffichee(), 5, 5), TImageFlicker::Blanc);
 }
 
+// A tool following the mouse during an acquisition: each transient drawing replaces the one before,
+// and the run's points stay on the screen, those drawn by the kept painter, those drawn through a
+// plain direct drawing and those kept back until the screen is read, whether the default layer's
+// trace takes its short path or the whole one.
+TEST_F(Surface, TransientDrawingKeepsTheDirectDrawing) {
+    s->resize(200, 100);
+    s->Dimensionne();
+    s->EffaceFond();
+    QPainter(s->GetCalque(0)).fillRect(0, 90, 200, 2, Qt::black);
+    s->Trace(true);
+    int differes = 0, oublies = 0;
+    s->DessinDiffere = [&](bool dessine) {
+        if (!dessine) {
+            ++oublies;
+            return;
+        }
+        ++differes;
+        s->PeintreDirect().fillRect(150 + differes, 50, 1, 1, Qt::green);
+    };
+    s->PeintreDirect(); // the direct drawing made (nothing waits yet)
+    oublies = 0;
+    const QRect tool[] = {QRect(10, 10, 50, 1), QRect(10, 30, 50, 1), QRect(0, 0, 200, 1), QRect(70, 60, 1, 30)};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        // New points of the run, then the tool's figure moved (on the whole layer once).
+        s->PeintreDirect().fillRect(20 + 10 * k, 70, 2, 2, Qt::magenta);
+        QPainter(&s->CanvasDirect()).fillRect(120, 10 + 10 * k, 2, 2, Qt::magenta);
+        s->DemandeTour();
+        QImage& c = k == 2 ? s->Canvas() : s->Canvas(tool[k]);
+        QPainter(&c).fillRect(tool[k], Qt::red);
+        s->TraceCalqueDefaut();
+        const QImage e = s->ImageEcran();
+        for (int j = 0; j <= k; ++j) {
+            EXPECT_EQ(e.pixel(20 + 10 * j, 70) & 0xFFFFFF, 0xFF00FFu) << j;
+            EXPECT_EQ(e.pixel(120, 10 + 10 * j) & 0xFFFFFF, 0xFF00FFu) << j;
+        }
+        for (int j = 1; j <= differes; ++j) EXPECT_EQ(e.pixel(150 + j, 50) & 0xFFFFFF, 0x00FF00u) << j;
+        EXPECT_EQ(e.pixel(tool[k].center()) & 0xFFFFFF, 0xFF0000u);
+        if (k > 0 && !tool[k].contains(tool[k - 1].topLeft()))
+            EXPECT_EQ(e.pixel(tool[k - 1].topLeft() + QPoint(2, 0)) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(e.pixel(5, 90) & 0xFFFFFF, 0x000000u);
+    }
+    EXPECT_GE(differes, 1);
+    EXPECT_EQ(oublies, 0);
+    // The next trace clears the direct drawing, as before.
+    s->Trace(true);
+    EXPECT_EQ(s->ImageEcran().pixel(20, 70) & 0xFFFFFF, 0xFFFFFFu);
+    s->DessinDiffere = {};
+}
+
 // New points of an acquisition: drawn by the kept painter, repainted only around them, the
 // screen showing them opaque over the last trace; a drawing without a zone repaints everything.
 TEST_F(Surface, DirectDrawingRepaintsOnlyItsZone) {

@@ -60,19 +60,8 @@ protected:
     void AffichagePret(const std::string& display) override {
         gestionnaire_.reset();
         if (!GetParam()) return;
-        const std::string pret = tmp / "openbox-pret";
-        std::remove(pret.c_str());
-        gestionnaire_ = std::make_unique<TProcessusTest>(
-            "/usr/bin/openbox", std::vector<std::string>{"--sm-disable", "--startup", "/usr/bin/touch " + pret},
-            std::map<std::string, std::string>{{"DISPLAY", display},
-                                               {"HOME", tmp.Chemin()},
-                                               {"XDG_CONFIG_HOME", tmp / "config"},
-                                               {"XDG_CACHE_HOME", tmp / "cache"}},
-            tmp.Chemin());
-        // Managing once it ran its start-up command.
-        for (int i = 0; i < 600 && access(pret.c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_EQ(access(pret.c_str(), F_OK), 0) << gestionnaire_->Sortie();
+        gestionnaire_ = LanceOpenbox(display, tmp);
+        ASSERT_TRUE(gestionnaire_);
     }
     void TearDown() override { gestionnaire_.reset(); }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -59,6 +60,27 @@ inline double ValeurDeLigne(const std::string& ligne, const std::string& nom, ch
     const size_t p = ligne.find("| " + nom + separateur);
     if (p == std::string::npos) return NAN;
     return std::strtod(ligne.c_str() + p + nom.size() + 3, nullptr);
+}
+
+// Openbox (from Debian) managing the display, once it ran its start-up command; null when it did
+// not start within a minute.
+inline std::unique_ptr<TProcessusTest> LanceOpenbox(const std::string& display, const TDossierTemporaire& tmp) {
+    const std::string pret = tmp / "openbox-pret";
+    std::remove(pret.c_str());
+    auto p = std::make_unique<TProcessusTest>(
+        "/usr/bin/openbox", std::vector<std::string>{"--sm-disable", "--startup", "/usr/bin/touch " + pret},
+        std::map<std::string, std::string>{{"DISPLAY", display},
+                                           {"HOME", tmp.Chemin()},
+                                           {"XDG_CONFIG_HOME", tmp / "config"},
+                                           {"XDG_CACHE_HOME", tmp / "cache"}},
+        tmp.Chemin());
+    for (int i = 0; i < 1200 && access(pret.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (access(pret.c_str(), F_OK) != 0) {
+        ADD_FAILURE() << p->Sortie();
+        return nullptr;
+    }
+    return p;
 }
 
 class TProgrammeScripte : public ::testing::Test {
