@@ -183,10 +183,20 @@ bool ExecuteLignePlan(TFicheMainBase& fiche, const std::string& action, const st
             sortie << "clique " << reste << " : absent\n";
             return true;
         }
+        // A click gives the focus only in the active window.
+        fiche.activateWindow();
+        AttendsEtat([&fiche] { return fiche.isActiveWindow(); }, 5);
         const QPoint milieu = contenu->rect().center();
         QWidget* cible = contenu->childAt(milieu);
         if (!cible) cible = contenu;
         sortie << "clique " << reste << ' ' << cible->metaObject()->className() << '\n';
+        // The focus as the application gives it on a real click (a sent event moves none): to the
+        // first control up from the one clicked that takes it on a click.
+        for (QWidget* w = cible; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
         ClicGauche(cible, cible->mapFrom(contenu, milieu));
         return true;
     }
