@@ -207,7 +207,8 @@ TFicheMainBase::TFicheMainBase() {
         if (QAction* a = FMenuPrincipal->Action("NouvelleFenetre1")) a->setEnabled(dispo);
         // The graphs' own "Nouvelle Fenêtre" follows the same rule.
         for (int i = 0; i < 4; ++i)
-            if (TFicheGraphique* g = FManagerPlanDeTravail->FournirGraphique(i)) g->FrameGraphique2D1->NouvelleFentre1->setEnabled(dispo);
+            if (TFicheGraphique* g = FManagerPlanDeTravail->FournirGraphique(i))
+                g->FrameGraphique2D1->NouvelleFentre1->setEnabled(dispo);
     };
     TEnvironnementFenetres::DocumentModifie = [this] {
         if (!fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;

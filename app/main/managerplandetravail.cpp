@@ -98,9 +98,11 @@ TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement
     TEnvironnementFenetres::SelectionneOnglet = [this](QWidget* w) { SelectionnerFenetre(w); };
     // The tab follows the active window, also when a click lands in one of its controls.
     if (FEnv.Fond)
-        QObject::connect(FEnv.Fond, &QMdiArea::subWindowActivated, FFiltreEtats.get(), [this](QMdiSubWindow* w) {
-            if (w && IndexDe(w) >= 0 && FlisteFiche[static_cast<size_t>(IndexDe(w))]->GetVisible()) SelectionnerFenetre(w);
-        });
+        QObject::connect(
+            FEnv.Fond, &QMdiArea::subWindowActivated, FFiltreEtats.get(), [this](QMdiSubWindow* w) {
+                if (w && IndexDe(w) >= 0 && FlisteFiche[static_cast<size_t>(IndexDe(w))]->GetVisible())
+                    SelectionnerFenetre(w);
+            });
     CommuniqueListeIDFGraphique();
     FLeftMain = FWidthMain = FTopMain = FHeightMain = 0;
     FChargement = false;
@@ -676,7 +678,8 @@ void TManagerPlanDeTravail::FicheToParametre() {
         item->fVisible = visible;
         if (!f) return;
         // A hidden window is parked off screen: its place is the one it opens at.
-        const QRect r = f->GetVisible() ? f->geometry() : QRect(f->FInitLeft, f->FInitTop, f->FInitWidth, f->FInitHeight);
+        const QRect r =
+            f->GetVisible() ? f->geometry() : QRect(f->FInitLeft, f->FInitTop, f->FInitWidth, f->FInitHeight);
         item->FWitdth = r.width();
         item->FHeight = r.height();
         item->FTop = r.top();
@@ -758,7 +761,8 @@ void TManagerPlanDeTravail::MAJApresLecture() {
     CommuniqueListeIDFGraphique();
     if (FEnv.SetBoiteParametreFermee) FEnv.SetBoiteParametreFermee(FBoiteParametreFerme);
     AppliquerRatioAuxFenetres();
-    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche) GardeDansFond(f);
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        GardeDansFond(f);
     MettreEnAvantFenetreMem();
 }
 

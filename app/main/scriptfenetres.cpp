@@ -104,9 +104,11 @@ void AttendsEtat(F atteint, int secondes) {
 // gives the focus as a real click does).
 void ClicGauche(QWidget* w, const QPoint& point) {
     const QPointF p(point);
-    QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(w, &presse);
-    QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w, &relache);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }

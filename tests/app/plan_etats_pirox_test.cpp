@@ -65,7 +65,8 @@ protected:
         const std::string pret = tmp / "openbox-pret";
         std::remove(pret.c_str());
         gestionnaire_ = std::make_unique<TProcessusTest>(
-            "/usr/bin/openbox", std::vector<std::string>{"--sm-disable", "--startup", "/usr/bin/touch " + pret},
+            "/usr/bin/openbox",
+            std::vector<std::string>{"--sm-disable", "--startup", "/usr/bin/touch " + pret},
             std::map<std::string, std::string>{{"DISPLAY", display},
                                                {"HOME", tmp.Chemin()},
                                                {"XDG_CONFIG_HOME", tmp / "config"},
@@ -301,11 +302,14 @@ TEST_P(PlanRouvertPirox, WindowsOpenInsideTheWorkAreaWithTheirTab) {
         etapes.push_back({std::string("clique ") + t, t});
     }
     std::string script = "enregistre " + doc + "\nouvre " + doc + "\n";
-    for (const auto& [ligne, titre] : etapes) script += ligne + "\nattends menus 60\nfenetres\nplan\n";
-    script += "icone TB_NouvelleFenetre\nicone TB_NouvelleFenetre\nicone TB_NouvelleFenetre\nattends menus 60\n"
-              "repere quatre\nplan\ngraphe 1 menu NouvelleFentre1\nrepere trois\nferme " +
-              std::string(c.Graphe) + "4\ngraphe 1 menu NouvelleFentre1\nquitte\n";
-    const std::string r = Lance(script, std::chrono::seconds(240), {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
+    for (const auto& [ligne, titre] : etapes)
+        script += ligne + "\nattends menus 60\nfenetres\nplan\n";
+    script +=
+        "icone TB_NouvelleFenetre\nicone TB_NouvelleFenetre\nicone TB_NouvelleFenetre\nattends menus 60\n"
+        "repere quatre\nplan\ngraphe 1 menu NouvelleFentre1\nrepere trois\nferme " +
+        std::string(c.Graphe) + "4\ngraphe 1 menu NouvelleFentre1\nquitte\n";
+    const std::string r =
+        Lance(script, std::chrono::seconds(240), {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
 
     std::vector<std::string> fonds;
     std::istringstream in(r);
@@ -334,7 +338,8 @@ TEST_P(PlanRouvertPirox, WindowsOpenInsideTheWorkAreaWithTheirTab) {
     }
     // The clicks landed in the windows' own controls.
     EXPECT_EQ(LignesDebutant(r, "clique ").size(), 6u) << r;
-    EXPECT_EQ(r.find("clique " + std::string(c.Tableur) + " TFicheBaseSkinPlanDeTravail"), std::string::npos) << r;
+    EXPECT_EQ(r.find("clique " + std::string(c.Tableur) + " TFicheBaseSkinPlanDeTravail"), std::string::npos)
+        << r;
     // Four graphs: the graph's item is disabled; at three it opens one again.
     int graphes = 0;
     for (const auto& [t, q] : plans.back())
