@@ -189,6 +189,11 @@ TFicheMainBase::TFicheMainBase() {
     connect(ClasseurFenetre, &QTabBar::currentChanged, this, [this](int) {
         if (FManagerPlanDeTravail && !fFermetureEnCours) FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();
     });
+    // A click on the tab already selected brings its window up too.
+    connect(ClasseurFenetre, &QTabBar::tabBarClicked, this, [this](int tab) {
+        if (FManagerPlanDeTravail && !fFermetureEnCours && tab >= 0 && tab == ClasseurFenetre->currentIndex())
+            FManagerPlanDeTravail->MettreEnAvantFenetreSelectionnee();
+    });
     TEnvironnementFenetres::Notifie = [this](int32_t code, const std::string& texte) {
         // Maximise and restore go through the work plan once: what it or the work area changes
         // meanwhile is not reported again.
@@ -198,7 +203,12 @@ TFicheMainBase::TFicheMainBase() {
     };
     TEnvironnementFenetres::MAJFenetreDispo = [this] {
         if (!FManagerPlanDeTravail || !FMenuPrincipal) return;
-        if (QAction* a = FMenuPrincipal->Action("NouvelleFenetre1")) a->setEnabled(FManagerPlanDeTravail->FenetreDispo());
+        const bool dispo = FManagerPlanDeTravail->FenetreDispo();
+        if (QAction* a = FMenuPrincipal->Action("NouvelleFenetre1")) a->setEnabled(dispo);
+        // The graphs' own "Nouvelle Fenêtre" follows the same rule.
+        for (int i = 0; i < 4; ++i)
+            if (TFicheGraphique* g = FManagerPlanDeTravail->FournirGraphique(i))
+                g->FrameGraphique2D1->NouvelleFentre1->setEnabled(dispo);
     };
     TEnvironnementFenetres::DocumentModifie = [this] {
         if (!fLectureEnCours && !fInitEnCours) fSauvegardeOk = false;

@@ -96,6 +96,13 @@ TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement
     }
     TEnvironnementFenetres::RetireOnglet = [this](QWidget* w) { ActualiserClasseur(w); };
     TEnvironnementFenetres::SelectionneOnglet = [this](QWidget* w) { SelectionnerFenetre(w); };
+    // The tab follows the active window, also when a click lands in one of its controls.
+    if (FEnv.Fond)
+        QObject::connect(
+            FEnv.Fond, &QMdiArea::subWindowActivated, FFiltreEtats.get(), [this](QMdiSubWindow* w) {
+                if (w && IndexDe(w) >= 0 && FlisteFiche[static_cast<size_t>(IndexDe(w))]->GetVisible())
+                    SelectionnerFenetre(w);
+            });
     CommuniqueListeIDFGraphique();
     FLeftMain = FWidthMain = FTopMain = FHeightMain = 0;
     FChargement = false;
@@ -203,6 +210,7 @@ TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::AjouterFenetre(TTypeFenetre 
                 FEnv.Liaison->Ajoute(tab, IndexDe(f));
                 FEnv.ClasseurFenetre->addTab(f->windowTitle());
             }
+            GardeDansFond(f);
             // The work area keeps its maximised state: the new window takes it.
             if (maximise) ChangeEtat(f, true);
             MettreEnAvant(f);
@@ -244,9 +252,25 @@ void TManagerPlanDeTravail::ChangeEtat(TFicheBaseSkinPlanDeTravail* f, bool maxi
     f->StopEventSize = arret;
 }
 
+void TManagerPlanDeTravail::GardeDansFond(TFicheBaseSkinPlanDeTravail* f) {
+    if (!f || !f->GetVisible() || f->isMaximized()) return;
+    const QSize fond = TailleFond();
+    if (!TailleFondValide(fond.width(), fond.height())) return;
+    const QRect r = f->geometry();
+    int32_t left = r.left(), top = r.top(), width = r.width(), height = r.height();
+    BorneRectangle(left, top, width, height, fond.width(), fond.height());
+    const QRect dedans(left, top, width, height);
+    if (dedans == r) return;
+    const bool arret = f->StopEventSize;
+    f->StopEventSize = true;
+    f->setGeometry(dedans);
+    f->StopEventSize = arret;
+}
+
 void TManagerPlanDeTravail::MettreEnAvant(TFicheBaseSkinPlanDeTravail* f) {
     if (!f || !f->GetVisible()) return;
     TGardeEtat garde(FEtatEnCours);
+    GardeDansFond(f);
     f->raise();
     if (FEnv.Fond) FEnv.Fond->setActiveSubWindow(f);
     SelectionnerFenetre(f);
@@ -422,6 +446,7 @@ void TManagerPlanDeTravail::MettreEnAvantFenetreSelectionnee() {
     const int i = FEnv.Liaison->Tab2Fen(tab);
     if (i < 0 || i >= static_cast<int>(FlisteFiche.size())) return;
     TGardeEtat garde(FEtatEnCours);
+    GardeDansFond(FlisteFiche[static_cast<size_t>(i)]);
     FlisteFiche[static_cast<size_t>(i)]->raise();
     FEnv.Fond->setActiveSubWindow(FlisteFiche[static_cast<size_t>(i)]);
     fMemFenetreSelectionnee = tab;
@@ -652,7 +677,9 @@ void TManagerPlanDeTravail::FicheToParametre() {
         item->FTypeFen = t;
         item->fVisible = visible;
         if (!f) return;
-        const QRect r = f->geometry();
+        // A hidden window is parked off screen: its place is the one it opens at.
+        const QRect r =
+            f->GetVisible() ? f->geometry() : QRect(f->FInitLeft, f->FInitTop, f->FInitWidth, f->FInitHeight);
         item->FWitdth = r.width();
         item->FHeight = r.height();
         item->FTop = r.top();
@@ -705,6 +732,11 @@ void TManagerPlanDeTravail::ParametreToFiche() {
             continue;
         }
         int32_t left = item.FLeft, top = item.FTop, width = item.FWitdth, height = item.FHeight;
+        // A hidden window saved at its parking place off the background opens where it first would.
+        if (!item.fVisible && (left >= FAncienLargeurFond || top >= FAncienHauteurFond)) {
+            left = f->FInitLeft;
+            top = f->FInitTop;
+        }
         BorneRectangle(left, top, width, height, std::max(FAncienLargeurFond, ecran.width()),
                        std::max(FAncienHauteurFond, ecran.height()));
         f->FInitLeft = left;
@@ -729,6 +761,8 @@ void TManagerPlanDeTravail::MAJApresLecture() {
     CommuniqueListeIDFGraphique();
     if (FEnv.SetBoiteParametreFermee) FEnv.SetBoiteParametreFermee(FBoiteParametreFerme);
     AppliquerRatioAuxFenetres();
+    for (TFicheBaseSkinPlanDeTravail* f : FlisteFiche)
+        GardeDansFond(f);
     MettreEnAvantFenetreMem();
 }
 

@@ -124,6 +124,8 @@ public:
     void SelectionnerFenetre(QWidget* aFenetre);
     // The window on top of the work area, active, its tab selected (a hidden one stays hidden).
     void MettreEnAvant(TFicheBaseSkinPlanDeTravail* f);
+    // A shown, unmaximised window brought inside the work area (shrunk when larger).
+    void GardeDansFond(TFicheBaseSkinPlanDeTravail* f);
     // The work area's active window, when it is one of the plan's.
     TFicheBaseSkinPlanDeTravail* FicheActive() const;
     // Whether a maximise (restore) reported by a window is the user's: not while the plan changes

@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -99,6 +100,19 @@ void AttendsEtat(F atteint, int secondes) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// The left button pressed and released at that point of the control, through the application (which
+// gives the focus as a real click does).
+void ClicGauche(QWidget* w, const QPoint& point) {
+    const QPointF p(point);
+    QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(w, &presse);
+    QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &relache);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 } // namespace
 
 bool ExecuteLignePlan(TFicheMainBase& fiche, const std::string& action, const std::string& reste,
@@ -147,6 +161,45 @@ bool ExecuteLignePlan(TFicheMainBase& fiche, const std::string& action, const st
         else
             f->showNormal();
         AttendsEtat([f, etat] { return f->isMaximized() == (etat == "max"); }, 5);
+        return true;
+    }
+    if (action == "onglet") {
+        // "onglet <title>": the left button pressed and released on that window's tab.
+        QTabBar* onglets = fiche.ClasseurFenetre;
+        int tab = -1;
+        for (int t = 0; onglets && t < onglets->count(); ++t)
+            if (onglets->tabText(t).toStdString() == reste) tab = t;
+        if (tab < 0) {
+            sortie << "onglet " << reste << " : absent\n";
+            return true;
+        }
+        ClicGauche(onglets, onglets->tabRect(tab).center());
+        return true;
+    }
+    if (action == "clique") {
+        // "clique <title>": the left button pressed and released on the control in the middle of
+        // that window's contents; reports "clique <title> <class of that control>".
+        TFicheBaseSkinPlanDeTravail* f = FichePlanNommee(fiche, reste);
+        QWidget* contenu = f && f->GetVisible() ? f->widget() : nullptr;
+        if (!contenu) {
+            sortie << "clique " << reste << " : absent\n";
+            return true;
+        }
+        // A click gives the focus only in the active window.
+        fiche.activateWindow();
+        AttendsEtat([&fiche] { return fiche.isActiveWindow(); }, 5);
+        const QPoint milieu = contenu->rect().center();
+        QWidget* cible = contenu->childAt(milieu);
+        if (!cible) cible = contenu;
+        sortie << "clique " << reste << ' ' << cible->metaObject()->className() << '\n';
+        // The focus as the application gives it on a real click (a sent event moves none): to the
+        // first control up from the one clicked that takes it on a click.
+        for (QWidget* w = cible; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+        ClicGauche(cible, cible->mapFrom(contenu, milieu));
         return true;
     }
     if (action == "ferme") {

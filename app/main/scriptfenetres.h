@@ -38,6 +38,9 @@ class TFicheMainBase;
 //   visible <0|1> | dessus <0|1> | active <0|1> | onglet <tab or -1> courant <0|1> | icone <n>": visible
 //   in the work area, on top of the others, the work area's active one, its tab and whether it is
 //   selected, and n the pixels of the program icon's curve colour in its title bar (-1 maximised).
+// "onglet <title>": a click on that window's tab ("onglet <title> : absent" without one); "clique <title>":
+//   a click on the control in the middle of that window's contents, reported "clique <title> <its class>"
+//   ("clique <title> : absent" when the window is not shown).
 // "etat <title> max|normal": maximises or restores that window as its title bar's buttons do;
 //   "ferme <title>" closes it as its close button does.
 // "principale max|normal [s]": the main window's state asked of the window manager, waited for (s

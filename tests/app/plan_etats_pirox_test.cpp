@@ -5,6 +5,8 @@
 #include "tests/app/programme_scripte.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -50,20 +52,32 @@ std::vector<std::map<std::string, TLignePlan>> Plans(const std::string& rapport)
 }
 
 // The program with or without a window manager (Openbox from Debian) on its display.
-class PlanEtatsPirox : public TProgrammeScripte, public ::testing::WithParamInterface<bool> {
+class TProgrammeGere : public TProgrammeScripte {
 protected:
     void SetUp() override {
         TProgrammeScripte::SetUp();
         if (IsSkipped()) return;
-        if (GetParam() && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
+        if (AvecGestionnaire && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
     }
     void AffichagePret(const std::string& display) override {
         gestionnaire_.reset();
-        if (!GetParam()) return;
+        if (!AvecGestionnaire) return;
         gestionnaire_ = LanceOpenbox(display, tmp);
         ASSERT_TRUE(gestionnaire_);
     }
     void TearDown() override { gestionnaire_.reset(); }
+    bool AvecGestionnaire = true;
+
+private:
+    std::unique_ptr<TProcessusTest> gestionnaire_;
+};
+
+class PlanEtatsPirox : public TProgrammeGere, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        AvecGestionnaire = GetParam();
+        TProgrammeGere::SetUp();
+    }
 
     // The script opening the five windows (two graphs, the spreadsheet, the displays, the calculation
     // sheet) and tiling them.
@@ -116,9 +130,6 @@ protected:
             }
         }
     }
-
-private:
-    std::unique_ptr<TProcessusTest> gestionnaire_;
 };
 
 TEST_P(PlanEtatsPirox, EachWindowMaximisedThenRestoredAlsoAfterReopening) {
@@ -239,5 +250,107 @@ TEST_F(PlanOuverturePirox, NewWindowFollowsTheNumberOfGraphs) {
     EXPECT_NE(r.find("menu Fenêtres|Nouvelle fenêtre : désactivé"), std::string::npos) << r;
     EXPECT_EQ(r.find("limité"), std::string::npos) << r;
 }
+
+// A reopened one-graph document, at 1366×768 and 1600×900, in French and in English, under Openbox:
+// the spreadsheet, the displays and the calculation sheet opened from their icons (the sheet from its
+// menu item, its only way) and then brought back from their tabs each lie inside the work area, on
+// top, active, their tab selected; a click into any window's contents (a spreadsheet cell, a graph's
+// pane) selects that window's tab; the graph's own "Nouvelle Fenêtre" is disabled at four graphs.
+struct TCasRouvert {
+    const char* Nom;
+    const char* Langue; // code of the language file
+    const char* Ecran;
+    const char* Graphe; // window titles in that language
+    const char* Tableur;
+    const char* Afficheurs;
+    const char* Feuille;
+    const char* MenuFeuille;
+};
+
+class PlanRouvertPirox : public TProgrammeGere, public ::testing::WithParamInterface<TCasRouvert> {};
+
+TEST_P(PlanRouvertPirox, WindowsOpenInsideTheWorkAreaWithTheirTab) {
+    const TCasRouvert& c = GetParam();
+    std::filesystem::create_directories(tmp / "config/pirox");
+    std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << c.Langue << "\r\n";
+    const std::string g1 = std::string(c.Graphe) + "1";
+    const std::string doc = tmp / "un.pirox";
+    // Each step: its line, then the background and the plan reported.
+    std::vector<std::pair<std::string, std::string>> etapes = {
+        {"icone TB_Tableur", c.Tableur},
+        {"icone TB_Afficheurs", c.Afficheurs},
+        {std::string("menu ") + c.MenuFeuille, c.Feuille},
+    };
+    for (const char* t : {c.Tableur, c.Afficheurs, c.Feuille}) {
+        etapes.push_back({"onglet " + g1, g1});
+        etapes.push_back({std::string("onglet ") + t, t});
+    }
+    for (const char* t : {c.Tableur, c.Afficheurs, c.Feuille}) {
+        etapes.push_back({"clique " + g1, g1});
+        etapes.push_back({std::string("clique ") + t, t});
+    }
+    std::string script = "enregistre " + doc + "\nouvre " + doc + "\n";
+    for (const auto& [ligne, titre] : etapes)
+        script += ligne + "\nattends menus 60\nfenetres\nplan\n";
+    script +=
+        "icone TB_NouvelleFenetre\nicone TB_NouvelleFenetre\nicone TB_NouvelleFenetre\nattends menus 60\n"
+        "repere quatre\nplan\ngraphe 1 menu NouvelleFentre1\nrepere trois\nferme " +
+        std::string(c.Graphe) + "4\ngraphe 1 menu NouvelleFentre1\nquitte\n";
+    const std::string r =
+        Lance(script, std::chrono::seconds(240), {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
+
+    std::vector<std::string> fonds;
+    std::istringstream in(r);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("fenetres ", 0) == 0) fonds.push_back(l);
+    const auto plans = Plans(r);
+    ASSERT_GE(plans.size(), etapes.size()) << r;
+    ASSERT_GE(fonds.size(), etapes.size()) << r;
+    for (size_t k = 0; k < etapes.size(); ++k) {
+        const auto& [ligne, titre] = etapes[k];
+        SCOPED_TRACE(ligne);
+        int W = 0, H = 0;
+        ASSERT_EQ(std::sscanf(fonds[k].c_str(), "fenetres %dx%d", &W, &H), 2) << fonds[k];
+        ASSERT_EQ(plans[k].count(titre), 1u) << r;
+        const TLignePlan& p = plans[k].at(titre);
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(p.Rectangle.c_str(), "%d %d %d %d", &x, &y, &w, &h), 4) << p.Rectangle;
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= W && y + h <= H) << p.Rectangle << " in " << W << 'x' << H;
+        EXPECT_EQ(p.Dessus, 1);
+        EXPECT_EQ(p.Active, 1);
+        EXPECT_GE(p.Onglet, 0);
+        EXPECT_EQ(p.Courant, 1) << r;
+        // One selected tab, the active window's.
+        for (const auto& [autre, q] : plans[k])
+            if (autre != titre) EXPECT_EQ(q.Courant, 0) << autre;
+    }
+    // The clicks landed in the windows' own controls.
+    EXPECT_EQ(LignesDebutant(r, "clique ").size(), 6u) << r;
+    EXPECT_EQ(r.find("clique " + std::string(c.Tableur) + " TFicheBaseSkinPlanDeTravail"), std::string::npos)
+        << r;
+    // Four graphs: the graph's item is disabled; at three it opens one again.
+    int graphes = 0;
+    for (const auto& [t, q] : plans.back())
+        if (t.rfind(c.Graphe, 0) == 0) ++graphes;
+    EXPECT_EQ(graphes, 4) << r;
+    const size_t trois = r.find("repere trois");
+    ASSERT_NE(trois, std::string::npos) << r;
+    EXPECT_NE(r.substr(0, trois).find("graphe 1 menu NouvelleFentre1 : désactivé"), std::string::npos) << r;
+    EXPECT_EQ(r.find("graphe 1 menu NouvelleFentre1 :", trois), std::string::npos) << r;
+    EXPECT_EQ(r.find("limité"), std::string::npos) << r;
+    EXPECT_EQ(r.find(" : absent"), std::string::npos) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Langues, PlanRouvertPirox,
+    ::testing::Values(TCasRouvert{"fr_1366", "1036", "1366x768", "Fenêtre n°", "Tableur", "Afficheurs",
+                                  "Feuille de Calculs", "Traitements|Feuille de Calculs"},
+                      TCasRouvert{"en_1366", "1033", "1366x768", "Window #", "Spreadsheet", "Displays",
+                                  "Calculation sheet", "Processing|Calculation sheet"},
+                      TCasRouvert{"fr_1600", "1036", "1600x900", "Fenêtre n°", "Tableur", "Afficheurs",
+                                  "Feuille de Calculs", "Traitements|Feuille de Calculs"},
+                      TCasRouvert{"en_1600", "1033", "1600x900", "Window #", "Spreadsheet", "Displays",
+                                  "Calculation sheet", "Processing|Calculation sheet"}),
+    [](const ::testing::TestParamInfo<TCasRouvert>& i) { return std::string(i.param.Nom); });
 
 } // namespace
