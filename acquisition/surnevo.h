@@ -167,6 +167,8 @@ private:
 
     // No display of the document shows the curve.
     bool SansAffichage(ICourbe2D* c) const;
+    // The document's displays, null without a document.
+    ComPtr<IAffichages> Affichages() const;
     // The run curves some graph showed once the last run was prepared.
     std::set<std::string> FCourbesMontrees;
     struct TinfoPourAffichage {
@@ -266,6 +268,9 @@ private:
         std::vector<ComPtr<ICourbe2D>> Presentes;
         std::vector<std::string> Entree, Sup, Clavier;
         int32_t TypeCadencementPrec = 0;
+        // The displays of the document (their identifiers) and the run curves shown at the last run.
+        std::set<std::string> Affichages;
+        std::set<std::string> CourbesMontrees;
     };
     static TEtatVariable LitVariable(ICourbe1D* v);
     static void EcritVariable(ICourbe1D* v, const TEtatVariable& e);

@@ -2,6 +2,8 @@
 #include "acquisition/surnevo.h"
 
 #include "acquisition/courselongue.h"
+#include "core/base/texte/fctguid.h"
+#include "shared/affichages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +13,14 @@ ComPtr<ICourbe1D> Var(ICourbe2D* c, bool x) {
     ComPtr<ICourbe1D> v;
     OleCheck(x ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
     return v;
+}
+
+std::string IDFAffichage(IAffichages* affichages, int32_t index) {
+    ComPtr<IAffichage> a;
+    OleCheck(affichages->Get_Affichage(index, a.Put()));
+    TGUID g{};
+    if (a) OleCheck(a->Get_IDF(&g));
+    return GUIDToString(g);
 }
 
 bool MemesOctets(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -66,6 +76,12 @@ TSurnevo::TEtatAvantCourse TSurnevo::MemoriseAvantCourse() const {
     etat.Sup = FlisteIDFSup;
     etat.Clavier = FlisteIDFClavier;
     etat.TypeCadencementPrec = TypeCadencementPrec;
+    etat.CourbesMontrees = FCourbesMontrees;
+    if (ComPtr<IAffichages> affichages = Affichages()) {
+        int32_t n = 0;
+        OleCheck(affichages->Get_NbElement(&n));
+        for (int32_t i = 0; i < n; ++i) etat.Affichages.insert(IDFAffichage(affichages.Get(), i));
+    }
     ComPtr<ICourbes2D> courbes = Courbes();
     if (!courbes) return etat;
     int32_t n = 0;
@@ -127,10 +143,21 @@ void TSurnevo::RetablitAvantCourse(const TEtatAvantCourse& etat) {
             if (capteurX != e.CapteurX) OleCheck(e.Courbe->Set_IDFCapteurX(e.CapteurX));
         }
     }
+    // The displays the run's preparation added (a kept curve placed again on a graph) go too.
+    if (ComPtr<IAffichages> affichages = Affichages()) {
+        int32_t n = 0;
+        OleCheck(affichages->Get_NbElement(&n));
+        for (int32_t i = n - 1; i >= 0; --i)
+            if (etat.Affichages.count(IDFAffichage(affichages.Get(), i)) == 0) {
+                OleCheck(affichages->Supprime(i));
+                change = true;
+            }
+    }
     FlisteIDFEntree = etat.Entree;
     FlisteIDFSup = etat.Sup;
     FlisteIDFClavier = etat.Clavier;
     TypeCadencementPrec = etat.TypeCadencementPrec;
+    FCourbesMontrees = etat.CourbesMontrees;
     // The windows show the curves again as they are.
     if (change) Avertir(0, 0, "", 4);
 }

@@ -242,9 +242,14 @@ void TSurnevo::ProprietesCourbe(ICourbe2D* c, int32_t n, int32_t mode, const std
         OleCheck(c->Set_IDFCapteur(PAIRE_B_2));
 }
 
-bool TSurnevo::SansAffichage(ICourbe2D* c) const {
+ComPtr<IAffichages> TSurnevo::Affichages() const {
     ComPtr<IAffichages> affichages;
     if (FEdition) OleCheck(FEdition->Affichages(affichages.Put()));
+    return affichages;
+}
+
+bool TSurnevo::SansAffichage(ICourbe2D* c) const {
+    ComPtr<IAffichages> affichages = Affichages();
     if (!affichages || !c) return false;
     TGUID idf;
     OleCheck(c->Get_IDF(&idf));

@@ -361,15 +361,23 @@ void TFrameAcquisition::Construit() {
     EditUniteAbscisse->setCompleter(nullptr);
     connect(EditUniteAbscisse->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& t) { EditUniteAbscisseChange(t); });
-    // Typed text that names no unit gives way to the unit in force.
+    // Typed text that names a unit (its name or symbol) chooses it, as a chosen item does; any other
+    // gives way to the unit in force.
     connect(EditUniteAbscisse->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const int nommee = IndexUniteNommee(EditUniteAbscisse->lineEdit()->text());
+        const bool change = fUniteTapee || (nommee >= 0 && nommee != EditUniteAbscisse->currentIndex());
+        fUniteTapee = false;
+        if (nommee >= 0) {
+            const QSignalBlocker b(EditUniteAbscisse);
+            EditUniteAbscisse->setCurrentIndex(nommee);
+        }
         if (EditUniteAbscisse->currentIndex() >= 0)
             EditUniteAbscisse->lineEdit()->setText(EditUniteAbscisse->currentText());
+        if (change) UniteAbscisseChoisie();
     });
     connect(EditUniteAbscisse, &QComboBox::activated, this, [this] {
-        if (!EvenementsActifs()) return;
-        ActualiseLesCourbes(false);
-        HoteAcquisition().Avertir(0, 0, 0, std::string());
+        fUniteTapee = false;
+        UniteAbscisseChoisie();
     });
     connect(bsSkinCheckRadioBoxEntreeClavier, &QCheckBox::clicked, this, [this] {
         if (!EvenementsActifs()) return;
@@ -1660,13 +1668,37 @@ void TFrameAcquisition::ChoixCapteurUser(QAction* item) {
     ActualiseLesCourbes(false);
 }
 
+void TFrameAcquisition::UniteAbscisseChoisie() {
+    if (!EvenementsActifs()) return;
+    ActualiseLesCourbes(false);
+    HoteAcquisition().Avertir(0, 0, 0, std::string());
+}
+
+int TFrameAcquisition::IndexUniteNommee(const QString& texte) const {
+    const QString t = texte.trimmed();
+    if (t.isEmpty()) return -1;
+    for (int k = 0; k < EditUniteAbscisse->count(); ++k)
+        if (EditUniteAbscisse->itemText(k).compare(t, Qt::CaseInsensitive) == 0) return k;
+    TGestionManager* hub = GetGestionManager();
+    std::string symboles;
+    if (!hub || Failed(hub->FManagerUnite()->Get_ListeSymboles(&symboles))) return -1;
+    const std::vector<std::string> liste = Lignes(symboles);
+    for (size_t k = 0; k < liste.size() && static_cast<int>(k) < EditUniteAbscisse->count(); ++k)
+        if (QString::fromStdString(liste[k]) == t) return static_cast<int>(k);
+    return -1;
+}
+
 void TFrameAcquisition::EditUniteAbscisseChange(const QString& tape) {
     if (!ModifOk || !isVisible()) return;
     ModifOk = false;
     const QString cherche = tape.toUpper();
+    // The unit of that very name first (the litre before the litre per minute).
     int trouve = -1;
     for (int k = 0; k < EditUniteAbscisse->count() && trouve < 0 && !cherche.isEmpty(); ++k)
+        if (EditUniteAbscisse->itemText(k).toUpper() == cherche) trouve = k;
+    for (int k = 0; k < EditUniteAbscisse->count() && trouve < 0 && !cherche.isEmpty(); ++k)
         if (EditUniteAbscisse->itemText(k).toUpper().startsWith(cherche)) trouve = k;
+    if (trouve >= 0 && trouve != EditUniteAbscisse->currentIndex()) fUniteTapee = true;
     if (trouve >= 0 && EditUniteAbscisse->itemText(trouve).toUpper() != cherche) {
         {
             const QSignalBlocker b(EditUniteAbscisse);

@@ -57,6 +57,10 @@ public:
     void ChoixCapteurUser(QAction* item);
     // Unit combo typing: the typed text picks the first unit beginning with it.
     void EditUniteAbscisseChange(const QString& tape);
+    // The abscissa unit chosen in the combo: the curves bound again.
+    void UniteAbscisseChoisie();
+    // The unit the text names (its name, any case, or its symbol), -1 for none.
+    int IndexUniteNommee(const QString& texte) const;
 
     // Curves.
     void ActualiseLesCourbes(bool aForce);
@@ -165,6 +169,8 @@ public:
     int32_t TagMenuEntree = -1;
     // Re-entry guard of the unit combo's type-ahead.
     bool ModifOk = true;
+    // A typed beginning chose another unit, not yet applied.
+    bool fUniteTapee = false;
 
     QTabWidget* PageControl_Cadencement = nullptr;
     QWidget* TS_Temporelle = nullptr;

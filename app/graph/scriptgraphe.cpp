@@ -1,6 +1,7 @@
 #include "app/graph/scriptgraphe.h"
 
 #include "app/graph/framegraphique2d.h"
+#include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
 #include "app/graph/monhint.h"
 #include "app/graph/pointeur.h"
@@ -243,6 +244,10 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
                 un = true;
             }
         sortie << (un ? "" : " -") << '\n';
+    } else if (quoi == "abscisse") {
+        const TGestionCourbes* gc = g.GestionCourbes();
+        const std::string titre = gc ? gc->fParametreAffichage.NomX : std::string();
+        sortie << "graphe " << n << " abscisse " << (titre.empty() ? "-" : titre) << '\n';
     } else if (quoi == "lie") {
         std::string courbe;
         std::getline(in, courbe);

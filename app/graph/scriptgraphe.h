@@ -18,6 +18,8 @@
 //   "graphe n calibre": the general menu's "Calibrage".
 //   "graphe n rapport": "graphe n | x <min> <max> | y <min> <max> | y2 <min> <max> | outils <names of
 //     the active tools or ->".
+//   "graphe n abscisse": "graphe n abscisse <the abscissa's title as drawn at the plot's foot, its unit
+//     included, or - when none is drawn (curves of different abscissae)>".
 //   "graphe n pointeur": "pointeur <name of the linked curve or -> | <abscissa label> | <ordinate
 //     label> | point <index> | x <value> | y <value>" (the labels as shown, "-" when hidden).
 //   "graphe n lie <curve name>": the cross-hair's "Lié à la courbe ..." item of that curve (its name with

@@ -3,6 +3,9 @@
 // the document, leaves the output at 0 V, never waits past its bounds, and the next run works.
 #include "tests/acquisition/banc_q7reel.h"
 
+#include "core/base/texte/fctguid.h"
+#include "shared/affichages.h"
+
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -377,4 +380,65 @@ TEST_F(PannesQ7, CourseInterrompueGardeSesPointsSansNaN) {
             EXPECT_LT(points, mode.complet);
         }
     }
+}
+
+// A kept run curve whose graph was closed is placed again while the run is prepared (notification
+// 48, the program then shows it on a graph); when the run is then refused, that display goes too: the
+// displays are as before the run, and the next good run places the curve again.
+TEST_F(PannesQ7, CourseRefuseeRetireLAffichageDUneCourbeReplacee) {
+    ComPtr<IAffichages> affichages;
+    OleCheck(edition->Affichages(affichages.Put()));
+    ASSERT_TRUE(affichages);
+    const TGUID graphe = TFctGuid::StringToGuidSecurise("{5A0E2C61-7B1D-4C3E-9F20-8D4A6B1C2E37}");
+    // Shows the curve on the graph as the program does when it is told to place it.
+    auto montre = [&](const std::string& idf) {
+        const TGUID g = TFctGuid::StringToGuidSecurise(idf);
+        int32_t i = -1;
+        OleCheck(affichages->Ajoute(&i));
+        ComPtr<IAffichage> a;
+        OleCheck(affichages->Get_Affichage(i, a.Put()));
+        OleCheck(a->Set_IDFCourbe2D(g));
+        OleCheck(a->Set_IDFAbscisee(g));
+        OleCheck(a->Set_IDFGraphique(graphe));
+    };
+    auto placees = [&] {
+        int32_t n = 0;
+        for (const TNotification& x : rappel->Notifications)
+            if (x.Type == 48) ++n;
+        return n;
+    };
+    auto nbAffichages = [&] {
+        int32_t n = 0;
+        OleCheck(affichages->Get_NbElement(&n));
+        return n;
+    };
+    rappel->Reaction = [&](int32_t type) {
+        if (type != 48) return;
+        const std::string& p3 = rappel->Notifications.back().P3;
+        montre(p3.substr(0, p3.find('\r')));
+    };
+    ASSERT_EQ(Temporelle(100), "");
+    const std::string ea1 = IDF(0);
+    ASSERT_EQ(nbAffichages(), 1);
+    // A second run with the curve shown, then its graph closed.
+    ASSERT_EQ(Temporelle(100), "");
+    ASSERT_EQ(IDF(0), ea1);
+    OleCheck(affichages->RetirerGraphique(graphe));
+    ASSERT_EQ(nbAffichages(), 0);
+    const int32_t avant = placees();
+
+    Parametre(0b1);
+    Regle(20, 70e6);
+    int32_t n = 0;
+    EXPECT_EQ(Echec(manager->Start(&n)), "Période d'échantillonnage trop grande. Te maximum de 65536000 µs");
+    EXPECT_EQ(placees(), avant + 1);
+    EXPECT_EQ(nbAffichages(), 0);
+    EXPECT_EQ(IDF(0), ea1);
+    EXPECT_EQ(Points(Courbe(ea1)), 20);
+
+    // Still placed again by the next run that starts.
+    EXPECT_EQ(Temporelle(100), "");
+    EXPECT_EQ(placees(), avant + 2);
+    EXPECT_EQ(nbAffichages(), 1);
+    rappel->Reaction = nullptr;
 }
