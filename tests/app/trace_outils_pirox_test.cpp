@@ -67,10 +67,12 @@ TEST_F(TraceOutilsPirox, MouseMovesKeepTheLiveTrace) {
     const std::vector<std::pair<double, double>> positions = {{0.6, 1}, {1.2, -2}, {0.3, 3}, {1.5, 0}};
     const std::string depart = tmp / "depart.png";
     const std::string etiquettes = "etiquettes PageControl_Cadencement\n";
-    std::string script = "entrees 0\npoints 3000\nte 1 ms\nimage " + depart + "\n" + etiquettes;
+    // 30 s runs, looked at from their sixth second: the moves are over long before the end, whose
+    // redraw would move the trace, however slow the machine.
+    std::string script = "entrees 0\npoints 3000\nte 10 ms\nimage " + depart + "\n" + etiquettes;
     for (size_t o = 0; o < outils.size(); ++o) {
         if (!outils[o].empty()) script += "graphe 1 menu " + outils[o] + "\n";
-        script += "acquisition fond\npause 600\n";
+        script += "acquisition fond\npause 6000\n";
         script += "image " + (tmp / ("r" + std::to_string(o) + "_0.png")) + "\n";
         for (size_t k = 0; k < positions.size(); ++k)
             script += "graphe 1 deplace " + std::to_string(positions[k].first) + " " +
