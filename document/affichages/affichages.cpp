@@ -184,12 +184,7 @@ bool TAffichages::AbscisseConvient(const TGUID& graphique, bool principale, cons
                                                                 : TOptionRecherche::OR_Secondaire);
     if (unite.empty() || !a) return true;
     const bool propre = a->Abscisse() == a->Courbe();
-    ComPtr<ICourbe2D> c = Courbe2D(propre ? a->Courbe() : a->Abscisse());
-    ComPtr<ICourbe1D> v;
-    if (c) OleCheck(propre ? c->Get_X(v.Put()) : c->Get_Y(v.Put()));
-    std::string uniteGraphique;
-    if (v) OleCheck(v->Get_Unite(&uniteGraphique));
-    uniteGraphique = Trim(uniteGraphique);
+    const std::string uniteGraphique = UniteAbscisse(propre ? a->Courbe() : a->Abscisse(), TGUID{}, !propre);
     if (uniteGraphique.empty()) return true;
     const TGUID x = TFctGuid::StringToGuidSecurise(unite), y = TFctGuid::StringToGuidSecurise(uniteGraphique);
     if (!x.IsNull() && !y.IsNull()) return x == y;
