@@ -7,7 +7,6 @@
 #include "shared/safearray.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -750,7 +749,7 @@ void TManagerOrdreCalcul::CalculeSuite(const TPlageFormule& plage, int32_t debut
         PSafeArray a = nullptr;
         OleCheck(d.Destination->Get_Data(&a));
         if (a)
-            for (int32_t i = debut; i <= fin && i < a->Length(); ++i) (*a)[static_cast<size_t>(i)] = NAN;
+            for (int32_t i = debut; i <= fin && i < a->Length(); ++i) (*a)[static_cast<size_t>(i)] = NaNPirox;
         return;
     }
     OleCheck(moteur->CalculerUnPointXY(debut, d.Destination.Get(), d.DestinationX.Get()));

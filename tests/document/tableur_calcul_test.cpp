@@ -3,6 +3,7 @@
 #include "tests/document/aide_document.h"
 #include "tests/document/tableur_aide.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -1077,8 +1078,11 @@ TEST_F(TableurReel, CourbeLueSupprimeeDonneLErreurDesFormulesQuiLaLisent) {
             EXPECT_NE(erreur.find("variable inconnue « B »"), std::string::npos) << erreur;
         }
     for (const auto& x : {c, e})
-        for (double v : Valeurs(x))
+        for (double v : Valeurs(x)) {
             EXPECT_TRUE(std::isnan(v)) << v;
+            // The documents' own missing value, so that a saved column reads the same everywhere.
+            EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(NaNPirox));
+        }
     std::string erreur;
     OleCheck(l->Get_ErreurCellule(Col(f), 0, &erreur));
     EXPECT_EQ(erreur, "");
