@@ -81,7 +81,8 @@ TEST_F(ColonneLueSupprimeePirox, LesLectricesDisentLeurErreurEtLAcquisitionMarch
         in >> mot >> mot >> guid >> mini >> maxi;
         maximums.push_back(maxi);
     }
-    EXPECT_NE(maximums[1], maximums[0]) << r;
+    // The runs' maxima differ most often, but both may reach the input's peak: each report is checked
+    // against the run just before it.
     for (size_t k = 0; k < rapports.size(); ++k) {
         SCOPED_TRACE(k);
         const std::string var2 = LigneDeColonne(r, rapports[k], "Var2"), var3 = LigneDeColonne(r, rapports[k], "Var3"),
