@@ -1,5 +1,6 @@
 #include "app/graph/scriptgraphe.h"
 
+#include "app/graph/ensembleadaptation.h"
 #include "app/graph/framegraphique2d.h"
 #include "app/graph/gestioncourbes.h"
 #include "app/graph/imageflicker.h"
@@ -123,6 +124,13 @@ void Annotations(TFeuilleGraphique& g, int n, std::ostream& sortie) {
         for (const std::string& l : TTraceurCommentaire::Lignes(TTraceurCommentaire::TexteAffiche(t)))
             affiche += (affiche.empty() ? "" : " / ") + l;
         sortie << "graphe " << n << " commentaire " << affiche << '\n';
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        OleCheck(c->Get_XDepart(&x1));
+        OleCheck(c->Get_YDepart(&y1));
+        OleCheck(c->Get_XFin(&x2));
+        OleCheck(c->Get_YFin(&y2));
+        sortie << "graphe " << n << " cadre " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << " volet "
+               << g.FAdaptation->LargeurCentre() << ' ' << g.FAdaptation->HauteurCentre() << '\n';
     }
 }
 

@@ -28,7 +28,9 @@
 //     ordinate> | y2 <true secondary ordinate> | <abscissa label> | <ordinate label>".
 //   "graphe n annotations": "graphe n courbes | <name of each curve shown> ...", then one line per arrow
 //     or line of the graph, "graphe n fleche|droite <x1> <y1> <x2> <y2>" (curve units), and one per
-//     comment, "graphe n commentaire <text as shown, lines joined by " / ">".
+//     comment, "graphe n commentaire <text as shown, lines joined by " / ">", followed by "graphe n cadre
+//     <x1> <y1> <x2> <y2> volet <w> <h>": the comment's box as last drawn and the plotting pane's size,
+//     in the pane's pixels.
 //   The menu items run once the line is over, so that a window they open (the comment window) runs
 //   the next lines.
 //   "constante <name>": "constante <name> <value> <unit GUID text>" of the document's constant, or

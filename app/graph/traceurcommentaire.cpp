@@ -201,24 +201,40 @@ void TTraceurCommentaire::Dessine(QPainter& p, ICommentaire* c) {
     QPaintDevice* device = p.device();
     // The image drawn on is read in place: a copy of an image being painted on copies its pixels.
     const QImage* image = dynamic_cast<const QImage*>(device);
-    const QFont police = image ? AffecteLaFontSurLeCanvas(c, *image)
-                               : AffecteLaFontSurLeCanvas(c, QImage(1, 1, QImage::Format_RGB32));
-    p.setFont(police);
-    const QFontMetrics m(police, device);
+    QFont police = image ? AffecteLaFontSurLeCanvas(c, *image)
+                         : AffecteLaFontSurLeCanvas(c, QImage(1, 1, QImage::Format_RGB32));
     const TEnsembleAdaptation& a = *FFeuilleGraphique->FAdaptation;
     const int aX = a.AbscisseReelToPixel(Lit(&ICommentaire::Get_X, c));
     const int aY = a.OrdonneeReelToPixel(Lit(&ICommentaire::Get_Y, c), true);
     std::string brut;
     OleCheck(c->Get_Texte(&brut));
     const std::vector<std::string> lignes = Lignes(TexteAffiche(brut));
-    int LM = 0, HM = 0;
-    for (const std::string& l : lignes) {
-        LM = std::max(LM, static_cast<int>(m.horizontalAdvance(QString::fromStdString(l))));
-        HM = std::max(HM, m.height());
-    }
     const int nl = static_cast<int>(lignes.size());
-    const int W = static_cast<int>(Nint(LM * 1.41));
-    const int H = static_cast<int>(Nint(nl * HM * 1.41));
+    int LM = 0, HM = 0, W = 0, H = 0;
+    auto mesure = [&] {
+        const QFontMetrics m(police, device);
+        LM = HM = 0;
+        for (const std::string& l : lignes) {
+            LM = std::max(LM, static_cast<int>(m.horizontalAdvance(QString::fromStdString(l))));
+            HM = std::max(HM, m.height());
+        }
+        W = static_cast<int>(Nint(LM * 1.41));
+        H = static_cast<int>(Nint(nl * HM * 1.41));
+    };
+    mesure();
+    // The box never larger than the pane: a long text in a tall window takes a smaller size.
+    const int largeurVolet = a.LargeurCentre(), hauteurVolet = a.HauteurCentre();
+    if (largeurVolet > 0 && hauteurVolet > 0 && (W > largeurVolet || H > hauteurVolet)) {
+        const double r = std::min(double(largeurVolet) / std::max(W, 1), double(hauteurVolet) / std::max(H, 1));
+        int taille = std::max(1, static_cast<int>(police.pixelSize() * r));
+        for (;; --taille) {
+            police.setPixelSize(taille);
+            mesure();
+            if (taille == 1 || (W <= largeurVolet && H <= hauteurVolet)) break;
+        }
+    }
+    p.setFont(police);
+    const QFontMetrics m(police, device);
     OleCheck(c->Set_XDepart(aX - Div(W, 2)));
     OleCheck(c->Set_YDepart(aY - Div(H, 2)));
     OleCheck(c->Set_XFin(aX + Div(W, 2)));

@@ -9,6 +9,7 @@
 #include "app/main/managerplandetravail.h"
 #include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichetableur.h"
+#include "app/widgets/rangeescontroles.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/general.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,9 +37,13 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
     auto* centre = new QWidget(this);
     auto* l = new QVBoxLayout(centre);
     l->setContentsMargins(2, 2, 2, 2);
-    auto* outils = new QHBoxLayout;
-    auto bouton = [this, centre, outils](const char* texte, const char* nom, const char* commande) {
-        auto* b = new QPushButton(Q(i18n::_(texte)), centre);
+    // The buttons go to a second row rather than cut their texts in a narrow window; the two long
+    // ones take a short text where a row is narrower still.
+    auto* outils = new TRangeesControles;
+    auto bouton = [this, centre, outils](const char* texte, const char* nom, const char* commande,
+                                         const std::string& court = {}) {
+        QPushButton* b = court.empty() ? new QPushButton(Q(i18n::_(texte)), centre)
+                                       : new TBoutonAbrege(Q(i18n::_(texte)), Q(court), centre);
         b->setObjectName(nom);
         outils->addWidget(b);
         if (commande) connect(b, &QPushButton::clicked, this, [this, commande] { Copier2Click(commande); });
@@ -52,11 +56,11 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
     BoutonAnnuler->hide();
     BoutonExecuter = bouton("Exécuter", "BoutonExecuter", "Exécuter");
     BoutonImprimer = bouton("Imprimer", "BoutonImprimer", "Imprimer");
-    BoutonListeFonctions = bouton("Liste des fonctions", "BoutonListeFonctions", "Liste des fonctions");
+    BoutonListeFonctions =
+        bouton("Liste des fonctions", "BoutonListeFonctions", "Liste des fonctions", i18n::_("Fonctions"));
     // The restricted mode is never on.
     BoutonListeFonctions->setVisible(!EstModeRestreint());
-    bouton("Aide sur la feuille de calculs", "BoutonAide", "Aide sur la feuille de calculs");
-    outils->addStretch(1);
+    bouton("Aide sur la feuille de calculs", "BoutonAide", "Aide sur la feuille de calculs", i18n::_("Aide"));
 
     // Menus: every item goes to Copier2Click with its French caption.
     MenuFiche = new QMenuBar(centre);

@@ -4,6 +4,7 @@
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/widgets/calculatrice.h"
+#include "app/widgets/rangeescontroles.h"
 
 #include "app/graph/servicesgraphe.h"
 #include "app/main/erreursapplication.h"
@@ -73,7 +74,8 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     vertical->setContentsMargins(2, 2, 2, 2);
     vertical->setSpacing(2);
     auto* barre = new QWidget;
-    auto* horizontal = new QHBoxLayout(barre);
+    // The buttons go to a second row rather than cut their texts in a narrow window.
+    auto* horizontal = new TRangeesControles(barre);
     horizontal->setContentsMargins(0, 0, 0, 0);
     horizontal->setSpacing(2);
     auto bouton = [&](const QString& texte, const QString& bulle, bool bascule) {
@@ -142,13 +144,20 @@ TFicheTableur::TFicheTableur(QWidget* parent)
         StringGridTableur->RaffraichirIllumination();
         ValiderSaisie();
     });
-    horizontal->addWidget(new QLabel("fx"));
+    // The formula field with its label, taking what their row leaves.
+    auto* formule = new QWidget;
+    formule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* ligneFormule = new QHBoxLayout(formule);
+    ligneFormule->setContentsMargins(0, 0, 0, 0);
+    ligneFormule->setSpacing(2);
+    ligneFormule->addWidget(new QLabel("fx"));
     bsSkinEditFormule = new QLineEdit;
     bsSkinEditFormule->setObjectName("bsSkinEditFormule");
     bsSkinEditFormule->setProperty("ContexteAide", 1400);
     bsSkinEditFormule->setToolTip(QString::fromStdString(i18n::_("Champ de formule")));
     bsSkinEditFormule->setAcceptDrops(true);
-    horizontal->addWidget(bsSkinEditFormule, 1);
+    ligneFormule->addWidget(bsSkinEditFormule, 1);
+    horizontal->addWidget(formule);
     vertical->addWidget(barre);
 
     StringGridTableur = new TGrilleTableur;

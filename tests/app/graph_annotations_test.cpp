@@ -719,6 +719,62 @@ TEST_F(Commentaires, TailleEtBoite) {
     EXPECT_FALSE(co->SurvoleCommentaire(a.x() + 1, a.y()));
 }
 
+// A comment at the pane's centre whose text would be wider or taller than the pane at the size of
+// the rule takes a smaller size: its box stays inside the pane however the window grows, and uses
+// most of the pane where it was shrunk. A text that fits keeps the rule's size.
+TEST_F(Commentaires, BoiteDansLeVoletQuandLaFenetreGrandit) {
+    struct TCas {
+        const char* Texte;
+        bool Reduit; // shrunk at one size at least
+    };
+    const TCas cas[] = {
+        {"Charge du condensateur à travers la résistance de 10 kΩ", true},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18", true},
+        {"U", false},
+    };
+    // Narrow and tall, squat, then ever larger.
+    const QSize tailles[] = {{220, 700}, {700, 180}, {400, 300}, {800, 900}, {1300, 1400}};
+    for (const TCas& k : cas) {
+        ComPtr<ICommentaire> c = NouveauCommentaire(k.Texte, 5, 5);
+        OleCheck(c->Set_AvecFond(WB_TRUE));
+        bool reduit = false;
+        for (const QSize& t : tailles) {
+            f->resize(t);
+            f->Resize();
+            f->AffectePlage(0, 10, 0, 10, -1, 1, false, false);
+            Redessine();
+            const QImage& ecran = f->ImageFlickerCentre->Canvas();
+            const QRect volet = ecran.rect();
+            const TBoite b = Boite(c);
+            const QRect boite(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+            const std::string ici = std::string(k.Texte) + " " + std::to_string(t.width()) + "x" +
+                                    std::to_string(t.height()) + " boite " + std::to_string(b.x1) + "," +
+                                    std::to_string(b.y1) + " " + std::to_string(b.x2) + "," + std::to_string(b.y2);
+            EXPECT_TRUE(volet.adjusted(-1, -1, 1, 1).contains(boite)) << ici;
+            // The box the rule's size would give.
+            const QFont regle = co->AffecteLaFontSurLeCanvas(c.Get(), ecran);
+            const QFontMetrics m(regle, &ecran);
+            int largeur = 0, lignes = 0;
+            for (const std::string& l : TTraceurCommentaire::Lignes(k.Texte)) {
+                largeur = std::max(largeur, m.horizontalAdvance(QString::fromStdString(l)));
+                ++lignes;
+            }
+            const int W = static_cast<int>(std::nearbyint(largeur * 1.41));
+            const int H = static_cast<int>(std::nearbyint(lignes * m.height() * 1.41));
+            if (W > volet.width() || H > volet.height()) {
+                reduit = true;
+                EXPECT_TRUE(boite.width() >= volet.width() * 8 / 10 || boite.height() >= volet.height() * 8 / 10)
+                    << ici;
+            } else {
+                EXPECT_EQ(boite.width(), W / 2 * 2) << ici;
+                EXPECT_EQ(boite.height(), H / 2 * 2) << ici;
+            }
+        }
+        EXPECT_EQ(reduit, k.Reduit) << k.Texte;
+        OleCheck(commentaires->Supprime(NbCommentaires() - 1));
+    }
+}
+
 // A shaded rectangle: a darkened rim at its edge, a highlight toward the upper left lighter than the
 // background colour; without background nothing is drawn around the text.
 TEST_F(Commentaires, FondOmbre) {

@@ -1,8 +1,9 @@
 // The real program under Xvfb with its shipped skin, driven by its test script hook: every window of
 // the registry and every tool window the menus open lies inside the screen's available area with
 // all its buttons, on screens of 1366×768 and 1600×900, and no label's or button's text is wider than
-// the room its control gives it, there and in the main window at its first size, in the four
-// languages.
+// the room its control gives it, there, in the main window at its first size and in the work plan's
+// windows tiled by each of the mosaic's layouts, in the four languages; a long comment stays inside
+// its graph's plotting pane at every tile's size.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@ using namespace std::chrono_literals;
 const char* const kActions[] = {"Import1",  "Export1",   "MesureAuto1", "TableauDeBord1",
                                 "Options1", "Synthese1", "Aproposde1"};
 
+// The mosaic's layouts for five and for six windows.
+const std::pair<int, int> kDispositions[] = {{5, 10}, {6, 12}};
+const char* const kCommentaire = "Charge du condensateur à travers la résistance de 10 kΩ";
+
 struct TCas {
     const char* Langue; // code of the language file
     const char* Nom;
@@ -34,7 +39,8 @@ std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
 
 // The whole walk: the main window, each window of the registry, the menus' tool windows, the
 // import window with a pairing frame, the comment window with its list folded, the spreadsheet
-// re-tiled, the modelling window's model picker; each window looked at, then closed.
+// re-tiled, the work plan's windows tiled by every layout, the modelling window's model picker; each
+// window looked at, then closed.
 std::string Script(const std::string& csv) {
     std::ostringstream s;
     s << "geometrie Digit7Segment1\necran\nrepere principale\nplacement\ntextes\n";
@@ -48,8 +54,19 @@ std::string Script(const std::string& csv) {
          "BoutonRoulerScalaires\nplacement\ntextes\n"
          "fermefenetres\n";
     s << "repere tableur\naction Tableur1\naction Mosaique1\ntextes\n";
+    // Two graphs, the spreadsheet, the displays and the calculation sheet, then a third graph:
+    // every layout the mosaic offers for five and for six windows; a long comment on graph 1.
+    s << "repere commentaire long\ngraphe 1 menu Cr_Commentaire\ncontrole Memo " << kCommentaire
+      << "\ncontrole BoutonOK\naction NouvelleFenetre1\naction Afficheurs1\nrepere feuille de calculs\n"
+         "action Calcul1\ntextes\n";
+    for (const auto& [fenetres, dispositions] : kDispositions) {
+        if (fenetres == 6) s << "action NouvelleFenetre1\n";
+        for (int d = 1; d <= dispositions; ++d)
+            s << "repere mosaique " << fenetres << ' ' << d << "\naction ChoixMosaique\nmosaique " << d
+              << "\ncontrole BoutonOK\nfenetres\ntextes\ngraphe 1 annotations\n";
+    }
     s << "repere choix du modele\nfenetre 22\nclic bsSkinButtonNomModele\nplacement\ntextes\nfermefenetres\n";
-    s << "quitte\n";
+    s << "repere fin\nquitte\n";
     return s.str();
 }
 
@@ -69,8 +86,17 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     std::ofstream(tmp / "deux.csv", std::ios::binary) << "temps;tension\r\n0;1\r\n1;2\r\n";
     const std::string r =
         Lance(Script(tmp / "deux.csv"), 600s, {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
-    ASSERT_NE(r.find("repere choix du modele"), std::string::npos) << r;
+    ASSERT_NE(r.find("repere fin"), std::string::npos) << r;
     EXPECT_NE(r.find("import 1 abscisse temps"), std::string::npos) << r;
+    for (const char* refus : {"action Afficheurs1 ", "action Calcul1 ", "action NouvelleFenetre1 ",
+                              "action ChoixMosaique ", "mosaique absente", "graphe 1 : absent"})
+        EXPECT_EQ(r.find(refus), std::string::npos) << refus << "\n" << r;
+    // Each layout tiled the five, then the six windows.
+    for (const auto& [fenetres, dispositions] : kDispositions)
+        for (int d = 1; d <= dispositions; ++d)
+            EXPECT_NE(r.find("\nmosaique " + std::to_string(fenetres) + ' ' + std::to_string(d) + " | "),
+                      std::string::npos)
+                << fenetres << " fenêtres, disposition " << d << "\n" << r;
     // The mini-chronometer's digits are tall enough to be read.
     const std::string chiffre = DerniereLigne(r, "geometrie Digit7Segment1 ");
     int x = 0, y = 0, w = 0, h = 0;
@@ -85,7 +111,7 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
               4)
         << r;
     std::string repere, fautes;
-    int fenetres = 0, centrees = 0;
+    int fenetres = 0, centrees = 0, cadres = 0;
     std::istringstream in(r);
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("repere ", 0) == 0) {
@@ -106,9 +132,22 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
             }
         } else if (l.rfind("hors ", 0) == 0 || l.rfind("coupe ", 0) == 0) {
             fautes += repere + ": " + l + "\n";
+        } else if (l.rfind("graphe 1 cadre ", 0) == 0) {
+            // The comment's box inside the plotting pane, whatever the size its tile gives the graph.
+            TRect boite, volet;
+            int x2 = 0, y2 = 0;
+            if (std::sscanf(l.c_str(), "graphe 1 cadre %d %d %d %d volet %d %d", &boite.X, &boite.Y, &x2, &y2,
+                            &volet.W, &volet.H) != 6)
+                continue;
+            ++cadres;
+            boite.W = x2 - boite.X;
+            boite.H = y2 - boite.Y;
+            if (boite.W <= 0 || !TRect{-1, -1, volet.W + 2, volet.H + 2}.Contient(boite))
+                fautes += repere + ": " + l + "\n";
         }
     }
     EXPECT_TRUE(fautes.empty()) << fautes;
+    EXPECT_EQ(cadres, 22) << r;
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
     EXPECT_EQ(centrees, 2) << r;
