@@ -54,10 +54,11 @@ QSize TailleMaximale(const QWidget& f) {
             std::max(1, zone.height() - b.top() - b.bottom())};
 }
 
-// Group boxes at least as wide as their title (the style places it with a margin on each side).
+// Group boxes at least as wide as their title (the style places it with a margin on each side),
+// but those whose width their window imposes (property "LargeurImposee").
 void ElargitGroupes(QWidget& f) {
     for (QGroupBox* g : f.findChildren<QGroupBox*>()) {
-        if (g->title().isEmpty()) continue;
+        if (g->title().isEmpty() || g->property("LargeurImposee").toBool()) continue;
         QStyleOptionGroupBox opt;
         opt.initFrom(g);
         opt.text = g->title();
@@ -66,8 +67,10 @@ void ElargitGroupes(QWidget& f) {
         opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
         if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
         if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
-        const QRect titre =
-            g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        // Read from the left edge whatever the direction: from the right, a right-to-left title's
+        // place is its margin.
+        const QRect titre = QStyle::visualRect(
+            opt.direction, opt.rect, g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g));
         const int besoin = titre.right() + 1 + std::max(titre.left(), 0);
         if (g->minimumWidth() < besoin) g->setMinimumWidth(besoin);
     }

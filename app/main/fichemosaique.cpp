@@ -45,6 +45,8 @@ TZoneApercu::TZoneApercu(TFicheMosaique& fiche, int index, QWidget* parent)
     : QGroupBox(parent), FFiche(fiche), FIndex(index) {
     setObjectName(QString("Panel%1").arg(index + 1));
     setAcceptDrops(true);
+    // Its zone's width, which the windows' bounds are read from, even where its title is wider.
+    setProperty("LargeurImposee", true);
     // The inner panel stands for its zone.
     auto* interieur = new QWidget(this);
     interieur->setObjectName(QString("Panel%1%1").arg(index + 1));

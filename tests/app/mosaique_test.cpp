@@ -325,3 +325,32 @@ TEST_F(MosaiqueFenetre, HiddenByTheEditionAndInertOnTheStudyBoard) {
 }
 
 } // namespace
+namespace {
+
+// Six windows, every layout, left to right then right to left: each window gets the bounds of its
+// zone of the table, however wide its title is beside its zone in the preview.
+TEST_F(MosaiqueFenetre, EveryLayoutFollowsItsZonesInBothDirections) {
+    fiche->resize(1600, 900);
+    Fenetres(6);
+    const QSize fond = TFicheMosaique::TailleFond();
+    ASSERT_GE(fond.width(), 6 * 200);
+    QAction* item = fiche->MenuPrincipal()->Action("ChoixMosaique");
+    const QSize apercu(mosaique::LargeurApercu, mosaique::HauteurApercu);
+    for (Qt::LayoutDirection sens : {Qt::LeftToRight, Qt::RightToLeft}) {
+        qApp->setLayoutDirection(sens);
+        for (int d = 1; d <= 12; ++d) {
+            EXPECT_TRUE(Pendant([&] { item->trigger(); }, [&](TFicheMosaique& m) {
+                m.Boutons[static_cast<size_t>(d - 1)]->click();
+                m.BoutonOK->click();
+            }));
+            std::vector<QRect> attendues;
+            for (const QRect& z : mosaique::ZonesPixels(d, 6, apercu))
+                attendues.push_back(mosaique::PositionFenetre(z, apercu, fond));
+            EXPECT_EQ(Bornes(), attendues) << "disposition " << d << (sens == Qt::RightToLeft ? ", de droite à gauche" : "");
+        }
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+}
+
+} // namespace
