@@ -14,9 +14,13 @@
 #include "tests/app/traitement_environnement.h"
 
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -228,6 +232,65 @@ TEST_F(FeuilleCalcul, MenusPopupEtAnnulation) {
     declenche(fiche->MenuFiche->actions()[2]->menu(), "Liste des fonctions");
     EXPECT_TRUE(fiche->FicheAssistantFeuilleCalcul->isVisible());
     fiche->FicheAssistantFeuilleCalcul->hide();
+}
+
+// The toolbar in a window of any width: each button as wide as its text needs (its contents
+// against the font), none over another nor out of the window; one row when wide, more rows when
+// narrow, the two long buttons taking their short text, the whole one as tooltip, when narrower
+// still; mirrored from right to left.
+TEST_F(FeuilleCalcul, BoutonsEnRangeesSansTexteCoupe) {
+    fiche->show();
+    const char* const noms[] = {"BoutonColler", "BoutonCopier", "BoutonCouper", "BoutonExecuter",
+                                "BoutonImprimer", "BoutonListeFonctions", "BoutonAide"};
+    for (Qt::LayoutDirection sens : {Qt::LeftToRight, Qt::RightToLeft}) {
+        fiche->setLayoutDirection(sens);
+        for (int largeur : {1000, 420, 200, 110}) {
+            fiche->resize(largeur, 300);
+            QApplication::processEvents();
+            const std::string ici = std::to_string(largeur) + (sens == Qt::RightToLeft ? " rtl" : "");
+            std::vector<QPushButton*> boutons;
+            for (const char* n : noms) {
+                auto* b = fiche->findChild<QPushButton*>(n);
+                ASSERT_NE(b, nullptr) << n;
+                boutons.push_back(b);
+            }
+            std::set<int> rangees;
+            for (size_t i = 0; i < boutons.size(); ++i) {
+                QPushButton* b = boutons[i];
+                QStyleOptionButton opt;
+                opt.initFrom(b);
+                opt.text = b->text();
+                const QRect contenu = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+                EXPECT_GE(contenu.width(), b->fontMetrics().horizontalAdvance(b->text())) << ici << " " << noms[i];
+                const QRect g(b->mapTo(fiche.get(), QPoint(0, 0)), b->size());
+                EXPECT_TRUE(fiche->rect().contains(g)) << ici << " " << noms[i];
+                for (size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(g.intersects(QRect(boutons[j]->mapTo(fiche.get(), QPoint(0, 0)), boutons[j]->size())))
+                        << ici << " " << noms[i] << " " << noms[j];
+                rangees.insert(g.y());
+            }
+            EXPECT_EQ(rangees.size() == 1, largeur == 1000) << ici;
+            if (largeur == 1000) {
+                // In a row, the first button on the side the direction starts from.
+                const int x0 = boutons[0]->mapTo(fiche.get(), QPoint(0, 0)).x();
+                const int x1 = boutons[1]->mapTo(fiche.get(), QPoint(0, 0)).x();
+                EXPECT_EQ(x0 > x1, sens == Qt::RightToLeft) << ici;
+            }
+            // A short text only where the whole one does not fit, the whole one then as tooltip.
+            const std::pair<const char*, const char*> textes[] = {{"Liste des fonctions", "Fonctions"},
+                                                                  {"Aide sur la feuille de calculs", "Aide"}};
+            for (size_t k = 0; k < 2; ++k) {
+                QPushButton* b = boutons[5 + k];
+                const bool court = b->text() == QString::fromUtf8(textes[k].second);
+                EXPECT_TRUE(court || b->text() == QString::fromUtf8(textes[k].first)) << ici;
+                EXPECT_EQ(b->toolTip(), court ? QString::fromUtf8(textes[k].first) : QString()) << ici;
+                EXPECT_EQ(court, b->width() < b->sizeHint().width()) << ici;
+                if (largeur >= 420) EXPECT_FALSE(court) << ici;
+            }
+            EXPECT_EQ(boutons[6]->text().toStdString(), largeur == 110 ? "Aide" : "Aide sur la feuille de calculs") << ici;
+        }
+    }
+    fiche->hide();
 }
 
 } // namespace
