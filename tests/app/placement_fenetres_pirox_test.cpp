@@ -4,6 +4,7 @@
 // the room its control gives it, there, in the main window at its first size and in the work plan's
 // windows tiled by each of the mosaic's layouts, in the four languages; a long comment stays inside
 // its graph's plotting pane at every tile's size.
+#include "app/main/dispositionsmosaique.h"
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 using namespace std::chrono_literals;
@@ -111,11 +113,52 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
               4)
         << r;
     std::string repere, fautes;
-    int fenetres = 0, centrees = 0, cadres = 0;
+    int fenetres = 0, centrees = 0, cadres = 0, tuiles = 0;
+    // The last mosaic chosen: its layout, its zones' titles, the background.
+    int disposition = 0;
+    std::vector<std::string> titres;
+    QSize fond;
     std::istringstream in(r);
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("repere ", 0) == 0) {
             repere = l.substr(7);
+        } else if (l.rfind("mosaique ", 0) == 0) {
+            std::istringstream m(l.substr(9));
+            int n = 0;
+            m >> n >> disposition;
+            titres.clear();
+            for (std::string t; std::getline(m, t, '|');) {
+                t.erase(0, t.find_first_not_of(' '));
+                t.erase(t.find_last_not_of(' ') + 1);
+                if (!t.empty()) titres.push_back(t);
+            }
+        } else if (l.rfind("fenetres ", 0) == 0) {
+            int w = 0, h = 0;
+            std::sscanf(l.c_str(), "fenetres %dx%d", &w, &h);
+            fond = QSize(w, h);
+        } else if (l.rfind("fenetre ", 0) == 0 && repere.rfind("mosaique ", 0) == 0) {
+            // Each window at its zone of the layout (its title the last words but four); no
+            // narrower than the zone, wider only where the window cannot be narrower.
+            std::istringstream mots(l.substr(8));
+            std::vector<std::string> m;
+            for (std::string w; mots >> w;) m.push_back(w);
+            if (m.size() < 5) continue;
+            std::string titre;
+            for (size_t i = 0; i + 4 < m.size(); ++i) titre += (i ? " " : "") + m[i];
+            const TRect g{std::stoi(m[m.size() - 4]), std::stoi(m[m.size() - 3]), std::stoi(m[m.size() - 2]),
+                          std::stoi(m[m.size() - 1])};
+            const auto k = std::find(titres.begin(), titres.end(), titre) - titres.begin();
+            const QSize apercu(mosaique::LargeurApercu, mosaique::HauteurApercu);
+            const std::vector<QRect> zones = mosaique::ZonesPixels(disposition, static_cast<int>(titres.size()), apercu);
+            if (k >= static_cast<long>(zones.size())) {
+                fautes += repere + ": sans zone " + l + "\n";
+                continue;
+            }
+            ++tuiles;
+            const QRect z = mosaique::PositionFenetre(zones[static_cast<size_t>(k)], apercu, fond);
+            if (g.X != z.x() || g.Y != z.y() || g.H != z.height() || g.W < z.width())
+                fautes += repere + ": " + l + " au lieu de " + std::to_string(z.x()) + " " + std::to_string(z.y()) +
+                          " " + std::to_string(z.width()) + " " + std::to_string(z.height()) + "\n";
         } else if (l.rfind("placement ", 0) == 0) {
             std::istringstream m(l.substr(10));
             std::string nom, mot;
@@ -148,6 +191,7 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     }
     EXPECT_TRUE(fautes.empty()) << fautes;
     EXPECT_EQ(cadres, 22) << r;
+    EXPECT_EQ(tuiles, 5 * 10 + 6 * 12) << r;
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
     EXPECT_EQ(centrees, 2) << r;
