@@ -72,6 +72,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -327,6 +328,14 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         fiche.Execute([&] { fiche.Open(reste); });
     } else if (action == "lecture") {
         ExecuteLigneLecture(reste, sortie);
+    } else if (action == "remplace") {
+        // Another program's save: a copy of the source renamed over the file.
+        const size_t blanc = reste.find(' ');
+        const std::string cible = reste.substr(0, blanc), source = blanc == std::string::npos ? std::string() : reste.substr(blanc + 1);
+        std::error_code ec;
+        std::filesystem::copy_file(source, cible + ".remplace", std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) std::filesystem::rename(cible + ".remplace", cible, ec);
+        if (ec) sortie << "remplace " << cible << " : " << ec.message() << '\n';
     } else if (action == "ping") {
         sortie << "ping lecture " << (TravailEnFondEnCours() ? 1 : 0) << " | " << fiche.windowTitle().toStdString()
                << '\n';

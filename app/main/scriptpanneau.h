@@ -12,6 +12,8 @@
 //   "ping": reports "ping lecture <0|1> | <caption>" (1: a document is being read on its thread
 //     meanwhile; the main window's caption names the open document);
 //   "memoire": reports "memoire <n> Mio", the peak of the program's resident memory;
+//   "remplace <file> <source>": the file replaced as another program's save replaces it (a copy of
+//     the source renamed over it; "remplace <file> : <reason>" when it fails);
 //   "acquisition fond": the run starts once the line is over and the next lines run during it (the
 //     run serves the events; "pause" and "attends fin <s>" then wait without holding it up);
 //   "menu <captions>": clicks a main-menu item found by its captions from the menu bar, separated

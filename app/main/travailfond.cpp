@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +17,49 @@
 
 namespace {
 int gEnCours = 0;
+
+// While the work runs, the user's input goes only to the progress window (before it shows too):
+// nothing can start or close under the work. Escape anywhere asks it to stop.
+class TFiltreSaisie : public QObject {
+public:
+    TFiltreSaisie(QWidget& progression, std::atomic<bool>& arret) : progression_(progression), arret_(arret) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+            // Escape goes to the stop, never to a shortcut of the windows under the work.
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                arret_ = true;
+                e->accept();
+                return true;
+            }
+            [[fallthrough]];
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) arret_ = true;
+            [[fallthrough]];
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* w = qobject_cast<QWidget*>(objet);
+            return !(w && w->window() == &progression_);
+        }
+        default: return false;
+        }
+    }
+
+private:
+    QWidget& progression_;
+    std::atomic<bool>& arret_;
+};
 } // namespace
 
 bool TravailEnFondEnCours() { return gEnCours > 0; }
@@ -54,6 +98,13 @@ void TravailEnFond(const std::string& titre, const std::string& texte, const cha
     progression.reset();
     QObject::connect(&progression, &QProgressDialog::canceled, [&] { arret = true; });
     QObject::connect(&progression, &QDialog::rejected, [&] { arret = true; });
+    TFiltreSaisie filtre(progression, arret);
+    app->installEventFilter(&filtre);
+    struct TRetire {
+        QCoreApplication* app;
+        QObject* filtre;
+        ~TRetire() { app->removeEventFilter(filtre); }
+    } retire{app, &filtre};
     // A tap of the key before the work began is not a stop of it.
     PiroxEscapeEnfonce();
     QEventLoop boucle;

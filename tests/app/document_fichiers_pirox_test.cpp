@@ -87,10 +87,13 @@ TEST_F(DocumentFichiersPirox, GrandsFichiersLusSansBloquerLaFenetreEtFichierCour
     fs::create_symlink("lien2.pirox", lien);
     fs::create_symlink(vrai, lien2);
     const std::string octetsVrai = LitFichierTest(vrai);
+    // Another copy's version of the document.
+    const std::string sienne = tmp / "sienne.pirox", ailleurs = tmp / "ailleurs.pirox";
+    fichierblocs::EcritFichier(sienne, {texte + "\r\n"}, true);
 
     const std::string rapport = Lance(
         // The 3-byte file refused as damaged over the open document, then "Enregistrer".
-        "ouvre " + ref + "\nouvre " + trois + "\nping\nmenu Fichier|Enregistrer\nattends menus 60\n"
+        "ouvre " + ref + "\nouvre " + trois + "\nping\nmenu Fichier|Enregistrer...\nattends menus 60\n"
         // Each large file read on its own thread, held there while the window answers a ping.
         "lecture retiens\nouvre fond " + creux + "\nlecture attends\nping\nlecture lache\nattends menus 600\nping\n"
         "lecture retiens\nouvre fond " + texte2g + "\nlecture attends\nping\nlecture lache\nattends menus 600\nping\n"
@@ -98,10 +101,15 @@ TEST_F(DocumentFichiersPirox, GrandsFichiersLusSansBloquerLaFenetreEtFichierCour
         "ouvre " + ref + "\nlecture retiens\nouvre fond " + lien + "\nlecture echap\nlecture lache\n"
         "attends menus 600\nping\nmemoire\n"
         // Through the links: saved into the file they name.
-        "ouvre " + lien + "\nping\nentrees 0 1\nacquisition\nenregistre " + lien + "\nping\nquitte\n");
+        "ouvre " + lien + "\nping\nentrees 0 1\nacquisition\nenregistre " + lien + "\nping\n"
+        // Another copy's save over the open document: asked before it is replaced; "Oui" replaces it,
+        // "Non" leaves it and saves elsewhere through the dialog.
+        "ouvre " + ref + "\nremplace " + ref + " " + sienne + "\nreponse oui\nmenu Fichier|Enregistrer...\n"
+        "attends menus 60\nremplace " + ref + " " + sienne + "\nreponse non\nmenu Fichier|Enregistrer...\nfichier " +
+        ailleurs + "\nattends menus 60\nping\nquitte\n");
     SCOPED_TRACE(rapport);
     const std::vector<std::string> pings = LignesDebutant(rapport, "ping ");
-    ASSERT_EQ(pings.size(), 8u);
+    ASSERT_EQ(pings.size(), 9u);
     // Whether a read was under way, and the document the caption names.
     auto ping = [&](size_t k, bool lecture, const std::string& document) {
         const std::string debut = std::string("ping lecture ") + (lecture ? "1" : "0") + " | ";
@@ -150,4 +158,17 @@ TEST_F(DocumentFichiersPirox, GrandsFichiersLusSansBloquerLaFenetreEtFichierCour
     std::string relu;
     ASSERT_TRUE(fichierdocument::Lit(vrai, relu, ansi));
     EXPECT_NE(relu.find("EA2"), std::string::npos);
+    // The other copy's save: asked about twice; replaced the first time, kept the second, the
+    // document then saved under the name chosen.
+    const std::string question = "message Le fichier " + ref +
+                                 " a été modifié par un autre programme depuis qu'il a été ouvert ou enregistré "
+                                 "ici. Voulez-vous le remplacer ? (« Non » : l'enregistrer sous un autre nom)";
+    EXPECT_EQ(LignesDebutant(rapport, question).size(), 2u);
+    // Saved: over the document before the 3-byte file, through the links, after "Oui", elsewhere.
+    EXPECT_EQ(LignesDebutant(rapport, "message Fichier enregistré avec succès.").size(), 4u);
+    EXPECT_EQ(LitFichierTest(ref), LitFichierTest(sienne));
+    EXPECT_TRUE(ping(8, false, ailleurs)) << pings[8];
+    ASSERT_TRUE(fichierdocument::Lit(ailleurs, relu, ansi));
+    EXPECT_NE(relu.find("<BLOC-COURBES "), std::string::npos);
+    EXPECT_EQ(rapport.find("fichier : aucun dialogue"), std::string::npos);
 }
