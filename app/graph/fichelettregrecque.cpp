@@ -16,6 +16,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
 namespace {
 const char* const Noms[24] = {"Alpha", "Bêta",    "Gamma", "Delta", "Epsilon", "Dzêta",   "Kta",  "Thêta",
                               "Iota",  "Kappa",   "Lambda", "Mu",   "Nu",      "Xi",      "Omicron", "Pi",
@@ -50,15 +55,40 @@ const char* NomLettreGrecque(int n) {
     return n >= 0 && n < 24 ? Noms[n] : "";
 }
 
+void ConvertitLettresGrecquesEnPlace(std::string& texte) {
+    // Every code converted (from 165 up) and every Greek letter take two bytes in UTF-8: each
+    // character is replaced where it stands, the text neither copied nor moved.
+    static const std::array<char16_t, 256> lettres = [] {
+        std::array<char16_t, 256> t{};
+        // The first entry of a code holds, as the search in the table's order found it.
+        for (auto it = std::rbegin(Conversions); it != std::rend(Conversions); ++it) t[it->code] = it->lettre;
+        return t;
+    }();
+    char* const fin = texte.data() + texte.size();
+    for (char* c = texte.data(); c + 1 < fin; ++c) {
+        // ASCII eight bytes at a time.
+        for (uint64_t w; c + 8 <= fin; c += 8) {
+            std::memcpy(&w, c, 8);
+            if (w & 0x8080808080808080u) break;
+        }
+        if (c + 1 >= fin) break;
+        const auto b = static_cast<unsigned char>(*c);
+        if (b != 0xC2 && b != 0xC3) continue;
+        const auto suite = static_cast<unsigned char>(c[1]);
+        if ((suite & 0xC0) != 0x80) continue;
+        const unsigned code = ((b & 0x1Fu) << 6) | (suite & 0x3Fu);
+        if (const char16_t l = lettres[code & 0xFF]) {
+            c[0] = static_cast<char>(0xC0 | (l >> 6));
+            c[1] = static_cast<char>(0x80 | (l & 0x3F));
+        }
+        ++c;
+    }
+}
+
 std::string ConvertitLettresGrecques(const std::string& texte) {
-    QString s = QString::fromStdString(texte);
-    for (QChar& c : s)
-        for (const TConversion& t : Conversions)
-            if (c.unicode() == t.code) {
-                c = QChar(t.lettre);
-                break;
-            }
-    return s.toStdString();
+    std::string s = texte;
+    ConvertitLettresGrecquesEnPlace(s);
+    return s;
 }
 
 TFicheLettreGrecque::TFicheLettreGrecque(QWidget* parent) : QWidget(parent, Qt::Tool) {

@@ -41,8 +41,10 @@ TFicheLettreGrecque* FicheLettreGrecque(bool aLibere = false);
 TFicheLettreGrecque* FicheLettreGrecqueCreee();
 // Gives the edit popup to the text fields of a window or frame (the "tag" property decides).
 void AffecteMenuLettresGrecques(QWidget* aComposant);
-// Characters of the older Greek font replaced by their Greek letters.
+// Characters of the older Greek font replaced by their Greek letters (UTF-8 text; in place: the
+// text keeps its length).
 std::string ConvertitLettresGrecques(const std::string& texte);
+void ConvertitLettresGrecquesEnPlace(std::string& texte);
 // The n-th letter (0 alpha .. 23 omega), small or capital; the final sigma is never used.
 char16_t CodeLettreGrecque(int n, bool majuscule);
 // Names of the 24 letters, in alphabet order.

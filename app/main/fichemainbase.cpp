@@ -42,6 +42,7 @@
 #include "app/main/questionneur.h"
 #include "app/main/skin.h"
 #include "app/main/textesskin.h"
+#include "app/main/travailfond.h"
 #include "app/processing/fichecalcul.h"
 #include "app/graph/ficheproprietecourbe.h"
 #include "app/processing/fichefft.h"
@@ -98,9 +99,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -606,13 +612,33 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
     std::error_code ec;
     // Another existing file chosen in the dialog is never replaced without asking.
     // A read-only document's own file is never replaced without asking either.
-    if ((aNomFichier.empty() || (!aEcrasementOk && (NomFichier != aNomFichier || !fEcrasementOk))) &&
-        fs::exists(NomFichier, ec) &&
-        TQuestionneur::Demande(TTypeDialogue::Confirmation, MsgFichierExisteEcraser(),
-                               boutons::Oui | boutons::Non) != reponse::Oui)
+    const bool demande =
+        (aNomFichier.empty() || (!aEcrasementOk && (NomFichier != aNomFichier || !fEcrasementOk))) &&
+        fs::exists(NomFichier, ec);
+    if (demande && TQuestionneur::Demande(TTypeDialogue::Confirmation, MsgFichierExisteEcraser(),
+                                          boutons::Oui | boutons::Non) != reponse::Oui)
         return false;
+    // Over the document's own file, unasked: another program (another copy of this one) may have
+    // changed it since it was read or saved here, and its work would be lost without a word.
+    const bool propre = !demande && FIdentiteDocument.Existe && FCheminIdentite == NomFichier;
+    int32_t choix = reponse::Oui;
     try {
-        fichierdocument::Enregistre(NomFichier, [this](const std::string& t) { EcritDocument(t); });
+        FIdentiteDocument = fichierdocument::Enregistre(
+            NomFichier, [this](const std::string& t) { EcritDocument(t); }, propre ? &FIdentiteDocument : nullptr,
+            [&] {
+                choix = TQuestionneur::Demande(
+                    TTypeDialogue::Avertissement,
+                    RemplaceS(i18n::_("Le fichier %s a été modifié par un autre programme depuis qu'il a été ouvert "
+                                      "ou enregistré ici. Voulez-vous le remplacer ? (« Non » : l'enregistrer sous "
+                                      "un autre nom)"),
+                              NomFichier),
+                    boutons::Oui | boutons::Non | boutons::Annuler);
+                return choix == reponse::Oui;
+            });
+        FCheminIdentite = NomFichier;
+    } catch (const fichierdocument::EFichierModifie&) {
+        // Left as the other program made it: saved elsewhere, or not at all.
+        return choix == reponse::Non && Save(NomFichier, false);
     } catch (const EArretUtilisateur&) {
         fSauvegardeOk = false;
         throw;
@@ -687,6 +713,35 @@ std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() cons
 }
 
 namespace {
+// The first block of that tag in a document's text ("<" + tag + " " up to its closing tag), empty
+// when it has none.
+std::string BlocDuTexte(const std::string& texte, const std::string& tag) {
+    const size_t d = texte.find("<" + tag + " ");
+    if (d == std::string::npos) return {};
+    const std::string fermante = "</" + tag + ">";
+    const size_t f = texte.find(fermante, d);
+    return f == std::string::npos ? std::string() : texte.substr(d, f + fermante.size() - d);
+}
+
+// The sensor and unit lists read the user definitions a document carries from a file: they are
+// given a file in memory that holds only that block, already read, rather than the document, which
+// they would walk again up to its end on the window's thread.
+void ChargeBlocUtilisateur(const std::string& bloc, const std::function<void(const std::string&)>& charge) {
+    const int fd = ::memfd_create("bloc-document", MFD_CLOEXEC);
+    if (fd < 0) return;
+    struct TFerme {
+        int fd;
+        ~TFerme() { ::close(fd); }
+    } ferme{fd};
+    for (std::string_view reste = bloc; !reste.empty();) {
+        const ssize_t r = ::write(fd, reste.data(), reste.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return;
+        reste.remove_prefix(static_cast<size_t>(r));
+    }
+    charge("/proc/self/fd/" + std::to_string(fd));
+}
+
 // A curve file (courbes) or GPS file of the sibling program read into the document: the curves go to
 // the work plan's graphs as its template says.
 void LitFichierCE(IEdition* document, TManagerPlanDeTravail* plan, const std::string& nom, bool courbes) {
@@ -747,11 +802,34 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     fichierdocument::TColonnesLues colonnes;
     std::string texte;
     fichierdocument::TControleDocument controle;
+    // The user sensors and units the document carries (their blocks' text, empty when absent).
+    std::string capteursDocument, unitesDocument;
+    fichierdocument::TSuiviLecture suivi;
     if (!fichierCE) {
         bool ansi = false;
         bool lu = false;
+        const std::vector<fichierdocument::TBlocDocument> blocs = BlocsDocument();
+        for (const fichierdocument::TBlocDocument& b : blocs) suivi.Ouvertures.push_back("<" + b.Tag + " ");
         try {
-            lu = fichierdocument::LitParColonnes(nom, texte, ansi, ConvertitLettresGrecques, colonnes);
+            // The file is read on a thread of its own, the window answering meanwhile: its progress
+            // shows after a moment, and Escape stops it with the document in memory untouched.
+            TravailEnFond(i18n::_("Ouverture du document"), RemplaceS(i18n::_("Ouverture du document %s"), nom),
+                          "OuvertureDocument", suivi.Arret,
+                          [&suivi] {
+                              const uint64_t t = suivi.Taille;
+                              return t == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(suivi.Lus) / static_cast<double>(t));
+                          },
+                          [&] {
+                              lu = fichierdocument::LitParColonnes(nom, texte, ansi, ConvertitLettresGrecquesEnPlace,
+                                                                   colonnes, {}, &suivi);
+                              if (!lu) return;
+                              // Damaged blocks are taken out of the text and listed.
+                              controle = fichierdocument::ControleBlocs(texte, blocs);
+                              capteursDocument = BlocDuTexte(texte, TagCapteursUtilisateur);
+                              unitesDocument = BlocDuTexte(texte, TagUnitesUtilisateur);
+                          });
+        } catch (const EArretUtilisateur&) {
+            return false;
         } catch (const std::exception& e) {
             TQuestionneur::Informe(TTypeDialogue::Erreur, e.what());
             return false;
@@ -760,9 +838,13 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
             TQuestionneur::Informe(TTypeDialogue::Avertissement, RemplaceS(MsgLeFichierExistePas(), nom));
             return false;
         }
-        // Damaged blocks are taken out of the text and listed; a file with no block at all is refused.
-        controle = fichierdocument::ControleBlocs(texte, BlocsDocument());
-        if (!controle.Reconnu && !fichierdocument::TexteVide(texte)) {
+        // A file with no block at all is refused; one too short to hold any is a damaged document.
+        if (fichierdocument::TexteVide(texte)) {
+            TQuestionneur::Informe(TTypeDialogue::Erreur,
+                                   RemplaceS(i18n::_("Le fichier %s est endommagé : il est trop court pour contenir un document."), nom));
+            return false;
+        }
+        if (!controle.Reconnu) {
             TQuestionneur::Informe(TTypeDialogue::Erreur,
                                    RemplaceS(i18n::_("Le fichier %s n'est pas un document lisible."), nom));
             return false;
@@ -808,13 +890,17 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         return false;
     }
     fEcrasementOk = EstNatif(NomFichier);
+    FIdentiteDocument = suivi.Identite;
+    FCheminIdentite = NomFichier;
     const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;
     // The user sensors and units of the document join the user's own; a failure loses nothing, and
     // nothing is taken from a damaged block.
     try {
-        if (ComPtr<ICapteurs> capteurs = controle.BlocEndommage(TagCapteursUtilisateur) ? ComPtr<ICapteurs>() : FHub->FManagerCapteur())
-            OleCheck(capteurs->ChargeFichier(NomFichier));
+        if (ComPtr<ICapteurs> capteurs = controle.BlocEndommage(TagCapteursUtilisateur) || capteursDocument.empty()
+                                             ? ComPtr<ICapteurs>()
+                                             : FHub->FManagerCapteur())
+            ChargeBlocUtilisateur(capteursDocument, [&](const std::string& f) { OleCheck(capteurs->ChargeFichier(f)); });
     } catch (const std::exception&) {
     }
     std::string erreurs = controle.Echecs + FHub->Lire(texte);
@@ -884,8 +970,10 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     } catch (const std::exception&) {
     }
     try {
-        if (ComPtr<IUnites> unites = controle.BlocEndommage(TagUnitesUtilisateur) ? ComPtr<IUnites>() : FHub->FManagerUnite())
-            OleCheck(unites->ChargeFichier(NomFichier));
+        if (ComPtr<IUnites> unites = controle.BlocEndommage(TagUnitesUtilisateur) || unitesDocument.empty()
+                                         ? ComPtr<IUnites>()
+                                         : FHub->FManagerUnite())
+            ChargeBlocUtilisateur(unitesDocument, [&](const std::string& f) { OleCheck(unites->ChargeFichier(f)); });
     } catch (const std::exception&) {
     }
     if (!erreurs.empty()) {

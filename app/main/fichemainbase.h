@@ -143,6 +143,10 @@ public:
     TControleAcquisition* ControleAcquisition() const { return FControleAcquisition.get(); }
 
     std::string NomFichier;
+    // The file FCheminIdentite as this window last read or saved it: a save over it checks that no
+    // other program changed it since.
+    fichierdocument::TIdentiteFichier FIdentiteDocument;
+    std::string FCheminIdentite;
     bool fSauvegardeOk = true;
     bool fEcrasementOk = false;
     bool fLectureEnCours = false;

@@ -26,6 +26,7 @@
 #include "app/main/scriptimage.h"
 #include "app/main/scriptimportexport.h"
 #include "app/main/scriptplacement.h"
+#include "app/main/travailfond.h"
 #include "app/processing/scriptmodelisation.h"
 #include "app/rx4/scriptplatine.h"
 #include "app/processing/scriptfiches3d.h"
@@ -36,6 +37,7 @@
 #include "app/video/scriptvideo.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/cartes.h"
+#include "core/program/document/lecturedocument.h"
 #include "core/program/gestionmanager.h"
 #include "shared/affichages.h"
 #include "shared/courbes.h"
@@ -53,6 +55,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -67,7 +70,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <mutex>
 #include <memory>
 #include <optional>
 
@@ -216,6 +222,65 @@ std::string Rapport(TFicheMainBase& fiche, TControleAcquisition* controle) {
     return r.str();
 }
 
+// A document read held after its first piece ("lecture retiens") until "lecture lache".
+struct TRetenueLecture {
+    std::mutex m;
+    std::condition_variable cv;
+    bool retenir = false;
+    bool retenue = false;
+};
+TRetenueLecture& RetenueLecture() {
+    static TRetenueLecture r;
+    return r;
+}
+
+void ExecuteLigneLecture(const std::string& ordre, std::ostream& sortie) {
+    TRetenueLecture& r = RetenueLecture();
+    static std::optional<QDeadlineTimer> attente;
+    if (ordre == "retiens") {
+        std::lock_guard<std::mutex> l(r.m);
+        r.retenir = true;
+        fichierdocument::MorceauLuEssai = [] {
+            TRetenueLecture& r = RetenueLecture();
+            std::unique_lock<std::mutex> l(r.m);
+            r.retenue = r.retenir;
+            r.cv.notify_all();
+            r.cv.wait(l, [&r] { return !r.retenir; });
+            r.retenue = false;
+        };
+    } else if (ordre == "lache") {
+        {
+            std::lock_guard<std::mutex> l(r.m);
+            r.retenir = false;
+        }
+        r.cv.notify_all();
+    } else if (ordre == "attends" || ordre == "echap") {
+        // Once the read is held (and, for Escape, its progress window shows), 120 s at most.
+        bool pret = false;
+        {
+            std::lock_guard<std::mutex> l(r.m);
+            pret = r.retenue;
+        }
+        QWidget* progression = Controle("OuvertureDocument");
+        if (ordre == "echap") pret = pret && progression;
+        if (!pret) {
+            if (!attente) attente = QDeadlineTimer(120000);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(20);
+                return;
+            }
+        }
+        attente.reset();
+        sortie << "lecture " << ordre << ' ' << (pret ? "retenue" : "non retenue") << '\n';
+        if (ordre == "echap" && progression) {
+            QKeyEvent appui(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(progression, &appui);
+            QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(progression, &relache);
+        }
+    }
+}
+
 void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::string& ligne, TEtatScript& etat) {
     std::ofstream& sortie = *etat.Sortie;
     std::istringstream in(ligne);
@@ -249,8 +314,38 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         }
     } else if (action == "enregistre") {
         fiche.Execute([&] { fiche.Save(reste, true); });
+    } else if (action == "ouvre" && reste.rfind("fond ", 0) == 0) {
+        // Started once the line is over: the next lines run while the file is read; "attends menus"
+        // waits for the open's end.
+        ++MenusEnCours();
+        QTimer::singleShot(0, &fiche, [&fiche, nom = reste.substr(5)] {
+            struct TFin {
+                ~TFin() { --MenusEnCours(); }
+            } fin;
+            fiche.Execute([&] { fiche.Open(nom); });
+        });
     } else if (action == "ouvre") {
         fiche.Execute([&] { fiche.Open(reste); });
+    } else if (action == "lecture") {
+        ExecuteLigneLecture(reste, sortie);
+    } else if (action == "remplace") {
+        // Another program's save: a copy of the source renamed over the file.
+        const size_t blanc = reste.find(' ');
+        const std::string cible = reste.substr(0, blanc), source = blanc == std::string::npos ? std::string() : reste.substr(blanc + 1);
+        std::error_code ec;
+        std::filesystem::copy_file(source, cible + ".remplace", std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) std::filesystem::rename(cible + ".remplace", cible, ec);
+        if (ec) sortie << "remplace " << cible << " : " << ec.message() << '\n';
+    } else if (action == "ping") {
+        sortie << "ping lecture " << (TravailEnFondEnCours() ? 1 : 0) << " | " << fiche.windowTitle().toStdString()
+               << '\n';
+    } else if (action == "memoire") {
+        // The peak of the program's resident memory.
+        std::ifstream statut("/proc/self/status");
+        long kio = -1;
+        for (std::string l; std::getline(statut, l);)
+            if (l.rfind("VmHWM:", 0) == 0) kio = std::strtol(l.c_str() + 6, nullptr, 10);
+        sortie << "memoire " << (kio < 0 ? -1 : kio / 1024) << " Mio\n";
     } else if (ExecuteLigneOutilsBoitier(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneFramesEdition(fiche, action, reste, sortie)) {
     } else if (ExecuteLigneCapteurs(fiche, action, reste, sortie)) {

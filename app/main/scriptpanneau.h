@@ -4,6 +4,16 @@
 // the next lines run inside it. Lines:
 //   "entrees n...", "points n", "te <duration>": the acquisition panel's inputs, points, period;
 //   "acquisition", "enregistre <file>", "ouvre <file>", "rapport", "quitte";
+//   "ouvre fond <file>": the open starts once the line is over and the next lines run while the file
+//     is read on its own thread ("attends menus <s>" then waits for the open's end); "lecture retiens":
+//     the next document reads hold after their first piece until "lecture lache"; "lecture attends"
+//     waits until a read holds, "lecture echap" until it holds and its progress window shows, then
+//     presses Escape there (120 s at most; both report "lecture <attends|echap> retenue|non retenue");
+//   "ping": reports "ping lecture <0|1> | <caption>" (1: a document is being read on its thread
+//     meanwhile; the main window's caption names the open document);
+//   "memoire": reports "memoire <n> Mio", the peak of the program's resident memory;
+//   "remplace <file> <source>": the file replaced as another program's save replaces it (a copy of
+//     the source renamed over it; "remplace <file> : <reason>" when it fails);
 //   "acquisition fond": the run starts once the line is over and the next lines run during it (the
 //     run serves the events; "pause" and "attends fin <s>" then wait without holding it up);
 //   "menu <captions>": clicks a main-menu item found by its captions from the menu bar, separated

@@ -1,5 +1,6 @@
 #include "app/video/playervideowin.h"
 
+#include "app/main/travailfond.h"
 #include "core/base/langue/i18n.h"
 #include "shared/runtime.h"
 
@@ -23,47 +24,8 @@ namespace {
 // moment a progress window, whose "Annuler" and Escape (there or on any window) stop the opening.
 void AttenteOuvertureFenetre(const std::string& nom, const std::function<void()>& travail,
                              std::atomic<bool>& annule) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) {
-        travail();
-        return;
-    }
-    std::atomic<bool> fini{false};
-    std::thread fil([&] {
-        travail();
-        fini = true;
-    });
-    QProgressDialog progression(QString::fromStdString(i18n::_("Ouverture de la vidéo") + " " + nom + "\n" +
-                                                       i18n::_("(Échap pour annuler)")),
-                                QString::fromStdString(i18n::_("Annuler")), 0, 0,
-                                QApplication::activeWindow());
-    progression.setObjectName("OuvertureVideo");
-    progression.setWindowTitle(QString::fromStdString(i18n::_("Ouverture de la vidéo")));
-    progression.setWindowModality(Qt::ApplicationModal);
-    progression.setMinimumDuration(0);
-    progression.setAutoClose(false);
-    progression.setAutoReset(false);
-    progression.reset();
-    QObject::connect(&progression, &QProgressDialog::canceled, [&] { annule = true; });
-    QObject::connect(&progression, &QDialog::rejected, [&] { annule = true; });
-    QEventLoop boucle;
-    QTimer tic;
-    const auto debut = std::chrono::steady_clock::now();
-    QObject::connect(&tic, &QTimer::timeout, [&] {
-        if (fini) {
-            boucle.quit();
-            return;
-        }
-        if (PiroxEscapeEnfonce()) annule = true;
-        // Shown only when the opening lasts.
-        if (!progression.isVisible() &&
-            std::chrono::steady_clock::now() - debut > std::chrono::milliseconds(200))
-            progression.show();
-    });
-    tic.start(10);
-    boucle.exec();
-    fil.join();
-    progression.hide();
+    TravailEnFond(i18n::_("Ouverture de la vidéo"), i18n::_("Ouverture de la vidéo") + " " + nom, "OuvertureVideo",
+                  annule, {}, travail);
 }
 
 const bool kAttenteInstallee = [] {

@@ -175,8 +175,7 @@ protected:
 enum class TIssue {
     Refuse,       // message, the previous document still there with its name
     Lu,           // read whole, no message
-    LectureSeule, // read with the damaged blocks listed, " (Lecture seule)"
-    Vide          // an empty document, no message
+    LectureSeule  // read with the damaged blocks listed, " (Lecture seule)"
 };
 
 } // namespace
@@ -277,6 +276,10 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         return fichier(nom, octets.substr(0, static_cast<size_t>(static_cast<double>(octets.size()) * fraction) & ~size_t{1}));
     };
     auto illisible = [](const std::string& chemin) { return "1:Le fichier " + chemin + " n'est pas un document lisible."; };
+    auto trop = [&](const std::string& nom) {
+        return "1:Le fichier " + Chemin(nom + SuffixeDocument()) +
+               " est endommagé : il est trop court pour contenir un document.";
+    };
     // The display list's count, whatever it is, replaced.
     auto nbAffichages = [&](const std::string& nb) {
         std::string t = texte;
@@ -325,9 +328,11 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"truncated just after the curves", fichier("tcourbes", octets.substr(0, Octet(finCourbes + 15))), "", TIssue::Lu,
          deux},
         {"one byte", fichier("un", octets.substr(0, 1)), "", TIssue::Refuse, {}},
-        {"only the byte-order mark", fichier("bom", octets.substr(0, 2)), "", TIssue::Vide, {}},
-        {"empty file", fichier("vide", ""), "", TIssue::Vide, {}},
-        {"blank text", Variante("blanc", " \r\n "), "", TIssue::Vide, {}},
+        // Too short to hold a document: damaged, refused, so that nothing is ever saved over it.
+        {"only the byte-order mark", fichier("bom", octets.substr(0, 2)), trop("bom"), TIssue::Refuse, {}},
+        {"its first 3 bytes", fichier("trois", octets.substr(0, 3)), trop("trois"), TIssue::Refuse, {}},
+        {"empty file", fichier("vide", ""), trop("vide"), TIssue::Refuse, {}},
+        {"blank text", Variante("blanc", " \r\n "), trop("blanc"), TIssue::Refuse, {}},
         {"flipped bytes in the values", fichier("retourne", retourne), sansCourbes, TIssue::LectureSeule, {}},
         {"damaged byte-order mark", fichier("bomabime", "\xFF\xFF" + sansBom), "", TIssue::Refuse, {}},
         {"no byte-order mark", fichier("sansbom", sansBom), "", TIssue::Refuse, {}},
@@ -404,7 +409,6 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
             EXPECT_EQ(titre, NomApplication() + " - " + precedent);
             break;
         case TIssue::Lu:
-        case TIssue::Vide:
             EXPECT_EQ(fiche->NomFichier, c.chemin);
             EXPECT_EQ(Courbes(), c.courbes);
             EXPECT_TRUE(fiche->fEcrasementOk);

@@ -179,6 +179,52 @@ TEST(EditTemps, SplitsUnitsAndKeepsTheLastCorrectOne) {
     EXPECT_NEAR(t.Value(), 0.002, 1e-15);
 }
 
+// Every character of an older document, converted where it stands: the same text as the character
+// by character conversion of the older Greek font's table gives, the text neither moved nor resized,
+// whatever surrounds each character (ASCII, accents, three- and four-byte characters).
+TEST(LettresGrecques, ConversionInPlaceOfEveryCode) {
+    const std::pair<int, char16_t> table[] = {
+        {192, u'Δ'}, {213, u'Φ'}, {165, u'Γ'}, {240, u'Φ'}, {194, u'Λ'}, {195, u'Π'}, {211, u'Θ'}, {200, u'Σ'},
+        {172, u'Ζ'}, {210, u'Ω'}, {203, u'Ξ'}, {212, u'Ψ'}, {229, u'α'}, {241, u'β'}, {235, u'χ'}, {228, u'δ'},
+        {227, u'ε'}, {174, u'φ'}, {243, u'γ'}, {250, u'η'}, {236, u'ι'}, {169, u'φ'}, {255, u'κ'}, {248, u'λ'},
+        {223, u'π'}, {177, u'θ'}, {171, u'ρ'}, {182, u'σ'}, {187, u'τ'}, {242, u'υ'}, {216, u'ζ'}, {214, u'ω'},
+        {191, u'ξ'}, {193, u'ψ'}, {215, u'ζ'}};
+    auto reference = [&](const QString& t) {
+        QString r = t;
+        for (QChar& c : r)
+            for (const auto& [code, lettre] : table)
+                if (c.unicode() == code) {
+                    c = QChar(lettre);
+                    break;
+                }
+        return r.toStdString();
+    };
+    int convertis = 0;
+    for (int code = 1; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        for (const QString& autour : {QString("a"), QString::fromUtf8("é€😀"), QString()}) {
+            const QString t = autour + QChar(code) + autour + QChar(code) + "x" + autour;
+            std::string texte = t.toStdString();
+            const std::string attendu = reference(t);
+            const char* donnees = texte.data();
+            const size_t taille = texte.size();
+            ConvertitLettresGrecquesEnPlace(texte);
+            EXPECT_EQ(texte, attendu);
+            EXPECT_EQ(texte.data(), donnees);
+            EXPECT_EQ(texte.size(), taille);
+            EXPECT_EQ(ConvertitLettresGrecques(t.toStdString()), attendu);
+        }
+        convertis += reference(QString(QChar(code))) != QString(QChar(code)).toStdString();
+    }
+    EXPECT_EQ(convertis, 35);
+    // A long text of ASCII around one code, at every place of the eight-byte steps.
+    for (size_t k = 0; k < 16; ++k) {
+        std::string texte = std::string(k, 'a') + QString(QChar(229)).toStdString() + std::string(9, 'b');
+        ConvertitLettresGrecquesEnPlace(texte);
+        EXPECT_EQ(texte, std::string(k, 'a') + "α" + std::string(9, 'b')) << k;
+    }
+}
+
 TEST(LettresGrecques, CodesGridsAndConversion) {
     AssureApplication();
     EXPECT_EQ(CodeLettreGrecque(0, false), u'α');

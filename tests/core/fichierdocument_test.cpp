@@ -111,10 +111,115 @@ TEST_F(FichierDocument, OlderAnsiDocumentsAreConverted) {
     std::ofstream(nom, std::ios::binary) << "<BLOC-A>caf\xe9</BLOC-A>";
     std::string t;
     bool ansi = false;
-    ASSERT_TRUE(Lit(nom, t, ansi, [](const std::string& s) { return s + "+"; }));
+    ASSERT_TRUE(Lit(nom, t, ansi, [](std::string& s) { s += "+"; }));
     EXPECT_TRUE(ansi);
     EXPECT_EQ(t, "<BLOC-A>café</BLOC-A>+");
     EXPECT_FALSE(Lit((dossier / "absent.pirox").string(), t, ansi));
+}
+
+TEST_F(FichierDocument, SaveThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
+    // Each link, relative or absolute, chained or naming no file yet: the file it names ends up
+    // holding the new version, the link stays a link, and nothing else is left in either folder.
+    const fs::path ailleurs = dossier / "ailleurs";
+    fs::create_directories(ailleurs);
+    const std::string cible = (ailleurs / "vrai.pirox").string();
+    struct Cas {
+        const char* quoi;
+        std::vector<std::pair<std::string, std::string>> liens; // link, what it holds (first one opened)
+        bool cibleExiste;
+    };
+    const std::vector<Cas> cas = {
+        {"absolute link", {{"lien.pirox", cible}}, true},
+        {"relative link", {{"lien.pirox", "ailleurs/vrai.pirox"}}, true},
+        {"link to a link", {{"lien.pirox", "lien2.pirox"}, {"lien2.pirox", cible}}, true},
+        {"dangling link", {{"lien.pirox", "ailleurs/vrai.pirox"}}, false},
+        {"link to a dangling link", {{"lien.pirox", "lien2.pirox"}, {"lien2.pirox", cible}}, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        fs::remove_all(dossier);
+        fs::create_directories(ailleurs);
+        if (c.cibleExiste) Enregistre(cible, Ecrit("ancien"));
+        for (const auto& [lien, vers] : c.liens) fs::create_symlink(vers, dossier / lien);
+        const std::string lien = (dossier / c.liens.front().first).string();
+        EXPECT_EQ(CibleLiens(lien), fs::path(c.liens.back().second).is_absolute()
+                                        ? cible
+                                        : (dossier / c.liens.back().second).string());
+        const TIdentiteFichier id = Enregistre(lien, Ecrit("nouveau"));
+        for (const auto& [l, vers] : c.liens) {
+            EXPECT_TRUE(fs::is_symlink(dossier / l)) << l;
+            EXPECT_EQ(fs::read_symlink(dossier / l).string(), vers);
+        }
+        std::string t;
+        bool ansi = false;
+        ASSERT_TRUE(Lit(cible, t, ansi));
+        EXPECT_EQ(t, "<BLOC-A>nouveau</BLOC-A><BLOC-B/>");
+        EXPECT_TRUE(id == TIdentiteFichier::DuNom(lien));
+        EXPECT_EQ(std::distance(fs::directory_iterator(ailleurs), fs::directory_iterator()), 1);
+        EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dossier), fs::directory_iterator())),
+                  c.liens.size() + 1);
+    }
+    // A loop of links is refused, nothing written.
+    fs::remove_all(dossier);
+    fs::create_directories(dossier);
+    fs::create_symlink("b.pirox", dossier / "a.pirox");
+    fs::create_symlink("a.pirox", dossier / "b.pirox");
+    EXPECT_THROW(Enregistre((dossier / "a.pirox").string(), Ecrit("x")), EOleSysError);
+    EXPECT_EQ(Contenu(), (std::vector<std::string>{"a.pirox", "b.pirox"}));
+}
+
+TEST_F(FichierDocument, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysSo) {
+    const TIdentiteFichier lu = Enregistre(nom, Ecrit("lu"));
+    EXPECT_TRUE(lu == TIdentiteFichier::DuNom(nom));
+    // Unchanged: saved without a question, the identity following each save.
+    int questions = 0;
+    TIdentiteFichier id = Enregistre(nom, Ecrit("mien 1"), &lu, [&] { return ++questions, true; });
+    EXPECT_EQ(questions, 0);
+    id = Enregistre(nom, Ecrit("mien 2"), &id, [&] { return ++questions, true; });
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(Texte(), "<BLOC-A>mien 2</BLOC-A><BLOC-B/>");
+    // Each way another program changes it: its own save (a new file, even of the same size and
+    // time), a write in place, a file put back in its place.
+    struct Cas {
+        const char* quoi;
+        std::function<void()> change;
+    };
+    const std::vector<Cas> cas = {
+        {"another program's save", [&] { Enregistre(nom, Ecrit("autre 2")); }},
+        {"same size and time, another file",
+         [&] {
+             struct stat st {};
+             ::stat(nom.c_str(), &st);
+             Enregistre(nom, Ecrit("autr 2"));
+             const struct timespec t[2] = {st.st_atim, st.st_mtim};
+             ::utimensat(AT_FDCWD, nom.c_str(), t, 0);
+         }},
+        {"written in place", [&] { fichierblocs::EcritFichier(nom, {"<BLOC-A>autre</BLOC-A>"}, false); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        id = Enregistre(nom, Ecrit("mien 2"));
+        c.change();
+        const std::string autre = Texte();
+        ASSERT_NE(autre, "<BLOC-A>mien 2</BLOC-A><BLOC-B/>");
+        // Not to be replaced: the other program's version stays, nothing left behind.
+        questions = 0;
+        EXPECT_THROW(Enregistre(nom, Ecrit("mien 3"), &id, [&] { return ++questions, false; }), EFichierModifie);
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(Texte(), autre);
+        EXPECT_EQ(Contenu(), std::vector<std::string>{"mesures.pirox"});
+        // To be replaced.
+        id = Enregistre(nom, Ecrit("mien 3"), &id, [&] { return ++questions, true; });
+        EXPECT_EQ(questions, 2);
+        EXPECT_EQ(Texte(), "<BLOC-A>mien 3</BLOC-A><BLOC-B/>");
+        EXPECT_TRUE(id == TIdentiteFichier::DuNom(nom));
+    }
+    // A file deleted meanwhile is simply written again.
+    fs::remove(nom);
+    questions = 0;
+    Enregistre(nom, Ecrit("mien 4"), &id, [&] { return ++questions, false; });
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(Texte(), "<BLOC-A>mien 4</BLOC-A><BLOC-B/>");
 }
 
 TEST(FichierDocumentChemins, WorkingFolder) {
@@ -346,7 +451,7 @@ TEST_F(FichierDocument, ADocumentInUtf8KeepsItsAccents) {
     std::ofstream(nom, std::ios::binary) << "<BLOC-A>caf\xC3\xA9 \xCE\xB1</BLOC-A>";
     std::string t;
     bool ansi = false;
-    ASSERT_TRUE(Lit(nom, t, ansi, [](const std::string& s) { return s + "+"; }));
+    ASSERT_TRUE(Lit(nom, t, ansi, [](std::string& s) { s += "+"; }));
     EXPECT_EQ(t, "<BLOC-A>café α</BLOC-A>");
     std::ofstream(nom, std::ios::binary) << "\xEF\xBB\xBF<BLOC-A>é</BLOC-A>";
     ASSERT_TRUE(Lit(nom, t, ansi));

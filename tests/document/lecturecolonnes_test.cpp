@@ -392,9 +392,9 @@ TEST_F(LectureColonnesTest, CodagesEtSequencesCoupeesCommeLeTexteEntier) {
         {"marque UTF-8 coupée", "\xEF\xBB", "ï»", false, true},
     };
     int conversions = 0;
-    const auto conversion = [&](const std::string& t) {
+    const auto conversion = [&](std::string& t) {
         ++conversions;
-        return t + "|ancien";
+        t += "|ancien";
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -791,4 +791,74 @@ TEST_F(LectureColonnesTest, BlocsDUnGrosDocumentUtf8CommeALOuverture) {
         EXPECT_EQ(s, capteur);
         std::filesystem::remove(f);
     }
+}
+
+// A file that does not begin as a document is refused as soon as its first DebutReconnu characters
+// show none of the document's openings, whatever its size and encoding, long before its end; a
+// short one at its end; a document is read whole and its file's identity kept; a read asked to stop
+// stops at its next piece.
+TEST_F(LectureColonnesTest, LectureSuivieRefuseTotCeQuiNEstPasUnDocument) {
+    struct TRemet {
+        ~TRemet() {
+            fichierdocument::MorceauLuEssai = nullptr;
+            fichierdocument::TailleMorceauEssai = 0;
+        }
+    } remet;
+    const std::vector<std::string> ouvertures = {"<BLOC-A ", "<BLOC-COURBES "};
+    std::string lignes;
+    while (lignes.size() < (size_t{8} << 20)) lignes += "une ligne de texte <b>sans</b> bloc\r\n";
+    std::string accents;
+    while (accents.size() < (size_t{8} << 20)) accents += "caf\xe9 \xe0 la ligne\r\n";
+    const std::string document = "<BLOC-A TYPE=\"x\">" + lignes + "</BLOC-A>";
+    struct Cas {
+        const char* quoi;
+        std::string octets;
+        bool refuse;
+        bool avantLaFin; // refused long before its end
+    };
+    const std::vector<Cas> cas = {
+        {"8 MiB of ASCII text", lignes, true, true},
+        {"8 MiB of UTF-16 text", EnUtf16(lignes), true, true},
+        {"8 MiB of Windows-1252 text", accents, true, true},
+        {"a short web page", "<html><body>Mesures</body></html>", true, false},
+        {"NUL characters", std::string(100, '\0'), true, false},
+        {"a document", document, false, false},
+        {"a document in UTF-16", EnUtf16(document), false, false},
+        {"blank text", " \r\n", false, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const std::string f = Ecrit(Fichier("suivi.pirox"), c.octets);
+        fichierdocument::TSuiviLecture suivi;
+        suivi.Ouvertures = ouvertures;
+        std::string texte;
+        bool ansi = false;
+        fichierdocument::TColonnesLues colonnes;
+        if (c.refuse) {
+            try {
+                fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes, {}, &suivi);
+                ADD_FAILURE() << "not refused";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()), "Le fichier " + f + " n'est pas un document lisible.");
+            }
+            if (c.avantLaFin) EXPECT_LT(suivi.Lus.load(), c.octets.size() / 2);
+        } else {
+            ASSERT_TRUE(fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes, {}, &suivi));
+            EXPECT_EQ(suivi.Lus.load(), c.octets.size());
+        }
+        EXPECT_EQ(suivi.Taille.load(), c.octets.size());
+        EXPECT_TRUE(suivi.Identite == fichierdocument::TIdentiteFichier::DuNom(f));
+        // Without openings to look for, every file is read to its end as before.
+        ASSERT_TRUE(fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes));
+    }
+    // Asked to stop from another thread: the read stops at its next piece.
+    const std::string f = Ecrit(Fichier("arret.pirox"), document);
+    fichierdocument::TailleMorceauEssai = 4096;
+    fichierdocument::TSuiviLecture suivi;
+    fichierdocument::MorceauLuEssai = [&suivi] { suivi.Arret = true; };
+    std::string texte;
+    bool ansi = false;
+    fichierdocument::TColonnesLues colonnes;
+    EXPECT_THROW(fichierdocument::LitParColonnes(f, texte, ansi, {}, colonnes, {}, &suivi), EArretUtilisateur);
+    EXPECT_EQ(suivi.Lus.load(), 4096u);
 }

@@ -122,14 +122,56 @@ int NettoieTemporaires(const std::string& dossier) {
     return n;
 }
 
-void Enregistre(const std::string& nomFichier, const std::function<void(const std::string&)>& ecrireBlocs) {
-    const fs::path cible(nomFichier);
-    const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
-    const std::string bak = nomFichier + ".bak";
-    std::string temporaire;
+namespace {
+TIdentiteFichier IdentiteDe(const struct stat& st) {
+    TIdentiteFichier r;
+    r.Existe = true;
+    r.Peripherique = static_cast<uint64_t>(st.st_dev);
+    r.Noeud = static_cast<uint64_t>(st.st_ino);
+    r.Taille = static_cast<uint64_t>(st.st_size);
+    r.ModifieNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return r;
+}
+} // namespace
+
+TIdentiteFichier TIdentiteFichier::DuDescripteur(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? IdentiteDe(st) : TIdentiteFichier();
+}
+
+TIdentiteFichier TIdentiteFichier::DuNom(const std::string& nom) {
+    struct stat st {};
+    return ::stat(nom.c_str(), &st) == 0 ? IdentiteDe(st) : TIdentiteFichier();
+}
+
+std::string CibleLiens(const std::string& nomFichier) {
+    fs::path p(nomFichier);
+    // As many links as the system follows itself.
+    for (int n = 0; n < 40; ++n) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+        std::error_code ec;
+        const fs::path lien = fs::read_symlink(p, ec);
+        if (ec) throw std::system_error(ec, p.string());
+        p = lien.is_absolute() ? lien : p.parent_path() / lien;
+    }
+    throw std::system_error(ELOOP, std::generic_category(), nomFichier);
+}
+
+TIdentiteFichier Enregistre(const std::string& nomFichierDonne,
+                            const std::function<void(const std::string&)>& ecrireBlocs,
+                            const TIdentiteFichier* attendu, const std::function<bool()>& remplacer) {
+    std::string nomFichier = nomFichierDonne;
+    std::string bak, temporaire;
     bool bakFait = false;
     TFd verrou;
+    TIdentiteFichier identite;
     try {
+        // Through a link, the file it names is written and the link stays.
+        nomFichier = CibleLiens(nomFichierDonne);
+        const fs::path cible(nomFichier);
+        const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
+        bak = nomFichier + ".bak";
         NettoieTemporaires(dossier.string());
         std::string modele = (dossier / (std::string(PrefixeTemporaire) + "XXXXXX" + std::string(SuffixeTemporaire))).string();
         verrou.fd = ::mkostemps(modele.data(), static_cast<int>(SuffixeTemporaire.size()), O_CLOEXEC);
@@ -145,6 +187,14 @@ void Enregistre(const std::string& nomFichier, const std::function<void(const st
         ecrireBlocs(temporaire);
         Synchronise(temporaire, false);
         Etape(TEtapeEnregistrement::TemporaireComplet);
+        // Another program changed the file since this one read or saved it: asked just before
+        // it would be lost.
+        if (attendu && attendu->Existe) {
+            const TIdentiteFichier maintenant = TIdentiteFichier::DuNom(nomFichier);
+            if (maintenant.Existe && !(maintenant == *attendu) && !(remplacer && remplacer()))
+                throw EFichierModifie();
+        }
+        identite = TIdentiteFichier::DuDescripteur(verrou.fd);
 
         // The previous version stays reachable as ".bak" while the new one takes its name: a hard
         // link, which costs no space; a filesystem without hard links gets none, the rename below
@@ -164,21 +214,25 @@ void Enregistre(const std::string& nomFichier, const std::function<void(const st
         if (!temporaire.empty()) ::unlink(temporaire.c_str());
         if (bakFait) ::unlink(bak.c_str());
         throw;
+    } catch (const EFichierModifie&) {
+        if (!temporaire.empty()) ::unlink(temporaire.c_str());
+        throw;
     } catch (...) {
         if (!temporaire.empty()) ::unlink(temporaire.c_str());
         if (bakFait) ::unlink(bak.c_str());
         LeveErreurNiveau1(MsgErreurLorsDeEnregistrement());
     }
+    return identite;
 }
 
 bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
-         const std::function<std::string(const std::string&)>& conversionAncienne) {
+         const std::function<void(std::string&)>& conversionAncienne) {
     uint64_t taille = 0;
     bool bom = false, utf8 = false;
     if (!fichierblocs::LitTexte(nomFichier, texte, taille, bom, &utf8)) return false;
     ansi = !bom;
     // A document saved as UTF-8 by another tool keeps its accents; older ones are converted.
-    if (ansi && !utf8 && conversionAncienne) texte = conversionAncienne(texte);
+    if (ansi && !utf8 && conversionAncienne) conversionAncienne(texte);
     return true;
 }
 

@@ -6,18 +6,49 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fichierdocument {
 
+// What tells one state of a file from another: the file itself (device, inode), its size and the
+// time of its last change. Existe false: there was no file.
+struct TIdentiteFichier {
+    bool Existe = false;
+    uint64_t Peripherique = 0;
+    uint64_t Noeud = 0;
+    uint64_t Taille = 0;
+    int64_t ModifieNs = 0;
+    bool operator==(const TIdentiteFichier&) const = default;
+    // The file open on that descriptor; of that name (links followed).
+    static TIdentiteFichier DuDescripteur(int fd);
+    static TIdentiteFichier DuNom(const std::string& nom);
+};
+
+// Raised by Enregistre when the file changed since it was read or saved and the save was not to
+// replace it: nothing was written over it.
+class EFichierModifie : public std::runtime_error {
+public:
+    EFichierModifie() : std::runtime_error("fichier modifié") {}
+};
+
+// The file a name stands for, its symbolic links followed (a link that names no file yet gives the
+// name it would be created under); raises std::system_error on a loop.
+std::string CibleLiens(const std::string& nomFichier);
+
 // Saves a document: `ecrireBlocs` writes every block into the file name it receives (a new file of the
 // document's folder, locked while the save runs); that file is flushed, the previous document is kept
 // as nomFichier + ".bak" (a hard link, none where the filesystem has none) while the new one takes its
 // name by an atomic rename, then the link is removed. On any failure the previous document is left as
 // it was, nothing else remains, and "Erreur lors de l'enregistrement." is raised (code -3).
-void Enregistre(const std::string& nomFichier, const std::function<void(const std::string&)>& ecrireBlocs);
+// A name that is a symbolic link saves the file the link names (CibleLiens); the link stays.
+// attendu: the file as the document last read or saved it; when the file is now another, remplacer
+// is asked just before it would be replaced: false raises EFichierModifie and leaves it as it is.
+// Returns the saved file's identity.
+TIdentiteFichier Enregistre(const std::string& nomFichier, const std::function<void(const std::string&)>& ecrireBlocs,
+                            const TIdentiteFichier* attendu = nullptr, const std::function<bool()>& remplacer = {});
 
 // The steps of a save, for the tests that interrupt it.
 enum class TEtapeEnregistrement { TemporaireComplet, BakLie, Renomme, BakSupprime };
@@ -30,7 +61,7 @@ inline std::function<void(TEtapeEnregistrement)> EtapeEnregistrement;
 // by LitParColonnes (lecturedocument.h), in pieces and with no size limit; this whole text is the
 // reference it is checked against.
 bool Lit(const std::string& nomFichier, std::string& texte, bool& ansi,
-         const std::function<std::string(const std::string&)>& conversionAncienne = {});
+         const std::function<void(std::string&)>& conversionAncienne = {});
 
 // A block of the document and the line its failure adds to the read-failure list.
 struct TBlocDocument {

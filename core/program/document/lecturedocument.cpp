@@ -7,6 +7,7 @@
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/document/fichierdocument.h"
 #include "shared/colonneslues.h"
+#include "shared/safecall.h"
 
 #include <algorithm>
 #include <array>
@@ -478,13 +479,35 @@ bool OuvreDocument(fichierentree::TFichierEntree& f, const std::string& nom) {
 } // namespace
 
 bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ansi,
-                    const std::function<std::string(const std::string&)>& conversionAncienne,
-                    TColonnesLues& colonnes, const std::string& finBloc) {
+                    const std::function<void(std::string&)>& conversionAncienne, TColonnesLues& colonnes,
+                    const std::string& finBloc, TSuiviLecture* suivi) {
     texte.clear();
     const std::string fermante = finBloc.empty() ? std::string() : "</" + finBloc + ">";
     fichierentree::TFichierEntree f(nomFichier);
     if (!OuvreDocument(f, nomFichier)) return false;
     const uint64_t taille = f.Taille();
+    // Whether the text began as a document does: checked until it shows one of the openings.
+    bool reconnu = !suivi || suivi->Ouvertures.empty();
+    auto verifieDebut = [&](bool fin) {
+        if (reconnu) return;
+        const std::string_view debut = std::string_view(texte).substr(0, DebutReconnu);
+        for (const std::string& o : suivi->Ouvertures)
+            if (debut.find(o) != std::string_view::npos) {
+                reconnu = true;
+                return;
+            }
+        if (texte.size() >= DebutReconnu || fin) {
+            std::string m = i18n::_("Le fichier %s n'est pas un document lisible.");
+            const size_t p = m.find("%s");
+            if (p != std::string::npos) m.replace(p, 2, nomFichier);
+            throw std::runtime_error(m);
+        }
+    };
+    if (suivi) {
+        suivi->Identite = TIdentiteFichier::DuDescripteur(f.fd());
+        suivi->Taille = taille;
+        suivi->Lus = 0;
+    }
     std::string tampon(TailleMorceauEssai > 0 ? TailleMorceauEssai : size_t{1} << 20, '\0');
     TLecteurColonnes lecteur(texte, colonnes, nomFichier);
     uint64_t lus = 0, fourni = 0;
@@ -514,6 +537,10 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
                     throw fichierentree::EFichierEntree(fichierentree::TRefus::Illisible, nomFichier);
             }
         }
+        if (suivi) {
+            suivi->Lus = lus;
+            if (suivi->Arret) throw EArretUtilisateur();
+        }
         const ssize_t r = ::read(f.fd(), tampon.data(), tampon.size());
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -521,6 +548,7 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
         }
         if (r == 0) break;
         lus += static_cast<uint64_t>(r);
+        if (MorceauLuEssai) MorceauLuEssai();
         const size_t avant = texte.size();
         std::string_view o(tampon.data(), static_cast<size_t>(r));
         if (decodeur.Codage() != TDecodeurDocument::TCodage::Utf16) {
@@ -562,6 +590,8 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
             }
             donne(fin);
         }
+        // A file read only up to a block's end (finBloc) is no whole document: not checked.
+        if (fermante.empty()) verifieDebut(false);
         if (!muet && !fermante.empty() &&
             texte.find(fermante, avant > fermante.size() ? avant - fermante.size() : 0) != std::string::npos) {
             // The rest of a UTF-8 document is still checked: one byte that is not UTF-8 makes the whole
@@ -573,9 +603,11 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
     }
     decodeur.Termine();
     lecteur.Termine();
+    if (fermante.empty() && !TexteVide(texte)) verifieDebut(true);
+    if (suivi) suivi->Lus = lus;
     ansi = decodeur.Codage() != TDecodeurDocument::TCodage::Utf16;
     // A document saved as UTF-8 by another tool keeps its accents; older ones are converted.
-    if (ansi && !decodeur.HorsAscii() && conversionAncienne) texte = conversionAncienne(texte);
+    if (ansi && !decodeur.HorsAscii() && conversionAncienne) conversionAncienne(texte);
     return true;
 }
 

@@ -3,6 +3,9 @@
 // document is ever built.
 #pragma once
 
+#include "core/program/document/fichierdocument.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +35,25 @@ inline constexpr size_t MinValeursColonne = 4096;
 inline std::function<uint64_t()> MemoireDisponibleEssai;
 // The size of the pieces the file is read in, for the tests (0: 1 MiB).
 inline size_t TailleMorceauEssai = 0;
+// Called on the reading thread after each piece, for the tests that hold a read under way.
+inline std::function<void()> MorceauLuEssai;
+
+// A document's text must show one of its block openings within this many characters: any other file
+// is refused there, before the rest of it is read.
+inline constexpr size_t DebutReconnu = size_t{1} << 20;
+
+// What another thread follows of a read, and what the read learns of its file.
+struct TSuiviLecture {
+    std::atomic<uint64_t> Lus{0};
+    std::atomic<uint64_t> Taille{0};
+    // Set from another thread: the read stops at its next piece (EArretUtilisateur).
+    std::atomic<bool> Arret{false};
+    // The openings ("<" + tag + " ") of which one must begin within DebutReconnu characters of the
+    // text; none: no such check.
+    std::vector<std::string> Ouvertures;
+    // The file as it was read.
+    TIdentiteFichier Identite;
+};
 
 // Four UTF-16LE units read as one little-endian word: their hexadecimal digits' values, the first unit
 // highest; false when a unit is anything but an ASCII hexadecimal digit. Each unit is worked on in
@@ -50,15 +72,17 @@ inline bool QuatreChiffres(uint64_t w, uint64_t& q) {
 // Lit (fichierdocument.h) for the open of a document, in pieces with no size limit, whatever its
 // encoding: UTF-16 after its byte-order mark; without it, UTF-8 when the whole file is valid UTF-8
 // (its own mark dropped, conversionAncienne not applied when it holds other than ASCII), else
-// Windows-1252 passed through conversionAncienne when given; ansi: no UTF-16 mark. The digits of each
+// Windows-1252 passed through conversionAncienne (which converts the text in place) when given; ansi: no UTF-16 mark. The digits of each
 // curve's "DONNEES" element (at least MinValeursColonne values, all digits) are decoded straight into
 // a column and the element holds its token instead; a run of NUL characters is kept as one. A
 // document whose columns need more than the memory available is refused with a French message
 // (before its values are read when its curves announce their sizes).
 // finBloc: the text is read only up to the first "</" + finBloc + ">" (the whole file when it has
-// none), for a check that needs only the start of the document.
+// none), for a check that needs only the start of the document. suivi: see TSuiviLecture; a file
+// whose text shows none of its openings in time is refused with "Le fichier %s n'est pas un document
+// lisible.".
 bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ansi,
-                    const std::function<std::string(const std::string&)>& conversionAncienne,
-                    TColonnesLues& colonnes, const std::string& finBloc = {});
+                    const std::function<void(std::string&)>& conversionAncienne, TColonnesLues& colonnes,
+                    const std::string& finBloc = {}, TSuiviLecture* suivi = nullptr);
 
 } // namespace fichierdocument

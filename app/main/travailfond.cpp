@@ -1,0 +1,133 @@
+#include "app/main/travailfond.h"
+
+#include "core/base/langue/i18n.h"
+#include "shared/runtime.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+int gEnCours = 0;
+
+// While the work runs, the user's input goes only to the progress window (before it shows too):
+// nothing can start or close under the work. Escape anywhere asks it to stop.
+class TFiltreSaisie : public QObject {
+public:
+    TFiltreSaisie(QWidget& progression, std::atomic<bool>& arret) : progression_(progression), arret_(arret) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+            // Escape goes to the stop, never to a shortcut of the windows under the work.
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                arret_ = true;
+                e->accept();
+                return true;
+            }
+            [[fallthrough]];
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) arret_ = true;
+            [[fallthrough]];
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* w = qobject_cast<QWidget*>(objet);
+            return !(w && w->window() == &progression_);
+        }
+        default: return false;
+        }
+    }
+
+private:
+    QWidget& progression_;
+    std::atomic<bool>& arret_;
+};
+} // namespace
+
+bool TravailEnFondEnCours() { return gEnCours > 0; }
+
+void TravailEnFond(const std::string& titre, const std::string& texte, const char* nomObjet,
+                   std::atomic<bool>& arret, const std::function<int()>& pourmille,
+                   const std::function<void()>& travail) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) {
+        travail();
+        return;
+    }
+    ++gEnCours;
+    struct TFin {
+        ~TFin() { --gEnCours; }
+    } fin;
+    std::atomic<bool> fini{false};
+    std::exception_ptr erreur;
+    std::thread fil([&] {
+        try {
+            travail();
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+        fini = true;
+    });
+    QProgressDialog progression(QString::fromStdString(texte + "\n" + i18n::_("(Échap pour annuler)")),
+                                QString::fromStdString(i18n::_("Annuler")), 0, pourmille ? 1000 : 0,
+                                QApplication::activeWindow());
+    progression.setObjectName(nomObjet);
+    progression.setWindowTitle(QString::fromStdString(titre));
+    progression.setWindowModality(Qt::ApplicationModal);
+    progression.setMinimumDuration(0);
+    progression.setAutoClose(false);
+    progression.setAutoReset(false);
+    progression.reset();
+    QObject::connect(&progression, &QProgressDialog::canceled, [&] { arret = true; });
+    QObject::connect(&progression, &QDialog::rejected, [&] { arret = true; });
+    TFiltreSaisie filtre(progression, arret);
+    app->installEventFilter(&filtre);
+    struct TRetire {
+        QCoreApplication* app;
+        QObject* filtre;
+        ~TRetire() { app->removeEventFilter(filtre); }
+    } retire{app, &filtre};
+    // A tap of the key before the work began is not a stop of it.
+    PiroxEscapeEnfonce();
+    QEventLoop boucle;
+    QTimer tic;
+    const auto debut = std::chrono::steady_clock::now();
+    QObject::connect(&tic, &QTimer::timeout, [&] {
+        if (fini) {
+            boucle.quit();
+            return;
+        }
+        if (PiroxEscapeEnfonce()) arret = true;
+        // A modal progress window serves the events in setValue: only when the value moves.
+        if (pourmille) {
+            const int v = std::clamp(pourmille(), 0, 1000);
+            if (v != progression.value()) progression.setValue(v);
+        }
+        // Shown only when the work lasts.
+        if (!progression.isVisible() && std::chrono::steady_clock::now() - debut > std::chrono::milliseconds(200))
+            progression.show();
+    });
+    tic.start(10);
+    boucle.exec();
+    fil.join();
+    progression.hide();
+    if (erreur) std::rethrow_exception(erreur);
+}
