@@ -1,6 +1,6 @@
 // Colour functions by their tables, the seven-segment digit's segments and colours read from its
 // picture, the six-digit display's formatting as a table, and the auto-sized holder; the display's own
-// colours in a skinned window, enabled or not.
+// colours and the needle meter's caption in a skinned window, enabled or not.
 #include "../chemins_construction.h"
 #include "app/main/skin.h"
 #include "app/widgets/afficheuraiguille.h"
@@ -424,6 +424,26 @@ TEST(AfficheurDigital, OwnColoursUnderTheSkinEnabledOrNot) {
         const auto [texte, n] = CouleurDominante(image, info, Qt::black);
         EXPECT_EQ(texte, lit);
         EXPECT_GT(n, 30);
+    }
+    EXPECT_EQ(vues[0], vues[1]);
+}
+
+// The needle meter's scale and caption in a skinned window: the same pixels enabled or disabled.
+TEST(AfficheurAiguille, CaptionNotGreyedInADisabledWindow) {
+    AssureApplication();
+    const TFeuillesSkin feuilles = ChargeFeuillesSkin(CheminConstruction("/share/pirox/Skin/XP Bleu.bsf"));
+    QWidget fenetre;
+    fenetre.setStyleSheet(feuilles.Outils);
+    fenetre.resize(300, 220);
+    auto* m = new TAfficheurAiguille(&fenetre);
+    m->setGeometry(0, 0, 300, 220);
+    m->SetCaption("|EA1| en V");
+    m->SetPosition(2.5);
+    fenetre.show();
+    std::vector<QImage> vues;
+    for (bool actif : {true, false}) {
+        fenetre.setEnabled(actif);
+        vues.push_back(fenetre.grab().toImage());
     }
     EXPECT_EQ(vues[0], vues[1]);
 }
