@@ -91,6 +91,16 @@ std::string S(const QString& s) {
 
 } // namespace
 
+int32_t PuissanceAfficheur(double x, double precision, int32_t actuelle, bool aiguille, double maxiAfficheur,
+                           double echelleEntree) {
+    if (std::isfinite(echelleEntree) && echelleEntree > 0) x = echelleEntree;
+    if (!std::isfinite(x)) return 0;
+    if (std::fabs(x) >= 1 && std::fabs(x) <= 10000) return 0;
+    if (aiguille && maxiAfficheur > 10000) return -QuelPuissance(maxiAfficheur);
+    if (std::fabs(x) <= precision) return actuelle;
+    return -QuelPuissance(x);
+}
+
 TTextesAfficheur TextesAfficheur(const std::string& nom, const std::string& unite,
                                  const std::string& marqueur) {
     const QString N = Q(nom), U = Q(unite), M = Q(marqueur);
@@ -237,6 +247,7 @@ void TFrameDigit::ClearData() {
     FData.fValeur_reel = 0;
     FData.fCouleur = FCouleurDefaut;
     FData.FLiaisonEntree = -1;
+    FEchelleEntree = TDataPourAfficheur::NaN;
 }
 
 void TFrameDigit::RechercheMinMax_PourPrecision(ICourbe2D* c) {
@@ -247,12 +258,15 @@ void TFrameDigit::RechercheMinMax_PourPrecision(ICourbe2D* c) {
     }
     FData.Mini_PourPrecision = 0;
     FData.Maxi_PourPrecision = 1;
+    FEchelleEntree = TDataPourAfficheur::NaN;
     if (ComPtr<ICourbe1D> v = Variable(c, FData.FTypeData == TD_CourbeX)) {
         double mn = 0, mx = 0;
         OleCheck(v->Get_MinPlageCapteur(&mn));
         OleCheck(v->Get_MaxPlageCapteur(&mx));
         FData.Mini_PourPrecision = std::isnan(mn) ? 0 : mn;
         FData.Maxi_PourPrecision = std::isnan(mx) ? 1e-25 : mx;
+        if (FData.FLiaisonEntree >= 0 && std::isfinite(mn) && std::isfinite(mx))
+            FEchelleEntree = std::max(std::fabs(mn), std::fabs(mx));
     }
 }
 
@@ -399,16 +413,9 @@ void TFrameDigit::Rafraichir(int32_t aPointActu) {
         FData.fTexteAfficheurSansUnite = FData.FNom;
         // SI prefix.
         if (ModeKRZ) FData.fPowerFacteur = -6;
-        const double x = FData.fValeur_reel;
-        if (!std::isfinite(x))
-            FData.fPowerFacteur = 0;
-        else if (std::fabs(x) >= 1 && std::fabs(x) <= 10000)
-            FData.fPowerFacteur = 0;
-        else if (FData.FTypeAfficheur == TA_Analogique && FData.Maxi_PourAfficheur > 10000)
-            FData.fPowerFacteur = -QuelPuissance(FData.Maxi_PourAfficheur);
-        else if (std::fabs(x) <= FData.fPrecision) {
-        } else
-            FData.fPowerFacteur = -QuelPuissance(x);
+        FData.fPowerFacteur = PuissanceAfficheur(
+            FData.fValeur_reel, FData.fPrecision, FData.fPowerFacteur, FData.FTypeAfficheur == TA_Analogique,
+            FData.Maxi_PourAfficheur, ModeKRZ ? TDataPourAfficheur::NaN : FEchelleEntree);
         // Unit text.
         std::string symbole;
         if (ComPtr<IUnites> u = ManagerUnites()) {
@@ -479,11 +486,7 @@ void TFrameDigit::SetCouleur(TCouleur c) {
     TAfficheurDigital* a = AfficheurDigitalAutoSize1->AfficheurDigital();
     if (a->CouleurDigit() == FData.fCouleur && a->CouleurDigit() == c) return;
     a->SetCouleurDigit(c);
-    QPalette p = AfficheurDigitalAutoSize1->palette();
-    if (p.color(QPalette::Window) != VersQColor(a->CouleurFond())) {
-        p.setColor(QPalette::Window, VersQColor(a->CouleurFond()));
-        AfficheurDigitalAutoSize1->setPalette(p);
-    }
+    AfficheurDigitalAutoSize1->SetCouleurFond(VersQColor(a->CouleurFond()));
 }
 
 void TFrameDigit::PreparePopup() {

@@ -72,6 +72,14 @@ struct TTextesAfficheur {
 TTextesAfficheur TextesAfficheur(const std::string& nom, const std::string& unite,
                                  const std::string& marqueur);
 
+// The SI prefix's power (fPowerFacteur) for the value x: 0 from 1 to 10000, the needle form's range
+// above 10000, the present power when x is within the precision, else x's own. A display that a run
+// feeds gets its input's scale (the larger bound of the input's range, finite and above 0; NaN for
+// the others): the scale decides the prefix the same way, so that every value of a run, and the one
+// shown after it, has one unit.
+int32_t PuissanceAfficheur(double x, double precision, int32_t actuelle, bool aiguille, double maxiAfficheur,
+                           double echelleEntree);
+
 class TFrameDigit : public QWidget {
     Q_OBJECT
 public:
@@ -140,6 +148,8 @@ private:
     void MontreControles();
 
     TDataPourAfficheur FData;
+    // The scale of the acquisition input whose curve is shown (NaN when none).
+    double FEchelleEntree = TDataPourAfficheur::NaN;
 };
 
 // The meter properties dialog: zone sizes and colours and the range, on a preview meter.

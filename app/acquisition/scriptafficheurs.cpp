@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -72,7 +73,16 @@ bool ExecuteLigneAfficheurs(const std::string& action, const std::string& reste,
             if (!a->Panels[i]->isVisibleTo(a)) continue;
             TFrameDigit* f = a->FrameDigit[i];
             sortie << "afficheur " << i + 1 << " " << f->GetIDFGrandeurAffiche() << " "
-                   << Nombre(f->Data().fValeur_reel) << "\n";
+                   << Nombre(f->Data().fValeur_reel);
+            if (reste == "texte") {
+                const TAfficheurDigital* d = f->AfficheurDigitalAutoSize1->AfficheurDigital();
+                std::string chiffres = d->Caracteres();
+                std::replace(chiffres.begin(), chiffres.end(), ' ', '_');
+                const int decimales = d->Motif().NbreDecimal;
+                if (decimales > 0 && decimales < 6) chiffres.insert(chiffres.begin() + (6 - decimales), '.');
+                sortie << " | " << chiffres << " | " << d->Texte();
+            }
+            sortie << "\n";
         }
         return true;
     }

@@ -88,10 +88,12 @@
 // <curve name>" drop the curve of the curve list on display n of the displays window or on automatic-
 // measurement window n through the real drop handler ("... : refusé" when it is not taken);
 // "afficheurs" reports "afficheur n <GUID> <value shown>" for each shown display ("afficheurs absent"
-// without the window); "mesures" reports "mesure n <GUID> <min> <max> <min as shown>" for each shown
-// measurement window; "tableau" reports "tableau i | <header> | <value> | lectures k" for each input
-// the dashboard shows (i from 0; k readings so far), or "tableau absent"; "extremes i" reports
-// "extremes i <GUID> <min> <max> <last> <points>" of input i's curve (NaN values passed over).
+// without the window), "afficheurs texte" the same followed by " | <the six figures as shown, a blank
+// as "_", "." where the point is lit> | <the information text>"; "mesures" reports "mesure n <GUID>
+// <min> <max> <min as shown>" for each shown measurement window; "tableau" reports "tableau i |
+// <header> | <value> | lectures k" for each input the dashboard shows (i from 0; k readings so far),
+// or "tableau absent"; "extremes i" reports "extremes i <GUID> <min> <max> <last> <points>" of input
+// i's curve (NaN values passed over).
 // The synchronised capture's lines ("capture"): see app/video/scriptcapture.h.
 // The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.
 // The import window's lines: see app/main/scriptimportexport.h.

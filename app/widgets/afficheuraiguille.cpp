@@ -75,7 +75,9 @@ void TAfficheurAiguille::paintEvent(QPaintEvent*) {
         p.drawArc(arc.adjusted(rayon / 20, rayon / 20, -rayon / 20, -rayon / 20), static_cast<int>(a0 * 16),
                   static_cast<int>((a1 - a0) * 16));
     }
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    // Its scale and caption as drawn when enabled: a run disables the work area, the meter still shows.
+    const QColor texte = palette().color(QPalette::Active, QPalette::WindowText);
+    p.setPen(QPen(texte, 1));
     const int n = std::max(NombreGraduations, 1);
     for (int i = 0; i <= n; ++i) {
         const bool grande = GrandeGraduation > 0 && i % GrandeGraduation == 0;
@@ -92,10 +94,10 @@ void TAfficheurAiguille::paintEvent(QPaintEvent*) {
                QString::number(FMax, 'f', Decimales));
     p.setPen(QPen(VersQColor(FCouleurAiguille), 2));
     p.drawLine(centre, point(fraction, rayon * 0.9));
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.setPen(QPen(texte, 1));
     p.setLayoutDirection(layoutDirection());
-    QString texte = QString::fromStdString(FCaption);
-    texte.replace('|', '\n');
+    QString legende = QString::fromStdString(FCaption);
+    legende.replace('|', '\n');
     p.drawText(QRectF(0, centre.y() + 18, width(), height() - centre.y() - 18),
-               Qt::AlignHCenter | Qt::AlignTop, texte.trimmed());
+               Qt::AlignHCenter | Qt::AlignTop, legende.trimmed());
 }

@@ -20,6 +20,57 @@ int Tronque(double v) {
 
 constexpr uint8_t A = 1, B = 2, C = 4, D = 8, E = 16, F = 32, G = 64;
 
+// A panel filled with its colour (kept in its palette's window colour too).
+class TPanneauUni : public QWidget {
+public:
+    using QWidget::QWidget;
+    void SetCouleur(const QColor& c) {
+        if (palette().color(QPalette::Window) != c) {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, c);
+            setPalette(p);
+        }
+        if (c == FCouleur) return;
+        FCouleur = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FCouleur); }
+
+private:
+    QColor FCouleur = Qt::black;
+};
+
+// The information text in the lit colour on the display's background, enabled or not.
+class TEtiquetteInfo : public QLabel {
+public:
+    using QLabel::QLabel;
+    void SetCouleurs(const QColor& fond, const QColor& texte) {
+        if (palette().color(QPalette::WindowText) != texte) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, texte);
+            setPalette(p);
+        }
+        if (fond == FFond && texte == FTexte) return;
+        FFond = fond;
+        FTexte = texte;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), FFond);
+        p.setPen(FTexte);
+        p.setFont(font());
+        p.drawText(contentsRect(), static_cast<int>(alignment()), text());
+    }
+
+private:
+    QColor FFond = Qt::black, FTexte = Qt::green;
+};
+
 int IndexSegment(char s) {
     return s >= 'A' && s <= 'G' ? s - 'A' : -1;
 }
@@ -375,9 +426,8 @@ struct TAfficheurDigital::TGeometrie {
 TAfficheurDigital::TAfficheurDigital(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(Bordure);
-    PanelFond = new QWidget(this);
-    PanelFond->setAutoFillBackground(true);
-    PanelInfo = new QLabel(PanelFond);
+    PanelFond = new TPanneauUni(this);
+    PanelInfo = new TEtiquetteInfo(PanelFond);
     PanelInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont f("Arial", 10);
     f.setBold(true);
@@ -387,10 +437,8 @@ TAfficheurDigital::TAfficheurDigital(QWidget* parent) : QFrame(parent) {
         TableauAfficheur[i]->SetValeur('-');
         TableauAfficheur[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    PanelPoint = new QWidget(PanelFond);
-    PanelPoint->setAutoFillBackground(true);
-    PanelMoins = new QWidget(PanelFond);
-    PanelMoins->setAutoFillBackground(true);
+    PanelPoint = new TPanneauUni(PanelFond);
+    PanelMoins = new TPanneauUni(PanelFond);
     for (QWidget* w : {static_cast<QWidget*>(PanelInfo), PanelPoint, PanelMoins})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     PanelFond->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -447,19 +495,24 @@ void TAfficheurDigital::SetCouleurAutomatique(bool v) {
 
 void TAfficheurDigital::RecolorePanneaux() {
     const QColor fond = VersQColor(CouleurFond()), digit = VersQColor(CouleurDigit());
-    auto peint = [](QWidget* w, const QColor& c) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, c);
-        w->setPalette(p);
-    };
-    peint(PanelFond, fond);
-    peint(PanelPoint, digit);
+    static_cast<TPanneauUni*>(PanelFond)->SetCouleur(fond);
+    static_cast<TPanneauUni*>(PanelPoint)->SetCouleur(digit);
     PanelMoins->setVisible(true);
-    peint(PanelMoins, FMotif.SignePuissanceNegatif ? digit : VersQColor(CouleurDigitEteint()));
-    QPalette p = PanelInfo->palette();
-    p.setColor(QPalette::WindowText, digit);
-    PanelInfo->setPalette(p);
-    peint(this, fond);
+    static_cast<TPanneauUni*>(PanelMoins)
+        ->SetCouleur(FMotif.SignePuissanceNegatif ? digit : VersQColor(CouleurDigitEteint()));
+    static_cast<TEtiquetteInfo*>(PanelInfo)->SetCouleurs(fond, digit);
+    if (palette().color(QPalette::Window) != fond) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, fond);
+        setPalette(p);
+        update();
+    }
+}
+
+void TAfficheurDigital::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), VersQColor(CouleurFond()));
+    drawFrame(&p);
 }
 
 void TAfficheurDigital::SetValeur(double v) {
@@ -630,9 +683,8 @@ void TAfficheurDigital::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 
 TAfficheurDigitalAutoSize::TAfficheurDigitalAutoSize(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::Window, FFond);
     setPalette(p);
     FAfficheur = new TAfficheurDigital(this);
     connect(FAfficheur, &TAfficheurDigital::TailleChangee, this, [this] {
@@ -643,6 +695,19 @@ TAfficheurDigitalAutoSize::TAfficheurDigitalAutoSize(QWidget* parent) : QWidget(
 void TAfficheurDigitalAutoSize::Ajuste() {
     FAfficheur->LargeurHauteur(width(), height());
     FAfficheur->move((width() - FAfficheur->width()) / 2, (height() - FAfficheur->height()) / 2);
+}
+
+void TAfficheurDigitalAutoSize::SetCouleurFond(const QColor& c) {
+    if (c == FFond) return;
+    FFond = c;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c);
+    setPalette(p);
+    update();
+}
+
+void TAfficheurDigitalAutoSize::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), FFond);
 }
 
 void TAfficheurDigitalAutoSize::resizeEvent(QResizeEvent* e) {

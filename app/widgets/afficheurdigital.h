@@ -2,10 +2,13 @@
 // point, an exponent and a line of information text (TAfficheurDigital), and a black holder that
 // keeps such a panel as large as fits, centred (TAfficheurDigitalAutoSize). The formatting of a
 // value into the six positions is a plain function (FormateAfficheur) read without pixels.
+// The displays paint their own colours: a skin's style sheet around them, or a disabled window
+// (a run disables the work area), changes neither their background nor their texts.
 #pragma once
 
 #include "app/widgets/couleurs.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QWidget>
 
@@ -144,6 +147,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     struct TGeometrie;
@@ -169,10 +173,15 @@ public:
     explicit TAfficheurDigitalAutoSize(QWidget* parent = nullptr);
     TAfficheurDigital* AfficheurDigital() const { return FAfficheur; }
     void Ajuste();
+    // The colour around the display (black at first).
+    void SetCouleurFond(const QColor& c);
+    QColor CouleurFond() const { return FFond; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     TAfficheurDigital* FAfficheur;
+    QColor FFond = Qt::black;
 };

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,37 @@ TEST_F(Afficheurs, ShownNumberPrecisionAndPrefixAsATable) {
         EXPECT_EQ(Digits().Motif().Caracteres, FormateAfficheur(c.relative, c.precisionDigits).Caracteres)
             << c.nom;
     }
+}
+
+// A display that a run feeds takes its prefix from its input's scale, the same for every value of
+// the run (a sine crossing zero included); without a scale each value decides, as before.
+TEST_F(Afficheurs, PrefixOfARunFromTheInputsScale) {
+    struct Cas {
+        double echelle;
+        std::vector<double> valeurs;
+        int32_t puissance; // 99: each value's own
+    } cas[] = {
+        {10, {4.93, 0.61, 0.004, 0, -0.0049, -2.5, -4.99, 0.3}, 0},
+        {5, {2.5, 0.02, -0.7}, 0},
+        {0.2, {0.15, 0.0003, -0.19, 0}, -3},
+        {50000, {20000, 3, 0.5, 49999}, 3},
+        {NaN, {4.93, 0.61}, 99},
+        {0, {4.93, 0.61}, 99},
+    };
+    for (const Cas& c : cas)
+        for (const double v : c.valeurs) {
+            const int32_t sans = PuissanceAfficheur(v, 0.0049, -3, false, 10, NaN);
+            EXPECT_EQ(PuissanceAfficheur(v, 0.0049, -3, false, 10, c.echelle),
+                      c.puissance == 99 ? sans : c.puissance)
+                << c.echelle << " " << v;
+        }
+    // Each value alone: 0.61 V in milli, 4.93 V without prefix, 0 keeps the present prefix.
+    EXPECT_EQ(PuissanceAfficheur(0.61, 0.0049, 0, false, 10, NaN), -3);
+    EXPECT_EQ(PuissanceAfficheur(4.93, 0.0049, -3, false, 10, NaN), 0);
+    EXPECT_EQ(PuissanceAfficheur(0, 0.0049, -3, false, 10, NaN), -3);
+    // The needle form's range above 10000 and a value that is no number, as before.
+    EXPECT_EQ(PuissanceAfficheur(0.5, 0.001, 0, true, 50000, NaN), 3);
+    EXPECT_EQ(PuissanceAfficheur(NaN, 0.001, -3, false, 10, NaN), 0);
 }
 
 TEST_F(Afficheurs, PrefixKeptForSmallChangesAndConductimeterPairs) {

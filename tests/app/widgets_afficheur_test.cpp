@@ -1,5 +1,8 @@
 // Colour functions by their tables, the seven-segment digit's segments and colours read from its
-// picture, the six-digit display's formatting as a table, and the auto-sized holder.
+// picture, the six-digit display's formatting as a table, and the auto-sized holder; the display's own
+// colours and the needle meter's caption in a skinned window, enabled or not.
+#include "../chemins_construction.h"
+#include "app/main/skin.h"
 #include "app/widgets/afficheuraiguille.h"
 #include "app/widgets/afficheurdigital.h"
 #include "app/widgets/couleurs.h"
@@ -13,6 +16,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -365,3 +370,80 @@ TEST(AfficheurAiguille, RangeZonesAndCaption) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour seen most often in the rectangle, and how often.
+std::pair<QColor, int> CouleurDominante(const QImage& image, const QRect& r, const QColor& sauf) {
+    std::map<QRgb, int> n;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixelColor(x, y) != sauf) ++n[image.pixel(x, y)];
+    std::pair<QColor, int> m{QColor(), 0};
+    for (const auto& [c, k] : n)
+        if (k > m.second) m = {QColor::fromRgb(c), k};
+    return m;
+}
+
+} // namespace
+
+// In a window dressed in the shipped skin, enabled then disabled (as a run disables the work area):
+// the holder and the display black, the information text and the decimal point in the lit colour,
+// the same pixels in both states.
+TEST(AfficheurDigital, OwnColoursUnderTheSkinEnabledOrNot) {
+    AssureApplication();
+    const TFeuillesSkin feuilles = ChargeFeuillesSkin(CheminConstruction("/share/pirox/Skin/XP Bleu.bsf"));
+    ASSERT_TRUE(feuilles.Outils.contains("disabled")) << feuilles.Outils.toStdString();
+    QWidget fenetre;
+    fenetre.setStyleSheet(feuilles.Outils);
+    fenetre.resize(400, 200);
+    auto* holder = new TAfficheurDigitalAutoSize(&fenetre);
+    holder->setGeometry(0, 0, 400, 200);
+    TAfficheurDigital& a = *holder->AfficheurDigital();
+    const QColor lit(0, 128, 255);
+    a.SetCouleurDigit(RGBCouleur(0, 128, 255));
+    holder->SetCouleurFond(VersQColor(a.CouleurFond()));
+    a.SetTexte("EA1 en V");
+    a.SetPrecision(0.01);
+    a.SetValeur(-2.67);
+    fenetre.show();
+    ASSERT_EQ(a.Motif().NbreDecimal, 2);
+    std::vector<QImage> vues;
+    for (bool actif : {true, false}) {
+        SCOPED_TRACE(actif ? "enabled" : "disabled");
+        fenetre.setEnabled(actif);
+        const QImage image = fenetre.grab().toImage();
+        vues.push_back(image);
+        EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black));
+        const QPoint fond = a.mapTo(&fenetre, a.PanelFond->geometry().bottomLeft() + QPoint(1, -1));
+        EXPECT_EQ(image.pixelColor(fond), QColor(Qt::black));
+        const QRect point(a.PanelPoint->mapTo(&fenetre, QPoint(0, 0)), a.PanelPoint->size());
+        ASSERT_FALSE(point.isEmpty());
+        EXPECT_EQ(image.pixelColor(point.center()), lit);
+        const QRect info(a.PanelInfo->mapTo(&fenetre, QPoint(0, 0)), a.PanelInfo->size());
+        const auto [texte, n] = CouleurDominante(image, info, Qt::black);
+        EXPECT_EQ(texte, lit);
+        EXPECT_GT(n, 30);
+    }
+    EXPECT_EQ(vues[0], vues[1]);
+}
+
+// The needle meter's scale and caption in a skinned window: the same pixels enabled or disabled.
+TEST(AfficheurAiguille, CaptionNotGreyedInADisabledWindow) {
+    AssureApplication();
+    const TFeuillesSkin feuilles = ChargeFeuillesSkin(CheminConstruction("/share/pirox/Skin/XP Bleu.bsf"));
+    QWidget fenetre;
+    fenetre.setStyleSheet(feuilles.Outils);
+    fenetre.resize(300, 220);
+    auto* m = new TAfficheurAiguille(&fenetre);
+    m->setGeometry(0, 0, 300, 220);
+    m->SetCaption("|EA1| en V");
+    m->SetPosition(2.5);
+    fenetre.show();
+    std::vector<QImage> vues;
+    for (bool actif : {true, false}) {
+        fenetre.setEnabled(actif);
+        vues.push_back(fenetre.grab().toImage());
+    }
+    EXPECT_EQ(vues[0], vues[1]);
+}
