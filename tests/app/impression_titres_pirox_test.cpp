@@ -187,10 +187,14 @@ TEST_P(ImpressionTitresPirox, PrintAndSmallTextsInEachLanguage) {
         if (const size_t k = propre.find("[*]"); k != std::string::npos) propre.erase(k, 3);
         const std::string affiche = l.substr(b + 3);
         // A window without a title shows the program's name.
-        if (!propre.empty()) EXPECT_EQ(affiche, propre) << l;
+        if (!propre.empty()) {
+            EXPECT_EQ(affiche, propre) << l;
+        }
         EXPECT_EQ(affiche.find("—"), std::string::npos) << l;
         video = video || l.rfind("titre FicheAVI ", 0) == 0;
-        if (l.rfind("titre FicheAVI ", 0) == 0) EXPECT_EQ(affiche, "Séquence vidéo") << l;
+        if (l.rfind("titre FicheAVI ", 0) == 0) {
+            EXPECT_EQ(affiche, "Séquence vidéo") << l;
+        }
         tableur = tableur || affiche.find("- [Tableur]") != std::string::npos;
     }
     EXPECT_TRUE(video) << r;
