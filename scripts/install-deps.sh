@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libgl1-mesa-dri qt6-translations-l10n
     libpcre2-dev libsodium-dev zlib1g-dev libjpeg-dev gettext libfftw3-dev libcminpack-dev
     libgsl-dev libmuparser-dev
-    libftdi1-dev libusb-1.0-0-dev libudev-dev
+    libftdi1-dev libusb-1.0-0-dev libudev-dev libxcb1-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavdevice-dev libavfilter-dev
     xvfb xauth poppler-utils openbox
     clang libclang-rt-14-dev lld python3

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include <sstream>
@@ -71,6 +72,17 @@ bool ExecuteLigneOutilsBoitier(TFicheMainBase& fiche, const std::string& action,
         ComPtr<IMarqueurs> m = hub ? hub->FManagerMarqueurAcquisition() : ComPtr<IMarqueurs>();
         int32_t n = 0;
         if (m) OleCheck(m->Get_NbElement(&n));
+        if (reste.rfind("ajoute ", 0) == 0) {
+            // Markers "M<k>" k ms into the run, after those the document holds.
+            const int ajout = std::clamp(std::atoi(reste.c_str() + 7), 0, 100000);
+            for (int k = 0; m && k < ajout; ++k) {
+                ComPtr<IMarqueur> mq;
+                OleCheck(m->MarqueurLibre(mq.Put()));
+                OleCheck(mq->Set_Nom("M" + std::to_string(n + k + 1)));
+                OleCheck(mq->Set_Temps((n + k + 1) * 0.001));
+            }
+            return true;
+        }
         sortie << "marqueurs " << n << '\n';
         for (int32_t i = 0; i < n; ++i) {
             ComPtr<IMarqueur> k;

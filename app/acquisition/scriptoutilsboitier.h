@@ -3,6 +3,8 @@
 //     "chronometre absent" before the window is made;
 //   "marqueurs": reports "marqueur i <name> | <time as the markers window writes it>" for each
 //     acquisition marker of the document, in order, after "marqueurs n";
+//   "marqueurs ajoute <n>": adds n markers to the document, named "M<k>" at k ms (k following the
+//     markers it holds);
 //   "chronometre depart-acquisition": clicks the chronometer's "Départ et Acquisition" (the run is
 //     over before the next line);
 //   "touche F12 [ms] [acquisition]" (or "touche Echap ..."): the key pressed and released on the main

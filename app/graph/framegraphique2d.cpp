@@ -31,6 +31,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
 #include <functional>
@@ -871,6 +872,23 @@ void TFrameGraphique2D::SetCalibragePossibleParPlage(bool v) {
     CalibrageParPlage1->setVisible(v);
 }
 
+int TFrameGraphique2D::LignesMenuALEcran(QMenu& menu) const {
+    QScreen* ecran = screen();
+    if (!ecran) return 1;
+    // The height of a checkable line and the menu's frame, measured on two lines of its own.
+    menu.clear();
+    menu.ensurePolished();
+    QAction* a = menu.addAction(QStringLiteral("M"));
+    QAction* b = menu.addAction(QStringLiteral("M"));
+    a->setCheckable(true);
+    b->setCheckable(true);
+    const int ligne = menu.actionGeometry(b).top() - menu.actionGeometry(a).top();
+    const int cadre = menu.sizeHint().height() - 2 * ligne;
+    menu.clear();
+    if (ligne <= 0) return 1;
+    return std::max(1, (ecran->availableGeometry().height() - cadre) / ligne);
+}
+
 void TFrameGraphique2D::PopupMenuGeneralPopup() {
     TFeuilleGraphique& f = *FeuilleGraphique;
     Repreothonom1->setChecked(f.GetRepereOrthonorme());
@@ -898,9 +916,13 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
     Marqueurdacquisition1->setEnabled(n > 0);
     Marqueurdacquisition1->menuAction()->setEnabled(n > 0);
     const std::string graphe = Get_IDF();
-    // A menu adds its items in quadratic time: the first markers only.
+    // As many markers as one column of the screen holds, the last line counting the others (a menu
+    // taller than the screen would fold into columns and push that line off it). A menu adds its
+    // items in quadratic time: never more than a thousand.
     constexpr int32_t kMaxItems = 1000;
-    for (int32_t i = 0; i < std::min(n, kMaxItems); ++i) {
+    const int32_t lignes = std::min(LignesMenuALEcran(*Marqueurdacquisition1), kMaxItems);
+    const int32_t montres = n <= lignes ? n : lignes - 1;
+    for (int32_t i = 0; i < montres; ++i) {
         ComPtr<IMarqueur> mq;
         OleCheck(m->Get_Marqueur(i, mq.Put()));
         if (!mq) continue;
@@ -914,9 +936,9 @@ void TFrameGraphique2D::PopupMenuGeneralPopup() {
         a->setData(static_cast<int>(i));
     }
     // The markers left out are counted on a last, disabled line.
-    if (n > kMaxItems) {
+    if (n > montres) {
         const QString texte =
-            Tr("… et %d autre(s) marqueur(s)").replace("%d", QString::number(n - kMaxItems));
+            Tr("… et %d autre(s) marqueur(s)").replace("%d", QString::number(n - montres));
         QAction* reste = Marqueurdacquisition1->addAction(texte);
         reste->setEnabled(false);
     }

@@ -118,6 +118,8 @@ public:
 
     // Run before the general menu shows: check marks, enabled items, the acquisition markers.
     void PopupMenuGeneralPopup();
+    // The lines of that menu one column of the graph's screen holds.
+    int LignesMenuALEcran(QMenu& menu) const;
     void Marqueurdacquisition1Click(QAction* item);
     // An item of an overflow submenu: its curve becomes the selection, then the submenu's command.
     void GererPopupPlus(QAction* item);

@@ -15,15 +15,18 @@
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/managerplandetravail.h"
+#include "app/main/scriptpanneau.h"
 #include "app/processing/depotcourbe.h"
 #include "shared/constantes.h"
 #include "shared/courbes.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <iomanip>
@@ -236,6 +239,59 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
         std::getline(in >> std::ws, courbe);
         if (!DeposeCourbeDeLaListe(f->ImageFlickerCentre, courbe))
             sortie << "graphe " << n << " depose " << courbe << " : refusé\n";
+    } else if (quoi == "sous-menu") {
+        // The general menu opened on the middle of the plot, then that submenu as the pointer
+        // resting on its item opens it; both closed once looked at.
+        static QElapsedTimer depuis;
+        static bool demande = false;
+        std::string nom;
+        int secondes = 10;
+        in >> nom >> secondes;
+        QMenu* sous = f->findChild<QMenu*>(QString::fromStdString(nom));
+        QMenu* general = f->PopupMenuGeneral;
+        if (!sous) {
+            sortie << "graphe " << n << " sous-menu " << nom << " : absent\n";
+            return true;
+        }
+        if (!sous->isVisible()) {
+            if (!depuis.isValid()) {
+                depuis.start();
+                demande = false;
+                TImageFlicker* c = f->ImageFlickerCentre;
+                general->popup(c->mapToGlobal(QPoint(c->width() / 2, c->height() / 2)));
+            }
+            if (!demande && general->isVisible()) {
+                demande = true;
+                general->setActiveAction(sous->menuAction());
+            }
+            if (depuis.elapsed() < secondes * 1000LL) {
+                TScriptPanneau::Rejoue(50);
+                return true;
+            }
+        }
+        depuis.invalidate();
+        if (!sous->isVisible()) {
+            sortie << "graphe " << n << " sous-menu " << nom << " : fermé\n";
+        } else {
+            const QRect cadre = sous->geometry();
+            const QRect ecran = sous->screen()->availableGeometry();
+            const QList<QAction*> items = sous->actions();
+            QList<int> colonnes;
+            for (QAction* a : items)
+                if (!colonnes.contains(sous->actionGeometry(a).x())) colonnes << sous->actionGeometry(a).x();
+            sortie << "sous-menu " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
+                   << cadre.height() << " | ecran " << ecran.x() << ' ' << ecran.y() << ' ' << ecran.width() << ' '
+                   << ecran.height() << " | lignes " << items.size() << " | colonnes " << colonnes.size();
+            if (!items.isEmpty()) {
+                const QRect d(sous->mapToGlobal(sous->actionGeometry(items.back()).topLeft()),
+                              sous->actionGeometry(items.back()).size());
+                sortie << " | derniere " << d.x() << ' ' << d.y() << ' ' << d.width() << ' ' << d.height() << ' '
+                       << items.back()->text().toStdString();
+            }
+            sortie << '\n';
+        }
+        sous->hide();
+        general->hide();
     } else if (quoi == "calibre") {
         f->CalibrageGlobal1->trigger();
     } else if (quoi == "rapport") {

@@ -15,6 +15,12 @@
 //     the curve menu's items ("graphe n menu Proprits2"), or "graphe n courbe <name> : absent".
 //   "graphe n depose <curve name>": the curve dragged from the curve list and dropped on the middle of
 //     the plot area, or "graphe n depose <name> : refusé".
+//   "graphe n sous-menu <menu name> [s]": the general menu opened on the middle of the plot, then its
+//     submenu of that object name as the pointer resting on its item opens it (s seconds at most, 10 by
+//     default); reports "sous-menu <name> <x> <y> <w> <h> | ecran <X> <Y> <W> <H> | lignes <n> |
+//     colonnes <c> | derniere <x> <y> <w> <h> <text>" (its frame, the screen's available area, its
+//     lines, the columns they fill, its last line on the screen), or "graphe n sous-menu <name> :
+//     absent|fermé"; both menus are closed after.
 //   "graphe n calibre": the general menu's "Calibrage".
 //   "graphe n rapport": "graphe n | x <min> <max> | y <min> <max> | y2 <min> <max> | outils <names of
 //     the active tools or ->".

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -36,6 +39,38 @@ std::unique_ptr<TFicheSplachScreenPirox>& Splash() {
 }
 
 QColor CouleurWindows(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+double LuminanceRelative(QRgb c) {
+    auto canal = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(qRed(c)) + 0.7152 * canal(qGreen(c)) + 0.0722 * canal(qBlue(c));
+}
+
+// The lowest contrast of the colour against the picture's pixels in that rectangle.
+double ContrasteMinimal(const QColor& couleur, const QImage& image, const QRect& zone) {
+    const double l = LuminanceRelative(couleur.rgb());
+    double minimum = 21;
+    const QRect r = zone & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const double f = LuminanceRelative(image.pixel(x, y));
+            minimum = std::min(minimum, (std::max(l, f) + 0.05) / (std::min(l, f) + 0.05));
+        }
+    return minimum;
+}
+
+// The colour asked for where it reads on the picture behind the label (4.5:1), else white or black,
+// whichever reads better there.
+void RendLisible(QLabel& etiquette, const QColor& voulue, const QImage& fond) {
+    const QRect zone = etiquette.geometry();
+    QColor c = voulue;
+    if (!fond.isNull() && ContrasteMinimal(c, fond, zone) < 4.5)
+        c = ContrasteMinimal(Qt::white, fond, zone) >= ContrasteMinimal(Qt::black, fond, zone) ? QColor(Qt::white)
+                                                                                                  : QColor(Qt::black);
+    etiquette.setStyleSheet(QString("color: %1").arg(c.name()));
+}
 
 std::string VersionQuatreParties() {
     std::string v = PIROX_VERSION_TEXTE;
@@ -118,6 +153,9 @@ void TFicheSplachScreenPirox::showEvent(QShowEvent* e) {
     }
     FVersion->adjustSize();
     FInfo->adjustSize();
+    const QImage fond = FPlasma->pixmap().toImage();
+    RendLisible(*FVersion, FCouleur, fond);
+    RendLisible(*FInfo, FCouleur, fond);
     QWidget::showEvent(e);
 }
 
@@ -213,7 +251,8 @@ void TFicheChoixProfil::Valide() {
 }
 
 void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
-    QApplication::setApplicationDisplayName(QString::fromStdString(NomApplication()));
+    // The edition's name, which message boxes take as their title.
+    QApplication::setApplicationName(QString::fromStdString(NomApplication()));
     // The models that modelling offers, by the edition.
     InitModelesAutorises();
     principale.showMaximized();

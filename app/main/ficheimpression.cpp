@@ -7,6 +7,7 @@
 #include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/langue/traducteurfiches.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/questionneur.h"
 #include "app/main/richedit.h"
@@ -58,6 +59,8 @@ constexpr double PixelsParMm = 96 / 25.4;
 constexpr int HauteurPied = 20;
 constexpr int HauteurLigneEntete = 18;
 constexpr int HauteurTitre = 22;
+// Between the header's last line and what the sheet prints under it.
+constexpr int EcartEntete = 6;
 
 QFont Police(double points, bool gras = false) {
     QFont f("Arial");
@@ -141,10 +144,8 @@ bool TFicheImpression::Execute(const std::string& aTextFeuilleDeNote, const std:
     if (aIsTableur || aIsImpressionUniquementVecteur) {
         for (QCheckBox* c : {f.CasePlanDeTravail, f.CaseGraphique, f.CaseFDC, f.CaseFeuilleDeNote}) c->hide();
         f.BoutonImprimer->setFixedWidth(f.BoutonQuitter->sizeHint().width());
-        if (aIsTableur) {
-            f.RadioPaysage->hide();
-            f.RadioPortrait->hide();
-        }
+        // The grid is laid out by the spreadsheet: no orientation to choose.
+        if (aIsTableur) f.GroupeOrientation->hide();
     }
     RichEditDepuisTexte(*f.EditeurNotes, EnteteConservee);
     if (aUniquementFDC) {
@@ -185,6 +186,8 @@ TFicheImpression::TFicheImpression() {
 
     auto* options = new QHBoxLayout;
     auto* orientation = new QGroupBox(Tr("Orientation"), this);
+    orientation->setObjectName("GroupeOrientation");
+    GroupeOrientation = orientation;
     auto* lo = new QVBoxLayout(orientation);
     RadioPaysage = new QRadioButton(Tr("Paysage"), orientation);
     RadioPaysage->setObjectName("RadioPaysage");
@@ -447,17 +450,26 @@ void TFicheImpression::DessinePages(QPrinter& imprimante) {
     const int largeur = static_cast<int>(page.width() / echelle);
     const int hauteurPage = static_cast<int>(page.height() / echelle);
 
-    // Title and header: the title band grows by 18 pixels per header line.
+    // Title and header: the title band grows by 18 pixels per header line, or by the height the
+    // header's text takes when it is taller, so that nothing printed under it covers its last line.
+    std::unique_ptr<QTextDocument> entete(EditeurNotes->document()->clone());
+    entete->setTextWidth(largeur);
     const int lignesEntete = EditeurNotes->toPlainText().isEmpty() ? 0 : EditeurNotes->document()->blockCount();
-    const int hauteurTitre = HauteurTitre + HauteurLigneEntete * lignesEntete;
+    // A header of huge letters keeps half the page for the sheet.
+    const int hauteurEntete =
+        lignesEntete == 0
+            ? 0
+            : std::min(hauteurPage / 2, std::max(HauteurLigneEntete * lignesEntete,
+                                                 static_cast<int>(std::ceil(entete->size().height()))));
+    const int hauteurTitre = HauteurTitre + hauteurEntete + (lignesEntete > 0 ? EcartEntete : 0);
     const int hauteurBande = Arrondi((portrait ? 270 : 180) * PixelsParMm) - hauteurTitre - HauteurPied;
     QString titre = QString::fromStdString(NomApplication());
     if (TFicheMainBase* m = TFicheMainBase::Instance()) titre += " " + QString::fromStdString(m->NomFichier);
+    // The date and time in the program's language.
     const QDateTime maintenant = QDateTime::currentDateTime();
-    titre += "  -  " + QLocale::system().toString(maintenant.date(), QLocale::ShortFormat) + " " +
-             QLocale::system().toString(maintenant.time(), QLocale::LongFormat);
-    std::unique_ptr<QTextDocument> entete(EditeurNotes->document()->clone());
-    entete->setTextWidth(largeur);
+    const QLocale langue = LocaleDuProgramme();
+    titre += "  -  " + langue.toString(maintenant.date(), QLocale::ShortFormat) + " " +
+             langue.toString(maintenant.time(), QLocale::LongFormat);
 
     // Long rich texts continue on further pages: count them first.
     auto document = [&](const QString& rtfOuTexte, bool riche) {
@@ -492,7 +504,7 @@ void TFicheImpression::DessinePages(QPrinter& imprimante) {
         if (lignesEntete > 0) {
             g.save();
             g.translate(0, HauteurTitre);
-            entete->drawContents(&g, QRectF(0, 0, largeur, HauteurLigneEntete * lignesEntete));
+            entete->drawContents(&g, QRectF(0, 0, largeur, hauteurEntete));
             g.restore();
         }
         g.setFont(Police(10));

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -88,6 +89,7 @@ public:
 
     QComboBox* ComboBoxChoixImprimante = nullptr;
     QPushButton* BoutonProprietes = nullptr;
+    QGroupBox* GroupeOrientation = nullptr;
     QRadioButton* RadioPaysage = nullptr;
     QRadioButton* RadioPortrait = nullptr;
     QCheckBox* CasePlanDeTravail = nullptr;

@@ -164,8 +164,9 @@ int main(int argc, char** argv) {
     SetAfficheurMessagesConfigurations([](const std::string& t) { AfficheMessage(t, true); });
 
     const QString nom = QString::fromStdString(NomApplication());
+    // No display name: on X11 Qt would append it to every window's title after a dash; the windows'
+    // titles are the program's own.
     QApplication::setApplicationName(nom);
-    QApplication::setApplicationDisplayName(nom);
     TFicheSplachScreenPirox* splash = FicheSplachScreen();
     splash->ChargeImage();
     AfficheSplashScreen();

@@ -162,6 +162,8 @@ void RegleControle(QWidget* w, const std::string& valeur) {
         emit e->editingFinished();
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
         t->setPlainText(v);
+    } else if (auto* r = qobject_cast<QTextEdit*>(w)) {
+        r->setPlainText(QString(v).replace(" / ", "\n"));
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         if (g->isCheckable()) g->setChecked(v == "1");
     } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {

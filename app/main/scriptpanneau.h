@@ -30,7 +30,7 @@
 //     given), a checkable group box is ticked by "1", a spin box, combo box (index, chosen as the
 //     user chooses an item; an editable one takes a value that is no number as a typed text), list (row),
 //     tab control (page index), line edit or text box takes the value (a duration or a value with a unit
-//     as the field is left);
+//     as the field is left; a rich-text box's lines separated by " / ");
 //     a slider takes it too.
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it); another control (a clickable

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -24,9 +25,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -231,6 +236,41 @@ bool Devant(const QString& nom) {
     return w && w->isVisible() && Nom(w) == nom;
 }
 
+// Each visible group box of the window that frames no visible control.
+void CadresVides(QWidget* fenetre, std::ostream& sortie) {
+    for (QGroupBox* g : fenetre->findChildren<QGroupBox*>()) {
+        if (!g->isVisible() || g->window() != fenetre) continue;
+        bool plein = false;
+        for (QWidget* c : g->findChildren<QWidget*>())
+            plein = plein || c->isVisibleTo(g);
+        if (!plein)
+            sortie << "cadre vide " << Nom(fenetre).toStdString() << ' ' << Nom(g).toStdString() << " | "
+                   << SansMnemonique(g->title()).toStdString() << '\n';
+    }
+}
+
+// The title the display server holds for the window (_NET_WM_NAME), as the window manager shows it.
+std::optional<QString> TitreAffiche(QWidget* fenetre) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
+    auto atome = [c](const char* nom) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nom)), nom), nullptr);
+        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t nomFenetre = atome("_NET_WM_NAME"), utf8 = atome("UTF8_STRING");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(fenetre->winId()), nomFenetre, utf8, 0, 4096), nullptr);
+    if (!r) return std::nullopt;
+    const QString titre = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)),
+                                            xcb_get_property_value_length(r));
+    std::free(r);
+    return titre;
+}
+
 void FermeFenetres(QWidget* principale) {
     // The modal ones first, the innermost first; a bounded number of tries.
     for (int i = 0; i < 20; ++i) {
@@ -274,6 +314,23 @@ bool ExecuteLignePlacement(TFicheMainBase& principale, const std::string& action
         Textes(&principale, sortie);
         for (QWidget* w : FenetresVisibles(&principale))
             Textes(w, sortie);
+        return true;
+    }
+    if (action == "cadres") {
+        CadresVides(&principale, sortie);
+        for (QWidget* w : FenetresVisibles(&principale))
+            CadresVides(w, sortie);
+        return true;
+    }
+    if (action == "titres") {
+        std::vector<QWidget*> fenetres{&principale};
+        for (QWidget* w : FenetresVisibles(&principale))
+            fenetres.push_back(w);
+        for (QWidget* w : fenetres) {
+            const std::optional<QString> t = TitreAffiche(w);
+            sortie << "titre " << Nom(w).toStdString() << " | " << w->windowTitle().toStdString() << " | "
+                   << (t ? t->toStdString() : std::string("?")) << '\n';
+        }
         return true;
     }
     if (action == "devant") {

@@ -25,6 +25,10 @@ class TFicheMainBase;
 //   default) until the window of that object name (its class name when it has none) is the active
 //   one, in front of the main window and its graphs, then reports "devant <name> <1|0>" (0: it did
 //   not come in front in time).
+// "cadres": for every visible window, the main one too, "cadre vide <window> <group box> | <title>" for
+//   each visible group box that frames no visible control.
+// "titres": for the main window and every visible window, "titre <name> | <its title> | <the title the
+//   display server holds for it (_NET_WM_NAME), which the window manager shows>" ("?" when none is read).
 // "fermefenetres": closes every visible window but the main one (the modal ones first).
 // "geometrie <object name>": reports "geometrie <name> <x> <y> <w> <h>", the first visible control
 //   of that name in the main window, in its coordinates ("geometrie <name> : absent").

@@ -2,6 +2,7 @@
 // values, a title with the page header text and a footer with date, time and page. One layout pass
 // counts the pages and, given a painter, draws them.
 #include "app/processing/fichetableur.h"
+#include "app/main/langue/traducteurfiches.h"
 
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
@@ -108,7 +109,8 @@ int TFicheTableur::MiseEnPage(QPrinter& printer, QPainter* p) {
     const int pages = pagesLignes * static_cast<int>(bandes.size());
     if (!p) return pages;
 
-    const QString date = QLocale().toString(QDate::currentDate(), QStringLiteral("d-MMM-yyyy"));
+    // The month's name in the program's language.
+    const QString date = LocaleDuProgramme().toString(QDate::currentDate(), QStringLiteral("d-MMM-yyyy"));
     const QString heure = QTime::currentTime().toString(QStringLiteral("hh:mm"));
     const QString titre = QString::fromStdString(i18n::_("Tableur PIROX"));
     p->setFont(police);

@@ -46,6 +46,14 @@ std::string Formate(const std::string& modele, const std::string& valeur) {
     return t;
 }
 
+// "Séquence vidéo - <name>"; without a file, the window's name alone, no dash left hanging.
+std::string TitreSequence(const std::string& nom) {
+    std::string t = Formate(MsgSequenceVideo(), nom);
+    if (nom.empty())
+        while (!t.empty() && (t.back() == ' ' || t.back() == '-')) t.pop_back();
+    return t;
+}
+
 std::string FormateEntiers(std::string t, std::initializer_list<long long> valeurs) {
     for (long long v : valeurs) {
         const auto p = t.find("%d");
@@ -65,7 +73,7 @@ QPixmap Apercu(const TImage24& image, const QSize& taille) {
 
 TFicheAVI::TFicheAVI(QWidget* parent) : TFicheBaseSkin(parent), fEtudeAVI(std::make_unique<TEtudeAVI>()) {
     setObjectName("FicheAVI");
-    setWindowTitle(QString::fromStdString(Formate(MsgSequenceVideo(), "")));
+    setWindowTitle(QString::fromStdString(TitreSequence("")));
     if (TConfiguration_Fonction_Reseau* c = Configuration_Fonction_Reseau()) {
         fModeAnalyse = c->GetValueBoolean(Fct_AVI_Analyse);
         fModeAnalyseRelatif = c->GetValueBoolean(Fct_AVI_AnalyseRelatif);
@@ -315,7 +323,7 @@ std::string TFicheAVI::SuffixeImagesParSeconde() {
 }
 
 void TFicheAVI::MAJCaption(const std::string& nom) {
-    setWindowTitle(QString::fromStdString(Formate(MsgSequenceVideo(), nom) + SuffixeImagesParSeconde()));
+    setWindowTitle(QString::fromStdString(TitreSequence(nom) + SuffixeImagesParSeconde()));
 }
 
 void TFicheAVI::AfficherNumeroImage() {
@@ -339,7 +347,7 @@ void TFicheAVI::LireUnFichierVideo(const std::string& nom) {
             e.SetNomDuFichier("");
             TQuestionneur::Demande(TTypeDialogue::Avertissement,
                                    i18n::_("La valeur du temps entre deux images est invalide"), boutons::OK);
-            setWindowTitle(QString::fromStdString(Formate(MsgSequenceVideo(), "")));
+            setWindowTitle(QString::fromStdString(TitreSequence("")));
             VerificationAvancement();
             return;
         }
@@ -591,7 +599,7 @@ void TFicheAVI::Lire(const std::string& aTexte, const std::string& aTag) {
     CaseMvtRelatif->setChecked(fEtudeAVI->MvtRelatif);
     CaseMvtAbsolue->setChecked(!fEtudeAVI->MvtRelatif);
     if (!fEtudeAVI->NomFichierManquant().empty())
-        setWindowTitle(QString::fromStdString(Formate(MsgSequenceVideo(), fEtudeAVI->NomFichierManquant()) + " " +
+        setWindowTitle(QString::fromStdString(TitreSequence(fEtudeAVI->NomFichierManquant()) + " " +
                                               MsgFichierNonTrouve()));
     else
         MAJCaption(fEtudeAVI->NomDuFichier());

@@ -6,10 +6,12 @@
 #include "app/widgets/plasmaform.h"
 #include "app/processing/modelisationdonnees.h"
 #include "tests/app/application_test.h"
+#include "tests/app/contraste.h"
 #include "tests/app/panneau_environnement.h"
 #include "tests/core/config_environnement.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
@@ -66,6 +68,28 @@ protected:
         ChargeConfigurations();
     }
 };
+
+// The version number and the information line read on the picture (4.5:1 at least) with the shipped
+// options, whose version colour (black) would not read on the drawn picture, and without options.
+TEST_F(Profils, SplashTextsReadOnThePicture) {
+    for (const bool options : {true, false}) {
+        SCOPED_TRACE(options);
+        if (!options) LibereConfigurations();
+        TFicheSplachScreenPirox* s = FicheSplachScreen();
+        s->ChargeImage();
+        s->MAJCommentaire("Chargement du skin");
+        s->show();
+        const QImage image = s->grab().toImage();
+        for (const char* nom : {"LabelVersion", "LabelInfo"}) {
+            auto* l = s->findChild<QLabel*>(nom);
+            ASSERT_NE(l, nullptr) << nom;
+            // The text's own box: the label's room less its margins.
+            const QRect zone(l->pos(), l->sizeHint().boundedTo(l->size()));
+            EXPECT_GE(ContrasteTexte(image, zone), 4.5) << nom;
+        }
+        FicheSplachScreen(true);
+    }
+}
 
 TEST_F(Profils, ChoiceSelectsTheProfile) {
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();

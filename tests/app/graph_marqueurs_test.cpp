@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QScreen>
 
 #include <cmath>
 
@@ -151,53 +152,72 @@ TEST_F(MarqueursGraphe, MarqueurVideo) {
     EXPECT_EQ(Lignes(Calque(f), Colonne(f, 6.5), kRouge), 0);
 }
 
-// The marker submenu lists the first 1 000 markers; beyond them a last, disabled line says how many
-// are left out. Its items still toggle their own marker.
-TEST_F(MarqueursGraphe, SousMenuLimiteAuxMillePremiersMarqueurs) {
+// The marker submenu holds as many markers as one column of the screen holds, then a last, disabled
+// line counting the others; it never folds into columns nor grows past the screen. Its items still
+// toggle their own marker.
+TEST_F(MarqueursGraphe, SousMenuTientALEcranAvecSaDerniereLigne) {
     ReglagesGraphe().MarqueurAcquisition = true;
     ReglagesGraphe().FctMarqueurAcquisition = true;
     TFrameGraphique2D* f = Graphe();
     f->GereFonctionDispo(true);
-    struct Cas {
-        int marqueurs, items;
-        const char* derniere;
-    };
-    const Cas cas[] = {{999, 999, "M999"},
-                       {1000, 1000, "M1000"},
-                       {1001, 1001, "… et 1 autre(s) marqueur(s)"},
-                       {2500, 1001, "… et 1500 autre(s) marqueur(s)"}};
+    QMenu* menu = f->Marqueurdacquisition1;
+    const int hauteurEcran = f->screen()->availableGeometry().height();
     int n = 0;
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.marqueurs);
-        for (; n < c.marqueurs; ++n)
+    // Opens the menu with n markers; its lines, checked to fit in one column of the screen.
+    auto ouvre = [&](int marqueurs) {
+        for (; n < marqueurs; ++n)
             Marqueur("M" + std::to_string(n + 1), n * 0.001);
         emit f->PopupMenuGeneral->aboutToShow();
-        const QList<QAction*> items = f->Marqueurdacquisition1->actions();
-        ASSERT_EQ(items.size(), c.items);
-        EXPECT_EQ(items.back()->text().toStdString(), c.derniere);
-        const bool reste = c.marqueurs > 1000;
-        EXPECT_EQ(items.back()->isEnabled(), !reste);
-        EXPECT_EQ(items.back()->isCheckable(), !reste);
-        // The thousandth item is the thousandth marker.
-        QAction* millieme = items[std::min(c.marqueurs, 1000) - 1];
-        EXPECT_EQ(millieme->text().toStdString(), "M" + std::to_string(std::min(c.marqueurs, 1000)));
-        if (reste) {
-            // The disabled line changes nothing.
-            items.back()->trigger();
-            emit f->Marqueurdacquisition1->triggered(items.back());
-            for (int i = 0; i < c.marqueurs; ++i) {
-                ComPtr<IMarqueur> mq;
-                OleCheck(marqueurs->Get_Marqueur(i, mq.Put()));
-                WordBool affiche = WB_FALSE;
-                OleCheck(mq->AfficheSurGraphique(f->Get_IDF(), &affiche));
-                ASSERT_NE(affiche, WB_FALSE) << i;
-            }
+        const QList<QAction*> items = menu->actions();
+        EXPECT_LE(menu->sizeHint().height(), hauteurEcran) << n;
+        for (QAction* a : items)
+            EXPECT_EQ(menu->actionGeometry(a).x(), menu->actionGeometry(items.front()).x()) << n;
+        return items;
+    };
+    auto reste = [](int autres) {
+        return "… et " + std::to_string(autres) + " autre(s) marqueur(s)";
+    };
+    // Few markers: all of them.
+    QList<QAction*> items = ouvre(5);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items.back()->text().toStdString(), "M5");
+    EXPECT_TRUE(items.back()->isEnabled());
+    // One more at a time until the screen is full: the last line then counts the markers left out.
+    int pleine = 0;
+    while (pleine == 0 && n < 1000) {
+        const int avant = static_cast<int>(items.size());
+        items = ouvre(n + 1);
+        if (items.back()->text().toStdString() != "M" + std::to_string(n)) {
+            pleine = avant;
+            ASSERT_EQ(items.size(), avant) << n;
+            EXPECT_EQ(items.back()->text().toStdString(), reste(2));
+            EXPECT_EQ(items[avant - 2]->text().toStdString(), "M" + std::to_string(avant - 1));
+        } else {
+            ASSERT_EQ(items.size(), n);
         }
     }
-    QAction* millieme = f->Marqueurdacquisition1->actions()[999];
-    millieme->trigger();
+    ASSERT_GT(pleine, 5) << "the screen holds so few lines";
+    // 2 500 markers: the same lines, the last one counting all the others, disabled and changing nothing.
+    items = ouvre(2500);
+    ASSERT_EQ(items.size(), pleine);
+    EXPECT_EQ(items.back()->text().toStdString(), reste(2500 - (pleine - 1)));
+    EXPECT_FALSE(items.back()->isEnabled());
+    EXPECT_FALSE(items.back()->isCheckable());
+    items.back()->trigger();
+    emit menu->triggered(items.back());
+    for (int i = 0; i < n; ++i) {
+        ComPtr<IMarqueur> mq;
+        OleCheck(marqueurs->Get_Marqueur(i, mq.Put()));
+        WordBool affiche = WB_FALSE;
+        OleCheck(mq->AfficheSurGraphique(f->Get_IDF(), &affiche));
+        ASSERT_NE(affiche, WB_FALSE) << i;
+    }
+    // The last marker shown still toggles its own marker.
+    QAction* dernier = items[pleine - 2];
+    EXPECT_EQ(dernier->text().toStdString(), "M" + std::to_string(pleine - 1));
+    dernier->trigger();
     ComPtr<IMarqueur> mq;
-    OleCheck(marqueurs->Get_Marqueur(999, mq.Put()));
+    OleCheck(marqueurs->Get_Marqueur(pleine - 2, mq.Put()));
     WordBool affiche = WB_TRUE;
     OleCheck(mq->AfficheSurGraphique(f->Get_IDF(), &affiche));
     EXPECT_EQ(affiche, WB_FALSE);

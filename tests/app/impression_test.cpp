@@ -13,11 +13,15 @@
 #include "core/program/document/fichierdocument.h"
 #include "core/program/nomsprocessus.h"
 #include "tests/core/demarrage_processus.h"
+#include "tests/app/pdf_geometrie.h"
+#include "core/base/langue/i18n.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -274,6 +279,78 @@ TEST_F(Impression, HeaderOfTenLinesBoxesRulesCopiesAndOrientation) {
     }));
 }
 
+// The work plan's picture is scaled into the room under the header, whatever the header's lines and
+// letters and the orientation: its top lies under the header's last line, its bottom above the
+// sheet's number.
+TEST_F(Impression, WorkPlanPictureUnderTheHeaderWhateverItsLines) {
+    DeuxGraphes();
+    struct Cas {
+        const char* Nom;
+        QString Entete; // plain text, or HTML when it starts with "<"
+        const char* DerniereLigne;
+        bool Paysage;
+    };
+    const Cas cas[] = {
+        {"trois lignes", "Lycée Jean Moulin\nClasse de seconde B\nPendule simple", "simple", false},
+        {"dix lignes en paysage", "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nDernière", "Dernière", true},
+        {"grandes lettres",
+         "<p style='font-size:30px'>Lycée Jean Moulin</p><p style='font-size:30px'>Pendule simple</p>", "simple",
+         false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ASSERT_TRUE(Pendant([] { ImprimerPlanDeTravail(false); }, [&](TFicheImpression& f) {
+            if (c.Entete.startsWith('<'))
+                f.EditeurNotes->setHtml(c.Entete);
+            else
+                f.EditeurNotes->setPlainText(c.Entete);
+            f.CasePlanDeTravail->setChecked(true);
+            f.CasePlanDeTravailClick(f.CasePlanDeTravail);
+            f.RadioPaysage->setChecked(c.Paysage);
+            f.RadioPortrait->setChecked(!c.Paysage);
+            f.BoutonImprimer->click();
+        }));
+        ASSERT_EQ(Pages(), 1);
+        const std::vector<TMotPdf> mots = MotsPdf(pdf, 1, tmp.Chemin());
+        const double basEntete = BasMotsPdf(mots, c.DerniereLigne);
+        const double basNumero = [&] {
+            for (const TMotPdf& m : mots)
+                if (m.Texte == "1/1") return m.Y0;
+            return -1.0;
+        }();
+        ASSERT_GT(basEntete, 0) << c.DerniereLigne;
+        ASSERT_GT(basNumero, basEntete);
+        const QImage page = PagePdf(pdf, 1, tmp.Chemin());
+        ASSERT_FALSE(page.isNull());
+        // The first picture row under the title line (the header's words never fill a row).
+        const int haut = HautImagePdf(page, 20);
+        ASSERT_GT(haut, 0);
+        EXPECT_GE(haut, basEntete) << "the picture covers the header's last line";
+        // The picture ends above the sheet's number.
+        int bas = haut;
+        while (bas + 1 < page.height() && HautImagePdf(page, bas + 1) == bas + 1) ++bas;
+        EXPECT_LE(bas, basNumero);
+    }
+}
+
+// The printed title's date is in the program's language, whatever the system's: numbers and order
+// of the language's own short format.
+TEST_F(Impression, TitleDateInTheProgramsLanguage) {
+    const QDate jour = QDate::currentDate();
+    for (const char* langue : {"fr", "es", "en", "ar"}) {
+        SCOPED_TRACE(langue);
+        i18n::UtiliseLangue(langue);
+        ASSERT_TRUE(Pendant([] { ImprimerPlanDeTravail(false); }, [&](TFicheImpression& f) { f.BoutonImprimer->click(); }));
+        i18n::UtiliseLangue("fr");
+        // The day may turn while printing; the system's own format where it speaks the language.
+        const QLocale code(QString::fromLatin1(langue));
+        const QLocale attendue = QLocale::system().language() == code.language() ? QLocale::system() : code;
+        const std::string t = Texte();
+        const bool trouve = DateImprimee(t, attendue, {jour, QDate::currentDate()});
+        EXPECT_TRUE(trouve) << t;
+    }
+}
+
 TEST_F(Impression, CalculationSheetOnlyJobTitleAndNothingWithoutWindowOrPrinter) {
     // From the calculation sheet: that sheet alone, every box disabled.
     ASSERT_TRUE(Pendant([] { ImprimerPlanDeTravail(true); }, [&](TFicheImpression& f) {
@@ -461,6 +538,8 @@ public:
 };
 
 TEST_F(Impression, SpreadsheetAsksFromThreePages) {
+    // French as the program reads it at start, its catalogue's wording of the question.
+    i18n::UtiliseLangue("fr");
     GrilleEssai grille;
     TFicheImpression::SourceTableur = &grille;
     for (int pages : {2, 3}) {
@@ -471,6 +550,8 @@ TEST_F(Impression, SpreadsheetAsksFromThreePages) {
             Reponses = {r};
             ASSERT_TRUE(Pendant([] { ImprimerTableur(); }, [&](TFicheImpression& f) {
                 EXPECT_FALSE(f.RadioPaysage->isVisibleTo(&f));
+                // No orientation to choose: no empty frame either.
+                EXPECT_FALSE(f.GroupeOrientation->isVisibleTo(&f));
                 EXPECT_FALSE(f.CaseGraphique->isVisibleTo(&f));
                 f.EditeurNotes->setPlainText("Classe de seconde");
                 f.SpinNbCopie->setValue(2);
@@ -482,7 +563,7 @@ TEST_F(Impression, SpreadsheetAsksFromThreePages) {
                 EXPECT_EQ(grille.Imprimees, 2);
             } else {
                 ASSERT_EQ(Vus.size(), 1u);
-                EXPECT_EQ(Vus[0], "0:Attention, l'impression nécessite 3 pages.(par copie(s))\r\n Voulez-vous continuer ?");
+                EXPECT_EQ(Vus[0], "0:Attention, l'impression nécessite 3 pages (par copie).\r\n Voulez-vous continuer ?");
                 EXPECT_EQ(grille.Imprimees, r == reponse::Oui ? 2 : 0);
             }
         }

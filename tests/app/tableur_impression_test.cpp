@@ -63,7 +63,9 @@ TEST_F(TableurImpression, TableauEnPdf) {
     EXPECT_NE(t.find("Tableur PIROX"), std::string::npos) << t;
     EXPECT_NE(t.find("Classe de 1re S"), std::string::npos) << t;
     EXPECT_NE(t.find("Points"), std::string::npos) << t;
-    EXPECT_NE(t.find(QLocale().toString(QDate::currentDate(), "d-MMM-yyyy").toStdString()), std::string::npos)
+    // The date's month in the program's language (French here), whatever the system's.
+    EXPECT_NE(t.find(QLocale(QLocale::French).toString(QDate::currentDate(), "d-MMM-yyyy").toStdString()),
+              std::string::npos)
         << t;
     // Both columns side by side, the empty one skipped.
     const size_t alpha = t.find("Alpha"), beta = t.find("Beta");
@@ -168,7 +170,7 @@ TEST_F(TableurImpression, PrintButtonThroughThePrintWindow) {
         if (c.question) {
             ASSERT_EQ(Messages.size(), 1u);
             EXPECT_EQ(Messages[0].Texte, "Attention, l'impression nécessite " + std::to_string(fiche->NbPageImpression()) +
-                                             " pages.(par copie(s))\r\n Voulez-vous continuer ?");
+                                             " pages (par copie).\r\n Voulez-vous continuer ?");
         } else {
             EXPECT_TRUE(Messages.empty());
         }

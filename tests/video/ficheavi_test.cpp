@@ -162,7 +162,8 @@ TEST_F(FicheAVITest, PictureAsksItsTimeStep) {
         EXPECT_FALSE(fiche->PlayerVideo_Win->Player().Open());
         ASSERT_EQ(Messages.size(), 1u);
         EXPECT_EQ(Messages[0].Texte, "La valeur du temps entre deux images est invalide");
-        EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo - ");
+        // No file: the window's name, no dash left hanging.
+        EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo");
     }
     textes = {"40"};
     Ouvre(photo);

@@ -306,6 +306,12 @@ void AppliqueLangueQt() {
     QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
+QLocale LocaleDuProgramme() {
+    const QLocale langue(QString::fromStdString(i18n::LangueUtilisee()));
+    const QLocale systeme = QLocale::system();
+    return systeme.language() == langue.language() ? systeme : langue;
+}
+
 void InitialiseTraductionFiches() {
     TTraducteurFiches::Instance().IgnoreProprietesStandard();
     TI18N::InstallePasseFiches(&TTraducteurFiches::Instance());

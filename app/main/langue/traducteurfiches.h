@@ -6,6 +6,7 @@
 #include "core/base/langue/i18n.h"
 
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 
@@ -52,3 +53,6 @@ void InitialiseTraductionFiches();
 // Qt's own translations and the layout direction follow the language in force (run at each
 // translation pass).
 void AppliqueLangueQt();
+// The language in force as a locale, for the dates and month names the program writes (the system's
+// own formats when it speaks that language). Numbers keep the decimal separator setting.
+QLocale LocaleDuProgramme();
