@@ -372,11 +372,12 @@ bool TFicheGraphique::AccepteAbscisseDe(const TGUID& courbe) {
         OleCheck(a->Get_AffichageGraphique(g, i, d.Put()));
         if (!d) continue;
         // The variable the display draws along the abscissa: its curve's own, or another curve's.
-        const TGUID c = Guid(d.Get(), &IAffichage::Get_IDFCourbe2D), abs = Guid(d.Get(), &IAffichage::Get_IDFAbscisee);
+        const TGUID c = Guid(d.Get(), &IAffichage::Get_IDFCourbe2D);
+        const TGUID abscisse = Guid(d.Get(), &IAffichage::Get_IDFAbscisee);
         WordBool y = WB_FALSE;
         OleCheck(d->Get_IDFAbscisee_IsY(&y));
-        const bool propre = abs.IsNull() || abs == c;
-        const ComPtr<ICourbe1D> v = Variable(Courbe(propre ? c : abs).Get(), propre || !y);
+        const bool propre = abscisse.IsNull() || abscisse == c;
+        const ComPtr<ICourbe1D> v = Variable(Courbe(propre ? c : abscisse).Get(), propre || !y);
         if (!v) continue;
         const auto [nomD, uniteD] = nomUnite(v.Get());
         if (nomD.compare(nom, Qt::CaseInsensitive) != 0 || uniteD.compare(unite, Qt::CaseInsensitive) != 0)
