@@ -583,7 +583,8 @@ void TSurnevo::CourbesClavier(int32_t mode, int32_t nbClavier, const std::string
             Tab_CourbeClavier[k] = nullptr;
             continue;
         }
-        if (requise && (!c || ajouter)) {
+        // A still-empty curve (made at an earlier binding of this run) takes the points: one curve per run.
+        if (requise && (!c || (ajouter && points > 0))) {
             ComPtr<ICourbe2D> n;
             OleCheck(courbes->CreationCourbe2DEx(TxtClavier() + " " + std::to_string(k + 1), nomAbscisse, "",
                                                  uniteAbscisse, 0, WB_TRUE, WB_TRUE, n.Put()));

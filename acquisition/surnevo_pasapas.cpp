@@ -71,15 +71,27 @@ HRESULT TSurnevo::PreparePasAPas(int32_t nbClavier, const std::string& nomAbscis
             FEmpecheDetectionCapteur = false;
             throw EOleSysError(_("Aucune voie active"), CODE_INFORMATION);
         }
-        GardeDocument([&] {
-            ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_PasAPas, FNbClavier, -1, -1, FAjouteCourbe,
-                                   nomAbscisse, uniteAbscisse, true, true, indexAbscisseInstrumente, false);
-            if (a && nb >= 1) {
-                OleCheck(a->Set_DureeEchantillonnage(10000.0));
-                OleCheck(a->Set_NombreDePoint(0));
-                OleCheck(a->Preparer());
-            }
-        });
+        try {
+            GardeDocument([&] {
+                ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_PasAPas, FNbClavier, -1, -1, FAjouteCourbe,
+                                       nomAbscisse, uniteAbscisse, true, true, indexAbscisseInstrumente, false);
+                if (a && nb >= 1) {
+                    OleCheck(a->Set_DureeEchantillonnage(10000.0));
+                    OleCheck(a->Set_NombreDePoint(0));
+                    OleCheck(a->Preparer());
+                }
+            });
+        } catch (...) {
+            // A mode that did not start is not under way: its window will not end it.
+            for (auto& c : Tab_C)
+                c = nullptr;
+            for (auto& c : Tab_CourbeClavier)
+                c = nullptr;
+            DetacheTableauxEntrees();
+            FEnAcquisition = false;
+            FEmpecheDetectionCapteur = false;
+            throw;
+        }
     });
 }
 

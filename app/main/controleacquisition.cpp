@@ -507,6 +507,9 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
             }
         }
     } fin{*this, texte, fini};
+    TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail();
+    const std::vector<TFicheBaseSkinPlanDeTravail*> fenetres =
+        plan ? plan->FichesVisibles() : std::vector<TFicheBaseSkinPlanDeTravail*>{};
     try {
         if (IManagerAcquisition* m = outilscarte::Manager())
             OleCheck(m->Set_DetectionCapteurActive(ToWordBool(DetectionCapteurAutorisee())));
@@ -532,6 +535,13 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
         // the grouping of device changes when the run noticed the silent box first.
         QCoreApplication::processEvents();
         if (fCarte) fCarte->Detection().TraiteChangementEnAttente();
+        // A graph the run's preparation opened and its failure left empty closes again.
+        if (plan) {
+            try {
+                plan->FermerGraphesVides(fenetres);
+            } catch (const std::exception&) {
+            }
+        }
         if (fDebrancheEnCours)
             LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points "
                                       "déjà mesurés sont conservés."));

@@ -352,3 +352,36 @@ void TFicheGraphique::TraceLesMarqueurAcquisition() {
     FrameGraphique2D1->FeuilleGraphique->TraceLesMarqueurAcquisition();
     FrameGraphique2D1->ImageFlickerCentre->Trace(true);
 }
+
+bool TFicheGraphique::AccepteAbscisseDe(const TGUID& courbe) {
+    ComPtr<IAffichages> a = ManagerAffichages();
+    const ComPtr<ICourbe1D> x = Variable(Courbe(courbe).Get(), true);
+    if (!a || !x) return true;
+    auto nomUnite = [](ICourbe1D* v) {
+        std::string nom, unite;
+        OleCheck(v->Get_Nom(&nom));
+        OleCheck(v->Get_Unite(&unite));
+        return std::pair{QString::fromStdString(nom).trimmed(), QString::fromStdString(unite).trimmed()};
+    };
+    const auto [nom, unite] = nomUnite(x.Get());
+    const TGUID g = IDFGraphique();
+    int32_t n = 0;
+    OleCheck(a->NbAffichage(g, &n));
+    for (int32_t i = 0; i < n; ++i) {
+        ComPtr<IAffichage> d;
+        OleCheck(a->Get_AffichageGraphique(g, i, d.Put()));
+        if (!d) continue;
+        // The variable the display draws along the abscissa: its curve's own, or another curve's.
+        const TGUID c = Guid(d.Get(), &IAffichage::Get_IDFCourbe2D);
+        const TGUID abscisse = Guid(d.Get(), &IAffichage::Get_IDFAbscisee);
+        WordBool y = WB_FALSE;
+        OleCheck(d->Get_IDFAbscisee_IsY(&y));
+        const bool propre = abscisse.IsNull() || abscisse == c;
+        const ComPtr<ICourbe1D> v = Variable(Courbe(propre ? c : abscisse).Get(), propre || !y);
+        if (!v) continue;
+        const auto [nomD, uniteD] = nomUnite(v.Get());
+        if (nomD.compare(nom, Qt::CaseInsensitive) != 0 || uniteD.compare(unite, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}

@@ -51,6 +51,7 @@ public:
     void AjouteAffichage(const TGUID& courbe, const TGUID& abscisse, bool secondaire, bool calibrerApresAjout) override;
     void TraceCourbe() override;
     void TraceLesMarqueurAcquisition() override;
+    bool AccepteAbscisseDe(const TGUID& courbe) override;
 
     // Copies the graph's picture to the clipboard.
     void Capturedecran1Click();

@@ -416,11 +416,15 @@ void TManagerPlanDeTravail::MosaiqueAutoSiUtile() {
 bool TManagerPlanDeTravail::FermerFenetreVideResultat() {
     FMosaiqueAutoSiUtile = true;
     if (NombreFicheVisible() <= 1) return true;
+    return FermerGraphesVides({});
+}
+
+bool TManagerPlanDeTravail::FermerGraphesVides(const std::vector<TFicheBaseSkinPlanDeTravail*>& gardees) {
     // The windows to close are collected first, so that closing one does not move the walk.
     std::vector<TFicheGraphique*> vides;
     ComPtr<IAffichages> a = ManagerAffichages();
     for (int k = 0; TFicheBaseSkinPlanDeTravail* f = FicheVisible(k); ++k) {
-        if (TypeDe(f) != TF_Graphique) continue;
+        if (TypeDe(f) != TF_Graphique || std::find(gardees.begin(), gardees.end(), f) != gardees.end()) continue;
         auto* g = static_cast<TFicheGraphique*>(f);
         int32_t n = 0;
         if (a) OleCheck(a->NbAffichage(g->IDFGraphique(), &n));
@@ -429,6 +433,12 @@ bool TManagerPlanDeTravail::FermerFenetreVideResultat() {
     for (TFicheGraphique* g : vides) Ferme(g);
     if (!vides.empty()) CommuniqueListeIDFGraphique();
     return !vides.empty();
+}
+
+std::vector<TFicheBaseSkinPlanDeTravail*> TManagerPlanDeTravail::FichesVisibles() const {
+    std::vector<TFicheBaseSkinPlanDeTravail*> r;
+    for (int k = 0; TFicheBaseSkinPlanDeTravail* f = FicheVisible(k); ++k) r.push_back(f);
+    return r;
 }
 
 void TManagerPlanDeTravail::SelectionnerFenetre(QWidget* aFenetre) {

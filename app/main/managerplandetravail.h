@@ -121,6 +121,10 @@ public:
     void AppliquerRatioAuxFenetres();
     // Closes the visible graphs without display; true when one closed (or at most one is visible).
     bool FermerFenetreVideResultat();
+    // Closes the visible graphs without display but those kept; true when one closed.
+    bool FermerGraphesVides(const std::vector<TFicheBaseSkinPlanDeTravail*>& gardees);
+    // The windows shown, in the plan's order.
+    std::vector<TFicheBaseSkinPlanDeTravail*> FichesVisibles() const;
     void SelectionnerFenetre(QWidget* aFenetre);
     // The window on top of the work area, active, its tab selected (a hidden one stays hidden).
     void MettreEnAvant(TFicheBaseSkinPlanDeTravail* f);

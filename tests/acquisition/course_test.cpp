@@ -129,6 +129,31 @@ TEST_F(BancAcquisition, EchecDeLaPreparationEnInformation) {
     EXPECT_EQ(n, 5);
 }
 
+// A step-by-step mode whose preparation the card fails is not left under way (its window, never
+// prepared, does not end it): without any end call, the settings and a timed run are taken again, the
+// document as before.
+TEST_F(BancAcquisition, PasAPasRefuseNeResteEnCours) {
+    BrancheCarte();
+    Parametre(0b1);
+    Regle(5, 1000);
+    int32_t n = 0;
+    OleCheck(manager->Start(&n));
+    const std::string ea1 = IDF(0);
+    for (int essai = 0; essai < 2; ++essai) {
+        SCOPED_TRACE(essai);
+        OleCheck(manager->ParametreAcquisition(0b1, TC_PasAPas, 1, -1, -1, WB_FALSE, "Volume", "", -1, true, 0));
+        OleCheck(factice->PannePreparer("Période trop courte"));
+        EXPECT_EQ(Echec(manager->PreparePasAPas(1, "Volume", "", -1)), "Période trop courte");
+        OleCheck(factice->PannePreparer(""));
+        EXPECT_EQ(Points(Courbe(ea1)), 5);
+        Parametre(0b1);
+        Regle(5, 1000);
+        n = 0;
+        OleCheck(manager->Start(&n));
+        EXPECT_EQ(n, 5);
+    }
+}
+
 TEST_F(BancAcquisition, AutoSetSansMessagesDeLEssaiPuisCourseCalibree) {
     BrancheCarte();
     Parametre(0b11);

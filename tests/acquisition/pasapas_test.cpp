@@ -213,3 +213,56 @@ TEST_F(PasAPas, ConductimetreIntelligentRapportDesDeuxMesures) {
     EXPECT_NEAR(Valeur(Courbe(IDF(0)), false, 0), 1.0, PasConvertisseur(0));
     OleCheck(manager->TerminePasApas());
 }
+
+// Runs on keyboard ordinates, on inputs, on both, with "Ajouter les courbes" ticked or not, each run
+// bound by the panel first: a run makes one keyboard curve at most (the panel's still-empty one takes
+// the points), shown once, and the inputs as many curves; a second run adds a curve only when ticked.
+TEST_F(PasAPas, UneCourbeClavierParCourse) {
+    struct Cas {
+        const char* quoi;
+        int32_t voies, clavier;
+        bool ajoute;
+    };
+    auto compte = [&](const std::string& debut) {
+        int32_t n = 0, total = 0;
+        OleCheck(courbes->Get_NbElement(&total));
+        for (int32_t i = 0; i < total; ++i) {
+            ComPtr<ICourbe2D> c;
+            OleCheck(courbes->Get_Courbe(i, c.Put()));
+            if (c && Nom(c).rfind(debut, 0) == 0) ++n;
+        }
+        return n;
+    };
+    for (const Cas& c : {Cas{"clavier", 0, 1, false}, Cas{"clavier, ajout", 0, 1, true},
+                         Cas{"entrée", 0b1, 0, false}, Cas{"entrée, ajout", 0b1, 0, true},
+                         Cas{"les deux", 0b1, 2, false}, Cas{"les deux, ajout", 0b1, 2, true}}) {
+        SCOPED_TRACE(c.quoi);
+        for (int course = 1; course <= 2; ++course) {
+            SCOPED_TRACE(course);
+            rappel->Notifications.clear();
+            OleCheck(manager->ParametreAcquisition(c.voies, TC_PasAPas, c.clavier, -1, -1, WB_FALSE, "Volume", "",
+                                                   -1, c.ajoute, 0));
+            OleCheck(manager->PreparePasAPas(c.clavier, "Volume", "", -1));
+            // An unticked second run goes on after the first one's steps.
+            const int32_t premier = c.ajoute || course == 1 ? 0 : 2;
+            EXPECT_EQ(Suivant("1\r\n2\r\n", "0"), premier);
+            EXPECT_EQ(Suivant("3\r\n4\r\n", "1"), premier + 1);
+            OleCheck(manager->TerminePasApas());
+            const int32_t attendues = c.ajoute ? course : 1;
+            EXPECT_EQ(compte("Clavier"), c.clavier * attendues);
+            EXPECT_EQ(compte("EA1"), c.voies ? attendues : 0);
+            // Each new keyboard curve is shown once; only the new ones are.
+            EXPECT_EQ(DeType(24).size(), static_cast<size_t>(course == 1 || c.ajoute ? c.clavier : 0));
+            for (int32_t k = 0; k < c.clavier; ++k) {
+                ComPtr<ICourbe2D> courbe = Clavier(k);
+                ASSERT_TRUE(courbe);
+                // The run's curve took its two steps (the unticked second run adds two more).
+                EXPECT_EQ(Points(courbe), c.ajoute || course == 1 ? 2 : 4);
+                EXPECT_EQ(Valeur(courbe, false, 0), 1.0 + k);
+                EXPECT_EQ(Nom(courbe, true), "Volume");
+            }
+        }
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+    }
+}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -37,10 +38,13 @@ public:
                     "," + (cal ? "calibre" : "non") + ")");
     }
     void TraceCourbe() override { J.push_back(Nom + ".TraceCourbe"); }
+    bool AccepteAbscisseDe(const TGUID& c) override { return !AutreAbscisse.count(GuidTexte(c)); }
 
     std::string Nom;
     Journal& J;
     TGUID Idf;
+    // Curves of another abscissa than the graph's.
+    std::set<std::string> AutreAbscisse;
 };
 
 class TAfficheurTest : public IAfficheurNotifie {
@@ -468,6 +472,38 @@ TEST_F(DispatchTest, Codes24And25AddADisplay) {
     // Four graphs visible: no fifth window is asked for.
     prg.Plan.Graphes[1].second = true;
     EXPECT_EQ(sansGraphes(Lance(Carte(), -1, 0, c, 24)), (Journal{"G4.Ajoute(" + c + ",même,princ,non)", "G4.TraceCourbe"}));
+}
+
+// Code 24 on the first graph: the first visible graph drawn against the curve's abscissa takes it; with
+// none, a new graph window (none when four are shown).
+TEST_F(DispatchTest, Code24GoesToAGraphOfTheCurvesAbscissa) {
+    const std::string c = "{C0000000-0000-0000-0000-000000000003}";
+    Plan3Graphes();
+    prg.Plan.AfficheurVisible = false;
+    auto sansGraphes = [](Journal j) {
+        Journal r;
+        for (auto& l : j)
+            if (l.find(".TraiterMessage(") == std::string::npos) r.push_back(l);
+        return r;
+    };
+    prg.Plan.Graphes[0].first->AutreAbscisse.insert(c);
+    EXPECT_EQ(sansGraphes(Lance(Carte(), 0, 0, c, 24)), (Journal{"G3.Ajoute(" + c + ",même,princ,calibre)",
+                                                                 "G3.TraceCourbe"}));
+    // The hidden graph 2 is not looked at.
+    prg.Plan.Graphes[2].first->AutreAbscisse.insert(c);
+    EXPECT_EQ(sansGraphes(Lance(Carte(), 0, 0, c, 25)),
+              (Journal{"Plan.AjouteFenetreGraphique", "G4.Ajoute(" + c + ",même,sec,calibre)", "G4.TraceCourbe"}));
+    prg.Plan.Graphes[3].first->AutreAbscisse.insert(c);
+    prg.Plan.Graphes[1].first->AutreAbscisse.insert(c);
+    prg.Plan.Graphes[1].second = true;
+    EXPECT_EQ(sansGraphes(Lance(Carte(), 0, 0, c, 24)), (Journal{"Plan.AjouteFenetreGraphique"}));
+    // No graph shown at all: a new one.
+    TProgrammeTest seul(j);
+    TDispatcheurNotifications d2(seul, Carte());
+    j.clear();
+    d2.Distribue(0, 0, c, 24);
+    EXPECT_EQ(sansGraphes(j), (Journal{"Plan.AjouteFenetreGraphique", "G1.Ajoute(" + c + ",même,princ,calibre)",
+                                       "G1.TraceCourbe"}));
 }
 
 TEST_F(DispatchTest, Code24InChemistryAddsMissingGraphWindows) {

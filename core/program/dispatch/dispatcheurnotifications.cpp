@@ -327,9 +327,13 @@ void TDispatcheurNotifications::Code24(int32_t p1, int32_t p2, const std::string
     const TGUID courbe = TFctGuid::StringToGuidSecurise(p3);
     IGrapheNotifie* graphe = nullptr;
     if (p1 == 0) {
+        // The first graph drawn against the curve's abscissa; a new one when none is (a step-by-step
+        // curve never goes on a time graph).
         const auto graphes = GraphesVisibles(plan);
-        if (graphes.empty()) return;
-        graphe = graphes.front();
+        const auto trouve = std::find_if(graphes.begin(), graphes.end(),
+                                         [&](IGrapheNotifie* g) { return g->AccepteAbscisseDe(courbe); });
+        graphe = trouve != graphes.end() ? *trouve : plan->AjouteFenetreGraphique();
+        if (!graphe) return;
         graphe->AjouteAffichage(courbe, courbe, secondaire, true);
     } else if (p1 < 0) {
         if (GraphesVisibles(plan).size() < static_cast<size_t>(NombreMaxGraphiques)) plan->AjouteFenetreGraphique();

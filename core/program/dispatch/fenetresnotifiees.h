@@ -29,6 +29,8 @@ public:
     virtual void TraceCourbe() = 0;
     // The acquisition markers drawn again (a marker added, renamed or deleted).
     virtual void TraceLesMarqueurAcquisition() {}
+    // The graph draws its curves against an abscissa of the curve's name and unit, or shows none.
+    virtual bool AccepteAbscisseDe(const TGUID& /*courbe*/) { return true; }
 };
 
 // A displays window.
