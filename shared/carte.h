@@ -480,7 +480,7 @@ enum : int32_t {
 struct TDemandeFauteSimule {
     const char* Genre; // the fault's name ("FluxInterrompu", "MotPerdu", "OctetPerdu"...)
     int32_t Points;    // stream faults: the point of the run it acts at
-    int32_t Nombre;    // times it acts, -1 for good
+    int32_t Nombre;    // times it acts, -1 for good; 0 takes back the faults of that kind
 };
 struct TEchantillonsSortieSimule {
     int32_t* Valeurs;  // Capacite places; the first ones filled

@@ -230,6 +230,9 @@ public:
         fFautes.back().ApresPoints += fPointsEnvoyes;
     }
     void EffacerFautes() { fFautes.clear(); }
+    void EffacerFautes(TGenreFauteQ7 genre) {
+        std::erase_if(fFautes, [genre](const TFauteQ7& f) { return f.Genre == genre; });
+    }
 
     // Signals on inputs 0 to 3, and the input the output is looped back to (default profile:
     // EA0 a 50 Hz sine, EA1 a square wave, EA2 a ramp, EA3 the output through a 100 ohm load).

@@ -332,11 +332,23 @@ void TFicheAcquisitionPasAPas::Tick() {
         Demande_Prec = false;
         ValideBoutonAcquerir();
     } else if (fCompteurTick * Timer1->interval() > 500) {
-        Action([this] { RaffraichirApercu(); });
+        Apercu();
         fCompteurTick = 0;
     }
     if (isVisible()) Timer1->start();
     fTickEnCours = false;
+}
+
+void TFicheAcquisitionPasAPas::Apercu() {
+    try {
+        RaffraichirApercu();
+        fApercuEnPanne = false;
+    } catch (const std::exception& e) {
+        AfficheApercu({});
+        if (fApercuEnPanne) return;
+        fApercuEnPanne = true;
+        RapporteErreur(AnalyseErreur(e), false, {});
+    }
 }
 
 void TFicheAcquisitionPasAPas::RaffraichirApercu() {

@@ -46,6 +46,9 @@ public:
     TFrameEntreePasAPas* CreationFrame(const std::string& aNom, const std::string& aUnite, bool aReadOnly, bool x,
                                        bool aIsDUmiQ7Haut, bool aIsDUmiQ7Bas, int32_t aIndexDUMIQ7);
     void RaffraichirApercu();
+    // The timer's refresh of the live values: a failure blanks them and is reported once, until a
+    // refresh works again.
+    void Apercu();
     // Shows the live values (one line per input, "---" for none).
     void AfficheApercu(const std::string& valeurs);
     void ActionAcquerir();
@@ -103,6 +106,7 @@ private:
     std::vector<std::string> fUnitesEntrees;
     int32_t fCompteurTick = 0;
     bool fTickEnCours = false;
+    bool fApercuEnPanne = false;
     bool fPrepare = false;
     bool fTermine = false;
 };

@@ -57,8 +57,9 @@
 //     the nearest help context ("aide [<name>] : absent" without such a window or control);
 // "faute <kind> [point [count]]": programs a fault of the simulated Q7 box (kinds as the simulator
 // names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of the
-// run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good); the
-// line "faute inconnue <kind>" is reported when the box does not know it.
+// run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good, 0 takes
+// back the faults of that kind); the line "faute inconnue <kind>" is reported when the box does not
+// know it.
 // Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
 // "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list on its source
 // (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"

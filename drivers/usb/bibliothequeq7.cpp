@@ -144,7 +144,10 @@ extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int3
         if (!d.Genre || !FauteQ7ParNom(d.Genre, f.Genre)) return -2;
         f.Points = d.Points;
         f.Nombre = d.Nombre;
-        boite->ProgrammerFaute(f);
+        if (f.Nombre == 0)
+            boite->EffacerFautes(f.Genre);
+        else
+            boite->ProgrammerFaute(f);
     }
     if (action == BS_ModeCapteur) {
         const auto* d = static_cast<const TDemandeCapteurSimule*>(contexte);

@@ -373,6 +373,37 @@ TEST_F(PanneauPasAPas, EntreeSansValeurEtTRMS) {
     w.Termine();
 }
 
+// A box that stops answering while the window is open: the live values go blank and the failure is
+// said once, not at every refresh; once the box answers again they come back, and a new failure is
+// said again.
+TEST_F(PanneauPasAPas, ApercuEnPanneDitUneFois) {
+    PagePasAPas({0}, 1);
+    TFicheAcquisitionPasAPas w;
+    w.Prepare(1, "", "Volume", "", false, -1);
+    ASSERT_EQ(w.Lignes().size(), 3u);
+    auto messages = [&] {
+        return std::count_if(Vus.begin(), Vus.end(),
+                             [](const std::string& v) { return v.find("ne répond pas") != std::string::npos; });
+    };
+    Vus.clear();
+    for (int panne = 1; panne <= 2; ++panne) {
+        SCOPED_TRACE(panne);
+        TDemandeFauteSimule d{"ReponseAbsente", 0, -1};
+        ASSERT_NE(controle->Carte().Detection().BoitierSimule(BS_Faute, &d), -2);
+        for (int i = 0; i < 4; ++i) {
+            w.Apercu();
+            EXPECT_EQ(w.Lignes()[0]->Texte(), "");
+        }
+        EXPECT_EQ(messages(), panne) << ::testing::PrintToString(Vus);
+        TDemandeFauteSimule fin{"ReponseAbsente", 0, 0};
+        controle->Carte().Detection().BoitierSimule(BS_Faute, &fin);
+        w.Apercu();
+        EXPECT_FALSE(w.Lignes()[0]->Texte().isEmpty());
+        EXPECT_EQ(messages(), panne) << ::testing::PrintToString(Vus);
+    }
+    w.Termine();
+}
+
 TEST_F(PanneauPasAPas, CalibreDUMIRemisALaFermeture) {
     ComPtr<ICapteur_Q7> capteur = outilscarte::CapteurQ7Entree(4);
     ASSERT_TRUE(capteur);
