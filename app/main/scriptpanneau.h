@@ -110,4 +110,10 @@ public:
     // Called by a line that waits for a state: the same line runs again after ms milliseconds
     // instead of the next one, so that the windows (a modal one too) keep running meanwhile.
     static void Rejoue(int ms);
+    // Called before the start when a script is named: each modal window shown before the script runs
+    // (the start's message boxes and questions) is reported "demarrage <class> | <text> | splash <0|1>
+    // | vu <percent>" once the screen shows it, or after a minute (splash 1: the splash screen shows
+    // where it lies; vu: the share of its pixels the screen shows as it draws them), then answered by
+    // Enter as the user would; the report is opened then.
+    static void SurveilleDemarrage();
 };
