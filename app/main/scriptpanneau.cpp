@@ -22,6 +22,7 @@
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/main/menuprincipal.h"
+#include "app/main/ouvreuraide.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptfenetres.h"
 #include "app/main/scriptimage.h"
@@ -277,6 +278,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
                 return controle && controle->CartePresente();
             }
             if (quoi == "rendu") return !CartePretee();
+            if (quoi == "aide") return OuvreursEnCours() == 0;
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
             if (quoi == "pasapas") {
@@ -318,6 +320,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         QWidget* w = reste.empty() ? nullptr : Controle(QString::fromStdString(reste));
         if ((!reste.empty() && !w) || !AppuieF1(w))
             sortie << "aide" << (reste.empty() ? "" : " " + reste) << " : absent\n";
+    } else if (action == "ouvreur" && reste == "bureau") {
+        TFicheMainBase::OuvrePageAide = {};
     } else if (action == "statut") {
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {

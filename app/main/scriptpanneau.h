@@ -42,6 +42,8 @@
 //     <0|1>", and "liste n": the curves the curve list shows.
 //   "statut": the status bar's text, as "statut ...";
 //   help pages are not opened while a script runs: each one asked for is reported "page d'aide <path>";
+//   "ouvreur bureau": from then on they are opened by the desktop's opener as without a script, and
+//     "attends aide <s>" serves the events until the openers started have ended (s seconds at most);
 //   "aide [<object name>]": presses F1 in the active window: on its focused control (else the window
 //     itself), or on the visible control of that name given the focus first; F1 asks for the page of
 //     the nearest help context ("aide [<name>] : absent" without such a window or control);
