@@ -461,7 +461,8 @@ bool gScriptLance = false;
 // A modal window of the start: reported once the screen shows it (or after a minute), then answered by
 // Enter on its focused control as the user would.
 void RegardeFenetreDemarrage(QPointer<QWidget> w, QDeadlineTimer limite) {
-    if (!w || !w->isVisible()) return;
+    // Once the script runs, its lines answer the windows.
+    if (!w || !w->isVisible() || gScriptLance) return;
     const int part = PartVueALEcran(*w);
     if (part < 90 && !limite.hasExpired()) {
         QTimer::singleShot(50, w.data(), [w, limite] { RegardeFenetreDemarrage(w, limite); });
