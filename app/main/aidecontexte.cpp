@@ -32,7 +32,7 @@ protected:
         const int contexte = ContexteAideDe(static_cast<QWidget*>(objet));
         TFicheMainBase* m = TFicheMainBase::Instance();
         if (contexte <= 0 || !m) return QObject::eventFilter(objet, e);
-        m->AfficheAide(contexte);
+        m->AfficheAide(contexte, static_cast<QWidget*>(objet));
         return true;
     }
 };

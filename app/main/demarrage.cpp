@@ -4,6 +4,7 @@
 #include "app/main/fichebaseskin.h"
 #include "app/main/scriptpanneau.h"
 #include "app/main/managerplandetravail.h"
+#include "app/main/premierplan.h"
 
 #include "app/main/fichemainbase.h"
 #include "app/widgets/plasmaform.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +39,35 @@ std::unique_ptr<TFicheSplachScreenPirox>& Splash() {
     static std::unique_ptr<TFicheSplachScreenPirox> s;
     return s;
 }
+
+// A modal window shown while the splash screen shows is kept in front of it, then no more once hidden.
+class TDevantSplash : public QObject {
+public:
+    explicit TDevantSplash(QWidget* splash) : QObject(splash), FSplash(splash) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || !o->isWidgetType() || o == FSplash)
+            return QObject::eventFilter(o, e);
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Hide) {
+            if (w->property(kPropriete).toBool()) {
+                w->setProperty(kPropriete, QVariant());
+                PremierPlan(*w, false);
+            }
+        } else if (w->isWindow() && w->isModal() && FSplash->isVisible() &&
+                   !(w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            // Before the window is mapped: the window manager puts it in front of the splash screen.
+            w->setProperty(kPropriete, true);
+            PremierPlan(*w, true);
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    static constexpr const char* kPropriete = "devantSplash";
+    QWidget* FSplash;
+};
 
 QColor CouleurWindows(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -94,6 +125,7 @@ TFicheSplachScreenPirox::TFicheSplachScreenPirox()
     FInfo->setObjectName("LabelInfo");
     FInfo->setMinimumWidth(440);
     ChargeImage();
+    QCoreApplication::instance()->installEventFilter(new TDevantSplash(this));
 }
 
 QPixmap TFicheSplachScreenPirox::ImageParDefaut() const {

@@ -46,6 +46,9 @@ private:
     QColor FCouleur;
 };
 
+// The splash screen stays in front of the other windows; while it shows, a modal window (a message
+// box or a question of the start) keeps in front of it until it hides.
+
 // The splash screen, made on first call; with liberer true it is freed instead (nullptr returned).
 TFicheSplachScreenPirox* FicheSplachScreen(bool liberer = false);
 // The splash screen if it exists, never made: progress texts reach it only while it is there.

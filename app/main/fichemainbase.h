@@ -166,10 +166,15 @@ public:
     TCheminsAide CheminsAide;
     // Help at a context number: the page "<n>.html" of the installed HTML help folder; a missing
     // page: "La page d'aide %d est introuvable.". "Aide de Pirox" is context 100.
-    void AfficheAide(int contexte);
+    // fenetre: the window asking (by default the open modal window, else the active one).
+    void AfficheAide(int contexte, QWidget* fenetre = nullptr);
     // After the first show: warns that the help of the language in force is not installed (not in
     // debug mode).
     void LiaisonAide();
+    // Where no program can open the page: "Aucun programme ne peut ouvrir la page d'aide %s" with its
+    // file. A dialog kept in front that asks for it leaves that layer first, so that the page opens in
+    // front of it.
+    void OuvrePage(int contexte, QWidget* fenetre);
     // Opens a page (the desktop's browser; replaced by tests).
     static inline std::function<bool(const std::string&)> OuvrePageAide;
     // Position and visibility of the Greek-letter window in the document.

@@ -7,6 +7,8 @@
 #include "app/main/icone.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
+#include "app/main/ouvreuraide.h"
+#include "app/main/premierplan.h"
 #include "app/main/questionneur.h"
 #include "app/main/textesskin.h"
 #include "core/base/erreurs/erreurs.h"
@@ -20,6 +22,7 @@
 #include "shared/safecall.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -203,21 +206,40 @@ void TFicheMainBase::ExportVersCorvalin() {
             "{BE8C061A-92EB-4234-8DAD-CA2018A2143C}\r{0B40F490-1268-4841-8022-0945716C5EA8}");
 }
 
-void TFicheMainBase::AfficheAide(int contexte) {
+void TFicheMainBase::AfficheAide(int contexte, QWidget* fenetre) {
+    // Asked from event filters and slots too: the message is shown here, never thrown through Qt.
+    Execute([this, contexte, fenetre] { OuvrePage(contexte, fenetre); });
+}
+
+void TFicheMainBase::OuvrePage(int contexte, QWidget* fenetre) {
     std::string page;
     if (!CheminsAide.DossierAideHTML.empty()) {
         page = CheminsAide.DossierAideHTML + std::to_string(contexte) + ".html";
         std::error_code ec;
         if (!std::filesystem::is_regular_file(page, ec)) page.clear();
     }
-    const bool ouverte = !page.empty() && (OuvrePageAide ? OuvrePageAide(page)
-                                                           : QDesktopServices::openUrl(QUrl::fromLocalFile(
-                                                                 QString::fromStdString(page))));
-    if (!ouverte) {
+    if (page.empty()) {
         QString message = QString::fromStdString(i18n::_("La page d'aide %d est introuvable."));
         message.replace("%d", QString::number(contexte));
         LeveErreurNiveau1(message.toStdString());
     }
+    // The dialog asking, kept in front of the others, would hide the page.
+    if (!fenetre) fenetre = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (fenetre && fenetre->window() != this) LaissePasserDevant(fenetre->window());
+    auto sansProgramme = [page] {
+        QString message = QString::fromStdString(i18n::_("Aucun programme ne peut ouvrir la page d'aide %s"));
+        message.replace("%s", QString::fromStdString(page));
+        LeveErreurNiveau1(message.toStdString());
+    };
+    if (OuvrePageAide) {
+        if (!OuvrePageAide(page)) sansProgramme();
+        return;
+    }
+    // The opener's failure is known once it has ended.
+    const bool lance = OuvreFichierBureau(page, [sansProgramme] {
+        if (TFicheMainBase* m = Instance()) m->Execute(sansProgramme);
+    });
+    if (!lance) sansProgramme();
 }
 
 void TFicheMainBase::LiaisonAide() {

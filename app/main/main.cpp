@@ -12,6 +12,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "app/main/receptiondocuments.h"
+#include "app/main/scriptpanneau.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/video/ficheavi.h"
 #include "core/base/memoire/allocateur.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     allocateur::RegleGrandsTableaux();
     // Qt takes its own options (-platform, -style...) out of argv first.
     TApplicationPirox app(argc, argv);
+    TScriptPanneau::SurveilleDemarrage();
     InitialiseNoms(std::vector<std::string>(argv + 1, argv + argc));
     TAccesPorts::Instance().Ouvre();
     InitialiseTraductionFiches();

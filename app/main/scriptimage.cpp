@@ -2,6 +2,7 @@
 
 #include "app/main/fichebaseskin.h"
 #include "app/main/gestionfiche.h"
+#include "app/main/scriptpanneau.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -10,6 +11,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QDeadlineTimer>
+#include <QImage>
+
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -48,6 +54,23 @@ void Rect(std::ostream& s, const QRect& r) {
 
 } // namespace
 
+int PartVueALEcran(QWidget& f) {
+    QScreen* ecran = f.screen();
+    if (!ecran || !f.isVisible() || f.width() <= 0 || f.height() <= 0) return 0;
+    const QImage propre = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint coin = f.mapToGlobal(QPoint(0, 0)) - ecran->geometry().topLeft();
+    const QImage vue =
+        ecran->grabWindow(0, coin.x(), coin.y(), f.width(), f.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (propre.size() != vue.size() || propre.isNull()) return 0;
+    qint64 egaux = 0;
+    for (int y = 0; y < propre.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(propre.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(vue.constScanLine(y));
+        for (int x = 0; x < propre.width(); ++x) egaux += a[x] == b[x];
+    }
+    return static_cast<int>(egaux * 100 / (static_cast<qint64>(propre.width()) * propre.height()));
+}
+
 bool ExecuteLigneImage(QWidget& principale, const std::string& action, const std::string& reste, std::ostream& sortie) {
     if (action == "image") {
         // Every window painted now, as the user would see it after the pending updates.
@@ -59,6 +82,29 @@ bool ExecuteLigneImage(QWidget& principale, const std::string& action, const std
         const QImage i = ecran ? ecran->grabWindow(0).toImage() : QImage();
         i.save(QString::fromStdString(reste), "PNG");
         sortie << "image " << i.width() << 'x' << i.height() << '\n';
+        return true;
+    }
+    if (action == "vu") {
+        std::istringstream in(reste);
+        int voulu = 1, secondes = 10;
+        std::string nom;
+        in >> voulu >> secondes >> std::ws;
+        std::getline(in, nom);
+        static std::optional<QDeadlineTimer> attente;
+        if (!attente) attente = QDeadlineTimer(secondes * 1000LL);
+        QWidget* w = nom.empty() ? QApplication::activeModalWidget() : Cherche(principale, QString::fromStdString(nom));
+        const int part = w ? PartVueALEcran(*w) : 0;
+        const bool atteint = w && (voulu ? part >= 90 : part <= 10);
+        if (!atteint && !attente->hasExpired()) {
+            TScriptPanneau::Rejoue(50);
+            return true;
+        }
+        attente.reset();
+        const std::string n = nom.empty() ? (w ? w->objectName().toStdString() : "-") : nom;
+        if (w)
+            sortie << "vu " << (n.empty() ? "-" : n) << ' ' << part << '\n';
+        else
+            sortie << "vu " << n << " : absent\n";
         return true;
     }
     if (action != "etiquettes") return false;

@@ -15,12 +15,14 @@
 #include "app/main/changementcarte.h"
 #include "app/main/controleacquisition.h"
 #include "app/main/crochetsqt.h"
+#include "app/main/demarrage.h"
 #include "app/main/dialoguefichier.h"
 #include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
 #include "app/main/menuprincipal.h"
+#include "app/main/ouvreuraide.h"
 #include "app/main/questionneur.h"
 #include "app/main/scriptfenetres.h"
 #include "app/main/scriptimage.h"
@@ -57,6 +59,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QListWidget>
@@ -371,6 +375,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
                 return controle && controle->CartePresente();
             }
             if (quoi == "rendu") return !CartePretee();
+            if (quoi == "aide") return OuvreursEnCours() == 0;
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
             if (quoi == "pasapas") {
@@ -412,6 +417,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         QWidget* w = reste.empty() ? nullptr : Controle(QString::fromStdString(reste));
         if ((!reste.empty() && !w) || !AppuieF1(w))
             sortie << "aide" << (reste.empty() ? "" : " " + reste) << " : absent\n";
+    } else if (action == "ouvreur" && reste == "bureau") {
+        TFicheMainBase::OuvrePageAide = {};
     } else if (action == "statut") {
         sortie << "statut " << fiche.statusBar()->currentMessage().toStdString() << '\n';
     } else if (action == "rapport") {
@@ -541,6 +548,56 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     sortie.flush();
 }
 
+// The report, opened before the start when a script is named.
+std::shared_ptr<std::ofstream>& SortieScript() {
+    static std::shared_ptr<std::ofstream> s;
+    return s;
+}
+bool gScriptLance = false;
+
+// A modal window of the start: reported once the screen shows it (or after a minute), then answered by
+// Enter on its focused control as the user would.
+void RegardeFenetreDemarrage(QPointer<QWidget> w, QDeadlineTimer limite) {
+    // Once the script runs, its lines answer the windows.
+    if (!w || !w->isVisible() || gScriptLance) return;
+    const int part = PartVueALEcran(*w);
+    if (part < 90 && !limite.hasExpired()) {
+        QTimer::singleShot(50, w.data(), [w, limite] { RegardeFenetreDemarrage(w, limite); });
+        return;
+    }
+    const TFicheSplachScreenPirox* splash = FicheSplachScreenExistante();
+    const bool dessous = splash && splash->isVisible() && splash->frameGeometry().intersects(w->frameGeometry());
+    const auto* boite = qobject_cast<QMessageBox*>(w.data());
+    const QString texte = boite ? boite->text() : w->windowTitle();
+    if (SortieScript())
+        *SortieScript() << "demarrage " << w->metaObject()->className() << " | "
+                        << texte.simplified().toStdString() << " | splash " << dessous << " | vu " << part
+                        << std::endl;
+    QWidget* cible = w->focusWidget() ? w->focusWidget() : w.data();
+    QKeyEvent appui(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(cible, &appui);
+    QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    if (w) QCoreApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w.data(), &relache);
+}
+
+class TSurveillanceDemarrage : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && !gScriptLance) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->isModal()) {
+                QPointer<QWidget> p(w);
+                const QDeadlineTimer limite(60000);
+                QTimer::singleShot(0, w, [p, limite] { RegardeFenetreDemarrage(p, limite); });
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
 // Delay before the line just run runs again (TScriptPanneau::Rejoue), -1 for none.
 int gRejoue = -1;
 
@@ -570,12 +627,23 @@ void Suivante(TFicheMainBase& fiche, TControleAcquisition* controle, const std::
 
 void TScriptPanneau::Rejoue(int ms) { gRejoue = ms < 0 ? 0 : ms; }
 
+void TScriptPanneau::SurveilleDemarrage() {
+    const char* script = std::getenv("PIROX_SCRIPT_PANNEAU");
+    if (!script || !*script || SortieScript()) return;
+    const char* rapport = std::getenv("PIROX_SCRIPT_RAPPORT");
+    SortieScript() = std::make_shared<std::ofstream>(rapport && *rapport ? rapport : "/dev/null", std::ios::trunc);
+    QCoreApplication::instance()->installEventFilter(new TSurveillanceDemarrage(QCoreApplication::instance()));
+}
+
 bool TScriptPanneau::LanceSiDemande(TFicheMainBase& fiche, TControleAcquisition* controle) {
     const char* script = std::getenv("PIROX_SCRIPT_PANNEAU");
     if (!script || !*script) return false;
     const char* rapport = std::getenv("PIROX_SCRIPT_RAPPORT");
     auto etat = std::make_shared<TEtatScript>();
-    etat->Sortie = std::make_shared<std::ofstream>(rapport && *rapport ? rapport : "/dev/null", std::ios::trunc);
+    gScriptLance = true;
+    etat->Sortie = SortieScript() ? SortieScript()
+                                  : std::make_shared<std::ofstream>(rapport && *rapport ? rapport : "/dev/null",
+                                                                    std::ios::trunc);
     TQuestionneur::InstalleRepondeur([e = etat](TTypeDialogue, const std::string& texte, uint32_t) {
         *e->Sortie << "message " << texte << '\n';
         e->Sortie->flush();

@@ -52,6 +52,8 @@
 //     <0|1>", and "liste n": the curves the curve list shows.
 //   "statut": the status bar's text, as "statut ...";
 //   help pages are not opened while a script runs: each one asked for is reported "page d'aide <path>";
+//   "ouvreur bureau": from then on they are opened by the desktop's opener as without a script, and
+//     "attends aide <s>" serves the events until the openers started have ended (s seconds at most);
 //   "aide [<object name>]": presses F1 in the active window: on its focused control (else the window
 //     itself), or on the visible control of that name given the focus first; F1 asks for the page of
 //     the nearest help context ("aide [<name>] : absent" without such a window or control);
@@ -123,4 +125,10 @@ public:
     // Called by a line that waits for a state: the same line runs again after ms milliseconds
     // instead of the next one, so that the windows (a modal one too) keep running meanwhile.
     static void Rejoue(int ms);
+    // Called before the start when a script is named: each modal window shown before the script runs
+    // (the start's message boxes and questions) is reported "demarrage <class> | <text> | splash <0|1>
+    // | vu <percent>" once the screen shows it, or after a minute (splash 1: the splash screen shows
+    // where it lies; vu: the share of its pixels the screen shows as it draws them), then answered by
+    // Enter as the user would; the report is opened then.
+    static void SurveilleDemarrage();
 };

@@ -111,6 +111,8 @@ protected:
     TDossierTemporaire tmp;
     // The program run (a copy of the installation's may stand in for it).
     std::string Programme = kPirox;
+    // The exit code the runs must end with.
+    int CodeSortieAttendu = 0;
 
 private:
     std::string Execute(const std::string& script, std::chrono::seconds delai,
@@ -138,7 +140,7 @@ private:
         for (const auto& [cle, valeur] : autres) env[cle] = valeur;
         TProcessusTest p(Programme, arguments, env, tmp.Chemin());
         const int code = p.Attend(delai);
-        EXPECT_EQ(code, 0) << p.Sortie();
+        EXPECT_EQ(code, CodeSortieAttendu) << p.Sortie();
         return LitFichierTest(tmp / "rapport.txt");
     }
 
