@@ -260,6 +260,12 @@ void TFicheBaseSkin::showEvent(QShowEvent* e) {
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
+    // Placed before the window manager framed it, with the main window's frame as a guess: once its
+    // own frame is known, the window is placed again if that frame leaves the area.
+    if (isVisible() && !FEncadree && frameGeometry() != geometry()) {
+        FEncadree = true;
+        if (!TEnvironnementFenetres::ZoneEcran().contains(frameGeometry())) Place(false);
+    }
     if (isVisible() && !HorsDocument) Modifie();
 }
 
@@ -275,7 +281,7 @@ void TFicheBaseSkin::changeEvent(QEvent* e) {
         int bas = 0;
         for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (w->isVisibleTo(this)) bas = std::max(bas, w->geometry().bottom() + 1);
-        resize(width(), bas + 10);
+        resize(width(), std::min(bas + 10, TailleMaximale(*this).height()));
     }
 }
 
