@@ -164,10 +164,11 @@ TEST_P(HauteurEcranPirox, EveryPanelStateAndWindowInsideTheScreen) {
     EXPECT_GE(fenetres, 40 + 12) << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ecrans, HauteurEcranPirox,
-                         ::testing::Values(TCas{"1036", "fr_1366", "1366x768"},
-                                           TCas{"1025", "ar_1366", "1366x768"},
-                                           TCas{"1036", "fr_1600", "1600x900"}),
+// One suite per screen, so that the two run beside each other.
+INSTANTIATE_TEST_SUITE_P(Ecran1366, HauteurEcranPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1025", "ar", "1366x768"}),
+                         NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600, HauteurEcranPirox, ::testing::Values(TCas{"1036", "fr", "1600x900"}),
                          NomCas);
 
 } // namespace
