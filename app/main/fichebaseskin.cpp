@@ -260,11 +260,12 @@ void TFicheBaseSkin::showEvent(QShowEvent* e) {
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    // Placed before the window manager framed it, with the main window's frame as a guess: once its
-    // own frame is known, the window is placed again if that frame leaves the area.
+    // Sized before the window manager framed it, with the main window's frame as a guess: once its
+    // own frame is known, the window is sized and placed again if that frame is larger than the area.
     if (isVisible() && !FEncadree && frameGeometry() != geometry()) {
         FEncadree = true;
-        if (!TEnvironnementFenetres::ZoneEcran().contains(frameGeometry())) Place(false);
+        const QSize cadre = frameGeometry().size(), zone = TEnvironnementFenetres::ZoneEcran().size();
+        if (cadre.width() > zone.width() || cadre.height() > zone.height()) Place(false);
     }
     if (isVisible() && !HorsDocument) Modifie();
 }
