@@ -95,6 +95,11 @@ double TAcquisition::RechercheFrequenceMax(TEntrees& entrees, const std::vector<
     LeveErreurNiveau3(horsLimite);
 }
 
+TAcquisition::TRunEnCours::TRunEnCours(TAcquisition& a) : fAcquisition(a) {
+    if (a.fRunEnCours) LeveErreurNiveau3(i18n::_("Une acquisition est déjà en cours"));
+    a.fRunEnCours = true;
+}
+
 TAcquisition::TAcquisition(TCarte* aParent)
     : FParent(aParent), FOrdreVoie(std::make_unique<TOrdreVoie>(aParent)),
       FOrdreVoie_MemPourFast(std::make_unique<TOrdreVoie>(aParent)) {}

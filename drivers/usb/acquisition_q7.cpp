@@ -81,6 +81,16 @@ std::string Remplace(std::string texte, const char* marque, const std::string& v
     return texte;
 }
 
+// A frequency measured over the trial's few periods, to three significant digits: the period's
+// rounding jumps at whole values, which a clean signal's own period often is, and the measure varies
+// in its fourth digit from one call to the next.
+double TroisChiffres(double f) {
+    if (!(f > 0) || !std::isfinite(f)) return f;
+    const int e = static_cast<int>(std::floor(std::log10(f))) - 2;
+    const double p = std::pow(10.0, std::abs(e));
+    return e >= 0 ? std::nearbyint(f / p) * p : std::nearbyint(f * p) / p;
+}
+
 } // namespace
 
 TAcquisition_Q7::TAcquisition_Q7(TCarte_Q7* aParent) : TAcquisition(aParent), FCarteQ7(aParent) {}
@@ -736,6 +746,7 @@ int32_t TAcquisition_Q7::StartInterne() {
 HRESULT TAcquisition_Q7::Start(int32_t* out) noexcept {
     return SafeCall([&] {
         *out = 0;
+        TRunEnCours garde(*this);
         *out = StartInterne();
     });
 }
@@ -891,6 +902,7 @@ std::vector<uint16_t> TAcquisition_Q7::LirePointUnique(const TOrdreVoie& ordre) 
 
 HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {
     return SafeCall([&] {
+        TRunEnCours garde(*this);
         TMoteurKaltoQ7& m = Moteur();
         DefinirBoitierMuet(false);
         TEcheanceCommandes borne(BorneCommandes());
@@ -993,14 +1005,17 @@ double TAcquisition_Q7::FrequenceMaxInterne() {
 }
 
 HRESULT TAcquisition_Q7::FrequenceMax(double* out) noexcept {
-    return SafeCall([&] { *out = FrequenceMaxInterne(); });
+    return SafeCall([&] {
+        TRunEnCours garde(*this);
+        *out = FrequenceMaxInterne();
+    });
 }
 
 void TAcquisition_Q7::AutoSetInterne() {
     const int32_t pointsAvant = FNombreDePoint;
     const double teAvant = FDureeEchantillion;
     try {
-        const double f = FrequenceMaxInterne();
+        const double f = TroisChiffres(FrequenceMaxInterne());
         double te = ArrondirTe(1e6 / (f * FAutoSetPrecision * 50));
         const double parPeriode = 1e6 / (te * f);
         const int32_t maximum = 16000 / std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
@@ -1021,5 +1036,8 @@ void TAcquisition_Q7::AutoSetInterne() {
 }
 
 HRESULT TAcquisition_Q7::AutoSet() noexcept {
-    return SafeCall([&] { AutoSetInterne(); });
+    return SafeCall([&] {
+        TRunEnCours garde(*this);
+        AutoSetInterne();
+    });
 }
