@@ -173,9 +173,16 @@ void TAcquisition_Q7::DebutControleFlux(int32_t pointsSurs) {
     fPointsSurs = pointsSurs;
     fOctetsLus = 0;
     fTotalPause = 0;
+    fPauseTenue = true;
 }
 
 bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t point, int32_t surs) {
+    // Nothing came since the last pause: the same pause, already judged (points read from what was
+    // waiting).
+    if (total == fTotalPause && reste == 0) {
+        if (fPauseTenue && surs >= 0) fPointsSurs = std::max(fPointsSurs, surs);
+        return fPauseTenue;
+    }
     // Several points between two pauses may hold faults that add up to whole points (a word doubled
     // on every point, two points at a time): only one point since the last pause vouches for them.
     const bool unPoint = total >= fTotalPause && total - fTotalPause == point;
@@ -183,13 +190,14 @@ bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t poi
     if (reste == 0) {
         fDernierReste = 0;
         if (fDesalignes > 0 && ++fAlignesDepuis >= kAlignesPourOubli) fDesalignes = 0;
-        if (fDesalignes > 0 || !unPoint) return false;
-        if (surs >= 0) fPointsSurs = surs;
-        return true;
+        fPauseTenue = fDesalignes == 0 && unPoint;
+        if (fPauseTenue && surs >= 0) fPointsSurs = surs;
+        return fPauseTenue;
     }
     // A packet ends anywhere, the next one elsewhere: the same remainder twice is words lost or added.
     const bool meme = reste == fDernierReste;
     fDernierReste = reste;
+    fPauseTenue = false;
     fAlignesDepuis = 0;
     if (meme || ++fDesalignes >= kObservationsDesalignees) throw EFluxIncoherent(fPointsSurs);
     return false;

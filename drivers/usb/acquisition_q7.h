@@ -116,4 +116,6 @@ private:
     // Bytes of the stream read since the run began, and received at the last pause observed.
     uint64_t fOctetsLus = 0;
     uint64_t fTotalPause = 0;
+    // Whether the last pause observed held.
+    bool fPauseTenue = true;
 };
