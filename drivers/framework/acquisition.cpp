@@ -96,8 +96,12 @@ double TAcquisition::RechercheFrequenceMax(TEntrees& entrees, const std::vector<
 }
 
 TAcquisition::TRunEnCours::TRunEnCours(TAcquisition& a) : fAcquisition(a) {
-    if (a.fRunEnCours) LeveErreurNiveau3(i18n::_("Une acquisition est déjà en cours"));
+    a.RefuserPendantUneCourse();
     a.fRunEnCours = true;
+}
+
+void TAcquisition::RefuserPendantUneCourse() const {
+    if (fRunEnCours) LeveErreurNiveau3(i18n::_("Une acquisition est déjà en cours"));
 }
 
 TAcquisition::TAcquisition(TCarte* aParent)

@@ -115,6 +115,8 @@ protected:
     private:
         TAcquisition& fAcquisition;
     };
+    // A preparation asked while a run is on is refused the same way, before anything reaches the card.
+    void RefuserPendantUneCourse() const;
     // Raise a clear message for a connector outside 0..3 or a pair outside 0..7.
     static size_t IndexConnecteur(int32_t index);
     static size_t IndexPaire(int32_t index);

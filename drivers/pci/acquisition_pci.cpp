@@ -120,7 +120,10 @@ void TAcquisition_PCI::PreparerInterne(bool force) {
 }
 
 HRESULT TAcquisition_PCI::Preparer() noexcept {
-    return SafeCall([&] { PreparerInterne(false); });
+    return SafeCall([&] {
+        RefuserPendantUneCourse();
+        PreparerInterne(false);
+    });
 }
 
 void TAcquisition_PCI::PreparerCompteGouttes() {
@@ -143,6 +146,7 @@ void TAcquisition_PCI::PreparerCompteGouttes() {
 
 HRESULT TAcquisition_PCI::PreparerModeFast() noexcept {
     return SafeCall([&] {
+        RefuserPendantUneCourse();
         AttendreRelachement(PiroxEscapeEnfonce);
         AttendreRelachement(PiroxMarqueurEnfonce);
         PreparerCompteGouttes();

@@ -370,6 +370,7 @@ void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool p
 
 HRESULT TAcquisition_Q7::Preparer() noexcept {
     return SafeCall([&] {
+        RefuserPendantUneCourse();
         AttendreRelachement(PiroxEscapeEnfonce);
         AttendreRelachement(PiroxMarqueurEnfonce);
         PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
@@ -378,6 +379,7 @@ HRESULT TAcquisition_Q7::Preparer() noexcept {
 
 HRESULT TAcquisition_Q7::PreparerModeFast() noexcept {
     return SafeCall([&] {
+        RefuserPendantUneCourse();
         AttendreRelachement(PiroxEscapeEnfonce);
         AttendreRelachement(PiroxMarqueurEnfonce);
         TOrdreVoie& fast = OrdreVoie_MemPourFast();

@@ -203,8 +203,9 @@ TEST(CartePCISimulee, RefuseUnDepartHorsDeSesLimites) {
     EXPECT_TRUE(sim.EnMarche());
 }
 
-// Asked from the card's event sink while a run is on, a start, a frequency search and an automatic
-// setting are refused with a message; the run goes on whole.
+// Asked from the card's event sink while a run is on, a preparation, a start, a frequency search and
+// an automatic setting are refused with a message, writing nothing to the card; the run goes on
+// whole.
 TEST_F(RefusPCI, DemarrageEtAutoSetPendantUneCourseRefuses) {
     sim->Signaux[0] = TSourceSignal::FaitSinus(4, 50);
     Regler({0}, 100, 1000);
@@ -215,6 +216,9 @@ TEST_F(RefusPCI, DemarrageEtAutoSetPendantUneCourseRefuses) {
         if (!refus.empty() || e.empty()) return S_OK;
         int32_t n = -1;
         double f = 0;
+        const size_t ecritures = sim->EcrituresDatees().size();
+        EXPECT_EQ(acq->Preparer(), CODE_INFORMATION);
+        refus.push_back(DerniereErreur());
         EXPECT_EQ(acq->Start(&n), CODE_INFORMATION);
         refus.push_back(DerniereErreur());
         EXPECT_EQ(n, 0);
@@ -222,13 +226,14 @@ TEST_F(RefusPCI, DemarrageEtAutoSetPendantUneCourseRefuses) {
         refus.push_back(DerniereErreur());
         EXPECT_EQ(acq->FrequenceMax(&f), CODE_INFORMATION);
         refus.push_back(DerniereErreur());
+        EXPECT_EQ(sim->EcrituresDatees().size(), ecritures);
         return S_OK;
     };
     int32_t n = 0;
     ASSERT_EQ(Lancer(n), S_OK) << erreur;
     puits->Reaction = nullptr;
     EXPECT_EQ(n, 100);
-    EXPECT_EQ(refus, std::vector<std::string>(3, "Une acquisition est déjà en cours"));
+    EXPECT_EQ(refus, std::vector<std::string>(4, "Une acquisition est déjà en cours"));
     ASSERT_EQ(Lancer(n), S_OK) << erreur;
     EXPECT_EQ(n, 100);
 }

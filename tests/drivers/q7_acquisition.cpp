@@ -592,9 +592,9 @@ TEST_F(AcquisitionQ7, AutoSetDonneLesMemesReglagesAChaqueAppel) {
     }
 }
 
-// Asked from the card's event sink while a run is on, a start, a frequency search, an automatic
-// setting and a point-by-point start are refused with a message; the run goes on whole, and the next
-// one works.
+// Asked from the card's event sink while a run is on, a preparation, a start, a frequency search, an
+// automatic setting and a point-by-point start are refused with a message, sending nothing to the
+// box; the run goes on whole, and the next one works.
 TEST_F(AcquisitionQ7, DemarrageEtAutoSetPendantUneCourseRefuses) {
     ASSERT_TRUE(Present());
     boite->Sources[0] = TSourceSignal::FaitSinus(3.0, 50.0);
@@ -612,6 +612,11 @@ TEST_F(AcquisitionQ7, DemarrageEtAutoSetPendantUneCourseRefuses) {
             if (e != "Start") return S_OK;
             int32_t n = -1;
             double f = 0;
+            const size_t commandes = boite->Commandes().size();
+            EXPECT_EQ(acq->Preparer(), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(acq->PreparerModeFast(), CODE_INFORMATION);
+            refus.push_back(message());
             EXPECT_EQ(acq->Start(&n), CODE_INFORMATION);
             refus.push_back(message());
             EXPECT_EQ(n, 0);
@@ -621,13 +626,14 @@ TEST_F(AcquisitionQ7, DemarrageEtAutoSetPendantUneCourseRefuses) {
             refus.push_back(message());
             EXPECT_EQ(acq->StartPointAPoint(), CODE_INFORMATION);
             refus.push_back(message());
+            EXPECT_EQ(boite->Commandes().size(), commandes);
             return S_OK;
         };
         int32_t n = 0;
         ASSERT_EQ(Lancer(n), S_OK) << erreur;
         puits->Reaction = nullptr;
         EXPECT_EQ(n, 20);
-        EXPECT_EQ(refus, std::vector<std::string>(4, "Une acquisition est déjà en cours"));
+        EXPECT_EQ(refus, std::vector<std::string>(6, "Une acquisition est déjà en cours"));
         for (int i = 0; i < 20; ++i)
             EXPECT_NEAR(Y(0)[i], Signal(*boite, 0, i), carte->Moteur().AmpliCAN(0) * 1.01) << i;
         puits->Journal.clear();
