@@ -98,7 +98,10 @@ void TSurnevo::CalibrationAbscisse() {
 // ---- timed run
 
 HRESULT TSurnevo::Start(int32_t* out) noexcept {
-    return SafeCall([&] { *out = Start_Ex(false, false); });
+    return SafeCall([&] {
+        *out = 0;
+        *out = Start_Ex(false, false);
+    });
 }
 
 HRESULT TSurnevo::SartOnlySA() noexcept {
@@ -107,7 +110,7 @@ HRESULT TSurnevo::SartOnlySA() noexcept {
 
 int32_t TSurnevo::Start_Ex(bool calibreAutoEnX, bool aOnlySA) {
     FCalibreAutoEnX = calibreAutoEnX;
-    if (FEnAcquisition) return 0;
+    if (FEnAcquisition) RefusAcquisitionEnCours();
     ComPtr<IAcquisition> a = Acq();
     if (!a) return 0;
     FEnAcquisition = true;
@@ -180,7 +183,7 @@ int32_t TSurnevo::Start_Ex(bool calibreAutoEnX, bool aOnlySA) {
 
 HRESULT TSurnevo::AutoSet() noexcept {
     return SafeCall([&] {
-        if (FEnAcquisition) return;
+        if (FEnAcquisition) RefusAcquisitionEnCours();
         ComPtr<IAcquisition> a = Acq();
         if (!a) return;
         FEnAcquisition = true;
@@ -285,6 +288,7 @@ void TSurnevo::EvenementErreur(int32_t) {
 
 HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, double aDelta) noexcept {
     return SafeCall([&] {
+        if (FEnAcquisition) RefusAcquisitionEnCours();
         FNumeroEntreeAbscisse = aAbscisse;
         FNumeroEntreeEvenementiel = aReference;
         FDeltaEvenementiel = aDelta;
@@ -309,7 +313,6 @@ HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, doubl
             Refus(RemplaceS(_("Rang d'entrée incorrect pour l'acquisition sur événement (0 à %s)"),
                             std::to_string(nbAnalogiques - 1)));
         FEmpecheDetectionCapteur = true;
-        if (FEnAcquisition) return;
         FEnAcquisition = true;
 
         std::vector<int32_t> positions;   // places of the recorded channels in the list

@@ -12,7 +12,7 @@ using namespace textesacquisition;
 
 void TSurnevo::LanceCourseLongue(double tempsMax, int32_t typeCadencement,
                                  const std::function<void(IAcquisition&)>& execute) {
-    if (FEnAcquisition) return;
+    if (FEnAcquisition) RefusAcquisitionEnCours();
     FEnAcquisition = true;
     FEmpecheDetectionCapteur = true;
     struct TFin {

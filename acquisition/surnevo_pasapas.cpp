@@ -57,7 +57,7 @@ HRESULT TSurnevo::PreparePasAPas(int32_t nbClavier, const std::string& nomAbscis
                                  const std::string& uniteAbscisse,
                                  int32_t indexAbscisseInstrumente) noexcept {
     return SafeCall([&] {
-        if (FEnAcquisition) return;
+        if (FEnAcquisition) RefusAcquisitionEnCours();
         for (const ComPtr<IFiltreTempsReel>& f : Tab_FiltrePasAPas)
             if (f) OleCheck(f->Reset());
         FEnAcquisition = true;

@@ -37,6 +37,12 @@ inline std::exception_ptr AvecPointsConserves(std::exception_ptr erreur, int32_t
     }
 }
 
+// A start or an automatic setting asked while a run is on (from a window served during it) is
+// refused: the run goes on.
+[[noreturn]] inline void RefusAcquisitionEnCours() {
+    throw EOleSysError(_("Une acquisition est déjà en cours"), CODE_INFORMATION);
+}
+
 // Units.
 inline const std::string UNITE_TEMPS = "{69405710-DA29-48F9-BF51-15267642CEF1}";
 inline const std::string UNITE_FREQUENCE = "{0B40F490-1268-4841-8022-0945716C5EA8}";

@@ -95,6 +95,15 @@ double TAcquisition::RechercheFrequenceMax(TEntrees& entrees, const std::vector<
     LeveErreurNiveau3(horsLimite);
 }
 
+TAcquisition::TRunEnCours::TRunEnCours(TAcquisition& a) : fAcquisition(a) {
+    a.RefuserPendantUneCourse();
+    a.fRunEnCours = true;
+}
+
+void TAcquisition::RefuserPendantUneCourse() const {
+    if (fRunEnCours) LeveErreurNiveau3(i18n::_("Une acquisition est déjà en cours"));
+}
+
 TAcquisition::TAcquisition(TCarte* aParent)
     : FParent(aParent), FOrdreVoie(std::make_unique<TOrdreVoie>(aParent)),
       FOrdreVoie_MemPourFast(std::make_unique<TOrdreVoie>(aParent)) {}

@@ -103,11 +103,26 @@ protected:
     double RechercheFrequenceMax(TEntrees& entrees, const std::vector<double>& periodes,
                                  const std::function<double()>& dureeMinimale, const std::function<void()>& mesure,
                                  double amplitudeMin);
+    // Held while a run, a frequency search or an automatic setting goes on: another one asked
+    // meanwhile (from a window served during it) is refused with a message, the first goes on.
+    class TRunEnCours {
+    public:
+        explicit TRunEnCours(TAcquisition& a);
+        ~TRunEnCours() { fAcquisition.fRunEnCours = false; }
+        TRunEnCours(const TRunEnCours&) = delete;
+        TRunEnCours& operator=(const TRunEnCours&) = delete;
+
+    private:
+        TAcquisition& fAcquisition;
+    };
+    // A preparation asked while a run is on is refused the same way, before anything reaches the card.
+    void RefuserPendantUneCourse() const;
     // Raise a clear message for a connector outside 0..3 or a pair outside 0..7.
     static size_t IndexConnecteur(int32_t index);
     static size_t IndexPaire(int32_t index);
 
 private:
+    bool fRunEnCours = false;
     std::unique_ptr<TOrdreVoie> FOrdreVoie;
     std::unique_ptr<TOrdreVoie> FOrdreVoie_MemPourFast;
 };

@@ -111,6 +111,8 @@ void TAcquisition_PCI::PreparerInterne(bool force) {
     // An impossible request is refused before anything reaches the card (the step-by-step mode
     // prepares it with no point: a start of that is refused).
     VerifierDemande(false);
+    // Nothing to run: the card is left as it is, and a start of it is refused.
+    if (!force && FNombreDePoint == 0) return;
     // A repeating ring needs two sweeps at least: the step-by-step and XY runs ask for no point.
     const int32_t points = force ? std::max(FNombreDePoint, 2) : FNombreDePoint;
     Moteur().PreparerAcquisition(points, 1, FDureeEchantillion, FModeDifferentiel[0], OrdreVoie(),
@@ -118,7 +120,10 @@ void TAcquisition_PCI::PreparerInterne(bool force) {
 }
 
 HRESULT TAcquisition_PCI::Preparer() noexcept {
-    return SafeCall([&] { PreparerInterne(false); });
+    return SafeCall([&] {
+        RefuserPendantUneCourse();
+        PreparerInterne(false);
+    });
 }
 
 void TAcquisition_PCI::PreparerCompteGouttes() {
@@ -141,6 +146,7 @@ void TAcquisition_PCI::PreparerCompteGouttes() {
 
 HRESULT TAcquisition_PCI::PreparerModeFast() noexcept {
     return SafeCall([&] {
+        RefuserPendantUneCourse();
         AttendreRelachement(PiroxEscapeEnfonce);
         AttendreRelachement(PiroxMarqueurEnfonce);
         PreparerCompteGouttes();
@@ -327,6 +333,7 @@ int32_t TAcquisition_PCI::StartInterne() {
 HRESULT TAcquisition_PCI::Start(int32_t* out) noexcept {
     return SafeCall([&] {
         *out = 0;
+        TRunEnCours garde(*this);
         *out = StartInterne();
     });
 }
@@ -501,11 +508,15 @@ double TAcquisition_PCI::FrequenceMaxInterne() {
 }
 
 HRESULT TAcquisition_PCI::FrequenceMax(double* out) noexcept {
-    return SafeCall([&] { *out = FrequenceMaxInterne(); });
+    return SafeCall([&] {
+        TRunEnCours garde(*this);
+        *out = FrequenceMaxInterne();
+    });
 }
 
 HRESULT TAcquisition_PCI::AutoSet() noexcept {
     return SafeCall([&] {
+        TRunEnCours garde(*this);
         const double f = FrequenceMaxInterne();
         const TOrdreVoie& ordre = OrdreVoie();
         const double minimum =

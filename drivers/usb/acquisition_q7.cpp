@@ -61,11 +61,14 @@ uint16_t MaxBrutVoie(int32_t voie) {
     return voie >= 4 && voie <= 7 ? 1023 : 4095;
 }
 
-// The alignment check of a paced stream: a pause of the link long enough to read its count (µs), the
-// remainders seen in such pauses that make a fault, a pause past the link's latency that makes one
-// at once, and the longest check.
+// The alignment check of a paced stream: a pause of the link long enough to read its count (µs); a
+// link that delivers in packets may end one within a point, so a misaligned pause is a fault when the
+// same remainder stays over the next pause, when such pauses come again and again (fewer aligned
+// pauses in a row between them than forget one), or when it lasts past the link's latency; and the
+// longest check of a timed run.
 constexpr uint64_t kCalmeUs = 200;
 constexpr int kObservationsDesalignees = 6;
+constexpr int kAlignesPourOubli = 4;
 constexpr uint64_t kCalmeDefinitifUs = 5000;
 constexpr uint64_t kFenetreAlignementUs = 50000;
 
@@ -76,6 +79,16 @@ std::string Remplace(std::string texte, const char* marque, const std::string& v
     const size_t p = texte.find(marque);
     if (p != std::string::npos) texte.replace(p, std::char_traits<char>::length(marque), valeur);
     return texte;
+}
+
+// A frequency measured over the trial's few periods, to three significant digits: the period's
+// rounding jumps at whole values, which a clean signal's own period often is, and the measure varies
+// in its fourth digit from one call to the next.
+double TroisChiffres(double f) {
+    if (!(f > 0) || !std::isfinite(f)) return f;
+    const int e = static_cast<int>(std::floor(std::log10(f))) - 2;
+    const double p = std::pow(10.0, std::abs(e));
+    return e >= 0 ? std::nearbyint(f / p) * p : std::nearbyint(f * p) / p;
 }
 
 } // namespace
@@ -147,54 +160,103 @@ void TAcquisition_Q7::LireFinDeFlux() {
             if (fDelaiMots != 0 && TickQ7() - debut > fDelaiMots) throw EFluxInterrompu();
             h.Ceder();
         }
-        // The words do not end where the points do: the fault lies somewhere in the run, no point
+        // The words do not end where the points do: only the points up to the last check that held
         // can be vouched for.
-        if (v[0] != attendu) throw EFluxIncoherent(0);
+        if (v[0] != attendu) throw EFluxIncoherent(fPointsSurs);
     }
 }
 
-void TAcquisition_Q7::VerifierAlignement(size_t mots, int32_t conserves, int64_t restants) {
-    if (mots < 2) return;
+void TAcquisition_Q7::DebutControleFlux(int32_t pointsSurs) {
+    fDesalignes = 0;
+    fAlignesDepuis = 0;
+    fDernierReste = 0;
+    fPointsSurs = pointsSurs;
+    fOctetsLus = 0;
+    fTotalPause = 0;
+    fPauseTenue = true;
+}
+
+bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t point, int32_t surs) {
+    // Nothing came since the last pause: the same pause, already judged (points read from what was
+    // waiting).
+    if (total == fTotalPause && reste == 0) {
+        if (fPauseTenue && surs >= 0) fPointsSurs = std::max(fPointsSurs, surs);
+        return fPauseTenue;
+    }
+    // Several points between two pauses may hold faults that add up to whole points (a word doubled
+    // on every point, two points at a time): only one point since the last pause vouches for them.
+    const bool unPoint = total >= fTotalPause && total - fTotalPause == point;
+    fTotalPause = total;
+    if (reste == 0) {
+        fDernierReste = 0;
+        if (fDesalignes > 0 && ++fAlignesDepuis >= kAlignesPourOubli) fDesalignes = 0;
+        fPauseTenue = fDesalignes == 0 && unPoint;
+        if (fPauseTenue && surs >= 0) fPointsSurs = surs;
+        return fPauseTenue;
+    }
+    // A packet ends anywhere, the next one elsewhere: the same remainder twice is words lost or added.
+    const bool meme = reste == fDernierReste;
+    fDernierReste = reste;
+    fPauseTenue = false;
+    fAlignesDepuis = 0;
+    if (meme || ++fDesalignes >= kObservationsDesalignees) throw EFluxIncoherent(fPointsSurs);
+    return false;
+}
+
+bool TAcquisition_Q7::VerifierAlignement(size_t mots, int32_t points, int64_t restants, bool jusquAuVerdict) {
+    // One word a point: the count cannot show a word lost or added.
+    if (mots < 2) {
+        if (points >= 0) fPointsSurs = points;
+        return true;
+    }
     TQ7_Ex& q7 = *Moteur().fQ7;
     THorlogeQ7& h = HorlogeQ7();
     const uint64_t point = 2 * mots;
-    // Whole points, or (a timed run read late) every point still due and the end of the stream.
-    auto aligne = [&](uint64_t n) {
-        if (restants < 0) return n % point == 0;
-        const uint64_t reste = static_cast<uint64_t>(restants) * point;
-        return (n % point == 0 && n <= reste) || n == reste + 3;
+    // Bytes past whole points (0: whole points, or a timed run read late with every point still due
+    // and the end of the stream).
+    auto reste = [&](uint64_t n) -> uint64_t {
+        if (restants < 0) return n % point;
+        const uint64_t fin = static_cast<uint64_t>(restants) * point;
+        if ((n % point == 0 && n <= fin) || n == fin + 3) return 0;
+        return n % point != 0 ? n % point : point;
     };
-    // The count is read only when no byte came for a while (no point half on its way). A link that
-    // delivers in packets may end one within a point: a remainder must be seen again and again, a
-    // byte having come between, or last past the link's latency, to be a fault.
+    // A single reading waits for its verdict as long as a few of the stream's pauses take.
+    const uint64_t fenetre =
+        jusquAuVerdict ? std::max<uint64_t>(kFenetreAlignementUs, fDelaiMots * 1000 * (kAlignesPourOubli + 2))
+                       : kFenetreAlignementUs;
     const uint64_t debut = h.MicroSecondes();
     uint64_t n = q7.OctetsRecus();
     // Nothing left after the reading: the pause began with the status call.
     uint64_t depuis = n == 0 ? debut : h.MicroSecondes();
     bool observe = false;
-    int desalignes = 0;
     for (;;) {
-        if (!EtatLiaisonQ7().LiaisonOuverte) return;
-        const uint64_t t = h.MicroSecondes();
-        const uint64_t calme = t - depuis;
-        if (calme >= kCalmeUs && !observe) {
-            if (aligne(n)) return;
-            observe = true;
-            if (++desalignes >= kObservationsDesalignees) throw EFluxIncoherent(conserves);
-        }
-        if (calme >= kCalmeDefinitifUs) {
-            if (aligne(n)) return;
-            throw EFluxIncoherent(conserves);
-        }
-        // Undecided (a stream that never pauses): the reading goes on.
-        if (t - debut > kFenetreAlignementUs) return;
-        h.Ceder();
+        if (!EtatLiaisonQ7().LiaisonOuverte) return false;
+        // The count holds what arrived until the status call returned (it may wait for a byte).
         const uint64_t m = q7.OctetsRecus();
+        const uint64_t t = h.MicroSecondes();
         if (m != n) {
             n = m;
-            depuis = h.MicroSecondes();
+            depuis = t;
             observe = false;
+        } else {
+            const uint64_t calme = t > depuis ? t - depuis : 0;
+            const uint64_t r = reste(n);
+            if (calme >= kCalmeUs && !observe) {
+                observe = true;
+                // The whole points waiting to be read are vouched for as well.
+                const int32_t surs =
+                    points < 0 ? -1 : points + static_cast<int32_t>(std::min<uint64_t>(n / point, 1u << 30));
+                if (ObserverPause(r, fOctetsLus + n, point, surs)) return true;
+                if (r == 0 && !jusquAuVerdict) return false;
+            }
+            if (r != 0 && calme >= kCalmeDefinitifUs) throw EFluxIncoherent(fPointsSurs);
         }
+        if (t - debut > fenetre) {
+            // A reading whose misaligned pause was never settled cannot be vouched for.
+            if (jusquAuVerdict && fDesalignes > 0) throw EFluxIncoherent(fPointsSurs);
+            return false;
+        }
+        h.Ceder();
     }
 }
 
@@ -207,10 +269,14 @@ void TAcquisition_Q7::ArreterApresEchec() {
     }
 }
 
-uint16_t TAcquisition_Q7::LireEchantillon(bool aOK) {
+uint16_t TAcquisition_Q7::LireEchantillon(bool aOK, size_t motsLus, size_t motsPoint, bool pauses) {
     TQ7_Ex& q7 = *Moteur().fQ7;
     THorlogeQ7& h = HorlogeQ7();
     const uint64_t debut = TickQ7();
+    const uint64_t point = 2 * motsPoint;
+    uint64_t n = pauses ? q7.OctetsRecus() : 0;
+    uint64_t depuis = h.MicroSecondes();
+    bool observe = false;
     for (;;) {
         TestArretAcquisition(false, true, aOK);
         if (FDureeEchantillion >= 1000) PiroxTraiterMessages();
@@ -221,13 +287,38 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK) {
         uint16_t w = 0;
         if (q7.LireUnWord(w)) {
             fPremierMotRecu = true;
+            fOctetsLus += 2;
             return w;
         }
         if (!EtatLiaisonQ7().LiaisonOuverte || FileReceptionFTDI() != FT_OK) throw EFluxInterrompu();
+        const uint64_t m = q7.OctetsRecus();
+        const uint64_t t = h.MicroSecondes();
+        // Bytes past the point's start: a stream that stops or pauses there left part of a point.
+        const uint64_t reste = point != 0 ? (2 * motsLus + m) % point : 0;
         const uint64_t limite = fPremierMotRecu ? fDelaiMots : fDelaiPremierMot;
-        if (limite != 0 && TickQ7() - debut > limite) throw EFluxInterrompu();
+        if (limite != 0 && TickQ7() - debut > limite) {
+            if (reste != 0) throw EFluxIncoherent(fPointsSurs);
+            throw EFluxInterrompu();
+        }
+        if (pauses && point != 0) {
+            if (m != n) {
+                n = m;
+                depuis = t;
+                observe = false;
+            } else if (reste != 0 && t > depuis) {
+                if (t - depuis >= kCalmeUs && !observe) {
+                    observe = true;
+                    ObserverPause(reste, fOctetsLus + m, point, -1);
+                }
+                if (t - depuis >= kCalmeDefinitifUs) throw EFluxIncoherent(fPointsSurs);
+            }
+        }
         h.Ceder();
     }
+}
+
+int32_t TAcquisition_Q7::ConservesEtranger(size_t place, int32_t point) const {
+    return place == 0 && fDesalignes == 0 ? point : fPointsSurs;
 }
 
 // ---------------------------------------------------------------- preparation
@@ -279,6 +370,7 @@ void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool p
 
 HRESULT TAcquisition_Q7::Preparer() noexcept {
     return SafeCall([&] {
+        RefuserPendantUneCourse();
         AttendreRelachement(PiroxEscapeEnfonce);
         AttendreRelachement(PiroxMarqueurEnfonce);
         PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
@@ -287,6 +379,7 @@ HRESULT TAcquisition_Q7::Preparer() noexcept {
 
 HRESULT TAcquisition_Q7::PreparerModeFast() noexcept {
     return SafeCall([&] {
+        RefuserPendantUneCourse();
         AttendreRelachement(PiroxEscapeEnfonce);
         AttendreRelachement(PiroxMarqueurEnfonce);
         TOrdreVoie& fast = OrdreVoie_MemPourFast();
@@ -433,7 +526,13 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
         fDeclenchement ? 0 : fDelaiMots + static_cast<uint64_t>(std::ceil(std::min(dureeMemoire, 1e12)));
 
     int32_t i = 0;
+    // Points whose every place was written.
+    int32_t ecrits = 0;
     bool complete = false;
+    // A paced stream is checked at its pauses; a run held in the box's memory comes in one burst and
+    // is checked at its end.
+    const bool rythme = genre == TA_Slow || genre == TA_Continue;
+    DebutControleFlux(0);
     std::exception_ptr erreur;
     enum class TGenreErreur { Arret, Ole, Flux, Autre } genreErreur = TGenreErreur::Autre;
     try {
@@ -500,16 +599,18 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
                     std::min<uint64_t>(mots / places.size(), static_cast<uint64_t>(nbPoints - i)));
                 // A word out of its channel's range ends the run at its point.
                 bool etranger = false;
+                size_t placeEtranger = 0;
                 for (int32_t j = 0; j < k && !etranger; ++j)
                     for (size_t p = 0; p < places.size(); ++p) {
                         const uint8_t* mot = octets + 2 * (static_cast<size_t>(j) * places.size() + p);
                         if (static_cast<unsigned>(mot[0] | (mot[1] << 8)) > MaxBrutVoie(places[p].voie)) {
                             k = j;
                             etranger = true;
+                            placeEtranger = p;
                             break;
                         }
                     }
-                if (etranger && k == 0) throw EFluxIncoherent(i);
+                if (etranger && k == 0) throw EFluxIncoherent(ConservesEtranger(placeEtranger, i));
                 if (k > 0) {
                     TestArretAcquisition(false, true, aOK);
                     for (size_t p = 0; p < places.size(); ++p) {
@@ -526,9 +627,11 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
                         }
                     }
                     q7.PrendreMots(static_cast<uint32_t>(k) * static_cast<uint32_t>(places.size()));
+                    fOctetsLus += static_cast<uint64_t>(k) * octetsPoint;
                     fPremierMotRecu = true;
                     i += k;
-                    if (etranger) throw EFluxIncoherent(i);
+                    ecrits = i;
+                    if (etranger) throw EFluxIncoherent(ConservesEtranger(placeEtranger, i));
                     continue;
                 }
             }
@@ -537,8 +640,8 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
             for (size_t p = 0; p < places.size(); ++p) {
                 TPlace& pl = places[p];
                 if (bloc) q7.AttendreEnBloc(static_cast<uint32_t>(std::min(bloc, restants - 2 * p)));
-                const uint16_t brut = LireEchantillon(aOK);
-                if (brut > MaxBrutVoie(pl.voie)) throw EFluxIncoherent(i);
+                const uint16_t brut = LireEchantillon(aOK, p, places.size(), rythme);
+                if (brut > MaxBrutVoie(pl.voie)) throw EFluxIncoherent(ConservesEtranger(p, i));
                 if (!pl.entree) continue;
                 const double y = FAcquisitionNumerique
                                      ? brut
@@ -546,10 +649,11 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
                 pl.x[i] = t + decalage[p];
                 pl.y[i] = y;
             }
+            ecrits = i + 1;
             // A paced stream comes point by point: a point that leaves part of one behind was not
             // what the box measured. The last one is checked by the end of the stream.
-            if ((genre == TA_Slow || genre == TA_Continue) && i + 1 < nbPoints)
-                VerifierAlignement(places.size(), i, FModePermanant ? -1 : nbPoints - i - 1);
+            if (rythme && i + 1 < nbPoints)
+                VerifierAlignement(places.size(), i + 1, FModePermanant ? -1 : nbPoints - i - 1, false);
             if ((genre == TA_Slow || genre == TA_Continue) && events)
                 OleCheck(FParent->NouveauPointAcquisEvent(i));
             ++i;
@@ -570,8 +674,8 @@ bool TAcquisition_Q7::AcquerirBloc(int32_t& count, int32_t n, bool events) {
     } catch (const EFluxIncoherent& e) {
         erreur = std::current_exception();
         genreErreur = TGenreErreur::Flux;
-        // Only the points before the fault stay.
-        i = std::clamp(e.Conserves, 0, i);
+        // Only the points up to the last check that held stay.
+        i = std::clamp(e.Conserves, 0, ecrits);
     } catch (const EOleSysError& e) {
         erreur = std::current_exception();
         genreErreur = e.ErrorCode == CODE_ARRET ? TGenreErreur::Arret : TGenreErreur::Ole;
@@ -652,6 +756,7 @@ int32_t TAcquisition_Q7::StartInterne() {
 HRESULT TAcquisition_Q7::Start(int32_t* out) noexcept {
     return SafeCall([&] {
         *out = 0;
+        TRunEnCours garde(*this);
         *out = StartInterne();
     });
 }
@@ -783,15 +888,18 @@ HRESULT TAcquisition_Q7::Acquerir1PointReel(std::string* out) noexcept {
 
 std::vector<uint16_t> TAcquisition_Q7::LirePointUnique(const TOrdreVoie& ordre) {
     std::vector<uint16_t> mots;
+    int32_t nombre = 0;
+    for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p)
+        if (ordre.Voie(p) != -1) ++nombre;
     try {
         for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p) {
             const int32_t c = ordre.Voie(p);
             if (c == -1) continue;
-            const uint16_t w = LireEchantillon(true);
+            const uint16_t w = LireEchantillon(true, mots.size(), static_cast<size_t>(nombre), true);
             if (w > MaxBrutVoie(c)) throw EFluxIncoherent();
             mots.push_back(w);
         }
-        VerifierAlignement(mots.size(), -1, -1);
+        VerifierAlignement(mots.size(), -1, -1, true);
     } catch (const EFluxInterrompu&) {
         ArreterApresEchec();
         throw;
@@ -804,6 +912,7 @@ std::vector<uint16_t> TAcquisition_Q7::LirePointUnique(const TOrdreVoie& ordre) 
 
 HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {
     return SafeCall([&] {
+        TRunEnCours garde(*this);
         TMoteurKaltoQ7& m = Moteur();
         DefinirBoitierMuet(false);
         TEcheanceCommandes borne(BorneCommandes());
@@ -812,6 +921,7 @@ HRESULT TAcquisition_Q7::StartPointAPoint() noexcept {
         fDelaiMots = DelaiMotsMs(std::max(FDureeEchantillion, 1000.0));
         fDelaiPremierMot = fDeclenchement ? 0 : fDelaiMots;
         NBpoint_Fast = 0;
+        DebutControleFlux(-1);
         for (int k = 4; k < 8; ++k) {
             const size_t s = static_cast<size_t>(k - 4);
             Cpt_GLAv[s] = -1;
@@ -905,14 +1015,17 @@ double TAcquisition_Q7::FrequenceMaxInterne() {
 }
 
 HRESULT TAcquisition_Q7::FrequenceMax(double* out) noexcept {
-    return SafeCall([&] { *out = FrequenceMaxInterne(); });
+    return SafeCall([&] {
+        TRunEnCours garde(*this);
+        *out = FrequenceMaxInterne();
+    });
 }
 
 void TAcquisition_Q7::AutoSetInterne() {
     const int32_t pointsAvant = FNombreDePoint;
     const double teAvant = FDureeEchantillion;
     try {
-        const double f = FrequenceMaxInterne();
+        const double f = TroisChiffres(FrequenceMaxInterne());
         double te = ArrondirTe(1e6 / (f * FAutoSetPrecision * 50));
         const double parPeriode = 1e6 / (te * f);
         const int32_t maximum = 16000 / std::max(OrdreVoie().NombreEntreeAnalogique(), 1);
@@ -933,5 +1046,8 @@ void TAcquisition_Q7::AutoSetInterne() {
 }
 
 HRESULT TAcquisition_Q7::AutoSet() noexcept {
-    return SafeCall([&] { AutoSetInterne(); });
+    return SafeCall([&] {
+        TRunEnCours garde(*this);
+        AutoSetInterne();
+    });
 }

@@ -61,16 +61,29 @@ private:
     // Refuses a run whose arrays cannot take the points it will write.
     void VerifierTableaux() const;
     void TestArretAcquisition(bool force, bool sansTest, bool aOK);
-    uint16_t LireEchantillon(bool aOK);
+    // The next word of the stream; motsLus words of a point of motsPoint were read before it (0: the
+    // point's place unknown). Where pauses are checked (a paced stream), a pause within a point counts
+    // as a misaligned one.
+    uint16_t LireEchantillon(bool aOK, size_t motsLus = 0, size_t motsPoint = 0, bool pauses = false);
     // The words of one point of a single reading, checked against the stream's framing; a stalled or
     // damaged stream stops the box and puts the output at 0 V.
     std::vector<uint16_t> LirePointUnique(const TOrdreVoie& ordre);
     // Reads the end of a run's stream ("@" LF CR) right after its last point, within the delay.
     void LireFinDeFlux();
-    // A paced stream read up to a point's end holds whole points only (once the point in transit has
-    // come), and for a timed run (restants points still due, -1: a stream without end) at most those
-    // and the stream's end; otherwise a word was lost or added: the run keeps its first `conserves`.
-    void VerifierAlignement(size_t mots, int32_t conserves, int64_t restants);
+    // A paced stream read up to a point's end is watched until it pauses: it then holds whole points
+    // only, and for a timed run (restants points still due, -1: a stream without end) at most those
+    // and the stream's end. Returns whether the check held (the first `points` vouched for); a single
+    // reading (jusquAuVerdict) waits until a misaligned pause is settled one way or the other.
+    bool VerifierAlignement(size_t mots, int32_t points, int64_t restants, bool jusquAuVerdict);
+    // Starts the stream's check of a run (pointsSurs: what a fault keeps, -1 for single readings).
+    void DebutControleFlux(int32_t pointsSurs);
+    // One pause of the stream with `reste` bytes past whole points (0: aligned), `total` bytes received
+    // since the run began, points of `point` bytes; throws the stream's fault when misaligned pauses
+    // cannot be the link's packets. True when the check held: the first `surs` points vouched for.
+    bool ObserverPause(uint64_t reste, uint64_t total, uint64_t point, int32_t surs);
+    // The points a foreign word at that place of that point leaves: the words before it are whole
+    // points when it begins one and no misaligned pause is pending.
+    int32_t ConservesEtranger(size_t place, int32_t point) const;
     // After a failure: the box stopped and the output at 0 V, each exchange bounded.
     void ArreterApresEchec();
     // Waits until a key is released (the stop test still ends the wait).
@@ -93,4 +106,16 @@ private:
     bool fPremierMotRecu = false;
     uint64_t fDelaiPremierMot = 0;
     uint64_t fDelaiMots = 0;
+    // The stream's check: misaligned pauses not yet explained by the link's packets, aligned pauses in
+    // a row since the last of them, the remainder of the last pause and the points at the last check
+    // that held (what a fault keeps).
+    int fDesalignes = 0;
+    int fAlignesDepuis = 0;
+    uint64_t fDernierReste = 0;
+    int32_t fPointsSurs = 0;
+    // Bytes of the stream read since the run began, and received at the last pause observed.
+    uint64_t fOctetsLus = 0;
+    uint64_t fTotalPause = 0;
+    // Whether the last pause observed held.
+    bool fPauseTenue = true;
 };

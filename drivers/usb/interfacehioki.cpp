@@ -46,11 +46,6 @@ bool ReponseErreur(const std::string& texte) {
     return m == "NAN" || m == "+NAN" || m == "-NAN" || m.rfind("ERROR", 0) == 0 || m == "ERR";
 }
 
-bool ReponseNombre(const std::string& texte) {
-    double v = 0;
-    return TexteVersFlottant(texte, v);
-}
-
 [[noreturn]] void LeveSansRapport(const std::string& question, const std::string& reponse) {
     LeveErreurNiveau1(i18n::_("Réponse inattendue du hioki à la question") + " " + question + " : " +
                       reponse);
@@ -148,6 +143,26 @@ TInterfaceHioki::TReponse TInterfaceHioki::LireReponse() {
     return {partiel.empty() ? TReponse::Rien : TReponse::Incomplete, partiel};
 }
 
+// The answer line of a question stands alone: a line after it means that it answered an earlier
+// question, come late.
+void TInterfaceHioki::VerifieSeule(const std::string& question, const std::string& reponse) {
+    struct TDelai {
+        TRS232_2004& port;
+        int avant;
+        ~TDelai() { port.SetTimeOutLecture(avant); }
+    } delai{*fRS232, fRS232->TimeOutLecture()};
+    if (AttenteLigneSuivante >= 0) fRS232->SetTimeOutLecture(AttenteLigneSuivante);
+    for (int i = 0; i < 2; ++i) {
+        std::string suite;
+        const TRS232_2004::TLigne l = fRS232->LireLigneBornee(kLongueurReponse, suite);
+        if (!suite.empty() || l == TRS232_2004::TLigne::TropLongue) {
+            fRS232->ViderReception();
+            LeveSansRapport(question, reponse);
+        }
+        if (l != TRS232_2004::TLigne::Complete) return;
+    }
+}
+
 // The outcome of a question that got no whole line.
 void TInterfaceHioki::LeveSansReponse(const TReponse& derniere) {
     if (derniere.Etat == TReponse::Incomplete) {
@@ -166,7 +181,10 @@ std::string TInterfaceHioki::Question(const std::string& commande) {
         fRS232->ViderReception();
         Envoie(commande);
         r = LireReponse();
-        if (r.Etat == TReponse::Ligne) return r.Texte;
+        if (r.Etat == TReponse::Ligne) {
+            VerifieSeule(commande, r.Texte);
+            return r.Texte;
+        }
     }
     LeveSansReponse(r);
 }
@@ -180,6 +198,7 @@ double TInterfaceHioki::LireValeurHioki() {
         r = LireReponse();
     }
     if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    VerifieSeule("FETCh?", r.Texte);
     return Nombre("FETCh?", r.Texte);
 }
 
@@ -190,17 +209,16 @@ TTypeSignal TInterfaceHioki::TypeSignal() {
     const TReponse r = LireReponse();
     if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
     const std::string& reponse = r.Texte;
-    for (int i = TS_TensionDC; i < TS_Diode; ++i) {
+    VerifieSeule(question, reponse);
+    for (int i = TS_TensionDC; i <= TS_Diode; ++i) {
         const std::string nom = kNomsFonctions[i];
         if (reponse == nom || reponse == "'" + nom + "'") return static_cast<TTypeSignal>(i);
     }
-    // The answer to another question (a number, a state, a rate) or an error is no function.
-    const std::string m = Majuscules(SansBlancs(reponse));
+    // Only the meter's own function names are functions: its error, the answer to another question
+    // or an unknown word is refused.
     if (ReponseErreur(reponse))
         LeveErreurNiveau1(i18n::_("Le hioki signale une erreur de mesure :") + " " + reponse);
-    if (ReponseNombre(reponse) || m == "ON" || m == "OFF" || m == "FAST" || m == "MEDIUM" || m == "SLOW")
-        LeveSansRapport(question, reponse);
-    return TS_Diode;
+    LeveSansRapport(question, reponse);
 }
 
 void TInterfaceHioki::SetTypeSignal(TTypeSignal signal) {
@@ -215,6 +233,7 @@ TTypeEchantillonage TInterfaceHioki::Echantillonage() {
     Envoie(question);
     const TReponse r = LireReponse();
     if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    VerifieSeule(question, r.Texte);
     const std::string m = Majuscules(r.Texte);
     if (m.find("FAST") != std::string::npos) return TE_FAST;
     if (m.find("MEDIUM") != std::string::npos) return TE_MEDIUM;
@@ -255,6 +274,7 @@ TModeCalibre TInterfaceHioki::ModeCalibre() {
     for (int i = 0; i < kQuestionsMax && r.Etat != TReponse::Ligne; ++i)
         r = LireReponse();
     if (r.Etat != TReponse::Ligne) LeveSansReponse(r);
+    VerifieSeule(question, r.Texte);
     const std::string m = Majuscules(r.Texte);
     if (m.find("OFF") != std::string::npos) return TMC_Manuel;
     if (m.find("ON") != std::string::npos) return TMC_Auto;

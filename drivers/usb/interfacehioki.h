@@ -6,7 +6,9 @@
 // Errors are raised as EOleSysError with a French message (code -3); Escape stops silently (-4).
 // An answer is taken only from a whole line (CR, LF or both) of at most 50 characters; a line cut
 // short, a line too long, the meter's overload value (9.9E+37), its error answers (NAN, ERROR) and
-// an answer that is not of the kind the question asks for are each refused with their own message.
+// an answer that is not of the kind the question asks for (an unknown function word among them) are
+// each refused with their own message, and so is an answer followed by another line: the answer of an
+// earlier question come late.
 #pragma once
 
 #include "drivers/usb/rs232_2004.h"
@@ -63,6 +65,8 @@ public:
 
     TRS232_2004& RS232() { return *fRS232; }
     bool debug = false;
+    // How long a line after an answer is waited for (ms; -1: the port's read time-out).
+    int AttenteLigneSuivante = -1;
 
 private:
     struct TReponse {
@@ -71,6 +75,7 @@ private:
     };
     TReponse LireReponse();
     [[noreturn]] void LeveSansReponse(const TReponse& derniere);
+    void VerifieSeule(const std::string& question, const std::string& reponse);
     std::string Question(const std::string& commande);
     void Envoie(const std::string& commande);
 

@@ -108,7 +108,7 @@ TEST_F(BancAcquisition, DeuxiemeDemarragePendantUneCourseRefuse) {
     EXPECT_EQ(n, 5);
     ASSERT_EQ(reponses.size(), 1u);
     EXPECT_EQ(reponses[0], 0);
-    EXPECT_EQ(erreurs[0], "");
+    EXPECT_EQ(erreurs[0], "Une acquisition est déjà en cours");
     // The settings cannot delete the curves the card is writing into.
     EXPECT_EQ(erreurs[1], "Réglages impossibles pendant une acquisition");
     EXPECT_NE(erreurs[2], "");

@@ -50,6 +50,9 @@ public:
         bool situe;
         // Whether the mode reads the sample stream (the step-by-step mode reads each input on its own).
         bool flux = true;
+        // Whether the stream comes paced, with pauses between its points (a run held in the box's
+        // memory, as each true-RMS reading is, comes in one burst).
+        bool rythme = true;
     };
 
     void SetUp() override {
@@ -153,7 +156,7 @@ public:
     static std::vector<TMode> Modes() {
         return {
             {"temporelle en mémoire", [](FluxQ7& b) { return b.Temporelle(100); },
-             [](FluxQ7& b) { return b.VerifieTemporelle(); }, 20, false},
+             [](FluxQ7& b) { return b.VerifieTemporelle(); }, 20, false, true, false},
             {"temporelle en flux", [](FluxQ7& b) { return b.Temporelle(2000); },
              [](FluxQ7& b) { return b.VerifieTemporelle(); }, 20, true},
             {"sur événement",
@@ -187,7 +190,7 @@ public:
                  b.Parametre(0b11, TC_TRMS);
                  return Echec(b.manager->StartTRMS(1.0, 0.5, -1, 0.0, 0));
              },
-             [](FluxQ7& b) { return b.VerifieEfficaces(); }, -1, true},
+             [](FluxQ7& b) { return b.VerifieEfficaces(); }, -1, true, true, false},
             {"pas à pas",
              [](FluxQ7& b) {
                  b.Constantes();
@@ -201,8 +204,33 @@ public:
                  const std::string fin = Echec(b.manager->TerminePasApas());
                  return r.empty() ? fin : r;
              },
-             [](FluxQ7& b) { return b.VerifieConstantes(); }, 8, true, false},
+             [](FluxQ7& b) { return b.VerifieConstantes(); }, 8, true, false, false},
         };
+    }
+
+    // Runs the mode with those faults programmed in the box's stream: the failure's message (empty on
+    // success) and the points kept, each value checked against the box's signal on its channel.
+    std::pair<std::string, int32_t> Jouer(const TMode& mode, const std::vector<TFauteQ7>& fautes) {
+        DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+        boite->EffacerJournal();
+        for (const TFauteQ7& f : fautes)
+            boite->ProgrammerFaute(f);
+        const std::string message = mode.lancer(*this);
+        boite->EffacerFautes();
+        return {message, mode.verifier(*this)};
+    }
+
+    // The next run works, whole and right.
+    void SuivanteEntiere(const TMode& mode) {
+        const auto [message, suivants] = Jouer(mode, {});
+        EXPECT_EQ(message, "");
+        if (mode.complet > 0) {
+            EXPECT_EQ(suivants, mode.complet);
+        } else {
+            EXPECT_GT(suivants, 0);
+        }
     }
 };
 
@@ -214,17 +242,10 @@ TEST_F(FluxQ7, ChaqueFauteDuFluxDansChaqueModeNeGardeQueDesValeursMesurees) {
                 const std::string cas =
                     std::string(mode.nom) + " / " + NomFauteQ7(genre) + " / point " + std::to_string(point);
                 SCOPED_TRACE(cas);
-                DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
-                OleCheck(courbes->Vider());
-                OleCheck(manager->Clear());
-                boite->EffacerJournal();
                 TFauteQ7 f;
                 f.Genre = genre;
                 f.Points = point;
-                boite->ProgrammerFaute(f);
-                const std::string message = mode.lancer(*this);
-                boite->EffacerFautes();
-                const int32_t gardes = mode.verifier(*this);
+                const auto [message, gardes] = Jouer(mode, {f});
                 issues[cas] = (message.empty() ? std::string("réussie") : "échec : " + message) + " (" +
                               std::to_string(gardes) + " points)";
 
@@ -260,23 +281,85 @@ TEST_F(FluxQ7, ChaqueFauteDuFluxDansChaqueModeNeGardeQueDesValeursMesurees) {
                 }
                 EXPECT_FALSE(boite->AcquisitionEnCours());
 
-                // The next run works, whole and right.
-                DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
-                OleCheck(courbes->Vider());
-                OleCheck(manager->Clear());
-                EXPECT_EQ(mode.lancer(*this), "");
-                const int32_t suivants = mode.verifier(*this);
-                if (mode.complet > 0) {
-                    EXPECT_EQ(suivants, mode.complet);
-                } else {
-                    EXPECT_GT(suivants, 0);
-                }
+                SuivanteEntiere(mode);
             }
         }
     }
     std::ostringstream t;
     for (const auto& [cas, issue] : issues)
         t << cas << " : " << issue << "\n";
+    RecordProperty("issues", t.str());
+    std::cout << t.str();
+}
+
+// Faults repeated on every point from one on, and two faults a few points apart, in every mode: no run
+// ends in success after a misaligned stream, every value kept is the box's on its own channel, and a
+// run whose stream comes paced keeps the points before the first fault. A word lost and another
+// doubled later cancel in the count: a run held in the box's memory, which comes in one burst, cannot
+// see them (the README says so); a paced stream's pauses between them do.
+TEST_F(FluxQ7, FautesRepeteesEtPairesDeFautesDansChaqueMode) {
+    auto faute = [](TGenreFauteQ7 genre, int point, int nombre) {
+        TFauteQ7 f;
+        f.Genre = genre;
+        f.Points = point;
+        f.Nombre = nombre;
+        return f;
+    };
+    struct TCas {
+        std::string nom;
+        std::vector<TFauteQ7> fautes;
+        bool compensees;
+    };
+    std::vector<TCas> cas;
+    for (TGenreFauteQ7 genre :
+         {TGenreFauteQ7::MotPerdu, TGenreFauteQ7::MotDouble, TGenreFauteQ7::MotEtranger})
+        for (int point : {0, 3})
+            cas.push_back(
+                {std::string(NomFauteQ7(genre)) + " à chaque point dès le point " + std::to_string(point),
+                 {faute(genre, point, -1)},
+                 false});
+    const std::pair<TGenreFauteQ7, TGenreFauteQ7> paires[] = {
+        {TGenreFauteQ7::MotPerdu, TGenreFauteQ7::MotDouble},
+        {TGenreFauteQ7::MotDouble, TGenreFauteQ7::MotPerdu},
+        {TGenreFauteQ7::MotPerdu, TGenreFauteQ7::MotPerdu},
+        {TGenreFauteQ7::MotDouble, TGenreFauteQ7::MotDouble},
+        {TGenreFauteQ7::MotPerdu, TGenreFauteQ7::MotEtranger}};
+    for (const auto& [premiere, seconde] : paires)
+        cas.push_back(
+            {std::string(NomFauteQ7(premiere)) + " au point 4, " + NomFauteQ7(seconde) + " au point 7",
+             {faute(premiere, 4, 1), faute(seconde, 7, 1)},
+             premiere != seconde && seconde != TGenreFauteQ7::MotEtranger});
+    std::map<std::string, std::string> issues;
+    for (const TMode& mode : Modes()) {
+        for (const TCas& c : cas) {
+            if (c.compensees && !mode.rythme && mode.flux) continue;
+            const std::string nom = std::string(mode.nom) + " / " + c.nom;
+            SCOPED_TRACE(nom);
+            const auto [message, gardes] = Jouer(mode, c.fautes);
+            issues[nom] = (message.empty() ? std::string("réussie") : "échec : " + message) + " (" +
+                          std::to_string(gardes) + " points)";
+            const int premier = c.fautes.front().Points;
+            if (!mode.flux) {
+                EXPECT_EQ(message, "");
+            } else {
+                // Never a success: every mode meets its stream's faults.
+                EXPECT_EQ(message.rfind(kIncoherent, 0), 0u) << message;
+                EXPECT_EQ(CompteDuMessage(message), gardes) << message;
+                if (mode.complet > 0) {
+                    EXPECT_LE(gardes, premier);
+                }
+                if (mode.complet > 0 &&
+                    (mode.rythme || c.fautes.front().Genre == TGenreFauteQ7::MotEtranger)) {
+                    EXPECT_EQ(gardes, premier);
+                }
+            }
+            EXPECT_FALSE(boite->AcquisitionEnCours());
+            SuivanteEntiere(mode);
+        }
+    }
+    std::ostringstream t;
+    for (const auto& [nom, issue] : issues)
+        t << nom << " : " << issue << "\n";
     RecordProperty("issues", t.str());
     std::cout << t.str();
 }

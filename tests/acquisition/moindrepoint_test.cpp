@@ -170,7 +170,7 @@ TEST_F(MoindrePoint, F10AllongeLaCourseEtEchapLaTermine) {
     EXPECT_EQ(Points(Courbe(IDF(0))), 3);
 }
 
-TEST_F(MoindrePoint, RefusSansEntreeEtSecondDemarrageIgnore) {
+TEST_F(MoindrePoint, RefusSansEntreeEtSecondDemarrageRefuse) {
     HRESULT code = 0;
     EXPECT_EQ(Echec(manager->StartMoindrePoint(1.0, 5.0, -1, 0, 0), &code), "Aucune voie active");
     EXPECT_EQ(code, CODE_INFORMATION);
@@ -180,9 +180,9 @@ TEST_F(MoindrePoint, RefusSansEntreeEtSecondDemarrageIgnore) {
     rappel->Reaction = [&](int32_t type) {
         if (type != 53) return;
         ++nichees;
-        OleCheck(manager->StartMoindrePoint(1.0, 5.0, -1, 0, 0));
+        EXPECT_EQ(Echec(manager->StartMoindrePoint(1.0, 5.0, -1, 0, 0)), "Une acquisition est déjà en cours");
         int32_t n = -1;
-        OleCheck(manager->Start(&n));
+        EXPECT_EQ(Echec(manager->Start(&n)), "Une acquisition est déjà en cours");
         EXPECT_EQ(n, 0);
     };
     OleCheck(manager->StartMoindrePoint(1.0, 0.6, -1, 0, 0));

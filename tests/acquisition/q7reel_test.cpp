@@ -5,6 +5,7 @@
 #include "tests/acquisition/banc_q7reel.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 std::vector<std::string> LignesDe(IManagerAcquisition* m) {
@@ -130,20 +131,117 @@ TEST_F(BancQ7Reel, RefusSansRienChangerEtSecondDemarrage) {
     }
     Parametre(0b1);
     Regle(20, 1000);
-    std::vector<int32_t> seconds;
+    std::vector<std::string> seconds;
     rappel->Reaction = [&](int32_t type) {
         if (type != 17 || !seconds.empty()) return;
         int32_t n = -1;
-        OleCheck(manager->Start(&n));
-        seconds.push_back(n);
+        seconds.push_back(Echec(manager->Start(&n)));
     };
     int32_t n = 0;
     OleCheck(manager->Start(&n));
     rappel->Reaction = nullptr;
     EXPECT_EQ(n, 20);
-    EXPECT_EQ(seconds, std::vector<int32_t>{0});
+    EXPECT_EQ(seconds, std::vector<std::string>{"Une acquisition est déjà en cours"});
     EXPECT_EQ(DeType(53).size(), 1u);
     EXPECT_EQ(Points(Courbe(IDF(0))), 20);
+}
+
+// Every start and the automatic setting asked while a run of any kind is on (from a window served
+// during it) are refused with a message; the run goes on to its end, and the next one works.
+TEST_F(BancQ7Reel, ChaqueDemarrageEtAutoSetPendantUneCourseRefuses) {
+    const std::vector<std::pair<const char*, std::function<HRESULT()>>> demandes = {
+        {"Start",
+         [&] {
+             int32_t n = -1;
+             const HRESULT hr = manager->Start(&n);
+             EXPECT_EQ(n, 0);
+             return hr;
+         }},
+        {"SartOnlySA", [&] { return manager->SartOnlySA(); }},
+        {"AutoSet", [&] { return manager->AutoSet(); }},
+        {"StartMoindrePoint", [&] { return manager->StartMoindrePoint(1.0, 0.5, -1, 0, 0); }},
+        {"StartTRMS", [&] { return manager->StartTRMS(1.0, 0.5, -1, 0, 0); }},
+        {"StartEvenementiel", [&] { return manager->StartEvenementiel(0, 1, 0.0); }},
+        {"PreparePasAPas", [&] { return manager->PreparePasAPas(0, "Volume", "", -1); }},
+    };
+    // Each one asked once, from the run's first notification of a start or a point.
+    bool demande = false;
+    auto demanderTout = [&] {
+        demande = true;
+        for (const auto& [nom, appel] : demandes) {
+            SCOPED_TRACE(nom);
+            HRESULT code = 0;
+            EXPECT_EQ(Echec(appel(), &code), "Une acquisition est déjà en cours");
+            EXPECT_EQ(code, CODE_INFORMATION);
+        }
+    };
+    auto pendant = [&](int32_t type) {
+        if (demande || (type != 53 && type != 17)) return;
+        demanderTout();
+        // The event-driven run goes on until Escape.
+        gQ7Echap = true;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> courses = {
+        {"temporelle",
+         [&] {
+             Parametre(0b1);
+             Regle(20, 1000);
+             int32_t n = 0;
+             OleCheck(manager->Start(&n));
+             EXPECT_EQ(n, 20);
+         }},
+        {"AutoSet",
+         [&] {
+             Parametre(0b1);
+             OleCheck(manager->AutoSet());
+         }},
+        {"point par point",
+         [&] {
+             Parametre(0b1);
+             OleCheck(manager->StartMoindrePoint(1.0, 0.6, -1, 0, 0));
+         }},
+        {"valeur efficace",
+         [&] {
+             Parametre(0b1, TC_TRMS);
+             OleCheck(manager->StartTRMS(1.0, 0.3, -1, 0, 0));
+         }},
+        {"sur événement",
+         [&] {
+             Parametre(0b11, TC_XY, false, 0, 0);
+             OleCheck(manager->StartEvenementiel(0, 1, 0.0));
+         }},
+        {"pas à pas",
+         [&] {
+             OleCheck(manager->ParametreAcquisition(0b1, TC_PasAPas, 0, -1, -1, WB_FALSE, "Volume", "", -1,
+                                                    false, 0));
+             OleCheck(manager->PreparePasAPas(0, "Volume", "", -1));
+             demanderTout();
+             int32_t n = 0;
+             OleCheck(manager->SuivantPasAPas("", "1", WB_FALSE, &n));
+             OleCheck(manager->TerminePasApas());
+         }},
+    };
+    boite->Sources[0] = TSourceSignal::FaitSinus(3.0, 50.0);
+    boite->Sources[1] = TSourceSignal::FaitRampe(2.0, 20.0);
+    for (const auto& [nom, course] : courses) {
+        SCOPED_TRACE(nom);
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+        demande = false;
+        gQ7Echap = false;
+        rappel->Reaction = pendant;
+        course();
+        rappel->Reaction = nullptr;
+        gQ7Echap = false;
+        EXPECT_TRUE(demande);
+        EXPECT_FALSE(boite->AcquisitionEnCours());
+    }
+    // Nothing was left marked as running.
+    Parametre(0b1);
+    Regle(20, 1000);
+    int32_t n = 0;
+    OleCheck(manager->Start(&n));
+    EXPECT_EQ(n, 20);
 }
 
 TEST_F(BancQ7Reel, LiaisonDesCourbesEntreDesCourses) {

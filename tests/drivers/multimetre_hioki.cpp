@@ -31,6 +31,9 @@ protected:
         // read time-out, and only the cases where the meter stays silent wait less.
         hioki->RS232().SetTimeOutLecture(100);
         hioki->RS232().SetPauseLecture(5);
+        // A line after an answer comes with it in these tests (the late answers are written with the
+        // answer): a short wait for it.
+        hioki->AttenteLigneSuivante = 20;
         hioki->SetNumPort(kPortEssai);
         ASSERT_TRUE(hioki->RS232().PortSerieOuvert());
     }
@@ -104,13 +107,29 @@ TEST_F(MultimetreHioki, ReponsesDeFonction) {
     sim.DefinitGuillemetsFonction(true);
     sim.DefinitFonction("VOLTAGE:AC");
     EXPECT_EQ(hioki->TypeSignal(), TS_TensionAC);
-    // A name the meter gives that is none of the list reads as the diode test.
     sim.DefinitGuillemetsFonction(false);
-    sim.DefinitFonction("TEMPERATURE");
+    sim.DefinitFonction("DIODE");
     EXPECT_EQ(hioki->TypeSignal(), TS_Diode);
-    // Not the name itself: no partial match.
-    sim.DefinitFonction("VOLTAGE:DC:RATIO");
-    EXPECT_EQ(hioki->TypeSignal(), TS_Diode);
+    // A name that is none of the meter's words (nor the whole of one) is refused, and so is what
+    // depends on it: no range is read, and none is sent.
+    for (const char* mot : {"TEMPERATURE", "VOLTAGE:DC:RATIO", "DIODES", "VOLTAGE"}) {
+        SCOPED_TRACE(mot);
+        sim.DefinitFonction(mot);
+        sim.EffaceCommandes();
+        const std::string message =
+            std::string("Réponse inattendue du hioki à la question SENSE:FUNCTION? : ") + mot;
+        for (const std::function<void()>& appel : std::vector<std::function<void()>>{
+                 [&] { hioki->TypeSignal(); }, [&] { hioki->Calibre(); }, [&] { hioki->SetCalibre(1.0); },
+                 [&] { hioki->ModeCalibre(); }, [&] { hioki->SetModeCalibre(TMC_Manuel); }}) {
+            const auto e = Erreur(appel);
+            EXPECT_EQ(e.first, message);
+            EXPECT_EQ(e.second, CODE_ERREUR);
+        }
+        for (const std::string& c : sim.Commandes())
+            EXPECT_EQ(c, "SENSE:FUNCTION?");
+    }
+    sim.DefinitFonction("VOLTAGE:DC");
+    EXPECT_EQ(hioki->TypeSignal(), TS_TensionDC);
 }
 
 TEST_F(MultimetreHioki, ChaqueCalibreDeChaqueFonction) {
@@ -390,6 +409,46 @@ TEST_F(MultimetreHioki, ReponsesDecaleesRefusees) {
     sim.DefinitFormeReponse(nullptr);
     EXPECT_EQ(hioki->TypeSignal(), TS_TensionDC);
     EXPECT_EQ(hioki->ModeCalibre(), TMC_Auto);
+}
+
+// The answer of an earlier question come late, just before the answer of the question asked: refused,
+// never taken as the range (even a number that is one), the function, the range mode, the rate or the
+// reading; nothing of it is left for the next question.
+TEST_F(MultimetreHioki, ReponsesEnRetardRefusees) {
+    hioki->SetTypeSignal(TS_TensionDC);
+    ASSERT_TRUE(Recue("SENSE:FUNCTION VOLTAGE:DC"));
+    sim.DefinitLecture(2.5);
+    struct Cas {
+        const char* question;
+        std::string tardive;
+        std::function<void()> appel;
+    };
+    const Cas cas[] = {
+        {"SENSE:VOLTAGE:DC:RANGE?", "+1.234000E+00", [&] { hioki->Calibre(); }},
+        {"SENSE:VOLTAGE:DC:RANGE?", "+1.000000E+01", [&] { hioki->Calibre(); }},
+        {"SENSE:FUNCTION?", "VOLTAGE:AC", [&] { hioki->TypeSignal(); }},
+        {"SENSE:FUNCTION?", "VOLTAGE:AC", [&] { hioki->SetCalibre(1.0); }},
+        {"SENSE:VOLTAGE:DC:RANGE:AUTO?", "OFF", [&] { hioki->ModeCalibre(); }},
+        {"SAMPLE:RATE?", "FAST", [&] { hioki->Echantillonage(); }},
+        {"FETCh?", "+1.000000E+01", [&] { hioki->LireValeurHioki(); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.question) + " " + c.tardive);
+        const std::string question = c.question, tardive = c.tardive;
+        sim.DefinitFormeReponse([question, tardive](const std::string& q, const std::string& r) {
+            return (q == question ? tardive + "\r\n" : std::string()) + r + "\r\n";
+        });
+        sim.EffaceCommandes();
+        const auto e = Erreur(c.appel);
+        EXPECT_EQ(e.first, "Réponse inattendue du hioki à la question " + question + " : " + tardive);
+        EXPECT_EQ(e.second, CODE_ERREUR);
+        for (const std::string& commande : sim.Commandes())
+            EXPECT_EQ(commande.find(":RANGE "), std::string::npos) << commande;
+        sim.DefinitFormeReponse(nullptr);
+        EXPECT_EQ(hioki->TypeSignal(), TS_TensionDC);
+        EXPECT_DOUBLE_EQ(hioki->Calibre(), 1000);
+        EXPECT_DOUBLE_EQ(hioki->LireValeurHioki(), 2.5);
+    }
 }
 
 // A meter that answers slowly, within the reads of one try: the reading is taken whole.

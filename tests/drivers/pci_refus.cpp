@@ -64,11 +64,10 @@ TEST_F(RefusPCI, DemandesImpossiblesRefuseesSansRienEcrire) {
         OleCheck(acq->Set_DureeEchantillonnage(c.te));
         sim->EffacerEcritures();
         puits->Journal.clear();
-        // Refused at the preparation and at the start alike, the card untouched; the step-by-step
-        // mode prepares the card with no point, and only a start of that is refused.
+        // Refused at the preparation and at the start alike, the card untouched; a preparation with
+        // no point writes nothing either, and only a start of it is refused.
         if (c.points == 0) {
             EXPECT_EQ(acq->Preparer(), S_OK) << DerniereErreur();
-            sim->EffacerEcritures();
         } else {
             EXPECT_NE(acq->Preparer(), S_OK);
             EXPECT_EQ(DerniereErreur(), c.message);
@@ -93,7 +92,7 @@ TEST_F(RefusPCI, DemandesImpossiblesRefuseesSansRienEcrire) {
 }
 
 TEST_F(RefusPCI, AutoSetDonneLesMemesReglagesAChaqueAppel) {
-    for (double frequence : {20.0, 50.0, 170.0, 1234.0}) {
+    for (double frequence : {20.0, 50.0, 170.0, 1000.0, 1234.0}) {
         SCOPED_TRACE(frequence);
         sim->Signaux[0] = TSourceSignal::FaitSinus(4, frequence);
         Regler({0}, 777, 333);
@@ -202,4 +201,39 @@ TEST(CartePCISimulee, RefuseUnDepartHorsDeSesLimites) {
     sim.EcrireConfiguration(e, REG_PCI_POINT_GAIN, 10);
     sim.EcrireConfiguration(e, REG_PCI_CONTROLE, 1u | 1u << 28);
     EXPECT_TRUE(sim.EnMarche());
+}
+
+// Asked from the card's event sink while a run is on, a preparation, a start, a frequency search and
+// an automatic setting are refused with a message, writing nothing to the card; the run goes on
+// whole.
+TEST_F(RefusPCI, DemarrageEtAutoSetPendantUneCourseRefuses) {
+    sim->Signaux[0] = TSourceSignal::FaitSinus(4, 50);
+    Regler({0}, 100, 1000);
+    Lier(0, 100);
+    std::vector<std::string> refus;
+    puits->Reaction = [&](const std::string& e) {
+        // Asked once, at the run's first event.
+        if (!refus.empty() || e.empty()) return S_OK;
+        int32_t n = -1;
+        double f = 0;
+        const size_t ecritures = sim->EcrituresDatees().size();
+        EXPECT_EQ(acq->Preparer(), CODE_INFORMATION);
+        refus.push_back(DerniereErreur());
+        EXPECT_EQ(acq->Start(&n), CODE_INFORMATION);
+        refus.push_back(DerniereErreur());
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(acq->AutoSet(), CODE_INFORMATION);
+        refus.push_back(DerniereErreur());
+        EXPECT_EQ(acq->FrequenceMax(&f), CODE_INFORMATION);
+        refus.push_back(DerniereErreur());
+        EXPECT_EQ(sim->EcrituresDatees().size(), ecritures);
+        return S_OK;
+    };
+    int32_t n = 0;
+    ASSERT_EQ(Lancer(n), S_OK) << erreur;
+    puits->Reaction = nullptr;
+    EXPECT_EQ(n, 100);
+    EXPECT_EQ(refus, std::vector<std::string>(4, "Une acquisition est déjà en cours"));
+    ASSERT_EQ(Lancer(n), S_OK) << erreur;
+    EXPECT_EQ(n, 100);
 }

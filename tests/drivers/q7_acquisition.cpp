@@ -562,3 +562,82 @@ TEST_F(AcquisitionQ7, AutoSetChoisitPeriodeEtPoints) {
         EXPECT_EQ(n, c.n) << c.periodes;
     }
 }
+
+// AutoSet on the same clean sine, each call at another phase of it, gives one setting per frequency:
+// a fiftieth of a period per point rounded as the box does, and three periods (50 Hz: 400 µs and 150
+// points; 1 kHz: 20 µs and 150 points).
+TEST_F(AcquisitionQ7, AutoSetDonneLesMemesReglagesAChaqueAppel) {
+    ASSERT_TRUE(Present());
+    struct Cas {
+        double frequence;
+        double te;
+        int32_t n;
+    };
+    for (const Cas& c :
+         {Cas{50, 400, 150}, Cas{170, 130, 136}, Cas{1000, 20, 150}, Cas{1234, 30, 81}, Cas{5000, 4, 150}}) {
+        SCOPED_TRACE(c.frequence);
+        boite->Sources[0] = TSourceSignal::FaitSinus(4.0, c.frequence);
+        for (int k = 0; k < 10; ++k) {
+            Regler({0}, 777, 333);
+            Lier(0, 777);
+            horloge.Avancer(1000 + 7919u * static_cast<unsigned>(k));
+            ASSERT_EQ(acq->AutoSet(), S_OK) << "appel " << k;
+            double te = 0;
+            int32_t n = 0;
+            OleCheck(acq->Get_DureeEchantillonnage(&te));
+            OleCheck(acq->Get_NombreDePoint(&n));
+            EXPECT_DOUBLE_EQ(te, c.te) << "appel " << k;
+            EXPECT_EQ(n, c.n) << "appel " << k;
+        }
+    }
+}
+
+// Asked from the card's event sink while a run is on, a preparation, a start, a frequency search, an
+// automatic setting and a point-by-point start are refused with a message, sending nothing to the
+// box; the run goes on whole, and the next one works.
+TEST_F(AcquisitionQ7, DemarrageEtAutoSetPendantUneCourseRefuses) {
+    ASSERT_TRUE(Present());
+    boite->Sources[0] = TSourceSignal::FaitSinus(3.0, 50.0);
+    auto message = [] {
+        TErrorInfo info;
+        PiroxGetErrorInfo(&info);
+        return info.Description;
+    };
+    for (const double te : {2000.0, 20.0}) {
+        SCOPED_TRACE(te);
+        Regler({0}, 20, te);
+        Lier(0, 20);
+        std::vector<std::string> refus;
+        puits->Reaction = [&](const std::string& e) {
+            if (e != "Start") return S_OK;
+            int32_t n = -1;
+            double f = 0;
+            const size_t commandes = boite->Commandes().size();
+            EXPECT_EQ(acq->Preparer(), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(acq->PreparerModeFast(), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(acq->Start(&n), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(acq->AutoSet(), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(acq->FrequenceMax(&f), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(acq->StartPointAPoint(), CODE_INFORMATION);
+            refus.push_back(message());
+            EXPECT_EQ(boite->Commandes().size(), commandes);
+            return S_OK;
+        };
+        int32_t n = 0;
+        ASSERT_EQ(Lancer(n), S_OK) << erreur;
+        puits->Reaction = nullptr;
+        EXPECT_EQ(n, 20);
+        EXPECT_EQ(refus, std::vector<std::string>(6, "Une acquisition est déjà en cours"));
+        for (int i = 0; i < 20; ++i)
+            EXPECT_NEAR(Y(0)[i], Signal(*boite, 0, i), carte->Moteur().AmpliCAN(0) * 1.01) << i;
+        puits->Journal.clear();
+        ASSERT_EQ(Lancer(n), S_OK) << erreur;
+        EXPECT_EQ(n, 20);
+    }
+}
