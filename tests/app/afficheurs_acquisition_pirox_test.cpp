@@ -19,20 +19,7 @@
 
 namespace {
 
-class AfficheursAcquisitionPirox : public TProgrammeScripte {
-protected:
-    void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
-    }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
-    }
-    void TearDown() override { gestionnaire_.reset(); }
-    std::unique_ptr<TProcessusTest> gestionnaire_;
-};
+class AfficheursAcquisitionPirox : public TProgrammeGere {};
 
 // One reading of a display: "afficheur n <GUID> <value> | <figures> | <text>".
 struct TLecture {

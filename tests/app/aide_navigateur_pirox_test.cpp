@@ -14,31 +14,24 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class AideNavigateurPirox : public TProgrammeScripte {
+class AideNavigateurPirox : public TProgrammeGere {
 protected:
     void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        if (access("/usr/bin/openbox", X_OK) != 0 || access("/usr/bin/xmessage", X_OK) != 0)
-            GTEST_SKIP() << "openbox or xmessage absent";
-    }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
+        Outils = {"/usr/bin/xmessage"};
+        TProgrammeGere::SetUp();
     }
     void TearDown() override {
         // The windows standing for the pages, started by the opener.
         std::ifstream in(tmp / "pages.pid");
         for (int pid; in >> pid;)
             if (pid > 0) kill(pid, SIGTERM);
-        gestionnaire_.reset();
+        TProgrammeGere::TearDown();
     }
     std::string LanceEn(const char* code, const std::string& path, const std::string& script) {
         fs::create_directories(tmp / "config/pirox");
         std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << code << "\r\n";
         return Lance(script, 180s, {{"LANG", "fr_FR.UTF-8"}, {"PATH", path}, {"BROWSER", ""}}, "1366x768x24");
     }
-    std::unique_ptr<TProcessusTest> gestionnaire_;
 };
 
 TEST_F(AideNavigateurPirox, MessageNamesThePageAndF1InADialogOpensItInFront) {

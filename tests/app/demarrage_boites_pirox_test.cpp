@@ -23,18 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class DemarrageBoitesPirox : public TProgrammeScripte {
+class DemarrageBoitesPirox : public TProgrammeGere {
 protected:
-    void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
-    }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
-    }
-    void TearDown() override { gestionnaire_.reset(); }
     // The folders of the program's settings emptied, as for a first start.
     void Efface() {
         fs::remove_all(tmp / "config");
@@ -74,7 +64,6 @@ protected:
         }
         return r;
     }
-    std::unique_ptr<TProcessusTest> gestionnaire_;
 };
 
 TEST_F(DemarrageBoitesPirox, EachBoxShowsInFrontAndIsAnswered) {

@@ -96,20 +96,7 @@ struct TRect {
     }
 };
 
-class HauteurEcranPirox : public TProgrammeScripte, public ::testing::WithParamInterface<TCas> {
-protected:
-    void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
-    }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
-    }
-    void TearDown() override { gestionnaire_.reset(); }
-    std::unique_ptr<TProcessusTest> gestionnaire_;
-};
+class HauteurEcranPirox : public TProgrammeGere, public ::testing::WithParamInterface<TCas> {};
 
 TEST_P(HauteurEcranPirox, EveryPanelStateAndWindowInsideTheScreen) {
     const TCas& c = GetParam();

@@ -41,22 +41,12 @@ const char* const kActions[] = {"Import1",  "Export1",   "MesureAuto1", "Tableau
 constexpr int kMarqueurs = 2500;
 const char* const kEntete = "Lycée Jean Moulin / Classe de seconde B / Pendule simple";
 
-class ImpressionTitresPirox : public TProgrammeScripte, public ::testing::WithParamInterface<TCas> {
+class ImpressionTitresPirox : public TProgrammeGere, public ::testing::WithParamInterface<TCas> {
 protected:
     void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        for (const char* outil : {"/usr/bin/openbox", "/usr/bin/pdftotext", "/usr/bin/pdftoppm"})
-            if (access(outil, X_OK) != 0) GTEST_SKIP() << outil << " absent";
+        Outils = {"/usr/bin/pdftotext", "/usr/bin/pdftoppm"};
+        TProgrammeGere::SetUp();
     }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
-    }
-    void TearDown() override { gestionnaire_.reset(); }
-
-private:
-    std::unique_ptr<TProcessusTest> gestionnaire_;
 };
 
 struct TRect {

@@ -2,13 +2,14 @@
 // run on graph 1 and with "Ajouter les courbes" ticked. Step-by-step runs on a keyboard abscissa
 // (Volume, in litres): a keyboard ordinate alone, then with an input, the same unticked, then the input
 // alone: one keyboard curve a run at most, every step-by-step curve on a graph drawn against the typed
-// abscissa, never on the time graph. A timed run whose graph is closed, then a run the box fails before
+// abscissa, never on the time graph; a step the box does not answer adds no point. A timed run whose graph is closed, then a run the box fails before
 // its first point: the graph its preparation opened closes again, the other windows stay. An XY run
 // whose stream stops midway keeps the points it stored, none filled with NaN.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
         kPanneau + "controle CaseAjout 0\n" + kPasAPas + Pas({{1, 8}, {2, 3}}, 2) + "fermefenetres\nrepere garde\n" +
         kEtat + kPanneau + "controle CaseAjout 1\ncontrole bsSkinCheckRadioBoxEntreeClavier 0\n" + kPasAPas +
         Pas({{1, 4}}, 1) + "fermefenetres\nrepere entree\n" + kEtat +
+        // A step whose reading the box does not answer records nothing; the next one records.
+        kPanneau + kPasAPas + Pas({{1, 5}}, 1) +
+        "faute ReponseAbsente 0 -1\ncontrole EditFrame1 6\nclic bsSkinButtonAcquerir\npause 1500\n"
+        "faute ReponseAbsente 0 0\n" +
+        Pas({{1, 7}}, 2) + "fermefenetres\nrepere pas-panne\n" + kEtat +
         // A timed run, its graph closed; the next run fails before its first point.
         kPanneau + "controle PageControl_Cadencement 0\nacquisition\nferme Fenêtre n°1\nrepere ferme\n" + kEtat +
         "faute FluxInterrompu 0\nacquisition\nrepere refusee\n" + kEtat +
@@ -72,7 +78,15 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
     const std::string r = Lance(script, 300s);
     for (const char* refus : {"absent", "délai dépassé", ": caché", ": désactivé", "faute inconnue"})
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
-    EXPECT_EQ(LignesDebutant(r, "message "), std::vector<std::string>(2, kMessageFlux)) << r;
+    const std::vector<std::string> messages = LignesDebutant(r, "message ");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageFlux), 2) << r;
+    // The failed step says the box does not answer, and so may the live values once.
+    const auto sourd = std::count_if(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("ne répond pas") != std::string::npos;
+    });
+    EXPECT_GE(sourd, 1) << r;
+    EXPECT_LE(sourd, 2) << r;
+    EXPECT_EQ(static_cast<size_t>(sourd) + 2, messages.size()) << r;
 
     struct Cas {
         const char* repere;
@@ -104,6 +118,15 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
         EXPECT_EQ(abscisse.back(), 'L') << p;
         EXPECT_EQ(Titres(p), (std::vector<std::string>{"Fenêtre n°1", "Fenêtre n°2"})) << p;
     }
+
+    // The step the box did not answer left no point, NaN or other, in the run's curve.
+    const std::string pas = Partie(r, "pas-panne");
+    ASSERT_FALSE(pas.empty()) << r;
+    EXPECT_EQ(DerniereLigne(pas, "graphe 2 |"),
+              "graphe 2 | courbes Clavier_ 1{1}:2 EA1{2}:2 Clavier_ 1{2}:2 EA1{3}:1 EA1{4}:2 | marqueurs")
+        << pas;
+    EXPECT_EQ(DerniereLigne(pas, "courbe 0 "), "courbe 0 2 EA1") << pas;
+    EXPECT_EQ(DerniereLigne(pas, "courbes "), "courbes 6") << pas;
 
     // The refused run: the windows, the step-by-step graph and the timed curve as before.
     const std::string ferme = Partie(r, "ferme"), refusee = Partie(r, "refusee");

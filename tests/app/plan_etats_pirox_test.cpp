@@ -51,27 +51,6 @@ std::vector<std::map<std::string, TLignePlan>> Plans(const std::string& rapport)
     return r;
 }
 
-// The program with or without a window manager (Openbox from Debian) on its display.
-class TProgrammeGere : public TProgrammeScripte {
-protected:
-    void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        if (AvecGestionnaire && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
-    }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_.reset();
-        if (!AvecGestionnaire) return;
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
-    }
-    void TearDown() override { gestionnaire_.reset(); }
-    bool AvecGestionnaire = true;
-
-private:
-    std::unique_ptr<TProcessusTest> gestionnaire_;
-};
-
 class PlanEtatsPirox : public TProgrammeGere, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {

@@ -147,3 +147,28 @@ private:
     std::unique_ptr<TAffichageVirtuel> affichage_;
     std::string ecran_;
 };
+
+// The program with or without a window manager (Openbox from Debian) on its display; a test that needs
+// other tools lists them in Outils.
+class TProgrammeGere : public TProgrammeScripte {
+protected:
+    void SetUp() override {
+        TProgrammeScripte::SetUp();
+        if (IsSkipped()) return;
+        if (AvecGestionnaire) Outils.insert(Outils.begin(), "/usr/bin/openbox");
+        for (const std::string& outil : Outils)
+            if (access(outil.c_str(), X_OK) != 0) GTEST_SKIP() << outil << " absent";
+    }
+    void AffichagePret(const std::string& display) override {
+        gestionnaire_.reset();
+        if (!AvecGestionnaire) return;
+        gestionnaire_ = LanceOpenbox(display, tmp);
+        ASSERT_TRUE(gestionnaire_);
+    }
+    void TearDown() override { gestionnaire_.reset(); }
+    bool AvecGestionnaire = true;
+    std::vector<std::string> Outils;
+
+private:
+    std::unique_ptr<TProcessusTest> gestionnaire_;
+};

@@ -16,20 +16,7 @@
 
 namespace {
 
-class TraceOutilsPirox : public TProgrammeScripte {
-protected:
-    void SetUp() override {
-        TProgrammeScripte::SetUp();
-        if (IsSkipped()) return;
-        if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox absent";
-    }
-    void AffichagePret(const std::string& display) override {
-        gestionnaire_ = LanceOpenbox(display, tmp);
-        ASSERT_TRUE(gestionnaire_);
-    }
-    void TearDown() override { gestionnaire_.reset(); }
-    std::unique_ptr<TProcessusTest> gestionnaire_;
-};
+class TraceOutilsPirox : public TProgrammeGere {};
 
 bool Gris(QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }
 
