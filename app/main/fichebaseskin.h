@@ -90,8 +90,6 @@ private:
     bool FPrete = false;
     bool FPlacee = false;
     bool FDefilement = false;
-    // Its frame from the window manager is known.
-    bool FEncadree = false;
 };
 
 class TFicheBaseSkinPlanDeTravail : public QMdiSubWindow {
