@@ -47,7 +47,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -75,6 +78,44 @@ IManagerAcquisition& Manager() {
     if (!m) LeveErreurNiveau1(i18n::_("La bibliothèque d'acquisition n'est pas chargée"));
     return *m;
 }
+
+// The panel's pages in a vertical scroll area: as wide as the page with the bar beside it, as tall as
+// the page where there is room, and scrolled where the screen is too short for it, so that what the
+// page shows never makes the main window taller than the screen.
+class TDefilementPanneau : public QScrollArea {
+public:
+    explicit TDefilementPanneau(QWidget* parent) : QScrollArea(parent) {
+        setObjectName("DefilementPanneau");
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        const QSize t = widget() ? widget()->sizeHint() : QSize(0, 0);
+        return {Largeur(t.width()), t.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize t = widget() ? widget()->minimumSizeHint() : QSize(0, 0);
+        return {Largeur(t.width()), std::min(t.height(), 4 * fontMetrics().height())};
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        // The page's layout changed: the panel follows its hints.
+        if (e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::event(e);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    int Largeur(int page) const {
+        return page + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) +
+               2 * frameWidth();
+    }
+};
 
 // A message that only says the user stopped, never shown nor replaced.
 bool EstArret(const EOleSysError& e) {
@@ -254,13 +295,15 @@ void TControleAcquisition::CreePanneau() {
         boutons->addWidget(b);
     }
     v->addLayout(boutons);
-    fPages = new QStackedWidget(racine);
+    auto* defilement = new TDefilementPanneau(racine);
+    fPages = new QStackedWidget;
     if (acquisition) fPages->addWidget(acquisition);
     if (fFrameEmission) fPages->addWidget(fFrameEmission);
     // The motor edition's set-point takes the place of the outputs.
     QWidget* sorties = fFrameEmission ? static_cast<QWidget*>(fFrameEmission) : fFrameConsigneMoteur;
     if (fFrameConsigneMoteur) fPages->addWidget(fFrameConsigneMoteur);
-    v->addWidget(fPages, 1);
+    defilement->setWidget(fPages);
+    v->addWidget(defilement, 1);
     if (fFrameStimulationNerf) v->addWidget(fFrameStimulationNerf);
     QWidget* liste = fFiche.FrameListeCourbes1;
     if (parametres && parametres->layout()) {
@@ -276,9 +319,10 @@ void TControleAcquisition::CreePanneau() {
         bCourbes->hide();
     }
     auto* colonne = parametres ? qobject_cast<QBoxLayout*>(parametres->layout()) : nullptr;
-    auto montre = [this, liste, racine, colonne](QWidget* page) {
+    auto montre = [this, liste, racine, colonne, defilement](QWidget* page) {
         if (liste) liste->setVisible(page == nullptr);
         fPages->setVisible(page != nullptr);
+        defilement->setVisible(page != nullptr);
         if (page) fPages->setCurrentWidget(page);
         // The height of the panel goes to what is shown: the page, or else the curve list.
         if (colonne && liste) {

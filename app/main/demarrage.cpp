@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,7 +32,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -282,12 +287,39 @@ void TFicheChoixProfil::Valide() {
     accept();
 }
 
+namespace {
+
+// A window manager runs on the display (it names its check window on the root window); true where
+// the display is not X11.
+bool GestionnaireFenetres() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    const char* nom = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(nom)), nom), nullptr);
+    const xcb_atom_t atome = a ? a->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(a);
+    if (atome == XCB_ATOM_NONE) return false;
+    const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!ecran) return true;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, ecran->root, atome, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool present = r && xcb_get_property_value_length(r) > 0;
+    std::free(r);
+    return present;
+}
+
+} // namespace
+
 void FinDemarrage(TFicheMainBase& principale, const std::string& document) {
     // The edition's name, which message boxes take as their title.
     QApplication::setApplicationName(QString::fromStdString(NomApplication()));
     // The models that modelling offers, by the edition.
     InitModelesAutorises();
     principale.showMaximized();
+    // With no window manager to maximise it, the main window takes the available area itself.
+    if (!GestionnaireFenetres()) principale.setGeometry(TEnvironnementFenetres::ZoneEcran());
     // The card is loaded and the panel set up at the first show, before any document is read:
     // otherwise that set-up would replace the document's acquisition settings.
     if (TControleAcquisition* c = principale.ControleAcquisition())

@@ -263,6 +263,13 @@ void TFicheBaseSkin::showEvent(QShowEvent* e) {
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
+    // Sized before the window manager framed it, with the main window's frame as a guess: once its
+    // own frame is known, the window is sized and placed again if that frame is larger than the area.
+    if (isVisible() && !FEncadree && frameGeometry() != geometry()) {
+        FEncadree = true;
+        const QSize cadre = frameGeometry().size(), zone = TEnvironnementFenetres::ZoneEcran().size();
+        if (cadre.width() > zone.width() || cadre.height() > zone.height()) Place(false);
+    }
     if (isVisible() && !HorsDocument) Modifie();
 }
 
@@ -278,7 +285,7 @@ void TFicheBaseSkin::changeEvent(QEvent* e) {
         int bas = 0;
         for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (w->isVisibleTo(this)) bas = std::max(bas, w->geometry().bottom() + 1);
-        resize(width(), bas + 10);
+        resize(width(), std::min(bas + 10, TailleMaximale(*this).height()));
     }
 }
 

@@ -90,6 +90,8 @@ private:
     bool FPrete = false;
     bool FPlacee = false;
     bool FDefilement = false;
+    // Its frame from the window manager is known.
+    bool FEncadree = false;
 };
 
 class TFicheBaseSkinPlanDeTravail : public QMdiSubWindow {

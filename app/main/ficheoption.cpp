@@ -218,6 +218,13 @@ TFicheOption::TFicheOption() {
     ApercuSkin->setMinimumSize(200, 120);
     ApercuSkin->setFrameShape(QFrame::StyledPanel);
     FenetreApercu = CreerApercuSkin(ApercuSkin, QString());
+    // Large enough to show the miniature's inputs panel whole.
+    if (const QWidget* e = FenetreApercu->findChild<QWidget*>("PanelEntreeApercu")) {
+        const QRect g = e->geometry().translated(FenetreApercu->pos());
+        ApercuSkin->setMinimumSize(
+            std::max(ApercuSkin->minimumWidth(), g.right() + 1 + FenetreApercu->x()),
+            std::max(ApercuSkin->minimumHeight(), g.bottom() + 1 + FenetreApercu->y()));
+    }
     ComboStyle = new QComboBox(app);
     nomme(ComboStyle, "ComboStyle");
     for (const char* s : {"Trait continu", "Trait avec gros points", "Trait avec croix", "Gros points", "Croix", "Points",

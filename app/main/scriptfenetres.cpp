@@ -225,7 +225,11 @@ bool ExecuteLignePlan(TFicheMainBase& fiche, const std::string& action, const st
             else
                 fiche.showNormal();
             const QSize avant = fiche.size();
-            AttendsEtat([&] { return fiche.isMaximized() == max && (!max || fiche.size() != avant); }, secondes);
+            // Restored under a window manager, once it has given the window its size back.
+            const bool gere = fiche.frameGeometry() != fiche.geometry();
+            AttendsEtat(
+                [&] { return fiche.isMaximized() == max && (!(max || gere) || fiche.size() != avant); },
+                secondes);
             return true;
         }
         const QRect r = fiche.geometry();

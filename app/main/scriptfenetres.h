@@ -43,8 +43,9 @@ class TFicheMainBase;
 //   ("clique <title> : absent" when the window is not shown).
 // "etat <title> max|normal": maximises or restores that window as its title bar's buttons do;
 //   "ferme <title>" closes it as its close button does.
-// "principale max|normal [s]": the main window's state asked of the window manager, waited for (s
-//   seconds, 10 by default); "principale" reports "principale <x> <y> <w> <h> | cadre <frame> | max|normal".
+// "principale max|normal [s]": the main window's state asked of the window manager, waited for with
+//   the new size it gives (restored without one: the state alone) (s seconds, 10 by default);
+//   "principale" reports "principale <x> <y> <w> <h> | cadre <frame> | max|normal".
 // "item <captions>": reports "item <captions> : visible|caché activé|désactivé" of a main-menu item.
 // "fichier <path>": in the open file dialog, reports "fichier <its title>", types the path and accepts.
 // "notifie <code> <p1> [<p2> [<p3>]]": a document notification, as the libraries send one.

@@ -6,22 +6,29 @@
 #include "app/main/scriptpanneau.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -218,14 +225,59 @@ void Placement(QWidget* fenetre, std::ostream& sortie) {
         if (!b->isVisible() || b->window() != fenetre) continue;
         bool defile = false;
         const QRect part = PartVisible(b, b->rect(), true, &defile);
-        // Scrolled away: reached by scrolling.
+        // Scrolled away, whole or in part: reached by scrolling.
         if (part.isEmpty() && defile) continue;
         const QRect global(b->mapToGlobal(part.topLeft()), part.size());
-        if (!part.isEmpty() && part.size() == b->size() && permis.contains(global)) continue;
+        if (!part.isEmpty() && (part.size() == b->size() || defile) && permis.contains(global)) continue;
         const QRect entier(b->mapToGlobal(QPoint(0, 0)), b->size());
         sortie << "hors " << nom << ' ' << Nom(b).toStdString() << ' ' << entier.x() << ' ' << entier.y()
                << ' ' << entier.width() << ' ' << entier.height() << '\n';
     }
+}
+
+// The main window's own controls (its panel and bars, the work plan's windows aside): each visible
+// one lies whole inside its frame and the available area, or inside a scroll area whose view does.
+void PlacementPrincipale(QWidget* fenetre, std::ostream& sortie) {
+    // The frame as the window system gives it now (the window's own copy follows its next move).
+    const QRect cadre =
+        fenetre->windowHandle() ? fenetre->windowHandle()->frameGeometry() : fenetre->frameGeometry();
+    const QRect zone = TEnvironnementFenetres::ZoneEcran();
+    const std::string nom = Nom(fenetre).toStdString();
+    sortie << "placement " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
+           << cadre.height() << " zone " << zone.x() << ' ' << zone.y() << ' ' << zone.width() << ' '
+           << zone.height() << '\n';
+    const QRect permis = cadre & zone;
+    for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) &&
+            !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w) &&
+            !qobject_cast<QLabel*>(w) && !qobject_cast<QStatusBar*>(w))
+            continue;
+        // A pixel's focus holder is no control the user sees.
+        if (!w->isVisible() || w->window() != fenetre || w->width() <= 2 || w->height() <= 2) continue;
+        // In a scroll area, what must be seen is its view.
+        const QWidget* cible = w;
+        bool plan = false;
+        for (const QWidget* p = w->parentWidget(); p && p != fenetre; p = p->parentWidget()) {
+            if (qobject_cast<const QMdiSubWindow*>(p)) plan = true;
+            const auto* defilement = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            if (cible == w && defilement && defilement->viewport() == p) cible = p;
+        }
+        if (plan) continue;
+        const QRect part = PartVisible(cible, cible->rect(), false);
+        const QRect global(cible->mapToGlobal(part.topLeft()), part.size());
+        if (!part.isEmpty() && part.size() == cible->size() && permis.contains(global)) continue;
+        const QRect entier(w->mapToGlobal(QPoint(0, 0)), w->size());
+        sortie << "hors " << nom << ' ' << Nom(w).toStdString() << ' ' << entier.x() << ' ' << entier.y()
+               << ' ' << entier.width() << ' ' << entier.height() << '\n';
+    }
+}
+
+// A window the window manager frames, not framed yet or not yet where it was placed (it maps and
+// moves the window a little after it shows).
+bool PasEnPlace(const QWidget* w) {
+    const Qt::WindowType t = w->windowType();
+    if ((t != Qt::Window && t != Qt::Dialog) || (w->windowFlags() & Qt::FramelessWindowHint)) return false;
+    return w->frameGeometry() == w->geometry() || w->mapToGlobal(QPoint(0, 0)) != w->geometry().topLeft();
 }
 
 // The visible window of that object name (or class name) in front of the main window and its
@@ -306,6 +358,23 @@ bool ExecuteLignePlacement(TFicheMainBase& principale, const std::string& action
         return true;
     }
     if (action == "placement") {
+        // Under a window manager, once it has framed and placed the windows (10 s at most).
+        static std::optional<QDeadlineTimer> attente;
+        if (principale.frameGeometry() != principale.geometry()) {
+            const std::vector<QWidget*> fenetres = FenetresVisibles(&principale);
+            if (std::any_of(fenetres.begin(), fenetres.end(), PasEnPlace)) {
+                if (!attente) attente = QDeadlineTimer(10000);
+                if (!attente->hasExpired()) {
+                    TScriptPanneau::Rejoue(50);
+                    return true;
+                }
+            }
+        }
+        attente.reset();
+        if (reste == "principale") {
+            PlacementPrincipale(&principale, sortie);
+            return true;
+        }
         for (QWidget* w : FenetresVisibles(&principale))
             Placement(w, sortie);
         return true;

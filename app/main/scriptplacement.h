@@ -14,7 +14,11 @@ class TFicheMainBase;
 // "placement": for each visible window but the main one, "placement <name> <x> <y> <w> <h> zone <X>
 //   <Y> <W> <H>" (its frame, and the screen's available area), then "hors <name> <button> <x> <y> <w>
 //   <h>" for each of its visible push or tool buttons whose part not scrolled away does not lie
-//   inside both.
+//   inside both. Under a window manager, the line first waits (10 s at most) until it has framed
+//   the windows and put them where they were placed. "placement principale": the same for the main window, its line then "hors <name>
+//   <control> <x> <y> <w> <h>" for each of its own visible buttons, labels, fields, combo boxes and
+//   its status bar (those of the work plan's windows aside) that does not lie whole inside both, or
+//   inside a scroll area whose view does.
 // "textes": for every visible window, the main one too, "coupe <window> <control> <class> <needed>
 //   <room> <text>" for each label, button, check box, radio button or group box title whose text
 //   (font metrics) is wider than the room its control gives it (its contents rectangle, less what
