@@ -284,17 +284,25 @@ TGUID TFicheGraphique::AbscisseCommune(bool aPrincipale) {
     return resultat;
 }
 
-bool TFicheGraphique::AbscisseYPresente() {
-    ComPtr<IAffichages> a = ManagerAffichages();
-    if (!a) return false;
+std::vector<ComPtr<IAffichage>> TFicheGraphique::Affichages(IAffichages* a) {
+    std::vector<ComPtr<IAffichage>> r;
     const TGUID g = IDFGraphique();
     int32_t n = 0;
     OleCheck(a->NbAffichage(g, &n));
     for (int32_t i = 0; i < n; ++i) {
         ComPtr<IAffichage> d;
         OleCheck(a->Get_AffichageGraphique(g, i, d.Put()));
+        if (d) r.push_back(std::move(d));
+    }
+    return r;
+}
+
+bool TFicheGraphique::AbscisseYPresente() {
+    ComPtr<IAffichages> a = ManagerAffichages();
+    if (!a) return false;
+    for (const ComPtr<IAffichage>& d : Affichages(a.Get())) {
         WordBool y = WB_FALSE;
-        if (d) OleCheck(d->Get_IDFAbscisee_IsY(&y));
+        OleCheck(d->Get_IDFAbscisee_IsY(&y));
         if (y) return true;
     }
     return false;
@@ -364,13 +372,7 @@ bool TFicheGraphique::AccepteAbscisseDe(const TGUID& courbe) {
         return std::pair{QString::fromStdString(nom).trimmed(), QString::fromStdString(unite).trimmed()};
     };
     const auto [nom, unite] = nomUnite(x.Get());
-    const TGUID g = IDFGraphique();
-    int32_t n = 0;
-    OleCheck(a->NbAffichage(g, &n));
-    for (int32_t i = 0; i < n; ++i) {
-        ComPtr<IAffichage> d;
-        OleCheck(a->Get_AffichageGraphique(g, i, d.Put()));
-        if (!d) continue;
+    for (const ComPtr<IAffichage>& d : Affichages(a.Get())) {
         // The variable the display draws along the abscissa: its curve's own, or another curve's.
         const TGUID c = Guid(d.Get(), &IAffichage::Get_IDFCourbe2D);
         const TGUID abscisse = Guid(d.Get(), &IAffichage::Get_IDFAbscisee);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLineEdit;
@@ -39,6 +40,8 @@ public:
     // The abscissa for a new curve on an ordinate; the null GUID for the curve's own.
     TGUID AbscisseCommune(bool aPrincipale);
     bool AbscisseYPresente();
+    // The graph's displays.
+    std::vector<ComPtr<IAffichage>> Affichages(IAffichages* a);
 
     // IGrapheNotifie
     TGUID IDFGraphique() override;

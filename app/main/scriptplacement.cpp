@@ -212,13 +212,18 @@ void Textes(QWidget* fenetre, std::ostream& sortie) {
     }
 }
 
+// "placement <window> <frame> zone <available area>".
+void EnTetePlacement(const std::string& nom, const QRect& cadre, const QRect& zone, std::ostream& sortie) {
+    sortie << "placement " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
+           << cadre.height() << " zone " << zone.x() << ' ' << zone.y() << ' ' << zone.width() << ' '
+           << zone.height() << '\n';
+}
+
 void Placement(QWidget* fenetre, std::ostream& sortie) {
     const QRect cadre = fenetre->frameGeometry();
     const QRect zone = TEnvironnementFenetres::ZoneEcran();
     const std::string nom = Nom(fenetre).toStdString();
-    sortie << "placement " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
-           << cadre.height() << " zone " << zone.x() << ' ' << zone.y() << ' ' << zone.width() << ' '
-           << zone.height() << '\n';
+    EnTetePlacement(nom, cadre, zone, sortie);
     const QRect permis = cadre & zone;
     for (QAbstractButton* b : fenetre->findChildren<QAbstractButton*>()) {
         if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
@@ -243,9 +248,7 @@ void PlacementPrincipale(QWidget* fenetre, std::ostream& sortie) {
         fenetre->windowHandle() ? fenetre->windowHandle()->frameGeometry() : fenetre->frameGeometry();
     const QRect zone = TEnvironnementFenetres::ZoneEcran();
     const std::string nom = Nom(fenetre).toStdString();
-    sortie << "placement " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
-           << cadre.height() << " zone " << zone.x() << ' ' << zone.y() << ' ' << zone.width() << ' '
-           << zone.height() << '\n';
+    EnTetePlacement(nom, cadre, zone, sortie);
     const QRect permis = cadre & zone;
     for (QWidget* w : fenetre->findChildren<QWidget*>()) {
         if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) &&
