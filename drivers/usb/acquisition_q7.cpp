@@ -250,6 +250,8 @@ bool TAcquisition_Q7::VerifierAlignement(size_t mots, int32_t points, int64_t re
                 if (r == 0 && !jusquAuVerdict) return false;
             }
             if (r != 0 && calme >= kCalmeDefinitifUs) throw EFluxIncoherent(fPointsSurs);
+            // Whole points wait, but the stream has stopped since: no later pause can vouch for them.
+            if (jusquAuVerdict && observe && fDelaiMots != 0 && calme > fDelaiMots * 1000) throw EFluxInterrompu();
         }
         if (t - debut > fenetre) {
             // A reading whose misaligned pause was never settled cannot be vouched for.

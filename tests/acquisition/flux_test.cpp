@@ -385,3 +385,41 @@ TEST_F(FluxQ7, ZeroPointRefuseAvantToutOrdre) {
         for (char lettre : std::string("NVPREOCFQGMD"))
             EXPECT_NE(c[0], lettre) << c;
 }
+
+// An event-driven run whose window falls behind the stream (each point costs it five of the box's
+// periods), then the stream stops with points still waiting: no later pause can vouch for them, so
+// the run ends with the stream's message about a second after the stop, not a verdict's wait for
+// each point left; the points kept are the box's own, in order. Stops early and late in the run.
+TEST_F(FluxQ7, FluxArreteDerriereDesPointsEnAttente) {
+    for (int point : {3, 20, 60}) {
+        SCOPED_TRACE("flux arrêté au point " + std::to_string(point));
+        Variables();
+        Parametre(0b11, TC_XY, false, 0, 0);
+        OleCheck(acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
+        OleCheck(acquisition->Set_DureeEchantillonnage(1000.0));
+        TFauteQ7 f;
+        f.Genre = TGenreFauteQ7::FluxInterrompu;
+        f.Points = point;
+        rappel->Reaction = [this](int32_t type) {
+            if (type == 17) horloge.Avancer(static_cast<uint64_t>(5 * boite->PeriodeAcquisition()));
+        };
+        DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
+        OleCheck(courbes->Vider());
+        OleCheck(manager->Clear());
+        boite->ProgrammerFaute(f);
+        const uint64_t debut = horloge.MicroSecondes();
+        const std::string message = Echec(manager->StartEvenementiel(0, 1, 0.0));
+        const uint64_t duree = horloge.MicroSecondes() - debut;
+        rappel->Reaction = nullptr;
+        boite->EffacerFautes();
+        EXPECT_EQ(message, kInterrompu);
+        // The stream's points and the words' deadline (one second), with room to spare.
+        EXPECT_LT(static_cast<double>(duree), point * 6 * boite->PeriodeAcquisition() + 3e6) << duree << " µs";
+        const int32_t gardes = VerifieEvenementielle();
+        EXPECT_LE(gardes, point);
+        EXPECT_FALSE(boite->AcquisitionEnCours());
+        const auto [suivant, suivants] = Jouer(Modes()[2], {});
+        EXPECT_EQ(suivant, "");
+        EXPECT_GT(suivants, 0);
+    }
+}

@@ -4,7 +4,8 @@
 // alone: one keyboard curve a run at most, every step-by-step curve on a graph drawn against the typed
 // abscissa, never on the time graph; a step the box does not answer adds no point. A timed run whose
 // graph is closed, then a run the box fails before its first point: the graph its preparation opened
-// closes again, the other windows stay. An XY run ended by Escape keeps its points.
+// closes again, the other windows stay. An XY run ended by Escape keeps its points; one whose stream
+// stops midway ends at once with the stream's message, keeping the points it stored, none NaN.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -71,22 +72,22 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
         // A timed run, its graph closed; the next run fails before its first point.
         kPanneau + "controle PageControl_Cadencement 0\nacquisition\nferme Fenêtre n°1\nrepere ferme\n" + kEtat +
         "faute FluxInterrompu 0\nacquisition\nrepere refusee\n" + kEtat +
-        // XY: a run ended by Escape.
+        // XY: a run ended by Escape, then one whose stream stops.
         kPanneau + "controle PageControl_Cadencement 2\nentrees 0 1\ntouche Echap 1500 acquisition\nacquisition\n"
                    "repere xy\n" +
-        kEtat + "quitte\n";
+        kEtat + "faute FluxInterrompu 50\nacquisition\nrepere xy-panne\n" + kEtat + "quitte\n";
     const std::string r = Lance(script, 300s);
     for (const char* refus : {"absent", "délai dépassé", ": caché", ": désactivé", "faute inconnue"})
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
     const std::vector<std::string> messages = LignesDebutant(r, "message ");
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageFlux), 1) << r;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageFlux), 2) << r;
     // The failed step says the box does not answer, and so may the live values once.
     const auto sourd = std::count_if(messages.begin(), messages.end(), [](const std::string& m) {
         return m.find("ne répond pas") != std::string::npos;
     });
     EXPECT_GE(sourd, 1) << r;
     EXPECT_LE(sourd, 2) << r;
-    EXPECT_EQ(static_cast<size_t>(sourd) + 1, messages.size()) << r;
+    EXPECT_EQ(static_cast<size_t>(sourd) + 2, messages.size()) << r;
 
     struct Cas {
         const char* repere;
@@ -139,14 +140,21 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
     EXPECT_EQ(DerniereLigne(refusee, "courbes "), DerniereLigne(ferme, "courbes ")) << refusee;
     EXPECT_NE(ferme.find(kMessageFlux), std::string::npos) << r;
 
-    // XY: the run ended by Escape shows every point it holds.
-    const std::string xy = Partie(r, "xy");
-    const std::string avant = DerniereLigne(xy, "courbe 1 ");
+    // XY: the run ended by Escape shows every point it holds; the failed run's curve holds as many
+    // values as it has points, none NaN, beside the earlier one. Under load the Escape may come
+    // before the first point, and a window far behind the stream when it stops may keep none: the
+    // document then stays as it was.
+    const std::string xy = Partie(r, "xy"), panne = Partie(r, "xy-panne");
     int n = 0;
-    ASSERT_EQ(std::sscanf(avant.c_str(), "courbe 1 %d EA2", &n), 1) << xy;
-    // Under load the Escape may come before the run's first point: none is then the right count.
-    ASSERT_GE(n, 0) << xy;
+    ASSERT_EQ(std::sscanf(DerniereLigne(xy, "courbe 1 ").c_str(), "courbe 1 %d EA2", &n), 1) << xy;
     EXPECT_EQ(DerniereLigne(xy, "graphe 1 |"), "graphe 1 | courbes EA2:" + std::to_string(n) + " | marqueurs") << xy;
+    int m = 0;
+    if (std::sscanf(DerniereLigne(panne, "courbe 1 ").c_str(), "courbe 1 %d EA2", &m) == 1 && m > 0)
+        EXPECT_EQ(DerniereLigne(panne, "graphe 1 |"),
+                  "graphe 1 | courbes EA2{1}:" + std::to_string(n) + " EA2{2}:" + std::to_string(m) + " | marqueurs")
+            << panne;
+    else
+        EXPECT_EQ(DerniereLigne(panne, "graphe 1 |"), DerniereLigne(xy, "graphe 1 |")) << panne;
 }
 
 } // namespace
