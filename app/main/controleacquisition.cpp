@@ -819,8 +819,6 @@ void TControleAcquisition::SaveSpecifique(const std::string& aNomFichier) {
         fFrameConsigneMoteur->Parametre().Ecrire(aNomFichier, TParametreConsigneMoteur::Tag, false);
 }
 
-namespace {
-// A block read with values out of range: its line of the reading report, then the corrections.
 std::string LigneCorrigee(const std::string& ligne, const std::string& corrections) {
     if (corrections.empty()) return {};
     std::string t = ligne + "\r\n";
@@ -833,7 +831,6 @@ std::string LigneCorrigee(const std::string& ligne, const std::string& correctio
     }
     return t;
 }
-} // namespace
 
 std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
     std::string echecs;
