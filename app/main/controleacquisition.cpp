@@ -554,6 +554,7 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
     TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail();
     const std::vector<TFicheBaseSkinPlanDeTravail*> fenetres =
         plan ? plan->FichesVisibles() : std::vector<TFicheBaseSkinPlanDeTravail*>{};
+    const int32_t refus = fFrameAcquisition ? fFrameAcquisition->NombreRefus : 0;
     try {
         if (IManagerAcquisition* m = outilscarte::Manager())
             OleCheck(m->Set_DetectionCapteurActive(ToWordBool(DetectionCapteurAutorisee())));
@@ -567,6 +568,8 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
         fFiche.AfficheStatut(statut);
         QCoreApplication::processEvents();
         fFiche.Activer(false);
+        // The field F9 was pressed in, left now, refused its value: its message said so, no run.
+        if (fFrameAcquisition && fFrameAcquisition->NombreRefus != refus) LeveArret();
         PreActionAcquisition(aForceTRMS);
         fFiche.Dispatcheur().DebutMiniChronometre = fFiche.TickCount();
         InActionAcquisition(aForceTRMS);
