@@ -439,11 +439,12 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (action == "attends") {
         // Lets the program serve its events until the condition holds or the delay runs out.
         std::istringstream a(reste);
-        std::string quoi;
+        std::string quoi, fichier;
         int secondes = 10;
         int32_t voulu = 0;
         a >> quoi;
         if (quoi == "courbes" || quoi == "pasapas") a >> voulu;
+        if (quoi == "fichier") a >> fichier;
         a >> secondes;
         // A line run by an event loop inside a clicked item's action would hold the action up:
         // the script itself is held back instead.
@@ -457,6 +458,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             }
             if (quoi == "rendu") return !CartePretee();
             if (quoi == "aide") return OuvreursEnCours() == 0;
+            if (quoi == "fichier") return std::filesystem::exists(fichier);
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
             if (quoi == "pasapas") {

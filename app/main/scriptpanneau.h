@@ -48,7 +48,8 @@
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.
 //   "attends courbes <n> <s>", "attends pasapas <n> <s>", "attends pret <s>", "attends rendu <s>",
-//     "attends carte <s>", "attends menus <s>": events served until the document holds n curves, the
+//     "attends carte <s>", "attends menus <s>", "attends fichier <file> <s>": events served until the
+//     file exists (written by another program), the document holds n curves, the
 //     step-by-step run holds n points, the card is lent to
 //     another program, given back, or present (its state looked at again as the idle work does: a box
 //     another program held is taken once free), or every item clicked by "menu" has returned (s
