@@ -1,8 +1,10 @@
 // Speed goals of the document library: appending values one by one, sorting a curve, saving and
 // reading the block of curves, and saving and opening a whole document through the program's file
-// layer beside plain loops that write and read the same hexadecimal digits.
+// layer beside plain loops that write and read the same hexadecimal digits; large files opened in a
+// time that grows with their size.
 #include "references_document.h"
 #include "core/base/texte/fctguid.h"
+#include "core/base/xml/fichierblocs.h"
 #include "shared/arrondie.h"
 #include "shared/capteurs.h"
 #include "shared/commentaires.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -232,6 +235,86 @@ void BM_OuvertureDocument(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * NbCourbes * 2 * int64_t{n});
 }
 BENCHMARK(BM_OuvertureDocument)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// ---- Large files the open must answer in a time that grows with their size (goal: a few seconds a
+// gibibyte, under 3 s/GiB) with its memory bounded by what the curves need (goal: under 300 MiB): a
+// sparse document whose curves announce 2 000 000 000 values each over a hole of range(1) GiB, and a
+// text file without byte-order mark of that size (its lines at both ends, a hole between). Each is
+// opened as the program opens it (read in pieces, the document's block openings looked for); a refusal
+// is an answer. Reported: seconds a gibibyte, whether it was refused, the process's peak memory.
+long PicMemoireMio() {
+    std::ifstream statut("/proc/self/status");
+    for (std::string l; std::getline(statut, l);)
+        if (l.rfind("VmHWM:", 0) == 0) return std::strtol(l.c_str() + 6, nullptr, 10) / 1024;
+    return -1;
+}
+
+// A sparse file: these bytes at its start, those at its end, a hole between.
+void Creux(const std::string& nom, const std::string& debut, const std::string& fin, uint64_t taille) {
+    std::filesystem::remove(nom);
+    std::ofstream(nom, std::ios::binary).write(debut.data(), static_cast<std::streamsize>(debut.size()));
+    std::filesystem::resize_file(nom, taille - fin.size());
+    std::ofstream(nom, std::ios::binary | std::ios::app).write(fin.data(), static_cast<std::streamsize>(fin.size()));
+}
+
+void BM_OuvertureGrandFichier(benchmark::State& state) {
+    const bool document = state.range(0) == 0;
+    const uint64_t taille = static_cast<uint64_t>(state.range(1)) << 30;
+    const std::string nom = Fichier(document ? "creux.pirox" : "texte.pirox");
+    if (document) {
+        const std::string source = Fichier("source.pirox");
+        {
+            TDocument d;
+            Remplit(d, static_cast<int32_t>(fichierdocument::MinValeursColonne));
+            Enregistre(*d.edition, source);
+        }
+        std::string texte;
+        bool ansi = false;
+        if (!fichierdocument::Lit(source, texte, ansi)) state.SkipWithError("document absent");
+        std::filesystem::remove(source);
+        // The first curve announcing 2 000 000 000 values, its values the hole, the rest after it.
+        const size_t nb = texte.find("<NBDATA>"), finNb = texte.find("</NBDATA>", nb);
+        const size_t donnees = texte.find("<DONNEES>", finNb), finDonnees = texte.find("</DONNEES>", donnees);
+        if (finDonnees == std::string::npos) {
+            state.SkipWithError("document sans valeurs");
+            return;
+        }
+        std::string tete("\xFF\xFE"), queue;
+        fichierblocs::AjouteUtf16LE(tete, texte.substr(0, nb) + "<NBDATA>2000000000" +
+                                                 texte.substr(finNb, donnees + 9 - finNb));
+        fichierblocs::AjouteUtf16LE(queue, texte.substr(finDonnees));
+        Creux(nom, tete, queue, taille);
+    } else {
+        std::string lignes;
+        while (lignes.size() < (size_t{8} << 20)) lignes += "Mesures du 12 mars, groupe B : 1,25 V ; 3,5 mA\r\n";
+        Creux(nom, lignes, lignes.substr(0, 1 << 20), taille);
+    }
+    double secondes = 0;
+    int refus = 0;
+    for (auto _ : state) {
+        fichierdocument::TSuiviLecture suivi;
+        for (const TBlocLibrairie& b : BlocsEcrits) suivi.Ouvertures.push_back(std::string("<") + b.Tag + " ");
+        fichierdocument::TColonnesLues colonnes;
+        std::string texte;
+        bool ansi = false;
+        const auto t0 = std::chrono::steady_clock::now();
+        try {
+            if (!fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes, {}, &suivi)) ++refus;
+        } catch (const std::exception&) {
+            ++refus;
+        }
+        secondes += Secondes(std::chrono::steady_clock::now() - t0);
+        benchmark::DoNotOptimize(texte.data());
+    }
+    std::filesystem::remove(nom);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["s_par_Gio"] = secondes / iterations / static_cast<double>(state.range(1));
+    state.counters["refuse"] = refus / iterations;
+    state.counters["pic_Mio"] = static_cast<double>(PicMemoireMio());
+}
+BENCHMARK(BM_OuvertureGrandFichier)
+    ->Args({0, 2})->Args({0, 16})->Args({0, 64})->Args({1, 2})->Args({1, 16})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A value and its unit as the spreadsheet's cells write them (a prefix or a power of ten, the
 // kilogram's tonnes), over the factory units; range(0) 0 engineering, 1 hybrid notation.
 void BM_ValeurAvecUnite(benchmark::State& state) {

@@ -214,8 +214,10 @@ void TFrameAcquisition::Construit() {
     EditDureeTotal->SeparationValeurUnite("5 ms");
     LabelPoints = new QLabel(Tr("Points"), TS_Temporelle);
     EditNbPoint = new QLineEdit("100", TS_Temporelle);
+    EditNbPoint->setObjectName("EditNbPoint");
     LabelTe = new QLabel(Tr("Te"), TS_Temporelle);
     bsSkinTempsEditTe = new TbsSkinTempsEdit(TS_Temporelle);
+    bsSkinTempsEditTe->setObjectName("bsSkinTempsEditTe");
     bsSkinTempsEditTe->setText("100 µs");
     bsSkinTempsEditTe->SeparationValeurUnite(QString::fromUtf8("100 µs"));
     bsSkinTempsEditTe->SetVideValide(true);
@@ -852,6 +854,7 @@ bool TFrameAcquisition::ControleSaisie(QLineEdit* aChamp) {
         return true;
     }
     if (accepte) return true;
+    ++NombreRefus;
     gControleEnCours = true;
     struct Fin {
         ~Fin() { gControleEnCours = false; }

@@ -79,6 +79,9 @@ public:
     bool ControleSaisie(QLineEdit* aChamp);
     // The three edits of the Time page, before a run: false after the first refusal.
     bool ControleSaisies();
+    // Refusals of ControleSaisie so far: a run whose start made a field refuse its value (F9 pressed
+    // in it) does not start.
+    int32_t NombreRefus = 0;
     // The trio's texts as last accepted: what a refused value gives back.
     void MemoriseTrio();
     QString MemoPoints, MemoTotal, MemoTe;

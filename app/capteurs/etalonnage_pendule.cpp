@@ -54,6 +54,11 @@ TFicheEtalonnagePENDULE::TFicheEtalonnagePENDULE(QWidget* aOwner, int32_t aNumVo
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { ExecuteRapporte([this] { bsSkinButton1Click(); }); });
 }
 
+void TFicheEtalonnagePENDULE::FormActivate() {
+    TFicheBaseEtalonnage::FormActivate();
+    ChargerFichierRTF(NomFichierE1());
+}
+
 void TFicheEtalonnagePENDULE::Timer1Timer() {
     TFicheBaseEtalonnage::Timer1Timer();
     if (!isVisible()) return;

@@ -9,6 +9,7 @@ class TFicheEtalonnagePENDULE : public TFicheBaseEtalonnage {
 public:
     TFicheEtalonnagePENDULE(QWidget* aOwner, int32_t aNumVoie);
 
+    void FormActivate() override;
     void Timer1Timer() override;
     void bsSkinButton1Click();
 

@@ -40,6 +40,9 @@ QString TexteNombreGouttes(int32_t n) {
 
 bool VolumeValide(double v) { return std::isfinite(v) && v > 0; }
 
+// The total volume of a count, mL: from less than a drop to a litre.
+constexpr double kVolumeTotalMin = 0.01, kVolumeTotalMax = 1000;
+
 } // namespace
 
 std::string TFicheEtalonnageGLAV_Q7::FichierEtalonnage(int32_t aIdCapteur) {
@@ -205,9 +208,14 @@ void TFicheEtalonnageGLAV_Q7::LectureGoutte() {
 void TFicheEtalonnageGLAV_Q7::FinComptage() {
     TimerGouttes.stop();
     const double total = StrToFloatSecurise(NumEditVolumeTotal->text().toStdString());
-    if (fNombre > 0 && !VolumeValide(total)) {
+    if (fNombre > 0 && !(total >= kVolumeTotalMin && total <= kVolumeTotalMax)) {
         VolumeGoute = 0;
-        TQuestionneur::Informe(TTypeDialogue::Avertissement, i18n::_("Le volume total doit être un nombre positif."));
+        std::string m = i18n::_("Le champ \"%s\" doit être compris entre %s et %s.");
+        for (const std::string& v :
+             {i18n::_("Volume"), FloatToStrGeneral(kVolumeTotalMin, 6), FloatToStrGeneral(kVolumeTotalMax, 6) + " mL"})
+            m.replace(m.find("%s"), 2, v);
+        TQuestionneur::Informe(TTypeDialogue::Avertissement,
+                               (VolumeValide(total) ? std::string() : i18n::_("Le volume total doit être un nombre positif.") + "\r\n") + m);
     } else {
         VolumeGoute = fNombre > 0 ? total / fNombre * 1000 : 0;
     }

@@ -1,5 +1,6 @@
 #include "app/capteurs/fichecapteur.h"
 
+#include "app/capteurs/ficheetalonnage.h"
 #include "app/capteurs/gestionetalonnage.h"
 
 #include "app/acquisition/ficheafficheur.h"
@@ -328,6 +329,11 @@ void TFicheCapteur::EcrireUnCapteur(ICapteur* aCapteur) {
         if (ampli == 0)
             LeveErreurNiveau3(MsgValeurAmplificationPasValide() + "\r\n" + i18n::_("L'amplification ne peut pas être nulle."));
         decalage = LitNombre(*EditDecalage, MsgValeurDecalagePasValide());
+        try {
+            ControleAmplification(ampli, decalage);
+        } catch (const std::exception& e) {
+            LeveErreurNiveau3(MsgValeurAmplificationPasValide() + "\r\n" + e.what());
+        }
     }
     std::string unite;
     if (const int i = EditUnite->currentIndex(); i >= 0)
@@ -364,8 +370,16 @@ void TFicheCapteur::ModeEdition(bool Edition) {
 void TFicheCapteur::GestionBouton(QPushButton* aBouton) {
     if (aBouton == bsSkinButtonEtalonner) {
         double ampli = 0.0, decalage = 0.0;
+        // The scale as typed, when it reads.
+        double bas = NAN, haut = NAN;
+        try {
+            bas = StrToFloatPointOuVirgule(EditMin->text().trimmed().toStdString());
+            haut = StrToFloatPointOuVirgule(EditMax->text().trimmed().toStdString());
+        } catch (const std::exception&) {
+            bas = haut = NAN;
+        }
         const bool fait = EtalonneLineaire ? EtalonneLineaire(ampli, decalage)
-                                           : TGestionEtalonnage::EtalonneLineaire(ampli, decalage);
+                                           : TGestionEtalonnage::EtalonneLineaire(ampli, decalage, bas, haut);
         if (fait) {
             EditAmplification->setText(Q(Notation(ampli)));
             EditDecalage->setText(Q(Notation(decalage)));

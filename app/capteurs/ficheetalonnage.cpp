@@ -240,8 +240,31 @@ double TFicheEtalonnage::CoefDecalage() const {
     return std::isfinite(d) ? d : 0;
 }
 
+void ControleAmplification(double aAmpli, double aDecalage) {
+    // Beyond these an input's values or the inverse formula's leave what a number or an axis holds.
+    constexpr double kMin = 1e-100, kMax = 1e100;
+    if (std::fabs(aAmpli) >= kMin && std::fabs(aAmpli) <= kMax && std::isfinite(aDecalage)) return;
+    std::string m = i18n::_("Le champ \"%s\" doit être compris entre %s et %s en valeur absolue.");
+    for (const std::string& v : {MsgAmplification(), Notation(kMin), Notation(kMax)}) m.replace(m.find("%s"), 2, v);
+    LeverAvertissement(m);
+}
+
 void TFicheEtalonnage::BoutonValiderClick() {
     if (!DeuxValeursValides()) LeverAvertissement(MsgConditionsEtalonnage());
+    const double v1 = StrToFloatSecurise(SpinEditVal1->text().toStdString());
+    const double v2 = StrToFloatSecurise(SpinEditVal2->text().toStdString());
+    // Each value within the sensor's scale, when it is known.
+    if (std::isfinite(EchelleMin) && std::isfinite(EchelleMax)) {
+        const double bas = std::min(EchelleMin, EchelleMax), haut = std::max(EchelleMin, EchelleMax);
+        for (const auto& [v, nom] : {std::pair{v1, "Valeur 1"}, std::pair{v2, "Valeur 2"}}) {
+            if (v >= bas && v <= haut) continue;
+            std::string m = i18n::_("Le champ \"%s\" doit être compris entre %s et %s.");
+            for (const std::string& t : {i18n::_(nom), Notation(bas), Notation(haut)}) m.replace(m.find("%s"), 2, t);
+            LeverAvertissement(m);
+        }
+    }
+    const double a = (v2 - v1) / (ValeurAcquise2 - ValeurAcquise1);
+    ControleAmplification(a, v1 - a * ValeurAcquise1);
     accept();
 }
 

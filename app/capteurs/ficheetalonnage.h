@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,8 @@ public:
     void BoutonAcquerir1Click(QPushButton* bouton);
     void BoutonValiderClick();
 
+    // The sensor's scale the two typed values must lie in; NaN when not known.
+    double EchelleMin = NAN, EchelleMax = NAN;
     double ValeurAcquise1 = 0, ValeurAcquise2 = 0;
     bool ValeurAcquise1OK = false, ValeurAcquise2OK = false;
     int32_t CalibreMemorise = 0;
@@ -72,3 +75,8 @@ private:
     bool FMontree = false;
     bool FFermee = false;
 };
+
+// Raises a warning naming the amplification's range when a linear calibration's amplification is
+// out of it (its result or inverse would not be finite or not drawable) or its offset is not finite.
+void ControleAmplification(double aAmpli, double aDecalage);
+

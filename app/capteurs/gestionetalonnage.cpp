@@ -207,6 +207,8 @@ bool TGestionEtalonnage::Etalonne(ICapteur* aCapteur, int32_t aNumEntree, bool a
     OleCheck(aCapteur->Get_Etalonnable(&etalonnable));
     if (!lineaire || (!etalonnable && !aForceEtalonnage)) return false;
     TFicheEtalonnage f;
+    OleCheck(aCapteur->Get_EchelleMin(&f.EchelleMin));
+    OleCheck(aCapteur->Get_EchelleMax(&f.EchelleMax));
     if (aNumEntree != -1) {
         f.RemplirListeEntrees();
         f.ListeEntree->setCurrentIndex(aNumEntree);
@@ -217,8 +219,10 @@ bool TGestionEtalonnage::Etalonne(ICapteur* aCapteur, int32_t aNumEntree, bool a
     return true;
 }
 
-bool TGestionEtalonnage::EtalonneLineaire(double& aAmpli, double& aOffset) {
+bool TGestionEtalonnage::EtalonneLineaire(double& aAmpli, double& aOffset, double aEchelleMin, double aEchelleMax) {
     TFicheEtalonnage f;
+    f.EchelleMin = aEchelleMin;
+    f.EchelleMax = aEchelleMax;
     if (f.exec() != QDialog::Accepted) return false;
     aAmpli = f.CoefAmpli();
     aOffset = f.CoefDecalage();

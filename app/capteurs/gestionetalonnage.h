@@ -4,6 +4,7 @@
 
 #include "shared/capteurs.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,8 +52,9 @@ public:
     // was confirmed and its result written (the sensor file is not saved).
     static bool Etalonne(ICapteur* aCapteur, int32_t aNumEntree, bool aForceEtalonnage, bool aDeuxiemeVoie,
                          int32_t aNumVoieST2);
-    // The generic window with a free choice of input: its two coefficients when the user confirms.
-    static bool EtalonneLineaire(double& aAmpli, double& aOffset);
+    // The generic window with a free choice of input: its two coefficients when the user confirms;
+    // the values typed must lie in the sensor's scale when it is given.
+    static bool EtalonneLineaire(double& aAmpli, double& aOffset, double aEchelleMin = NAN, double aEchelleMax = NAN);
 };
 
 // "x*Ampli+Décalage", "(x-Décalage)/Ampli", and Ampli and Décalage in both coefficient lists.

@@ -177,22 +177,95 @@ double TFeuilleGraphique::MinOrdonneeSecondaire() const { return Min1(FAdaptatio
 double TFeuilleGraphique::MaxOrdonneeSecondaire() const { return Max1(FAdaptation->OrdonneeSecondaire.Get()); }
 
 void TFeuilleGraphique::SetMinAbscisse(double v) {
-    ModifiePlageAbscisse(v, Chargement ? v + 1 : MaxAbscisse());
+    if (Chargement) {
+        FPlagesLues[0].Min = v;
+        FPlagesLues[0].AMin = true;
+        return;
+    }
+    ModifiePlageAbscisse(v, MaxAbscisse());
 }
 void TFeuilleGraphique::SetMaxAbscisse(double v) {
+    if (Chargement) {
+        FPlagesLues[0].Max = v;
+        FPlagesLues[0].AMax = true;
+        AppliquePlageLue(0);
+        return;
+    }
     ModifiePlageAbscisse(MinAbscisse(), v);
 }
 void TFeuilleGraphique::SetMinOrdonneePrincipale(double v) {
-    ModifiePlageOrdonneePrincipale(v, Chargement ? v + 1 : MaxOrdonneePrincipale());
+    if (Chargement) {
+        FPlagesLues[1].Min = v;
+        FPlagesLues[1].AMin = true;
+        return;
+    }
+    ModifiePlageOrdonneePrincipale(v, MaxOrdonneePrincipale());
 }
 void TFeuilleGraphique::SetMaxOrdonneePrincipale(double v) {
+    if (Chargement) {
+        FPlagesLues[1].Max = v;
+        FPlagesLues[1].AMax = true;
+        AppliquePlageLue(1);
+        return;
+    }
     ModifiePlageOrdonneePrincipale(MinOrdonneePrincipale(), v);
 }
 void TFeuilleGraphique::SetMinOrdonneeSecondaire(double v) {
-    ModifiePlageOrdonneeSecondaire(v, Chargement ? v + 1 : MaxOrdonneeSecondaire());
+    if (Chargement) {
+        FPlagesLues[2].Min = v;
+        FPlagesLues[2].AMin = true;
+        return;
+    }
+    ModifiePlageOrdonneeSecondaire(v, MaxOrdonneeSecondaire());
 }
 void TFeuilleGraphique::SetMaxOrdonneeSecondaire(double v) {
+    if (Chargement) {
+        FPlagesLues[2].Max = v;
+        FPlagesLues[2].AMax = true;
+        AppliquePlageLue(2);
+        return;
+    }
     ModifiePlageOrdonneeSecondaire(MinOrdonneeSecondaire(), v);
+}
+
+void TFeuilleGraphique::AppliquePlageLue(int axe) {
+    TPlageLue& lu = FPlagesLues[static_cast<size_t>(axe)];
+    if (!lu.AMin && !lu.AMax) return;
+    const double avantMin = axe == 0 ? MinAbscisse() : axe == 1 ? MinOrdonneePrincipale() : MinOrdonneeSecondaire();
+    const double avantMax = axe == 0 ? MaxAbscisse() : axe == 1 ? MaxOrdonneePrincipale() : MaxOrdonneeSecondaire();
+    const double luMin = lu.AMin ? lu.Min : avantMin, luMax = lu.AMax ? lu.Max : avantMax;
+    lu = TPlageLue{};
+    // Within what the axis field accepts; a bound that is no number keeps the graph's own, a range
+    // too narrow to draw the graph's own range.
+    auto borne = [](double v, double defaut) {
+        if (v != v) return defaut;
+        return std::clamp(v, -kBorneAxe, kBorneAxe);
+    };
+    double mn = borne(luMin, avantMin), mx = borne(luMax, avantMax);
+    Ordonne(mn, mx);
+    if (!(mx - mn > std::max(std::fabs(mn), std::fabs(mx)) * 1e-12)) {
+        mn = avantMin;
+        mx = avantMax;
+    }
+    const bool corrige = !(std::min(luMin, luMax) == mn && std::max(luMin, luMax) == mx);
+    if (corrige) {
+        auto texte = [](double v) { return v != v ? std::string("NaN") : QString::number(v, 'g', 6).toStdString(); };
+        std::string l = i18n::_("%s : %s remplacé par %s");
+        const std::string nom = i18n::_(axe == 0 ? "Abscisse" : axe == 1 ? "Ordonnée principale" : "Ordonnée secondaire");
+        const std::string avant = "[" + texte(luMin) + " ; " + texte(luMax) + "]",
+                          apres = "[" + texte(mn) + " ; " + texte(mx) + "]";
+        for (const std::string* v : {&nom, &avant, &apres}) {
+            const size_t p = l.find("%s");
+            if (p != std::string::npos) l.replace(p, 2, *v);
+        }
+        FCorrectionsLecture += (FCorrectionsLecture.empty() ? "" : "\r\n") + l;
+    }
+    if (axe == 0)
+        ModifiePlageAbscisse(mn, mx);
+    else if (axe == 1)
+        ModifiePlageOrdonneePrincipale(mn, mx);
+    else
+        ModifiePlageOrdonneeSecondaire(mn, mx);
 }
 
 bool TFeuilleGraphique::GetOrdonneeSecondaireActive() {
@@ -226,6 +299,8 @@ void TFeuilleGraphique::SetConcordanceGrilleDroite(TConcordanceGrilleDroite v) {
 
 void TFeuilleGraphique::SetDataXML(const std::string& aTag, std::string_view Value) {
     Chargement = true;
+    FPlagesLues = {};
+    FCorrectionsLecture.clear();
     try {
         FConcordanceGrilleDroite = CG_Aucune;
         FAdaptation->FConcordanceZEro = false;
@@ -233,9 +308,12 @@ void TFeuilleGraphique::SetDataXML(const std::string& aTag, std::string_view Val
         TClassSauvegarde::SetDataXML(aTag, Value);
     } catch (...) {
         Chargement = false;
+        FPlagesLues = {};
         throw;
     }
     Chargement = false;
+    // A minimum without its maximum.
+    for (int axe = 0; axe < 3; ++axe) AppliquePlageLue(axe);
 }
 
 void TFeuilleGraphique::ValidationPlageOrdonne(double& Min1, double& Max1, double& Min2, double& Max2,

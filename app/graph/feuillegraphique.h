@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The scales hold no bound beyond this (processing/echelle): the widest an axis takes.
+constexpr double kBorneAxe = 1e100;
+
 class QMenu;
 class QWidget;
 class TTraceurCourbe;
@@ -102,6 +105,9 @@ public:
     bool OrdonneeSecondairePropriete() const { return const_cast<TFeuilleGraphique*>(this)->GetOrdonneeSecondaireActive(); }
 
     void SetDataXML(const std::string& aTag, std::string_view Value) override;
+    // The axis bounds the last read brought into range, one line "%s : %s remplacé par %s" each
+    // ("\r\n" between lines); empty when all were valid.
+    const std::string& CorrectionsLecture() const { return FCorrectionsLecture; }
 
     // Ranges.
     void ModifiePlageAbscisse(double Min, double Max, bool AppelantLoupe = false);
@@ -222,6 +228,14 @@ public:
     std::function<void()> OnAxeModifier;
 
     bool Chargement = false;
+    // Bounds read from a document, applied in pairs (a minimum alone can make no range).
+    struct TPlageLue {
+        double Min = 0, Max = 0;
+        bool AMin = false, AMax = false;
+    };
+    std::array<TPlageLue, 3> FPlagesLues{};
+    std::string FCorrectionsLecture;
+    void AppliquePlageLue(int axe);
     std::string ListeCourbeEnCourAcquisition;
     bool FOrdonneeSecondaireActive = false;
     double FMarqueurPasAPas;

@@ -1,5 +1,6 @@
 #include "app/graph/ficheaxe.h"
 
+#include "app/graph/feuillegraphique.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/uniteedit.h"
 #include "core/base/langue/i18n.h"
@@ -17,10 +18,7 @@ namespace {
 QString Tr(const std::string& t) {
     return QString::fromStdString(i18n::_(t));
 }
-// The scales hold no bound beyond this (processing/echelle); a wider value is refused, not cut.
-constexpr double kBorneAxe = 1e100;
-
-// The edit's value, refused with the edit's own message when the axis cannot hold it.
+// The edit's value, refused with the edit's own message when the axis cannot hold it (not cut).
 double ValeurAxe(TbsSkinUniteEdit* e, const std::string& champ) {
     const double v = e->Value();
     if (std::isfinite(v) && std::abs(v) <= kBorneAxe) return v;

@@ -122,6 +122,7 @@ void TMethodeTangente::ChangementWin() {
 void TMethodeTangente::Init() {
     TOutilsDeBase::Init();
     PointInflectionValide = false;
+    EchecTangente = nullptr;
     fOrdonneePrincipale = true;
 }
 
@@ -204,10 +205,12 @@ void TMethodeTangente::ChercheTangente(int X, int Y) {
 void TMethodeTangente::SourisMove(int X, int Y) {
     TOutilsDeBase::SourisMove(X, Y);
     if (!FActif) return;
+    EchecTangente = nullptr;
     try {
         ChercheTangente(X, Y);
     } catch (const std::exception&) {
-        // A curve the construction cannot use shows no result.
+        // A curve the construction cannot use shows no result; a click says why.
+        EchecTangente = std::current_exception();
         PointInflectionValide = false;
         if (Hint) Hint->SetTexte(QStringLiteral("------"));
     }
@@ -217,6 +220,7 @@ void TMethodeTangente::SourisDown(Qt::MouseButton Button, int X, int Y) {
     TOutilsDeBase::SourisDown(Button, X, Y);
     if (!FActif || Button != Qt::LeftButton) return;
     try {
+        if (EchecTangente) std::rethrow_exception(EchecTangente);
         TracerLesDroitesDefinitives(FFeuilleGraphique->IDF());
     } catch (const std::exception& x) {
         RapporteErreur(AnalyseErreur(x), false, {});

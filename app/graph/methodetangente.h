@@ -6,6 +6,7 @@
 #include "app/graph/listeemplacementcourbe.h"
 #include "app/graph/outilsdebase.h"
 
+#include <exception>
 #include <vector>
 
 class TMonHint;
@@ -37,6 +38,9 @@ public:
     bool TracerLesDroitesDefinitives(const TGUID& FIDF);
 
     bool PointInflectionValide = false;
+    // Why the tangent could not be found at the last move (reported by the click, as the tangent
+    // tool reports it); null when it was.
+    std::exception_ptr EchecTangente;
     TInfoCourbeSurvole InfoCourbeSurvole;
     TMonHint* Hint = nullptr;
     bool fOrdonneePrincipale = true;

@@ -68,11 +68,23 @@ TTangente::TTangente(TFeuilleGraphique* f) : TOutilsDeBase(f) {
 void TTangente::Init() {
     TOutilsDeBase::Init();
     TangenteValide = false;
+    EchecTangente = nullptr;
 }
 
 void TTangente::SourisMove(int X, int Y) {
     TOutilsDeBase::SourisMove(X, Y);
     if (!FActif) return;
+    EchecTangente = nullptr;
+    try {
+        CherchePente(X, Y);
+    } catch (const std::exception&) {
+        // No tangent there; a click says why.
+        EchecTangente = std::current_exception();
+        TangenteValide = false;
+    }
+}
+
+void TTangente::CherchePente(int X, int Y) {
     TFeuilleGraphique& f = *FFeuilleGraphique;
     TEnsembleAdaptation& a = *f.FAdaptation;
     RecherchePointProche(a, f.IDF(), X, InfoCourbeSurvole, Y);
@@ -106,8 +118,9 @@ void TTangente::SourisMove(int X, int Y) {
 
 void TTangente::SourisDown(Qt::MouseButton Button, int X, int Y) {
     TOutilsDeBase::SourisDown(Button, X, Y);
-    if (!FActif || Button != Qt::LeftButton || !TangenteValide) return;
+    if (!FActif || Button != Qt::LeftButton || (!TangenteValide && !EchecTangente)) return;
     try {
+        if (EchecTangente) std::rethrow_exception(EchecTangente);
         CreeCourbeTangente();
     } catch (const std::exception& x) {
         RapporteErreur(AnalyseErreur(x), false, {});

@@ -9,6 +9,7 @@
 
 #include "shared/guid.h"
 
+#include <exception>
 #include <string>
 
 // Class of the tangent curves: drawn, never taken into the automatic scale.
@@ -25,9 +26,15 @@ public:
     bool CreeCourbeTangente();
 
     bool TangenteValide = false;
+    // Why the tangent could not be found at the last move (reported by the click); null when it was.
+    std::exception_ptr EchecTangente;
     TInfoCourbeSurvole InfoCourbeSurvole;
     double Ampli = 0;
     double Offset = 0;
+
+private:
+    // The tangent at the point nearest the mouse, drawn.
+    void CherchePente(int X, int Y);
 };
 
 // Text of a number in a formula: the system's form with "." as separator.

@@ -203,6 +203,7 @@ void TbsSkinUniteEdit::focusOutEvent(QFocusEvent* e) {
 
 void TbsSkinUniteEdit::ValiderTexte() {
     TexteAvantValidation = text();
+    if (FEdit_OK && FValueNonArrondi == FValueNonArrondi && text() == FTexteAffiche) return;
     const QString w = text().trimmed();
     FEdit_OK = true;
     const QString symbole = QString::fromStdString(Symbole());
@@ -275,6 +276,7 @@ void TbsSkinUniteEdit::ValiderTexte() {
         setText(QString::fromStdString(DureeEnTexteUniteAdaptee(false, v)));
     else
         setText(QString::fromStdString(TexteValeur(v)));
+    FTexteAffiche = text();
 }
 
 std::string TbsSkinUniteEdit::TexteValeur(double v) const {
@@ -320,6 +322,7 @@ double TbsSkinUniteEdit::Value() {
 }
 
 void TbsSkinUniteEdit::SetValue(double v) {
+    FTexteAffiche.clear();
     setText(QString::fromStdString(TexteValeur(v)));
     if (v == v) ValiderTexte();
     FValueNonArrondi = v;

@@ -55,6 +55,8 @@ private:
     std::string Symbole() const;
     bool FEdit_OK = false;
     double FValueNonArrondi;
+    // The text shown for FValueNonArrondi: read again unchanged, it gives that value, not its rounding.
+    QString FTexteAffiche;
     std::string FNomDuChampPourErreur;
     ComPtr<IUnites> FManagerUnite;
     ComPtr<IUnite> FUnite;

@@ -554,6 +554,7 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
     TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail();
     const std::vector<TFicheBaseSkinPlanDeTravail*> fenetres =
         plan ? plan->FichesVisibles() : std::vector<TFicheBaseSkinPlanDeTravail*>{};
+    const int32_t refus = fFrameAcquisition ? fFrameAcquisition->NombreRefus : 0;
     try {
         if (IManagerAcquisition* m = outilscarte::Manager())
             OleCheck(m->Set_DetectionCapteurActive(ToWordBool(DetectionCapteurAutorisee())));
@@ -567,6 +568,8 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
         fFiche.AfficheStatut(statut);
         QCoreApplication::processEvents();
         fFiche.Activer(false);
+        // The field F9 was pressed in, left now, refused its value: its message said so, no run.
+        if (fFrameAcquisition && fFrameAcquisition->NombreRefus != refus) LeveArret();
         PreActionAcquisition(aForceTRMS);
         fFiche.Dispatcheur().DebutMiniChronometre = fFiche.TickCount();
         InActionAcquisition(aForceTRMS);
@@ -819,8 +822,6 @@ void TControleAcquisition::SaveSpecifique(const std::string& aNomFichier) {
         fFrameConsigneMoteur->Parametre().Ecrire(aNomFichier, TParametreConsigneMoteur::Tag, false);
 }
 
-namespace {
-// A block read with values out of range: its line of the reading report, then the corrections.
 std::string LigneCorrigee(const std::string& ligne, const std::string& corrections) {
     if (corrections.empty()) return {};
     std::string t = ligne + "\r\n";
@@ -833,7 +834,6 @@ std::string LigneCorrigee(const std::string& ligne, const std::string& correctio
     }
     return t;
 }
-} // namespace
 
 std::string TControleAcquisition::OpenSpecifique(const std::string& texte) {
     std::string echecs;

@@ -27,6 +27,10 @@ class TFrameConsigneMoteur;
 class TFrameKORDAVI;
 class TParametreAcquisition;
 
+// A block read with values out of range: its line of the reading report, then one "   - " line per
+// correction ("\r\n" between corrections); empty without corrections.
+std::string LigneCorrigee(const std::string& ligne, const std::string& corrections);
+
 // The runs of the acquisition library, one per timing type (tests put their own).
 class TLancementAcquisition {
 public:

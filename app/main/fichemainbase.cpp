@@ -926,7 +926,12 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         } else {
             try {
                 FManagerPlanDeTravail->SetDataXML(TManagerPlanDeTravail::Tag, texte);
-                if (FManagerPlanDeTravail->ElementsIgnores() > 0) erreurs += MsgLesFenetres() + "\r\n";
+                // Axis bounds brought into range are listed under the windows' line.
+                const std::string& corrections = FManagerPlanDeTravail->CorrectionsLecture();
+                if (!corrections.empty())
+                    erreurs += LigneCorrigee(MsgLesFenetres(), corrections);
+                else if (FManagerPlanDeTravail->ElementsIgnores() > 0)
+                    erreurs += MsgLesFenetres() + "\r\n";
             } catch (const std::exception&) {
                 erreurs += MsgLesFenetres() + "\r\n";
             }

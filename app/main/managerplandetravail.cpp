@@ -719,6 +719,7 @@ void TManagerPlanDeTravail::FicheToParametre() {
 
 void TManagerPlanDeTravail::ParametreToFiche() {
     FElementsIgnores = 0;
+    FCorrectionsLecture.clear();
     // Geometries come from the document: they are brought inside the background they were saved
     // with or the screen (a senseless background size replaced by the current one), which the ratio
     // then scales to this one.
@@ -758,6 +759,8 @@ void TManagerPlanDeTravail::ParametreToFiche() {
         if (item.FTypeFen == TF_Graphique) {
             TFrameGraphique2D* g = static_cast<TFicheGraphique*>(f)->FrameGraphique2D1;
             g->Set_DataXML(item.FData);
+            if (const std::string& c = g->FeuilleGraphique->CorrectionsLecture(); !c.empty())
+                FCorrectionsLecture += (FCorrectionsLecture.empty() ? "" : "\r\n") + c;
             g->Redim();
         } else if (item.FTypeFen != TF_Calcul) {
             f->SetDonneesPlan(item.FData);

@@ -163,6 +163,8 @@ public:
     void AfterSet() override { MAJApresLecture(); }
     // Items skipped by the last read (their window does not exist here).
     int ElementsIgnores() const { return FElementsIgnores; }
+    // The graphs' axis bounds the last read brought into range (their "%s : %s remplacé par %s" lines).
+    const std::string& CorrectionsLecture() const { return FCorrectionsLecture; }
 
     // IPlanDeTravailNotifie
     std::vector<TFenetreVisible> FenetresVisibles() override;
@@ -218,4 +220,5 @@ private:
     bool FMosaiqueAutoSiUtile = false;
     bool FChargement = false;
     int FElementsIgnores = 0;
+    std::string FCorrectionsLecture;
 };

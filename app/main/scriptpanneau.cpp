@@ -287,6 +287,85 @@ void ExecuteLigneLecture(const std::string& ordre, std::ostream& sortie) {
     }
 }
 
+// A text typed key by key in a line edit, then the field left by Enter, Tab, a click elsewhere or F9.
+void ExecuteLigneSaisie(TFicheMainBase& fiche, const std::string& reste, std::ostream& sortie) {
+    static std::optional<QDeadlineTimer> attente;
+    std::istringstream in(reste);
+    std::string nom, sortieChamp;
+    in >> nom >> sortieChamp;
+    std::string texte;
+    std::getline(in, texte);
+    if (!texte.empty() && texte.front() == ' ') texte.erase(0, 1);
+    auto* e = qobject_cast<QLineEdit*>(Controle(QString::fromStdString(nom)));
+    if (!e || !e->isEnabled()) {
+        attente.reset();
+        sortie << "saisie " << nom << " : absent\n";
+        return;
+    }
+    // Focus moves, and so the field's exit happens, only in the active window.
+    if (!e->isActiveWindow()) {
+        e->window()->activateWindow();
+        if (!attente) attente = QDeadlineTimer(30000);
+        if (!attente->hasExpired()) {
+            TScriptPanneau::Rejoue(20);
+            return;
+        }
+        attente.reset();
+        sortie << "saisie " << nom << " : fenêtre inactive\n";
+        return;
+    }
+    attente.reset();
+    auto touche = [](QWidget* w, int k, const QString& t = QString()) {
+        QKeyEvent appui(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(w, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, k, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(w, &relache);
+    };
+    // The text there replaced: selected and deleted first, then typed.
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+    touche(e, Qt::Key_Delete);
+    for (const QChar c : QString::fromStdString(texte)) {
+        touche(e, c.toUpper().unicode(), QString(c));
+    }
+    if (sortieChamp == "entree") {
+        touche(e, Qt::Key_Return, "\r");
+    } else if (sortieChamp == "tab") {
+        touche(e, Qt::Key_Tab, "\t");
+    } else if (sortieChamp == "clic") {
+        // A click in the next field of the window (a click that changes nothing else): as a click
+        // does, the field under the button takes the focus, then gets the click.
+        QWidget* autre = e->nextInFocusChain();
+        while (autre && autre != e &&
+               !(qobject_cast<QLineEdit*>(autre) && autre->window() == e->window() && autre->isVisible() &&
+                 autre->isEnabled() && (autre->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus))
+            autre = autre->nextInFocusChain();
+        if (!autre || autre == e) {
+            sortie << "saisie " << nom << " clic : absent\n";
+            return;
+        }
+        autre->setFocus(Qt::MouseFocusReason);
+        const QPointF p(1, 1);
+        QMouseEvent presse(QEvent::MouseButtonPress, p, autre->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(autre, &presse);
+        QMouseEvent relache(QEvent::MouseButtonRelease, p, autre->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(autre, &relache);
+    } else if (sortieChamp == "f9") {
+        // The key's shortcut: its item triggered, the focus left in the field.
+        QAction* f9 = nullptr;
+        for (QAction* a : fiche.findChildren<QAction*>())
+            if (a->shortcut() == QKeySequence(Qt::Key_F9) && a->isEnabled()) f9 = a;
+        if (!f9)
+            sortie << "saisie " << nom << " f9 : absent\n";
+        else
+            fiche.Execute([f9] { f9->trigger(); });
+    } else {
+        sortie << "saisie " << nom << ' ' << sortieChamp << " : inconnu\n";
+    }
+}
+
 void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::string& ligne, TEtatScript& etat) {
     std::ofstream& sortie = *etat.Sortie;
     std::istringstream in(ligne);
@@ -310,6 +389,8 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         f->bsSkinTempsEditTe->setText(QString::fromStdString(reste));
         f->bsSkinTempsEditTe->SeparationValeurUnite(QString::fromStdString(reste));
         f->bsSkinTempsEditTe->DoExit();
+    } else if (action == "saisie") {
+        ExecuteLigneSaisie(fiche, reste, sortie);
     } else if (action == "acquisition") {
         if (!controle) {
         } else if (reste == "fond") {
@@ -358,11 +439,12 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (action == "attends") {
         // Lets the program serve its events until the condition holds or the delay runs out.
         std::istringstream a(reste);
-        std::string quoi;
+        std::string quoi, fichier;
         int secondes = 10;
         int32_t voulu = 0;
         a >> quoi;
         if (quoi == "courbes" || quoi == "pasapas") a >> voulu;
+        if (quoi == "fichier") a >> fichier;
         a >> secondes;
         // A line run by an event loop inside a clicked item's action would hold the action up:
         // the script itself is held back instead.
@@ -376,6 +458,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             }
             if (quoi == "rendu") return !CartePretee();
             if (quoi == "aide") return OuvreursEnCours() == 0;
+            if (quoi == "fichier") return std::filesystem::exists(fichier);
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
             if (quoi == "pasapas") {

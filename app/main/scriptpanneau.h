@@ -3,6 +3,12 @@
 // find is written to the file named by PIROX_SCRIPT_RAPPORT. A line that opens a modal window lets
 // the next lines run inside it. Lines:
 //   "entrees n...", "points n", "te <duration>": the acquisition panel's inputs, points, period;
+//   "saisie <object name> <entree|tab|clic|f9> [text]": the visible line edit of that name given the
+//     focus (its window active first, 30 s at most), its text selected and deleted, the text typed key
+//     by key (as the field filters keys), then the field left as the user leaves it: Enter, Tab, a
+//     click in the next line edit of its window that takes the focus on a click, or F9 (the main menu's
+//     item of that key) with the focus still in the field; "saisie <name> : absent" or "saisie <name>
+//     : fenêtre inactive" when it cannot;
 //   "acquisition", "enregistre <file>", "ouvre <file>", "rapport", "quitte";
 //   "ouvre fond <file>": the open starts once the line is over and the next lines run while the file
 //     is read on its own thread ("attends menus <s>" then waits for the open's end); "lecture retiens":
@@ -42,7 +48,8 @@
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.
 //   "attends courbes <n> <s>", "attends pasapas <n> <s>", "attends pret <s>", "attends rendu <s>",
-//     "attends carte <s>", "attends menus <s>": events served until the document holds n curves, the
+//     "attends carte <s>", "attends menus <s>", "attends fichier <file> <s>": events served until the
+//     file exists (written by another program), the document holds n curves, the
 //     step-by-step run holds n points, the card is lent to
 //     another program, given back, or present (its state looked at again as the idle work does: a box
 //     another program held is taken once free), or every item clicked by "menu" has returned (s

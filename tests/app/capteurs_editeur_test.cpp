@@ -172,6 +172,10 @@ TEST_F(EditeurCapteurs, ChampInvalideNeChangeRien) {
         {"amplification nulle", "U", "0", "0", "1",
          "La valeur de l'amplification n'est pas valide\r\nL'amplification ne peut pas être nulle."},
         {"amplification nulle écrite autrement", "U", "0", "-0,000", "1", "L'amplification ne peut pas être nulle."},
+        // Values beyond it, or whose inverse is not a number, are refused with its range.
+        {"amplification immense", "U", "0", "-7.445E300", "1", "Le champ \"Amplification\" doit être compris entre "},
+        {"amplification infime", "U", "0", "1e-320", "1", "Le champ \"Amplification\" doit être compris entre "},
+        {"amplification sous la plage", "U", "0", "-1e-101", "1", "Le champ \"Amplification\" doit être compris entre "},
     };
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.nom);
@@ -258,6 +262,52 @@ TEST_F(EditeurCapteurs, EtalonnerParLaFenetreDeuxPoints) {
     editeur->bsSkinButtonValider->click();
     EXPECT_EQ(coefficient(0), 2.5);
     EXPECT_EQ(coefficient(1), -0.75);
+}
+
+// The generic window opened by "Etalonner" takes the scale typed in the editor: values beyond it are
+// refused with it and leave the edits as they were; values within fill them.
+TEST_F(EditeurCapteurs, EtalonnerDansLEchelleTapee) {
+    Montre(true);
+    ComPtr<ICapteur> c = Nouveau("Jauge", "0", "10", "1", "0");
+    ASSERT_TRUE(c);
+    editeur->bsSkinButtonValider->click();
+    struct TRemet {
+        ~TRemet() { TFicheEtalonnage::Lecture = {}; }
+    } remet;
+    struct Cas {
+        const char* V2;
+        std::string Message;
+    };
+    for (const Cas& k : {Cas{"1e300", "0:Le champ \"Valeur 2\" doit être compris entre 0 et 10."},
+                         Cas{"-1", "0:Le champ \"Valeur 2\" doit être compris entre 0 et 10."},
+                         Cas{"10.5", "0:Le champ \"Valeur 2\" doit être compris entre 0 et 10."},
+                         Cas{"1e-320", "0:Le champ \"Amplification\" doit être compris entre "}, Cas{"5", ""}}) {
+        SCOPED_TRACE(k.V2);
+        Vus.clear();
+        bool visible = false;
+        EXPECT_TRUE(PendantFenetreModale<TFicheEtalonnage>([&] { editeur->bsSkinButtonEtalonner->click(); },
+                                                           [&](TFicheEtalonnage& f) {
+                                                               TFicheEtalonnage::Lecture = [](int32_t) { return 1.0; };
+                                                               f.SpinEditVal1->setText("0");
+                                                               f.BoutonAcquerir1->click();
+                                                               TFicheEtalonnage::Lecture = [](int32_t) { return 2.0; };
+                                                               f.SpinEditVal2->setText(k.V2);
+                                                               f.BoutonAcquerir2->click();
+                                                               f.BoutonValider->click();
+                                                               visible = f.isVisible();
+                                                           }));
+        if (k.Message.empty()) {
+            EXPECT_TRUE(Vus.empty()) << Vus.front();
+            EXPECT_FALSE(visible);
+            EXPECT_EQ(StrToFloatPointOuVirgule(editeur->EditAmplification->text().toStdString()), 5.0);
+            EXPECT_EQ(StrToFloatPointOuVirgule(editeur->EditDecalage->text().toStdString()), -5.0);
+        } else {
+            ASSERT_EQ(Vus.size(), 1u);
+            EXPECT_EQ(Vus[0].rfind(k.Message, 0), 0u) << Vus[0];
+            EXPECT_TRUE(visible);
+            EXPECT_EQ(StrToFloatPointOuVirgule(editeur->EditAmplification->text().toStdString()), 1.0);
+        }
+    }
 }
 
 TEST_F(EditeurCapteurs, SuppressionRenumeroteLesEntrees) {

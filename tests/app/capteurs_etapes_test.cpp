@@ -2,6 +2,7 @@
 // window loads, the file is there in the four languages and the base window shows it, in French and
 // in English, from the installation's calibration folder of the language.
 #include "../chemins_construction.h"
+#include "app/capteurs/etalonnage_pendule.h"
 #include "app/capteurs/fichebaseetalonnage.h"
 #include "core/base/langue/i18n.h"
 #include "tests/app/panneau_environnement.h"
@@ -80,6 +81,30 @@ TEST_F(EtapesEtalonnage, WindowShowsEachStepInFrenchAndEnglish) {
     }
     EXPECT_NE(francais["VOLZ 1"].find("ajuster le gain pour avoir une valeur affichée de 20,9 %"), std::string::npos)
         << francais["VOLZ 1"];
+}
+
+// The pendulum's window opens on its first step's instructions, in each of the four languages; its
+// "Suivant" then shows the second step's.
+TEST_F(EtapesEtalonnage, PenduleOpensOnItsFirstStepInEveryLanguage) {
+    for (const int code : {TI18N::CodeFrancais, TI18N::CodeAnglais, TI18N::CodeEspagnol, TI18N::CodeArabe}) {
+        TI18N::CodeLangue(code, true);
+        SCOPED_TRACE(TI18N::GetExtLangue());
+        auto etape = [](int n) {
+            TFicheBaseEtalonnage f(nullptr, 0);
+            f.NomFichierBase = "PENDULE";
+            f.ChargerFichierRTF(f.NomFichierE(n));
+            return f.RichEditEtalonnage->toPlainText().trimmed();
+        };
+        const QString un = etape(1), deux = etape(2);
+        EXPECT_GT(un.size(), 40);
+        EXPECT_NE(un, deux);
+        QPointer<TFicheEtalonnagePENDULE> f = new TFicheEtalonnagePENDULE(nullptr, 0);
+        f->show();
+        EXPECT_EQ(f->RichEditEtalonnage->toPlainText().trimmed(), un);
+        f->bsSkinButton1->click();
+        EXPECT_EQ(f->RichEditEtalonnage->toPlainText().trimmed(), deux);
+        delete f.data();
+    }
 }
 
 } // namespace

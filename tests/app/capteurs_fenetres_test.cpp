@@ -109,6 +109,63 @@ TEST_F(FenetresEtalonnage, InvalidPointsAreRefusedAndTheWindowStays) {
     }
 }
 
+// The values typed for a sensor must lie in its scale, and give an amplification an input's values and
+// the inverse formula can take: each refusal names the field and its range, the window stays, the
+// sensor is unchanged; values within then calibrate it.
+TEST_F(FenetresEtalonnage, GenericWindowRefusesValuesOutOfTheSensorsRange) {
+    ComPtr<ICapteur> c = Capteur(kTemperature);  // scale -20 to 120
+    ASSERT_TRUE(c);
+    const std::string avant = Coefficients(*c, false);
+    auto echelle = [](const char* n) {
+        return std::string("0:Le champ \"Valeur ") + n + "\" doit être compris entre -20 et 120.";
+    };
+    const std::string ampli = "0:Le champ \"Amplification\" doit être compris entre ";
+    struct Cas {
+        const char* V1;
+        const char* V2;
+        std::string Message;  // the whole message, or its start
+    };
+    const Cas cas[] = {
+        {"0", "1e300", echelle("2")},
+        {"-1e300", "0", echelle("1")},
+        {"0", "121", echelle("2")},
+        {"-20.5", "100", echelle("1")},
+        {"0", "1e-320", ampli},
+        {"1e-101", "0", ampli},
+        {"0", "0", "0:" + MsgConditionsEtalonnage()},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(std::string(k.V1) + " " + k.V2);
+        Vus.clear();
+        bool visible = false;
+        const bool ok = [&] {
+            bool r = false;
+            PendantFenetreModale<TFicheEtalonnage>([&] { r = TGestionEtalonnage::Etalonne(c.Get(), 2, false, false, -1); },
+                                                   [&](TFicheEtalonnage& f) {
+                                                       DeuxPoints(f, 1.0, k.V1, 2.0, k.V2);
+                                                       f.BoutonValider->click();
+                                                       visible = f.isVisible();
+                                                   });
+            return r;
+        }();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(visible);
+        ASSERT_EQ(Vus.size(), 1u);
+        EXPECT_EQ(Vus[0].rfind(k.Message, 0), 0u) << Vus[0];
+        if (k.Message == ampli) EXPECT_NE(Vus[0].find(" en valeur absolue."), std::string::npos) << Vus[0];
+        EXPECT_EQ(Coefficients(*c, false), avant);
+    }
+    // The scale's own ends are taken.
+    Vus.clear();
+    PendantFenetreModale<TFicheEtalonnage>([&] { TGestionEtalonnage::Etalonne(c.Get(), 2, false, false, -1); },
+                                           [&](TFicheEtalonnage& f) {
+                                               DeuxPoints(f, 1.0, "-20", 2.0, "120");
+                                               f.BoutonValider->click();
+                                           });
+    EXPECT_TRUE(Vus.empty()) << Vus.front();
+    EXPECT_EQ(Coefficients(*c, false), "Ampli=140;Décalage=-160;");
+}
+
 TEST_F(FenetresEtalonnage, WhoGetsTheGenericWindow) {
     // A GUID of the table outside the membership list: the generic window when linear and calibratable.
     ComPtr<ICapteur> color = Capteur(kColorimetre);

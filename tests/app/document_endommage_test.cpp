@@ -5,6 +5,9 @@
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/mesureautomatique.h"
+#include "app/graph/feuillegraphique.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/main/fichegraphique.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
@@ -562,6 +565,50 @@ TEST_F(DocumentEndommage, OutOfRangeSettingsAreCorrectedOnceAndF9RunsNormally) {
     }
     EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
     EXPECT_FALSE(fiche->AcqusitionEnCours);
+}
+
+// A graph's ordinate bounds as saved: beyond 2^53 they are kept; what the axis field refuses is
+// brought into a drawable range and listed under the windows among the damaged parts.
+TEST_F(DocumentEndommage, AxisBoundsKeptOrBroughtIntoRangeAndListed) {
+    struct Cas {
+        const char* quoi;
+        const char* min;
+        const char* max;
+        bool garde;
+    };
+    for (const Cas& c : {Cas{"beyond 2^53", "5.9E23", "6.1E23", true}, Cas{"beyond the field", "-1E308", "1E308", false},
+                         Cas{"not a number", "NAN", "NAN", false}, Cas{"equal", "4", "4", false}}) {
+        SCOPED_TRACE(c.quoi);
+        std::string t = texte;
+        for (const auto& [balise, valeur] : {std::pair{"MINORDONNEEPRINCIPALE", c.min}, std::pair{"MAXORDONNEEPRINCIPALE", c.max}}) {
+            // The graph's own text is held in the layout's block, written as it is or escaped.
+            std::string o = std::string("<") + balise + ">", f = std::string("</") + balise + ">";
+            if (t.find(o) == std::string::npos) {
+                o = std::string("&lt;") + balise + "&gt;";
+                f = std::string("&lt;/") + balise + "&gt;";
+            }
+            const size_t p = t.find(o);
+            ASSERT_NE(p, std::string::npos) << balise;
+            t.replace(p + o.size(), t.find(f, p) - p - o.size(), valeur);
+        }
+        const std::string vu = Ouvre(Variante(std::string("bornes-") + c.quoi, t));
+        EXPECT_EQ(Courbes(), (std::vector<std::string>{"EA1", "EA2", "I", "U"}));
+        TFicheGraphique* g = fiche->ManagerPlanDeTravail()->FournirGraphique(0);
+        ASSERT_NE(g, nullptr);
+        const TFeuilleGraphique& feuille = *g->FrameGraphique2D1->FeuilleGraphique;
+        const double mn = feuille.MinOrdonneePrincipale(), mx = feuille.MaxOrdonneePrincipale();
+        if (c.garde) {
+            EXPECT_EQ(vu, "");
+            EXPECT_DOUBLE_EQ(mn, 5.9e23);
+            EXPECT_DOUBLE_EQ(mx, 6.1e23);
+        } else {
+            EXPECT_EQ(vu.rfind("1:Impossible de lire:\r\nLes fenêtres\r\n   - Ordonnée principale : [", 0), 0u) << vu;
+            EXPECT_FALSE(fiche->fEcrasementOk);
+            EXPECT_TRUE(std::isfinite(mn) && std::isfinite(mx) && mn < mx) << mn << " " << mx;
+            EXPECT_LE(std::fabs(mn), kBorneAxe);
+            EXPECT_LE(std::fabs(mx), kBorneAxe);
+        }
+    }
 }
 
 TEST_F(DocumentEndommage, ThreeDamagedBlocksAreListedOnThreeLines) {

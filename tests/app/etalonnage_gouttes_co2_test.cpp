@@ -12,6 +12,7 @@
 #include "app/acquisition/outilscarte.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/texte/flottant.h"
 #include "tests/app/panneau_environnement.h"
 
 #include <QCheckBox>
@@ -202,6 +203,42 @@ TEST_F(EtalonnageCompteGouttes, EachChangeOfTheRawValueDiv600IsADrop) {
         Compte(f, Gouttes(4));
         EXPECT_EQ(f.VolumeGoute, 0);
         EXPECT_EQ(Vus.size(), 1u);
+    });
+    EXPECT_TRUE(vu);
+}
+
+// A total volume out of its range (not a number, not positive, below a hundredth of a millilitre or
+// above a litre) gives no drop volume, and the message names the field and its range.
+TEST_F(EtalonnageCompteGouttes, TotalVolumeOutOfItsRangeIsRefusedWithIt) {
+    ComPtr<ICapteur> c = CapteurSurEntree(kGLAV, 7);
+    ASSERT_TRUE(c);
+    const std::string plage = "Le champ \"Volume\" doit être compris entre " + FloatToStrGeneral(0.01, 6) + " et 1000 mL.";
+    const std::string positif = "Le volume total doit être un nombre positif.\r\n";
+    struct {
+        const char* Total;
+        std::string Message;  // empty: taken
+        const char* Goutte;   // µL, for 2 drops
+    } const cas[] = {
+        {"abc", positif + plage, "0"},    {"0", positif + plage, "0"},     {"-2", positif + plage, "0"},
+        {"1e-320", plage, "0"},           {"0.001", plage, "0"},           {"1e300", plage, "0"},
+        {"1000.5", plage, "0"},           {"1000", "", "500000"},          {"0.01", "", "5"},
+    };
+    bool vu = Ouvre<TFicheEtalonnageGLAV_Q7>(c.Get(), 7, [&](TFicheEtalonnageGLAV_Q7& f) {
+        f.BoutonEtalonner->click();
+        for (const auto& k : cas) {
+            SCOPED_TRACE(k.Total);
+            f.NumEditVolumeTotal->setText(k.Total);
+            Vus.clear();
+            Compte(f, Gouttes(2));
+            EXPECT_EQ(f.NombreGouttes(), 2);
+            EXPECT_EQ(f.NumEditVolumeGoutte->text().toStdString(), k.Goutte);
+            if (k.Message.empty()) {
+                EXPECT_TRUE(Vus.empty()) << Vus.front();
+            } else {
+                EXPECT_EQ(f.VolumeGoute, 0);
+                EXPECT_EQ(Vus, std::vector<std::string>{"0:" + k.Message});
+            }
+        }
     });
     EXPECT_TRUE(vu);
 }

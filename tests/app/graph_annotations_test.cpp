@@ -1249,6 +1249,32 @@ TEST_F(MethodeTangente, SansCandidat) {
     }
 }
 
+// On a curve of one point, the tangent and the tangent method say the same at the click: not enough
+// points; they create nothing and ask nothing.
+TEST_F(MethodeTangente, UnSeulPointPasAssezDePointsCommeLaTangente) {
+    for (const bool methode : {false, true}) {
+        SCOPED_TRACE(methode ? "méthode" : "tangente");
+        frames.clear();
+        TFrameGraphique2D* f = Frame();
+        Affiche(f, Courbe("A", {1}, {2}, "", "", 0, kBleu));
+        f->AffectePlage(0, 2, 0, 4, -1, 1, false, false);
+        (methode ? f->M_MethodeDesTangente : f->T_Tangente)->trigger();
+        const QPoint q = Point(f, 1, 2);
+        Messages.clear();
+        callback->Questions.clear();
+        const int32_t avant = NbCourbes();
+        // Moves say nothing; the click says why.
+        Deplace(f, q.x(), q.y());
+        Deplace(f, q.x() + 1, q.y());
+        EXPECT_TRUE(Messages.empty());
+        Presse(f, q.x() + 1, q.y());
+        Relache(f, q.x() + 1, q.y());
+        EXPECT_EQ(NbCourbes(), avant);
+        EXPECT_TRUE(callback->Questions.empty());
+        EXPECT_EQ(Messages, std::vector<std::string>{"Pas assez de points"});
+    }
+}
+
 // Repeated abscissas are moved apart in a copy only; a zero slope looks for a slope of 1.
 TEST_F(MethodeTangente, AbscissesRepeteesEtPenteNulle) {
     std::vector<double> v, ph;

@@ -59,12 +59,14 @@ TEST_F(Feuille, RangeSettersOrderIgnoreAndLoad) {
     s.ModifiePlageAbscisse(3, 3);
     s.ModifiePlageAbscisse(NaNGraphe(), 4);
     EXPECT_DOUBLE_EQ(s.MinAbscisse(), 10); // equal or NaN bounds are ignored
+    // While loading, a minimum waits for its maximum (a bound plus one is the bound beyond 2^53).
     s.Chargement = true;
     s.SetMinAbscisse(50);
-    EXPECT_DOUBLE_EQ(s.MinAbscisse(), 50);
-    EXPECT_DOUBLE_EQ(s.MaxAbscisse(), 51);
+    EXPECT_DOUBLE_EQ(s.MinAbscisse(), 10);
+    EXPECT_DOUBLE_EQ(s.MaxAbscisse(), 50);
     s.SetMaxAbscisse(80);
     s.Chargement = false;
+    EXPECT_DOUBLE_EQ(s.MinAbscisse(), 50);
     EXPECT_DOUBLE_EQ(s.MaxAbscisse(), 80);
     // Ranges narrower than 5e-9 are ignored by AffectePlage.
     f->AffectePlage(0, 1e-9, -1, 1, -1, 1, false, false);
@@ -194,6 +196,68 @@ TEST_F(Feuille, GraphElementRoundTripInItsOrder) {
     EXPECT_FALSE(t.Chargement);
     EXPECT_DOUBLE_EQ(t.MinAbscisse(), 1);
     EXPECT_DOUBLE_EQ(t.MaxAbscisse(), 1000);
+}
+
+// Bounds read from a graph's text, on each axis: a pair the axis can draw is kept as written (beyond
+// 2^53 too, where a bound plus one is the bound); what the axis field would refuse (beyond its widest,
+// not a number, an empty range) is brought into a drawable range and reported, one line per axis.
+TEST_F(Feuille, BoundsReadKeptOrBroughtIntoRange) {
+    TFrameGraphique2D* a = Frame();
+    a->AffectePlage(-50, 150, 2, 3, -7, 9, false, false);
+    a->FeuilleGraphique->ModifiePlageOrdonneeSecondaire(-7, 9);
+    const std::string xml = a->Get_DataXML();
+    struct Cas {
+        const char* quoi;
+        const char* min;
+        const char* max;
+        bool garde;
+    };
+    const Cas cas[] = {
+        {"beyond 2^53", "5.9E23", "6.1E23", true},
+        {"negative beyond 2^53", "-6.1E23", "-5.9E23", true},
+        {"tiny", "1E-30", "3E-30", true},
+        {"the widest the field takes", "-1E100", "1E100", true},
+        {"beyond the field", "-1E308", "1E308", false},
+        {"one bound beyond", "0", "1E300", false},
+        {"minimum not a number", "NAN", "5", false},
+        {"both not a number", "NAN", "NAN", false},
+        {"equal", "3", "3", false},
+        {"equal beyond 2^53", "6E23", "6E23", false},
+    };
+    const char* axes[][3] = {{"MINABSCISSE", "MAXABSCISSE", "Abscisse"},
+                             {"MINORDONNEEPRINCIPALE", "MAXORDONNEEPRINCIPALE", "Ordonnée principale"},
+                             {"MINORDONNEESECONDAIRE", "MAXORDONNEESECONDAIRE", "Ordonnée secondaire"}};
+    TFrameGraphique2D* b = Frame();
+    TFeuilleGraphique& t = *b->FeuilleGraphique;
+    for (int axe = 0; axe < 3; ++axe)
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(axes[axe][2]) + ", " + c.quoi);
+            std::string texte = xml;
+            for (int k = 0; k < 2; ++k) {
+                const std::string o = std::string("<") + axes[axe][k] + ">", f = std::string("</") + axes[axe][k] + ">";
+                const size_t p = texte.find(o);
+                ASSERT_NE(p, std::string::npos) << texte;
+                texte.replace(p + o.size(), texte.find(f, p) - p - o.size(), k == 0 ? c.min : c.max);
+            }
+            b->Set_DataXML(texte);
+            const double mn = axe == 0 ? t.MinAbscisse() : axe == 1 ? t.MinOrdonneePrincipale() : t.MinOrdonneeSecondaire();
+            const double mx = axe == 0 ? t.MaxAbscisse() : axe == 1 ? t.MaxOrdonneePrincipale() : t.MaxOrdonneeSecondaire();
+            if (c.garde) {
+                EXPECT_DOUBLE_EQ(mn, std::strtod(c.min, nullptr));
+                EXPECT_DOUBLE_EQ(mx, std::strtod(c.max, nullptr));
+                EXPECT_EQ(t.CorrectionsLecture(), "");
+            } else {
+                EXPECT_EQ(t.CorrectionsLecture().rfind(std::string(axes[axe][2]) + " : [", 0), 0u) << t.CorrectionsLecture();
+                EXPECT_EQ(t.CorrectionsLecture().find("\r\n"), std::string::npos) << t.CorrectionsLecture();
+                EXPECT_TRUE(std::isfinite(mn) && std::isfinite(mx) && mn < mx) << mn << " " << mx;
+                EXPECT_LE(std::fabs(mn), kBorneAxe);
+                EXPECT_LE(std::fabs(mx), kBorneAxe);
+            }
+            // The other axes as they were written.
+            if (axe != 0) EXPECT_DOUBLE_EQ(t.MaxAbscisse(), 150);
+            if (axe != 1) EXPECT_DOUBLE_EQ(t.MaxOrdonneePrincipale(), 3);
+            EXPECT_FALSE(t.Chargement);
+        }
 }
 
 // A tool that counts the calls it receives.

@@ -3,6 +3,7 @@
 #include "app/graph/fichelettregrecque.h"
 #include "app/graph/tempsedit.h"
 #include "app/graph/uniteedit.h"
+#include "core/base/texte/general.h"
 #include "shared/arrondie.h"
 #include "shared/runtime.h"
 #include "tests/app/graph_environnement.h"
@@ -112,6 +113,45 @@ TEST_F(Saisie, TimeAndKilogramUnits) {
     }
     kg->SetValue(0.005);
     EXPECT_EQ(kg->text(), "5 g");
+}
+
+// What is typed is the value taken, exactly: the rounded text shown after Enter is never read back in
+// its place, neither by the next reading nor by leaving the field again; a value set keeps it too.
+TEST_F(Saisie, TypedValueKeptExactlyBehindItsRoundedText) {
+    ComPtr<IUnite> s;
+    OleCheck(unites->NouvelleUniteUser(s.Put()));
+    OleCheck(s->Set_IDF(IDF_UniteSeconde));
+    OleCheck(s->Set_Symbole("s"));
+    const TGUID volt = Unite("V", {7, 10, 13});
+    auto t = Edit(IDF_UniteSeconde);
+    auto v = Edit(volt);
+    struct Cas {
+        TbsSkinUniteEdit* edit;
+        const char* tape;
+        double valeur;
+    };
+    for (const Cas& c : {Cas{t.get(), "1e6", 1e6}, Cas{t.get(), "1234567", 1234567}, Cas{t.get(), "3599.999", 3599.999},
+                         Cas{t.get(), "0.0012345678", 0.0012345678}, Cas{v.get(), "1.23456789", 1.23456789},
+                         Cas{v.get(), "-98765.4321", -98765.4321}}) {
+        SCOPED_TRACE(c.tape);
+        c.edit->clear();
+        Tape(c.edit, c.tape);
+        Entree(c.edit);
+        const QString montre = c.edit->text();
+        EXPECT_EQ(c.edit->Value(), c.valeur) << montre.toStdString();
+        c.edit->ValiderTexte();
+        EXPECT_EQ(c.edit->Value(), c.valeur) << montre.toStdString();
+        EXPECT_EQ(c.edit->text(), montre);
+        c.edit->SetValue(c.valeur);
+        EXPECT_EQ(c.edit->Value(), c.valeur);
+        // A text typed over it is read as typed.
+        c.edit->setText("2");
+        EXPECT_NE(c.edit->Value(), c.valeur);
+    }
+    t->clear();
+    Tape(t.get(), "1e6");
+    Entree(t.get());
+    EXPECT_EQ(t->text().toStdString(), DureeEnTexteUniteAdaptee(false, 1e6));
 }
 
 TEST_F(Saisie, InvalidAndUnformattedValues) {
