@@ -631,6 +631,10 @@ void TFicheAVI::Lire(const std::string& aTexte, const std::string& aTag) {
                                               MsgFichierNonTrouve()));
     else
         MAJCaption(fEtudeAVI->NomDuFichier());
+    // Playing as after opening the file by hand (a refusal before may have turned it off).
+    const TPlayerVideo& p = PlayerVideo_Win->Player();
+    Button2->setEnabled(!p.ModeJPEG());
+    Button11->setEnabled(!p.ModeJPEG());
     VerificationAvancement();
 }
 

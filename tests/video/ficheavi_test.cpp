@@ -213,6 +213,19 @@ TEST_F(FicheAVITest, FilesThatCannotBeOpenedAreRefusedWithTheirMessage) {
             EXPECT_FALSE(fiche->Button2->isEnabled());
             EXPECT_FALSE(fiche->ButtonOrigine->isEnabled());
         }
+    // A document read after a refusal plays its video again.
+    Ouvre(clip);
+    const std::string document = dossier / "document.blocs";
+    fiche->Ecrire(document, "BLOC-AVI", true);
+    std::string bloc;
+    uint64_t taille = 0;
+    bool bom = false;
+    ASSERT_TRUE(fichierblocs::LitTexte(document, bloc, taille, bom));
+    fiche->Action([&] { Ouvre(absent); });
+    EXPECT_FALSE(fiche->Button2->isEnabled());
+    fiche->Lire(bloc, "BLOC-AVI");
+    EXPECT_TRUE(fiche->Button2->isEnabled());
+    EXPECT_EQ(fiche->EtudeAVI().NomDuFichier(), clip);
     Messages.clear();
     Ouvre(clip);
     EXPECT_TRUE(Messages.empty());
