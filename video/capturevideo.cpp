@@ -288,7 +288,11 @@ void TCaptureVideo::Enregistre() {
     auto position = [&](const TImageCamera& i) -> int64_t {
         if (premiere || i.BaseDen <= 0) return -1;
         const double t = static_cast<double>(i.Pts - ptsPremiere) * i.BaseNum / i.BaseDen;
-        return std::max<int64_t>(std::llround(t / periode), sortie.DernierePosition() + 1);
+        // A stamp that leaps more than 10 s ahead is the camera's fault, not 10 s of empty frames.
+        const int64_t suivante = sortie.DernierePosition() + 1;
+        const int64_t ecartMax = std::max<int64_t>(1, std::llround(10 / periode));
+        if (!std::isfinite(t) || t / periode > static_cast<double>(suivante + ecartMax)) return suivante;
+        return std::max<int64_t>(std::llround(t / periode), suivante);
     };
     TImageCamera image;
     for (;;) {

@@ -384,7 +384,11 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
         if (avcodec_parameters_to_context(decodeur, s->codecpar) < 0 ||
             avcodec_open2(decodeur, codec, nullptr) < 0)
             break;
-        AVRational ips = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+        // The rate that holds every frame's time (the average one of a file whose frames come
+        // irregularly would move them).
+        AVRational ips = s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0 && av_q2d(s->r_frame_rate) <= 240
+                             ? s->r_frame_rate
+                             : s->avg_frame_rate;
         if (ips.num <= 0 || ips.den <= 0) ips = {15, 1};
         TAVIFileOptions o;
         o.Largeur = decodeur->width;
@@ -408,8 +412,11 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
             const int64_t t = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             if (t == AV_NOPTS_VALUE) return -1;
             if (premierTemps == AV_NOPTS_VALUE) premierTemps = t;
-            const int64_t p = static_cast<int64_t>(std::llround(static_cast<double>(t - premierTemps) * base / periode));
-            return std::max(p, sortie.DernierePosition() + 1);
+            const double position = static_cast<double>(t - premierTemps) * base / periode;
+            // A time that leaps more than 10 s ahead is the file's fault, not 10 s of empty frames.
+            const int64_t suivante = sortie.DernierePosition() + 1;
+            if (!std::isfinite(position) || position > static_cast<double>(suivante) + 10 / periode) return suivante;
+            return std::max(static_cast<int64_t>(std::llround(position)), suivante);
         };
         TImage24 bgr;
         bgr.Redimensionne(o.Largeur, o.Hauteur);

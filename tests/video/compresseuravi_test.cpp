@@ -328,6 +328,26 @@ TEST_F(CompresseurAVI, ChaqueImageGardeSaPosition) {
     }
 }
 
+// A time stamp that leaps an hour ahead (a damaged file) does not fill the kept copy with an hour of
+// empty frames: that frame follows the one before it.
+TEST_F(CompresseurAVI, UnSautDHorodatageNeRemplitPasLaCopie) {
+    TOptionsClip clip;
+    clip.Conteneur = "matroska";
+    clip.NombreImages = 3;
+    clip.Instants = {0, 1, 90000};
+    const std::string source = dossier / "saut.mkv";
+    ASSERT_TRUE(EcritClip(source, clip));
+    const std::string cible = dossier / "saut.avi";
+    ASSERT_TRUE(RecompresseAVI(source, cible));
+    EXPECT_LT(std::filesystem::file_size(cible), 1u << 20);
+    TPlayerVideo p;
+    p.SetFileName(cible);
+    ASSERT_EQ(p.FrameCount(), 3);
+    EXPECT_NEAR(p.TimePerFrame(), 0.04, 1e-9);
+    EXPECT_NEAR(p.TempsImage(1), 0.04, 1e-6);
+    EXPECT_NEAR(p.TempsImage(2), 0.08, 1e-6);
+}
+
 // Every encoder offered gives back the picture it is given, colour channels in place: a red disc
 // stays red, and the whole picture is within a small error; an encoder that fails the check (one
 // that swaps red and blue, or turns the picture over) is not offered.
