@@ -403,7 +403,9 @@ TEST_F(CompresseurAVI, ChaqueCodecOffertRendLImageDonnee) {
         const int erreur = ErreurAllerRetour(nom, clip.Largeur, clip.Hauteur);
         const bool offert =
             std::any_of(codecs.begin(), codecs.end(), [&](const TCodecAVI& c) { return c.Nom == nom; });
-        if (erreur < 0 || erreur > kErreurAllerRetourMax) EXPECT_FALSE(offert) << nom;
+        if (erreur < 0 || erreur > kErreurAllerRetourMax) {
+            EXPECT_FALSE(offert) << nom;
+        }
     }
 }
 

@@ -190,7 +190,9 @@ TEST_F(DetecteurMouvement, RepeatedAndUnreadableFramesGiveNoPosition) {
         for (int i = 0; i < o.NombreImages; ++i) o.Contenus.push_back(c.doublons ? i / 2 : i);
         const std::string nom = dossier / c.nom;
         ASSERT_TRUE(EcritClip(nom, o));
-        if (c.effacePremiere >= 0) ASSERT_TRUE(EffaceImagesAVI(nom, c.effacePremiere, c.effaceDerniere));
+        if (c.effacePremiere >= 0) {
+            ASSERT_TRUE(EffaceImagesAVI(nom, c.effacePremiere, c.effaceDerniere));
+        }
         player.SetFileName(nom);
         releves.clear();
         detecteur.Init(player.WidthVideo(), player.HeightVideo());
