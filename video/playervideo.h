@@ -2,7 +2,8 @@
 // frames), with the picture's placement in a control of a given size. Decoding goes through FFmpeg:
 // a frame is grabbed by seeking to the key frame before it and decoding forward, and a grabbed frame
 // identical to the previous one (CRC-32 of its pixels) is skipped in the direction of the last step.
-// A frame that does not decode is marked unreadable rather than shown as another one.
+// A frame that does not decode is marked unreadable rather than shown as another one; frames the
+// container leaves out (outside its edit list) are not counted.
 #pragma once
 
 #include <atomic>

@@ -111,7 +111,8 @@ bool EcritClip(const std::string& nom, const TOptionsClip& o) {
     };
     auto vide = [&] {
         while (avcodec_receive_packet(c, paquet) == 0) {
-            if (paquet->duration <= 0) paquet->duration = duree(paquet->pts);
+            if (paquet->duration <= 0 && (o.DureeDerniere || paquet->pts < (o.Instants.empty() ? o.NombreImages - 1 : o.Instants.back())))
+                paquet->duration = duree(paquet->pts);
             av_packet_rescale_ts(paquet, c->time_base, flux->time_base);
             paquet->stream_index = flux->index;
             av_interleaved_write_frame(sortie, paquet);

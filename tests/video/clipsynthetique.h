@@ -24,6 +24,8 @@ struct TOptionsClip {
     // Time stamp of each frame in periods of ImagesParSeconde (a gap is a frame that came late);
     // empty: frame i at i.
     std::vector<int64_t> Instants;
+    // The last frame's length written (without it an MP4's edit list leaves that frame out).
+    bool DureeDerniere = true;
     // Centre of the red disc for a content number; none when empty.
     std::function<bool(int contenu, double& x, double& y)> Disque;
     int Rayon = 8;

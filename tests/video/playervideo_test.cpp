@@ -127,6 +127,17 @@ TEST_F(PlayerVideo, EachFrameTakesItsOwnTimeStamp) {
         EXPECT_NEAR(mini, 0.04, 1e-3);
         EXPECT_NEAR(maxi, c.instants == &irreguliers ? 0.08 : 0.04, 1e-3);
     }
+    // A frame the container leaves out (an MP4 whose last frame has no length) is not counted.
+    TOptionsClip cache;
+    cache.NombreImages = 13;
+    cache.Conteneur = "mp4";
+    cache.Codec = "mpeg4";
+    cache.DureeDerniere = false;
+    player.SetFileName(Clip("cache.mp4", cache));
+    ASSERT_EQ(player.FrameCount(), 12);
+    player.LastFrame();
+    EXPECT_FALSE(player.ImageIllisible());
+    EXPECT_EQ(LitCompteur(player.Frame()), 11);
     // A picture's frames are its time step apart.
     TOptionsClip image;
     const std::string jpg = dossier / "image.jpg";
