@@ -306,7 +306,8 @@ void TCaptureVideo::Enregistre() {
         int e = 0;
         if (copie) {
             if (image.Paquet.empty()) continue;
-            e = sortie.WritePaquet(image.Paquet.data(), static_cast<int>(image.Paquet.size()), position(image));
+            e = sortie.WritePaquet(image.Paquet.data(), static_cast<int>(image.Paquet.size()),
+                                   position(image));
         } else {
             if (image.Image.Vide()) continue;
             if (image.Image.Largeur != o.Largeur || image.Image.Hauteur != o.Hauteur) continue;

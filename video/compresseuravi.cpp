@@ -280,7 +280,8 @@ TImage24 ImageEssai(int largeur, int hauteur) {
 // the study reads it.
 int ErreurAllerRetourFichier(const std::string& codec, int largeur, int hauteur) {
     std::error_code ec;
-    const std::string nom = NomTemporaire((std::filesystem::temp_directory_path(ec) / "pirox-codec.avi").string());
+    const std::string nom =
+        NomTemporaire((std::filesystem::temp_directory_path(ec) / "pirox-codec.avi").string());
     const TImage24 essai = ImageEssai(largeur, hauteur);
     int erreur = -1;
     try {
@@ -343,8 +344,9 @@ std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur) {
             if (it != verifies.end()) {
                 erreur = it->second;
             } else {
-                erreur = EncodeurPrend(codec, 160, 120) ? ErreurAllerRetourFichier(codec->name, 160, 120)
-                                                        : ErreurAllerRetourFichier(codec->name, aLargeur, aHauteur);
+                erreur = EncodeurPrend(codec, 160, 120)
+                             ? ErreurAllerRetourFichier(codec->name, 160, 120)
+                             : ErreurAllerRetourFichier(codec->name, aLargeur, aHauteur);
                 verifies[codec->name] = erreur;
             }
         }
@@ -415,7 +417,8 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
             const double position = static_cast<double>(t - premierTemps) * base / periode;
             // A time that leaps more than 10 s ahead is the file's fault, not 10 s of empty frames.
             const int64_t suivante = sortie.DernierePosition() + 1;
-            if (!std::isfinite(position) || position > static_cast<double>(suivante) + 10 / periode) return suivante;
+            if (!std::isfinite(position) || position > static_cast<double>(suivante) + 10 / periode)
+                return suivante;
             return std::max(static_cast<int64_t>(std::llround(position)), suivante);
         };
         TImage24 bgr;

@@ -72,9 +72,9 @@ constexpr int kErreurAllerRetourMax = 48;
 
 // Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible, as
 // MJPEG or with aCompression's codec, quality and key frame interval, at the source's own frame rate,
-// each frame at its own time (dropped frames stay dropped). The frames go into a new file beside aCible, renamed over it
-// at the end; aProgression (frames done, frames in all, 0 when unknown) returns false to cancel. On
-// failure or cancel nothing is left but an earlier aCible, untouched; false then.
+// each frame at its own time (dropped frames stay dropped). The frames go into a new file beside aCible,
+// renamed over it at the end; aProgression (frames done, frames in all, 0 when unknown) returns false to
+// cancel. On failure or cancel nothing is left but an earlier aCible, untouched; false then.
 bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
                     const std::function<bool(int64_t, int64_t)>& aProgression = {},
                     const TAVIFileOptions* aCompression = nullptr);

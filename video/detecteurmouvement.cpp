@@ -112,7 +112,8 @@ void TDetecteurMouvement::DetermineFond() {
     Pompe();
     // The background starts on the first readable frame.
     fPrecedenteValide = false;
-    while (fPlayerVideo->ImageIllisible() && !StopDetection && fPlayerVideo->NextFrame()) Pompe();
+    while (fPlayerVideo->ImageIllisible() && !StopDetection && fPlayerVideo->NextFrame())
+        Pompe();
     if (fPlayerVideo->ImageIllisible()) return;
     CaptureFrame(fFrameActuel);
     ImageAPasser();

@@ -526,11 +526,13 @@ bool TPlayerVideo::TempsIrreguliers(double& aMin, double& aMax) const {
     aMin = aMax = fTimePerFrame;
     if (fModeJPEG || fTemps.size() < 3) return false;
     std::vector<double> ecarts(fTemps.size() - 1);
-    for (size_t i = 1; i < fTemps.size(); ++i) ecarts[i - 1] = fTemps[i] - fTemps[i - 1];
+    for (size_t i = 1; i < fTemps.size(); ++i)
+        ecarts[i - 1] = fTemps[i] - fTemps[i - 1];
     const auto [mini, maxi] = std::minmax_element(ecarts.begin(), ecarts.end());
     aMin = *mini;
     aMax = *maxi;
-    std::nth_element(ecarts.begin(), ecarts.begin() + static_cast<std::ptrdiff_t>(ecarts.size() / 2), ecarts.end());
+    std::nth_element(ecarts.begin(), ecarts.begin() + static_cast<std::ptrdiff_t>(ecarts.size() / 2),
+                     ecarts.end());
     const double median = ecarts[ecarts.size() / 2];
     // Time stamps rounded to the millisecond (Matroska) are regular.
     return aMax - aMin > std::max(0.0015, 0.1 * median);

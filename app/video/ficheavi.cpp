@@ -334,14 +334,16 @@ void TFicheAVI::AfficherNumeroImage() {
     std::string texte = FormateEntiers(MsgImageSurNombre(), {p.Position(), p.StopFrame()});
     // A frame that does not decode says so, with its time.
     if (p.Open() && p.ImageIllisible())
-        texte += " " + Formate(i18n::_("illisible (t = %s s)"), FloatToStrFixed(p.TempsImage(p.Position()), 15, 3));
+        texte += " " +
+                 Formate(i18n::_("illisible (t = %s s)"), FloatToStrFixed(p.TempsImage(p.Position()), 15, 3));
     LabelImageEnCours->setText(QString::fromStdString(texte));
 }
 
 std::string TFicheAVI::MessageTempsIrreguliers() const {
     double mini = 0, maxi = 0;
     if (!PlayerVideo_Win->Player().TempsIrreguliers(mini, maxi)) return {};
-    std::string t = i18n::_("Images à intervalles irréguliers (de %s à %s ms) : chaque point prend le temps de son image.");
+    std::string t = i18n::_(
+        "Images à intervalles irréguliers (de %s à %s ms) : chaque point prend le temps de son image.");
     for (double v : {mini, maxi}) {
         const auto p = t.find("%s");
         if (p != std::string::npos) t.replace(p, 2, FloatToStrFixed(v * 1000, 15, 1));

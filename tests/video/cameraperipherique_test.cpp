@@ -165,7 +165,8 @@ TEST_F(CameraPeripherique, FluxIrregulierGardeLesInstantsDeCapture) {
     TOptionsClip o = clip;
     o.NombreImages = 24;
     o.Instants = {0};
-    for (int i = 1; i < o.NombreImages; ++i) o.Instants.push_back(o.Instants.back() + (i % 4 == 0 || (i > 10 && i < 18) ? 2 : 1));
+    for (int i = 1; i < o.NombreImages; ++i)
+        o.Instants.push_back(o.Instants.back() + (i % 4 == 0 || (i > 10 && i < 18) ? 2 : 1));
     const std::string irregulier = dossier / "irregulier.avi";
     ASSERT_TRUE(EcritClip(irregulier, o));
     TCaptureVideo c;
@@ -183,7 +184,8 @@ TEST_F(CameraPeripherique, FluxIrregulierGardeLesInstantsDeCapture) {
     c.PrepareCapture();
     ASSERT_TRUE(c.StartCapture());
     const auto limite = std::chrono::steady_clock::now() + 60s;
-    while (!fini && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+    while (!fini && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(10ms);
     c.StopCapture();
     c.Disconnect();
     EXPECT_EQ(c.ImagesEcrites(), 24);

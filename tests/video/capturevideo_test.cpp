@@ -148,7 +148,8 @@ TEST_F(CaptureSimulee, CameraRalentieGardeLesInstantsDeCapture) {
         c.PrepareCapture();
         ASSERT_TRUE(c.StartCapture());
         const auto limite = std::chrono::steady_clock::now() + 60s;
-        while (c.ImagesEcrites() < 1 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+        while (c.ImagesEcrites() < 1 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(10ms);
         horloge->Avance(1s);
         c.StopCapture();
         c.Disconnect();
@@ -157,7 +158,8 @@ TEST_F(CaptureSimulee, CameraRalentieGardeLesInstantsDeCapture) {
         p.SetFileName(c.NomFichier_CaptureVideo);
         ASSERT_EQ(p.FrameCount(), c.ImagesEcrites());
         EXPECT_NEAR(p.TimePerFrame(), 1.0 / fps, 1e-9);
-        for (int64_t k = 0; k < p.FrameCount(); ++k) EXPECT_NEAR(p.TempsImage(k), 2.0 * k / fps, 0.5 / fps) << k;
+        for (int64_t k = 0; k < p.FrameCount(); ++k)
+            EXPECT_NEAR(p.TempsImage(k), 2.0 * k / fps, 0.5 / fps) << k;
         // The last frame's time and its interval end the second.
         EXPECT_NEAR(p.TempsImage(p.StopFrame()) + 2.0 / fps, 1.0, 0.5 / fps + 1.0 / fps);
         double mini = 0, maxi = 0;

@@ -111,7 +111,9 @@ bool EcritClip(const std::string& nom, const TOptionsClip& o) {
     };
     auto vide = [&] {
         while (avcodec_receive_packet(c, paquet) == 0) {
-            if (paquet->duration <= 0 && (o.DureeDerniere || paquet->pts < (o.Instants.empty() ? o.NombreImages - 1 : o.Instants.back())))
+            if (paquet->duration <= 0 &&
+                (o.DureeDerniere ||
+                 paquet->pts < (o.Instants.empty() ? o.NombreImages - 1 : o.Instants.back())))
                 paquet->duration = duree(paquet->pts);
             av_packet_rescale_ts(paquet, c->time_base, flux->time_base);
             paquet->stream_index = flux->index;
@@ -175,7 +177,8 @@ bool EffaceImagesAVI(const std::string& nom, int premiere, int derniere) {
     if (!f) return false;
     std::vector<unsigned char> o;
     unsigned char tampon[65536];
-    for (size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) o.insert(o.end(), tampon, tampon + n);
+    for (size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;)
+        o.insert(o.end(), tampon, tampon + n);
     auto lit32 = [&](size_t p) {
         return static_cast<uint32_t>(o[p]) | static_cast<uint32_t>(o[p + 1]) << 8 |
                static_cast<uint32_t>(o[p + 2]) << 16 | static_cast<uint32_t>(o[p + 3]) << 24;
@@ -185,7 +188,8 @@ bool EffaceImagesAVI(const std::string& nom, int premiere, int derniere) {
     bool ok = it != o.end();
     int image = 0;
     for (size_t p = ok ? static_cast<size_t>(it - o.begin()) + 4 : o.size(); p + 8 <= o.size();) {
-        const std::string id(o.begin() + static_cast<std::ptrdiff_t>(p), o.begin() + static_cast<std::ptrdiff_t>(p) + 4);
+        const std::string id(o.begin() + static_cast<std::ptrdiff_t>(p),
+                             o.begin() + static_cast<std::ptrdiff_t>(p) + 4);
         const uint32_t taille = lit32(p + 4);
         if (id == "idx1" || p + 8 + taille > o.size()) break;
         if (id.compare(2, 2, "dc") == 0 || id.compare(2, 2, "db") == 0) {

@@ -302,8 +302,9 @@ TEST_F(CompresseurAVI, ChaqueImageGardeSaPosition) {
         TAVICompressor c;
         ASSERT_EQ(copie ? c.OpenCopie(nom, o) : c.Open(nom, o), 0);
         for (size_t i = 0; i < positions.size(); ++i) {
-            const int e = copie ? c.WritePaquet(paquets[i].data(), static_cast<int>(paquets[i].size()), positions[i])
-                                : c.WriteFrame(ImageClip(clip, static_cast<int>(i)), positions[i]);
+            const int e =
+                copie ? c.WritePaquet(paquets[i].data(), static_cast<int>(paquets[i].size()), positions[i])
+                      : c.WriteFrame(ImageClip(clip, static_cast<int>(i)), positions[i]);
             ASSERT_EQ(e, 0);
         }
         EXPECT_NE(copie ? c.WritePaquet(paquets[0].data(), static_cast<int>(paquets[0].size()), 12)
@@ -387,13 +388,15 @@ TEST_F(CompresseurAVI, ChaqueCodecOffertRendLImageDonnee) {
         double moyenne[3] = {};
         for (int y = 55; y < 65; ++y)
             for (int x = 95; x < 105; ++x)
-                for (int k = 0; k < 3; ++k) moyenne[k] += lue.Ligne(y)[3 * x + k] / 100.0;
+                for (int k = 0; k < 3; ++k)
+                    moyenne[k] += lue.Ligne(y)[3 * x + k] / 100.0;
         EXPECT_LT(moyenne[0], 48);
         EXPECT_LT(moyenne[1], 48);
         EXPECT_GT(moyenne[2], 207);
         double ecart = 0;
         for (int y = 0; y < image.Hauteur; ++y)
-            for (int x = 0; x < 3 * image.Largeur; ++x) ecart += std::abs(lue.Ligne(y)[x] - image.Ligne(y)[x]);
+            for (int x = 0; x < 3 * image.Largeur; ++x)
+                ecart += std::abs(lue.Ligne(y)[x] - image.Ligne(y)[x]);
         EXPECT_LT(ecart / (3.0 * image.Largeur * image.Hauteur), 12);
     }
     // The check sees a picture that comes back wrong: FFmpeg's BMP frames in an AVI read back

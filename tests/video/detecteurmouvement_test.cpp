@@ -179,15 +179,17 @@ TEST_F(DetecteurMouvement, RepeatedAndUnreadableFramesGiveNoPosition) {
         bool doublons;
         int effacePremiere, effaceDerniere;
     };
-    for (const Cas& c : {Cas{"doublons.avi", "ffv1", true, -1, -1}, Cas{"doublons_mpeg4.avi", "mpeg4", true, -1, -1},
-                         Cas{"efface.avi", "mjpeg", false, 6, 9}}) {
+    for (const Cas& c :
+         {Cas{"doublons.avi", "ffv1", true, -1, -1}, Cas{"doublons_mpeg4.avi", "mpeg4", true, -1, -1},
+          Cas{"efface.avi", "mjpeg", false, 6, 9}}) {
         SCOPED_TRACE(c.nom);
         TOptionsClip o = options;
         o.Codec = c.codec;
         o.Gop = 50;
         o.NombreImages = c.doublons ? 26 : 25;
         o.Contenus.clear();
-        for (int i = 0; i < o.NombreImages; ++i) o.Contenus.push_back(c.doublons ? i / 2 : i);
+        for (int i = 0; i < o.NombreImages; ++i)
+            o.Contenus.push_back(c.doublons ? i / 2 : i);
         const std::string nom = dossier / c.nom;
         ASSERT_TRUE(EcritClip(nom, o));
         if (c.effacePremiere >= 0) {
@@ -207,10 +209,12 @@ TEST_F(DetecteurMouvement, RepeatedAndUnreadableFramesGiveNoPosition) {
         detecteur.DetermineMouvemant();
         std::vector<int64_t> attendues;
         for (int i = 0; i < o.NombreImages; ++i)
-            if ((i == 0 || o.Contenus[i] != o.Contenus[i - 1]) && (i < c.effacePremiere || i > c.effaceDerniere))
+            if ((i == 0 || o.Contenus[i] != o.Contenus[i - 1]) &&
+                (i < c.effacePremiere || i > c.effaceDerniere))
                 attendues.push_back(i);
         std::vector<int64_t> frames;
-        for (const Releve& r : releves) frames.push_back(r.Frame);
+        for (const Releve& r : releves)
+            frames.push_back(r.Frame);
         EXPECT_EQ(frames, attendues);
         for (const Releve& r : releves) {
             Trajet(o.Contenus[static_cast<size_t>(r.Frame)], x, y);

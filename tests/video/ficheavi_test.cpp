@@ -199,8 +199,9 @@ TEST_F(FicheAVITest, FilesThatCannotBeOpenedAreRefusedWithTheirMessage) {
         std::string nom, message;
     };
     for (const bool avantUneVideo : {false, true})
-        for (const Cas& c : {Cas{absent, "File not found: " + absent}, Cas{boucle, "lien symbolique qui boucle"},
-                             Cas{repertoire, "est un dossier"}, Cas{texte, "Impossible de lire"}}) {
+        for (const Cas& c :
+             {Cas{absent, "File not found: " + absent}, Cas{boucle, "lien symbolique qui boucle"},
+              Cas{repertoire, "est un dossier"}, Cas{texte, "Impossible de lire"}}) {
             SCOPED_TRACE(c.nom + (avantUneVideo ? " after a video" : ""));
             if (avantUneVideo) Ouvre(clip);
             Messages.clear();

@@ -93,17 +93,21 @@ TEST_F(PlayerVideo, FrameCountTimeAndSeekingShowTheFrameAsked) {
 // their intervals are irregular (40 to 80 ms).
 TEST_F(PlayerVideo, EachFrameTakesItsOwnTimeStamp) {
     std::vector<int64_t> irreguliers{0};
-    for (int i = 1; i < 13; ++i) irreguliers.push_back(irreguliers.back() + (i % 4 == 0 ? 2 : 1));
+    for (int i = 1; i < 13; ++i)
+        irreguliers.push_back(irreguliers.back() + (i % 4 == 0 ? 2 : 1));
     std::vector<int64_t> reguliers;
-    for (int i = 0; i < 13; ++i) reguliers.push_back(i);
+    for (int i = 0; i < 13; ++i)
+        reguliers.push_back(i);
     struct Cas {
         const char* nom;
         const char* conteneur;
         const char* codec;
         const std::vector<int64_t>* instants;
     };
-    for (const Cas& c : {Cas{"constant.avi", "avi", "ffv1", &reguliers}, Cas{"saute.avi", "avi", "mjpeg", &irreguliers},
-                         Cas{"saute.mp4", "mp4", "mpeg4", &irreguliers}, Cas{"saute.mkv", "matroska", "ffv1", &irreguliers}}) {
+    for (const Cas& c :
+         {Cas{"constant.avi", "avi", "ffv1", &reguliers}, Cas{"saute.avi", "avi", "mjpeg", &irreguliers},
+          Cas{"saute.mp4", "mp4", "mpeg4", &irreguliers},
+          Cas{"saute.mkv", "matroska", "ffv1", &irreguliers}}) {
         SCOPED_TRACE(c.nom);
         TOptionsClip o;
         o.NombreImages = 13;

@@ -49,8 +49,8 @@ std::vector<TPoint> Points(const std::string& rapport, const std::string& debut)
         std::istringstream l(ligne.substr(10));
         std::string i, t, x, y;
         l >> i >> t >> x >> y;
-        const TPoint pt{std::atoi(i.c_str()), std::strtod(t.c_str(), nullptr), std::strtod(x.c_str(), nullptr),
-                        std::strtod(y.c_str(), nullptr)};
+        const TPoint pt{std::atoi(i.c_str()), std::strtod(t.c_str(), nullptr),
+                        std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr)};
         if (!std::isnan(pt.T) && !std::isnan(pt.X) && !std::isnan(pt.Y)) r.push_back(pt);
     }
     return r;
@@ -70,7 +70,8 @@ double G(const std::vector<TPoint>& points) {
     double s[5] = {}, sy[3] = {};
     for (const TPoint& p : points) {
         double tk = 1;
-        for (int k = 0; k < 5; ++k, tk *= p.T) s[k] += tk;
+        for (int k = 0; k < 5; ++k, tk *= p.T)
+            s[k] += tk;
         sy[0] += p.Y;
         sy[1] += p.Y * p.T;
         sy[2] += p.Y * p.T * p.T;
@@ -96,23 +97,28 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
     std::vector<TClip> clips;
     {
         TClip c{"constant.avi", "avi", "ffv1", 25, {}, {}};
-        for (int i = 0; i < 16; ++i) c.Contenus.push_back(i), c.Instants.push_back(i);
+        for (int i = 0; i < 16; ++i)
+            c.Contenus.push_back(i), c.Instants.push_back(i);
         clips.push_back(c);
         std::vector<int64_t> sautes{0};
-        for (int i = 1; i < 13; ++i) sautes.push_back(sautes.back() + (i % 4 == 0 ? 2 : 1));
+        for (int i = 1; i < 13; ++i)
+            sautes.push_back(sautes.back() + (i % 4 == 0 ? 2 : 1));
         for (const auto& [nom, conteneur, codec] :
              {std::tuple{"saute.mp4", "mp4", "mpeg4"}, std::tuple{"saute.mkv", "matroska", "ffv1"}}) {
             TClip s{nom, conteneur, codec, 25, {}, sautes};
-            for (int64_t t : sautes) s.Contenus.push_back(static_cast<int>(t));
+            for (int64_t t : sautes)
+                s.Contenus.push_back(static_cast<int>(t));
             clips.push_back(s);
         }
         TClip d{"double.avi", "avi", "ffv1", 50, {}, {}};
-        for (int i = 0; i < 32; ++i) d.Contenus.push_back(i / 2), d.Instants.push_back(i);
+        for (int i = 0; i < 32; ++i)
+            d.Contenus.push_back(i / 2), d.Instants.push_back(i);
         clips.push_back(d);
     }
     std::string script = "menu Edition|Analyse de séquences vidéos\n";
-    const std::string etapes = "controle ButtonOrigine\nvideo clic 20 230\n"
-                               "controle bsSkinButtonEtalon\nvideo clic 20 235\nreponse texte 1\nvideo clic 120 235\n";
+    const std::string etapes =
+        "controle ButtonOrigine\nvideo clic 20 230\n"
+        "controle bsSkinButtonEtalon\nvideo clic 20 235\nreponse texte 1\nvideo clic 120 235\n";
     for (const TClip& c : clips) {
         TOptionsClip o;
         o.Largeur = 320;
@@ -133,18 +139,19 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
             if (i > 0 && c.Contenus[i] == c.Contenus[i - 1]) continue;
             double x = 0, y = 0;
             Chute(c.Contenus[i], x, y);
-            script += "video image " + std::to_string(i) + "\nvideo clic " + std::to_string(std::lround(x)) + " " +
-                      std::to_string(std::lround(y)) + "\n";
+            script += "video image " + std::to_string(i) + "\nvideo clic " + std::to_string(std::lround(x)) +
+                      " " + std::to_string(std::lround(y)) + "\n";
         }
         script += "video rapport\n";
         // By the detection, on the same file opened again.
         double x3 = 0, y3 = 0;
         Chute(c.Contenus[3], x3, y3);
-        script += "video ouvre " + chemin + "\n" + etapes +
-                  "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
-                  "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
-                  std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
-                  "\nvideo image 0\nvideo detection\nvideo rapport\n";
+        script +=
+            "video ouvre " + chemin + "\n" + etapes +
+            "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
+            "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
+            std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
+            "\nvideo image 0\nvideo detection\nvideo rapport\n";
     }
     // Damaged AVIs: pointed by hand on every frame (a click on an unreadable frame goes on), then by
     // the detection; the label of an unreadable frame.
@@ -173,16 +180,18 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
         for (int i = 0; i < 40; ++i) {
             double x = 0, y = 0;
             o.Disque(i, x, y);
-            script += "video clic " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)) + "\n";
+            script +=
+                "video clic " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)) + "\n";
         }
         script += "video rapport\n";
         double x3 = 0, y3 = 0;
         o.Disque(3, x3, y3);
-        script += "video ouvre " + chemin + "\n" + etapes +
-                  "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
-                  "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
-                  std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
-                  "\nvideo image 0\nvideo detection\nvideo rapport\n";
+        script +=
+            "video ouvre " + chemin + "\n" + etapes +
+            "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
+            "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
+            std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
+            "\nvideo image 0\nvideo detection\nvideo rapport\n";
     }
     // Files the study refuses.
     const std::string boucle = tmp / "boucle.avi";
@@ -210,18 +219,21 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
         const std::vector<size_t> rapports = Rapports(rapport, chemin);
         ASSERT_EQ(rapports.size(), 2u) << c.Nom << '\n' << rapport;
         std::vector<std::vector<TPoint>> etudes;
-        for (size_t p : rapports) etudes.push_back(Points(rapport.substr(p), "video " + chemin));
+        for (size_t p : rapports)
+            etudes.push_back(Points(rapport.substr(p), "video " + chemin));
         for (int k = 0; k < 2; ++k) {
             SCOPED_TRACE(c.Nom + (k == 0 ? " by hand" : " by detection"));
             const std::vector<TPoint>& points = etudes[static_cast<size_t>(k)];
             // One point for each picture, none for a repeated frame.
             int images = 0;
-            for (size_t i = 0; i < c.Contenus.size(); ++i) images += i == 0 || c.Contenus[i] != c.Contenus[i - 1];
+            for (size_t i = 0; i < c.Contenus.size(); ++i)
+                images += i == 0 || c.Contenus[i] != c.Contenus[i - 1];
             EXPECT_EQ(static_cast<int>(points.size()), images);
             for (const TPoint& p : points) {
                 ASSERT_GE(p.Index, 0);
                 ASSERT_LT(static_cast<size_t>(p.Index), c.Instants.size());
-                EXPECT_NEAR(p.T, static_cast<double>(c.Instants[static_cast<size_t>(p.Index)]) / c.Ips, 1e-3) << p.Index;
+                EXPECT_NEAR(p.T, static_cast<double>(c.Instants[static_cast<size_t>(p.Index)]) / c.Ips, 1e-3)
+                    << p.Index;
             }
             ASSERT_GE(points.size(), 8u);
             EXPECT_NEAR(G(points), kG, 0.01 * kG);
@@ -235,13 +247,15 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
                                "/39 origine 0 echelle 0 mode 0 illisible 1\n"),
                   std::string::npos)
             << rapport;
-        const auto etiquette = LignesDebutant(rapport, "video etiquette Image " + std::to_string(a.Premiere + 1) + "/39 illisible (t = ");
+        const auto etiquette = LignesDebutant(
+            rapport, "video etiquette Image " + std::to_string(a.Premiere + 1) + "/39 illisible (t = ");
         EXPECT_EQ(etiquette.size(), 1u) << rapport;
         const std::vector<size_t> rapports = Rapports(rapport, chemin);
         ASSERT_EQ(rapports.size(), 3u) << rapport;
         for (int k = 0; k < 2; ++k) {
             SCOPED_TRACE(k == 0 ? "by hand" : "by detection");
-            const std::vector<TPoint> points = Points(rapport.substr(rapports[static_cast<size_t>(k) + 1]), "video " + chemin);
+            const std::vector<TPoint> points =
+                Points(rapport.substr(rapports[static_cast<size_t>(k) + 1]), "video " + chemin);
             std::vector<int> indices;
             for (const TPoint& pt : points) {
                 indices.push_back(pt.Index);
@@ -254,12 +268,16 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
         }
     }
     // Refusals: each message, then an empty study with nothing to play.
-    for (const auto& [nom, message] : refus) EXPECT_NE(rapport.find(message), std::string::npos) << nom << '\n' << rapport;
+    for (const auto& [nom, message] : refus)
+        EXPECT_NE(rapport.find(message), std::string::npos) << nom << '\n' << rapport;
     // The irregular clips say so once at each opening.
-    EXPECT_EQ(LignesDebutant(rapport, "message Images à intervalles irréguliers (de 40").size(), 4u) << rapport;
-    const auto etiquettes = LignesDebutant(rapport, "video etiquette Image 0/-1 | Séquence vidéo | lecture 0");
+    EXPECT_EQ(LignesDebutant(rapport, "message Images à intervalles irréguliers (de 40").size(), 4u)
+        << rapport;
+    const auto etiquettes =
+        LignesDebutant(rapport, "video etiquette Image 0/-1 | Séquence vidéo | lecture 0");
     EXPECT_EQ(etiquettes.size(), refus.size()) << rapport;
-    EXPECT_EQ(LignesDebutant(rapport, "video  image 0/-1 origine 0 echelle 0 mode 0 illisible 0").size(), refus.size())
+    EXPECT_EQ(LignesDebutant(rapport, "video  image 0/-1 origine 0 echelle 0 mode 0 illisible 0").size(),
+              refus.size())
         << rapport;
 }
 
