@@ -34,10 +34,12 @@ TCameraSimulee::TCameraSimulee(const std::string& aMode) {
     FAbsente = aMode == "absente";
     FOccupee = aMode == "occupee";
     if (aMode.rfind("simulee:", 0) == 0) FDuree = std::atof(aMode.c_str() + 8);
+    if (aMode == "lente") FRalenti = 2;
 }
 
 bool TCameraSimulee::ModeConnu(const std::string& aMode) {
-    return aMode == "simulee" || aMode == "absente" || aMode == "occupee" || aMode.rfind("simulee:", 0) == 0;
+    return aMode == "simulee" || aMode == "absente" || aMode == "occupee" || aMode == "lente" ||
+           aMode.rfind("simulee:", 0) == 0;
 }
 
 bool TCameraSimulee::Ouvre(const TParametresCamera& p, std::shared_ptr<THorlogeCapture> aHorloge) {
@@ -103,14 +105,14 @@ void TCameraSimulee::Motif(TImage24& aImage, int aLargeur, int aHauteur, int64_t
 TLectureCamera TCameraSimulee::Lit(TImageCamera& aImage, const std::atomic<bool>& aArret) {
     if (!FOuverte) return TLectureCamera::Fin;
     const int64_t k = FImage;
-    const auto depuisDebut = std::chrono::nanoseconds(k * 1000000000LL / FFPS);
+    const auto depuisDebut = std::chrono::nanoseconds(k * FRalenti * 1000000000LL / FFPS);
     if (FDuree > 0 && std::chrono::duration<double>(depuisDebut).count() >= FDuree - 1e-9)
         return TLectureCamera::Fin;
     const auto instant = FDebut + depuisDebut;
     // Frame k is taken at its time and handed out once that time is past (the first one at once).
     if (k > 0) FHorloge->AttendJusqua(instant + std::chrono::nanoseconds(1), aArret);
     aImage.Instant = instant;
-    aImage.Pts = k;
+    aImage.Pts = k * FRalenti;
     aImage.BaseNum = 1;
     aImage.BaseDen = FFPS;
     aImage.Paquet.clear();

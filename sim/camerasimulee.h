@@ -2,7 +2,8 @@
 // clock (frame k of a reading is taken k periods after its start and handed out once that time is
 // past; the first at once), with picture settings of its own. Its modes, with fault injection:
 // "simulee" (the pattern), "simulee:<seconds>" (a camera that stops that long into each reading),
-// "absente" (no camera), "occupee" (a camera that refuses to open).
+// "absente" (no camera), "occupee" (a camera that refuses to open), "lente" (a camera that gives its
+// frames at half the rate it announces, as a webcam does in dim light).
 #pragma once
 
 #include "video/camera.h"
@@ -37,6 +38,8 @@ private:
     double FDuree = 0;
     int FLargeur = 0, FHauteur = 0;
     int32_t FFPS = 15;
+    // Periods between two frames given (2 for "lente").
+    int FRalenti = 1;
     std::shared_ptr<THorlogeCapture> FHorloge;
     THorlogeCapture::TInstant FDebut{};
     int64_t FImage = 0;

@@ -1,5 +1,8 @@
 #include "video/capturevideo.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "video/cameraperipherique.h"
 #include "video/compresseuravi.h"
 #include "video/ffmpegalademande.h"
@@ -238,7 +241,7 @@ void TCaptureVideo::Enregistre() {
     TAVIFileOptions o;
     o.Largeur = camera.Largeur();
     o.Hauteur = camera.Hauteur();
-    // The file carries the rate the frames really come at, so that frame n's time is n periods.
+    // The file carries the rate the camera announces; a frame that comes late keeps its time.
     o.ImagesParSeconde = camera.Cadence().first;
     o.DiviseurImagesParSeconde = camera.Cadence().second;
     o.Codec = Compression.Codec;
@@ -277,6 +280,20 @@ void TCaptureVideo::Enregistre() {
     int erreur = 0;
     bool cameraArretee = false;
     int64_t tailleEntiere = sortie.OctetsEcrits();
+    // Each frame sits at its capture time (the camera's time stamp from the first frame written),
+    // in periods of the file's rate; frames the camera did not give stay empty in the file.
+    const double periode = static_cast<double>(o.DiviseurImagesParSeconde) / o.ImagesParSeconde;
+    bool premiere = true;
+    int64_t ptsPremiere = 0;
+    auto position = [&](const TImageCamera& i) -> int64_t {
+        if (premiere || i.BaseDen <= 0) return -1;
+        const double t = static_cast<double>(i.Pts - ptsPremiere) * i.BaseNum / i.BaseDen;
+        // A stamp that leaps more than 10 s ahead is the camera's fault, not 10 s of empty frames.
+        const int64_t suivante = sortie.DernierePosition() + 1;
+        const int64_t ecartMax = std::max<int64_t>(1, std::llround(10 / periode));
+        if (!std::isfinite(t) || t / periode > static_cast<double>(suivante + ecartMax)) return suivante;
+        return std::max<int64_t>(std::llround(t / periode), suivante);
+    };
     TImageCamera image;
     for (;;) {
         if (camera.Lit(image, FArret) != TLectureCamera::Image) {
@@ -289,11 +306,16 @@ void TCaptureVideo::Enregistre() {
         int e = 0;
         if (copie) {
             if (image.Paquet.empty()) continue;
-            e = sortie.WritePaquet(image.Paquet.data(), static_cast<int>(image.Paquet.size()));
+            e = sortie.WritePaquet(image.Paquet.data(), static_cast<int>(image.Paquet.size()),
+                                   position(image));
         } else {
             if (image.Image.Vide()) continue;
             if (image.Image.Largeur != o.Largeur || image.Image.Hauteur != o.Hauteur) continue;
-            e = sortie.WriteFrame(image.Image);
+            e = sortie.WriteFrame(image.Image, position(image));
+        }
+        if (e == 0 && premiere) {
+            premiere = false;
+            ptsPremiere = image.Pts;
         }
         if (e != 0) {
             erreur = e < 0 ? e : AVERROR_UNKNOWN;

@@ -1,10 +1,13 @@
 #include "video/compresseuravi.h"
+#include "video/playervideo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -77,6 +80,7 @@ TAVICompressor::~TAVICompressor() {
 int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
     Close();
     FStreamSize = 0;
+    FDernierePosition = -1;
     if (o.Largeur <= 0 || o.Hauteur <= 0 || o.ImagesParSeconde <= 0 || o.DiviseurImagesParSeconde <= 0)
         return AVERROR(EINVAL);
     std::error_code ec;
@@ -126,8 +130,10 @@ int TAVICompressor::Open(const std::string& aNom, const TAVIFileOptions& o) {
     return 0;
 }
 
-int TAVICompressor::WriteFrame(const TImage24& aImage) {
+int TAVICompressor::WriteFrame(const TImage24& aImage, int64_t aPosition) {
     if (!d->EnteteEcrite || !d->Codec) return AVERROR(EINVAL);
+    if (aPosition < 0) aPosition = FDernierePosition + 1;
+    if (aPosition <= FDernierePosition) return AVERROR(EINVAL);
     AVCodecContext* c = d->Codec;
     if (aImage.Largeur != c->width || aImage.Hauteur != c->height) return AVERROR(EINVAL);
     if (int e = av_frame_make_writable(d->Image); e < 0) return e;
@@ -137,8 +143,9 @@ int TAVICompressor::WriteFrame(const TImage24& aImage) {
     const uint8_t* src[4] = {aImage.Pixels.data(), nullptr, nullptr, nullptr};
     const int pas[4] = {aImage.Pas, 0, 0, 0};
     sws_scale(d->Sws, src, pas, 0, aImage.Hauteur, d->Image->data, d->Image->linesize);
-    d->Image->pts = FStreamSize;
+    d->Image->pts = aPosition;
     if (int e = avcodec_send_frame(c, d->Image); e < 0) return e;
+    FDernierePosition = aPosition;
     if (int e = d->Vide(); e < 0) return e;
     ++FStreamSize;
     return 0;
@@ -147,6 +154,7 @@ int TAVICompressor::WriteFrame(const TImage24& aImage) {
 int TAVICompressor::OpenCopie(const std::string& aNom, const TAVIFileOptions& o) {
     Close();
     FStreamSize = 0;
+    FDernierePosition = -1;
     const AVCodecDescriptor* descripteur = avcodec_descriptor_get_by_name(o.Codec.c_str());
     if (!descripteur || o.Largeur <= 0 || o.Hauteur <= 0 || o.ImagesParSeconde <= 0 ||
         o.DiviseurImagesParSeconde <= 0)
@@ -181,12 +189,16 @@ int TAVICompressor::OpenCopie(const std::string& aNom, const TAVIFileOptions& o)
     return 0;
 }
 
-int TAVICompressor::WritePaquet(const uint8_t* aDonnees, int aTaille) {
+int TAVICompressor::WritePaquet(const uint8_t* aDonnees, int aTaille, int64_t aPosition) {
     if (!d->EnteteEcrite || d->Codec || !aDonnees || aTaille <= 0) return AVERROR(EINVAL);
+    if (aPosition < 0) aPosition = FDernierePosition + 1;
+    if (aPosition <= FDernierePosition) return AVERROR(EINVAL);
     AVPacket* paquet = d->Paquet;
     if (int e = av_new_packet(paquet, aTaille); e < 0) return e;
     std::memcpy(paquet->data, aDonnees, static_cast<size_t>(aTaille));
-    paquet->pts = paquet->dts = FStreamSize;
+    // The muxer fills the positions skipped with empty frames.
+    paquet->pts = paquet->dts = aPosition;
+    FDernierePosition = aPosition;
     paquet->duration = 1;
     paquet->flags |= AV_PKT_FLAG_KEY;
     av_packet_rescale_ts(paquet, d->BaseCopie, d->Flux->time_base);
@@ -227,6 +239,84 @@ std::string NomTemporaire(const std::string& cible) {
 
 } // namespace
 
+namespace {
+
+// The encoder takes pictures of this size, set up as the writer sets it up.
+bool EncodeurPrend(const AVCodec* codec, int largeur, int hauteur) {
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    if (!c) return false;
+    c->width = largeur;
+    c->height = hauteur;
+    c->time_base = {1, 15};
+    c->framerate = {15, 1};
+    c->gop_size = 15;
+    c->max_b_frames = 0;
+    c->pix_fmt = FormatPixels(codec);
+    c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->global_quality = FF_QP2LAMBDA * 5;
+    const bool ouvert = c->pix_fmt != AV_PIX_FMT_NONE && avcodec_open2(c, codec, nullptr) >= 0;
+    avcodec_free_context(&c);
+    return ouvert;
+}
+
+// The check's picture: red across, green down, blue against red, so that channels swapped or
+// lost show.
+TImage24 ImageEssai(int largeur, int hauteur) {
+    TImage24 image;
+    image.Redimensionne(largeur, hauteur);
+    for (int y = 0; y < hauteur; ++y) {
+        uint8_t* p = image.Ligne(y);
+        for (int x = 0; x < largeur; ++x, p += 3) {
+            const int r = 32 + 192 * x / std::max(1, largeur - 1);
+            p[2] = static_cast<uint8_t>(r);
+            p[1] = static_cast<uint8_t>(32 + 192 * y / std::max(1, hauteur - 1));
+            p[0] = static_cast<uint8_t>(256 - r);
+        }
+    }
+    return image;
+}
+
+// The check's picture written into an AVI file beside the others' temporary files and read back as
+// the study reads it.
+int ErreurAllerRetourFichier(const std::string& codec, int largeur, int hauteur) {
+    std::error_code ec;
+    const std::string nom =
+        NomTemporaire((std::filesystem::temp_directory_path(ec) / "pirox-codec.avi").string());
+    const TImage24 essai = ImageEssai(largeur, hauteur);
+    int erreur = -1;
+    try {
+        // The player quiets FFmpeg's messages before anything is written.
+        TPlayerVideo p;
+        TAVIFileOptions o;
+        o.Largeur = largeur;
+        o.Hauteur = hauteur;
+        o.Codec = codec;
+        TAVICompressor c;
+        const bool ecrit = c.Open(nom, o) == 0 && c.WriteFrame(essai) == 0 && c.Close() == 0;
+        if (ecrit) {
+            p.SetFileName(nom);
+            const TImage24& lue = p.Frame();
+            if (lue.Largeur == largeur && lue.Hauteur == hauteur) {
+                erreur = 0;
+                for (int y = 0; y < hauteur; ++y)
+                    for (int i = 0; i < 3 * largeur; ++i)
+                        erreur = std::max(erreur, std::abs(int{essai.Ligne(y)[i]} - int{lue.Ligne(y)[i]}));
+            }
+        }
+    } catch (const std::exception&) {
+        erreur = -1;
+    }
+    std::filesystem::remove(nom, ec);
+    return erreur;
+}
+
+} // namespace
+
+int ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur) {
+    if (!avcodec_find_encoder_by_name(aCodec.c_str()) || aLargeur <= 0 || aHauteur <= 0) return -1;
+    return ErreurAllerRetourFichier(aCodec, aLargeur, aHauteur);
+}
+
 std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur) {
     std::vector<TCodecAVI> r;
     const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
@@ -240,22 +330,27 @@ std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur) {
             std::string_view(codec->name).substr(0, 3) == "lib" ||
             avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) != 1)
             continue;
-        // Only the encoders that take this size, as the writer sets them up.
-        AVCodecContext* c = avcodec_alloc_context3(codec);
-        if (!c) continue;
-        c->width = aLargeur;
-        c->height = aHauteur;
-        c->time_base = {1, 15};
-        c->framerate = {15, 1};
-        c->gop_size = 15;
-        c->max_b_frames = 0;
-        c->pix_fmt = FormatPixels(codec);
-        c->flags |= AV_CODEC_FLAG_QSCALE;
-        c->global_quality = FF_QP2LAMBDA * 5;
-        const int ouvert = c->pix_fmt != AV_PIX_FMT_NONE ? avcodec_open2(c, codec, nullptr) : -1;
-        avcodec_free_context(&c);
-        if (ouvert < 0) continue;
+        // Only the encoders that take this size, as the writer sets them up, and give back the
+        // picture they are given (checked once on a small picture, or at this size when they do not
+        // take the small one).
         if (std::any_of(r.begin(), r.end(), [&](const TCodecAVI& x) { return x.Nom == codec->name; })) continue;
+        if (!EncodeurPrend(codec, aLargeur, aHauteur)) continue;
+        int erreur = -1;
+        {
+            static std::mutex verrou;
+            static std::map<std::string, int> verifies;
+            std::lock_guard<std::mutex> v(verrou);
+            const auto it = verifies.find(codec->name);
+            if (it != verifies.end()) {
+                erreur = it->second;
+            } else {
+                erreur = EncodeurPrend(codec, 160, 120)
+                             ? ErreurAllerRetourFichier(codec->name, 160, 120)
+                             : ErreurAllerRetourFichier(codec->name, aLargeur, aHauteur);
+                verifies[codec->name] = erreur;
+            }
+        }
+        if (erreur < 0 || erreur > kErreurAllerRetourMax) continue;
         r.push_back({codec->name, codec->long_name ? codec->long_name : codec->name});
     }
     return r;
@@ -291,7 +386,11 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
         if (avcodec_parameters_to_context(decodeur, s->codecpar) < 0 ||
             avcodec_open2(decodeur, codec, nullptr) < 0)
             break;
-        AVRational ips = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+        // The rate that holds every frame's time (the average one of a file whose frames come
+        // irregularly would move them).
+        AVRational ips = s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0 && av_q2d(s->r_frame_rate) <= 240
+                             ? s->r_frame_rate
+                             : s->avg_frame_rate;
         if (ips.num <= 0 || ips.den <= 0) ips = {15, 1};
         TAVIFileOptions o;
         o.Largeur = decodeur->width;
@@ -307,6 +406,21 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
         if (sortie.Open(temporaire, o) != 0) break;
         ouverte = true;
         const int64_t total = std::max<int64_t>(s->nb_frames, 0);
+        // Each frame at its own time, in periods of the file's rate from the first frame.
+        const double periode = av_q2d(av_inv_q(ips));
+        const double base = av_q2d(s->time_base);
+        int64_t premierTemps = AV_NOPTS_VALUE;
+        auto positionDe = [&](const AVFrame* f) -> int64_t {
+            const int64_t t = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+            if (t == AV_NOPTS_VALUE) return -1;
+            if (premierTemps == AV_NOPTS_VALUE) premierTemps = t;
+            const double position = static_cast<double>(t - premierTemps) * base / periode;
+            // A time that leaps more than 10 s ahead is the file's fault, not 10 s of empty frames.
+            const int64_t suivante = sortie.DernierePosition() + 1;
+            if (!std::isfinite(position) || position > static_cast<double>(suivante) + 10 / periode)
+                return suivante;
+            return std::max(static_cast<int64_t>(std::llround(position)), suivante);
+        };
         TImage24 bgr;
         bgr.Redimensionne(o.Largeur, o.Hauteur);
         bool annule = false, erreur = false;
@@ -322,7 +436,7 @@ bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
                 uint8_t* dst[4] = {bgr.Pixels.data(), nullptr, nullptr, nullptr};
                 const int pas[4] = {bgr.Pas, 0, 0, 0};
                 sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
-                if (sortie.WriteFrame(bgr) != 0)
+                if (sortie.WriteFrame(bgr, positionDe(image)) != 0)
                     erreur = true;
                 else if (aProgression && !aProgression(sortie.StreamSize(), total))
                     annule = true;

@@ -34,12 +34,16 @@ public:
 
     // Creates the file (an existing one is replaced); 0 on success, a negative FFmpeg code otherwise.
     int Open(const std::string& aNom, const TAVIFileOptions& aOptions);
-    // Writes one frame of the options' size at position StreamSize, then counts it.
-    int WriteFrame(const TImage24& aImage);
+    // Writes one frame of the options' size at aPosition (in periods of the options' rate; -1: the
+    // one after the last written), then counts it. Positions skipped stay as empty (dropped) frames,
+    // so that each frame keeps its time; a position at or before the last written is refused.
+    int WriteFrame(const TImage24& aImage, int64_t aPosition = -1);
     // Creates the file for frames already compressed by the camera in the options' codec (MJPEG):
-    // each packet is copied as it comes, one frame at position StreamSize.
+    // each packet is copied as it comes, one frame at aPosition as above.
     int OpenCopie(const std::string& aNom, const TAVIFileOptions& aOptions);
-    int WritePaquet(const uint8_t* aDonnees, int aTaille);
+    int WritePaquet(const uint8_t* aDonnees, int aTaille, int64_t aPosition = -1);
+    // Position of the last frame written (-1 before the first).
+    int64_t DernierePosition() const { return FDernierePosition; }
     // Ends and closes the file; the first error met.
     int Close();
     int64_t StreamSize() const { return FStreamSize; }
@@ -50,19 +54,27 @@ private:
     struct TDonnees;
     std::unique_ptr<TDonnees> d;
     int64_t FStreamSize = 0;
+    int64_t FDernierePosition = -1;
 };
 
-// The video encoders of the installed FFmpeg that the AVI file takes, for pictures of that size
+// The video encoders of the installed FFmpeg that the AVI file takes, for pictures of that size, and
+// that give back the picture they are given (ErreurAllerRetour within kErreurAllerRetourMax)
 // (FFmpeg's name and its description).
 struct TCodecAVI {
     std::string Nom, Description;
 };
 std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur);
+// Largest difference of a colour channel between a picture and the same one written by the encoder
+// and read back (its three channels compared in place); -1 when the encoder fails.
+int ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur);
+// Largest channel error an offered encoder may make on the check's picture.
+constexpr int kErreurAllerRetourMax = 48;
 
 // Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible, as
-// MJPEG or with aCompression's codec, quality and key frame interval, at the source's own frame rate. The frames go into a new file beside aCible, renamed over it
-// at the end; aProgression (frames done, frames in all, 0 when unknown) returns false to cancel. On
-// failure or cancel nothing is left but an earlier aCible, untouched; false then.
+// MJPEG or with aCompression's codec, quality and key frame interval, at the source's own frame rate,
+// each frame at its own time (dropped frames stay dropped). The frames go into a new file beside aCible,
+// renamed over it at the end; aProgression (frames done, frames in all, 0 when unknown) returns false to
+// cancel. On failure or cancel nothing is left but an earlier aCible, untouched; false then.
 bool RecompresseAVI(const std::string& aSource, const std::string& aCible,
                     const std::function<bool(int64_t, int64_t)>& aProgression = {},
                     const TAVIFileOptions* aCompression = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -83,17 +84,45 @@ void TDetecteurMouvement::DefinirCouleurObjet(int x, int y) {
     ObjetDetectionOK = true;
 }
 
+bool TDetecteurMouvement::Repetition(const TImage24& aImage, const TImage24& aPrecedente, int aSeuil) {
+    if (aImage.Largeur != aPrecedente.Largeur || aImage.Hauteur != aPrecedente.Hauteur) return false;
+    const size_t octets = 3 * static_cast<size_t>(aImage.Largeur);
+    for (int y = 0; y < aImage.Hauteur; ++y) {
+        const uint8_t* a = aImage.Ligne(y);
+        const uint8_t* b = aPrecedente.Ligne(y);
+        for (size_t i = 0; i < octets; ++i)
+            if (std::abs(int{a[i]} - int{b[i]}) > aSeuil) return false;
+    }
+    return true;
+}
+
+bool TDetecteurMouvement::ImageAPasser() {
+    if (fPlayerVideo->ImageIllisible()) return true;
+    const int seuil = 256 - fDifferenceImage.Sensibility();
+    if (fPrecedenteValide && Repetition(fFrameActuel, fPrecedente, seuil)) return true;
+    fPrecedente = fFrameActuel;
+    fPrecedenteValide = true;
+    return false;
+}
+
 void TDetecteurMouvement::DetermineFond() {
     if (!fPlayerVideo || fFrameActuel.Vide()) return;
     PremierFrame = static_cast<int32_t>(fPlayerVideo->Position());
     ModeFond = true;
     Pompe();
+    // The background starts on the first readable frame.
+    fPrecedenteValide = false;
+    while (fPlayerVideo->ImageIllisible() && !StopDetection && fPlayerVideo->NextFrame())
+        Pompe();
+    if (fPlayerVideo->ImageIllisible()) return;
     CaptureFrame(fFrameActuel);
+    ImageAPasser();
     fDifferenceImage.DetectMotion(fFrameActuelScanLine, true);
     while (!StopDetection && fPlayerVideo->NextFrame()) {
         Pompe();
         if (StopDetection) break;
         CaptureFrame(fFrameActuel);
+        if (ImageAPasser()) continue;
         fDifferenceImage.DetectMotion(fFrameActuelScanLine, true);
         double x, y;
         MouvementDetecter(x, y);
@@ -107,10 +136,12 @@ void TDetecteurMouvement::DetermineMouvemant() {
     ModeFond = false;
     fDifferenceImage.Reset();
     fDifferenceImage.DetectMotion(fFrameFondScanLine, false);
+    fPrecedenteValide = false;
     do {
         if (StopDetection) break;
         CaptureFrame(fFrameActuel);
         Pompe();
+        if (ImageAPasser()) continue;
         fDifferenceImage.DetectMotion(fFrameActuelScanLine, false);
         double x, y;
         MouvementDetecter(x, y);

@@ -2,6 +2,8 @@
 // the scene without the object, then a detection pass compares each frame with it, keeps the
 // object's colour, takes the largest blob, refines its centre with the magic wand and checks it
 // against the detection zone. Positions are reported in video pixels, NaN when nothing valid.
+// Frames that do not decode, and frames that repeat the previous one (within the detector's
+// threshold), give no position.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,8 @@ public:
     void DetermineFond();
     void DetermineMouvemant();
     void TraitementDetection(double& x, double& y);
+    // aImage repeats aPrecedente: no channel of any pixel differs by more than aSeuil.
+    static bool Repetition(const TImage24& aImage, const TImage24& aPrecedente, int aSeuil);
 
     std::string TexteXml();
     void LitTexteXml(const std::string& texte);
@@ -67,6 +71,8 @@ private:
         if (OnPompe) OnPompe();
     }
     void MouvementDetecter(double& x, double& y);
+    // The frame shown is to be passed over: unreadable, or a repeat of the last frame taken.
+    bool ImageAPasser();
 
     TPlayerVideo* fPlayerVideo = nullptr;
     TDifferenceImage fDifferenceImage;
@@ -76,4 +82,7 @@ private:
     // Work buffers of the centre's refinement, kept from frame to frame.
     tbool2darray fMasque;
     TGrille fGrilleBaguette;
+    // The last frame taken by the pass, against which a repeat is known.
+    TImage24 fPrecedente;
+    bool fPrecedenteValide = false;
 };

@@ -205,6 +205,8 @@ struct TPlayerVideo::TDecodeur {
         }
     }
 
+    // Frame n itself, decoded; false when it does not decode (a damaged packet gives the next
+    // frame, or none before the end).
     bool Grab(int64_t n, TImage24& image) {
         if (n < 0 || n >= static_cast<int64_t>(Pts.size())) return false;
         const bool suite = IndexDecode >= 0 && n >= IndexDecode && IndexCle[n] <= IndexDecode;
@@ -212,6 +214,7 @@ struct TPlayerVideo::TDecodeur {
         if (n != IndexDecode || Frame->width <= 0) {
             if (!DecodeJusqua(n)) return false;
         }
+        if (IndexDecode != n || Frame->width <= 0) return false;
         ConvertitFrame(Frame, Sws, image);
         return true;
     }
@@ -236,6 +239,8 @@ void TPlayerVideo::SetFileName(const std::string& nom) {
     fVideoWidth = fVideoHeight = 0;
     fNombreFrame = 0;
     fTimePerFrame = 0;
+    fTemps.clear();
+    fIllisible = false;
     fPosition = 0;
     fCrcConnu = false;
     fBitmap = TImage24();
@@ -376,6 +381,8 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
     struct TEntree {
         int64_t Pts, Dts;
         bool Cle;
+        // Decoded but not shown (outside the container's edit list).
+        bool Cache;
     };
     std::vector<TEntree> entrees;
     d->Interruption.LusDerniereImage = d->Format->pb ? d->Format->pb->bytes_read : 0;
@@ -388,7 +395,8 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
                 av_packet_unref(d->Paquet);
                 LeveIllisible(nom, i18n::_("images sans horodatage"));
             }
-            entrees.push_back({pts, dts, (d->Paquet->flags & AV_PKT_FLAG_KEY) != 0});
+            entrees.push_back({pts, dts, (d->Paquet->flags & AV_PKT_FLAG_KEY) != 0,
+                               (d->Paquet->flags & AV_PKT_FLAG_DISCARD) != 0});
             if (d->Format->pb) d->Interruption.LusDerniereImage = d->Format->pb->bytes_read;
         }
         av_packet_unref(d->Paquet);
@@ -412,8 +420,11 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
         dtsCleAvant[i] = dtsCle;
         ptsCleAvant[i] = ptsCle;
     }
-    std::vector<size_t> ordre(entrees.size());
-    for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    // The frames shown, in presentation order.
+    std::vector<size_t> ordre;
+    for (size_t i = 0; i < entrees.size(); ++i)
+        if (!entrees[i].Cache) ordre.push_back(i);
+    if (ordre.empty()) LeveIllisible(nom, i18n::_("aucune image lisible"));
     std::stable_sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) { return entrees[a].Pts < entrees[b].Pts; });
     d->Pts.resize(ordre.size());
     d->SautCle.resize(ordre.size());
@@ -425,6 +436,10 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
     for (size_t i = 0; i < ordre.size(); ++i) d->IndexCle[i] = d->IndexDe(ptsCleAvant[ordre[i]]);
 
     const int64_t nombre = static_cast<int64_t>(d->Pts.size());
+    // Each frame's time from the first one, in the stream's own time base.
+    r.Temps.resize(d->Pts.size());
+    for (size_t i = 0; i < d->Pts.size(); ++i)
+        r.Temps[i] = static_cast<double>(d->Pts[i] - d->Pts.front()) * av_q2d(flux->time_base);
     double tpf = 0;
     if (flux->avg_frame_rate.num > 0 && flux->avg_frame_rate.den > 0)
         tpf = av_q2d(av_inv_q(flux->avg_frame_rate));
@@ -478,6 +493,7 @@ void TPlayerVideo::OuvrirVideo(const std::string& nom) {
     fVideoHeight = r.Hauteur;
     fNombreFrame = r.Nombre;
     fTimePerFrame = r.TempsParImage;
+    fTemps = std::move(r.Temps);
     fBitmap = std::move(r.Image);
     fDecodeur = std::move(d);
     ++fNombreChargements;
@@ -497,9 +513,45 @@ bool TPlayerVideo::ChargeFrame(int64_t n) {
     return true;
 }
 
+double TPlayerVideo::TempsImage(int64_t n) const {
+    if (fModeJPEG || fTemps.empty()) return static_cast<double>(n) * fTimePerFrame;
+    const int64_t dernier = static_cast<int64_t>(fTemps.size()) - 1;
+    // Past the ends, whole periods from the nearest frame.
+    if (n < 0) return static_cast<double>(n) * fTimePerFrame;
+    if (n > dernier) return fTemps.back() + static_cast<double>(n - dernier) * fTimePerFrame;
+    return fTemps[static_cast<size_t>(n)];
+}
+
+bool TPlayerVideo::TempsIrreguliers(double& aMin, double& aMax) const {
+    aMin = aMax = fTimePerFrame;
+    if (fModeJPEG || fTemps.size() < 3) return false;
+    std::vector<double> ecarts(fTemps.size() - 1);
+    for (size_t i = 1; i < fTemps.size(); ++i)
+        ecarts[i - 1] = fTemps[i] - fTemps[i - 1];
+    const auto [mini, maxi] = std::minmax_element(ecarts.begin(), ecarts.end());
+    aMin = *mini;
+    aMax = *maxi;
+    std::nth_element(ecarts.begin(), ecarts.begin() + static_cast<std::ptrdiff_t>(ecarts.size() / 2),
+                     ecarts.end());
+    const double median = ecarts[ecarts.size() / 2];
+    // Time stamps rounded to the millisecond (Matroska) are regular.
+    return aMax - aMin > std::max(0.0015, 0.1 * median);
+}
+
+void TPlayerVideo::MarqueIllisible() {
+    fIllisible = true;
+    // No picture rather than another frame's.
+    std::fill(fBitmap.Pixels.begin(), fBitmap.Pixels.end(), uint8_t{0});
+    fCrcConnu = false;
+}
+
 bool TPlayerVideo::LoadFrameActu() {
     if (fModeJPEG || !fDecodeur) return true;
-    if (!ChargeFrame(fPosition)) return true;
+    fIllisible = false;
+    if (!ChargeFrame(fPosition)) {
+        MarqueIllisible();
+        return true;
+    }
     fNewCRC = CrcImage(fBitmap);
     // A frame identical to the one shown before is passed over in the direction of the last step,
     // up to the end of the range.
@@ -510,7 +562,11 @@ bool TPlayerVideo::LoadFrameActu() {
         if (suivant == fPosition) break;
         fPosition = suivant;
         deplace = true;
-        if (!ChargeFrame(fPosition)) break;
+        if (!ChargeFrame(fPosition)) {
+            MarqueIllisible();
+            if (OnRepaint) OnRepaint();
+            return !doublon;
+        }
         fNewCRC = CrcImage(fBitmap);
     }
     fLastCRC = fNewCRC;

@@ -2,6 +2,8 @@
 // frames), with the picture's placement in a control of a given size. Decoding goes through FFmpeg:
 // a frame is grabbed by seeking to the key frame before it and decoding forward, and a grabbed frame
 // identical to the previous one (CRC-32 of its pixels) is skipped in the direction of the last step.
+// A frame that does not decode is marked unreadable rather than shown as another one; frames the
+// container leaves out (outside its edit list) are not counted.
 #pragma once
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "video/image24.h"
 
@@ -55,6 +58,14 @@ public:
     void SetPosition(int64_t n);
     double TimePerFrame() const { return fTimePerFrame; }
     void SetTimePerFrame(double t) { fTimePerFrame = t; }
+    // Time of frame n in seconds from the first frame: its presentation time stamp in the media
+    // (n × TimePerFrame in picture mode).
+    double TempsImage(int64_t n) const;
+    // The intervals between frames differ (a variable rate, dropped frames): their smallest and
+    // largest, in seconds.
+    bool TempsIrreguliers(double& aMin, double& aMax) const;
+    // The current frame could not be decoded: no picture is shown for it (Frame() is black).
+    bool ImageIllisible() const { return fIllisible; }
 
     bool NextFrame();
     void PrecFrame();
@@ -102,6 +113,7 @@ private:
         int Largeur = 0, Hauteur = 0;
         int64_t Nombre = 0;
         double TempsParImage = 0;
+        std::vector<double> Temps;
         TImage24 Image;
     };
     static std::unique_ptr<TDecodeur> OuvreDecodeur(const std::string& nom, const std::atomic<bool>& annule,
@@ -111,6 +123,7 @@ private:
     void OuvrirVideo(const std::string& nom);
     void AjusteTaille();
     bool ChargeFrame(int64_t n);
+    void MarqueIllisible();
 
     std::unique_ptr<TDecodeur> fDecodeur;
     std::string fFileName;
@@ -120,6 +133,8 @@ private:
     int fVideoHeight = 0;
     double fTimePerFrame = 0;
     int64_t fNombreFrame = 0;
+    std::vector<double> fTemps;
+    bool fIllisible = false;
     int64_t fPosition = 0;
     int64_t fPositionModeJPEG = 0;
     int fSens = 1;

@@ -148,6 +148,16 @@ void TEtudeAVI::SetNomDuFichier(const std::string& nom) {
     }
 }
 
+void TEtudeAVI::OuvrirFichier(const std::string& nom) {
+    fNomDuFichier.clear();
+    fNomFichierManquant.clear();
+    if (!fPlayerVideo) return;
+    // Missing, a loop of links, a folder, unreadable: the player's refusal reaches the caller and
+    // nothing stays open.
+    fPlayerVideo->SetFileName(nom);
+    fNomDuFichier = nom;
+}
+
 std::string TEtudeAVI::TextDetecteurMouvement() const {
     return const_cast<TDetecteurMouvement&>(fDetecteurMouvement).TexteXml();
 }
@@ -343,6 +353,14 @@ void TEtudeAVI::ClickEchelle(int x, int y) {
 void TEtudeAVI::ClickPoint(double x, double y) {
     if (!ConversionOK()) return;
     if (!CourbeOK || !FournirCourbeX() || !FournirCourbeY()) CreationDesCourbes();
+    // An unreadable frame takes no point: the click goes on to the next frame.
+    if (fPlayerVideo->ImageIllisible()) {
+        if (!NextFrame()) {
+            fStatusSaisie = SS_Idle;
+            Invalide();
+        }
+        return;
+    }
     if (MvtRelatif && !RefValide) {
         XRef = x;
         YRef = y;
@@ -377,8 +395,9 @@ void TEtudeAVI::Nouveaupoint(int xVideo, int yVideo, double xm, double ym) {
     if (!cx || !cy || !fPlayerVideo) return;
     const ComPtr<ICourbe1D> xx = VariableDe(cx, true), xy = VariableDe(cx, false);
     const ComPtr<ICourbe1D> yx = VariableDe(cy, true), yy = VariableDe(cy, false);
-    // Frames before the first detected position are skipped.
+    // Frames before the first detected position are skipped, and so are unreadable frames.
     if (std::isnan(xm) && NbData(xy) == 0) return;
+    if (fPlayerVideo->ImageIllisible()) return;
     const int frame = static_cast<int>(fPlayerVideo->Position());
     if (NbData(xy) == 0) IndexPremierPoint = frame;
     const int i = IndexPoint(frame);
@@ -388,7 +407,8 @@ void TEtudeAVI::Nouveaupoint(int xVideo, int yVideo, double xm, double ym) {
         fMemoireX[static_cast<size_t>(i)] = xVideo;
         fMemoireY[static_cast<size_t>(i)] = yVideo;
     }
-    const double t = i * fPlayerVideo->TimePerFrame();
+    // The frame's own time in the media, from the first point's frame.
+    const double t = fPlayerVideo->TempsImage(frame) - fPlayerVideo->TempsImage(IndexPremierPoint);
     OleCheck(xy->Set_Valeur(xm, i));
     OleCheck(xx->Set_Valeur(t, i));
     OleCheck(yy->Set_Valeur(ym, i));

@@ -58,6 +58,9 @@ public:
     bool ModeRelatif = false, RecupereMvtEnX = false, RecupereMvtEnY = false, RecupereMvtEnXY = false;
     const std::string& NomDuFichier() const { return fNomDuFichier; }
     void SetNomDuFichier(const std::string& nom);
+    // Opens a file chosen for study; a file the player refuses raises its message, the study left
+    // without a file.
+    void OuvrirFichier(const std::string& nom);
     bool ForceEchelleDroit = true;
     std::string TextDetecteurMouvement() const;
     void SetTextDetecteurMouvement(const std::string& texte);

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
+#include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/configurations.h"
@@ -329,7 +331,24 @@ void TFicheAVI::MAJCaption(const std::string& nom) {
 void TFicheAVI::AfficherNumeroImage() {
     const TPlayerVideo& p = PlayerVideo_Win->Player();
     LabelImageEnCours->setVisible(p.Open() && p.StopFrame() >= 0);
-    LabelImageEnCours->setText(QString::fromStdString(FormateEntiers(MsgImageSurNombre(), {p.Position(), p.StopFrame()})));
+    std::string texte = FormateEntiers(MsgImageSurNombre(), {p.Position(), p.StopFrame()});
+    // A frame that does not decode says so, with its time.
+    if (p.Open() && p.ImageIllisible())
+        texte += " " +
+                 Formate(i18n::_("illisible (t = %s s)"), FloatToStrFixed(p.TempsImage(p.Position()), 15, 3));
+    LabelImageEnCours->setText(QString::fromStdString(texte));
+}
+
+std::string TFicheAVI::MessageTempsIrreguliers() const {
+    double mini = 0, maxi = 0;
+    if (!PlayerVideo_Win->Player().TempsIrreguliers(mini, maxi)) return {};
+    std::string t = i18n::_(
+        "Images à intervalles irréguliers (de %s à %s ms) : chaque point prend le temps de son image.");
+    for (double v : {mini, maxi}) {
+        const auto p = t.find("%s");
+        if (p != std::string::npos) t.replace(p, 2, FloatToStrFixed(v * 1000, 15, 1));
+    }
+    return t;
 }
 
 void TFicheAVI::LireUnFichierVideo(const std::string& nom) {
@@ -337,7 +356,15 @@ void TFicheAVI::LireUnFichierVideo(const std::string& nom) {
     TEtudeAVI& e = *fEtudeAVI;
     TPlayerVideo& p = PlayerVideo_Win->Player();
     e.DetecteurMouvement().StopDetection = true;
-    e.SetNomDuFichier(nom);
+    try {
+        e.OuvrirFichier(nom);
+    } catch (...) {
+        // Refused: the study stays empty, nothing to play.
+        Button2->setEnabled(false);
+        Button11->setEnabled(false);
+        VerificationAvancement();
+        throw;
+    }
     if (p.ModeJPEG()) {
         std::string texte;
         const bool ok = TQuestionneur::DemandeTexte(i18n::_("Choix du Delta-T"),
@@ -364,6 +391,9 @@ void TFicheAVI::LireUnFichierVideo(const std::string& nom) {
     e.CourbeOK = false;
     PlayerVideo_Win->Play();
     VerificationAvancement();
+    // Said once, when the video is opened.
+    if (const std::string irregulier = MessageTempsIrreguliers(); !irregulier.empty())
+        TQuestionneur::Informe(TTypeDialogue::Information, irregulier);
 }
 
 void TFicheAVI::Fichiers() {
@@ -603,6 +633,10 @@ void TFicheAVI::Lire(const std::string& aTexte, const std::string& aTag) {
                                               MsgFichierNonTrouve()));
     else
         MAJCaption(fEtudeAVI->NomDuFichier());
+    // Playing as after opening the file by hand (a refusal before may have turned it off).
+    const TPlayerVideo& p = PlayerVideo_Win->Player();
+    Button2->setEnabled(!p.ModeJPEG());
+    Button11->setEnabled(!p.ModeJPEG());
     VerificationAvancement();
 }
 

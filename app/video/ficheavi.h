@@ -35,6 +35,8 @@ public:
     void FermeVideo(const std::string& nom);
     std::string SuffixeImagesParSeconde();
     void AfficherNumeroImage();
+    // The text said once when the video's frames come at irregular intervals (empty otherwise).
+    std::string MessageTempsIrreguliers() const;
 
     TEtudeAVI& EtudeAVI() { return *fEtudeAVI; }
     // Runs an action of the window; its errors reach the program's handler.

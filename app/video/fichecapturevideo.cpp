@@ -365,9 +365,10 @@ void TFicheCaptureVideo::TrackBarChange(int aValeur) {
 
 void TFicheCaptureVideo::PlaceMarqueur(int64_t aImage) {
     const TPlayerVideo& p = PlayerVideo_Win->Player();
+    // The frame's own time in the file, which keeps each frame's capture time.
     const double t = aImage < 0 || !p.Open() || !(p.TimePerFrame() > 0)
                          ? std::numeric_limits<double>::quiet_NaN()
-                         : TempsVideoDepuisImage(p.TimePerFrame(), aImage, fDataCaptureVideo->DeltaT);
+                         : p.TempsImage(aImage) + fDataCaptureVideo->DeltaT / 1000.0;
     SetTempsVideoGraphe(t);
     RedessineGraphes();
 }

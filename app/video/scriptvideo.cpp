@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <sstream>
@@ -57,7 +59,8 @@ bool ExecuteLigneVideo(const std::string& action, const std::string& reste, std:
     if (ordre == "ouvre") {
         std::string nom;
         std::getline(in >> std::ws, nom);
-        f->LireUnFichierVideo(nom);
+        // A refusal is reported as the window reports it.
+        f->Action([&] { f->LireUnFichierVideo(nom); });
         f->PlayerVideo_Win->Pause();
         p.SetPosition(0);
     } else if (ordre == "ouvre-attente") {
@@ -113,9 +116,14 @@ bool ExecuteLigneVideo(const std::string& action, const std::string& reste, std:
         QApplication::sendEvent(f->PlayerVideo_Win, &ev);
     } else if (ordre == "detection") {
         f->bsSkinButtonDetection->click();
+    } else if (ordre == "etiquette") {
+        f->AfficherNumeroImage();
+        sortie << "video etiquette " << f->LabelImageEnCours->text().toStdString() << " | "
+               << f->windowTitle().toStdString() << " | lecture " << f->Button2->isEnabled() << '\n';
     } else if (ordre == "rapport") {
         sortie << "video " << p.FileName() << " image " << p.Position() << '/' << p.StopFrame() << " origine "
-               << e.OrigineOK << " echelle " << e.EchelleOK() << " mode " << e.StatusSaisie() << '\n';
+               << e.OrigineOK << " echelle " << e.EchelleOK() << " mode " << e.StatusSaisie() << " illisible "
+               << (p.Open() && p.ImageIllisible()) << '\n';
         const auto t = Valeurs(e.FournirCourbeX(), true), x = Valeurs(e.FournirCourbeX(), false),
                    y = Valeurs(e.FournirCourbeY(), false);
         sortie.precision(9);

@@ -4,6 +4,7 @@
 // re-encoding; a stream that ends before the stop ends the recording with the capture's message.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "tests/video/clipsynthetique.h"
 #include "video/cameraperipherique.h"
 #include "video/capturevideo.h"
+#include "video/playervideo.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -154,6 +156,48 @@ TEST_F(CameraPeripherique, EnregistrementSansRecompression) {
         EXPECT_TRUE(copies[i].Octets == attendus[i].Octets);
         EXPECT_DOUBLE_EQ(copies[i].Secondes, attendus[i].Secondes);
     }
+}
+
+// A camera whose stream comes at irregular intervals (every fourth interval doubled, then half its
+// rate for a while): the recording keeps each frame at its capture time within half a period, as
+// the same picture, and its time span is the stream's.
+TEST_F(CameraPeripherique, FluxIrregulierGardeLesInstantsDeCapture) {
+    TOptionsClip o = clip;
+    o.NombreImages = 24;
+    o.Instants = {0};
+    for (int i = 1; i < o.NombreImages; ++i)
+        o.Instants.push_back(o.Instants.back() + (i % 4 == 0 || (i > 10 && i < 18) ? 2 : 1));
+    const std::string irregulier = dossier / "irregulier.avi";
+    ASSERT_TRUE(EcritClip(irregulier, o));
+    TCaptureVideo c;
+    c.SetFabrique([irregulier](int32_t) { return std::make_unique<TCameraPeripherique>("avi", irregulier); });
+    c.SetHorloge(std::make_shared<THorlogeCaptureManuelle>());
+    c.FPS = 30;
+    c.LargeurDemandee = 320;
+    c.HauteurDemandee = 240;
+    c.NomFichier_CaptureVideo = dossier / "capture.avi";
+    std::atomic<bool> fini{false};
+    c.OnStatus = [&](int32_t id, const std::string&) {
+        if (id == 301) fini = true;
+    };
+    ASSERT_TRUE(c.Connect());
+    c.PrepareCapture();
+    ASSERT_TRUE(c.StartCapture());
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (!fini && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(10ms);
+    c.StopCapture();
+    c.Disconnect();
+    EXPECT_EQ(c.ImagesEcrites(), 24);
+    TPlayerVideo p;
+    p.SetFileName(c.NomFichier_CaptureVideo);
+    ASSERT_EQ(p.FrameCount(), 24);
+    for (int i = 0; i < 24; ++i) {
+        p.SetPosition(i);
+        EXPECT_NEAR(p.TempsImage(i), o.Instants[static_cast<size_t>(i)] / 30.0, 0.5 / 30) << i;
+        EXPECT_EQ(LitCompteur(p.Frame()), i);
+    }
+    EXPECT_NEAR(p.TempsImage(23), o.Instants.back() / 30.0, 1e-6);
 }
 
 } // namespace

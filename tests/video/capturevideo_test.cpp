@@ -130,6 +130,44 @@ TEST_F(CaptureSimulee, UneSecondeSurLHorlogeDeLaCapture) {
     }
 }
 
+// A camera that gives its frames at half the rate asked (dim light): on the capture's clock, one
+// second of recording lasts one second in the file, each frame at its capture time (two periods
+// apart, the frames between left empty), the file's rate the rate asked.
+TEST_F(CaptureSimulee, CameraRalentieGardeLesInstantsDeCapture) {
+    for (const int fps : {15, 30}) {
+        SCOPED_TRACE(fps);
+        auto horloge = std::make_shared<THorlogeManuelle>();
+        TCaptureVideo c;
+        Simulee(c, "lente");
+        c.SetHorloge(horloge);
+        c.FPS = fps;
+        c.LargeurDemandee = 160;
+        c.HauteurDemandee = 120;
+        c.NomFichier_CaptureVideo = dossier / ("lente" + std::to_string(fps) + ".avi");
+        ASSERT_TRUE(c.Connect());
+        c.PrepareCapture();
+        ASSERT_TRUE(c.StartCapture());
+        const auto limite = std::chrono::steady_clock::now() + 60s;
+        while (c.ImagesEcrites() < 1 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(10ms);
+        horloge->Avance(1s);
+        c.StopCapture();
+        c.Disconnect();
+        EXPECT_EQ(c.ImagesEcrites(), fps / 2 + fps % 2);
+        TPlayerVideo p;
+        p.SetFileName(c.NomFichier_CaptureVideo);
+        ASSERT_EQ(p.FrameCount(), c.ImagesEcrites());
+        EXPECT_NEAR(p.TimePerFrame(), 1.0 / fps, 1e-9);
+        for (int64_t k = 0; k < p.FrameCount(); ++k)
+            EXPECT_NEAR(p.TempsImage(k), 2.0 * k / fps, 0.5 / fps) << k;
+        // The last frame's time and its interval end the second.
+        EXPECT_NEAR(p.TempsImage(p.StopFrame()) + 2.0 / fps, 1.0, 0.5 / fps + 1.0 / fps);
+        double mini = 0, maxi = 0;
+        p.TempsIrreguliers(mini, maxi);
+        EXPECT_NEAR(mini, 2.0 / fps, 1e-6);
+    }
+}
+
 // A single frame saved while the preview runs is the picture the stream shows at that moment; read
 // back it has the same pixels. Before any frame nothing is written.
 TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {

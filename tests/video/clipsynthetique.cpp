@@ -1,6 +1,9 @@
 #include "tests/video/clipsynthetique.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <cstdio>
 
 extern "C" {
@@ -100,8 +103,18 @@ bool EcritClip(const std::string& nom, const TOptionsClip& o) {
     ok = ok && avio_open(&sortie->pb, nom.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(sortie, nullptr) >= 0;
     SwsContext* sws = nullptr;
     AVPacket* paquet = av_packet_alloc();
+    // A frame lasts until the next one (one period for the last), so that a container keeps the last.
+    auto duree = [&](int64_t pts) -> int64_t {
+        for (size_t i = 0; i + 1 < o.Instants.size(); ++i)
+            if (o.Instants[i] == pts) return o.Instants[i + 1] - pts;
+        return 1;
+    };
     auto vide = [&] {
         while (avcodec_receive_packet(c, paquet) == 0) {
+            if (paquet->duration <= 0 &&
+                (o.DureeDerniere ||
+                 paquet->pts < (o.Instants.empty() ? o.NombreImages - 1 : o.Instants.back())))
+                paquet->duration = duree(paquet->pts);
             av_packet_rescale_ts(paquet, c->time_base, flux->time_base);
             paquet->stream_index = flux->index;
             av_interleaved_write_frame(sortie, paquet);
@@ -110,7 +123,7 @@ bool EcritClip(const std::string& nom, const TOptionsClip& o) {
     for (int i = 0; ok && i < o.NombreImages; ++i) {
         const int contenu = o.Contenus.empty() ? i : o.Contenus[i];
         AVFrame* f = FrameDe(ImageClip(o, contenu), c->pix_fmt, sws);
-        f->pts = i;
+        f->pts = o.Instants.empty() ? i : o.Instants[static_cast<size_t>(i)];
         ok = avcodec_send_frame(c, f) >= 0;
         av_frame_free(&f);
         vide();
@@ -157,4 +170,38 @@ int LitCompteur(const TImage24& image) {
         if (p[1] > 128) valeur |= 1 << b;
     }
     return valeur;
+}
+
+bool EffaceImagesAVI(const std::string& nom, int premiere, int derniere) {
+    std::FILE* f = std::fopen(nom.c_str(), "r+b");
+    if (!f) return false;
+    std::vector<unsigned char> o;
+    unsigned char tampon[65536];
+    for (size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;)
+        o.insert(o.end(), tampon, tampon + n);
+    auto lit32 = [&](size_t p) {
+        return static_cast<uint32_t>(o[p]) | static_cast<uint32_t>(o[p + 1]) << 8 |
+               static_cast<uint32_t>(o[p + 2]) << 16 | static_cast<uint32_t>(o[p + 3]) << 24;
+    };
+    const std::string movi = "movi";
+    const auto it = std::search(o.begin(), o.end(), movi.begin(), movi.end());
+    bool ok = it != o.end();
+    int image = 0;
+    for (size_t p = ok ? static_cast<size_t>(it - o.begin()) + 4 : o.size(); p + 8 <= o.size();) {
+        const std::string id(o.begin() + static_cast<std::ptrdiff_t>(p),
+                             o.begin() + static_cast<std::ptrdiff_t>(p) + 4);
+        const uint32_t taille = lit32(p + 4);
+        if (id == "idx1" || p + 8 + taille > o.size()) break;
+        if (id.compare(2, 2, "dc") == 0 || id.compare(2, 2, "db") == 0) {
+            if (image >= premiere && image <= derniere && taille > 0) {
+                std::fseek(f, static_cast<long>(p + 8), SEEK_SET);
+                const std::vector<unsigned char> zeros(taille, 0);
+                ok = ok && std::fwrite(zeros.data(), 1, taille, f) == taille;
+            }
+            ++image;
+        }
+        p += 8 + taille + (taille & 1);
+    }
+    std::fclose(f);
+    return ok && image > derniere;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct TOptionsClip {
     // Content number of each frame (a frame repeating the previous number is a duplicate);
     // empty: frame i shows content i.
     std::vector<int> Contenus;
+    // Time stamp of each frame in periods of ImagesParSeconde (a gap is a frame that came late);
+    // empty: frame i at i.
+    std::vector<int64_t> Instants;
+    // The last frame's length written (without it an MP4's edit list leaves that frame out).
+    bool DureeDerniere = true;
     // Centre of the red disc for a content number; none when empty.
     std::function<bool(int contenu, double& x, double& y)> Disque;
     int Rayon = 8;
@@ -35,3 +41,6 @@ bool EcritClip(const std::string& nom, const TOptionsClip& options);
 bool EcritImageFichier(const std::string& nom, const TImage24& image, const std::string& codec);
 // The content number read back from the squares of a frame (-1 when unreadable).
 int LitCompteur(const TImage24& image);
+// Zeroes the data of the given frames of an AVI (their chunks in "movi", in order), as a damaged
+// disk or an interrupted copy leaves them; false when the file is not such an AVI.
+bool EffaceImagesAVI(const std::string& nom, int premiere, int derniere);

@@ -3,6 +3,8 @@
 // leaving an earlier copy untouched and nothing else, the preview geometry and the frame period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -265,6 +267,149 @@ TEST_F(CompresseurAVI, ChaqueCodecOffertEcritUnFichierLisible) {
     avformat_close_input(&f);
     int largeur = 0, hauteur = 0;
     EXPECT_EQ(ImagesDecodees(cible, largeur, hauteur), 10);
+}
+
+// Frames written at positions with gaps (frames a camera did not give) keep their times, as encoded
+// frames and as copied packets, and so does the copy kept beside a document; a position at or
+// before the last one written is refused.
+TEST_F(CompresseurAVI, ChaqueImageGardeSaPosition) {
+    TOptionsClip clip;
+    clip.Codec = "mjpeg";
+    const std::vector<int64_t> positions{0, 1, 3, 4, 7, 8, 9, 12};
+    // The packets of a clip, to copy.
+    const std::string mjpeg = dossier / "paquets.avi";
+    clip.NombreImages = static_cast<int>(positions.size());
+    ASSERT_TRUE(EcritClip(mjpeg, clip));
+    std::vector<std::vector<uint8_t>> paquets;
+    {
+        AVFormatContext* f = nullptr;
+        ASSERT_GE(avformat_open_input(&f, mjpeg.c_str(), nullptr, nullptr), 0);
+        AVPacket* p = av_packet_alloc();
+        while (av_read_frame(f, p) >= 0) {
+            if (p->size > 0) paquets.emplace_back(p->data, p->data + p->size);
+            av_packet_unref(p);
+        }
+        av_packet_free(&p);
+        avformat_close_input(&f);
+    }
+    ASSERT_EQ(paquets.size(), positions.size());
+    for (const bool copie : {false, true}) {
+        SCOPED_TRACE(copie);
+        const std::string nom = dossier / (copie ? "copie.avi" : "encode.avi");
+        TAVIFileOptions o;
+        o.Largeur = clip.Largeur;
+        o.Hauteur = clip.Hauteur;
+        TAVICompressor c;
+        ASSERT_EQ(copie ? c.OpenCopie(nom, o) : c.Open(nom, o), 0);
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const int e =
+                copie ? c.WritePaquet(paquets[i].data(), static_cast<int>(paquets[i].size()), positions[i])
+                      : c.WriteFrame(ImageClip(clip, static_cast<int>(i)), positions[i]);
+            ASSERT_EQ(e, 0);
+        }
+        EXPECT_NE(copie ? c.WritePaquet(paquets[0].data(), static_cast<int>(paquets[0].size()), 12)
+                        : c.WriteFrame(ImageClip(clip, 0), 11),
+                  0);
+        EXPECT_EQ(c.StreamSize(), static_cast<int64_t>(positions.size()));
+        ASSERT_EQ(c.Close(), 0);
+        const std::string gardee = dossier / (copie ? "copie.gardee.avi" : "encode.gardee.avi");
+        ASSERT_TRUE(RecompresseAVI(nom, gardee));
+        for (const std::string& fichier : {nom, gardee}) {
+            SCOPED_TRACE(fichier);
+            TPlayerVideo p;
+            p.SetFileName(fichier);
+            ASSERT_EQ(p.FrameCount(), static_cast<int64_t>(positions.size()));
+            EXPECT_NEAR(p.TimePerFrame(), 1.0 / 15, 1e-9);
+            for (size_t i = 0; i < positions.size(); ++i) {
+                p.SetPosition(static_cast<int64_t>(i));
+                EXPECT_NEAR(p.TempsImage(static_cast<int64_t>(i)), positions[i] / 15.0, 1e-6) << i;
+                EXPECT_EQ(LitCompteur(p.Frame()), static_cast<int>(i));
+            }
+        }
+    }
+}
+
+// A time stamp that leaps an hour ahead (a damaged file) does not fill the kept copy with an hour of
+// empty frames: that frame follows the one before it.
+TEST_F(CompresseurAVI, UnSautDHorodatageNeRemplitPasLaCopie) {
+    TOptionsClip clip;
+    clip.Conteneur = "matroska";
+    clip.NombreImages = 3;
+    clip.Instants = {0, 1, 90000};
+    const std::string source = dossier / "saut.mkv";
+    ASSERT_TRUE(EcritClip(source, clip));
+    const std::string cible = dossier / "saut.avi";
+    ASSERT_TRUE(RecompresseAVI(source, cible));
+    EXPECT_LT(std::filesystem::file_size(cible), 1u << 20);
+    TPlayerVideo p;
+    p.SetFileName(cible);
+    ASSERT_EQ(p.FrameCount(), 3);
+    EXPECT_NEAR(p.TimePerFrame(), 0.04, 1e-9);
+    EXPECT_NEAR(p.TempsImage(1), 0.04, 1e-6);
+    EXPECT_NEAR(p.TempsImage(2), 0.08, 1e-6);
+}
+
+// Every encoder offered gives back the picture it is given, colour channels in place: a red disc
+// stays red, and the whole picture is within a small error; an encoder that fails the check (one
+// that swaps red and blue, or turns the picture over) is not offered.
+TEST_F(CompresseurAVI, ChaqueCodecOffertRendLImageDonnee) {
+    TOptionsClip clip;
+    clip.Largeur = 160;
+    clip.Hauteur = 120;
+    clip.Rayon = 20;
+    clip.Disque = [](int, double& x, double& y) {
+        x = 100;
+        y = 60;
+        return true;
+    };
+    const TImage24 image = ImageClip(clip, 5);
+    const std::vector<TCodecAVI> codecs = CodecsAVI(clip.Largeur, clip.Hauteur);
+    ASSERT_FALSE(codecs.empty());
+    for (const TCodecAVI& codec : codecs) {
+        SCOPED_TRACE(codec.Nom);
+        const int erreur = ErreurAllerRetour(codec.Nom, clip.Largeur, clip.Hauteur);
+        EXPECT_GE(erreur, 0);
+        EXPECT_LE(erreur, kErreurAllerRetourMax);
+        const std::string nom = dossier / (codec.Nom + ".avi");
+        TAVIFileOptions o;
+        o.Largeur = clip.Largeur;
+        o.Hauteur = clip.Hauteur;
+        o.Codec = codec.Nom;
+        TAVICompressor c;
+        ASSERT_EQ(c.Open(nom, o), 0);
+        ASSERT_EQ(c.WriteFrame(image), 0);
+        ASSERT_EQ(c.Close(), 0);
+        TPlayerVideo p;
+        p.SetFileName(nom);
+        const TImage24& lue = p.Frame();
+        ASSERT_EQ(lue.Largeur, image.Largeur);
+        ASSERT_EQ(lue.Hauteur, image.Hauteur);
+        // The disc's middle, channel by channel (blue, green, red).
+        double moyenne[3] = {};
+        for (int y = 55; y < 65; ++y)
+            for (int x = 95; x < 105; ++x)
+                for (int k = 0; k < 3; ++k)
+                    moyenne[k] += lue.Ligne(y)[3 * x + k] / 100.0;
+        EXPECT_LT(moyenne[0], 48);
+        EXPECT_LT(moyenne[1], 48);
+        EXPECT_GT(moyenne[2], 207);
+        double ecart = 0;
+        for (int y = 0; y < image.Hauteur; ++y)
+            for (int x = 0; x < 3 * image.Largeur; ++x)
+                ecart += std::abs(lue.Ligne(y)[x] - image.Ligne(y)[x]);
+        EXPECT_LT(ecart / (3.0 * image.Largeur * image.Hauteur), 12);
+    }
+    // The check sees a picture that comes back wrong: FFmpeg's BMP frames in an AVI read back
+    // upside down. An encoder that fails it is not offered, whichever it is on this FFmpeg.
+    EXPECT_GT(ErreurAllerRetour("bmp", clip.Largeur, clip.Hauteur), kErreurAllerRetourMax);
+    for (const char* nom : {"rpza", "bmp", "cinepak", "msvideo1"}) {
+        const int erreur = ErreurAllerRetour(nom, clip.Largeur, clip.Hauteur);
+        const bool offert =
+            std::any_of(codecs.begin(), codecs.end(), [&](const TCodecAVI& c) { return c.Nom == nom; });
+        if (erreur < 0 || erreur > kErreurAllerRetourMax) {
+            EXPECT_FALSE(offert) << nom;
+        }
+    }
 }
 
 TEST(CaptureVideo, GeometrieDeLApercuEtPeriode) {

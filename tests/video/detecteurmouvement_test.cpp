@@ -168,4 +168,60 @@ TEST_F(DetecteurMouvement, SettingsBlockRoundTrips) {
     EXPECT_EQ(relu.TexteXml(), texte);
 }
 
+// A frame that repeats the previous one (a clip of 12.5 pictures/s stored at 25 frames/s, written
+// losslessly or by a lossy encoder that does not repeat it byte for byte, its last frame a repeat
+// too) and a frame that does not decode give no position: each picture gives one, on its first
+// frame.
+TEST_F(DetecteurMouvement, RepeatedAndUnreadableFramesGiveNoPosition) {
+    struct Cas {
+        const char* nom;
+        const char* codec;
+        bool doublons;
+        int effacePremiere, effaceDerniere;
+    };
+    for (const Cas& c :
+         {Cas{"doublons.avi", "ffv1", true, -1, -1}, Cas{"doublons_mpeg4.avi", "mpeg4", true, -1, -1},
+          Cas{"efface.avi", "mjpeg", false, 6, 9}}) {
+        SCOPED_TRACE(c.nom);
+        TOptionsClip o = options;
+        o.Codec = c.codec;
+        o.Gop = 50;
+        o.NombreImages = c.doublons ? 26 : 25;
+        o.Contenus.clear();
+        for (int i = 0; i < o.NombreImages; ++i)
+            o.Contenus.push_back(c.doublons ? i / 2 : i);
+        const std::string nom = dossier / c.nom;
+        ASSERT_TRUE(EcritClip(nom, o));
+        if (c.effacePremiere >= 0) {
+            ASSERT_TRUE(EffaceImagesAVI(nom, c.effacePremiere, c.effaceDerniere));
+        }
+        player.SetFileName(nom);
+        releves.clear();
+        detecteur.Init(player.WidthVideo(), player.HeightVideo());
+        double x, y;
+        Trajet(o.Contenus[11], x, y);
+        player.SetPosition(11);
+        detecteur.DefinirCouleurObjet(static_cast<int>(x), static_cast<int>(y));
+        detecteur.Init(player.WidthVideo(), player.HeightVideo());
+        detecteur.StopDetection = false;
+        player.SetPosition(0);
+        detecteur.DetermineFond();
+        detecteur.DetermineMouvemant();
+        std::vector<int64_t> attendues;
+        for (int i = 0; i < o.NombreImages; ++i)
+            if ((i == 0 || o.Contenus[i] != o.Contenus[i - 1]) &&
+                (i < c.effacePremiere || i > c.effaceDerniere))
+                attendues.push_back(i);
+        std::vector<int64_t> frames;
+        for (const Releve& r : releves)
+            frames.push_back(r.Frame);
+        EXPECT_EQ(frames, attendues);
+        for (const Releve& r : releves) {
+            Trajet(o.Contenus[static_cast<size_t>(r.Frame)], x, y);
+            EXPECT_NEAR(r.X, x, 1.0) << r.Frame;
+            EXPECT_NEAR(r.Y, y, 1.0) << r.Frame;
+        }
+    }
+}
+
 } // namespace

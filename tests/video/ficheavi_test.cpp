@@ -20,6 +20,10 @@
 
 #include <deque>
 
+#include <unistd.h>
+#include <fstream>
+#include <filesystem>
+
 namespace {
 
 class FicheAVITest : public EnvironnementTraitement {
@@ -178,6 +182,93 @@ TEST_F(FicheAVITest, PictureAsksItsTimeStep) {
     ASSERT_TRUE(EcritClip(dossier / "une.avi", une));
     Ouvre(dossier / "une.avi");
     EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo - une.avi");
+}
+
+// A file the study cannot open (missing, a loop of links, a folder, not a video) is refused with the
+// player's message, after a good video as at the start: the study is left empty and closed, no
+// caption of the refused name, nothing to play. A good video opens after each refusal.
+TEST_F(FicheAVITest, FilesThatCannotBeOpenedAreRefusedWithTheirMessage) {
+    const std::string boucle = dossier / "boucle.avi";
+    ASSERT_EQ(::symlink("boucle.avi", boucle.c_str()), 0);
+    const std::string repertoire = dossier / "dossier.avi";
+    std::filesystem::create_directory(repertoire);
+    const std::string texte = dossier / "texte.avi";
+    std::ofstream(texte) << "pas une vidéo\n";
+    const std::string absent = dossier / "absent.avi";
+    struct Cas {
+        std::string nom, message;
+    };
+    for (const bool avantUneVideo : {false, true})
+        for (const Cas& c :
+             {Cas{absent, "File not found: " + absent}, Cas{boucle, "lien symbolique qui boucle"},
+              Cas{repertoire, "est un dossier"}, Cas{texte, "Impossible de lire"}}) {
+            SCOPED_TRACE(c.nom + (avantUneVideo ? " after a video" : ""));
+            if (avantUneVideo) Ouvre(clip);
+            Messages.clear();
+            fiche->Action([&] { Ouvre(c.nom); });
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_NE(Messages[0].Texte.find(c.message), std::string::npos) << Messages[0].Texte;
+            EXPECT_FALSE(fiche->PlayerVideo_Win->Player().Open());
+            EXPECT_TRUE(fiche->EtudeAVI().NomDuFichier().empty());
+            EXPECT_EQ(fiche->windowTitle().toStdString(), "Séquence vidéo");
+            EXPECT_FALSE(fiche->Button2->isEnabled());
+            EXPECT_FALSE(fiche->ButtonOrigine->isEnabled());
+        }
+    // A document read after a refusal plays its video again.
+    Ouvre(clip);
+    const std::string document = dossier / "document.blocs";
+    fiche->Ecrire(document, "BLOC-AVI", true);
+    std::string bloc;
+    uint64_t taille = 0;
+    bool bom = false;
+    ASSERT_TRUE(fichierblocs::LitTexte(document, bloc, taille, bom));
+    fiche->Action([&] { Ouvre(absent); });
+    EXPECT_FALSE(fiche->Button2->isEnabled());
+    fiche->Lire(bloc, "BLOC-AVI");
+    EXPECT_TRUE(fiche->Button2->isEnabled());
+    EXPECT_EQ(fiche->EtudeAVI().NomDuFichier(), clip);
+    Messages.clear();
+    Ouvre(clip);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(fiche->Button2->isEnabled());
+    EXPECT_EQ(fiche->EtudeAVI().NomDuFichier(), clip);
+}
+
+// A video whose frames come at irregular intervals says so once when it opens, with the smallest and
+// largest interval; an unreadable frame's label gives its number and time; a regular video says
+// nothing.
+TEST_F(FicheAVITest, IrregularTimesAndUnreadableFramesAreSaid) {
+    TOptionsClip o;
+    o.NombreImages = 9;
+    o.Conteneur = "matroska";
+    o.Instants = {0, 1, 2, 3, 5, 6, 7, 8, 10};
+    const std::string irregulier = dossier / "irregulier.mkv";
+    ASSERT_TRUE(EcritClip(irregulier, o));
+    Messages.clear();
+    Ouvre(irregulier);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Type, TTypeDialogue::Information);
+    EXPECT_NE(Messages[0].Texte.find("irréguliers"), std::string::npos) << Messages[0].Texte;
+    EXPECT_NE(Messages[0].Texte.find("40"), std::string::npos) << Messages[0].Texte;
+    EXPECT_NE(Messages[0].Texte.find("80"), std::string::npos) << Messages[0].Texte;
+    Messages.clear();
+    Ouvre(clip);
+    EXPECT_TRUE(Messages.empty());
+    TOptionsClip d;
+    d.NombreImages = 12;
+    d.Codec = "mjpeg";
+    const std::string abime = dossier / "abime.avi";
+    ASSERT_TRUE(EcritClip(abime, d));
+    ASSERT_TRUE(EffaceImagesAVI(abime, 6, 9));
+    Ouvre(abime);
+    fiche->PlayerVideo_Win->Player().SetPosition(6);
+    fiche->AfficherNumeroImage();
+    const std::string etiquette = fiche->LabelImageEnCours->text().toStdString();
+    EXPECT_EQ(etiquette.rfind("Image 6/11 illisible (t = 0", 0), 0u) << etiquette;
+    EXPECT_NE(etiquette.find("240 s)"), std::string::npos) << etiquette;
+    fiche->PlayerVideo_Win->Player().SetPosition(10);
+    fiche->AfficherNumeroImage();
+    EXPECT_EQ(fiche->LabelImageEnCours->text().toStdString(), "Image 10/11");
 }
 
 TEST_F(FicheAVITest, NewStudyInterruptionAndCloseMessage) {

@@ -184,6 +184,35 @@ TEST_F(FicheCaptureVideoTest, EnregistrementPuisLectureSynchronisee) {
     EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
+// A camera that slows to half the rate asked: in reading mode, and in the copy kept beside the
+// document, frame k's marker is at its capture time (2k periods) after the first frame's delay.
+TEST_F(FicheCaptureVideoTest, CameraRalentieMarqueurAuTempsDeCapture) {
+    SetCameraSimulee("lente");
+    TFicheAvance& a = Avance();
+    a.Chg_Traitement(TT_CaptureVideo);
+    TFicheCaptureVideo& f = Capture();
+    f.Cadences[5]->trigger(); // 30 frames per second asked, 15 given
+    Enregistre(0.8, 8);
+    const std::string doc = dossier / "lente.pirox";
+    for (const bool gardee : {false, true}) {
+        SCOPED_TRACE(gardee);
+        if (gardee) {
+            ASSERT_TRUE(a.EnregistrementFichier(doc));
+            ASSERT_EQ(f.Data().fNomFichierLecture, doc + ".avi");
+        }
+        const TPlayerVideo& p = f.Player()->Player();
+        ASSERT_TRUE(p.Open());
+        EXPECT_EQ(p.FileName(), f.Data().fNomFichierLecture);
+        ASSERT_GE(p.FrameCount(), 8);
+        EXPECT_NEAR(p.TimePerFrame(), 1.0 / 30, 1e-9);
+        for (const int k : {0, 3, 7}) {
+            f.VideoTBar->setValue(k);
+            EXPECT_NEAR(TempsVideoGraphe(), 2.0 * k / 30 + f.Data().DeltaT / 1000.0, 0.5 / 30) << k;
+            EXPECT_DOUBLE_EQ(TempsVideoGraphe(), p.TempsImage(k) + f.Data().DeltaT / 1000.0) << k;
+        }
+    }
+}
+
 // Only a prepared timed run records: a run of another kind, or the window showing another
 // processing, records nothing.
 TEST_F(FicheCaptureVideoTest, SeulesLesAcquisitionsTemporellesPrepareesEnregistrent) {

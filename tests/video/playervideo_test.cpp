@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -84,6 +85,117 @@ TEST_F(PlayerVideo, FrameCountTimeAndSeekingShowTheFrameAsked) {
         EXPECT_EQ(LitCompteur(player.Frame()), 39);
         player.FirstFrame();
         EXPECT_EQ(LitCompteur(player.Frame()), 0);
+    }
+}
+
+// Frame times are the media's own stamps: a constant-rate AVI keeps n periods; AVI (dropped frames),
+// MP4 and Matroska whose every fourth interval is doubled give each frame its stamp, and say that
+// their intervals are irregular (40 to 80 ms).
+TEST_F(PlayerVideo, EachFrameTakesItsOwnTimeStamp) {
+    std::vector<int64_t> irreguliers{0};
+    for (int i = 1; i < 13; ++i)
+        irreguliers.push_back(irreguliers.back() + (i % 4 == 0 ? 2 : 1));
+    std::vector<int64_t> reguliers;
+    for (int i = 0; i < 13; ++i)
+        reguliers.push_back(i);
+    struct Cas {
+        const char* nom;
+        const char* conteneur;
+        const char* codec;
+        const std::vector<int64_t>* instants;
+    };
+    for (const Cas& c :
+         {Cas{"constant.avi", "avi", "ffv1", &reguliers}, Cas{"saute.avi", "avi", "mjpeg", &irreguliers},
+          Cas{"saute.mp4", "mp4", "mpeg4", &irreguliers},
+          Cas{"saute.mkv", "matroska", "ffv1", &irreguliers}}) {
+        SCOPED_TRACE(c.nom);
+        TOptionsClip o;
+        o.NombreImages = 13;
+        o.ImagesParSeconde = 25;
+        o.Conteneur = c.conteneur;
+        o.Codec = c.codec;
+        o.Instants = *c.instants;
+        o.Contenus.assign(c.instants->begin(), c.instants->end());
+        player.SetFileName(Clip(c.nom, o));
+        ASSERT_EQ(player.FrameCount(), 13);
+        for (int n = 0; n < 13; ++n) {
+            player.SetPosition(n);
+            ASSERT_EQ(player.Position(), n);
+            EXPECT_FALSE(player.ImageIllisible());
+            EXPECT_EQ(LitCompteur(player.Frame()), (*c.instants)[static_cast<size_t>(n)]) << n;
+            EXPECT_NEAR(player.TempsImage(n), (*c.instants)[static_cast<size_t>(n)] * 0.04, 1e-3) << n;
+        }
+        double mini = 0, maxi = 0;
+        const bool irregulier = player.TempsIrreguliers(mini, maxi);
+        EXPECT_EQ(irregulier, c.instants == &irreguliers);
+        EXPECT_NEAR(mini, 0.04, 1e-3);
+        EXPECT_NEAR(maxi, c.instants == &irreguliers ? 0.08 : 0.04, 1e-3);
+    }
+    // A frame the container leaves out (an MP4 whose last frame has no length) is not counted.
+    TOptionsClip cache;
+    cache.NombreImages = 13;
+    cache.Conteneur = "mp4";
+    cache.Codec = "mpeg4";
+    cache.DureeDerniere = false;
+    player.SetFileName(Clip("cache.mp4", cache));
+    ASSERT_EQ(player.FrameCount(), 12);
+    player.LastFrame();
+    EXPECT_FALSE(player.ImageIllisible());
+    EXPECT_EQ(LitCompteur(player.Frame()), 11);
+    // A picture's frames are its time step apart.
+    TOptionsClip image;
+    const std::string jpg = dossier / "image.jpg";
+    ASSERT_TRUE(EcritImageFichier(jpg, ImageClip(image, 1), "mjpeg"));
+    player.SetFileName(jpg);
+    player.SetTimePerFrame(0.04);
+    EXPECT_NEAR(player.TempsImage(7), 0.28, 1e-12);
+    double mini = 0, maxi = 0;
+    EXPECT_FALSE(player.TempsIrreguliers(mini, maxi));
+}
+
+// Frames whose data was zeroed (the end of an AVI whose index announces 40 frames for 27, and frames
+// 6-19 in the middle) are unreadable: no picture (black), never the previous or the next frame, in
+// either direction and by jumps; the readable frames around them show themselves.
+TEST_F(PlayerVideo, FramesThatDoNotDecodeAreUnreadableNotAnotherFrame) {
+    struct Cas {
+        const char* nom;
+        int premiere, derniere;
+    };
+    for (const Cas& c : {Cas{"fin.avi", 27, 39}, Cas{"milieu.avi", 6, 19}}) {
+        SCOPED_TRACE(c.nom);
+        TOptionsClip o;
+        o.NombreImages = 40;
+        o.Codec = "mjpeg";
+        const std::string nom = Clip(c.nom, o);
+        ASSERT_TRUE(EffaceImagesAVI(nom, c.premiere, c.derniere));
+        player.SetFileName(nom);
+        ASSERT_EQ(player.FrameCount(), 40);
+        auto verifie = [&](int n) {
+            ASSERT_EQ(player.Position(), n);
+            EXPECT_NEAR(player.TempsImage(n), n * 0.04, 1e-6);
+            const bool illisible = n >= c.premiere && n <= c.derniere;
+            EXPECT_EQ(player.ImageIllisible(), illisible) << n;
+            if (illisible)
+                EXPECT_TRUE(std::all_of(player.Frame().Pixels.begin(), player.Frame().Pixels.end(),
+                                        [](uint8_t v) { return v == 0; }))
+                    << n;
+            else
+                EXPECT_EQ(LitCompteur(player.Frame()), n);
+        };
+        for (int n = 1; n < 40; ++n) {
+            player.NextFrame();
+            verifie(n);
+        }
+        for (int n = 38; n >= 0; --n) {
+            player.PrecFrame();
+            verifie(n);
+        }
+        std::mt19937 alea(3);
+        for (int k = 0; k < 30; ++k) {
+            const int n = static_cast<int>(alea() % 40);
+            player.SetPosition(n);
+            verifie(n);
+        }
     }
 }
 
