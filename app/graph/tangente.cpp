@@ -150,15 +150,6 @@ bool TTangente::CreeCourbeTangente() {
         OleCheck(vx->Get_Unite(&uniteX));
     }
     if (vy) OleCheck(vy->Get_Unite(&uniteY));
-    // The slope in the ordinate's unit over the abscissa's (per decade on a logarithmic abscissa).
-    std::string unitePente = uniteY;
-    if (!log) {
-        try {
-            unitePente = unites_composees::QuotientCatalogue(ManagerUnites().Get(), uniteY, uniteX);
-        } catch (const std::exception&) {
-            unitePente.clear();
-        }
-    }
     const std::string terme = log ? "log(" + A + ")" : A;
     const std::string F = NombreFormule(offset) + "+(" + NombreFormule(ampli) + "*" + terme + ")";
     if (!NomFormuleValide(A, F)) return false;
@@ -193,6 +184,15 @@ bool TTangente::CreeCourbeTangente() {
     MemoriseEmplacementCourbe(in, in, 7, FFeuilleGraphique->GetIDFText() + "¤0", std::string(), true,
                               principale == WB_FALSE, false, false, false, false, false, false);
     AvertirGraphe(0, 0, std::string(), 2);
+    // The slope in the ordinate's unit over the abscissa's (per decade on a logarithmic abscissa).
+    std::string unitePente = uniteY;
+    if (!log) {
+        try {
+            unitePente = unites_composees::QuotientCatalogue(ManagerUnites().Get(), uniteY, uniteX);
+        } catch (const std::exception&) {
+            unitePente.clear();
+        }
+    }
     ProposeAjoutConstantesEx(*edition,
                              log ? i18n::_("La tangente a pour équation y = a*log(x)+b :")
                                  : i18n::_("La tangente a pour équation y = ax+b :"),

@@ -70,7 +70,7 @@ std::string SymboleOuIdf(const std::string& idf) {
 }
 
 bool Egaux(double a, double b) {
-    return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
+    return std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
 class TCalculUnite {
@@ -294,7 +294,7 @@ private:
 // The unit of the result: the symbols' product, its prefix moved by a factor that is a power of ten
 // an SI prefix names (×1000 of s: ms); none for any other factor.
 std::string UniteResultat(const TUnite& u) {
-    if (u.Genre != TUnite::Grandeur || u.Dimensions.empty() || !(u.Facteur > 0 || u.Facteur < 0)) return {};
+    if (u.Genre != TUnite::Grandeur || u.Dimensions.empty() || !std::isfinite(u.Facteur) || u.Facteur == 0) return {};
     const double f = std::fabs(u.Facteur);
     std::string symbole = unites_resultat::SymboleDimensions(u.Dimensions);
     if (!Egaux(f, 1)) {

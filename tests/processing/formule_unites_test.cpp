@@ -65,7 +65,8 @@ TEST_F(FormuleUnites, LesDimensionsDeLaFormule) {
         {"EA1*20", ""},          {"EA1*EA1*1000", ""},      {"EA1*pi", ""},           {"sqrt(EA1*EA1)", "V"},
         {"sqr(EA1)", "V²"},      {"EA1^-1", "1/V"},         {"1/EA1.x", "1/s"},       {"EA1/EA1.x^2", "V/s²"},
         {"EA1/EA1", ""},         {"EA1+EA1.x", ""},         {"EA1*1000+EA1", ""},     {"sin(EA1)", ""},
-        {"EA1*10", "dV"},        {"EA1*1e4", ""},
+        {"EA1*10", "dV"},        {"EA1*1e4", ""},           {"EA1*1e300*1e300", ""},  {"EA1*(1/0)", ""},
+        {"EA1*0", ""},           {"EA1^0.5", ""},
     };
     int k = 0;
     for (const TCas& c : cas) {
