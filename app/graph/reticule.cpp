@@ -225,7 +225,11 @@ void TReticule::Trace(int X, int Y) {
     std::string tx;
     const bool temps = !EchelleLog(sx) && f.FAbscisseTemporel;
     IArrondie* ar = ArrondieGraphe();
-    if (EchelleLog(sx)) {
+    const TGUID uniteX = f.UniteX();
+    if (!temps && !uniteX.IsNull()) {
+        // With its unit, as the ordinates' boxes are.
+        tx = TexteValeur(uniteX, ValeurXVraie());
+    } else if (EchelleLog(sx)) {
         if (ar) OleCheck(ar->Notation(ValeurXAffiche(), &tx));
     } else if (temps) {
         const TReglagesGraphe& r = ReglagesGraphe();

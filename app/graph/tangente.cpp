@@ -7,11 +7,13 @@
 #include "app/main/fichebaseskin.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/courbes/unitescomposees.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/routines/routinesvaleurs.h"
 #include "shared/moteurcalcul.h"
 #include "shared/traitementcourbes.h"
+#include "shared/unites.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -152,13 +154,15 @@ bool TTangente::CreeCourbeTangente() {
     if (!ic.IsNull() && !ia.IsNull())
         R = std::string(isX ? "X" : "Y") + GUIDToString(ic) + (isY ? "Y" : "X") + GUIDToString(ia);
 
-    ComPtr<ICourbe1D> vx;
+    ComPtr<ICourbe1D> vx, vy;
     OleCheck(courbe->Get_X(vx.Put()));
-    std::string nomX, uniteX;
+    OleCheck(courbe->Get_Y(vy.Put()));
+    std::string nomX, uniteX, uniteY;
     if (vx) {
         OleCheck(vx->Get_Nom(&nomX));
         OleCheck(vx->Get_Unite(&uniteX));
     }
+    if (vy) OleCheck(vy->Get_Unite(&uniteY));
     const std::string terme = log ? "log(" + A + ")" : A;
     const std::string F = NombreFormule(offset) + "+(" + NombreFormule(ampli) + "*" + terme + ")";
     if (!NomFormuleValide(A, F)) return false;
@@ -169,8 +173,9 @@ bool TTangente::CreeCourbeTangente() {
     // Over the abscissa the graph shows, not over the whole curve: its ends would stretch the scale.
     const double xs[2] = {FFeuilleGraphique->MinAbscisse(), FFeuilleGraphique->MaxAbscisse()};
     ComPtr<ICourbe2D> nouvelle;
-    OleCheck(courbes->CreationCourbe2DEx(i18n::_("Tangente de ") + R, nomX, std::string(), uniteX, 2, WB_FALSE,
-                                         WB_TRUE, nouvelle.Put()));
+    // The tangent in the curve's own units: the graph's ordinate keeps its unit.
+    OleCheck(courbes->CreationCourbe2DEx(i18n::_("Tangente de ") + R, nomX, uniteY, uniteX, 2, WB_FALSE, WB_TRUE,
+                                         nouvelle.Put()));
     if (!nouvelle) return false;
     try {
         ComPtr<ICourbe1D> x, y;
@@ -192,9 +197,18 @@ bool TTangente::CreeCourbeTangente() {
     MemoriseEmplacementCourbe(in, in, 7, FFeuilleGraphique->GetIDFText() + "¤0", std::string(), true,
                               principale == WB_FALSE, false, false, false, false, false, false);
     AvertirGraphe(0, 0, std::string(), 2);
+    // The slope in the ordinate's unit over the abscissa's (per decade on a logarithmic abscissa).
+    std::string unitePente = uniteY;
+    if (!log) {
+        try {
+            unitePente = unites_composees::QuotientCatalogue(ManagerUnites().Get(), uniteY, uniteX);
+        } catch (const std::exception&) {
+            unitePente.clear();
+        }
+    }
     ProposeAjoutConstantesEx(*edition,
                              log ? i18n::_("La tangente a pour équation y = a*log(x)+b :")
                                  : i18n::_("La tangente a pour équation y = ax+b :"),
-                             "a", ampli, std::string(), "b", offset, std::string());
+                             "a", ampli, unitePente, "b", offset, uniteY);
     return true;
 }

@@ -183,6 +183,7 @@ void TFicheCalcul::MiroirEditeur() {
 
 void TFicheCalcul::Raffraichir() {
     ComPtr<IFeuilleCalcul> f = Feuille();
+    FResultatsRecus.clear();
     bsSkinRichEditResultat->clear();
     if (!f) return;
     std::string resultats, lignes;
@@ -230,16 +231,21 @@ void TFicheCalcul::ArreteCalculEnCours() {
 void TFicheCalcul::ExecuterCalcul() {
     if (FCalculEnCours) return;
     FCalculEnCours = true;
-    // The run serves the events (each result is shown as it comes): the window may go meanwhile.
+    // The run serves the events (the results are shown as they come, at most every 50 ms): the window
+    // may go meanwhile.
     QPointer<TFicheCalcul> moi(this);
     struct Fin {
         QPointer<TFicheCalcul>& f;
         ~Fin() {
-            if (f) f->FCalculEnCours = false;
+            if (!f) return;
+            f->FCalculEnCours = false;
+            // The last results shown whatever the time since the pane was drawn.
+            f->DessineResultats(false);
         }
     } fin{moi};
+    FResultatsRecus.clear();
     bsSkinRichEditResultat->clear();
-    bsSkinRichEditResultat->viewport()->repaint();
+    DessineResultats(true);
     try {
         if (ITraitement* t = TraitementGraphe()) {
             ComPtr<IMoteurCalcul> moteur;
@@ -256,23 +262,38 @@ void TFicheCalcul::ExecuterCalcul() {
         AvertirGraphe(0, 0, "", 4);
     } catch (const std::exception& e) {
         // The lines already run keep their results; the user's stop shows nothing.
+        DessineResultats(false);
         RapporteErreur(AnalyseErreur(e), false, {});
     }
 }
 
 void TFicheCalcul::AfficheResultatLigne(int32_t ligne, const std::string& texte) {
     if (ligne < 0) return;
+    FResultatsRecus[ligne] = texte;
+    // While the sheet runs, its results are written and drawn at most every 50 ms.
+    if (!FCalculEnCours || !FDernierDessin.isValid() || FDernierDessin.elapsed() >= 50)
+        DessineResultats(FCalculEnCours);
+}
+
+void TFicheCalcul::DessineResultats(bool tenir) {
     QTextDocument* d = bsSkinRichEditResultat->document();
-    while (d->blockCount() <= ligne) {
-        QTextCursor c(d);
-        c.movePosition(QTextCursor::End);
-        c.insertBlock();
+    for (const auto& [ligne, texte] : FResultatsRecus) {
+        while (d->blockCount() <= ligne) {
+            QTextCursor c(d);
+            c.movePosition(QTextCursor::End);
+            c.insertBlock();
+        }
+        QTextCursor c(d->findBlockByNumber(ligne));
+        c.movePosition(QTextCursor::StartOfBlock);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.insertText(Q(texte));
     }
-    QTextCursor c(d->findBlockByNumber(ligne));
-    c.movePosition(QTextCursor::StartOfBlock);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    c.insertText(Q(texte));
+    FResultatsRecus.clear();
+    bsSkinRichEditResultat->setUpdatesEnabled(true);
     bsSkinRichEditResultat->viewport()->repaint();
+    if (!tenir) return;
+    bsSkinRichEditResultat->setUpdatesEnabled(false);
+    FDernierDessin.start();
 }
 
 void TFicheCalcul::InsereNom(const std::string& nom) {

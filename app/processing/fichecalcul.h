@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include <QElapsedTimer>
+
+#include <map>
 #include <string>
 
 struct IFeuilleCalcul;
@@ -59,7 +62,14 @@ protected:
 private:
     void MiroirEditeur();
     static ComPtr<IFeuilleCalcul> Feuille();
+    // The results received written into the pane and drawn now; with `tenir` (the sheet running) the
+    // pane is then held until the next time.
+    void DessineResultats(bool tenir);
     bool FCalculEnCours = false;
+    // Since the results pane was last drawn during a run.
+    QElapsedTimer FDernierDessin;
+    // Results received since, by line: a loop's lines change faster than they are drawn.
+    std::map<int32_t, std::string> FResultatsRecus;
 };
 
 // The work plan's sheet window (nullptr without main window or sheet).

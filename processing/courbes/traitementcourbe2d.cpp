@@ -154,6 +154,16 @@ void UniteDerivee(const TPoints& s, ICourbe2D* destination, int ordre) {
     }
 }
 
+// An integral carries the ordinate's unit times the abscissa's.
+void UniteIntegrale(const TPoints& s, ICourbe2D* destination) {
+    try {
+        const std::string u = unites_resultat::Produit(UniteVariable(s.y.Get()), UniteVariable(s.x.Get()));
+        OleCheck(Ordonnee(destination)->Set_Unite(u.empty() ? GUIDToString(TGUID{}) : u));
+    } catch (const std::exception&) {
+        // The values stand without their unit.
+    }
+}
+
 void Derive(const TPoints& s, ICourbe2D* destination, int lissage) {
     const int n = s.n;
     const Valeurs Xd = PrepareDestination(s, destination);
@@ -197,6 +207,7 @@ void IntegreCumule(const TPoints& s, ICourbe2D* destination) {
     Valeurs I(static_cast<size_t>(s.n));
     IntegraleCumulee(s.n, s.X.data(), s.Y.data(), I.data());
     Ecrire(Ordonnee(destination).Get(), I.data(), s.n);
+    UniteIntegrale(s, destination);
 }
 
 void Spline(ICourbe2D* source, ICourbe2D* destination, bool formeB) {

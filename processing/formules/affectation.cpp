@@ -3,6 +3,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "processing/arrondie/arrondie.h"
+#include "processing/formules/diagnosticformule.h"
 #include "processing/formules/fonctionsspeciales.h"
 #include "processing/formules/moteurcalcul.h"
 #include "processing/racine/etattraitement.h"
@@ -152,6 +153,14 @@ std::string CalculAvecAffectation(TClass_MoteurCacul& moteur, const std::string&
     TPortsCarteAutorises ports;
     const std::string nomAffiche = aNom;
     const std::string nom = AbscisseSoulignee(Rogne(aNom));
+    // Nothing after "=": an error of its line, never 0.
+    if (Rogne(aFormule).empty()) {
+        try {
+            LeveErreurNiveau1(i18n::_("Erreur dans la formule"));
+        } catch (...) {
+            RelanceAvecDiagnostic({i18n::_("opérande attendu"), 1});
+        }
+    }
     auto destination = std::make_unique<TDestinationVariable>();
     TTypeOperation type = TTypeOperation::TO_Aucune;
     PrepareCalculAvecAffectation(moteur, nom, aFormule, type, *destination);

@@ -8,6 +8,7 @@
 #include "processing/formules/parser.h"
 #include "shared/safecall.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <set>
@@ -280,15 +281,21 @@ private:
             if (Courant().Genre == TGenre::Ouvrante) {
                 if (!FonctionDuLangage(j.Texte)) Faute(Remplace(i18n::_("fonction inconnue « %s »"), j.Texte), j.Position);
                 Prend();
-                Arguments();
+                Arguments(j.Texte);
                 return;
             }
             if (EstChiffre(static_cast<char32_t>(static_cast<unsigned char>(j.Texte[0]))) ||
                 j.Texte[0] == '.' || j.Texte[0] == ',') {
-                if (!EstNombre(j.Texte)) Faute(Remplace(i18n::_("nombre incorrect « %s »"), j.Texte), j.Position);
+                if (!EstNombre(j.Texte)) {
+                    OperateurManquant(j);
+                    Faute(Remplace(i18n::_("nombre incorrect « %s »"), j.Texte), j.Position);
+                }
                 return;
             }
-            if (Connu && !Connu(j.Texte)) Faute(Remplace(i18n::_("variable inconnue « %s »"), j.Texte), j.Position);
+            if (Connu && !Connu(j.Texte)) {
+                OperateurManquant(j);
+                Faute(Remplace(i18n::_("variable inconnue « %s »"), j.Texte), j.Position);
+            }
             return;
         case TGenre::Ouvrante:
             Expression();
@@ -307,7 +314,35 @@ private:
         }
     }
 
-    void Arguments() {
+    // Operands side by side ("U1 U2", "2 U"): a name with blanks whose first words are an operand
+    // lacks the operator after them.
+    void OperateurManquant(const TJeton& j) const {
+        for (size_t p = j.Texte.rfind(' '); p != std::string::npos && p > 0; p = j.Texte.rfind(' ', p - 1)) {
+            std::string debut = j.Texte.substr(0, p);
+            while (!debut.empty() && debut.back() == ' ')
+                debut.pop_back();
+            if (debut.empty() || !(EstNombre(debut) || (Connu && Connu(debut)))) continue;
+            const size_t suite = j.Texte.find_first_not_of(' ', p);
+            Faute(i18n::_("opérateur attendu"),
+                  j.Position + static_cast<int>(VersCodePoints(j.Texte.substr(0, suite)).size()));
+        }
+    }
+
+    // "f()" for a function that needs an argument.
+    static bool ArgumentRequis(const std::string& fonction) {
+        std::string f = Majuscules(fonction);
+        while (!f.empty() && f.back() == ' ')
+            f.pop_back();
+        for (const auto& e : ElementsLangage())
+            if (Majuscules(e.Nom) == f)
+                return std::any_of(e.Arguments.begin(), e.Arguments.end(), [](const auto& a) { return !a.Facultatif; });
+        // The parser's own functions take one or two.
+        return true;
+    }
+
+    void Arguments(const std::string& fonction) {
+        if (Courant().Genre == TGenre::Fermante && ArgumentRequis(fonction))
+            Faute(i18n::_("argument attendu"), Courant().Position);
         if (Courant().Genre != TGenre::Fermante) {
             Expression();
             while (Courant().Genre == TGenre::PointVirgule) {

@@ -12,12 +12,14 @@
 #include "shared/moteurcalcul.h"
 #include "shared/runtime.h"
 #include "tests/app/traitement_environnement.h"
+#include "tests/attente_evenements.h"
 
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <chrono>
 #include <set>
@@ -187,6 +189,44 @@ TEST_F(FeuilleCalcul, EchapArreteUnLongCalcul) {
     fiche->bsSkinRichEditLigneCalcul->setPlainText("REPETER 2\nx = 1\nFIN");
     fiche->ExecuterCalcul();
     EXPECT_EQ(Resultats().at(0), "REPETER : 2/2");
+}
+
+// While a run goes, the results pane shown is written and drawn at most every 50 ms (a loop's lines
+// change faster than they are read); at the end it holds every line's last result.
+TEST_F(FeuilleCalcul, ResultatsDessinesAuPlusToutesLes50ms) {
+    fiche->resize(600, 400);
+    fiche->show();
+    ASSERT_TRUE(ServirJusqua([&] { return fiche->windowHandle() && fiche->windowHandle()->isExposed(); }, 60000));
+    struct TCompteur : QObject {
+        int Dessins = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++Dessins;
+            return false;
+        }
+    } compteur;
+    fiche->bsSkinRichEditLigneCalcul->setPlainText("x = 0\nREPETER 2000\nx = x+1\nFIN");
+    callback->Recus.clear();
+    fiche->bsSkinRichEditResultat->viewport()->installEventFilter(&compteur);
+    const auto debut = std::chrono::steady_clock::now();
+    fiche->ExecuterCalcul();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
+    fiche->bsSkinRichEditResultat->viewport()->removeEventFilter(&compteur);
+    // Every result was sent: x = 0, then each round's announce and its line.
+    EXPECT_EQ(Recus(56).size(), 4001u);
+    EXPECT_GE(compteur.Dessins, 1);
+    EXPECT_LE(compteur.Dessins, ms.count() / 50 + 3) << ms.count() << " ms";
+    // Each line shows the last result sent for it.
+    std::vector<std::string> derniers(3);
+    for (const TAvertissement& a : Recus(56))
+        if (a.P1 >= 0 && a.P1 < 3) derniers[static_cast<size_t>(a.P1)] = a.P3;
+    EXPECT_EQ(Resultats(), derniers);
+    EXPECT_EQ(derniers[1], "REPETER : 2000/2000");
+    ComPtr<IConstantes> constantes;
+    OleCheck(edition->Constantes(constantes.Put()));
+    double x = 0;
+    OleCheck(constantes->Get_ValeurParNom("x", &x));
+    EXPECT_EQ(x, 2000);
+    EXPECT_TRUE(fiche->bsSkinRichEditResultat->updatesEnabled());
 }
 
 // Menus, popup and hidden undo button: each item does its command on the editor, mirrored.

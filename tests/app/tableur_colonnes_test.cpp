@@ -83,8 +83,8 @@ TEST_F(TableurColonnes, NomsLibresEtFormuleEnEchecSansColonne) {
     EXPECT_EQ(ValeursColonne(3), (std::vector<double>{6}));
 }
 
-// A derivative carries the ordinate's unit over the abscissa's; a formula the unit its units give,
-// none when they cannot tell it.
+// A derivative carries the ordinate's unit over the abscissa's; a formula the unit its units give
+// (a product of units theirs combined), none when they cannot tell it.
 TEST_F(TableurColonnes, UnitesDesResultats) {
     auto u = Courbe("EA1", {0, 0.001, 0.002, 0.003, 0.004}, {0, 1, 4, 9, 16}, kVolt, kSeconde);
     ComPtr<ITraitementCourbe2D> t;
@@ -111,7 +111,7 @@ TEST_F(TableurColonnes, UnitesDesResultats) {
         const char* symbole;
     } cas[] = {
         {"=EA1*2", "V"},       {"=-EA1/4+EA1", "V"}, {"=abs(EA1)-1", "V"},  {"=EA1.max", "V"},
-        {"=EA1/EA1", ""},      {"=EA1*EA1", ""},     {"=sin(EA1)", ""},     {"=EA1+EA1.x", ""},
+        {"=EA1/EA1", ""},      {"=EA1*EA1", "V²"},     {"=sin(EA1)", ""},     {"=EA1+EA1.x", ""},
         {"=deriv(EA1)", "V/s"}, {"=EA1/EA1.x", "V/s"},
     };
     int colonne = 1;

@@ -72,6 +72,15 @@ TEST_F(FormuleDiagnostic, MessagesRaisonsEtPositions) {
         {"EA1*-EA1", kFormule + " : signe après un opérateur : le mettre entre parenthèses, position 5"},
         {"2^EA1^2", kFormule + " : puissance de puissance : écrire (a^b)^c, position 6"},
         {"EA1*2!", kFormule + " : caractère inattendu « ! », position 6"},
+        // A function without its argument, at the closing parenthesis.
+        {"sin()", kFormule + " : argument attendu, position 5"},
+        {"2*max()+1", kFormule + " : argument attendu, position 7"},
+        // Operands side by side: the operator they lack, at the second one.
+        {"EA1 EA1", kFormule + " : opérateur attendu, position 5"},
+        {"2  EA1*3", kFormule + " : opérateur attendu, position 4"},
+        {"EA1*(k EA1)", kFormule + " : opérateur attendu, position 8"},
+        // A name with blanks none of whose beginnings is known stays an unknown variable.
+        {"ZZ EA1", kFormule + " : variable inconnue « ZZ EA1 », position 1"},
     };
     for (const auto& c : cas)
         EXPECT_EQ(Erreur(c.formule), c.attendu) << c.formule;
@@ -92,6 +101,12 @@ TEST_F(FormuleDiagnostic, AffectationDeLaFeuille) {
     EXPECT_NE(moteur->CalculAvecAffectation("y", " sinn(EA1)", &r), S_OK);
     ASSERT_TRUE(PiroxGetErrorInfo(&info));
     EXPECT_EQ(info.Description, kFormule + " : fonction inconnue « sinn », position 1");
+    // Nothing after "=": an error, never 0.
+    for (const char* vide : {"", " ", "  \t"}) {
+        EXPECT_NE(moteur->CalculAvecAffectation("r", vide, &r), S_OK) << "[" << vide << "]";
+        ASSERT_TRUE(PiroxGetErrorInfo(&info));
+        EXPECT_EQ(info.Description, kFormule + " : opérande attendu, position 1") << "[" << vide << "]";
+    }
 }
 
 // A model: every name is a coefficient, so the form alone is checked; the positions are those of the
