@@ -28,7 +28,8 @@ std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool x) {
     return r;
 }
 
-// "fft": the Fourier window's state, its result and the abscissa of its largest line after line 0.
+// "fft": the Fourier window's state, its result and the abscissa and value of its largest line after
+// line 0.
 void RapportFFT(std::ostream& sortie) {
     auto* f = dynamic_cast<TFicheFFT*>(GestionFiche().Existante(32));
     if (!f) {
@@ -38,15 +39,18 @@ void RapportFFT(std::ostream& sortie) {
     const TMemorisationTraitement& m = f->Memoire();
     const ComPtr<ICourbe2D> r = m.FournirDestination();
     const std::vector<double> x = Valeurs(r, true), y = Valeurs(r, false);
-    std::string pic = "-";
-    if (y.size() > 1 && x.size() == y.size())
-        pic = Nombre(x[static_cast<size_t>(std::max_element(y.begin() + 1, y.end()) - y.begin())]);
+    std::string pic = "-", hauteur = "-";
+    if (y.size() > 1 && x.size() == y.size()) {
+        const size_t i = static_cast<size_t>(std::max_element(y.begin() + 1, y.end()) - y.begin());
+        pic = Nombre(x[i]);
+        hauteur = Nombre(y[i]);
+    }
     sortie << "fft " << (f->isVisible() ? "visible" : "cachee") << " | source " << NomCourbeScript(m.GetSourceDirect())
            << " | resultat " << NomCourbeScript(r) << ' ' << y.size() << " | graphe " << NumeroGrapheScript(m.Destination())
            << " | pic " << pic << " | type " << f->TypeSpectre() << " | fenetre " << f->CBoxWind->currentIndex()
            << " | selection " << f->CBoxSelection->currentIndex() << " | plage "
            << f->bsSkinComboBoxTailleCalibrage->currentIndex() << " | recalcul " << f->CaseRecalcul->isChecked()
-           << '\n';
+           << " | hauteur " << hauteur << '\n';
 }
 
 // "synthese": one line per synthesis window made so far (choice 33, windows 34 to 37).
