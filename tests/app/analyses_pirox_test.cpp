@@ -22,9 +22,10 @@ TEST_F(AnalysesPirox, SpectreSurSesEchantillonsEtSolutionAEchelle) {
     const std::string& nom = kCourbeEntree0;
     const std::string r = Lance(
         "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
-        "menu Traitements|Calculs spécifiques|Analyse de Fourier\ndepose 32 " + nom + "\ncalcul 32\nfft\n"
+        "menu Traitements|Calculs spécifiques|Analyse de Fourier\ndepose 32 " + nom +
+        "\ncalcul 32\nfft\nfft hauteur\n"
         "controle bsSkinGroupBoxAvance 1\ncontrole CBoxSelection 0\ncontrole bsSkinComboBoxTailleCalibrage 0\n"
-        "points 980\nacquisition\nrapport\ncalcul 32\nfft\n"
+        "points 980\nacquisition\nrapport\ncalcul 32\nfft\nfft hauteur\n"
         "menu Traitements|Calculs spécifiques|Equations différentielles\n"
         "controle NumericEdita 1\ncontrole NumericEditb 1\ncontrole NumericEditCoefExcitation1 0\n"
         "controle NumericEditYInitial 1\ncontrole NumericEditBorneMax 5\nequadiff calcul\nequadiff\n"
@@ -38,12 +39,15 @@ TEST_F(AnalysesPirox, SpectreSurSesEchantillonsEtSolutionAEchelle) {
 
     // The whole periods of the 1000 points (by default), then the whole 980 points with all their
     // lines: the 50 Hz line on a line of the record, its height the sine's.
-    const std::vector<std::string> spectres = LignesDebutant(r, "fft ");
+    const std::vector<std::string> spectres = LignesDebutant(r, "fft visible "),
+                                   hauteurs = LignesDebutant(r, "fft hauteur ");
     ASSERT_EQ(spectres.size(), 2u) << r;
-    for (const std::string& l : spectres) {
+    ASSERT_EQ(hauteurs.size(), 2u) << r;
+    for (size_t k = 0; k < 2; ++k) {
+        const std::string& l = spectres[k];
         EXPECT_NE(l.find("| resultat S_Amplitude"), std::string::npos) << l;
         EXPECT_NEAR(ValeurDeLigne(l, "pic"), 50, 1e-9) << l;
-        EXPECT_NEAR(ValeurDeLigne(l, "hauteur"), 5, 5e-3) << l;
+        EXPECT_NEAR(std::strtod(hauteurs[k].c_str() + 12, nullptr), 5, 5e-3) << hauteurs[k];
     }
     EXPECT_NE(spectres[0].find("| selection 1 |"), std::string::npos) << spectres[0];
     EXPECT_NE(spectres[1].find(" 980 | graphe "), std::string::npos) << spectres[1];
