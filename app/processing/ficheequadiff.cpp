@@ -23,6 +23,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 std::array<TEnsembleEquaDiff, 4>& Equations() {
@@ -48,6 +50,22 @@ std::string Texte(const std::function<HRESULT(std::string*)>& appel) {
     std::string s;
     OleCheck(appel(&s));
     return s;
+}
+
+// The range a graph takes for a new curve: its values (a constant one widened around its value).
+void PlageDesValeurs(const ComPtr<ICourbe2D>& c) {
+    const ComPtr<ICourbe1D> y = VariableTraitement(c, false);
+    double mini = 0, maxi = 0;
+    OleCheck(y->Get_DataMin(&mini));
+    OleCheck(y->Get_DataMax(&maxi));
+    if (!std::isfinite(mini) || !std::isfinite(maxi)) return;
+    if (mini == maxi) {
+        const double d = mini != 0 ? std::fabs(mini) / 10 : 1;
+        mini -= d;
+        maxi += d;
+    }
+    OleCheck(y->Set_MinPlageCapteur(mini));
+    OleCheck(y->Set_MaxPlageCapteur(maxi));
 }
 
 } // namespace
@@ -415,6 +433,8 @@ void TFicheEquaDiff::BoutonCalculClick() {
             p.YInitial, p.YDerivInitial, p.Seuil, p.CoefA, p.CoefB, p.CoefC, p.CoefMu, p.CoefExcitation1,
             p.CoefExcitation2, p.CoefExcitation3));
     nouvelles.garde = true;
+    for (const ComPtr<ICourbe2D>& c : {solution, derivee})
+        PlageDesValeurs(c);
     MAJAffichageCourbes();
     if (!CheckBoxDerivee->isChecked()) OleCheck(m->SupprimerCourbe(derivee.Get()));
     if (!CheckBoxSolution->isChecked()) OleCheck(m->SupprimerCourbe(solution.Get()));

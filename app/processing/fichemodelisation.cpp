@@ -349,9 +349,9 @@ void TFicheModelisation::StringToParametreIHM(const std::string& aCollectionPara
         f->V = p->ValeurFinal;
         const std::string v = Notation(f->V);
         f->bsSkinSpinEditValeur->setText(Q(v));
-        f->bsSkinLabelValeur->setText(Q(v));
-        f->bsSkinLabelValeur->setText(Q("± " + NotationHybride(p->Precision)));
-        f->bsSkinLabelValeur->setVisible(incertitude);
+        // A held parameter says so, with or without uncertainties.
+        f->bsSkinLabelValeur->setText(Q(p->Actif ? "± " + NotationHybride(p->Precision) : i18n::_("fixé")));
+        f->bsSkinLabelValeur->setVisible(incertitude || !p->Actif);
     }
     bsSkinLabelCm->setVisible(incertitude);
     bsSkinStdLabelIncertitude->setVisible(incertitude);
@@ -369,6 +369,7 @@ void TFicheModelisation::StringToParametreIHM(const std::string& aCollectionPara
         LabelEcartType->clear();
         LabelCoefficientCorrelation->clear();
         bsSkinMemoFormuleAvecValeur->clear();
+        bsSkinLabelCm->clear();
     }
     bsSkinMemoFormuleAvecValeur->moveCursor(QTextCursor::Start);
     bsSkinMemoFormuleAvecValeur->setReadOnly(true);
@@ -602,8 +603,9 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
     }
     const TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     if (r && r->FModelisation_Estimation) bsSkinButtonEstimer->setEnabled(valide != 0);
+    // After a failure: the starting values, without quality figures.
     StringToParametreIHM(Texte([&](std::string* t) { return FClass_Modelisateur->Get_CollectionParametreString(t); }),
-                         true);
+                         valide != 0);
     FPremierModele = false;
     if (!valide) return;
     // The fitted parameters are those kept for this source (and saved with the document).

@@ -70,7 +70,8 @@ void GardeMoitie(const ComPtr<ICourbe2D>& c) {
     const ComPtr<ICourbe1D> x = VariableTraitement(c, true), y = VariableTraitement(c, false);
     int32_t n = 0;
     OleCheck(x->Get_NbData(&n));
-    OleCheck(x->Set_NbData(n / 2));
+    // Lines 0 .. N/2 - 1 of an even N; of an odd N, lines up to (N - 1)/2 are all harmonics.
+    OleCheck(x->Set_NbData((n + 1) / 2));
     OleCheck(x->Get_NbData(&n));
     OleCheck(y->Set_NbData(n));
 }

@@ -28,8 +28,9 @@ std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool x) {
     return r;
 }
 
-// "fft": the Fourier window's state, its result and the abscissa of its largest line after line 0.
-void RapportFFT(std::ostream& sortie) {
+// "fft": the Fourier window's state, its result and the abscissa of its largest line after line 0;
+// "fft hauteur": the value of that line alone.
+void RapportFFT(std::ostream& sortie, bool seulementHauteur) {
     auto* f = dynamic_cast<TFicheFFT*>(GestionFiche().Existante(32));
     if (!f) {
         sortie << "fft : pas de fenêtre\n";
@@ -38,9 +39,16 @@ void RapportFFT(std::ostream& sortie) {
     const TMemorisationTraitement& m = f->Memoire();
     const ComPtr<ICourbe2D> r = m.FournirDestination();
     const std::vector<double> x = Valeurs(r, true), y = Valeurs(r, false);
-    std::string pic = "-";
-    if (y.size() > 1 && x.size() == y.size())
-        pic = Nombre(x[static_cast<size_t>(std::max_element(y.begin() + 1, y.end()) - y.begin())]);
+    std::string pic = "-", hauteur = "-";
+    if (y.size() > 1 && x.size() == y.size()) {
+        const size_t i = static_cast<size_t>(std::max_element(y.begin() + 1, y.end()) - y.begin());
+        pic = Nombre(x[i]);
+        hauteur = Nombre(y[i]);
+    }
+    if (seulementHauteur) {
+        sortie << "fft hauteur " << hauteur << '\n';
+        return;
+    }
     sortie << "fft " << (f->isVisible() ? "visible" : "cachee") << " | source " << NomCourbeScript(m.GetSourceDirect())
            << " | resultat " << NomCourbeScript(r) << ' ' << y.size() << " | graphe " << NumeroGrapheScript(m.Destination())
            << " | pic " << pic << " | type " << f->TypeSpectre() << " | fenetre " << f->CBoxWind->currentIndex()
@@ -69,9 +77,9 @@ void RapportSynthese(std::ostream& sortie) {
 
 } // namespace
 
-bool ExecuteLigneFourier(const std::string& action, const std::string&, std::ostream& sortie) {
+bool ExecuteLigneFourier(const std::string& action, const std::string& reste, std::ostream& sortie) {
     if (action == "fft")
-        RapportFFT(sortie);
+        RapportFFT(sortie, reste == "hauteur");
     else if (action == "synthese")
         RapportSynthese(sortie);
     else

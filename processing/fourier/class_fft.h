@@ -5,8 +5,9 @@
 
 class TClass_FFT {
 public:
-    // See IFFT::Execute. The destination receives N = 2^k points (k >= 1), N the smallest such
-    // count holding the points of the range.
+    // See IFFT::Execute. The destination receives one line per sample (EchantillonsSpectre): the
+    // points of the range when equally spaced, else N = 2^k (k >= 1), the smallest such count
+    // holding them.
     static void Execute(ICourbe2D* aCourbeSource, ICourbe2D* aCourbeDestination, int atypeSpectre,
                         int aFenetrePonderation, int aSelectionFFT, int& aPointDebut, int& aPointFin,
                         int aNiveauValidite, double& aDeltaSelection, double& aTempsTotalSelection);

@@ -150,6 +150,16 @@ struct TTampons {
 };
 thread_local TTampons tamponsLibres;
 
+bool AbscissesUniformes(const double* X, int premier, int dernier) {
+    if (dernier <= premier) return false;
+    const double pas = (X[dernier] - X[premier]) / (dernier - premier);
+    if (!(pas > 0) || !std::isfinite(pas)) return false;
+    const double tolerance = 1e-6 * pas;
+    for (int i = premier; i < dernier; ++i)
+        if (!(std::fabs(X[i + 1] - X[i] - pas) <= tolerance)) return false;
+    return true;
+}
+
 int EchantillonsSpectre(int n, const double* X, const double* Y, int debut, int fin, std::vector<double>& x,
                         std::vector<double>& y) {
     if (n < 1) LeveErreurType<ENbPointsInsuffisant>();
@@ -158,17 +168,18 @@ int EchantillonsSpectre(int n, const double* X, const double* Y, int debut, int 
         fin = n - 1;
     }
     if (debut > n - 1 || fin > n - 1) LeveErreurType<ENumPointIncorrect>();
-    const int compte = (fin > debut ? fin - debut : debut - fin) + 1;
+    const int premier = std::min(debut, fin), dernier = std::max(debut, fin);
+    const int compte = dernier - premier + 1;
+    // Equally spaced samples are transformed as they are, whatever their count: resampling them
+    // would smear every line.
+    if (AbscissesUniformes(X, premier, dernier)) {
+        x.assign(X + premier, X + dernier + 1);
+        y.assign(Y + premier, Y + dernier + 1);
+        return compte;
+    }
     const int N = TailleFFT(compte);
     x.resize(N);
     y.resize(N);
-    // Only a range that is the whole curve may be taken as it is: a smaller selection is never
-    // replaced by the whole curve.
-    if (N == n && compte == n) {
-        std::copy(X, X + n, x.begin());
-        std::copy(Y, Y + n, y.begin());
-        return N;
-    }
     ReechantillonnageLineaire(n, X, Y, fin, debut, y.data(), x.data(), N);
     return N;
 }
@@ -204,6 +215,11 @@ TFastFourier::~TFastFourier() = default;
 void TFastFourier::SetTaille(int N) {
     if (!EstPuissanceDeDeux(N))
         LeveErreurNiveau3(i18n::_("La taille de la transformée de Fourier doit être une puissance de 2"));
+    SetNbEchantillons(N);
+}
+
+void TFastFourier::SetNbEchantillons(int N) {
+    if (N < 2) LeveErreurType<ENbPointsInsuffisant>();
     if (N == FTaille) return;
     FPlan.reset();
     FTaille = 0;
@@ -308,18 +324,19 @@ void TFastFourier::Spectre(int typeSpectre, int niveauValidite, double dt, doubl
     const fftw_complex* X = FPlan->tampons.sortie;
     // Only lines 0 .. N/2 carry values: the others are mirrors. For real samples line N - i is the
     // conjugate of line i, so the amplitude sqrt((Re_i + Re_N-i)² + (Im_i - Im_N-i)²)/N is 2·|X_i|/N,
-    // the same value to the last bit (doubling is exact); line N/2 is its own mirror.
+    // the same value to the last bit (doubling is exact); for an even N line N/2 is its own mirror.
     const double d = dt * N;
     const double haut = moitie / d;
-    // N is a power of two: multiplying by 1/N and 1/(N/2) is exact.
-    const double parN = 1.0 / N, parMoitie = 1.0 / moitie;
+    const double parN = 1.0 / N;
+    const bool pair = N % 2 == 0;
+    const int dernierDouble = pair ? moitie - 1 : moitie;
     double maxi = std::sqrt(X[0][0] * X[0][0] + X[0][1] * X[0][1]) * parN;
     sortieY[0] = maxi;
-    for (int i = 1; i < moitie; ++i) {
+    for (int i = 1; i <= dernierDouble; ++i) {
         const double re = 2 * X[i][0], im = 2 * X[i][1];
         sortieY[i] = std::sqrt(re * re + im * im) * parN;
     }
-    sortieY[moitie] = std::fabs(2 * X[moitie][0]) * parN;
+    if (pair) sortieY[moitie] = std::fabs(2 * X[moitie][0]) * parN;
     for (int i = 1; i <= moitie; ++i)
         maxi = sortieY[i] > maxi ? sortieY[i] : maxi;
     sortieX[0] = 0;
@@ -328,7 +345,7 @@ void TFastFourier::Spectre(int typeSpectre, int niveauValidite, double dt, doubl
     sortieX[moitie] = haut;
     for (int i = moitie + 1; i < N; ++i) {
         sortieY[i] = sortieY[N - i];
-        sortieX[i] = i * haut * parMoitie;
+        sortieX[i] = i * haut / moitie;
     }
 
     const double seuil = niveauValidite * maxi / 100;
@@ -346,7 +363,7 @@ void CalculSpectre(int N, const double* Y, double dt, int typeSpectre, int fenet
                    double* sortieX, double* sortieY) {
     TFastFourier fft;
     fft.SetFenetre(fenetre);
-    fft.SetTaille(N);
+    fft.SetNbEchantillons(N);
     fft.Transformer(Y);
     fft.Spectre(typeSpectre, niveauValidite, dt, sortieX, sortieY);
 }

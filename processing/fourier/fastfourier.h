@@ -39,10 +39,13 @@ void PoidsFenetre(int fenetre, int N, double* poids);
 // Smallest 2^k with k >= 1 and 2^k >= n.
 int TailleFFT(int n);
 
+// True when the abscissas premier .. dernier (at least two) rise by one step, to 1e-6 of it.
+bool AbscissesUniformes(const double* X, int premier, int dernier);
+
 // The samples a spectrum works on: points debut .. fin of the n points (a bound of -1: the whole
-// curve) resampled by linear interpolation onto N = TailleFFT(number of points of the range) equally
-// spaced abscissas (x, y resized to N). The whole curve, when it already has N points, is taken as it
-// is. Returns N.
+// curve). Equally spaced abscissas are taken as they are, in rising order (N = their count);
+// others are resampled by linear interpolation onto N = TailleFFT(number of points of the range)
+// equally spaced abscissas. x and y are resized to N. Returns N.
 int EchantillonsSpectre(int n, const double* X, const double* Y, int debut, int fin, std::vector<double>& x,
                         std::vector<double>& y);
 
@@ -57,6 +60,8 @@ public:
     int Fenetre() const { return FFenetre; }
     // N must be a power of two, at least 2.
     void SetTaille(int N);
+    // Any N from 2.
+    void SetNbEchantillons(int N);
     int Taille() const { return FTaille; }
 
     // Weights and transforms N real samples (imaginary parts 0).
@@ -85,7 +90,7 @@ private:
     std::unique_ptr<TPlan> FPlan;
 };
 
-// Spectrum of N equally spaced samples (N a power of two) taken dt apart: N lines in sortieX
+// Spectrum of N equally spaced samples (N >= 2) taken dt apart: N lines in sortieX
 // (frequencies) and sortieY (values of the kind, 0 for lines whose amplitude is below
 // niveauValidite % of the largest one), the upper half mirroring the lower one.
 void CalculSpectre(int N, const double* Y, double dt, int typeSpectre, int fenetre, int niveauValidite,

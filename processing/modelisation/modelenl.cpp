@@ -244,6 +244,8 @@ struct TContexteLM {
     // latest report, and at the one before it (where the last iteration started).
     int indefinis = 0;
     int indefinisAvant = 0;
+    // The point of every report, in order.
+    std::vector<std::vector<double>> suite{};
 };
 
 // Points of the range where the model is not defined with the adjusted coefficients x.
@@ -291,6 +293,7 @@ int Rapport(TContexteLM& c, int n, const double* x) {
     TModeleNL& modele = *c.modele;
     if (c.arrete) return -1;
     c.meilleur.assign(x, x + n);
+    c.suite.push_back(c.meilleur);
     // From a point where the model is defined everywhere the fit never accepts one where it is not.
     c.indefinisAvant = c.indefinis;
     if (c.indefinis > 0) {
@@ -442,6 +445,27 @@ std::string MessageIndefini(int indefinis, int n) {
     return texte;
 }
 
+// Parameters running off, as toward a pole or an asymptote: one is not finite, or one has grown by
+// orders of magnitude since the start and was still growing at every one of the last ten steps,
+// fivefold or more over them. A converged fit moves its parameters less and less.
+bool ParametresEmballes(std::vector<std::vector<double>> suite, const std::vector<double>& fin) {
+    for (double v : fin)
+        if (!std::isfinite(v)) return true;
+    if (suite.empty() || suite.back() != fin) suite.push_back(fin);
+    const size_t pas = 10;
+    if (suite.size() < pas + 1) return false;
+    const size_t debut = suite.size() - 1 - pas;
+    for (size_t k = 0; k < fin.size(); ++k) {
+        const double a = std::fabs(fin[k]);
+        if (!(a >= 1000 * std::fabs(suite.front()[k])) || !(a >= 5 * std::fabs(suite[debut][k]))) continue;
+        bool croissant = true;
+        for (size_t j = debut; j + 1 < suite.size() && croissant; ++j)
+            croissant = std::fabs(suite[j + 1][k]) >= std::fabs(suite[j][k]);
+        if (croissant) return true;
+    }
+    return false;
+}
+
 bool Convergence(int info) {
     // Tolerances met, or no further reduction possible at machine precision.
     return info >= 1 && info <= 8 && info != 5;
@@ -458,6 +482,12 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (m > 0 && n < m) {
         ErreurM = 500;
+        char texte[200];
+        std::snprintf(texte, sizeof texte,
+                      i18n::_("Le modèle a %d paramètres à ajuster pour %d points : il faut au moins autant de "
+                              "points que de paramètres").c_str(),
+                      m, n);
+        Message = texte;
     } else if (m > 0) {
         // The long work arrays are kept from one fit to the next: fresh pages cost more than the fit.
         thread_local std::vector<double> travailY, travailF, travailJ, travailW;
@@ -571,7 +601,12 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
             TCoeff[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
         std::vector<double> yFin;
         const int indefinisFin = PointsIndefinis(*this, source, m, x.data(), yFin);
-        if (indefinisFin > 0) {
+        const bool emballes = !Interrompu && ParametresEmballes(c.suite, x);
+        if (emballes) {
+            ErreurM = 500;
+            Message = i18n::_("Les paramètres s'emballent (ils croissent de plusieurs ordres de grandeur, comme vers "
+                              "un pôle) : l'ajustement n'a pas convergé");
+        } else if (indefinisFin > 0) {
             ErreurM = 500;
             Message = MessageIndefini(indefinisFin, n);
         } else if (departIndefini) {
@@ -585,6 +620,8 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
         } else if (nonDetermine) {
             // A parameter the model does not depend on: the fit does not determine it.
             ErreurM = 500;
+            Message = i18n::_("Le modèle ne dépend pas de l'un des paramètres : l'ajustement ne peut pas le "
+                              "déterminer");
         } else if (converge || (Interrompu && !c.erreur)) {
             // Converged, or stopped by Escape with the best coefficients.
         } else if (c.plafond || info == 5) {
@@ -595,6 +632,7 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
             Message = texte;
         } else {
             ErreurM = 500;
+            Message = i18n::_("L'ajustement n'a pas convergé");
         }
     } else {
         NumIteration = 1;
@@ -712,15 +750,37 @@ TResultatFit TModeleNL::Execute(const TCourbeFit& source, TCourbeFit& cible, dou
                                 const std::string& nomDesY,
                                 const std::function<void(const TCourbeFit&)>& rafraichir, int iterationsMax) {
     TModeRadianTemporaire radian;
+    TResultatFit r;
+    // A failed fit leaves the starting values and no quality figures.
+    auto echec = [&](const std::string& message) {
+        for (int i = 0; i < parametres.Count(); ++i) {
+            TParametre* p = parametres.Parametre(i);
+            p->ValeurFinal = p->ValeurInitial;
+            p->Precision = 0;
+        }
+        r = TResultatFit{};
+        r.Message = message;
+        return r;
+    };
+    if (parametres.Count() > MaxCoeff) {
+        char texte[200];
+        std::snprintf(texte, sizeof texte,
+                      i18n::_("Le modèle a %d paramètres : au plus %d peuvent être ajustés").c_str(),
+                      parametres.Count(), MaxCoeff);
+        cible.Redimensionne(source.Count());
+        std::copy(source.X.begin(), source.X.end(), cible.X.begin());
+        std::fill(cible.Y.begin(), cible.Y.end(), NaN);
+        return echec(texte);
+    }
     TModeleNL modele;
     modele.IterationsMax = iterationsMax;
     Remplit(modele, source, deltaX, deltaY, parametres, formule, genre, nTotal, fin, debut, nomDesX, nomDesY);
     modele.Rafraichir = rafraichir;
     modele.CalculerModele(source, cible, m);
+    if (!modele.OkModele) return echec(modele.Message);
     modele.EcritParametres(parametres);
     supportfit::FixePrecisions(parametres, modele.Covar);
-    TResultatFit r;
-    r.Valide = modele.OkModele;
+    r.Valide = true;
     r.Critere = CritereNL(modele, fin, debut);
     r.EcartType = modele.EcartType;
     r.Correlation = modele.Correlation;

@@ -612,3 +612,94 @@ TEST_F(Modelisation, ModeleIndefiniNonValideAvecSaRaison) {
         EXPECT_EQ(NbCourbes(), avant) << c.formule;
     }
 }
+
+namespace {
+// The window's failures on y = 2x + 1: each its message, the fields back at the values typed, no
+// quality figures; a parameter held shown as held.
+class ModelisationEchecs : public Modelisation {
+protected:
+    struct Cas {
+        const char* formule;
+        std::vector<std::pair<std::string, std::string>> depart;
+        std::string raison;
+    };
+    // Fits each case in the window and checks what it shows.
+    void Verifie(TFicheModelisation* f, const Cas& c) {
+        f->ComboBoxModeleUser->setEditText(c.formule);
+        f->ComboBoxModeleUserChange();
+        ASSERT_EQ(f->Frames().size(), c.depart.size()) << c.formule;
+        for (const auto& [nom, valeur] : c.depart) {
+            ASSERT_TRUE(Cadre(f, nom)) << c.formule << " " << nom;
+            Cadre(f, nom)->bsSkinSpinEditValeur->setText(QString::fromStdString(valeur));
+        }
+        Messages.clear();
+        f->BoutonCalcul->click();
+        EXPECT_EQ(Textes(), std::vector<std::string>{"La modélisation n'a pas pu converger\r\n" + c.raison})
+            << c.formule;
+        for (const auto& [nom, valeur] : c.depart) {
+            ASSERT_TRUE(Cadre(f, nom)) << c.formule << " " << nom;
+            EXPECT_EQ(Cadre(f, nom)->bsSkinSpinEditValeur->text().toStdString(), valeur) << c.formule << " " << nom;
+            EXPECT_NE(Cadre(f, nom)->bsSkinLabelValeur->text().toStdString(), "fixé") << c.formule << " " << nom;
+        }
+        EXPECT_EQ(f->LabelEcartType->text().toStdString(), "") << c.formule;
+        EXPECT_EQ(f->LabelCoefficientCorrelation->text().toStdString(), "") << c.formule;
+        EXPECT_EQ(f->bsSkinMemoFormuleAvecValeur->toPlainText().toStdString(), "") << c.formule;
+    }
+};
+} // namespace
+
+TEST_F(ModelisationEchecs, MessageChampsAuDepartEtParametreFixe) {
+    const auto l = Fonction("L", 11, 0, 1, [](double x) { return 2 * x + 1; });
+    std::string dix = "p0";
+    std::vector<std::pair<std::string, std::string>> departDix{{"p0", "1"}};
+    for (int k = 1; k < 10; ++k) {
+        dix += "+p" + std::to_string(k) + "*tL^" + std::to_string(k);
+        departDix.emplace_back("p" + std::to_string(k), "2");
+    }
+    const Cas cas[] = {
+        {dix.c_str(), departDix, "Le modèle a 10 paramètres : au plus 9 peuvent être ajustés"},
+        {"b1/(tL-b2)", {{"b1", "1"}, {"b2", "-3"}},
+         "Les paramètres s'emballent (ils croissent de plusieurs ordres de grandeur, comme vers un pôle) : "
+         "l'ajustement n'a pas convergé"},
+        {"sqrt(b1-tL)", {{"b1", "5"}},
+         "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 5 des 11 points : il n'a "
+         "pas convergé"},
+    };
+    TFicheModelisation* f = Fenetre(l, 18);
+    // A valid fit first, so that a failure has figures to clear.
+    f->ComboBoxModeleUser->setEditText("a*tL+b");
+    f->ComboBoxModeleUserChange();
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_NE(f->LabelEcartType->text().toStdString(), "");
+    for (const Cas& c : cas)
+        Verifie(f, c);
+
+    // Two points for three parameters.
+    const auto deux = Fonction("D", 2, 0, 1, [](double x) { return 2 * x + 1; });
+    Verifie(Fenetre(deux, 18), {"a*tD^2+b*tD+c", {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                                "Le modèle a 3 paramètres à ajuster pour 2 points : il faut au moins autant de points "
+                                "que de paramètres"});
+
+    // A parameter held: its box unticked and "fixé" where the uncertainty goes, with or without
+    // uncertainties; the adjusted one keeps its uncertainty.
+    f->ComboBoxModeleUser->setEditText("a*tL+b");
+    f->ComboBoxModeleUserChange();
+    for (const char* erreur : {"0", "0.1"}) {
+        f->bsSkinEditErreurY->setText(erreur);
+        Cadre(f, "a")->bsSkinSpinEditValeur->setText("1");
+        Cadre(f, "b")->bsSkinSpinEditValeur->setText("3");
+        Cadre(f, "b")->bsSkinCheckRadioBoxActif->setChecked(false);
+        Messages.clear();
+        f->BoutonCalcul->click();
+        ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+        EXPECT_FALSE(Cadre(f, "b")->bsSkinCheckRadioBoxActif->isChecked()) << erreur;
+        EXPECT_EQ(Cadre(f, "b")->bsSkinLabelValeur->text().toStdString(), "fixé") << erreur;
+        EXPECT_FALSE(Cadre(f, "b")->bsSkinLabelValeur->isHidden()) << erreur;
+        EXPECT_EQ(Cadre(f, "b")->bsSkinSpinEditValeur->text().toStdString(), "3") << erreur;
+        EXPECT_EQ(Cadre(f, "a")->bsSkinLabelValeur->text().toStdString().rfind("± ", 0), 0u) << erreur;
+        EXPECT_EQ(Cadre(f, "a")->bsSkinLabelValeur->isHidden(), std::string(erreur) == "0") << erreur;
+        // Least squares of (2 - a)·x - 2 over x = 0 … 10.
+        EXPECT_NEAR(P(f, "a"), 2 - 110.0 / 385, 1e-6) << erreur;
+    }
+}

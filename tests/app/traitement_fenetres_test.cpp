@@ -32,6 +32,7 @@
 #include <QSpinBox>
 
 #include <cmath>
+#include <set>
 #include <numbers>
 
 namespace {
@@ -251,6 +252,31 @@ TEST_F(FenetresTraitement, DeriveeDUneSourceNonTriee) {
         EXPECT_LT(rx[k - 1], rx[k]);
     for (size_t k = 1; k + 1 < rx.size(); ++k)
         EXPECT_NEAR(ry[k], 2 * rx[k], 1e-9) << rx[k];
+}
+
+// A later calculation of the derivative changes the result's values only: the program hears one
+// kind of change, values (4), which it gathers into one redraw of the graph; nothing is placed,
+// renamed, restyled or calibrated again.
+TEST_F(FenetresTraitement, DeriveeRecalculeeUnSeulTrace) {
+    const std::vector<double> x = Suite(2000, 0, 1e-3);
+    std::vector<double> y(x.size());
+    for (size_t k = 0; k < x.size(); ++k)
+        y[k] = std::sin(x[k]) + 0.1 * std::sin(700 * x[k]);
+    const auto s = Source("S", x, y);
+    auto* d = Ouvre<TFicheDerivee>(6);
+    d->PanelSourceDragDrop(Info(s));
+    d->EffectuerCalcul();
+    for (int fois = 0; fois < 2; ++fois) {
+        callback->Recus.clear();
+        d->EffectuerCalcul();
+        std::set<int32_t> types;
+        std::string recus;
+        for (const TAvertissement& a : callback->Recus) {
+            types.insert(a.Type);
+            recus += std::to_string(a.Type) + " " + a.P3 + "\n";
+        }
+        EXPECT_EQ(types, std::set<int32_t>{4}) << recus;
+    }
 }
 
 TEST_F(FenetresTraitement, LissageEtInterpolation) {

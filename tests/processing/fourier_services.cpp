@@ -66,10 +66,11 @@ TEST_F(ServicesFourier, SpectreDUnSinusEchantillonne) {
     }
 }
 
-TEST_F(ServicesFourier, SelectionArrondieAUnePuissanceDeDeux) {
+TEST_F(ServicesFourier, SelectionEnEchantillonsPropres) {
+    // Equally spaced points are taken as they are; a single point has two equal samples.
     auto s = Sinus(1500, 0.001, 1, 50, 0);
     const std::pair<std::pair<int, int>, size_t> cas[] = {
-        {{0, 999}, 1024}, {{0, 1023}, 1024}, {{10, 1033}, 1024}, {{7, 7}, 2}, {{999, 0}, 1024}, {{-1, -1}, 2048}};
+        {{0, 999}, 1000}, {{0, 1023}, 1024}, {{10, 1033}, 1024}, {{7, 7}, 2}, {{999, 0}, 1000}, {{-1, -1}, 1500}};
     for (const auto& [bornes, N] : cas)
         EXPECT_EQ(Y(Spectre(s, 0, bornes.first, bornes.second)).size(), N) << bornes.first << " " << bornes.second;
     // A bound past the curve is refused; the destination is left alone.
@@ -80,6 +81,55 @@ TEST_F(ServicesFourier, SelectionArrondieAUnePuissanceDeDeux) {
     EXPECT_EQ(Y(d), (std::vector<double>{3, 4}));
     EXPECT_EQ(Echec(fft->Execute(nullptr, d.Get(), 0, 0, 0, &debut, &fin, 0, &delta, &total)),
               "Pas de courbe à traiter");
+}
+
+// 2 V sines sampled at 1 kHz on a line of the record, 1000 points (1 s) and 980: each reads its
+// amplitude on its own line, with nothing beside it. Sampled twice as fast and resampled from
+// unequal abscissas, the same sine is still analysed over 2^k points.
+TEST_F(ServicesFourier, SinusSurUneRaieAmplitudeExacte) {
+    for (const int n : {1000, 980}) {
+        for (const double f : {50.0, 100.0, 200.0, 300.0, 400.0}) {
+            auto d = Spectre(Sinus(n, 0.001, 2, f, 0.3), 0);
+            const auto X = DocumentCourbes::X(d), Y = DocumentCourbes::Y(d);
+            ASSERT_EQ(Y.size(), static_cast<size_t>(n)) << n << " points, " << f << " Hz";
+            const size_t raie = static_cast<size_t>(std::lround(f * n / 1000));
+            EXPECT_NEAR(X[raie], f, 1e-9 * f) << n << " points";
+            EXPECT_NEAR(Y[raie], 2, 2e-3) << n << " points, " << f << " Hz";
+            EXPECT_NEAR(Y[n - raie], Y[raie], 1e-12) << n << " points, " << f << " Hz";
+            for (size_t i = 0; i <= static_cast<size_t>(n / 2); ++i)
+                if (i != raie) ASSERT_LT(Y[i], 1e-9) << n << " points, " << f << " Hz, line " << i;
+        }
+    }
+    std::vector<double> x(1000), y(1000);
+    for (int i = 0; i < 1000; ++i) {
+        x[i] = i * 1e-3 + (i % 2 ? 2e-4 : 0) * (i > 0 && i < 999);
+        y[i] = 2 * std::sin(2 * pi * 50 * x[i]);
+    }
+    const auto r = DocumentCourbes::Y(Spectre(Courbe(x, y), 0));
+    EXPECT_EQ(r.size(), 1024u);
+}
+
+// A ±1 square wave of 50 Hz, 200 samples a period over 5 periods: its odd harmonics at 4/(kπ),
+// its even ones and its mean nought.
+TEST_F(ServicesFourier, HarmoniquesDUnCarre) {
+    std::vector<double> x(1000), y(1000);
+    for (int i = 0; i < 1000; ++i) {
+        x[i] = i * 1e-4;
+        y[i] = i % 200 < 100 ? 1 : -1;
+    }
+    auto d = Spectre(Courbe(x, y), 0);
+    const auto X = DocumentCourbes::X(d), Y = DocumentCourbes::Y(d);
+    ASSERT_EQ(Y.size(), 1000u);
+    EXPECT_LT(Y[0], 1e-12);
+    for (int k = 1; k <= 13; ++k) {
+        const size_t raie = static_cast<size_t>(5 * k);
+        EXPECT_NEAR(X[raie], 50.0 * k, 1e-9 * k) << k;
+        if (k % 2) {
+            EXPECT_NEAR(Y[raie], 4 / (k * pi), 0.01 * 4 / (k * pi)) << "harmonic " << k;
+        } else {
+            EXPECT_LT(Y[raie], 1e-12) << "harmonic " << k;
+        }
+    }
 }
 
 TEST_F(ServicesFourier, NiveauDeValiditeGardeLaPlusGrandeRaie) {
@@ -112,7 +162,7 @@ TEST_F(ServicesFourier, SelectionAutomatiqueSurLesPeriodesEntieres) {
     // Whole periods: 10 of them, 0.2 s.
     EXPECT_NEAR(total, 0.2, 2e-4);
     const auto X = DocumentCourbes::X(d), Y = DocumentCourbes::Y(d);
-    ASSERT_GE(Y.size(), 2048u);
+    ASSERT_GE(Y.size(), 2000u);
     const size_t raie = 10;
     EXPECT_NEAR(X[raie], 50, 0.1);
     EXPECT_NEAR(Y[raie], 1.5, 0.02);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -160,33 +161,118 @@ TEST(FourierSpectre, FenetreUtilisateurAnnuleTout) {
 
 TEST(FourierSpectre, EchantillonsDuSpectre) {
     std::vector<double> X(1000), Y(1000), x, y;
+    // Unequally spaced abscissas: 1000 points are resampled to 1024, from the first abscissa to the
+    // last.
     for (int i = 0; i < 1000; ++i) {
-        X[i] = 0.5 * i;
-        Y[i] = 3 * i;
+        X[i] = 0.5 * i + 0.2 * std::sin(i);
+        Y[i] = 6 * X[i];
     }
-    // 1000 points are resampled to 1024, from the first abscissa to the last.
     EXPECT_EQ(EchantillonsSpectre(1000, X.data(), Y.data(), -1, -1, x, y), 1024);
     ASSERT_EQ(x.size(), 1024u);
     EXPECT_EQ(x[0], 0);
-    EXPECT_DOUBLE_EQ(x[1023], 499.5);
+    EXPECT_DOUBLE_EQ(x[1023], X[999]);
+    EXPECT_NEAR(x[1] - x[0], X[999] / 1023, 1e-12);
     EXPECT_NEAR(y[512], 6 * x[512], 1e-9);
     // A range of 300 points: 512 samples over that range only.
     EXPECT_EQ(EchantillonsSpectre(1000, X.data(), Y.data(), 100, 399, x, y), 512);
-    EXPECT_EQ(x[0], 50);
-    EXPECT_DOUBLE_EQ(x[511], 199.5);
-    // A whole curve of exactly 1024 points stays as it is.
+    EXPECT_EQ(x[0], X[100]);
+    EXPECT_DOUBLE_EQ(x[511], X[399]);
+    // Equally spaced abscissas: the points themselves, whatever their count.
     X.resize(1024);
     Y.resize(1024);
-    for (int i = 1000; i < 1024; ++i) {
+    for (int i = 0; i < 1024; ++i) {
         X[i] = 0.5 * i;
         Y[i] = 3 * i;
     }
     Y[7] = -1;
     EXPECT_EQ(EchantillonsSpectre(1024, X.data(), Y.data(), -1, -1, x, y), 1024);
     EXPECT_EQ(y, Y);
-    // A 700-point selection of a 1024-point curve is its own 1024 samples, not the whole curve.
-    EXPECT_EQ(EchantillonsSpectre(1024, X.data(), Y.data(), 0, 699, x, y), 1024);
-    EXPECT_DOUBLE_EQ(x[1023], 349.5);
+    // A 700-point selection of a 1024-point curve is its own 700 samples, not the whole curve.
+    EXPECT_EQ(EchantillonsSpectre(1024, X.data(), Y.data(), 0, 699, x, y), 700);
+    EXPECT_EQ(x, std::vector<double>(X.begin(), X.begin() + 700));
+    EXPECT_EQ(y, std::vector<double>(Y.begin(), Y.begin() + 700));
     EXPECT_EQ(MessageLeve([&] { EchantillonsSpectre(1024, X.data(), Y.data(), 0, 2000, x, y); }),
               "Numéro de point incorrect");
+}
+
+// Which abscissas are taken as they are: a step held to 1e-6 of itself, rising; anything else is
+// resampled to a power of two.
+TEST(FourierSpectre, AbscissesUniformesOuReechantillonnees) {
+    struct Cas {
+        const char* nom;
+        std::function<double(int)> x;
+        int debut, fin, attendu;
+    };
+    const Cas cas[] = {
+        {"1 ms steps", [](int i) { return i * 1e-3; }, -1, -1, 980},
+        {"rounding of a long record", [](int i) { return 1e4 + i * 1e-3; }, -1, -1, 980},
+        {"jitter 1e-9 of the step", [](int i) { return i + 1e-9 * (i % 3); }, -1, -1, 980},
+        {"a range, given either way", [](int i) { return i * 0.25; }, 900, 100, 801},
+        {"jitter 1e-3 of the step", [](int i) { return i + 1e-3 * (i % 2); }, -1, -1, 1024},
+        {"one step twice as long", [](int i) { return i < 500 ? i : i + 1.0; }, -1, -1, 1024},
+        {"falling abscissas", [](int i) { return -i * 1e-3; }, -1, -1, 1024},
+        {"equal abscissas", [](int) { return 2.0; }, -1, -1, 1024},
+        {"a single point", [](int i) { return i * 1e-3; }, 5, 5, 2},
+    };
+    for (const Cas& c : cas) {
+        std::vector<double> X(980), Y(980), x, y;
+        for (int i = 0; i < 980; ++i) {
+            X[i] = c.x(i);
+            Y[i] = std::sin(i * 0.1);
+        }
+        EXPECT_EQ(EchantillonsSpectre(980, X.data(), Y.data(), c.debut, c.fin, x, y), c.attendu) << c.nom;
+        EXPECT_EQ(x.size(), static_cast<size_t>(c.attendu)) << c.nom;
+        if (c.attendu != 1024 && c.attendu != 2) {
+            const int premier = c.debut < 0 ? 0 : std::min(c.debut, c.fin);
+            EXPECT_EQ(x.front(), X[premier]) << c.nom;
+            EXPECT_EQ(y.back(), Y[premier + c.attendu - 1]) << c.nom;
+        }
+    }
+}
+
+// Sizes other than powers of two, odd or even, against the direct transform.
+TEST(FourierSpectre, TailleQuelconqueEgaleATransformeeDirecte) {
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> loi(-3, 5);
+    for (int N : {2, 3, 7, 12, 100, 243, 999}) {
+        std::vector<double> x(N);
+        for (double& v : x)
+            v = loi(gen);
+        for (int fenetre : {FenetreAucune, FenetreTriangle, FenetreVonHann, FenetreBlackmanHarris}) {
+            // The direct transform is slow: the longest size once, without window.
+            if (N > 300 && fenetre != FenetreAucune) continue;
+            std::vector<double> w(N), xw(N);
+            PoidsFenetre(fenetre, N, w.data());
+            for (int k = 0; k < N; ++k)
+                xw[k] = x[k] * w[k];
+            const auto X = TransformeeDirecte(xw);
+            long double maxi = 1e-300;
+            for (const auto& v : X)
+                maxi = std::max(maxi, std::abs(v));
+            TFastFourier fft;
+            fft.SetFenetre(fenetre);
+            fft.SetNbEchantillons(N);
+            fft.Transformer(x.data());
+            for (int j = 0; j < N; ++j) {
+                ASSERT_NEAR(fft.Re(j), static_cast<double>(X[j].real()), 1e-12 * static_cast<double>(maxi))
+                    << "N " << N << " window " << fenetre << " line " << j;
+                ASSERT_NEAR(fft.Im(j), static_cast<double>(X[j].imag()), 1e-12 * static_cast<double>(maxi))
+                    << "N " << N << " window " << fenetre << " line " << j;
+            }
+            // The amplitude spectrum: 2|X_j|/N up to the middle (|X_0|/N, and |X_N/2|·2/N for an even
+            // N as before), mirrored above.
+            std::vector<double> sx(N), sy(N);
+            fft.Spectre(SpectreAmplitude, 0, 1e-3, sx.data(), sy.data());
+            for (int j = 0; j <= N / 2; ++j) {
+                const double attendu =
+                    static_cast<double>(std::abs(X[j])) * (j == 0 ? 1 : 2) / N;
+                ASSERT_NEAR(sy[j], attendu, 1e-12 * static_cast<double>(maxi)) << "N " << N << " line " << j;
+                ASSERT_NEAR(sx[j], j / (1e-3 * N), 1e-9) << "N " << N << " line " << j;
+                if (j > 0) ASSERT_EQ(sy[N - j], sy[j]) << "N " << N << " mirror of line " << j;
+            }
+        }
+    }
+    TFastFourier fft;
+    for (int N : {0, 1, -4})
+        EXPECT_EQ(MessageLeve([&] { fft.SetNbEchantillons(N); }), "Pas assez de points") << N;
 }

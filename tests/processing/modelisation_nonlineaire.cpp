@@ -262,3 +262,81 @@ TEST(ModelisationNL, DepartOuModeleIndefiniNonValide) {
         }
     }
 }
+
+namespace {
+// The parameters of a user model, all adjusted, in the order given.
+TCollectionParametre Depart(const std::vector<std::pair<std::string, double>>& valeurs) {
+    TCollectionParametre p;
+    for (const auto& [nom, v] : valeurs) {
+        TParametre* q = p.AjouteParametre();
+        q->Nom = nom;
+        q->ValeurInitial = v;
+        q->ValeurFinal = 1234.5;
+        q->Actif = true;
+    }
+    return p;
+}
+} // namespace
+
+// Each failure says why and is not valid; the parameters come back at their starting values, with
+// no uncertainty and no quality figures. Beside them, fits that must stay valid.
+TEST(ModelisationNL, EchecsDitsEtValeursDeDepartRendues) {
+    std::vector<std::pair<std::string, double>> dix;
+    std::string polynome = "p0";
+    dix.emplace_back("p0", 1);
+    for (int k = 1; k < 10; ++k) {
+        dix.emplace_back("p" + std::to_string(k), 0.5);
+        polynome += "+p" + std::to_string(k) + "*X^" + std::to_string(k);
+    }
+    std::vector<std::pair<std::string, double>> neuf(dix.begin(), dix.end() - 1);
+    const std::string polynome9 = polynome.substr(0, polynome.rfind("+p9"));
+    struct Cas {
+        const char* nom;
+        std::string formule;
+        std::vector<std::pair<std::string, double>> depart;
+        int points;
+        bool valide;
+        std::string message; // whole, or the start of it
+    };
+    const Cas cas[] = {
+        {"ten parameters", polynome, dix, 11, false, "Le modèle a 10 paramètres : au plus 9 peuvent être ajustés"},
+        {"three parameters on two points", "a*X^2+b*X+c", {{"a", 1}, {"b", 2}, {"c", 3}}, 2, false,
+         "Le modèle a 3 paramètres à ajuster pour 2 points : il faut au moins autant de points que de paramètres"},
+        {"running off toward a pole", "b1/(X-b2)", {{"b1", 1}, {"b2", -3}}, 11, false,
+         "Les paramètres s'emballent (ils croissent de plusieurs ordres de grandeur, comme vers un pôle) : "
+         "l'ajustement n'a pas convergé"},
+        {"undefined at the start", "sqrt(b1-X)", {{"b1", 5}}, 11, false,
+         "L'ajustement s'est arrêté au sortir d'une zone où le modèle n'était pas défini en 5 des 11 points"},
+        {"undefined everywhere", "b1*ln(X-20)", {{"b1", 2}}, 11, false,
+         "Le modèle n'est pas défini en 11 des 11 points"},
+        {"a parameter the model ignores", "a*X+b+0*c", {{"a", 1}, {"b", 1}, {"c", 1}}, 11, false,
+         "Le modèle ne dépend pas de l'un des paramètres"},
+        {"nine parameters", polynome9, neuf, 11, true, ""},
+        {"three parameters on three points", "a*X^2+b*X+c", {{"a", 1}, {"b", 2}, {"c", 3}}, 3, true, ""},
+        {"the pole kept off the points", "b1/(X-b2)", {{"b1", -80}, {"b2", 13}}, 11, true, ""},
+        {"a steep start", "a*X+b", {{"a", 1e-6}, {"b", 1e5}}, 11, true, ""},
+    };
+    for (const Cas& c : cas) {
+        const TCourbeFit s = Echantillonne(c.points, 0, 1, [](double x) { return 2 * x + 1; });
+        TCollectionParametre p = Depart(c.depart);
+        TCourbeFit cible;
+        const TResultatFit r =
+            TModeleNL::Execute(s, cible, 0.1, 0.1, p, c.formule, 18, p.Count(), -1, c.points - 1, 0);
+        EXPECT_EQ(r.Valide, c.valide) << c.nom << " : " << r.Message;
+        EXPECT_EQ(r.Message.substr(0, c.message.size()), c.message) << c.nom;
+        if (c.valide) {
+            EXPECT_TRUE(r.Message.empty()) << c.nom << " : " << r.Message;
+            continue;
+        }
+        EXPECT_EQ(r.EcartType, 0) << c.nom;
+        EXPECT_EQ(r.Correlation, 0) << c.nom;
+        EXPECT_EQ(r.Critere, 0) << c.nom;
+        ASSERT_EQ(p.Count(), static_cast<int>(c.depart.size())) << c.nom;
+        for (int i = 0; i < p.Count(); ++i) {
+            EXPECT_EQ(p.Parametre(i)->ValeurFinal, c.depart[static_cast<size_t>(i)].second) << c.nom << " " << i;
+            EXPECT_EQ(p.Parametre(i)->ValeurInitial, c.depart[static_cast<size_t>(i)].second) << c.nom << " " << i;
+            EXPECT_EQ(p.Parametre(i)->Precision, 0) << c.nom << " " << i;
+            EXPECT_TRUE(p.Parametre(i)->Actif) << c.nom << " " << i;
+        }
+    }
+}
