@@ -27,6 +27,31 @@ std::vector<std::complex<long double>> TransformeeDirecte(const std::vector<doub
     }
     return X;
 }
+
+// x weighted by the window, transformed by a TFastFourier sized by `taille`: equal line by line to the
+// direct transform, which is given back with its largest modulus.
+void CompareADirecte(const std::vector<double>& x, int fenetre,
+                     const std::function<void(TFastFourier&)>& taille, TFastFourier& fft,
+                     std::vector<std::complex<long double>>& X, long double& maxi) {
+    const int N = static_cast<int>(x.size());
+    std::vector<double> w(N), xw(N);
+    PoidsFenetre(fenetre, N, w.data());
+    for (int k = 0; k < N; ++k)
+        xw[k] = x[k] * w[k];
+    X = TransformeeDirecte(xw);
+    maxi = 1e-300;
+    for (const auto& v : X)
+        maxi = std::max(maxi, std::abs(v));
+    fft.SetFenetre(fenetre);
+    taille(fft);
+    fft.Transformer(x.data());
+    for (int j = 0; j < N; ++j) {
+        ASSERT_NEAR(fft.Re(j), static_cast<double>(X[j].real()), 1e-12 * static_cast<double>(maxi))
+            << "N " << N << " window " << fenetre << " line " << j;
+        ASSERT_NEAR(fft.Im(j), static_cast<double>(X[j].imag()), 1e-12 * static_cast<double>(maxi))
+            << "N " << N << " window " << fenetre << " line " << j;
+    }
+}
 } // namespace
 
 TEST(FourierSpectre, EgalATransformeeDirecteAvecChaqueFenetre) {
@@ -38,25 +63,11 @@ TEST(FourierSpectre, EgalATransformeeDirecteAvecChaqueFenetre) {
         for (double& v : x)
             v = loi(gen);
         for (int fenetre = 0; fenetre <= 9; ++fenetre) {
-            std::vector<double> w(N);
-            PoidsFenetre(fenetre, N, w.data());
-            std::vector<double> xw(N);
-            for (int k = 0; k < N; ++k)
-                xw[k] = x[k] * w[k];
-            const auto X = TransformeeDirecte(xw);
-            long double maxi = 1e-300;
-            for (const auto& v : X)
-                maxi = std::max(maxi, std::abs(v));
             TFastFourier fft;
-            fft.SetFenetre(fenetre);
-            fft.SetTaille(N);
-            fft.Transformer(x.data());
-            for (int j = 0; j < N; ++j) {
-                ASSERT_NEAR(fft.Re(j), static_cast<double>(X[j].real()), 1e-12 * static_cast<double>(maxi))
-                    << "N " << N << " window " << fenetre << " line " << j;
-                ASSERT_NEAR(fft.Im(j), static_cast<double>(X[j].imag()), 1e-12 * static_cast<double>(maxi))
-                    << "N " << N << " window " << fenetre << " line " << j;
-            }
+            std::vector<std::complex<long double>> X;
+            long double maxi = 0;
+            ASSERT_NO_FATAL_FAILURE(CompareADirecte(
+                x, fenetre, [N](TFastFourier& f) { f.SetTaille(N); }, fft, X, maxi));
         }
     }
 }
@@ -241,24 +252,11 @@ TEST(FourierSpectre, TailleQuelconqueEgaleATransformeeDirecte) {
         for (int fenetre : {FenetreAucune, FenetreTriangle, FenetreVonHann, FenetreBlackmanHarris}) {
             // The direct transform is slow: the longest size once, without window.
             if (N > 300 && fenetre != FenetreAucune) continue;
-            std::vector<double> w(N), xw(N);
-            PoidsFenetre(fenetre, N, w.data());
-            for (int k = 0; k < N; ++k)
-                xw[k] = x[k] * w[k];
-            const auto X = TransformeeDirecte(xw);
-            long double maxi = 1e-300;
-            for (const auto& v : X)
-                maxi = std::max(maxi, std::abs(v));
             TFastFourier fft;
-            fft.SetFenetre(fenetre);
-            fft.SetNbEchantillons(N);
-            fft.Transformer(x.data());
-            for (int j = 0; j < N; ++j) {
-                ASSERT_NEAR(fft.Re(j), static_cast<double>(X[j].real()), 1e-12 * static_cast<double>(maxi))
-                    << "N " << N << " window " << fenetre << " line " << j;
-                ASSERT_NEAR(fft.Im(j), static_cast<double>(X[j].imag()), 1e-12 * static_cast<double>(maxi))
-                    << "N " << N << " window " << fenetre << " line " << j;
-            }
+            std::vector<std::complex<long double>> X;
+            long double maxi = 0;
+            ASSERT_NO_FATAL_FAILURE(CompareADirecte(
+                x, fenetre, [N](TFastFourier& f) { f.SetNbEchantillons(N); }, fft, X, maxi));
             // The amplitude spectrum: 2|X_j|/N up to the middle (|X_0|/N, and |X_N/2|·2/N for an even
             // N as before), mirrored above.
             std::vector<double> sx(N), sy(N);
