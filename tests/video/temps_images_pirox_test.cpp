@@ -119,6 +119,14 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
     const std::string etapes =
         "controle ButtonOrigine\nvideo clic 20 230\n"
         "controle bsSkinButtonEtalon\nvideo clic 20 235\nreponse texte 1\nvideo clic 120 235\n";
+    // The file opened again and studied by the detection, the object's disc clicked on frame 3.
+    auto Detection = [&etapes](const std::string& chemin, double x3, double y3) {
+        return "video ouvre " + chemin + "\n" + etapes +
+               "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
+               "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
+               std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
+               "\nvideo image 0\nvideo detection\nvideo rapport\n";
+    };
     for (const TClip& c : clips) {
         TOptionsClip o;
         o.Largeur = 320;
@@ -146,12 +154,7 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
         // By the detection, on the same file opened again.
         double x3 = 0, y3 = 0;
         Chute(c.Contenus[3], x3, y3);
-        script +=
-            "video ouvre " + chemin + "\n" + etapes +
-            "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
-            "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
-            std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
-            "\nvideo image 0\nvideo detection\nvideo rapport\n";
+        script += Detection(chemin, x3, y3);
     }
     // Damaged AVIs: pointed by hand on every frame (a click on an unreadable frame goes on), then by
     // the detection; the label of an unreadable frame.
@@ -186,12 +189,7 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
         script += "video rapport\n";
         double x3 = 0, y3 = 0;
         o.Disque(3, x3, y3);
-        script +=
-            "video ouvre " + chemin + "\n" + etapes +
-            "controle ButtonPointAuto\ncontrole bsSkinButtonZone\nvideo clic 30 10\nvideo clic 315 235\n"
-            "controle bsSkinButtonObjet\nvideo image 3\nvideo clic " +
-            std::to_string(std::lround(x3)) + " " + std::to_string(std::lround(y3)) +
-            "\nvideo image 0\nvideo detection\nvideo rapport\n";
+        script += Detection(chemin, x3, y3);
     }
     // Files the study refuses.
     const std::string boucle = tmp / "boucle.avi";
