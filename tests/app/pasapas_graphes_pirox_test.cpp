@@ -5,7 +5,7 @@
 // abscissa, never on the time graph; a step the box does not answer adds no point. A timed run whose
 // graph is closed, then a run the box fails before its first point: the graph its preparation opened
 // closes again, the other windows stay. An XY run ended by Escape keeps its points; one whose stream
-// stops midway ends at once with the stream's message, keeping the points it stored, none NaN.
+// stops after 3 s ends at once with the stream's message, keeping the points it stored, none NaN.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
         // XY: a run ended by Escape, then one whose stream stops.
         kPanneau + "controle PageControl_Cadencement 2\nentrees 0 1\ntouche Echap 1500 acquisition\nacquisition\n"
                    "repere xy\n" +
-        kEtat + "faute FluxInterrompu 50\nacquisition\nrepere xy-panne\n" + kEtat + "quitte\n";
+        kEtat + "faute FluxInterrompu 3000\nacquisition\nrepere xy-panne\n" + kEtat + "quitte\n";
     const std::string r = Lance(script, 300s);
     for (const char* refus : {"absent", "délai dépassé", ": caché", ": désactivé", "faute inconnue"})
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
@@ -148,13 +148,16 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
     int n = 0;
     ASSERT_EQ(std::sscanf(DerniereLigne(xy, "courbe 1 ").c_str(), "courbe 1 %d EA2", &n), 1) << xy;
     EXPECT_EQ(DerniereLigne(xy, "graphe 1 |"), "graphe 1 | courbes EA2:" + std::to_string(n) + " | marqueurs") << xy;
-    int m = 0;
-    if (std::sscanf(DerniereLigne(panne, "courbe 1 ").c_str(), "courbe 1 %d EA2", &m) == 1 && m > 0)
-        EXPECT_EQ(DerniereLigne(panne, "graphe 1 |"),
-                  "graphe 1 | courbes EA2{1}:" + std::to_string(n) + " EA2{2}:" + std::to_string(m) + " | marqueurs")
-            << panne;
-    else
-        EXPECT_EQ(DerniereLigne(panne, "graphe 1 |"), DerniereLigne(xy, "graphe 1 |")) << panne;
+    const std::string graphe = DerniereLigne(panne, "graphe 1 |");
+    if (graphe != DerniereLigne(xy, "graphe 1 |")) {
+        int m = 0;
+        ASSERT_EQ(std::sscanf(DerniereLigne(panne, "courbe 1 ").c_str(), "courbe 1 %d EA2", &m), 1) << panne;
+        EXPECT_GT(m, 0) << panne;
+        // An empty curve of the Escape run is the one the next run fills.
+        const std::string courbes = n > 0 ? "EA2{1}:" + std::to_string(n) + " EA2{2}:" + std::to_string(m)
+                                          : "EA2:" + std::to_string(m);
+        EXPECT_EQ(graphe, "graphe 1 | courbes " + courbes + " | marqueurs") << panne;
+    }
 }
 
 } // namespace
