@@ -1,9 +1,9 @@
-// The real program under Xvfb with its shipped skin, driven by its test script hook: every window of
-// the registry and every tool window the menus open lies inside the screen's available area with
-// all its buttons, on screens of 1366×768 and 1600×900, and no label's or button's text is wider than
-// the room its control gives it, there, in the main window at its first size and in the work plan's
-// windows tiled by each of the mosaic's layouts, in the four languages; a long comment stays inside
-// its graph's plotting pane at every tile's size.
+// The real program under Xvfb with Openbox and its shipped skin (one case without a window manager),
+// driven by its test script hook: every window of the registry and every tool window the menus open
+// lies inside the screen's available area with all its buttons, on screens of 1366×768 and 1600×900,
+// and no label's or button's text is wider than the room its control gives it, there, in the main
+// window at its first size and in the work plan's windows tiled by each of the mosaic's layouts, in
+// the four languages; a long comment stays inside its graph's plotting pane at every tile's size.
 #include "app/main/dispositionsmosaique.h"
 #include "tests/app/programme_scripte.h"
 
@@ -33,7 +33,12 @@ struct TCas {
     const char* Langue; // code of the language file
     const char* Nom;
     const char* Ecran;
+    bool Gestionnaire = true; // Openbox manages the display
 };
+
+void PrintTo(const TCas& c, std::ostream* os) {
+    *os << c.Nom << ' ' << c.Ecran << (c.Gestionnaire ? " openbox" : " sans gestionnaire");
+}
 
 std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
     return i.param.Nom;
@@ -79,9 +84,25 @@ struct TRect {
     }
 };
 
-class PlacementFenetresPirox : public TProgrammeScripte, public ::testing::WithParamInterface<TCas> {};
+class PlacementFenetresPirox : public TProgrammeGere, public ::testing::WithParamInterface<TCas> {
+protected:
+    void SetUp() override {
+        AvecGestionnaire = GetParam().Gestionnaire;
+        TProgrammeGere::SetUp();
+    }
+    void FenetresDansEcranTextesEntiers();
+};
+// Without a window manager: the program places and sizes its main window itself.
+class PlacementFenetresSansGestionnairePirox : public PlacementFenetresPirox {};
 
 TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
+    FenetresDansEcranTextesEntiers();
+}
+TEST_P(PlacementFenetresSansGestionnairePirox, WindowsInsideTheScreenAndTextsUncut) {
+    FenetresDansEcranTextesEntiers();
+}
+
+void PlacementFenetresPirox::FenetresDansEcranTextesEntiers() {
     const TCas& c = GetParam();
     std::filesystem::create_directories(tmp / "config/pirox");
     std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << c.Langue << "\r\n";
@@ -305,5 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Ecran1600, PlacementFenetresPirox,
                          ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"},
                                            TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}),
                          NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresSansGestionnairePirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768", false}), NomCas);
 
 } // namespace
