@@ -317,15 +317,15 @@ TEST_P(PlacementFenetresPirox, WindowsOpenedFromOtherWindows) {
     }
 }
 
-// One suite per screen, so that the two run beside each other.
-INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresPirox,
-                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1033", "en", "1366x768"},
-                                           TCas{"1034", "es", "1366x768"}, TCas{"1025", "ar", "1366x768"}),
-                         NomCas);
-INSTANTIATE_TEST_SUITE_P(Ecran1600, PlacementFenetresPirox,
-                         ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"},
-                                           TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}),
-                         NomCas);
+// Two suites per screen, so that the four run beside each other.
+INSTANTIATE_TEST_SUITE_P(Ecran1366FrEn, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1033", "en", "1366x768"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1366EsAr, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1034", "es", "1366x768"}, TCas{"1025", "ar", "1366x768"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600FrEn, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600EsAr, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}), NomCas);
 INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresSansGestionnairePirox,
                          ::testing::Values(TCas{"1036", "fr", "1366x768", false}), NomCas);
 
