@@ -271,9 +271,10 @@ void TFicheBaseSkin::setVisible(bool visible) {
         Place(FCentree);
         FPlacee = true;
         QDialog::setVisible(true);
-        // Again once the descendants' own show handlers have changed their controls.
+        // Again once the descendants' own show handlers have changed their controls (centred again
+        // if they changed its size).
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) Place(false);
+            if (isVisible()) Place(FCentree);
         });
         return;
     }
