@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -33,14 +34,37 @@ QWidget* FenetrePrincipale(const QWidget* sauf = nullptr) {
     return nullptr;
 }
 
-// The frame's margins around a window: its own once it has been framed, else those the window
-// manager gave the main window (none without a window manager).
+// The margins of a window's frame; nothing while the window manager has not framed it yet, or
+// while the frame it reports does not hold the window (read as the frame was being made).
+std::optional<QMargins> MargesCadre(const QWidget& f) {
+    const QRect c = f.frameGeometry(), g = f.geometry();
+    if (c == g || !c.contains(g)) return std::nullopt;
+    const QMargins m(g.left() - c.left(), g.top() - c.top(), c.right() - g.right(), c.bottom() - g.bottom());
+    constexpr int plausible = 100;
+    if (m.left() > plausible || m.top() > plausible || m.right() > plausible || m.bottom() > plausible)
+        return std::nullopt;
+    return m;
+}
+
+// The margins the window manager last gave a framed tool window.
+std::optional<QMargins>& MargesOutils() {
+    static std::optional<QMargins> m;
+    return m;
+}
+
+// The frame's margins around a window: its own once it has been framed, else those of the tool
+// windows framed before it, else those the window manager gave the main window (none without a
+// window manager).
 QMargins Bordure(const QWidget& f) {
-    const QWidget* modele = &f;
-    if (f.frameGeometry() == f.geometry()) modele = FenetrePrincipale(&f);
-    if (!modele) return {};
-    const QRect c = modele->frameGeometry(), g = modele->geometry();
-    return {g.left() - c.left(), g.top() - c.top(), c.right() - g.right(), c.bottom() - g.bottom()};
+    const Qt::WindowType type = f.windowType();
+    if ((f.windowFlags() & Qt::FramelessWindowHint) || type == Qt::SplashScreen || type == Qt::Popup ||
+        type == Qt::ToolTip)
+        return {};
+    if (const std::optional<QMargins> m = MargesCadre(f)) return *m;
+    if (MargesOutils()) return *MargesOutils();
+    const QWidget* principale = FenetrePrincipale(&f);
+    if (!principale) return {};
+    return MargesCadre(*principale).value_or(QMargins());
 }
 
 // Room the title bar's buttons and icon take beside the title.
@@ -217,10 +241,10 @@ void TFicheBaseSkin::Place(bool centrer) {
         gras.setBold(true);
         const int besoin = std::min(QFontMetrics(gras).horizontalAdvance(titre) + LargeurBoutonsTitre,
                                     TailleMaximale(*this).width());
-        if (width() < besoin) {
-            if (maximumWidth() < besoin) setMaximumWidth(besoin);
-            resize(besoin, height());
-        }
+        // Kept when the window adjusts its size to its content later on.
+        if (maximumWidth() < besoin) setMaximumWidth(besoin);
+        if (minimumWidth() < besoin) setMinimumWidth(besoin);
+        if (width() < besoin) resize(besoin, height());
     }
     if (!FDefilement) {
         // Content that cannot shrink to the screen scrolls.
@@ -243,12 +267,14 @@ void TFicheBaseSkin::setVisible(bool visible) {
         ElargitGroupes(*this);
         if (layout()) layout()->activate();
         if (!testAttribute(Qt::WA_Resized)) adjustSize();
-        Place(!FPlacee);
+        FCentree = !FPlacee;
+        Place(FCentree);
         FPlacee = true;
         QDialog::setVisible(true);
-        // Again once the descendants' own show handlers have changed their controls.
+        // Again once the descendants' own show handlers have changed their controls (centred again
+        // if they changed its size).
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) Place(false);
+            if (isVisible()) Place(FCentree);
         });
         return;
     }
@@ -263,14 +289,23 @@ void TFicheBaseSkin::showEvent(QShowEvent* e) {
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    // Sized before the window manager framed it, with the main window's frame as a guess: once its
-    // own frame is known, the window is sized and placed again if that frame is larger than the area.
-    if (isVisible() && !FEncadree && frameGeometry() != geometry()) {
-        FEncadree = true;
-        const QSize cadre = frameGeometry().size(), zone = TEnvironnementFenetres::ZoneEcran().size();
-        if (cadre.width() > zone.width() || cadre.height() > zone.height()) Place(false);
-    }
+    Encadree();
     if (isVisible() && !HorsDocument) Modifie();
+}
+
+void TFicheBaseSkin::Encadree() {
+    // Sized and placed before the window manager framed it, with a guess of its frame: once its own
+    // frame is known, a window centred as it showed is centred again with it, another one is sized
+    // and placed again if that frame is larger than the area.
+    if (!isVisible() || FEncadree) return;
+    const std::optional<QMargins> marges = MargesCadre(*this);
+    if (!marges) return;
+    FEncadree = true;
+    if (!isMaximized() && !isFullScreen()) MargesOutils() = marges;
+    const QSize cadre = frameGeometry().size(), zone = TEnvironnementFenetres::ZoneEcran().size();
+    const bool centrer = FCentree;
+    FCentree = false;
+    if (centrer || cadre.width() > zone.width() || cadre.height() > zone.height()) Place(centrer);
 }
 
 void TFicheBaseSkin::closeEvent(QCloseEvent* e) {
@@ -281,6 +316,8 @@ void TFicheBaseSkin::closeEvent(QCloseEvent* e) {
 
 void TFicheBaseSkin::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
+    // Framed without moving where the window asked to be: known by the time it is activated.
+    if (e->type() == QEvent::ActivationChange) Encadree();
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && RedimensionnementAuto) {
         int bas = 0;
         for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

@@ -87,11 +87,15 @@ private:
     void Prepare();
     // Sized, placed on the screen (centred the first time), with a scroll area when too tall.
     void Place(bool centrer);
+    // Placed again once the window manager has framed it.
+    void Encadree();
     bool FPrete = false;
     bool FPlacee = false;
     bool FDefilement = false;
     // Its frame from the window manager is known.
     bool FEncadree = false;
+    // Centred as it showed, before its frame was known.
+    bool FCentree = false;
 };
 
 class TFicheBaseSkinPlanDeTravail : public QMdiSubWindow {

@@ -88,6 +88,30 @@ std::vector<QWidget*> FenetresVisibles(const QWidget* principale) {
     return r;
 }
 
+// The window's frame: Qt's copy, unless it kept the size the frame had while the window manager was
+// making it (then it does not hold the window); then the frame window the display server holds.
+QRect CadreAffiche(QWidget* fenetre) {
+    if (fenetre->frameGeometry().contains(fenetre->geometry())) return fenetre->frameGeometry();
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !fenetre->windowHandle() || !fenetre->isVisible()) return fenetre->frameGeometry();
+    xcb_window_t w = static_cast<xcb_window_t>(fenetre->winId());
+    for (int i = 0; i < 16; ++i) {
+        xcb_query_tree_reply_t* arbre = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!arbre) return fenetre->frameGeometry();
+        const xcb_window_t parent = arbre->parent, racine = arbre->root;
+        std::free(arbre);
+        if (parent == racine || parent == XCB_WINDOW_NONE) break;
+        w = parent;
+    }
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g) return fenetre->frameGeometry();
+    const int bord = g->border_width;
+    const QRect r(g->x, g->y, g->width + 2 * bord, g->height + 2 * bord);
+    std::free(g);
+    return r;
+}
+
 struct TCoupe {
     int Besoin = 0;
     int Place = 0;
@@ -184,10 +208,10 @@ void Textes(QWidget* fenetre, std::ostream& sortie) {
         QFont gras = fenetre->font();
         gras.setBold(true);
         const int besoin = QFontMetrics(gras).horizontalAdvance(titre) + 120;
-        if (besoin > fenetre->frameGeometry().width())
+        const int largeur = CadreAffiche(fenetre).width();
+        if (besoin > largeur)
             sortie << "coupe " << nomFenetre.toStdString() << " titre " << fenetre->metaObject()->className()
-                   << ' ' << besoin << ' ' << fenetre->frameGeometry().width() << ' ' << titre.toStdString()
-                   << '\n';
+                   << ' ' << besoin << ' ' << largeur << ' ' << titre.toStdString() << '\n';
     }
     QList<QWidget*> controles = fenetre->findChildren<QWidget*>();
     controles.prepend(fenetre);
@@ -220,7 +244,7 @@ void EnTetePlacement(const std::string& nom, const QRect& cadre, const QRect& zo
 }
 
 void Placement(QWidget* fenetre, std::ostream& sortie) {
-    const QRect cadre = fenetre->frameGeometry();
+    const QRect cadre = CadreAffiche(fenetre);
     const QRect zone = TEnvironnementFenetres::ZoneEcran();
     const std::string nom = Nom(fenetre).toStdString();
     EnTetePlacement(nom, cadre, zone, sortie);
@@ -232,9 +256,12 @@ void Placement(QWidget* fenetre, std::ostream& sortie) {
         const QRect part = PartVisible(b, b->rect(), true, &defile);
         // Scrolled away, whole or in part: reached by scrolling.
         if (part.isEmpty() && defile) continue;
-        const QRect global(b->mapToGlobal(part.topLeft()), part.size());
+        // From the window's geometry, which follows the display server's notices (the native
+        // window's own position may keep the one it had inside the frame being made).
+        const QPoint origine = fenetre->geometry().topLeft();
+        const QRect global(origine + b->mapTo(fenetre, part.topLeft()), part.size());
         if (!part.isEmpty() && (part.size() == b->size() || defile) && permis.contains(global)) continue;
-        const QRect entier(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QRect entier(origine + b->mapTo(fenetre, QPoint(0, 0)), b->size());
         sortie << "hors " << nom << ' ' << Nom(b).toStdString() << ' ' << entier.x() << ' ' << entier.y()
                << ' ' << entier.width() << ' ' << entier.height() << '\n';
     }
@@ -275,12 +302,14 @@ void PlacementPrincipale(QWidget* fenetre, std::ostream& sortie) {
     }
 }
 
-// A window the window manager frames, not framed yet or not yet where it was placed (it maps and
-// moves the window a little after it shows).
+// A window the window manager frames, not framed yet, or whose frame is still being made (Qt's copy
+// of it does not hold the window), or not yet where it was placed (it maps and moves the window a
+// little after it shows).
 bool PasEnPlace(const QWidget* w) {
     const Qt::WindowType t = w->windowType();
     if ((t != Qt::Window && t != Qt::Dialog) || (w->windowFlags() & Qt::FramelessWindowHint)) return false;
-    return w->frameGeometry() == w->geometry() || w->mapToGlobal(QPoint(0, 0)) != w->geometry().topLeft();
+    return w->frameGeometry() == w->geometry() || !w->frameGeometry().contains(w->geometry()) ||
+           w->mapToGlobal(QPoint(0, 0)) != w->geometry().topLeft();
 }
 
 // The visible window of that object name (or class name) in front of the main window and its

@@ -1,9 +1,9 @@
-// The real program under Xvfb with its shipped skin, driven by its test script hook: every window of
-// the registry and every tool window the menus open lies inside the screen's available area with
-// all its buttons, on screens of 1366×768 and 1600×900, and no label's or button's text is wider than
-// the room its control gives it, there, in the main window at its first size and in the work plan's
-// windows tiled by each of the mosaic's layouts, in the four languages; a long comment stays inside
-// its graph's plotting pane at every tile's size.
+// The real program under Xvfb with Openbox and its shipped skin (one case without a window manager),
+// driven by its test script hook: every window of the registry and every tool window the menus open
+// lies inside the screen's available area with all its buttons, on screens of 1366×768 and 1600×900,
+// and no label's or button's text is wider than the room its control gives it, there, in the main
+// window at its first size and in the work plan's windows tiled by each of the mosaic's layouts, in
+// the four languages; a long comment stays inside its graph's plotting pane at every tile's size.
 #include "app/main/dispositionsmosaique.h"
 #include "tests/app/programme_scripte.h"
 
@@ -33,7 +33,12 @@ struct TCas {
     const char* Langue; // code of the language file
     const char* Nom;
     const char* Ecran;
+    bool Gestionnaire = true; // Openbox manages the display
 };
+
+void PrintTo(const TCas& c, std::ostream* os) {
+    *os << c.Nom << ' ' << c.Ecran << (c.Gestionnaire ? " openbox" : " sans gestionnaire");
+}
 
 std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
     return i.param.Nom;
@@ -43,7 +48,7 @@ std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
 // import window with a pairing frame, the comment window with its list folded, the spreadsheet
 // re-tiled, the work plan's windows tiled by every layout, the modelling window's model picker; each
 // window looked at, then closed.
-std::string Script(const std::string& csv) {
+std::string Script(const std::string& csv, bool gere) {
     std::ostringstream s;
     s << "geometrie Digit7Segment1\necran\nrepere principale\nplacement\ntextes\n";
     for (int n = 0; n < 48; ++n)
@@ -55,6 +60,12 @@ std::string Script(const std::string& csv) {
     s << "repere commentaire\ngraphe 1 menu Cr_Commentaire\ncontrole "
          "BoutonRoulerScalaires\nplacement\ntextes\n"
          "fermefenetres\n";
+    // Registry windows opened after the options window, and after the main window was restored then
+    // maximised again by the window manager: centred as the first time.
+    s << "repere apres options\nfenetre 34\nplacement\nfermefenetres\n";
+    if (gere)
+        s << "repere apres restauration\nprincipale normal 60\nprincipale max 60\nfenetre 38\nplacement\n"
+             "fermefenetres\n";
     s << "repere tableur\naction Tableur1\naction Mosaique1\ntextes\n";
     // Two graphs, the spreadsheet, the displays and the calculation sheet, then a third graph:
     // every layout the mosaic offers for five and for six windows; a long comment on graph 1.
@@ -79,15 +90,31 @@ struct TRect {
     }
 };
 
-class PlacementFenetresPirox : public TProgrammeScripte, public ::testing::WithParamInterface<TCas> {};
+class PlacementFenetresPirox : public TProgrammeGere, public ::testing::WithParamInterface<TCas> {
+protected:
+    void SetUp() override {
+        AvecGestionnaire = GetParam().Gestionnaire;
+        TProgrammeGere::SetUp();
+    }
+    void FenetresDansEcranTextesEntiers();
+};
+// Without a window manager: the program places and sizes its main window itself.
+class PlacementFenetresSansGestionnairePirox : public PlacementFenetresPirox {};
 
 TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
+    FenetresDansEcranTextesEntiers();
+}
+TEST_P(PlacementFenetresSansGestionnairePirox, WindowsInsideTheScreenAndTextsUncut) {
+    FenetresDansEcranTextesEntiers();
+}
+
+void PlacementFenetresPirox::FenetresDansEcranTextesEntiers() {
     const TCas& c = GetParam();
     std::filesystem::create_directories(tmp / "config/pirox");
     std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=" << c.Langue << "\r\n";
     std::ofstream(tmp / "deux.csv", std::ios::binary) << "temps;tension\r\n0;1\r\n1;2\r\n";
     const std::string r =
-        Lance(Script(tmp / "deux.csv"), 600s, {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
+        Lance(Script(tmp / "deux.csv", c.Gestionnaire), 600s, {{"LANG", "fr_FR.UTF-8"}}, std::string(c.Ecran) + "x24");
     ASSERT_NE(r.find("repere fin"), std::string::npos) << r;
     EXPECT_NE(r.find("import 1 abscisse temps"), std::string::npos) << r;
     for (const char* refus : {"action Afficheurs1 ", "action Calcul1 ", "action NouvelleFenetre1 ",
@@ -106,7 +133,8 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     EXPECT_GE(h, 22) << chiffre;
 
     // Every window opened: its frame inside the available area, no button outside it; the
-    // export window and the about box, which fit, centred on the main window.
+    // export window, the about box and the registry windows opened after the options window and
+    // after the main window's restore, which fit, centred on the main window.
     TRect principale;
     ASSERT_EQ(std::sscanf(DerniereLigne(r, "ecran ").c_str(), "ecran %*dx%*d principale %d %d %d %d",
                           &principale.X, &principale.Y, &principale.W, &principale.H),
@@ -167,7 +195,7 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
                 zone.H;
             ++fenetres;
             if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
-            if (nom == "FicheExport" || nom == "FicheSplachScreen") {
+            if (nom == "FicheExport" || nom == "FicheSplachScreen" || repere.rfind("apres ", 0) == 0) {
                 ++centrees;
                 const int dx = 2 * cadre.X + cadre.W - 2 * principale.X - principale.W;
                 const int dy = 2 * cadre.Y + cadre.H - 2 * principale.Y - principale.H;
@@ -194,7 +222,7 @@ TEST_P(PlacementFenetresPirox, WindowsInsideTheScreenAndTextsUncut) {
     EXPECT_EQ(tuiles, 5 * 10 + 6 * 12) << r;
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
-    EXPECT_EQ(centrees, 2) << r;
+    EXPECT_EQ(centrees, c.Gestionnaire ? 4 : 3) << r;
 }
 
 // The windows other windows open, each reached as the user reaches it: the smart sensors' mode
@@ -296,14 +324,16 @@ TEST_P(PlacementFenetresPirox, WindowsOpenedFromOtherWindows) {
     }
 }
 
-// One suite per screen, so that the two run beside each other.
-INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresPirox,
-                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1033", "en", "1366x768"},
-                                           TCas{"1034", "es", "1366x768"}, TCas{"1025", "ar", "1366x768"}),
-                         NomCas);
-INSTANTIATE_TEST_SUITE_P(Ecran1600, PlacementFenetresPirox,
-                         ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"},
-                                           TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}),
-                         NomCas);
+// Two suites per screen, so that the four run beside each other.
+INSTANTIATE_TEST_SUITE_P(Ecran1366FrEn, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768"}, TCas{"1033", "en", "1366x768"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1366EsAr, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1034", "es", "1366x768"}, TCas{"1025", "ar", "1366x768"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600FrEn, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1036", "fr", "1600x900"}, TCas{"1033", "en", "1600x900"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1600EsAr, PlacementFenetresPirox,
+                         ::testing::Values(TCas{"1034", "es", "1600x900"}, TCas{"1025", "ar", "1600x900"}), NomCas);
+INSTANTIATE_TEST_SUITE_P(Ecran1366, PlacementFenetresSansGestionnairePirox,
+                         ::testing::Values(TCas{"1036", "fr", "1366x768", false}), NomCas);
 
 } // namespace
