@@ -13,6 +13,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/general.h"
 #include "core/base/texte/fctguid.h"
@@ -192,13 +193,13 @@ TFicheCapteur::TFicheCapteur(QWidget* parent) : TFicheBaseSkin(parent) {
         return e;
     };
     EditNom = edit("EditNom", "Nom", 0);
-    EditNomCourbe = edit("EditNomCourbe", "Nom Courbe", 1);
+    EditNomCourbe = edit("EditNomCourbe", N_("Nom Courbe"), 1);
     grille->addWidget(new QLabel(Tr("Unité"), droite), 2, 0);
     EditUnite = new QComboBox(droite);
     EditUnite->setObjectName("EditUnite");
     grille->addWidget(EditUnite, 2, 1);
-    EditMin = edit("EditMin", "Echelle Min", 3);
-    EditMax = edit("EditMax", "Echelle Max", 4);
+    EditMin = edit("EditMin", N_("Echelle Min"), 3);
+    EditMax = edit("EditMax", N_("Echelle Max"), 4);
     EditAmplification = edit("EditAmplification", "Amplification", 5, &LabelAmplification);
     EditDecalage = edit("EditDecalage", "Décalage", 6, &LabelDecalage);
     for (QLineEdit* e : {EditMin, EditMax, EditAmplification, EditDecalage}) e->installEventFilter(this);
