@@ -104,17 +104,19 @@ TEST_F(LanguesEcranPirox, NoFrenchTextLeftOnScreenNorOnPaper) {
         const std::string plan = tmp / (std::string("plan-") + l.Langue + ".pdf"),
                           grille = tmp / (std::string("grille-") + l.Langue + ".pdf");
         std::ostringstream s;
+        // The prints first: the work plan printed once some windows of the registry were shown leaks
+        // on a display without GLX, a fault of its own.
         s << "entrees 0\npoints 200\nte 1 ms\nacquisition\nrapport\ngraphe 1 legendes\ngraphe 1 abscisse\n"
-             "repere principale\nmots principale\n";
+             "repere impression\nnotes ABC 123\nimprime " << plan << " plan notes\naction Tableur1\ntableur 1 0 5\n"
+          << "clic BoutonImprimerGrille\nreponse texte " << grille
+          << "\nclic BoutonImprimer\ncontrole BoutonQuitter\nfermefenetres\nrepere principale\nmots principale\n";
         for (int n = 0; n < 48; ++n) s << "repere fenetre " << n << "\nfenetre " << n << "\nmots\nfermefenetres\n";
         for (const char* a : kActions) s << "repere action " << a << "\naction " << a << "\nmots\nfermefenetres\n";
         s << "repere options\naction Options1\n";
         for (int p = 0; p < 10; ++p) s << "controle bsSkinListBoxCategorie " << p << "\nmots\n";
         s << "controle bsSkinListBoxCategorie 4\nclic BoutonUnites\nrepere unites\nmots\n"
              "controle bsSkinButtonAnnuler\nfermefenetres\n";
-        s << "repere impression\nnotes ABC 123\nimprime " << plan << " plan notes\naction Tableur1\ntableur 1 0 ="
-          << kCourbeEntree0 << "*0+1\nclic BoutonImprimerGrille\nreponse texte " << grille
-          << "\nclic BoutonImprimer\ncontrole BoutonQuitter\nrepere fin\nquitte\n";
+        s << "repere fin\nquitte\n";
         const std::string r = Lance(s.str(), 900s, {{"LANG", "fr_FR.UTF-8"}, {"CUPS_SERVER", tmp / "pas-de-cups"}},
                                     "1280x1024x24");
         ASSERT_NE(r.find("repere fin"), std::string::npos) << r;
@@ -163,7 +165,9 @@ TEST_F(LanguesEcranPirox, NoFrenchTextLeftOnScreenNorOnPaper) {
             if (!tr.empty() && tr != id)
                 for (const std::string& m : Mots(id))
                     if (!motsLangue.count(m) && !permis.count(m)) motsFrancais.insert(m);
-        for (const std::string& t : {legendes.front(), abscisse}) {
+        const std::string legende = legendes.front().substr(legendes.front().find(' ', 17) + 1);
+        const std::string titre = abscisse.substr(std::string("graphe 1 abscisse ").size());
+        for (const std::string& t : {legende, titre}) {
             EXPECT_FALSE(QString::fromStdString(t).contains(seule)) << t;
             EXPECT_EQ(t.find("fct("), std::string::npos) << t;
             for (const std::string& m : Mots(t)) EXPECT_FALSE(motsFrancais.count(m)) << m << " in " << t;
