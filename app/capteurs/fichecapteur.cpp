@@ -4,6 +4,7 @@
 
 #include "app/acquisition/ficheafficheur.h"
 #include "app/acquisition/outilscarte.h"
+#include "app/graph/comboboxunite.h"
 #include "app/graph/fichelettregrecque.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/fichemainbase.h"
@@ -302,7 +303,7 @@ void TFicheCapteur::LireUnCapteur(ICapteur* aCapteur) {
     OleCheck(aCapteur->Get_UniteCourbe(&t));
     int32_t index = -1;
     if (ComPtr<IUnites> u = Unites()) OleCheck(u->RetrouveIndexUniteText(t, &index));
-    EditUnite->setCurrentIndex(index < EditUnite->count() ? index : -1);
+    EditUnite->setCurrentIndex(index < 0 ? -1 : EditUnite->findData(index));
     double v = 0.0;
     OleCheck(aCapteur->Get_EchelleMin(&v));
     EditMin->setText(Q(Notation(v)));
@@ -332,7 +333,7 @@ void TFicheCapteur::EcrireUnCapteur(ICapteur* aCapteur) {
     }
     std::string unite;
     if (const int i = EditUnite->currentIndex(); i >= 0)
-        if (ComPtr<IUnites> u = Unites()) OleCheck(u->Get_IDFUnite(i, &unite));
+        if (ComPtr<IUnites> u = Unites()) OleCheck(u->Get_IDFUnite(EditUnite->itemData(i).toInt(), &unite));
 
     OleCheck(aCapteur->Set_Nom(EditNom->text().toStdString()));
     OleCheck(aCapteur->Set_NomCourbe(EditNomCourbe->text().toStdString()));
@@ -506,14 +507,7 @@ void TFicheCapteur::FormShow() {
         RafraichirListe();
         {
             const QSignalBlocker bloque(EditUnite);
-            EditUnite->clear();
-            if (ComPtr<IUnites> u = Unites()) {
-                std::string n1, n2;
-                OleCheck(u->Get_ListeNoms(1, &n1));
-                OleCheck(u->Get_ListeNoms(2, &n2));
-                for (const std::string& nom : LignesTexte(n1)) EditUnite->addItem(Q(nom));
-                for (const std::string& nom : LignesTexte(n2)) EditUnite->addItem(Q(nom));
-            }
+            RemplitListeUnites(*EditUnite, Unites().Get());
         }
         if (TFicheLettreGrecque* g = FicheLettreGrecqueCreee(); g && g->isVisible()) g->close();
         Selectionne(0);

@@ -44,7 +44,11 @@ TComboBoxUnite::TComboBoxUnite(QWidget* parent) : QComboBox(parent) {
 void TComboBoxUnite::Remplir() {
     const QSignalBlocker b(this);
     clear();
-    const ComPtr<IUnites> u = ManagerUnites();
+    if (const ComPtr<IUnites> u = ManagerUnites()) RemplitListeUnites(*this, u.Get());
+}
+
+void RemplitListeUnites(QComboBox& c, IUnites* u) {
+    c.clear();
     if (!u) return;
     std::string l1, l2;
     OleCheck(u->Get_ListeNoms(1, &l1));
@@ -58,10 +62,10 @@ void TComboBoxUnite::Remplir() {
     ordre.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(lignes.begin() + (lignes.empty() ? 0 : 1), lignes.end(),
                      [&ordre](const auto& a, const auto& b) { return ordre.compare(a.first, b.first) < 0; });
-    for (const auto& [nom, position] : lignes) addItem(nom, position);
+    for (const auto& [nom, position] : lignes) c.addItem(nom, position);
     // The dropped-down list wide enough for the longest name.
-    view()->setTextElideMode(Qt::ElideNone);
-    view()->setMinimumWidth(view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width() + 8);
+    c.view()->setTextElideMode(Qt::ElideNone);
+    c.view()->setMinimumWidth(c.view()->sizeHintForColumn(0) + c.view()->verticalScrollBar()->sizeHint().width() + 8);
 }
 
 int TComboBoxUnite::EntreeDePosition(int32_t position) const {

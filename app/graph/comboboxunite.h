@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <string>
 
+struct IUnites;
+
+// Fills a list with the unit names as the property windows' lists show them, each entry holding its
+// position in the library's lists (the maker's, then the user's) as its data.
+void RemplitListeUnites(QComboBox& c, IUnites* u);
+
 class TComboBoxUnite : public QComboBox {
     Q_OBJECT
 public:
