@@ -1,18 +1,28 @@
 # Checks that every message id used by the sources is in each catalogue.
 #   SOURCES_MOTS_CLES: sources whose texts are marked with _( ); SOURCES_TOUT: sources whose every
 #   string literal is a message; PO_FILES: the catalogues; POT: the template written; STAMP: touched
-#   when all is well; RAPPORT set: only lists what is missing, without failing. Lists are separated
+#   when all is well; RAPPORT set: only lists what is missing, without failing; EXTRACTION set: the
+#   template is written by po/extraction.py (every text of the program) instead. Lists are separated
 #   by "|".
 string(REPLACE "|" ";" SOURCES_MOTS_CLES "${SOURCES_MOTS_CLES}")
 string(REPLACE "|" ";" SOURCES_TOUT "${SOURCES_TOUT}")
 string(REPLACE "|" ";" PO_FILES "${PO_FILES}")
 
 file(REMOVE ${POT})
-execute_process(COMMAND ${XGETTEXT} --keyword=_ --from-code=UTF-8 --language=C++
-                        -o ${POT} ${SOURCES_MOTS_CLES}
-    RESULT_VARIABLE resultat ERROR_VARIABLE erreurs)
-if(NOT resultat EQUAL 0)
-    message(FATAL_ERROR "xgettext: ${erreurs}")
+if(EXTRACTION)
+    execute_process(COMMAND ${PYTHON} ${EXTRACTION} pot ${RACINE} ${POT} RESULT_VARIABLE resultat ERROR_VARIABLE erreurs)
+    if(NOT resultat EQUAL 0)
+        message(FATAL_ERROR "extraction: ${erreurs}")
+    endif()
+    set(SOURCES_MOTS_CLES)
+endif()
+if(SOURCES_MOTS_CLES)
+    execute_process(COMMAND ${XGETTEXT} --keyword=_ --from-code=UTF-8 --language=C++
+                            -o ${POT} ${SOURCES_MOTS_CLES}
+        RESULT_VARIABLE resultat ERROR_VARIABLE erreurs)
+    if(NOT resultat EQUAL 0)
+        message(FATAL_ERROR "xgettext: ${erreurs}")
+    endif()
 endif()
 if(SOURCES_TOUT)
     execute_process(COMMAND ${XGETTEXT} --extract-all --join-existing --from-code=UTF-8 --language=C++

@@ -5,6 +5,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/cartes.h"
 
@@ -77,9 +78,9 @@ TFicheLogique::TFicheLogique(QWidget* parent)
         for (QRadioButton* r : {sortie, entree})
             connect(r, &QRadioButton::clicked, this, [this] { CaseSensPortBClick(); });
     };
-    paire(CaseSensPortBBit03, CasePortBBit03Entree, " Bits 0 à 3 en Sortie", " Bits 0 à 3 en Entrée",
+    paire(CaseSensPortBBit03, CasePortBBit03Entree, N_(" Bits 0 à 3 en Sortie"), N_(" Bits 0 à 3 en Entrée"),
           "CaseSensPortBBit03", "CasePortBBit03Entree");
-    paire(CaseSensPortBBit47, CasePortBBit47Entree, " Bits 4 à 7 en Sortie", " Bits 4 à 7 en Entrée",
+    paire(CaseSensPortBBit47, CasePortBBit47Entree, N_(" Bits 4 à 7 en Sortie"), N_(" Bits 4 à 7 en Entrée"),
           "CaseSensPortBBit47", "CasePortBBit47Entree");
     gb->addLayout(sens);
     v->addWidget(GroupBoxPortB);
@@ -96,7 +97,7 @@ TFicheLogique::TFicheLogique(QWidget* parent)
         CasePortCBit[i]->setObjectName(QString("CasePortCBit%1").arg(i));
         hc->addWidget(CasePortCBit[i]);
         connect(CasePortCBit[i], &QCheckBox::clicked, this, [this] { CasePortCClick(); });
-        CaseSensPortCBit[i] = new QCheckBox(Tr((" Bit " + std::to_string(i) + " en Sortie").c_str()), sensC);
+        CaseSensPortCBit[i] = new QCheckBox(Tr(N_(" Bit %1 en sortie")).arg(i), sensC);
         CaseSensPortCBit[i]->setObjectName(QString("CaseSensPortCBit%1").arg(i));
         gsc->addWidget(CaseSensPortCBit[i], static_cast<int>(i % 4), static_cast<int>(i / 4));
         connect(CaseSensPortCBit[i], &QCheckBox::clicked, this, [this] { CaseSensPortCClick(); });
@@ -325,7 +326,7 @@ TFicheTimer::TFicheTimer(QWidget* parent) : TFicheBaseSkin(parent), FournisseurC
     auto* la = new QHBoxLayout(ar);
     bsSkinComboBoxHysteresis = new QComboBox(ar);
     bsSkinComboBoxHysteresis->setObjectName("bsSkinComboBoxHysteresis");
-    for (const char* t : {"Aucun   :F>10Mhz", "100 ns  :F<10 Mhz", "1 µs      :F<1 Mhz", "10 µs    :F<100 Khz",
+    for (const char* t : {N_("Aucun   :F>10Mhz"), "100 ns  :F<10 Mhz", "1 µs      :F<1 Mhz", "10 µs    :F<100 Khz",
                           "100 µs  :F<10 Khz", "1 ms     :F<1 Khz", "10 ms   :F<100 hz", "100 ms :F<10 hz", ""})
         bsSkinComboBoxHysteresis->addItem(QString::fromUtf8(t));
     bsSkinComboBoxHysteresis->setCurrentIndex(1);

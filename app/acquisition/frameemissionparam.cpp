@@ -2,6 +2,7 @@
 
 #include "app/acquisition/hoteacquisition.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/gestionmanager.h"
 #include "shared/safecall.h"
@@ -40,10 +41,10 @@ TFrameEmissionParam::TFrameEmissionParam(QWidget* parent) : QWidget(parent) {
         return b;
     };
     BoutonsortieSinus = bouton("Sinus", 0, 0);
-    BoutonsortieCarre = bouton("Carré", 0, 1);
+    BoutonsortieCarre = bouton(N_("Carré"), 0, 1);
     BoutonsortieRampe = bouton("Rampe", 0, 2);
     BoutonsortieConstante = bouton("Constante", 1, 0);
-    BoutonsortieTriangle = bouton("Triangle", 1, 1);
+    BoutonsortieTriangle = bouton(N_("Triangle"), 1, 1);
     BoutonsortieUtilisateur = bouton("Courbes", 1, 2);
     fGroupe = new QButtonGroup(this);
     fGroupe->setExclusive(false);

@@ -4,6 +4,7 @@
 #include "app/acquisition/outilscarte.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "shared/acquisition.h"
 #include "shared/safecall.h"
 
@@ -55,7 +56,7 @@ TFrameKORDAVI::TFrameKORDAVI(QWidget* parent) : QWidget(parent), fParametre(std:
     auto* gMode = new QGroupBox(Tr("Mode de fonctionnement"), automatique);
     gMode->setObjectName("bsSkinRadioGroupModeFonctionnemenr");
     auto* vMode = new QVBoxLayout(gMode);
-    const char* modes[3] = {"Biphasé", "Demi pas", "Monophasé"};
+    const char* modes[3] = {N_("Biphasé"), N_("Demi pas"), N_("Monophasé")};
     for (int i = 0; i < 3; ++i) {
         ModesFonctionnement[i] = new QRadioButton(Tr(modes[i]), gMode);
         ModesFonctionnement[i]->setObjectName(QString("Mode%1").arg(i));
@@ -64,7 +65,7 @@ TFrameKORDAVI::TFrameKORDAVI(QWidget* parent) : QWidget(parent), fParametre(std:
     auto* gSens = new QGroupBox(Tr("Sens"), automatique);
     gSens->setObjectName("bsSkinRadioGroupSensRotation");
     auto* vSens = new QVBoxLayout(gSens);
-    const char* sens[2] = {"Horaire", "Anti-Horaire"};
+    const char* sens[2] = {N_("Horaire"), N_("Anti-Horaire")};
     for (int i = 0; i < 2; ++i) {
         SensRotation[i] = new QRadioButton(Tr(sens[i]), gSens);
         SensRotation[i]->setObjectName(QString("Sens%1").arg(i));
@@ -93,7 +94,7 @@ TFrameKORDAVI::TFrameKORDAVI(QWidget* parent) : QWidget(parent), fParametre(std:
     LabelTempsAcquisition = new QLabel(Tr("Acquérir pendant"), GroupeCommande);
     bsSkinComboBoxTempsAcquisition = new QComboBox(GroupeCommande);
     bsSkinComboBoxTempsAcquisition->setObjectName("bsSkinComboBoxTempsAcquisition");
-    for (const char* t : {"5 secondes", "10 secondes", "30 secondes", "1 minute", "5 minutes "})
+    for (const char* t : {N_("5 secondes"), N_("10 secondes"), N_("30 secondes"), N_("1 minute"), N_("5 minutes ")})
         bsSkinComboBoxTempsAcquisition->addItem(Tr(t));
     g->addWidget(LabelNombrePas, 0, 0);
     g->addWidget(bsSkinSpinEditNombrePas, 0, 1);
@@ -125,15 +126,15 @@ TFrameKORDAVI::TFrameKORDAVI(QWidget* parent) : QWidget(parent), fParametre(std:
     CheckBoxUD1 = Case(signaux, "CheckBoxUD1", "D1");
     CheckBoxUD2 = Case(signaux, "CheckBoxUD2", "D2");
     CheckBoxUCLR = Case(signaux, "CheckBoxUCLR", "CLR");
-    CheckBoxUHorloge = Case(signaux, "CheckBoxUHorloge", "Horloge");
+    CheckBoxUHorloge = Case(signaux, "CheckBoxUHorloge", N_("Horloge"));
     gs->addWidget(CheckBoxUD1, 2, 1);
     gs->addWidget(CheckBoxUD2, 2, 2);
     gs->addWidget(CheckBoxUCLR, 2, 3);
     gs->addWidget(CheckBoxUHorloge, 2, 4);
-    CheckBoxUInverseur = Case(signaux, "CheckBoxUInverseur", "Inverseur");
+    CheckBoxUInverseur = Case(signaux, "CheckBoxUInverseur", N_("Inverseur"));
     CheckBoxUVitesse = Case(signaux, "CheckBoxUVitesse", "Position");
     CheckBoxUVitesse->hide();
-    CheckBoxVCE = Case(signaux, "CheckBoxVCE", "VCE de Q4");
+    CheckBoxVCE = Case(signaux, "CheckBoxVCE", N_("VCE de Q4"));
     gs->addWidget(CheckBoxUInverseur, 3, 1, 1, 2);
     gs->addWidget(CheckBoxVCE, 3, 3, 1, 2);
     CaseAjout = Case(this, "CaseAjout", "Ajouter les courbes");

@@ -5,6 +5,7 @@
 #include "app/acquisition/outilscarte.h"
 #include "app/graph/tempsedit.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/program/cartes.h"
 #include "shared/acquisition.h"
 #include "shared/safecall.h"
@@ -62,7 +63,7 @@ TFrameStimulationNerf::TFrameStimulationNerf(QWidget* parent)
     bsSkinSpinEditDureeTotal->setRange(10, 100);
     bsSkinSpinEditDureeTotal->setSingleStep(10);
     bsSkinSpinEditDureeTotal->setKeyboardTracking(false);
-    Ligne(ga, 0, "Durée", bsSkinSpinEditDureeTotal, "en ms");
+    Ligne(ga, 0, N_("Durée"), bsSkinSpinEditDureeTotal, "en ms");
     bsSkinCheckRadioBoxAjouterLesCourbes = new QCheckBox(Tr("Ajouter les courbes"), bsSkinGroupBoxAcquisition);
     bsSkinCheckRadioBoxAjouterLesCourbes->setObjectName("bsSkinCheckRadioBoxAjouterLesCourbes");
     ga->addWidget(bsSkinCheckRadioBoxAjouterLesCourbes, 1, 0, 1, 3);
@@ -77,7 +78,7 @@ TFrameStimulationNerf::TFrameStimulationNerf(QWidget* parent)
     bsSkinSpinEditDelaiStimu1 = Decimal(bsSkinGroupBoxStimu1, "bsSkinSpinEditDelaiStimu1", 0, 100, 0.1, 1);
     bsSkinSpinEditDureeStimu1 = Decimal(bsSkinGroupBoxStimu1, "bsSkinSpinEditDureeStimu1", 0, 100, 0.1, 1);
     bsSkinSpinEditAmplitudeStimu1 = Decimal(bsSkinGroupBoxStimu1, "bsSkinSpinEditAmplitudeStimu1", 0, 10, 0.01, 2);
-    Ligne(g1, 0, "Délai", bsSkinSpinEditDelaiStimu1, "en ms");
+    Ligne(g1, 0, N_("Délai"), bsSkinSpinEditDelaiStimu1, "en ms");
     Ligne(g1, 1, "Durée", bsSkinSpinEditDureeStimu1, "en ms");
     Ligne(g1, 2, "Amplitude", bsSkinSpinEditAmplitudeStimu1, "en volt");
     bsSkinButton1 = new QPushButton(Tr("Mémoriser"), bsSkinGroupBoxStimu1);

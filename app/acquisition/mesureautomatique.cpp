@@ -8,6 +8,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/xml/fichierblocs.h"
@@ -103,14 +104,14 @@ TFicheMesureAutomatique::TFicheMesureAutomatique(QWidget* parent) : TFicheBaseSk
         QLineEdit*& edit;
         const char *nom, *label, *hint;
     } lignes[] = {
-        {EditMini, "EditMini", "Valeur Mini :", "Valeur minimum du signal"},
-        {EditMaxi, "EditMaxi", "Valeur Maxi :", "Valeur maximum du signal"},
-        {EditAmplitude, "EditAmplitude", "Valeur Maxi - Mini :", "Valeur crête à crête du signal"},
-        {EditMoyenneTotale, "EditMoyenneTotale", "Valeur Moyenne :", "Valeur moyenne du signal"},
-        {EditMoyen, "EditMoyen", "Décalage signal  :", "Moyenne de la sélection"},
-        {EditOrdonnee, "EditOrdonnee", "Période :", "Période du signal"},
-        {EditFrequence, "EditFrequence", "Fréquence (Hz) :", "Fréquence du signal"},
-        {EditEfficace, "EditEfficace", "Valeur Efficace :", "Valeur efficace du signal"},
+        {EditMini, "EditMini", N_("Valeur Mini :"), N_("Valeur minimum du signal")},
+        {EditMaxi, "EditMaxi", N_("Valeur Maxi :"), N_("Valeur maximum du signal")},
+        {EditAmplitude, "EditAmplitude", N_("Valeur Maxi - Mini :"), N_("Valeur crête à crête du signal")},
+        {EditMoyenneTotale, "EditMoyenneTotale", N_("Valeur Moyenne :"), N_("Valeur moyenne du signal")},
+        {EditMoyen, "EditMoyen", N_("Décalage signal  :"), N_("Moyenne de la sélection")},
+        {EditOrdonnee, "EditOrdonnee", N_("Période :"), N_("Période du signal")},
+        {EditFrequence, "EditFrequence", N_("Fréquence (Hz) :"), N_("Fréquence du signal")},
+        {EditEfficace, "EditEfficace", N_("Valeur Efficace :"), N_("Valeur efficace du signal")},
     };
     int rang = 1;
     for (Ligne& l : lignes) {

@@ -9,6 +9,7 @@
 #include "app/graph/uniteedit.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
@@ -517,32 +518,32 @@ std::string TParametreAcquisition::CorrigeLecture() {
     const int32_t nbMax = carte ? outilscarte::NombrePointsMax(std::max(NombreDeVoieActive(), 1), NombreDeSortieActive())
                                 : 10000000;
 
-    enumeration("Type de cadencement", FTypeCadencement, 0, 6, 2);
+    enumeration(N_("Type de cadencement"), FTypeCadencement, 0, 6, 2);
     if (FTypeCadencement == 1) FTypeCadencement = 2;
     // Only the timed run needs its points; the other timings keep 0 for none given.
     const bool avecPoints = FTypeCadencement == 2 || NbPointsCadencementTemporelle != 0;
     if (avecPoints) entier("Nombre de points", NbPointsCadencementTemporelle, NbPointsMin, nbMax);
-    reel("Durée totale", TempsTotalCadencementTemporelle, (avecPoints ? NbPointsCadencementTemporelle : NbPointsMin) * teMin,
+    reel(N_("Durée totale"), TempsTotalCadencementTemporelle, (avecPoints ? NbPointsCadencementTemporelle : NbPointsMin) * teMin,
          (avecPoints ? NbPointsCadencementTemporelle : nbMax) * TeMax, 0.02);
     if (!std::isnan(TeCadencementPeriodiqueAvancee))
         reel("Te", TeCadencementPeriodiqueAvancee, teMin, TeMax, 1e-4);
-    entier("Nombre de périodes", NbPeriodesCadencementPeriodiqueSimple, 1, 1000);
-    entier("Prédéclenchement", PreTrig, 0, 100);
-    enumeration("Type de déclenchement", TypeDeclanchement, TD_Aucun, TD_FrontIndifferent, TD_Aucun);
-    enumeration("Entrée de déclenchement", NumeroVoieDeclanchement, -2, entrees - 1, 0);
-    reel("Seuil de déclenchement", SeuilDeclanchement, -1e6, 1e6, 0.0);
-    enumeration("Entrée en abscisse", NumeroVoieAbscisse, -1, entrees - 1, -1);
-    enumeration("Entrée de référence", NumeroVoieReference, -1, entrees - 1, -1);
+    entier(N_("Nombre de périodes"), NbPeriodesCadencementPeriodiqueSimple, 1, 1000);
+    entier(N_("Prédéclenchement"), PreTrig, 0, 100);
+    enumeration(N_("Type de déclenchement"), TypeDeclanchement, TD_Aucun, TD_FrontIndifferent, TD_Aucun);
+    enumeration(N_("Entrée de déclenchement"), NumeroVoieDeclanchement, -2, entrees - 1, 0);
+    reel(N_("Seuil de déclenchement"), SeuilDeclanchement, -1e6, 1e6, 0.0);
+    enumeration(N_("Entrée en abscisse"), NumeroVoieAbscisse, -1, entrees - 1, -1);
+    enumeration(N_("Entrée de référence"), NumeroVoieReference, -1, entrees - 1, -1);
     reel("Variation", VariationCadencementXY, -1e6, 1e6, 1.0);
-    entier("Entrées clavier", NbEntreeClavierCadencementPasAPas, 0, 1000);
+    entier(N_("Entrées clavier"), NbEntreeClavierCadencementPasAPas, 0, 1000);
     for (int s = 0; s < 2; ++s) {
-        enumeration("Type de signal", s == 0 ? SortieType : SortieType2, TS_Sinus, TS_Utilisateur, TS_Sinus);
-        entier("Rapport cyclique", s == 0 ? SortieRapportCyclique : SortieRapportCyclique2, 0, 100);
-        entier("Nombre de périodes émises", s == 0 ? SortieNbPeriodes : SortieNbPeriodes2, 1, 1000000);
+        enumeration(N_("Type de signal"), s == 0 ? SortieType : SortieType2, TS_Sinus, TS_Utilisateur, TS_Sinus);
+        entier(N_("Rapport cyclique"), s == 0 ? SortieRapportCyclique : SortieRapportCyclique2, 0, 100);
+        entier(N_("Nombre de périodes émises"), s == 0 ? SortieNbPeriodes : SortieNbPeriodes2, 1, 1000000);
         reel("Fréquence", s == 0 ? SortieFrequence : SortieFrequence2, 1e-3, 1e6, 1000.0);
         // A missing amplitude is stored as such (a user curve gives its own); only numbers are bounded.
-        for (auto [nom, v, defaut] : {std::tuple{"Amplitude minimale", &(s == 0 ? SortieAmplitudeMin : SortieAmplitudeMin2), -5.0},
-                                      std::tuple{"Amplitude maximale", &(s == 0 ? SortieAmplitudeMax : SortieAmplitudeMax2), 5.0}})
+        for (auto [nom, v, defaut] : {std::tuple{N_("Amplitude minimale"), &(s == 0 ? SortieAmplitudeMin : SortieAmplitudeMin2), -5.0},
+                                      std::tuple{N_("Amplitude maximale"), &(s == 0 ? SortieAmplitudeMax : SortieAmplitudeMax2), 5.0}})
             if (!std::isnan(*v)) reel(nom, *v, -1e3, 1e3, defaut);
     }
     return lignes;

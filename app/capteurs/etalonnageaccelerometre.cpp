@@ -6,6 +6,7 @@
 #include "app/capteurs/utilitairesentrees.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/program/gestionmanager.h"
 #include "shared/safecall.h"
 
@@ -30,7 +31,7 @@ bool gMesureEnCours = false;
 
 bool Dans(double v, double bas, double haut) { return v >= bas && v <= haut; }
 
-const char* const kNomsFaces[4] = {"Y haut", "Y bas", "X haut", "X bas"};
+const char* const kNomsFaces[4] = {N_("Y haut"), N_("Y bas"), N_("X haut"), N_("X bas")};
 
 } // namespace
 

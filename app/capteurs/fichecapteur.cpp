@@ -5,6 +5,7 @@
 
 #include "app/acquisition/ficheafficheur.h"
 #include "app/acquisition/outilscarte.h"
+#include "app/graph/comboboxunite.h"
 #include "app/graph/fichelettregrecque.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/fichemainbase.h"
@@ -14,6 +15,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/general.h"
 #include "core/base/texte/fctguid.h"
@@ -193,13 +195,13 @@ TFicheCapteur::TFicheCapteur(QWidget* parent) : TFicheBaseSkin(parent) {
         return e;
     };
     EditNom = edit("EditNom", "Nom", 0);
-    EditNomCourbe = edit("EditNomCourbe", "Nom Courbe", 1);
+    EditNomCourbe = edit("EditNomCourbe", N_("Nom Courbe"), 1);
     grille->addWidget(new QLabel(Tr("Unité"), droite), 2, 0);
     EditUnite = new QComboBox(droite);
     EditUnite->setObjectName("EditUnite");
     grille->addWidget(EditUnite, 2, 1);
-    EditMin = edit("EditMin", "Echelle Min", 3);
-    EditMax = edit("EditMax", "Echelle Max", 4);
+    EditMin = edit("EditMin", N_("Echelle Min"), 3);
+    EditMax = edit("EditMax", N_("Echelle Max"), 4);
     EditAmplification = edit("EditAmplification", "Amplification", 5, &LabelAmplification);
     EditDecalage = edit("EditDecalage", "Décalage", 6, &LabelDecalage);
     for (QLineEdit* e : {EditMin, EditMax, EditAmplification, EditDecalage}) e->installEventFilter(this);
@@ -302,7 +304,7 @@ void TFicheCapteur::LireUnCapteur(ICapteur* aCapteur) {
     OleCheck(aCapteur->Get_UniteCourbe(&t));
     int32_t index = -1;
     if (ComPtr<IUnites> u = Unites()) OleCheck(u->RetrouveIndexUniteText(t, &index));
-    EditUnite->setCurrentIndex(index < EditUnite->count() ? index : -1);
+    EditUnite->setCurrentIndex(index < 0 ? -1 : EditUnite->findData(index));
     double v = 0.0;
     OleCheck(aCapteur->Get_EchelleMin(&v));
     EditMin->setText(Q(Notation(v)));
@@ -337,7 +339,7 @@ void TFicheCapteur::EcrireUnCapteur(ICapteur* aCapteur) {
     }
     std::string unite;
     if (const int i = EditUnite->currentIndex(); i >= 0)
-        if (ComPtr<IUnites> u = Unites()) OleCheck(u->Get_IDFUnite(i, &unite));
+        if (ComPtr<IUnites> u = Unites()) OleCheck(u->Get_IDFUnite(EditUnite->itemData(i).toInt(), &unite));
 
     OleCheck(aCapteur->Set_Nom(EditNom->text().toStdString()));
     OleCheck(aCapteur->Set_NomCourbe(EditNomCourbe->text().toStdString()));
@@ -519,14 +521,7 @@ void TFicheCapteur::FormShow() {
         RafraichirListe();
         {
             const QSignalBlocker bloque(EditUnite);
-            EditUnite->clear();
-            if (ComPtr<IUnites> u = Unites()) {
-                std::string n1, n2;
-                OleCheck(u->Get_ListeNoms(1, &n1));
-                OleCheck(u->Get_ListeNoms(2, &n2));
-                for (const std::string& nom : LignesTexte(n1)) EditUnite->addItem(Q(nom));
-                for (const std::string& nom : LignesTexte(n2)) EditUnite->addItem(Q(nom));
-            }
+            RemplitListeUnites(*EditUnite, Unites().Get());
         }
         if (TFicheLettreGrecque* g = FicheLettreGrecqueCreee(); g && g->isVisible()) g->close();
         Selectionne(0);

@@ -5,6 +5,7 @@
 #include "app/capteurs/fichedetectioncapteur.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/gestionmanager.h"
@@ -41,16 +42,16 @@ const std::array<TFamilleChoix, CMQ_Nombre>& Familles() {
     static const std::array<TFamilleChoix, CMQ_Nombre> f = {{
         {"bsSkinRadioGroupGRUMAX", "GRUMA", "GRUMAX-Q7", {"CO2 ", "CO2 dissous"}, {0, 1}},
         {"RadioGroupKRZ", "KRZ", "KRZ-Q7", {"Conductance", "Conductivité"}, {0, 1}},
-        {"PanelMOLK", "Valeur Jauge", "MOLK-Q7", {}, {}},
-        {"RadioGroupFrov", "Frov", "FROV-Q7", {"Tension artérielle", "Variation"}, {0, 1}},
-        {"bsSkinRadioGroupVIRELMOQ7", "VIRELMO", "VIRELMO-Q7", {"Transmittance", "Absorbance"}, {0, 1}},
-        {"RadioGroupDUMI", "DUMI", "Dumi-Q7", {"49 à 78 dB / ± 160 mV", "62 à 114 dB / ± 9 V"}, {0, 1}},
+        {"PanelMOLK", N_("Valeur Jauge"), "MOLK-Q7", {}, {}},
+        {"RadioGroupFrov", N_("Frov"), "FROV-Q7", {N_("Tension artérielle"), "Variation"}, {0, 1}},
+        {"bsSkinRadioGroupVIRELMOQ7", "VIRELMO", "VIRELMO-Q7", {N_("Transmittance"), "Absorbance"}, {0, 1}},
+        {"RadioGroupDUMI", "DUMI", "Dumi-Q7", {N_("49 à 78 dB / ± 160 mV"), N_("62 à 114 dB / ± 9 V")}, {0, 1}},
         {"RadioGroupNOSK05_5", "NOSK 0.5 / 5 A", "NOSK 0.5/5 A", {"± 5 A", "± 0.5 A"}, {0, 2}},
         {"RadioGroupECG", "HAVRIM", "HAVRIM-Q7", {"ECG", "EPHY"}, {0, 3}},
-        {"RadioGroupKIVO", "KIVO", "KIVO-Q7", {"pH", "Rédox"}, {0, 1}},
-        {"RadioGroupBOLRIN", "BOLRIN", "Bolrin-Q7", {"Ethanol dissous", "Ethanol"}, {0, 2}},
+        {"RadioGroupKIVO", "KIVO", "KIVO-Q7", {"pH", N_("Rédox")}, {0, 1}},
+        {"RadioGroupBOLRIN", "BOLRIN", "Bolrin-Q7", {N_("Ethanol dissous"), "Ethanol"}, {0, 2}},
         {"RadioGroupPavri", "PAVRI", "Pavri-Q7", {"O2 dissous", "O2"}, {2, 4}},
-        {"RadioGroupChoixCO2", "CO2", "Suivi CO2 dissous", {"Réglage du zéro", "Aucun Réglage"}, {}},
+        {"RadioGroupChoixCO2", "CO2", "Suivi CO2 dissous", {"Réglage du zéro", N_("Aucun Réglage")}, {}},
     }};
     return f;
 }
@@ -340,7 +341,7 @@ TFicheChoix_pH_CO2::TFicheChoix_pH_CO2(QWidget* parent) : TFicheBaseSkin(parent)
     auto* v = new QVBoxLayout(this);
     FBoutons = new QButtonGroup(this);
     bsSkinRadioGroup1 = Groupe(this, "bsSkinRadioGroup1", Tr("Type de Grandeur :"),
-                               {"Mesure du pH", "Visualisation du CO2 dissous"}, FBoutons);
+                               {N_("Mesure du pH"), N_("Visualisation du CO2 dissous")}, FBoutons);
     bsSkinRadioGroup1->setVisible(true);
     FBoutons->button(0)->setChecked(true);
     v->addWidget(bsSkinRadioGroup1);

@@ -5,6 +5,7 @@
 #include "app/main/erreursapplication.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/general.h"
 #include "core/program/cartes.h"
@@ -91,8 +92,8 @@ TFicheEtalonnage::TFicheEtalonnage(QWidget* parent) : TFicheBaseSkin(parent) {
         bouton->setObjectName(QString("BoutonAcquerir") + n);
         grille->addWidget(bouton, r, 3);
     };
-    ligne(2, "Valeur 1", LabelValeur1, SpinEditVal1, BoutonAcquerir1, "1");
-    ligne(3, "Valeur 2", LabelValeur2, SpinEditVal2, BoutonAcquerir2, "2");
+    ligne(2, N_("Valeur 1"), LabelValeur1, SpinEditVal1, BoutonAcquerir1, "1");
+    ligne(3, N_("Valeur 2"), LabelValeur2, SpinEditVal2, BoutonAcquerir2, "2");
     SpinEditVal2->setEnabled(false);
     BoutonAcquerir2->setEnabled(false);
     LabelAmpli = new QLabel(Tr("Ampli :"), this);

@@ -20,6 +20,7 @@
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
@@ -197,7 +198,7 @@ void TFicheEtalonnageBaseCPT_Q7::bsSkinButton1Click() {
 }
 
 void TFicheEtalonnageBaseCPT_Q7::Termine() {
-    MessageTermine("Etalonnage terminé");
+    MessageTermine(N_("Etalonnage terminé"));
     done(QDialog::Accepted);
 }
 

@@ -5,6 +5,7 @@
 #include "app/main/questionneur.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "shared/safecall.h"
 
@@ -108,7 +109,7 @@ bool TFicheEtalonnageMOLK_Q7::Etapes(ICapteur_Q7& aCapteur) {
 
 void TFicheEtalonnageMOLK_Q7::Termine() {
     const bool fin = FNumEtape == 1;
-    MessageTermine(fin ? "Etalonnage terminé !" : "Etape n°1 terminée !");
+    MessageTermine(fin ? N_("Etalonnage terminé !") : N_("Etape n°1 terminée !"));
     FNumEtape = 1;
     DispositionEtape();
     ChargerFichierRTF(NomFichierE(2));

@@ -3,6 +3,7 @@
 #include "app/main/questionneur.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "shared/safecall.h"
 
 #include <QPushButton>
@@ -21,7 +22,7 @@ void TFicheEtalonnagePAVRI_Q7::DispositionEtape() {
     std::snprintf(titre, sizeof titre, i18n::_("Etape n°%d").c_str(), static_cast<int>(FNumEtape + 1));
     setWindowTitle(QString::fromUtf8(titre));
     bsSkinButton1->setText(QString::fromStdString(i18n::_(FNumEtape == 0 ? "Suivant" : "Etalonner")));
-    AfficheurDigital1->SetTexte(i18n::_(FNumEtape == 0 ? "O2 dissous en mg/L" : "O2 en %"));
+    AfficheurDigital1->SetTexte(i18n::_(FNumEtape == 0 ? "O2 dissous en mg/L" : N_("O2 en %")));
 }
 
 void TFicheEtalonnagePAVRI_Q7::FormActivate() {

@@ -1,10 +1,18 @@
-// The unit list of the property windows: the user unit names (the maker's list, then the user's),
-// positions turned into unit identifiers and back, and completion as the user types.
+// The unit list of the property windows: the unit names (the maker's translated, the user's as typed),
+// the maker's first (no unit) then the others sorted in the language shown, positions turned into unit
+// identifiers and back, and completion as the user types.
 #pragma once
 
 #include <QComboBox>
 
+#include <cstdint>
 #include <string>
+
+struct IUnites;
+
+// Fills a list with the unit names as the property windows' lists show them, each entry holding its
+// position in the library's lists (the maker's, then the user's) as its data.
+void RemplitListeUnites(QComboBox& c, IUnites* u);
 
 class TComboBoxUnite : public QComboBox {
     Q_OBJECT
@@ -25,6 +33,9 @@ public:
     // which case the list closes.
     void Complete(const QString& aTexte);
     bool ListeOuverte() const { return FOuverte; }
+    // The entry of the unit at that position of the library's lists (the maker's, then the user's);
+    // the entries after the first are sorted in the language shown (-1 when none).
+    int EntreeDePosition(int32_t position) const;
 
     void showPopup() override;
     void hidePopup() override;

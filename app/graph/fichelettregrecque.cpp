@@ -1,6 +1,7 @@
 #include "app/graph/fichelettregrecque.h"
 
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,9 +23,9 @@
 #include <iterator>
 
 namespace {
-const char* const Noms[24] = {"Alpha", "Bêta",    "Gamma", "Delta", "Epsilon", "Dzêta",   "Kta",  "Thêta",
-                              "Iota",  "Kappa",   "Lambda", "Mu",   "Nu",      "Xi",      "Omicron", "Pi",
-                              "Rhô",   "Sigma",   "Tau",   "Upsilon", "Phi",   "Khi",     "Psi",  "Oméga"};
+const char* const Noms[24] = {N_("Alpha"), N_("Bêta"),    N_("Gamma"), N_("Delta"), N_("Epsilon"), N_("Dzêta"),   N_("Kta"),  N_("Thêta"),
+                              N_("Iota"),  N_("Kappa"),   N_("Lambda"), N_("Mu"),   N_("Nu"),      N_("Xi"),      N_("Omicron"), N_("Pi"),
+                              N_("Rhô"),   N_("Sigma"),   N_("Tau"),   N_("Upsilon"), N_("Phi"),   N_("Khi"),     N_("Psi"),  N_("Oméga")};
 
 // Codes of the older Greek font that convert, capitals first.
 struct TConversion {
@@ -104,8 +105,8 @@ TFicheLettreGrecque::TFicheLettreGrecque(QWidget* parent) : QWidget(parent, Qt::
     connect(CheckBoxAffichageSimple, &QCheckBox::toggled, this, [this](bool s) { RemplitGrilleLettres(s); });
     connect(GrilleLettres, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { EnvoieLettre(r, c); });
     PopupMenuSaisie = new QMenu(this);
-    const char* commandes[] = {"Couper", "Copier", "Coller", "Supprimer", nullptr, "Tout sélectionner", nullptr,
-                               "Lettres grecques"};
+    const char* commandes[] = {N_("Couper"), N_("Copier"), N_("Coller"), N_("Supprimer"), nullptr,
+                               N_("Tout sélectionner"), nullptr, N_("Lettres grecques")};
     int k = 0;
     for (const char* c : commandes) {
         if (!c) {
@@ -128,13 +129,13 @@ void TFicheLettreGrecque::RemplitGrilleLettres(bool simple) {
     if (!simple) {
         GrilleLettres->setColumnCount(3);
         GrilleLettres->setRowCount(25);
-        const char* titres[] = {"Nom", "Minuscule", "Majuscule"};
+        const char* titres[] = {N_("Nom"), N_("Minuscule"), N_("Majuscule")};
         for (int c = 0; c < 3; ++c) {
             GrilleLettres->setColumnWidth(c, 66);
             GrilleLettres->setItem(0, c, new QTableWidgetItem(QString::fromStdString(i18n::_(titres[c]))));
         }
         for (int n = 0; n < 24; ++n) {
-            GrilleLettres->setItem(n + 1, 0, new QTableWidgetItem(QString::fromUtf8(Noms[n])));
+            GrilleLettres->setItem(n + 1, 0, new QTableWidgetItem(QString::fromStdString(i18n::_(Noms[n]))));
             GrilleLettres->setItem(n + 1, 1, new QTableWidgetItem(QString(QChar(CodeLettreGrecque(n, false)))));
             GrilleLettres->setItem(n + 1, 2, new QTableWidgetItem(QString(QChar(CodeLettreGrecque(n, true)))));
         }

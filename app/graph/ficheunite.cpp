@@ -206,8 +206,10 @@ void TFicheUnite::LireUnUnite() {
         for (int i = 0; i < bsSkinCheckListBoxUnite->count(); ++i)
             bsSkinCheckListBoxUnite->item(i)->setCheckState(Qt::Unchecked);
     } else {
-        EditNom->setText(Q(LitTexte(UneUnite.Get(), &IUnite::Get_Nom)));
-        EditReference->setText(Q(LitTexte(UneUnite.Get(), &IUnite::Get_Decriptif)));
+        // The maker's units in the language shown (as stored once being edited).
+        const auto texte = [this](const std::string& t) { return Q(UniteUtilisateur() ? t : i18n::_(t)); };
+        EditNom->setText(texte(LitTexte(UneUnite.Get(), &IUnite::Get_Nom)));
+        EditReference->setText(texte(LitTexte(UneUnite.Get(), &IUnite::Get_Decriptif)));
         EditNomCourbe->setText(Q(LitTexte(UneUnite.Get(), &IUnite::Get_SymboleComplet)));
         for (int i = 0; i < bsSkinCheckListBoxUnite->count(); ++i) {
             WordBool autorise = WB_FALSE;
@@ -232,6 +234,10 @@ void TFicheUnite::ModeEdition(bool Edition) {
             return;
         }
         MachineEtatUnite = Edition ? MEC_MODIFY : MEC_IDLE;
+        if (Edition) {
+            EditNom->setText(Q(LitTexte(UneUnite.Get(), &IUnite::Get_Nom)));
+            EditReference->setText(Q(LitTexte(UneUnite.Get(), &IUnite::Get_Decriptif)));
+        }
     }
     bsSkinButtonValeurUsine->setVisible(Edition && !UniteUtilisateur());
     bsSkinButtonValider->setText(Q(Edition ? MsgOK() : MsgModifier()));

@@ -2,6 +2,8 @@
 // notification that places a result curve where its source is shown.
 #pragma once
 
+#include <QString>
+
 #include "shared/affichages.h"
 #include "shared/courbes.h"
 
@@ -23,6 +25,8 @@ struct TEmplacementCourbe {
     TGUID Courbe;
     TGUID Affichage;
     bool NomAffiche = false;
+    // The legend as drawn.
+    QString Texte;
 };
 
 class TListeEmplacementCourbe {

@@ -16,3 +16,14 @@ inline std::string NomCourbeTraduit(const char* francais) {
     if (m && m->ValideNom(t, WB_FALSE, &ok) != S_OK) return francais;
     return t;
 }
+
+// The text the screen shows for a curve name: where the name the program made kept its French text
+// (its translation cannot be a name), the translation of that text, without the name's closing "_".
+inline std::string NomCourbeAffiche(const std::string& nom) {
+    std::string francais = nom;
+    while (!francais.empty() && francais.back() == '_') francais.pop_back();
+    if (francais.empty()) return nom;
+    const std::string t = i18n::_(francais);
+    if (t == francais || NomCourbeTraduit(francais.c_str()) != francais) return nom;
+    return t;
+}

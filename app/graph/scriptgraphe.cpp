@@ -312,6 +312,12 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
         const TGestionCourbes* gc = g.GestionCourbes();
         const std::string titre = gc ? gc->fParametreAffichage.NomX : std::string();
         sortie << "graphe " << n << " abscisse " << (titre.empty() ? "-" : titre) << '\n';
+    } else if (quoi == "legendes") {
+        if (const TTraceurCourbe* t = g.TraceurCourbe())
+            for (const auto& e : t->ListeEmplacementCourbe().Liste())
+                if (e->NomAffiche)
+                    sortie << "graphe " << n << " legende " << (e->OrdonneePrincipale ? "main" : "second") << ' '
+                           << e->Texte.toStdString() << '\n';
     } else if (quoi == "lie") {
         std::string courbe;
         std::getline(in, courbe);

@@ -26,6 +26,8 @@
 //     the active tools or ->".
 //   "graphe n abscisse": "graphe n abscisse <the abscissa's title as drawn at the plot's foot, its unit
 //     included, or - when none is drawn (curves of different abscissae)>".
+//   "graphe n legendes": "graphe n legende <main|second> <the curve's legend as drawn in the top pane>"
+//     for each legend drawn.
 //   "graphe n pointeur": "pointeur <name of the linked curve or -> | <abscissa label> | <ordinate
 //     label> | point <index> | x <value> | y <value>" (the labels as shown, "-" when hidden).
 //   "graphe n lie <curve name>": the cross-hair's "Lié à la courbe ..." item of that curve (its name with

@@ -3,6 +3,7 @@
 
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/imageflicker.h"
+#include "app/graph/nomcourbe.h"
 #include "app/graph/servicesgraphe.h"
 #include "app/graph/unitesgraphe.h"
 #include "app/main/routinesdessin.h"
@@ -269,11 +270,12 @@ void TTraceurCourbe::Conversion(IAffichage* aff, const TParametreTrace& p, TAffi
     }
     WordBool avecX = 0;
     OleCheck(r.Cx->Get_AvecX(&avecX));
+    // The abscissa's title as the screen shows it.
     if (isY) {
-        r.NomXShort = Nom(xy.Get());
+        r.NomXShort = NomCourbeAffiche(Nom(xy.Get()));
         r.NomX = r.NomXSimple = r.NomXPropre = r.NomXShort + tux;
     } else if (avecX) {
-        const std::string n = Nom(xx.Get());
+        const std::string n = NomCourbeAffiche(Nom(xx.Get()));
         std::string de;
         OleCheck(xy->Get_NomAvecIndex(&de));
         r.NomXShort = n;
@@ -319,6 +321,7 @@ void TTraceurCourbe::TraceNomCourbe(const TAffichageSimple& a, const TParametreT
         x1 = x2 - w;
     }
     TEmplacementCourbe& e = FListeEmplacementCourbe.Ajoute(x1, x2, a.Cy.Get(), a.IDF, a.OrdonneePrincipale);
+    e.Texte = net;
     if (a.OrdonneePrincipale) {
         e.NomAffiche = x2 + MargeLimiteTrace < LimiteTraceCourbeSecondaire;
         if (e.NomAffiche)

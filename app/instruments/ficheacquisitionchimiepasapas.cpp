@@ -3,6 +3,7 @@
 #include "app/instruments/editinstrument.h"
 #include "app/main/erreursapplication.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 #include "shared/runtime.h"
@@ -39,9 +40,9 @@ TFicheAcquisitionChimiePasAPas::TFicheAcquisitionChimiePasAPas(IManagerAcquisiti
                                                                IAppareilChimie* appareil0,
                                                                IAppareilChimie* appareil1, bool ajouteCourbe,
                                                                bool assistance, QWidget* parent)
-    : TFichePasAPas({"FicheAcquisitionChimiePasAPas", "Titrage Manuel", Tr("Volume à titrer (en mL)"),
+    : TFichePasAPas({"FicheAcquisitionChimiePasAPas", N_("Titrage Manuel"), Tr("Volume à titrer (en mL)"),
                      "bsSkinButtonAcquerir", "BoutonRecommencer", "BoutonTerminer",
-                     "Voulez vous vraiment terminer le titrage manuel ?"},
+                     N_("Voulez vous vraiment terminer le titrage manuel ?")},
                     parent),
       bsSkinButtonAcquerir(BoutonAcquerir), fAssistance(assistance), fAjouteCourbe(ajouteCourbe),
       FManager(manager), FAppareil0(appareil0), FAppareil1(appareil1) {

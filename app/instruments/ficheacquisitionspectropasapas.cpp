@@ -5,6 +5,7 @@
 #include "app/main/erreursapplication.h"
 #include "app/main/questionneur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
 
@@ -35,10 +36,10 @@ std::string Remplit(std::string f, std::initializer_list<std::string> valeurs) {
 TFicheAcquisitionSpectroPasAPas::TFicheAcquisitionSpectroPasAPas(TFrameAcquisitionSpec& frame,
                                                                  IManagerAcquisitionPiroSpec* manager,
                                                                  bool ajouteCourbe, QWidget* parent)
-    : TFichePasAPas({"FicheAcquisitionSpectroPasAPas", "En fct de la concentration",
+    : TFichePasAPas({"FicheAcquisitionSpectroPasAPas", N_("En fct de la concentration"),
                      frame.UniteGL() ? Tr("Concentration (en g/L)") : Tr("Concentration (en mol/L)"),
                      "BoutonAcquerirConcentration", "BoutonRecommencerConcentration",
-                     "BoutonTerminerConcentration", "Voulez vous vraiment terminer l'acquisiton ?"},
+                     "BoutonTerminerConcentration", N_("Voulez vous vraiment terminer l'acquisiton ?")},
                     parent),
       fAjouteCourbe(ajouteCourbe), FFrame(frame), FManager(manager) {
     GroupeEchantillon = new QGroupBox(Tr("Porte cuve échantillion"), this);

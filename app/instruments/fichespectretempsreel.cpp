@@ -5,6 +5,7 @@
 #include "app/main/dialoguefichier.h"
 #include "app/main/erreursapplication.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "drivers/serie/appelpilote.h"
 #include "drivers/serie/gestionpiloteappareilserie.h"
 #include "shared/courbes.h"
@@ -97,14 +98,14 @@ TFicheSpectreTempsReel::TFicheSpectreTempsReel(QWidget* parent) : TFicheBaseSkin
     v->addLayout(reglages);
 
     auto* boutons = new QHBoxLayout;
-    BoutonCalibrer = Bouton(this, "Calibrer sur le spectre", "BoutonCalibrer");
-    BoutonPleineEchelle = Bouton(this, "Pleine échelle", "BoutonPleineEchelle");
+    BoutonCalibrer = Bouton(this, N_("Calibrer sur le spectre"), "BoutonCalibrer");
+    BoutonPleineEchelle = Bouton(this, N_("Pleine échelle"), "BoutonPleineEchelle");
     BoutonReticule = Bouton(this, "Réticule", "BoutonReticule", true);
-    BoutonGel = Bouton(this, "Geler", "BoutonGel", true);
-    BoutonExporter = Bouton(this, "Exporter le spectre dans Pirox", "BoutonExporter");
+    BoutonGel = Bouton(this, N_("Geler"), "BoutonGel", true);
+    BoutonExporter = Bouton(this, N_("Exporter le spectre dans Pirox"), "BoutonExporter");
     BoutonExporter->setEnabled(false);
-    BoutonCorrection = Bouton(this, "Correction", "BoutonCorrection");
-    BoutonVisionHumaine = Bouton(this, "Vision humaine", "BoutonVisionHumaine", true);
+    BoutonCorrection = Bouton(this, N_("Correction"), "BoutonCorrection");
+    BoutonVisionHumaine = Bouton(this, N_("Vision humaine"), "BoutonVisionHumaine", true);
     for (QPushButton* b : {BoutonCalibrer, BoutonPleineEchelle, BoutonReticule, BoutonGel, BoutonExporter,
                            BoutonCorrection, BoutonVisionHumaine})
         boutons->addWidget(b);

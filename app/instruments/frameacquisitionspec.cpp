@@ -7,6 +7,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "drivers/serie/gestionpiloteappareilserie.h"
 #include "shared/runtime.h"
 
@@ -126,10 +127,10 @@ TFicheSipper::TFicheSipper(QWidget* parent) : TFicheBaseSkin(parent) {
     EditVolumeMort = Spin(this, "EditVolumeMort", 100, 2000, 100);
     EditDelai = Spin(this, "EditDelai", 1, 6, 1);
     EditRincage = Spin(this, "EditRincage", 0, 5000, 100);
-    const std::pair<const char*, QSpinBox*> lignes[] = {{"Volume d'aspiration (en µl)", EditAspiration},
-                                                        {"Volume mort (en µl)", EditVolumeMort},
-                                                        {"Délai de prise de mesure (en s)", EditDelai},
-                                                        {"Volume de rincage", EditRincage}};
+    const std::pair<const char*, QSpinBox*> lignes[] = {{N_("Volume d'aspiration (en µl)"), EditAspiration},
+                                                        {N_("Volume mort (en µl)"), EditVolumeMort},
+                                                        {N_("Délai de prise de mesure (en s)"), EditDelai},
+                                                        {N_("Volume de rincage"), EditRincage}};
     int r = 0;
     for (const auto& [texte, spin] : lignes) {
         g->addWidget(new QLabel(Tr(texte), this), r, 0);
@@ -254,7 +255,7 @@ TFrameAcquisitionSpec::TFrameAcquisitionSpec(TGestionPiloteAppareilSerie* gestio
     TS_Spectre->setObjectName("TS_Spectre");
     auto* gs = new QGridLayout(TS_Spectre);
     const std::pair<const char*, TEditNombreInstrument**> edits[] = {
-        {"Début (en nm)", &EditDebut}, {"Fin (en nm)", &EditFin}, {"Pas (en nm)", &EditPas}};
+        {N_("Début (en nm)"), &EditDebut}, {N_("Fin (en nm)"), &EditFin}, {N_("Pas (en nm)"), &EditPas}};
     const char* noms[] = {"EditDebut", "EditFin", "EditPas"};
     int r = 0;
     for (const auto& [texte, edit] : edits) {
@@ -474,11 +475,11 @@ void TFrameAcquisitionSpec::GestionParametreAcquisition(bool aFicheConcentration
         Chargement = true;
         CaseCalibreLo->setVisible(c.CalibrationLongueurOnde);
         CaseCalibreLoConcentration->setVisible(c.CalibrationLongueurOnde);
-        const QString lo = Format("Valeur possible : %d à %d nm", {c.LongueurOndeMin, c.LongueurOndeMax});
+        const QString lo = Format(N_("Valeur possible : %d à %d nm"), {c.LongueurOndeMin, c.LongueurOndeMax});
         bsSkinEditLo->setToolTip(lo);
         bsSkinEditLoConcentration->setToolTip(lo);
-        EditPas->setToolTip(Format("Pas minimum : %d nm", {c.PasMin}));
-        EditDureeIntervalle->setToolTip(Format("Intervalle minimum : %d s", {c.IntervalleMin}));
+        EditPas->setToolTip(Format(N_("Pas minimum : %d nm"), {c.PasMin}));
+        EditDureeIntervalle->setToolTip(Format(N_("Intervalle minimum : %d s"), {c.IntervalleMin}));
         EditDebut->setToolTip(Format("Valeur possible : %d à %d nm", {c.LongueurOndeMin, c.LongueurOndeMax - c.PasMin}));
         EditFin->setToolTip(Format("Valeur possible : %d à %d nm", {c.LongueurOndeMin + c.PasMin, c.LongueurOndeMax}));
         Chargement = charge;

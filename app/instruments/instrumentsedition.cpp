@@ -1,4 +1,5 @@
 #include "app/instruments/instrumentsedition.h"
+#include "core/base/langue/marquetexte.h"
 
 #include "app/graph/servicesgraphe.h"
 #include "app/instruments/frameacquisitionchim.h"
@@ -78,13 +79,13 @@ TInstrumentsEdition::TInstrumentsEdition(TFicheMainBase& fiche) : fFiche(fiche) 
         FManagerAcquisitionPiroxChim =
             ChargeManagerEdition(NomManagerAcquisitionPiroxChim).As<IManagerAcquisitionPiroxChim>();
         if (FManagerAcquisitionPiroxChim) OleCheck(FManagerAcquisitionPiroxChim->Set_Edition(edition));
-        const std::string chimie = "Appareils de chimie";
+        const std::string chimie = N_("Appareils de chimie");
         FGestionPiloteAppareilSerie0 =
             std::make_unique<TGestionPiloteAppareilSerie>(chimie, true, FGestionAppaeilSerie.get());
         FGestionPiloteAppareilSerie1 =
             std::make_unique<TGestionPiloteAppareilSerie>(chimie, true, FGestionAppaeilSerie.get());
         FGestionPiloteAppareilSerieCommande = std::make_unique<TGestionPiloteAppareilSerie>(
-            "Appareils de contrôle chimie", true, FGestionAppaeilSerie.get());
+            N_("Appareils de contrôle chimie"), true, FGestionAppaeilSerie.get());
         FrameAcquisitionChim =
             new TFrameAcquisitionChim(FGestionPiloteAppareilSerie0.get(), FGestionPiloteAppareilSerie1.get(),
                                       FGestionPiloteAppareilSerieCommande.get());

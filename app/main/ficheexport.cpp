@@ -8,6 +8,7 @@
 #include "app/main/questionneur.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/courbes.h"
 #include "shared/importexport.h"
@@ -96,12 +97,12 @@ TFicheExport::TFicheExport(QWidget* parent) : TFicheBaseSkin(parent) {
     groupeDecimal->setObjectName("bsSkinRadioGroupDecimal");
     auto* ld = new QVBoxLayout(groupeDecimal);
     DecimalPoint = Radio("Point", "DecimalPoint", groupeDecimal, ld);
-    DecimalVirgule = Radio("Virgule", "DecimalVirgule", groupeDecimal, ld);
+    DecimalVirgule = Radio(N_("Virgule"), "DecimalVirgule", groupeDecimal, ld);
     auto* groupeDonnees = new QGroupBox(Tr("Entre les données"), bsSkinGroupBoxSeparateurs);
     groupeDonnees->setObjectName("bsSkinRadioGroupDonnees");
     auto* ln = new QVBoxLayout(groupeDonnees);
-    SeparateurPointVirgule = Radio("Point Virgule", "SeparateurPointVirgule", groupeDonnees, ln);
-    SeparateurTabulation = Radio("Tabulation", "SeparateurTabulation", groupeDonnees, ln);
+    SeparateurPointVirgule = Radio(N_("Point Virgule"), "SeparateurPointVirgule", groupeDonnees, ln);
+    SeparateurTabulation = Radio(N_("Tabulation"), "SeparateurTabulation", groupeDonnees, ln);
     ls->addWidget(groupeDecimal);
     ls->addWidget(groupeDonnees);
     bas->addWidget(bsSkinGroupBoxSeparateurs);

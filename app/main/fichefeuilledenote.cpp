@@ -8,6 +8,7 @@
 #include "app/main/richedit.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/base64crc.h"
 #include "core/base/texte/pagecode.h"
 #include "core/base/texte/rtf.h"
@@ -52,12 +53,12 @@ QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
 // Points to the editor's pixels.
 constexpr double PixelsParPoint = 4.0 / 3.0;
 
-const char* const kCouleurs[][2] = {{"Noir", "#000000"},  {"Marron", "#800000"}, {"Vert", "#008000"},
-                                    {"Olive", "#808000"}, {"Bleu marine", "#000080"}, {"Violet", "#800080"},
-                                    {"Sarcelle", "#008080"}, {"Gris", "#808080"}, {"Argent", "#C0C0C0"},
-                                    {"Rouge", "#FF0000"}, {"Citron vert", "#00FF00"}, {"Jaune", "#FFFF00"},
-                                    {"Bleu", "#0000FF"},  {"Fuchsia", "#FF00FF"}, {"Bleu clair", "#00FFFF"},
-                                    {"Blanc", "#FFFFFF"}};
+const char* const kCouleurs[][2] = {{N_("Noir"), "#000000"},  {N_("Marron"), "#800000"}, {N_("Vert"), "#008000"},
+                                    {N_("Olive"), "#808000"}, {N_("Bleu marine"), "#000080"}, {N_("Violet"), "#800080"},
+                                    {N_("Sarcelle"), "#008080"}, {N_("Gris"), "#808080"}, {N_("Argent"), "#C0C0C0"},
+                                    {N_("Rouge"), "#FF0000"}, {N_("Citron vert"), "#00FF00"}, {N_("Jaune"), "#FFFF00"},
+                                    {N_("Bleu"), "#0000FF"},  {N_("Fuchsia"), "#FF00FF"}, {N_("Bleu clair"), "#00FFFF"},
+                                    {N_("Blanc"), "#FFFFFF"}};
 
 } // namespace
 
@@ -128,15 +129,15 @@ void TFicheFeuilleDeNote::ConstruitInterface() {
     BoutonCouper = bouton("BoutonCouper", "Couper");
     BoutonCopier = bouton("BoutonCopier", "Copier");
     BoutonColler = bouton("BoutonColler", "Coller");
-    BoutonDefaire = bouton("BoutonDefaire", "Retour");
-    BoutonGras = bouton("BoutonGras", "Gras", "G");
-    BoutonItalique = bouton("BoutonItalique", "Italique", "I");
-    BoutonSouligne = bouton("BoutonSouligne", "Souligné", "S");
-    BoutonBarre = bouton("BoutonBarre", "Barré", "B");
-    BoutonAlignerGauche = bouton("BoutonAlignerGauche", "Aligné à gauche", "|≡");
-    BoutonAlignerDroite = bouton("BoutonAlignerDroite", "Aligné à droite", "≡|");
-    BoutonAlignerCentre = bouton("BoutonAlignerCentre", "Centré", "≡");
-    BoutonPuces = bouton("BoutonPuces", "Puce", "•");
+    BoutonDefaire = bouton("BoutonDefaire", N_("Retour"));
+    BoutonGras = bouton("BoutonGras", N_("Gras"), "G");
+    BoutonItalique = bouton("BoutonItalique", N_("Italique"), "I");
+    BoutonSouligne = bouton("BoutonSouligne", N_("Souligné"), "S");
+    BoutonBarre = bouton("BoutonBarre", N_("Barré"), "B");
+    BoutonAlignerGauche = bouton("BoutonAlignerGauche", N_("Aligné à gauche"), "|≡");
+    BoutonAlignerDroite = bouton("BoutonAlignerDroite", N_("Aligné à droite"), "≡|");
+    BoutonAlignerCentre = bouton("BoutonAlignerCentre", N_("Centré"), "≡");
+    BoutonPuces = bouton("BoutonPuces", N_("Puce"), "•");
     for (QToolButton* b : {BoutonGras, BoutonItalique, BoutonSouligne, BoutonBarre, BoutonAlignerGauche,
                            BoutonAlignerDroite, BoutonAlignerCentre, BoutonPuces})
         b->setCheckable(true);

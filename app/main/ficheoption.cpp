@@ -11,6 +11,7 @@
 #include "core/base/configuration/fonctionsoft.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/program/cartes.h"
 #include "core/program/configurations.h"
 #include "core/program/dossiers/fichierskin.h"
@@ -44,15 +45,15 @@ namespace {
 QString Tr(const char* t) { return QString::fromStdString(i18n::_(t)); }
 
 // The categories of the declared keys that each page holds.
-const std::vector<std::string> CategoriesTraitements = {"Traitement simple", "Traitement avancée", "Traitement bio",
+const std::vector<std::string> CategoriesTraitements = {N_("Traitement simple"), N_("Traitement avancée"), N_("Traitement bio"),
                                                         "Traitements"};
-const std::vector<std::string> CategoriesEnvironnement = {"Général", "Fenêtres", "Fichiers", "Vidéo"};
+const std::vector<std::string> CategoriesEnvironnement = {N_("Général"), "Fenêtres", "Fichiers", "Vidéo"};
 const std::vector<std::string> CategoriesAcquisition = {"Acquisition"};
 
 enum TPage { PageAcq, PageApp, PageNot, PageRes, PageSup, PageIco, PageEnv, PageTrai, PageLang, NbPages };
 
-const char* const NomsCategories[NbPages] = {"Acquisition", "Apparence", "Notation", "Chemin & Réseau", "Superviseur",
-                                             "Icônes",      "Environnement", "Traitements", "Langue"};
+const char* const NomsCategories[NbPages] = {"Acquisition", N_("Apparence"), N_("Notation"), N_("Chemin & Réseau"), N_("Superviseur"),
+                                             N_("Icônes"),      "Environnement", "Traitements", "Langue"};
 const int AidesPages[NbPages] = {2910, 2940, 2930, 2950, 2960, 0, 0, 0, 0};
 
 // Keys with a control of their own: never a plain option box.
@@ -227,8 +228,8 @@ TFicheOption::TFicheOption() {
     }
     ComboStyle = new QComboBox(app);
     nomme(ComboStyle, "ComboStyle");
-    for (const char* s : {"Trait continu", "Trait avec gros points", "Trait avec croix", "Gros points", "Croix", "Points",
-                          "Histogrammes", "Paliers", "Spectres", "Paliers reliés"})
+    for (const char* s : {N_("Trait continu"), N_("Trait avec gros points"), "Trait avec croix", N_("Gros points"), "Croix", "Points",
+                          N_("Histogrammes"), N_("Paliers"), N_("Spectres"), N_("Paliers reliés")})
         ComboStyle->addItem(Tr(s));
     c->addWidget(new QLabel(Tr("Skin"), app));
     c->addWidget(ComboSkin);
@@ -303,7 +304,7 @@ TFicheOption::TFicheOption() {
     LabelConfigActuelle = new QLabel(sup);
     c->addWidget(ListeProfils);
     auto* comptes = new QHBoxLayout;
-    const char* const nomsComptes[] = {"Créer", "Renommer", "Supprimer", "Sélectionner"};
+    const char* const nomsComptes[] = {N_("Créer"), N_("Renommer"), "Supprimer", N_("Sélectionner")};
     const char* const objetsComptes[] = {"BoutonCreer", "BoutonRenommer", "BoutonSupprimer", "BoutonSelectionner"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(Tr(nomsComptes[i]), sup);

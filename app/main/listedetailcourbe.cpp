@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -299,6 +300,12 @@ bool EstSpectre(ICourbe2D* c) {
 }
 } // namespace
 
+// The left of what is drawn at x (from the left edge, w wide): from the right edge in a language
+// written from right to left, so that the list reads from its right.
+int TListeDetailCourbe::XLecture(int x, int w) const {
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft ? Largeur() - x - w : x;
+}
+
 void TListeDetailCourbe::TraceCourbes(QPainter& p) {
     TInfoGestion& g = FTabInfoGestion[TG_Courbe];
     int32_t n = 0;
@@ -308,7 +315,8 @@ void TListeDetailCourbe::TraceCourbes(QPainter& p) {
     p.setFont(PoliceTitre());
     p.setPen(Qt::black);
     const QFontMetrics mt(p.font());
-    p.drawText(2, 3 + mt.ascent(), Q(i18n::_("Courbes")));
+    const QString titre = Q(i18n::_("Courbes"));
+    p.drawText(XLecture(2, mt.horizontalAdvance(titre)), 3 + mt.ascent(), titre);
     int premier = 0, dernier = -1;
     DebutPage(p, g, premier, dernier);
     for (int i = premier; i <= dernier; ++i) {
@@ -317,19 +325,20 @@ void TListeDetailCourbe::TraceCourbes(QPainter& p) {
         const ComPtr<ICourbe1D> vy = Var(c.Get(), false), vx = Var(c.Get(), true);
         p.setFont(PoliceNom());
         p.setPen(QColor(68, 68, 68));
-        DessineTexteBalise(p, 14, y, Q(TronqueTexte(Texte(vy.Get(), &ICourbe1D::Get_NomSimpleEnrichiAvecIndex))), true);
+        const QString nom = Q(TronqueTexte(Texte(vy.Get(), &ICourbe1D::Get_NomSimpleEnrichiAvecIndex)));
+        DessineTexteBalise(p, XLecture(14, QFontMetrics(p.font()).horizontalAdvance(QString(nom).remove('#'))), y, nom, true);
         const int yc = y + HauteurTextePetit / 2 + 1;
         TColor couleur = 0;
         if (vy) OleCheck(vy->Get_Couleur(&couleur));
         p.setPen(QPen(QColor(128, 128, 128), 1));
         p.setBrush(CouleurQt(couleur));
-        p.drawRect(QRect(QPoint(3, yc - 4), QPoint(10, yc + 3)));
+        p.drawRect(QRect(QPoint(XLecture(3, 8), yc - 4), QSize(8, 8)));
         p.setBrush(Qt::NoBrush);
         if (ReglagesGraphe().DefineSpec && EstSpectre(c.Get())) {
             // Spectral band under the name: 380 to 780 nm, one wavelength every 2 nm.
             for (int j = 0; j <= 200; ++j) {
                 p.setPen(QPen(VersQColor(LongueurOndeVersCouleur((380 + 2 * j) * 1e-9)), 1));
-                p.drawLine(15 + j, y + HauteurTexteNom - 1, 15 + j, y + HauteurTexteNom);
+                p.drawLine(XLecture(15 + j, 1), y + HauteurTexteNom - 1, XLecture(15 + j, 1), y + HauteurTexteNom);
             }
         }
         p.setFont(PolicePetite());
@@ -337,7 +346,7 @@ void TListeDetailCourbe::TraceCourbes(QPainter& p) {
         const QString a = Q(Remplace(i18n::_("fct(%s)"), Texte(vx.Get(), &ICourbe1D::Get_Nom)));
         const QFontMetrics mp(p.font());
         fWithTextAbscisse[static_cast<size_t>(i)] = mp.horizontalAdvance(a);
-        if (AvecX(c.Get())) p.drawText(15, y + HauteurTexteNom + 1 + mp.ascent(), a);
+        if (AvecX(c.Get())) p.drawText(XLecture(15, mp.horizontalAdvance(a)), y + HauteurTexteNom + 1 + mp.ascent(), a);
     }
 }
 
@@ -355,7 +364,8 @@ void TListeDetailCourbe::TraceRepresentations(QPainter& p) {
     for (int i = premier; i <= dernier; ++i) {
         fIDFRepresentation[static_cast<size_t>(i)] = Champ(Champs(lignes[static_cast<size_t>(i)]), 1);
         const QFontMetrics m(p.font());
-        p.drawText(14, y + m.ascent(), Q(TronqueTexte(TexteRepresentation(i))));
+        const QString t = Q(TronqueTexte(TexteRepresentation(i)));
+        p.drawText(XLecture(14, m.horizontalAdvance(t)), y + m.ascent(), t);
         y += HauteurTextePetit + 5;
     }
 }
@@ -369,12 +379,15 @@ void TListeDetailCourbe::TraceConstantes(QPainter& p) {
     if (n == 0) return;
     p.setFont(PoliceTitre());
     p.setPen(Qt::black);
-    p.drawText(2, g.PositionY + QFontMetrics(p.font()).ascent(), Q(i18n::_("Scalaires")));
+    const QString titre = Q(i18n::_("Scalaires"));
+    p.drawText(XLecture(2, QFontMetrics(p.font()).horizontalAdvance(titre)), g.PositionY + QFontMetrics(p.font()).ascent(),
+               titre);
     int premier = 0, dernier = -1;
     DebutPage(p, g, premier, dernier);
     int y = g.PositionY + g.HauteurTitre;
     for (int i = premier; i <= dernier; ++i) {
-        p.drawText(14, y + QFontMetrics(p.font()).ascent(), Q(TronqueTexte(TexteConstante(i))));
+        const QString t = Q(TronqueTexte(TexteConstante(i)));
+        p.drawText(XLecture(14, QFontMetrics(p.font()).horizontalAdvance(t)), y + QFontMetrics(p.font()).ascent(), t);
         y += g.HauteurLigne;
     }
 }

@@ -124,6 +124,9 @@ private:
     void HintTest(TOnClickSur kind, int index);
     void SupprimeCourbeIndex(int j);
     int Largeur() const;
+    // The left of what is drawn at x (from the left edge, w wide), mirrored in a language written
+    // from right to left.
+    int XLecture(int x, int w) const;
 
     std::array<TInfoGestion, 3> FTabInfoGestion;
     TImageFlicker* FFlicker = nullptr;

@@ -4,6 +4,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/program/cartes.h"
 #include "core/program/configurationfonctionreseau.h"
 
@@ -14,15 +15,15 @@
 
 namespace {
 
-constexpr const char* Fichier = "&Fichier";
-constexpr const char* Traitements = "&Traitements";
+constexpr const char* Fichier = N_("&Fichier");
+constexpr const char* Traitements = N_("&Traitements");
 constexpr const char* Calculs = "&Traitements|Calculs spécifiques";
 constexpr const char* Signaux = "&Traitements|Selection des signaux ";
-constexpr const char* Edition = "&Edition";
-constexpr const char* Outils = "&Outils";
-constexpr const char* Executer = "E&xécuter";
-constexpr const char* Fenetres = "Fenêtres";
-constexpr const char* Aide = "Aide";
+constexpr const char* Edition = N_("&Edition");
+constexpr const char* Outils = N_("&Outils");
+constexpr const char* Executer = N_("E&xécuter");
+constexpr const char* Fenetres = N_("Fenêtres");
+constexpr const char* Aide = N_("Aide");
 
 std::map<std::string, std::function<void()>>& ActionsEnregistrees() {
     static std::map<std::string, std::function<void()>> a;
@@ -38,82 +39,82 @@ QString Nettoye(QString t) { return t.remove('&').trimmed(); }
 
 const std::vector<TElementMenu>& TMenuPrincipal::Table() {
     static const std::vector<TElementMenu> t = {
-        {"Nouveau1", Fichier, "Nouveau"},
-        {"Ouvrir1", Fichier, "&Ouvrir..."},
-        {"Enregistrer1", Fichier, "Enregistrer..."},
-        {"Enregistrersous1", Fichier, "Enregistrer &sous..."},
-        {"Imprimer1", Fichier, "Imprimer"},
-        {"ImportationRseau1", Fichier, "Importation Réseau"},
-        {"Import1", Fichier, "Importation", -1, false, Fct_Importation},
-        {"Export1", Fichier, "Exportation", -1, false, Fct_Exportation},
-        {"ExportPirox1", Fichier, "Export Pirox"},
-        {"Quitter1", Fichier, "&Quitter"},
-        {"Calcul1", Traitements, "Feuille de Calculs", -1, false, Fct_Feuilledecalcul, TF_Calcul},
-        {"Tableur1", Traitements, "Tableur", -1, false, Fct_Tableur, TF_Tableur},
-        {"Modlisation1", Traitements, "Modélisation", 22, false, Fct_Modelisation},
-        {"Dtecteurdecrte1", Traitements, "Détecteur de crête", 21, false, Fct_DetecteurCrete},
-        {"Filtrage1", Traitements, "Filtrage", 26},
-        {"Vecteurs2", Calculs, "Vecteurs", 31, false, Fct_Vecteurs},
-        {"Lissage1", Calculs, "Lissage", 16, false, Fct_Lissage},
-        {"FFT1", Calculs, "Analyse de Fourier", 32, false, Fct_FFT},
-        {"FFT3D1", Calculs, "FFT 3D", 43, false, Fct_FFT3D},
-        {"Synthese1", Calculs, "Synthèse harmonique", -1, false, Fct_Synthese},
-        {"Statistique1", Calculs, "Statistiques", 10, false, Fct_Statistique},
-        {"Derivee1", Calculs, "Dérivée", 6, false, Fct_Derivee},
-        {"Deriveeseconde", Calculs, "Dérivée seconde", 30, false, Fct_Deriveeseconde},
-        {"Integrale1", Calculs, "Intégrale", 8, false, Fct_Integrale},
-        {"FrquenceCardiaque1", Calculs, "Fréquence cardiaque", 11, false, Fct_Frequencecardiaque},
-        {"DbitVolume1", Calculs, "Débit -> Volume", 12, false, Fct_ConversionDebitenvolume},
-        {"DbitCyclerespiratoire1", Calculs, "Fréquence respiratoire", 13, false, Fct_Debitcyclerespiratoire},
-        {"VolumeVolumedaircumul1", Calculs, "Volume d'air cumulé", 17, false, Fct_Volumedaircummule},
-        {"O1", Calculs, "O2 cumulé", 18, false, Fct_O2cummule},
-        {"O2VolumeVO2cumul1", Calculs, "VO2 cumulé", 19, false, Fct_VO2cumule},
-        {"VO2cumulconsomationdO21", Calculs, "Consommation moyenne d'O2", 25, false, Fct_O2Consomme},
-        {"CalculdeVoMax1", Calculs, "VO2 Max", 20, false, Fct_VO2Max},
-        {"O2VolumeMasseIntensitrespiratoire1", Calculs, "Intensité respiratoire", 27, false,
+        {"Nouveau1", Fichier, N_("Nouveau")},
+        {"Ouvrir1", Fichier, N_("&Ouvrir...")},
+        {"Enregistrer1", Fichier, N_("Enregistrer...")},
+        {"Enregistrersous1", Fichier, N_("Enregistrer &sous...")},
+        {"Imprimer1", Fichier, N_("Imprimer")},
+        {"ImportationRseau1", Fichier, N_("Importation Réseau")},
+        {"Import1", Fichier, N_("Importation"), -1, false, Fct_Importation},
+        {"Export1", Fichier, N_("Exportation"), -1, false, Fct_Exportation},
+        {"ExportPirox1", Fichier, N_("Export Pirox")},
+        {"Quitter1", Fichier, N_("&Quitter")},
+        {"Calcul1", Traitements, N_("Feuille de Calculs"), -1, false, Fct_Feuilledecalcul, TF_Calcul},
+        {"Tableur1", Traitements, N_("Tableur"), -1, false, Fct_Tableur, TF_Tableur},
+        {"Modlisation1", Traitements, N_("Modélisation"), 22, false, Fct_Modelisation},
+        {"Dtecteurdecrte1", Traitements, N_("Détecteur de crête"), 21, false, Fct_DetecteurCrete},
+        {"Filtrage1", Traitements, N_("Filtrage"), 26},
+        {"Vecteurs2", Calculs, N_("Vecteurs"), 31, false, Fct_Vecteurs},
+        {"Lissage1", Calculs, N_("Lissage"), 16, false, Fct_Lissage},
+        {"FFT1", Calculs, N_("Analyse de Fourier"), 32, false, Fct_FFT},
+        {"FFT3D1", Calculs, N_("FFT 3D"), 43, false, Fct_FFT3D},
+        {"Synthese1", Calculs, N_("Synthèse harmonique"), -1, false, Fct_Synthese},
+        {"Statistique1", Calculs, N_("Statistiques"), 10, false, Fct_Statistique},
+        {"Derivee1", Calculs, N_("Dérivée"), 6, false, Fct_Derivee},
+        {"Deriveeseconde", Calculs, N_("Dérivée seconde"), 30, false, Fct_Deriveeseconde},
+        {"Integrale1", Calculs, N_("Intégrale"), 8, false, Fct_Integrale},
+        {"FrquenceCardiaque1", Calculs, N_("Fréquence cardiaque"), 11, false, Fct_Frequencecardiaque},
+        {"DbitVolume1", Calculs, N_("Débit -> Volume"), 12, false, Fct_ConversionDebitenvolume},
+        {"DbitCyclerespiratoire1", Calculs, N_("Fréquence respiratoire"), 13, false, Fct_Debitcyclerespiratoire},
+        {"VolumeVolumedaircumul1", Calculs, N_("Volume d'air cumulé"), 17, false, Fct_Volumedaircummule},
+        {"O1", Calculs, N_("O2 cumulé"), 18, false, Fct_O2cummule},
+        {"O2VolumeVO2cumul1", Calculs, N_("VO2 cumulé"), 19, false, Fct_VO2cumule},
+        {"VO2cumulconsomationdO21", Calculs, N_("Consommation moyenne d'O2"), 25, false, Fct_O2Consomme},
+        {"CalculdeVoMax1", Calculs, N_("VO2 Max"), 20, false, Fct_VO2Max},
+        {"O2VolumeMasseIntensitrespiratoire1", Calculs, N_("Intensité respiratoire"), 27, false,
          Fct_Intensiterespiratoire},
-        {"CalculdepuissanceexerciceStep1", Calculs, "Calcul de puissance exercice Step"},
-        {"EquaDiff", Calculs, "Equations différentielles", 38, false, Fct_Equationdifferentiel},
-        {"Interpolation1", Calculs, "Interpolation", 40, false, Fct_Interpolation},
-        {"ConcentrationDeduite", Calculs, "Concentration déduite", 47, false, Fct_ConcentrationDeduite},
-        {"Impulsionnerveuse1", Traitements, "Etude des nerfs", -1, false, Fct_Etudedesnerf},
-        {"Rotationlibredumoteur1", Traitements, "Rotation libre du moteur", 28, true},
-        {"Rotationdumoteur1", Signaux, "Rotation du moteur"},
-        {"EtudedelaBascule1", Signaux, "Etude de la bascule"},
-        {"Etudedutransitr1", Signaux, "Etude du transistor"},
-        {"EtudedelaporteNAND1", Traitements, "Etude de la porte NAND"},
-        {"CalculDroite1", Traitements, "Calcul d'une Droite", 7, false, Fct_CalculDroite},
-        {"MenuExterne", Traitements, "Fonction Externe"},
-        {"CintiqueSpectrale1", Traitements, "Cinétique spectrale", 44},
-        {"MenuSpectrographie", Traitements, "Spectrographie", 46, true},
-        {"Feuilledenotes1", Edition, "Feuille de notes", 4},
-        {"AVI1", Edition, "Analyse de séquences vidéos", 15, false, Fct_AVI},
-        {"Marqueurdaquisition1", Edition, "Marqueurs d'acquisition", 9, true, Fct_MarqueurAcquisition},
-        {"CapteursUtilisateurs1", Edition, "Capteurs utilisateurs", 0, true},
-        {"MesureAuto1", Outils, "Mesures Automatiques", -1, false, Fct_MesureAutomatique},
-        {"CopieGraphique1", Outils, "Copie Graphique"},
-        {"Options1", Outils, "Options"},
-        {"Chronomtre1", Outils, "Chronomètre", 14, false, Fct_Chronometre},
-        {"TableauDeBord1", Outils, "Tableau de bord"},
-        {"AcquisitionEntre1", Executer, "Acquisition des entrées"},
-        {"EmissionSortieAnalogique1", Executer, "Emission sortie analogique"},
-        {"ExecuterCalcul1", Executer, "Calculs"},
-        {"Testlogique1", Executer, "Logique", 23},
-        {"timer1", Executer, "Timer", 24},
-        {"ExecuterCorvalin", Executer, "Executer Corvalin"},
-        {"ExporterVersCorvalin", Executer, "Exporter vers Corvalin"},
-        {"Modefrquencemtre1", Executer, "Mode fréquencemètre"},
-        {"AcquisitionTRMS1", Executer, "Acquisition TRMS"},
-        {"WattJoule1", Executer, "Watt / Joule"},
-        {"CapturevideoLogiciel", Executer, "Capture vidéo"},
-        {"Afficheurs1", Fenetres, "Afficheurs", -1, false, Fct_Afficheurs, TF_Afficheur},
-        {"NouvelleFenetre1", Fenetres, "Nouvelle fenêtre"},
-        {"Mosaique1", Fenetres, "Mosaïque Auto"},
-        {"ChoixMosaique", Fenetres, "Mosaïque", 1, true},
-        {"Animationdumoteur1", Fenetres, "Animation du moteur", 29},
-        {"CaptureVideo1", Fenetres, "Capture vidéo synchronisée"},
-        {"AidedePirox1", Aide, "Aide de Pirox"},
-        {"Aproposde1", Aide, "A propos de ..."},
+        {"CalculdepuissanceexerciceStep1", Calculs, N_("Calcul de puissance exercice Step")},
+        {"EquaDiff", Calculs, N_("Equations différentielles"), 38, false, Fct_Equationdifferentiel},
+        {"Interpolation1", Calculs, N_("Interpolation"), 40, false, Fct_Interpolation},
+        {"ConcentrationDeduite", Calculs, N_("Concentration déduite"), 47, false, Fct_ConcentrationDeduite},
+        {"Impulsionnerveuse1", Traitements, N_("Etude des nerfs"), -1, false, Fct_Etudedesnerf},
+        {"Rotationlibredumoteur1", Traitements, N_("Rotation libre du moteur"), 28, true},
+        {"Rotationdumoteur1", Signaux, N_("Rotation du moteur")},
+        {"EtudedelaBascule1", Signaux, N_("Etude de la bascule")},
+        {"Etudedutransitr1", Signaux, N_("Etude du transistor")},
+        {"EtudedelaporteNAND1", Traitements, N_("Etude de la porte NAND")},
+        {"CalculDroite1", Traitements, N_("Calcul d'une Droite"), 7, false, Fct_CalculDroite},
+        {"MenuExterne", Traitements, N_("Fonction Externe")},
+        {"CintiqueSpectrale1", Traitements, N_("Cinétique spectrale"), 44},
+        {"MenuSpectrographie", Traitements, N_("Spectrographie"), 46, true},
+        {"Feuilledenotes1", Edition, N_("Feuille de notes"), 4},
+        {"AVI1", Edition, N_("Analyse de séquences vidéos"), 15, false, Fct_AVI},
+        {"Marqueurdaquisition1", Edition, N_("Marqueurs d'acquisition"), 9, true, Fct_MarqueurAcquisition},
+        {"CapteursUtilisateurs1", Edition, N_("Capteurs utilisateurs"), 0, true},
+        {"MesureAuto1", Outils, N_("Mesures Automatiques"), -1, false, Fct_MesureAutomatique},
+        {"CopieGraphique1", Outils, N_("Copie Graphique")},
+        {"Options1", Outils, N_("Options")},
+        {"Chronomtre1", Outils, N_("Chronomètre"), 14, false, Fct_Chronometre},
+        {"TableauDeBord1", Outils, N_("Tableau de bord")},
+        {"AcquisitionEntre1", Executer, N_("Acquisition des entrées")},
+        {"EmissionSortieAnalogique1", Executer, N_("Emission sortie analogique")},
+        {"ExecuterCalcul1", Executer, N_("Calculs")},
+        {"Testlogique1", Executer, N_("Logique"), 23},
+        {"timer1", Executer, N_("Timer"), 24},
+        {"ExecuterCorvalin", Executer, N_("Executer Corvalin")},
+        {"ExporterVersCorvalin", Executer, N_("Exporter vers Corvalin")},
+        {"Modefrquencemtre1", Executer, N_("Mode fréquencemètre")},
+        {"AcquisitionTRMS1", Executer, N_("Acquisition TRMS")},
+        {"WattJoule1", Executer, N_("Watt / Joule")},
+        {"CapturevideoLogiciel", Executer, N_("Capture vidéo")},
+        {"Afficheurs1", Fenetres, N_("Afficheurs"), -1, false, Fct_Afficheurs, TF_Afficheur},
+        {"NouvelleFenetre1", Fenetres, N_("Nouvelle fenêtre")},
+        {"Mosaique1", Fenetres, N_("Mosaïque Auto")},
+        {"ChoixMosaique", Fenetres, N_("Mosaïque"), 1, true},
+        {"Animationdumoteur1", Fenetres, N_("Animation du moteur"), 29},
+        {"CaptureVideo1", Fenetres, N_("Capture vidéo synchronisée")},
+        {"AidedePirox1", Aide, N_("Aide de Pirox")},
+        {"Aproposde1", Aide, N_("A propos de ...")},
     };
     return t;
 }

@@ -18,13 +18,18 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -236,6 +241,54 @@ void Textes(QWidget* fenetre, std::ostream& sortie) {
     }
 }
 
+// "mot <window> <kind> <control> | <text>" for every text a window shows or offers: its title, its
+// visible labels, buttons, group box titles, tabs, list and combo box items, and the items of every
+// menu it owns (its menu bar's and its pop-up menus', open or not, submenus too).
+void Mots(QWidget* fenetre, std::ostream& sortie) {
+    const std::string nomFenetre = Nom(fenetre).toStdString();
+    auto mot = [&](const char* genre, const QObject* o, QString t) {
+        if (Qt::mightBeRichText(t)) {
+            QTextDocument d;
+            d.setHtml(t);
+            t = d.toPlainText();
+        }
+        t = SansMnemonique(t).simplified();
+        if (!t.isEmpty())
+            sortie << "mot " << nomFenetre << ' ' << genre << ' ' << Nom(o).toStdString() << " | " << t.toStdString()
+                   << '\n';
+    };
+    mot("titre", fenetre, QString(fenetre->windowTitle()).remove(QStringLiteral("[*]")));
+    for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != fenetre) continue;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            mot("etiquette", l, l->text());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            mot("bouton", b, b->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            mot("cadre", g, g->title());
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) mot("choix", c, c->itemText(i));
+        else if (auto* l = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < l->count(); ++i) mot("liste", l, l->item(i)->text());
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i)) mot("onglet", t, t->tabText(i));
+    }
+    QList<QMenu*> menus = fenetre->findChildren<QMenu*>();
+    if (auto* m = qobject_cast<QMainWindow*>(fenetre))
+        for (QAction* a : m->menuBar()->actions())
+            if (a->isVisible()) {
+                mot("menu", m->menuBar(), a->text());
+                if (a->menu() && !menus.contains(a->menu())) menus << a->menu();
+            }
+    for (int k = 0; k < menus.size(); ++k)
+        for (QAction* a : menus[k]->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            mot("menu", menus[k], a->text());
+            if (a->menu() && !menus.contains(a->menu())) menus << a->menu();
+        }
+}
+
 // "placement <window> <frame> zone <available area>".
 void EnTetePlacement(const std::string& nom, const QRect& cadre, const QRect& zone, std::ostream& sortie) {
     sortie << "placement " << nom << ' ' << cadre.x() << ' ' << cadre.y() << ' ' << cadre.width() << ' '
@@ -415,6 +468,14 @@ bool ExecuteLignePlacement(TFicheMainBase& principale, const std::string& action
         Textes(&principale, sortie);
         for (QWidget* w : FenetresVisibles(&principale))
             Textes(w, sortie);
+        return true;
+    }
+    if (action == "mots") {
+        if (reste == "principale")
+            Mots(&principale, sortie);
+        else
+            for (QWidget* w : FenetresVisibles(&principale))
+                Mots(w, sortie);
         return true;
     }
     if (action == "cadres") {

@@ -29,6 +29,11 @@ class TFicheMainBase;
 //   default) until the window of that object name (its class name when it has none) is the active
 //   one, in front of the main window and its graphs, then reports "devant <name> <1|0>" (0: it did
 //   not come in front in time).
+// "mots": for every visible window but the main one, "mot <window> <kind> <control> | <text>" for each
+//   text it shows or offers, without mnemonics: kinds titre (its title), etiquette, bouton, cadre (group
+//   box title), onglet, choix (a combo box's items), liste (a list's items), menu (the items of its menu
+//   bar and of every menu it owns, pop-up menus and submenus too, shown or not). "mots principale": the
+//   same for the main window (its menus, its graphs' and work plan's windows and their pop-up menus).
 // "cadres": for every visible window, the main one too, "cadre vide <window> <group box> | <title>" for
 //   each visible group box that frames no visible control.
 // "titres": for the main window and every visible window, "titre <name> | <its title> | <the title the

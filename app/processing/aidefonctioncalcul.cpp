@@ -1,6 +1,7 @@
 #include "app/processing/aidefonctioncalcul.h"
 
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/lignes.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ std::string TArgument::ChainePourRichEdit() const {
         std::string fin = r;
         while (!fin.empty() && fin.back() == ' ') fin.pop_back();
         if (fin.size() < 4 || fin.compare(fin.size() - 4, 4, "\\par") != 0) r += "\\par ";
-        r += ValeurParDefaut.empty() ? Prepare("Ce paramètre est optionnel.") : DefautTexte(ValeurParDefaut, false);
+        r += ValeurParDefaut.empty() ? Prepare(N_("Ce paramètre est optionnel.")) : DefautTexte(ValeurParDefaut, false);
     }
     return r;
 }

@@ -1,14 +1,15 @@
 #include "app/processing/ficheassistantfeuillecalcul.h"
 
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/program/configurations.h"
 
 #include <QVBoxLayout>
 
 namespace {
 // Tab i lists kind i (4 with 9, 7 with 8); the last one every entry.
-constexpr const char* kOnglets[] = {"Autre", "Configuration", "Base", "Trigonométrie", "Courbe",
-                                    "Logique", "Constante", "Opérateurs", "Tout"};
+constexpr const char* kOnglets[] = {N_("Autre"), N_("Configuration"), N_("Base"), N_("Trigonométrie"), N_("Courbe"),
+                                    "Logique", "Constante", N_("Opérateurs"), "Tout"};
 constexpr int kTout = 8;
 } // namespace
 

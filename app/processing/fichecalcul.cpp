@@ -12,6 +12,7 @@
 #include "app/widgets/rangeescontroles.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/general.h"
 #include "core/base/texte/lignes.h"
 #include "shared/feuillecalcul.h"
@@ -52,15 +53,15 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
     bouton("Coller", "BoutonColler", "Coller");
     bouton("Copier", "BoutonCopier", "Copier");
     bouton("Couper", "BoutonCouper", "Couper");
-    BoutonAnnuler = bouton("Annuler la dernière action", "BoutonAnnuler", "Annuler");
+    BoutonAnnuler = bouton(N_("Annuler la dernière action"), "BoutonAnnuler", "Annuler");
     BoutonAnnuler->hide();
-    BoutonExecuter = bouton("Exécuter", "BoutonExecuter", "Exécuter");
+    BoutonExecuter = bouton(N_("Exécuter"), "BoutonExecuter", "Exécuter");
     BoutonImprimer = bouton("Imprimer", "BoutonImprimer", "Imprimer");
     BoutonListeFonctions =
         bouton("Liste des fonctions", "BoutonListeFonctions", "Liste des fonctions", i18n::_("Fonctions"));
     // The restricted mode is never on.
     BoutonListeFonctions->setVisible(!EstModeRestreint());
-    bouton("Aide sur la feuille de calculs", "BoutonAide", "Aide sur la feuille de calculs", i18n::_("Aide"));
+    bouton(N_("Aide sur la feuille de calculs"), "BoutonAide", "Aide sur la feuille de calculs", i18n::_("Aide"));
 
     // Menus: every item goes to Copier2Click with its French caption.
     MenuFiche = new QMenuBar(centre);

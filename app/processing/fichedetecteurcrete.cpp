@@ -3,6 +3,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/glissiere.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "shared/safecall.h"
 #include "shared/traitementspecifique.h"
@@ -13,7 +14,7 @@
 TFicheDetecteurCrete::TFicheDetecteurCrete(QWidget* parent) : TFicheTraitementBase(parent) {
     setWindowTitle(QString::fromStdString(i18n::_("Detecteur de crête")));
     bsSkinRadioGroupMaxiMini =
-        GroupeRadio(*LayoutSpecifique, ZoneSpecifique, "Crêtes", {"Maxi", "Mini"}, 2, 0);
+        GroupeRadio(*LayoutSpecifique, ZoneSpecifique, N_("Crêtes"), {N_("Maxi"), N_("Mini")}, 2, 0);
     Memoire().SetNomDefautNouveau(MsgCreteDe());
 }
 

@@ -9,6 +9,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
@@ -163,18 +164,18 @@ TFicheFFT::TFicheFFT(QWidget* parent)
         CBoxWind->addItem(t);
     TraduireItemsComboBox(*CBoxWind);
     CBoxWind->setCurrentIndex(0);
-    ligne(LabelFenetre, "Fenêtre de pondération :", CBoxWind);
+    ligne(LabelFenetre, N_("Fenêtre de pondération :"), CBoxWind);
     bsSkinSpinEditNiveauValidite = new QSpinBox(bsSkinGroupBoxAvance);
     bsSkinSpinEditNiveauValidite->setObjectName("bsSkinSpinEditNiveauValidite");
     bsSkinSpinEditNiveauValidite->setRange(0, 80);
     bsSkinSpinEditNiveauValidite->setValue(1);
-    ligne(LabelNiveau, "Niveau de validité :", bsSkinSpinEditNiveauValidite, &LabelPourcent, "%");
+    ligne(LabelNiveau, N_("Niveau de validité :"), bsSkinSpinEditNiveauValidite, &LabelPourcent, "%");
     CBoxSelection = new QComboBox(bsSkinGroupBoxAvance);
     CBoxSelection->setObjectName("CBoxSelection");
     CBoxSelection->addItem(Q(i18n::_("Manuelle")));
     CBoxSelection->addItem(Q(i18n::_("Automatique")));
     CBoxSelection->setCurrentIndex(1);
-    ligne(LabelSelection, "Sélection de périodes", CBoxSelection);
+    ligne(LabelSelection, N_("Sélection de périodes"), CBoxSelection);
     CaseRecalcul = new QCheckBox(Q(i18n::_("Re calcul si F10")), bsSkinGroupBoxAvance);
     CaseRecalcul->setObjectName("CaseRecalcul");
     l->addWidget(CaseRecalcul);
@@ -187,10 +188,10 @@ TFicheFFT::TFicheFFT(QWidget* parent)
     l->addWidget(BoutonNouvelleCourbe);
     bsSkinComboBoxTailleCalibrage = new QComboBox(bsSkinGroupBoxAvance);
     bsSkinComboBoxTailleCalibrage->setObjectName("bsSkinComboBoxTailleCalibrage");
-    for (const char* t : {"0 à Fe", "0 à Fe/2", "0 à Fe/4", "0 à Fe/8", "Auto"})
+    for (const char* t : {N_("0 à Fe"), N_("0 à Fe/2"), N_("0 à Fe/4"), N_("0 à Fe/8"), N_("Auto")})
         bsSkinComboBoxTailleCalibrage->addItem(Q(i18n::_(t)));
     bsSkinComboBoxTailleCalibrage->setCurrentIndex(4);
-    ligne(LabelResultatSur, "Résultat sur", bsSkinComboBoxTailleCalibrage);
+    ligne(LabelResultatSur, N_("Résultat sur"), bsSkinComboBoxTailleCalibrage);
     bsSkinStdLabelDeltaF = new QLabel(Q(i18n::_("Delta-F : ")), bsSkinGroupBoxAvance);
     bsSkinStdLabelDeltaF->setObjectName("bsSkinStdLabelDeltaF");
     l->addWidget(bsSkinStdLabelDeltaF);

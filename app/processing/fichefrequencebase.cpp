@@ -2,6 +2,7 @@
 
 #include "app/processing/glissiere.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -14,14 +15,14 @@
 #include <algorithm>
 
 TFicheFrequenceBase::TFicheFrequenceBase(QWidget* parent, int aDebut) : TFicheTraitementBase(parent) {
-    bsSkinRadioGroupTypeMesure = GroupeRadio(*LayoutSpecifique, ZoneSpecifique, "Type de mesure",
-                                             {"Instantanée", "Moyenne (constante)"}, 1, 0, &CadreTypeMesure);
+    bsSkinRadioGroupTypeMesure = GroupeRadio(*LayoutSpecifique, ZoneSpecifique, N_("Type de mesure"),
+                                             {N_("Instantanée"), N_("Moyenne (constante)")}, 1, 0, &CadreTypeMesure);
     PanneauPrecision = new QWidget(ZoneSpecifique);
     auto* l = new QVBoxLayout(PanneauPrecision);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new QLabel(QString::fromStdString(i18n::_("Précision :")), PanneauPrecision));
     TrackBarNbPoint = Glissiere(*l, PanneauPrecision, 1, 10, aDebut,
-                                "Régler ici le nombre de points pour le traitement", {"Min", "Max"});
+                                N_("Régler ici le nombre de points pour le traitement"), {N_("Min"), N_("Max")});
     TrackBarNbPoint->setObjectName("TrackBarNbPoint");
     bsSkinStdLabel2 = new QLabel(PanneauPrecision);
     l->addWidget(bsSkinStdLabel2);

@@ -3,6 +3,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/glissiere.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "shared/safecall.h"
 #include "shared/traitementcourbes.h"
@@ -14,8 +15,8 @@
 TFicheInterpolation::TFicheInterpolation(QWidget* parent) : TFicheTraitementBase(parent) {
     setWindowTitle(QString::fromStdString(i18n::_("Interpolation d'une courbe")));
     LayoutSpecifique->addWidget(new QLabel(QString::fromStdString(i18n::_("Lissage")), ZoneSpecifique));
-    TrackBarModulo = Glissiere(*LayoutSpecifique, ZoneSpecifique, 2, 20, 2, "Régler ici le modulo du lissage",
-                               {"Faible", "Fort"});
+    TrackBarModulo = Glissiere(*LayoutSpecifique, ZoneSpecifique, 2, 20, 2, N_("Régler ici le modulo du lissage"),
+                               {N_("Faible"), N_("Fort")});
     TrackBarModulo->setObjectName("TrackBarModulo");
     LabelModulo = new QLabel(QString::number(TrackBarModulo->value()), ZoneSpecifique);
     LabelModulo->setVisible(false);

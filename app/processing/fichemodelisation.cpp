@@ -12,6 +12,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
@@ -147,8 +148,8 @@ TFicheModelisation::TFicheModelisation(QWidget* parent)
         ligne->addWidget(edit, 1);
         l->addLayout(ligne);
     };
-    erreur("Erreur en X", bsSkinLabelErreurX, bsSkinEditErreurX);
-    erreur("Erreur en Y", bsSkinLabelErreurY, bsSkinEditErreurY);
+    erreur(N_("Erreur en X"), bsSkinLabelErreurX, bsSkinEditErreurX);
+    erreur(N_("Erreur en Y"), bsSkinLabelErreurY, bsSkinEditErreurY);
     bsSkinEditErreurX->setObjectName("bsSkinEditErreurX");
     bsSkinEditErreurY->setObjectName("bsSkinEditErreurY");
 

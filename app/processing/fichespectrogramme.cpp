@@ -7,6 +7,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "shared/fourier.h"
 #include "shared/safearray.h"
 
@@ -104,7 +105,7 @@ void TFicheSpectrogramme::RemplitListes() {
         bsSkinComboBoxFenetre->addItem(QString::number(t));
     bsSkinComboBoxFenetre->setCurrentIndex(tailles.empty() ? -1 : static_cast<int>(tailles.size() / 2));
     bsSkinComboBoxResultatSur->clear();
-    for (const char* t : {"0 à Fe/2", "0 à Fe/4", "0 à Fe/8", "0 à Fe/16", "0 à Fe/32", "0 à Fe/64"})
+    for (const char* t : {"0 à Fe/2", "0 à Fe/4", "0 à Fe/8", N_("0 à Fe/16"), N_("0 à Fe/32"), N_("0 à Fe/64")})
         bsSkinComboBoxResultatSur->addItem(Q(i18n::_(t)));
     bsSkinComboBoxResultatSur->setCurrentIndex(0);
 }

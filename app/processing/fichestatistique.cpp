@@ -4,6 +4,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/processing/glissiere.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/fctlin.h"
@@ -26,9 +27,9 @@ TFicheStatistique::TFicheStatistique(QWidget* parent) : TFicheTraitementBase(par
     LabelNbpointTraitement = new QLabel(ZoneSpecifique);
     LayoutSpecifique->addWidget(LabelNbpointTraitement);
     bsSkinRadioGroupTypeStatistique =
-        GroupeRadio(*LayoutSpecifique, ZoneSpecifique, "Type de statistiques",
-                    {"Minimum", "Maximum", "Moyenne", "Ecart type", "Variance", "Variance totale",
-                     "Norme euclidienne", "Somme", "Somme des carrés"},
+        GroupeRadio(*LayoutSpecifique, ZoneSpecifique, N_("Type de statistiques"),
+                    {"Minimum", "Maximum", "Moyenne", N_("Ecart type"), N_("Variance"), N_("Variance totale"),
+                     N_("Norme euclidienne"), N_("Somme"), N_("Somme des carrés")},
                     2, 2);
     connect(TrackBarNbPoint, &QSlider::valueChanged, this,
             [this] { ExecuteAction([this] { TrackBarNbPointChange(); }); });

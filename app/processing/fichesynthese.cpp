@@ -15,6 +15,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
@@ -111,8 +112,8 @@ TFicheSyntheseNouveauSpectre::TChoixPlage& ChoixPlage() {
 TFicheSyntheseDepuisSpectres::TFicheSyntheseDepuisSpectres(int aType, QWidget* parent)
     : TFicheSyntheseBase(parent), FType(aType) {
     setWindowTitle(Q(i18n::_(aType == 0   ? "Synthèse depuis Courbe"
-                             : aType == 1 ? "Synthèse depuis séries"
-                                          : "Synthèse depuis amplitude et phase")));
+                             : aType == 1 ? N_("Synthèse depuis séries")
+                                          : N_("Synthèse depuis amplitude et phase"))));
     BoutonCalcul->show();
     connect(BoutonCalcul, &QPushButton::clicked, this, [this] {
         ExecuteAction([this] {
@@ -463,7 +464,7 @@ void TFicheSyntheseNouveauSpectre::bsSkinButton1Click() {
             l->addWidget(new QLabel(Q(i18n::_("Sélectionner la plage de fréquence à utiliser")), &d));
             auto* liste = new QListWidget(&d);
             liste->setObjectName("ListePlage");
-            for (const char* t : {"0 à 100 Hz", "0 à 1 kHz", "0 à 10 kHz", "0 à 100 kHz", "0 à 1 MHz"})
+            for (const char* t : {N_("0 à 100 Hz"), N_("0 à 1 kHz"), N_("0 à 10 kHz"), N_("0 à 100 kHz"), N_("0 à 1 MHz")})
                 liste->addItem(Q(i18n::_(t)));
             liste->setCurrentRow(FPlageSelectionnee);
             l->addWidget(liste);

@@ -17,6 +17,7 @@
 #include "app/processing/fichetricourbe.h"
 #include "app/processing/valeurstableur.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/texte/flottant.h"
@@ -222,12 +223,12 @@ TFicheTableur::TFicheTableur(QWidget* parent)
 
     // The grid's popup menu.
     PopupMenu = new QMenu(this);
-    for (const char* c : {"Copier", "Couper", "Coller", "Coller les valeurs"})
+    for (const char* c : {"Copier", "Couper", "Coller", N_("Coller les valeurs")})
         AjouteCommande(QString::fromStdString(i18n::_(c)), nullptr, PopupMenu);
     PopupMenu->actions().back()->setVisible(false);
     PopupMenu->addSeparator();
     for (const char* c :
-         {"Insérer cellule(s)", "Insérer ligne(s)", "Supprimer cellule(s)", "Supprimer ligne(s)"})
+         {N_("Insérer cellule(s)"), N_("Insérer ligne(s)"), N_("Supprimer cellule(s)"), N_("Supprimer ligne(s)")})
         AjouteCommande(QString::fromStdString(i18n::_(c)), nullptr, PopupMenu);
     PopupMenu->addSeparator();
     MenuPrecision = PopupMenu->addMenu(QString::fromStdString(i18n::_("Précision")));
@@ -243,7 +244,7 @@ TFicheTableur::TFicheTableur(QWidget* parent)
     }
     PopupMenu->addSeparator();
     for (const char* c :
-         {"Trier", "Remplir avec une rampe", "Retirer Courbe", "Tout enlever", "Imprimer", "Aide"})
+         {"Trier", "Remplir avec une rampe", N_("Retirer Courbe"), N_("Tout enlever"), "Imprimer", "Aide"})
         AjouteCommande(QString::fromStdString(i18n::_(c)), nullptr, PopupMenu);
     connect(PopupMenu, &QMenu::aboutToShow, this, [this] {
         MenuPrecision->setTitle(QString::fromStdString(ReglagesGraphe().TypeNotation != 0

@@ -10,6 +10,7 @@
 #include "app/main/questionneur.h"
 #include "app/processing/fichetricourbe.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
@@ -162,7 +163,7 @@ void TFicheTableur::GererMenu(const std::string& commande) {
             OleCheck(ManagerCourbes()->InsererPointsCourbes(entrees, s.Haut, s.NbLignes()));
             OleCheck(Tableur()->InsererLignes(entrees, s.Haut, s.NbLignes()));
             Rafraichir();
-        } else if (est({"Insérer Ligne", "Insérer ligne(s)"})) {
+        } else if (est({N_("Insérer Ligne"), "Insérer ligne(s)"})) {
             FinPeinture();
             const std::string tout = FManagerTableur->GetListeCourbe();
             OleCheck(Tableur()->InsererLignes(tout, s.Haut, s.NbLignes()));

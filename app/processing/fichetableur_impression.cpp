@@ -45,7 +45,7 @@ int TFicheTableur::MiseEnPage(QPrinter& printer, QPainter* p) {
     TColonneImprimee numeros;
     numeros.Textes << QString::fromStdString(MsgPoints2()) << QString();
     for (int32_t i = 1; i <= hauteur; ++i)
-        numeros.Textes << QStringLiteral("n° %1").arg(i);
+        numeros.Textes << QString::fromStdString(i18n::_("n° %1")).arg(i);
     colonnes.push_back(numeros);
     const bool formules = AfficheFormules();
     for (const std::string& entree : LignesTexte(FManagerTableur->GetListeCourbe())) {

@@ -8,6 +8,7 @@
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "shared/safecall.h"
 
@@ -89,12 +90,12 @@ TFicheTraitementBase::TFicheTraitementBase(QWidget* parent, TClassMemorisation a
         ligne->addWidget(cadre, 1);
         principal->addLayout(ligne);
     };
-    panneau("Courbe :", LabelSource, bsSkinPanelSource, PanelSource, MsgGlisserCourbeSourceIci(),
+    panneau(N_("Courbe :"), LabelSource, bsSkinPanelSource, PanelSource, MsgGlisserCourbeSourceIci(),
+            N_("Glisser une courbe à traiter"));
+    panneau(N_("Courbe 2 :"), LabelSource2, bsSkinPanelSource2, PanelSource2, MsgGlisserCourbeSourceIci(),
             "Glisser une courbe à traiter");
-    panneau("Courbe 2 :", LabelSource2, bsSkinPanelSource2, PanelSource2, MsgGlisserCourbeSourceIci(),
-            "Glisser une courbe à traiter");
-    panneau("Résultat :", LabelDestination, bsSkinPanelDestination, PanelDestination,
-            MsgGlisserCourbeDestinationIci(), "Glisser une courbe destination pour le traitement");
+    panneau(N_("Résultat :"), LabelDestination, bsSkinPanelDestination, PanelDestination,
+            MsgGlisserCourbeDestinationIci(), N_("Glisser une courbe destination pour le traitement"));
     PanelSource->setObjectName("PanelSource");
     PanelSource2->setObjectName("PanelSource2");
     PanelDestination->setObjectName("PanelDestination");

@@ -6,6 +6,7 @@
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/texte/fctguid.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/flottant.h"
 #include "shared/fonctioncalcul.h"
 #include "shared/safecall.h"
@@ -44,8 +45,8 @@ TFicheTriCourbe::TFicheTriCourbe(QWidget* parent) : TFicheTraitementBase(parent)
         bg->addButton(b);
         LayoutSpecifique->addWidget(g);
     };
-    groupe("Ordre", Croissant, "Croissant", Decroissant, "Décroissant");
-    groupe("Type", TrierY, "Trier les Y", TrierX, "Trier les X");
+    groupe(N_("Ordre"), Croissant, "Croissant", Decroissant, N_("Décroissant"));
+    groupe("Type", TrierY, N_("Trier les Y"), TrierX, N_("Trier les X"));
     Croissant->setObjectName("Croissant");
     Decroissant->setObjectName("Decroissant");
     TrierY->setObjectName("TrierY");
@@ -141,9 +142,9 @@ TFicheRampe::TFicheRampe(QWidget* parent) : TFicheTraitementBase(parent) {
     NumericEditNbPoints->setObjectName("NumericEditNbPoints");
     NumericEditNbPoints->setRange(0, 256000);
     NumericEditNbPoints->setValue(10);
-    ligne("Valeur initiale :", EditRampeDepart);
-    ligne("Valeur finale :", EditRampeFin);
-    ligne("Nb Points :", NumericEditNbPoints, &LabelNbPoints);
+    ligne(N_("Valeur initiale :"), EditRampeDepart);
+    ligne(N_("Valeur finale :"), EditRampeFin);
+    ligne(N_("Nb Points :"), NumericEditNbPoints, &LabelNbPoints);
 }
 
 double TFicheRampe::ResultatFormule(const std::string& texte) {

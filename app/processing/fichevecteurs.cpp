@@ -6,6 +6,7 @@
 #include "app/processing/gestionobjetcom.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/general.h"
 #include "shared/arrondie.h"
 #include "shared/safearray.h"
@@ -55,10 +56,10 @@ int IntervalleAnimationVecteurs(int aPosition) {
 // Scale dialog
 
 TFicheEchellesVecteur::TFicheEchellesVecteur(QWidget* parent) : TFicheBaseSkin(parent) {
-    setWindowTitle(T("Echelles des Vecteurs"));
+    setWindowTitle(T(N_("Echelles des Vecteurs")));
     resize(251, 218);
     auto* l = new QVBoxLayout(this);
-    bsSkinCheckRadioBoxEchellesAuto = new QCheckBox(T("Echelles Automatiques"), this);
+    bsSkinCheckRadioBoxEchellesAuto = new QCheckBox(T(N_("Echelles Automatiques")), this);
     bsSkinCheckRadioBoxEchellesAuto->setObjectName("bsSkinCheckRadioBoxEchellesAuto");
     bsSkinCheckRadioBoxEchellesAuto->setChecked(true);
     l->addWidget(bsSkinCheckRadioBoxEchellesAuto);
@@ -67,7 +68,7 @@ TFicheEchellesVecteur::TFicheEchellesVecteur(QWidget* parent) : TFicheBaseSkin(p
         auto* g = new QGroupBox(T(titre), this);
         g->setObjectName(nom);
         auto* h = new QHBoxLayout(g);
-        h->addWidget(new QLabel(T("1 m correspond à"), g));
+        h->addWidget(new QLabel(T(N_("1 m correspond à")), g));
         edit = new QLineEdit("0", g);
         edit->setObjectName(nomEdit);
         auto* v = new QDoubleValidator(edit);
@@ -78,9 +79,9 @@ TFicheEchellesVecteur::TFicheEchellesVecteur(QWidget* parent) : TFicheBaseSkin(p
         l->addWidget(g);
         return g;
     };
-    PanelVitesse = groupe("Vecteur Vitesse", "PanelVitesse", EditVitesse, "EditVitesse", "m/s");
+    PanelVitesse = groupe(N_("Vecteur Vitesse"), "PanelVitesse", EditVitesse, "EditVitesse", "m/s");
     PanelAcceleration =
-        groupe("Vecteur Accélération", "PanelAcceleration", EditAcceleration, "EditAcceleration", "m/s²");
+        groupe(N_("Vecteur Accélération"), "PanelAcceleration", EditAcceleration, "EditAcceleration", "m/s²");
     auto* boutons = new QHBoxLayout;
     BoutonValider = new QPushButton(T("OK"), this);
     BoutonValider->setObjectName("BoutonValider");
@@ -139,8 +140,8 @@ TFicheVecteurs::TFicheVecteurs(QWidget* parent)
     FSource2Active = true;
     NePasCreerLaCourbe = true;
     Source2Visible(true);
-    LabelSource->setText(T("Déplacement horizontal"));
-    LabelSource2->setText(T("Déplacement vertical"));
+    LabelSource->setText(T(N_("Déplacement horizontal")));
+    LabelSource2->setText(T(N_("Déplacement vertical")));
     LabelDestination->hide();
     bsSkinPanelDestination->hide();
     BoutonCalcul->hide();
@@ -150,7 +151,7 @@ TFicheVecteurs::TFicheVecteurs(QWidget* parent)
     auto* colonne = new QVBoxLayout;
     ligne->addLayout(colonne);
 
-    GroupeCommandes = new QGroupBox(T(" Propriétés des vecteurs "), ZoneSpecifique);
+    GroupeCommandes = new QGroupBox(T(N_(" Propriétés des vecteurs ")), ZoneSpecifique);
     GroupeCommandes->setObjectName("GroupeCommandes");
     auto* g = new QGridLayout(GroupeCommandes);
     auto label = [this](const char* texte, const char* nom) {
@@ -171,32 +172,32 @@ TFicheVecteurs::TFicheVecteurs(QWidget* parent)
     g->addWidget(Labelpoint, 0, 0);
     g->addWidget(SpinEditPoint, 0, 1);
     g->addWidget(label("Position", "bsSkinStdLabel1Position"), 1, 0, 1, 2);
-    LabelPX = label("X (en m)", "LabelPX");
+    LabelPX = label(N_("X (en m)"), "LabelPX");
     EditX = valeur("EditX");
-    LabelPY = label("Y (en m)", "LabelPY");
+    LabelPY = label(N_("Y (en m)"), "LabelPY");
     EditY = valeur("EditY");
-    LabelPT = label("Temps (en s)", "LabelPT");
+    LabelPT = label(N_("Temps (en s)"), "LabelPT");
     EditT = valeur("EditT");
     int r = 2;
     for (auto [l, e] : Paires{{LabelPX, EditX}, {LabelPY, EditY}, {LabelPT, EditT}}) {
         g->addWidget(l, r, 0);
         g->addWidget(e, r++, 1);
     }
-    CaseVitesse = new QCheckBox(T(" Vitesse en m/s"), GroupeCommandes);
+    CaseVitesse = new QCheckBox(T(N_(" Vitesse en m/s")), GroupeCommandes);
     CaseVitesse->setObjectName("CaseVitesse");
     CaseVitesse->setChecked(true);
     g->addWidget(CaseVitesse, r++, 0, 1, 2);
-    LabelVx = label("en X", "LabelVx");
+    LabelVx = label(N_("en X"), "LabelVx");
     EditVx = valeur("EditVx");
-    LabelVy = label("en Y", "LabelVy");
+    LabelVy = label(N_("en Y"), "LabelVy");
     EditVy = valeur("EditVy");
-    LabelVNorme = label("Norme", "LabelVNorme");
+    LabelVNorme = label(N_("Norme"), "LabelVNorme");
     EditVNorme = valeur("EditVNorme");
     for (auto [l, e] : Paires{{LabelVx, EditVx}, {LabelVy, EditVy}, {LabelVNorme, EditVNorme}}) {
         g->addWidget(l, r, 0);
         g->addWidget(e, r++, 1);
     }
-    CaseAcceleration = new QCheckBox(T(" Accélération en m/s²"), GroupeCommandes);
+    CaseAcceleration = new QCheckBox(T(N_(" Accélération en m/s²")), GroupeCommandes);
     CaseAcceleration->setObjectName("CaseAcceleration");
     CaseAcceleration->setChecked(true);
     g->addWidget(CaseAcceleration, r++, 0, 1, 2);
@@ -210,7 +211,7 @@ TFicheVecteurs::TFicheVecteurs(QWidget* parent)
         g->addWidget(l, r, 0);
         g->addWidget(e, r++, 1);
     }
-    BoutonEchelles = new QPushButton(T("Echelles"), GroupeCommandes);
+    BoutonEchelles = new QPushButton(T(N_("Echelles")), GroupeCommandes);
     BoutonEchelles->setObjectName("BoutonEchelles");
     g->addWidget(BoutonEchelles, r, 0, 1, 2);
     colonne->addWidget(GroupeCommandes);
@@ -248,14 +249,14 @@ TFicheVecteurs::TFicheVecteurs(QWidget* parent)
     TimerAnimation->setInterval(250);
     PopupVecteur = new QMenu(this);
     PopupVecteur->setObjectName("PopupVecteur");
-    SMenuAfficherTous = PopupVecteur->addAction(T("Afficher tous les vecteurs"));
-    SMenuEffacerTous = PopupVecteur->addAction(T("Masquer tous les vecteurs"));
-    SMenuAfficher1sur3 = PopupVecteur->addAction(T("Afficher 1 vecteur sur 3"));
+    SMenuAfficherTous = PopupVecteur->addAction(T(N_("Afficher tous les vecteurs")));
+    SMenuEffacerTous = PopupVecteur->addAction(T(N_("Masquer tous les vecteurs")));
+    SMenuAfficher1sur3 = PopupVecteur->addAction(T(N_("Afficher 1 vecteur sur 3")));
     PopupVecteur->addSeparator();
     SMenuAnimation = PopupVecteur->addAction(T("Animation"));
     SMenuAnimation->setCheckable(true);
     PopupVecteur->addSeparator();
-    EnvoyerVersTableur1 = PopupVecteur->addAction(T("Récupérer les normes"));
+    EnvoyerVersTableur1 = PopupVecteur->addAction(T(N_("Récupérer les normes")));
     ImageFlickerGraphique->PopupMenu = PopupVecteur;
 
     setMinimumSize(300, 150);
@@ -437,7 +438,7 @@ void TFicheVecteurs::CaseAccelerationClick() {
 void TFicheVecteurs::PreparePopup() {
     const TParametreAffichage& p = ParametreAffichage();
     const bool beaucoup = p.PlusDeNVecteur(50);
-    const QString format = T("Afficher %d vecteur sur %d");
+    const QString format = T(N_("Afficher %d vecteur sur %d"));
     auto formate = [&](int a, int b) {
         QString s = format;
         for (const int v : {a, b})

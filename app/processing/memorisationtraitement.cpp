@@ -463,8 +463,12 @@ std::string TMemorisationTraitement::FournirNomSourceAvecAbscisse() const {
 std::string TMemorisationTraitement::FournirNomSource2AvecAbscisse() const {
     if (FSource2.IsNull() || FSource2X.IsNull()) return GUIDToTexte(TGUID{});
     std::string r = Texte(&ICourbe1D::Get_NomAvecIndex, Var(GetSource2Direct(), FSource2_IsX));
-    if (!(FSource2X == FSource2))
-        r += "   fct(" + Texte(&ICourbe1D::Get_Nom, Var(FournirSource2X(), false)) + ")";
+    if (!(FSource2X == FSource2)) {
+        std::string fct = i18n::_("fct(%s)");
+        if (const size_t p = fct.find("%s"); p != std::string::npos)
+            fct.replace(p, 2, Texte(&ICourbe1D::Get_Nom, Var(FournirSource2X(), false)));
+        r += "   " + fct;
+    }
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "app/processing/fichetraitementbase.h"
 #include "app/processing/gestionobjetcom.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/fctguid.h"
 #include "shared/safearray.h"
 #include "shared/safecall.h"
@@ -734,8 +735,8 @@ void TParametreAffichage::EnvoyerVersTableur() {
                                        c.Put()));
         return c;
     };
-    ComPtr<ICourbe2D> vitesse = cree("Norme Vecteurs Vitesse", kUniteVitesse);
-    ComPtr<ICourbe2D> acceleration = cree("Norme Vecteurs Accélération", kUniteAcceleration);
+    ComPtr<ICourbe2D> vitesse = cree(N_("Norme Vecteurs Vitesse"), kUniteVitesse);
+    ComPtr<ICourbe2D> acceleration = cree(N_("Norme Vecteurs Accélération"), kUniteAcceleration);
     const ComPtr<ICourbe1D> tv = Var(vitesse, true), v = Var(vitesse, false);
     const ComPtr<ICourbe1D> ta = Var(acceleration, true), a = Var(acceleration, false);
     for (int32_t i = 0; i < n; ++i) {

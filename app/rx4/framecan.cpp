@@ -2,6 +2,7 @@
 
 #include "app/widgets/vrled.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "shared/runtime.h"
 
 #include <QButtonGroup>
@@ -57,9 +58,9 @@ TFrameCAN::TFrameCAN(QWidget* parent, TPlatineADDA* platine) : QFrame(parent), f
     bsSkinGroupBoxMiseEnOeuvre = new QGroupBox(Tr("Mise en oeuvre du C.A.N."), bsSkinPanel1);
     bsSkinGroupBoxMiseEnOeuvre->setObjectName("bsSkinGroupBoxMiseEnOeuvre");
     auto* m = new QGridLayout(bsSkinGroupBoxMiseEnOeuvre);
-    bsSkinRadioGroupMode = Groupe("bsSkinRadioGroupMode", "Mode", {"Manuel", "Pas à pas", "Automatique"}, 2,
+    bsSkinRadioGroupMode = Groupe("bsSkinRadioGroupMode", N_("Mode"), {"Manuel", "Pas à pas", "Automatique"}, 2,
                                   GroupeMode, bsSkinGroupBoxMiseEnOeuvre);
-    bsSkinRadioGroupAlgorithme = Groupe("bsSkinRadioGroupAlgorithme", "Algorithme", {"Simple rampe", "Approximations"},
+    bsSkinRadioGroupAlgorithme = Groupe("bsSkinRadioGroupAlgorithme", N_("Algorithme"), {N_("Simple rampe"), N_("Approximations")},
                                         2, GroupeAlgorithme, bsSkinGroupBoxMiseEnOeuvre);
     bsSkinLabelVitesseProcessus = Etiquette("bsSkinLabelVitesseProcessus", Tr("Vitesse du processus"), bsSkinGroupBoxMiseEnOeuvre);
     bsSkinLabelMoins = Etiquette("bsSkinLabelMoins", "-", bsSkinGroupBoxMiseEnOeuvre);

@@ -2,6 +2,7 @@
 #include "app/rx4/platineadda.h"
 
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/program/configurations.h"
@@ -475,14 +476,14 @@ const struct {
     TColor couleur;
 } kCourbes[4] = {{"EA0", kUniteVolt, 9, 0xFF0000},
                  {"EA1", kUniteVolt, 9, 0x0000FF},
-                 {"Résultat du CAN", kUniteVolt, 1, 0x008000},
+                 {N_("Résultat du CAN"), kUniteVolt, 1, 0x008000},
                  {"Comparateur", kSansUnite, 9, 0x800000}};
 } // namespace
 
 void TPlatineADDA::CreeCourbe(ICourbes2D& courbes, int i) {
     const auto k = static_cast<size_t>(i);
     ComPtr<ICourbe2D> c;
-    OleCheck(courbes.CreationCourbe2DEx(i18n::_(kCourbes[k].nom), NomCourbeTraduit("Cycle"), kCourbes[k].unite, kSansUnite, 0,
+    OleCheck(courbes.CreationCourbe2DEx(i18n::_(kCourbes[k].nom), NomCourbeTraduit(N_("Cycle")), kCourbes[k].unite, kSansUnite, 0,
                                         WB_TRUE, WB_TRUE, c.Put()));
     if (!c) return;
     ComPtr<ICourbe1D> y;

@@ -15,6 +15,7 @@
 #include "core/program/callbackedition.h"
 #include "core/program/configurationfonctionreseau.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/texte/fctguid.h"
 #include "core/program/configurations.h"
 #include "drivers/rx4/rx4.h"
@@ -171,7 +172,7 @@ void InstallePlatineADDA(TFicheMainBase& fiche) {
             c->Carte().Detection().DefinirSourceSimulee([] {
                 std::vector<TPeripherique> l;
                 if (Simule() && Simule()->boitier.Branche())
-                    l.push_back({materiel::RX4_ID_VENDEUR, materiel::RX4_ID_PRODUIT, "Kalto RX4 (simulé)"});
+                    l.push_back({materiel::RX4_ID_VENDEUR, materiel::RX4_ID_PRODUIT, N_("Kalto RX4 (simulé)")});
                 return l;
             });
     }

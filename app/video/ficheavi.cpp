@@ -31,6 +31,7 @@
 #include "app/processing/fichevecteurs.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
 #include "core/base/texte/flottant.h"
 #include "core/base/texte/general.h"
@@ -107,7 +108,7 @@ TFicheAVI::TFicheAVI(QWidget* parent) : TFicheBaseSkin(parent), fEtudeAVI(std::m
     Button8 = bouton("Button8", ">>", bsSkinPanel2);
     bsSkinButton1 = bouton("bsSkinButton1", "Fichiers", bsSkinPanel2);
     for (QPushButton* b : {Button2, Button11, Button7, Button6, Button1, Button8, bsSkinButton1}) ligneBoutons->addWidget(b);
-    LabelImageEnCours = new QLabel("Image 0/0", bsSkinPanel2);
+    LabelImageEnCours = new QLabel(N_("Image 0/0"), bsSkinPanel2);
     LabelImageEnCours->setObjectName("LabelImageEnCours");
     LabelImageEnCours->hide();
     ligneBoutons->addWidget(LabelImageEnCours);
@@ -123,7 +124,7 @@ TFicheAVI::TFicheAVI(QWidget* parent) : TFicheBaseSkin(parent), fEtudeAVI(std::m
     bsSkinExPanel3 = new QGroupBox(Tr("Paramètres"), this);
     bsSkinExPanel3->setObjectName("bsSkinExPanel3");
     auto* parametres = new QVBoxLayout(bsSkinExPanel3);
-    ButtonOrigine = bouton("ButtonOrigine", "Sélection de l'origine", bsSkinExPanel3);
+    ButtonOrigine = bouton("ButtonOrigine", N_("Sélection de l'origine"), bsSkinExPanel3);
     bsSkinButtonEtalon = bouton("bsSkinButtonEtalon", "Sélection de l'étalon", bsSkinExPanel3);
     parametres->addWidget(ButtonOrigine);
     parametres->addWidget(bsSkinButtonEtalon);
@@ -164,13 +165,13 @@ TFicheAVI::TFicheAVI(QWidget* parent) : TFicheBaseSkin(parent), fEtudeAVI(std::m
     modes->addWidget(CaseMvtAbsolue);
     parametres->addWidget(bsSkinGroupBoxMode);
     ButtonPoint = bouton("ButtonPoint", "Sélection manuelle des points", bsSkinExPanel3);
-    ButtonPointAuto = bouton("ButtonPointAuto", "Sélection Auto des points", bsSkinExPanel3);
+    ButtonPointAuto = bouton("ButtonPointAuto", N_("Sélection Auto des points"), bsSkinExPanel3);
     CheckBoxAfficherTousLesPoints = new QCheckBox(Tr("Afficher tous les points"), bsSkinExPanel3);
     CheckBoxAfficherTousLesPoints->setObjectName("CheckBoxAfficherTousLesPoints");
     CheckBoxAfficherTousLesPoints->setChecked(true);
     CheckBoxAfficherTousLesPoints->hide();
-    BoutonNouvelleEtude = bouton("BoutonNouvelleEtude", "Nouvelle étude", bsSkinExPanel3);
-    bsSkinButtonVecteur = bouton("bsSkinButtonVecteur", "Transférer vers les vecteurs", bsSkinExPanel3);
+    BoutonNouvelleEtude = bouton("BoutonNouvelleEtude", N_("Nouvelle étude"), bsSkinExPanel3);
+    bsSkinButtonVecteur = bouton("bsSkinButtonVecteur", N_("Transférer vers les vecteurs"), bsSkinExPanel3);
     BoutonNouvelleEtude->setEnabled(false);
     bsSkinButtonVecteur->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonPoint, ButtonPointAuto, CheckBoxAfficherTousLesPoints,
@@ -214,12 +215,12 @@ TFicheAVI::TFicheAVI(QWidget* parent) : TFicheBaseSkin(parent), fEtudeAVI(std::m
         auto_->addWidget(g);
         return i;
     };
-    ImageZoneMobile = apercu("ImageZoneMobile", "Zone mobile");
-    ImageFondVirtuel = apercu("ImageFondVirtuel", "Fond virtuel");
-    bsSkinButtonZone = bouton("bsSkinButtonZone", "Sélection de la zone ", bsSkinExPanel1);
-    bsSkinButtonObjet = bouton("bsSkinButtonObjet", "Sélection de l'objet ", bsSkinExPanel1);
-    bsSkinButtonDetection = bouton("bsSkinButtonDetection", "Détection", bsSkinExPanel1);
-    BoutonInterrompre = bouton("BoutonInterrompre", "Interrompre", bsSkinExPanel1);
+    ImageZoneMobile = apercu("ImageZoneMobile", N_("Zone mobile"));
+    ImageFondVirtuel = apercu("ImageFondVirtuel", N_("Fond virtuel"));
+    bsSkinButtonZone = bouton("bsSkinButtonZone", N_("Sélection de la zone "), bsSkinExPanel1);
+    bsSkinButtonObjet = bouton("bsSkinButtonObjet", N_("Sélection de l'objet "), bsSkinExPanel1);
+    bsSkinButtonDetection = bouton("bsSkinButtonDetection", N_("Détection"), bsSkinExPanel1);
+    BoutonInterrompre = bouton("BoutonInterrompre", N_("Interrompre"), bsSkinExPanel1);
     BoutonFermerModeAuto = bouton("BoutonFermerModeAuto", "Fermer", bsSkinExPanel1);
     BoutonInterrompre->hide();
     for (QPushButton* b : {bsSkinButtonZone, bsSkinButtonObjet, bsSkinButtonDetection, BoutonInterrompre, BoutonFermerModeAuto})

@@ -1,6 +1,7 @@
 // The sensor editor behind the main window, over the real document library: the maker's and the
 // user's views, new, changed and deleted user sensors with their files in the user's data folder,
-// the fields checked before any is applied, the factory values, and its two openers.
+// the fields checked before any is applied, the unit chosen by its name in each language, the factory
+// values, and its two openers.
 #include "tests/app/panneau_environnement.h"
 
 #include "app/acquisition/outilscarte.h"
@@ -8,9 +9,12 @@
 #include "app/capteurs/ficheetalonnage.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/menuprincipal.h"
+#include "core/base/langue/i18n.h"
+#include "core/base/texte/fctguid.h"
 #include "core/base/texte/general.h"
 #include "core/program/nomsprocessus.h"
 #include "core/program/typefonction.h"
+#include "shared/unites.h"
 #include "tests/chemins_construction.h"
 #include "tests/core/nombres_separateur.h"
 
@@ -147,6 +151,43 @@ TEST_F(EditeurCapteurs, NouveauCapteurEcritDansLesDonneesDeLUtilisateur) {
     OleCheck(c->Get_IDF(&idf));
     EXPECT_TRUE(fs::exists(DossierUtilisateur() + Texte(idf) + ".PCU")) << DossierUtilisateur();
     EXPECT_FALSE(fs::exists(std::string(CheminConstruction("/share/pirox/Capteurs/PCU"))));
+}
+
+// The unit list gives the maker's units their names in the language shown, sorted after the first (no
+// unit): the unit chosen by its name is the one stored, and shown again when the sensor is read back.
+TEST_F(EditeurCapteurs, UniteChoisieParSonNomDansChaqueLangue) {
+    const struct {
+        int Code;
+        const char* Hertz;
+        const char* Volt;
+    } langues[] = {{TI18N::CodeFrancais, "Hertz", "Volt"},
+                   {TI18N::CodeAnglais, "Hertz", "Volt"},
+                   {TI18N::CodeEspagnol, "Hercio", "Voltio"},
+                   {TI18N::CodeArabe, "هرتز", "فولت"}};
+    for (const auto& l : langues) {
+        SCOPED_TRACE(l.Code);
+        TI18N::CodeLangue(l.Code, true);
+        Montre(true);
+        ComPtr<ICapteur> c = Nouveau(QString("Essai %1").arg(l.Code));
+        ASSERT_TRUE(c);
+        for (const char* nom : {l.Hertz, l.Volt}) {
+            editeur->bsSkinButtonValider->click();
+            ASSERT_EQ(editeur->MachineEtatCapteur, TMachineEtatCapteur::MEC_MODIFY);
+            const int i = editeur->EditUnite->findText(QString::fromUtf8(nom));
+            ASSERT_GE(i, 0) << nom;
+            editeur->EditUnite->setCurrentIndex(i);
+            editeur->bsSkinButtonValider->click();
+            std::string unite, symbole;
+            OleCheck(c->Get_UniteCourbe(&unite));
+            ComPtr<IUnite> u;
+            OleCheck(fiche->GestionManager()->FManagerUnite()->RetrouveUnite(TFctGuid::StringToGuidSecurise(unite), u.Put()));
+            OleCheck(u->Get_Symbole(&symbole));
+            EXPECT_EQ(symbole, nom == l.Hertz ? "Hz" : "V");
+            editeur->LireUnCapteur(c.Get());
+            EXPECT_EQ(editeur->EditUnite->currentText().toStdString(), nom);
+        }
+    }
+    TI18N::CodeLangue(TI18N::CodeFrancais, true);
 }
 
 TEST_F(EditeurCapteurs, ChampInvalideNeChangeRien) {

@@ -3,6 +3,7 @@
 // the document in memory when refused, never hangs, and a damaged document is never replaced
 // silently. Geometries and acquisition settings out of range are brought back within limits.
 #include "tests/app/panneau_environnement.h"
+#include "core/base/langue/messages.h"
 
 #include "app/acquisition/mesureautomatique.h"
 #include "app/graph/feuillegraphique.h"
@@ -233,7 +234,7 @@ TEST_F(DocumentEndommage, EveryDamagedVariantGetsItsMessageAndLosesNothing) {
         {"BLOC-GREC FICHE", "La fiche lettres grecques\r\n"},
         {"BLOC-FENETRES", "Les fenêtres\r\n"},
         {"BLOC-MANAGER MESURES AUTO", "Les mesures automatiques\r\n"},
-        {"BLOC-REGLAGE ACQUISITON", "Le réglage des acquistions\r\n"},
+        {"BLOC-REGLAGE ACQUISITON", MsgLeReglageDesAcquistions() + "\r\n"},
         {"BLOC-PIROX", "BLOC-PIROX\r\n"},
         {"UniteUser_Fichier", "Les unités utilisateur\r\n"}};
     for (const auto& [tag, ligne] : blocs)
@@ -541,7 +542,7 @@ TEST_F(DocumentEndommage, OutOfRangeSettingsAreCorrectedOnceAndF9RunsNormally) {
     const std::string chemin = Variante("reglages", t);
     const std::string vu = Ouvre(chemin);
     // Brought into range, and the settings listed among the damaged parts, one line per change.
-    EXPECT_EQ(vu.rfind("1:Impossible de lire:\r\nLe réglage des acquistions\r\n   - ", 0), 0u) << vu;
+    EXPECT_EQ(vu.rfind("1:Impossible de lire:\r\n" + MsgLeReglageDesAcquistions() + "\r\n   - ", 0), 0u) << vu;
     EXPECT_EQ(vu.find(" | "), std::string::npos) << vu;
     EXPECT_NE(vu.find("   - Nombre de points : 2147483647 remplacé par "), std::string::npos) << vu;
     EXPECT_NE(vu.find("   - Durée totale : 1"), std::string::npos) << vu;

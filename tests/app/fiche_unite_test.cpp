@@ -1,9 +1,15 @@
 // The units window over the real document library and the shipped units copied into the test's own
-// folder: prefix lines, protected units, the factory definition for the maker's units only, the two
+// folder: the maker's units translated (and sorted in the unit lists) in each language, prefix lines, protected units, the factory definition for the maker's units only, the two
 // button roles, user units created (file written) and deleted (after the question, a planted link
 // left as it points), an empty user list, and a failed write giving the unit back.
+#include "app/graph/comboboxunite.h"
 #include "app/graph/ficheunite.h"
+#include "app/main/langue/traducteurfiches.h"
+#include "core/base/langue/i18n.h"
 #include "tests/app/proprietes_environnement.h"
+
+#include <QAbstractItemView>
+#include <QCollator>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +30,7 @@ protected:
     }
     void TearDown() override {
         if (fiche) fiche->hide();
+        TI18N::CodeLangue(TI18N::CodeFrancais, true);
         EnvironnementProprietes::TearDown();
     }
     // Shows the unit of that identifier from the maker's list.
@@ -46,6 +53,56 @@ protected:
 
     TFicheUnite* fiche = nullptr;
 };
+
+// In each language the property windows' unit lists give the maker's units their translated names,
+// sorted in that language after the first (no unit), the longest name whole in the dropped-down list, and each entry gives back
+// its own unit; the units window shows a maker's unit under its translated name and description.
+TEST_F(FicheUnite, UnitesTraduitesTrieesEntieres) {
+    const struct {
+        int Code;
+        const char* Volt;
+        const char* Tension; // the volt's description
+        const char* Litres;  // the longest name
+    } langues[] = {{TI18N::CodeFrancais, "Volt", "Tension électrique", "Litre par heure et par kilogramme"},
+                   {TI18N::CodeAnglais, "Volt", "Voltage", "Litre per hour and per kilogram"},
+                   {TI18N::CodeEspagnol, "Voltio", "Tensión eléctrica", "Litro por hora y por kilogramo"},
+                   {TI18N::CodeArabe, "فولت", "التوتر الكهربائي", "لتر في الساعة لكل كيلوغرام"}};
+    for (const auto& l : langues) {
+        SCOPED_TRACE(l.Code);
+        TI18N::CodeLangue(l.Code, true);
+        TComboBoxUnite liste;
+        liste.Remplir();
+        ASSERT_GT(liste.count(), 20);
+        QCollator ordre(LocaleDuProgramme());
+        ordre.setCaseSensitivity(Qt::CaseInsensitive);
+        QStringList noms;
+        for (int i = 0; i < liste.count(); ++i) noms << liste.itemText(i);
+        // No unit first, the others in the language's order.
+        EXPECT_EQ(liste.itemData(0).toInt(), 0);
+        for (int i = 2; i < noms.size(); ++i)
+            EXPECT_LE(ordre.compare(noms[i - 1], noms[i]), 0) << noms.join(" | ").toStdString();
+        EXPECT_EQ(noms.contains("Sans unité"), l.Code == TI18N::CodeFrancais) << noms.join(" | ").toStdString();
+        EXPECT_TRUE(noms.contains(QString::fromUtf8(l.Litres))) << noms.join(" | ").toStdString();
+        // Each entry gives back its own unit.
+        for (int i = 0; i < liste.count(); ++i) {
+            liste.setCurrentIndex(i);
+            liste.AfficheUnite(liste.IDFUnite());
+            EXPECT_EQ(liste.currentIndex(), i) << noms[i].toStdString();
+        }
+        liste.AfficheUnite(kVolt);
+        EXPECT_EQ(liste.currentText().toStdString(), l.Volt);
+        EXPECT_EQ(liste.IDFUnite(), kVolt);
+        // The longest name whole in the dropped-down list.
+        const QAbstractItemView* vue = liste.view();
+        EXPECT_GE(vue->minimumWidth(), vue->fontMetrics().horizontalAdvance(QString::fromUtf8(l.Litres)));
+        EXPECT_EQ(vue->textElideMode(), Qt::ElideNone);
+
+        ChoisitUsine(kVolt);
+        EXPECT_EQ(fiche->EditNom->text().toStdString(), l.Volt);
+        EXPECT_EQ(fiche->EditReference->text().toStdString(), l.Tension);
+        EXPECT_EQ(fiche->EditNomCourbe->text().toStdString(), "V");
+    }
+}
 
 TEST_F(FicheUnite, LignesDesPrefixes) {
     ASSERT_EQ(fiche->bsSkinCheckListBoxUnite->count(), 21);

@@ -1,6 +1,7 @@
 // The curve list of the main window over the real document library: zones laid out by the height,
 // pages and their arrows, what lies under a point (curve, abscissa line, constant, arrow, nothing),
-// the Shift block and its deletion, what a drag carries and the name of what is dragged.
+// the Shift block and its deletion, what a drag carries and the name of what is dragged; read from its
+// right in a language written from right to left.
 #include "app/graph/imageflicker.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
@@ -8,6 +9,9 @@
 #include "shared/constantes.h"
 #include "tests/app/graph_environnement.h"
 #include "tests/app/liste_courbes_environnement.h"
+
+#include <QGuiApplication>
+#include <QImage>
 
 namespace {
 
@@ -38,6 +42,52 @@ protected:
 
     std::vector<std::string> Questions;
 };
+
+// In a language written from right to left the list reads from its right: the curve's colour square
+// and its name lie at the right edge, as they lie at the left otherwise.
+TEST_F(ListeCourbes, LueDepuisSaDroiteDeDroiteAGauche) {
+    const ComPtr<ICourbe2D> c = Courbe("U", {0, 1}, {1, 2});
+    ComPtr<ICourbe1D> y;
+    OleCheck(c->Get_Y(y.Put()));
+    OleCheck(y->Set_Couleur(0x0000FF));
+    for (const Qt::LayoutDirection sens : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(sens);
+        QGuiApplication::setLayoutDirection(sens);
+        Taille(400);
+        liste->Rafraichir();
+        const QImage& image = *frame->ImageFlicker1->GetCalque(0);
+        const TInfoGestion& g = liste->InfoGestion(TG_Courbe);
+        const int haut = g.PositionY + g.HauteurTitre, bas = haut + g.HauteurLigne;
+        // The square's red columns, and the columns of the name's ink on the row.
+        int rougeMin = image.width(), rougeMax = -1, encreMin = image.width(), encreMax = -1;
+        for (int py = haut; py < bas && py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) {
+                const QColor k = image.pixelColor(px, py);
+                if (k.alpha() == 0) continue;
+                if (k.red() > 200 && k.green() < 60 && k.blue() < 60) {
+                    rougeMin = std::min(rougeMin, px);
+                    rougeMax = std::max(rougeMax, px);
+                } else if (qGray(k.rgb()) > 40 && qGray(k.rgb()) < 110) {
+                    // The name's ink (dark grey), not the square's border nor the list's frame.
+                    encreMin = std::min(encreMin, px);
+                    encreMax = std::max(encreMax, px);
+                }
+            }
+        ASSERT_GE(rougeMax, 0);
+        ASSERT_GE(encreMax, 0);
+        const int w = image.width();
+        if (sens == Qt::LeftToRight) {
+            EXPECT_LE(rougeMax, 12);
+            EXPECT_LE(encreMin, 20);
+            EXPECT_LT(encreMax, w / 2);
+        } else {
+            EXPECT_GE(rougeMin, w - 13);
+            EXPECT_GE(encreMax, w - 21);
+            EXPECT_GT(encreMin, w / 2);
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
 
 TEST_F(ListeCourbes, ZonesSelonLaHauteur) {
     struct Cas {

@@ -3,6 +3,7 @@
 // board's switches, and in the main window on the stub board the run's preparation and the document
 // block read back.
 #include "app/acquisition/framekordavi.h"
+#include "core/base/langue/messages.h"
 #include "app/acquisition/parametrekordavi.h"
 #include "app/main/controleacquisition.h"
 #include "app/main/fichemainbase.h"
@@ -271,7 +272,7 @@ TEST_F(ModuleKORDAVI, BlocDuDocumentEtNouveau) {
 TEST_F(ModuleKORDAVI, BlocHorsPlageRameneEtSignale) {
     OleCheck(factice->RegleHOMR(WB_TRUE, WB_TRUE, WB_TRUE));
     fiche->LitEtatModuleMoteur();
-    const std::string ligne = "Le réglage des acquistions\r\n";
+    const std::string ligne = MsgLeReglageDesAcquistions() + "\r\n";
     struct {
         const char* Cas;
         std::function<void(TParametreKORDAVI&)> Regle;

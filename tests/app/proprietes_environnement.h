@@ -103,7 +103,10 @@ public:
     int32_t Position(const std::string& idf) {
         int32_t p = -1;
         OleCheck(unites->RetrouveIndexUniteText(idf, &p));
-        return p;
+        // The unit lists are sorted in the language shown: the entry of that position.
+        TComboBoxUnite liste;
+        liste.Remplir();
+        return liste.EntreeDePosition(p);
     }
 
     std::vector<std::shared_ptr<bool>> Attentes;

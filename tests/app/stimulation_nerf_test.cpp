@@ -2,6 +2,7 @@
 // the stimulation's sample indexes, and the frame in the main window on the simulated Q7 box: nothing
 // happens while the mode is off; on, the panel gets its points and duration and output 0 its pulses.
 #include "app/acquisition/framestimulationnerf.h"
+#include "core/base/langue/messages.h"
 #include "app/acquisition/parametreetudenerf.h"
 #include "app/main/menuprincipal.h"
 #include "tests/app/panneau_environnement.h"
@@ -220,7 +221,7 @@ TEST_F(StimulationNerf, ReglagesGardesAvecLeDocument) {
     nerf->bsSkinSpinEditDelaiStimu1->setValue(4);
     const std::string lu = controle->Lire(hostile);
     EXPECT_EQ(nerf->bsSkinSpinEditDelaiStimu1->value(), 4);
-    EXPECT_EQ(lu.rfind("Le réglage des acquistions\r\n   - ", 0), 0u) << lu;
+    EXPECT_EQ(lu.rfind(MsgLeReglageDesAcquistions() + "\r\n   - ", 0), 0u) << lu;
     EXPECT_NE(lu.find("stimulation du nerf"), std::string::npos) << lu;
 }
 

@@ -177,12 +177,13 @@ TEST(LangueCatalogue, ChaqueMessageEstTraduitDansChaqueLangue) {
     }
 }
 
-// The French catalogue is the list of ids without translations: texts come back unchanged.
+// The French catalogue is the list of ids without translations: texts come back unchanged, but for
+// the spelling it mends.
 TEST(LangueCatalogue, CatalogueFrancaisSansTraduction) {
     TCatalogueMO c;
     ASSERT_TRUE(c.Charge(Fichier("fr")));
     for (const auto& m : langue_test::kMessages) {
         const std::string* t = c.Cherche(m.texte);
-        EXPECT_TRUE(t == nullptr || *t == m.texte) << m.nom;
+        EXPECT_TRUE(t == nullptr || *t == langue_test::TexteFrancais(m)) << m.nom;
     }
 }

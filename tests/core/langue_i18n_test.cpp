@@ -79,7 +79,7 @@ TEST(LangueDemarrage, SansFichierDeLangueFrancaisEtCodeNul) {
 
 TEST_F(LangueModule, CatalogueFrancaisDonneLesTextesExacts) {
     for (const auto& m : langue_test::kMessages)
-        EXPECT_EQ(m.fonction(), m.texte) << m.nom;
+        EXPECT_EQ(m.fonction(), langue_test::TexteFrancais(m)) << m.nom;
     EXPECT_EQ(MessageErreurType(typeid(EPasDeCourbe)), "Pas de courbe à traiter");
 }
 

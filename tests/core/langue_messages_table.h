@@ -339,4 +339,9 @@ inline const TMessageAttendu kMessages[] = {
     {"MsgProgrammeCourbesNonLance", &MsgProgrammeCourbesNonLance, "Corvalin n'est pas lancé."},
 };
 // clang-format on
+// The text a message shows with the French catalogue: its id, but where the catalogue mends the id's
+// spelling (the id keeps the system's own).
+inline std::string TexteFrancais(const TMessageAttendu& m) {
+    return std::string(m.texte) == "Le réglage des acquistions" ? "Le réglage des acquisitions" : m.texte;
+}
 } // namespace langue_test
