@@ -5,6 +5,7 @@
 #include "core/base/texte/flottant.h"
 #include "shared/runtime.h"
 #include "document/base/listefichiers.h"
+#include "document/base/nomsvalides.h"
 #include "document/base/proprietes.h"
 #include "document/capteurs/coeffformule.h"
 
@@ -40,7 +41,12 @@ void TCapteur::LireFichier(const std::string& chemin, const std::string& tag) {
 }
 
 std::string TCapteur::Nom() const { return FNom.empty() ? FNom : i18n::_(FNom); }
-std::string TCapteur::NomCourbe() const { return FNomCourbe.empty() ? FNomCourbe : i18n::_(FNomCourbe); }
+// The curve name's translation where it can be a name: an Arabic one gives way to the French text.
+std::string TCapteur::NomCourbe() const {
+    if (FNomCourbe.empty()) return FNomCourbe;
+    std::string t = i18n::_(FNomCourbe);
+    return CaracteresNomAdmis(t, false) ? t : FNomCourbe;
+}
 std::string TCapteur::FormuleInverse() const { return FLineaire ? FormuleInverseLineaire : FFormuleInverse; }
 
 std::string TCapteur::ListeCoeff(const TCollection& c) {

@@ -1,6 +1,7 @@
 // The names the libraries build from their own texts are valid curve names in every language the
 // program offers (a name holds only the letters of the name table, never Arabic ones).
 #include "../chemins_construction.h"
+#include "shared/capteurs.h"
 #include "tests/document/aide_document.h"
 
 #include "core/base/langue/i18n.h"
@@ -94,4 +95,35 @@ TEST_F(NomsLangues, EveryNameTextOfTheLibrariesIsAValidNameInEachLanguage) {
             EXPECT_EQ(courbes->ValideNom(nom, WB_FALSE, &ok), S_OK) << l.gettext << ": " << t << " -> " << nom;
         }
     }
+}
+
+// The curve name each shipped sensor gives its recordings is a valid name in every language: where a
+// catalogue translates it into letters a name cannot hold ("Sigma", "Ethanol" in Arabic), the sensor
+// keeps its French name, and the recording can still be made.
+TEST_F(NomsLangues, EveryShippedSensorNamesItsCurveValidlyInEachLanguage) {
+    ComPtr<ICapteurs> capteurs;
+    OleCheck(edition->Capteurs(capteurs.Put()));
+    OleCheck(capteurs->InfoFichier(CheminConstruction("/share/pirox/Capteurs")));
+    OleCheck(capteurs->Set_LectureSeulement(WB_TRUE));
+    OleCheck(capteurs->Lire());
+    int32_t n = 0;
+    OleCheck(capteurs->Get_NbCapteurListe(1, &n));
+    ASSERT_GT(n, 50);
+    std::set<std::string> francais;
+    for (const TLangue& l : Langues) {
+        i18n::UtiliseLangue(l.gettext);
+        for (int32_t i = 0; i < n; ++i) {
+            ComPtr<ICapteur> c;
+            OleCheck(capteurs->Get_CapteurListe(i, 1, -1, c.Put()));
+            ASSERT_TRUE(c);
+            std::string nom;
+            OleCheck(c->Get_NomCourbe(&nom));
+            if (nom.empty()) continue;
+            WordBool ok = WB_FALSE;
+            EXPECT_EQ(courbes->ValideNom(nom, WB_FALSE, &ok), S_OK) << l.gettext << ": " << nom;
+            if (l.code == 1036) francais.insert(nom);
+        }
+    }
+    // The sensors whose Arabic translation gave way are among them.
+    EXPECT_TRUE(francais.count("Sigma") && francais.count("Ethanol"));
 }
