@@ -83,6 +83,38 @@ void TFeuilleCalcul::Avertir(int32_t p1, const std::string& texte, int32_t type)
     if (FParent) OleCheck(FParent->Avertir(p1, 0, texte, type));
 }
 
+void TFeuilleCalcul::SignaleExecute(bool maintenant) {
+    const auto t = std::chrono::steady_clock::now();
+    if (!maintenant && FEnPasse && t - FDernierExecute < std::chrono::milliseconds(50)) {
+        FExecuteEnAttente = true;
+        return;
+    }
+    FExecuteEnAttente = false;
+    FDernierExecute = t;
+    Avertir(0, "EXECUTE", 4);
+}
+
+template <class F> void TFeuilleCalcul::Passe(F&& passe) {
+    FEnPasse = true;
+    FExecuteEnAttente = false;
+    FDernierExecute = {};
+    try {
+        passe();
+    } catch (...) {
+        // A stop or an error still lets the program see what the lines already run changed.
+        FEnPasse = false;
+        if (FExecuteEnAttente) {
+            try {
+                SignaleExecute(true);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    FEnPasse = false;
+    if (FExecuteEnAttente) SignaleExecute(true);
+}
+
 void TFeuilleCalcul::SetResultat(int32_t index, const std::string& texte) {
     if (fResultat.size() <= static_cast<size_t>(index)) fResultat.resize(static_cast<size_t>(index) + 1);
     fResultat[static_cast<size_t>(index)] = texte;
@@ -121,7 +153,7 @@ void TFeuilleCalcul::PublieResultat(int32_t index, std::string resultat) {
     std::replace(resultat.begin(), resultat.end(), '\n', ' ');
     resultat = melvane::RemplaceTout(resultat, "ÿ", " ");
     SetResultat(index, resultat);
-    Avertir(0, "EXECUTE", 4);
+    SignaleExecute(false);
     Avertir(index, resultat, 56);
 }
 
@@ -195,15 +227,17 @@ HRESULT TFeuilleCalcul::Calculer() noexcept {
     return SafeCall([&] {
         RetireLignesVidesFinales();
         AttendRelachementEchap();
-        RunBloc();
+        Passe([&] { RunBloc(); });
     });
 }
 
 HRESULT TFeuilleCalcul::CalculerDepuis(int32_t index) noexcept {
     return SafeCall([&] {
         RetireLignesVidesFinales();
-        for (int32_t i = std::max(index, 0); i < static_cast<int32_t>(fLigne.size()); ++i)
-            EvalueLigne(i);
+        Passe([&] {
+            for (int32_t i = std::max(index, 0); i < static_cast<int32_t>(fLigne.size()); ++i)
+                EvalueLigne(i);
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "shared/feuillecalcul.h"
 #include "shared/moteurcalcul.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,17 @@ private:
     void PublieResultat(int32_t index, std::string texte);
     void RetireLignesVidesFinales();
     void RunBloc();
+    // Runs a pass over lines, then tells the program the curves changed if any line ran.
+    template <class F> void Passe(F&& passe);
+    // "EXECUTE" (the curves may have changed): at most every 50 ms while the sheet runs.
+    void SignaleExecute(bool maintenant);
     void Avertir(int32_t p1, const std::string& texte, int32_t type);
     void SetResultat(int32_t index, const std::string& texte);
 
     std::vector<std::string> fLigne;
     std::vector<std::string> fResultat;
     ComPtr<IMoteurCalcul> FMoteurCalcul;
+    bool FEnPasse = false;
+    bool FExecuteEnAttente = false;
+    std::chrono::steady_clock::time_point FDernierExecute;
 };

@@ -5,6 +5,9 @@
 #include "tests/document/aide_document.h"
 #include "tests/document/tableur_aide.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 class FeuilleTest : public DocumentTest {
@@ -34,6 +37,22 @@ public:
             if (n.Type == 56) r.push_back(std::to_string(n.P1) + ":" + n.P3);
         return r;
     }
+    // An "EXECUTE" (type 4) sent after the last line's computation, that is, no earlier than just
+    // before the last result.
+    bool ExecuteApresDerniereLigne() const {
+        const auto& r = cb->Recues;
+        ptrdiff_t execute = -1, resultat = -1;
+        for (size_t i = 0; i < r.size(); ++i) {
+            if (r[i].Type == 4 && r[i].P3 == "EXECUTE") execute = static_cast<ptrdiff_t>(i);
+            if (r[i].Type == 56) resultat = static_cast<ptrdiff_t>(i);
+        }
+        return execute >= 0 && execute >= resultat - 1;
+    }
+    size_t NbExecute() const {
+        return static_cast<size_t>(
+            std::count_if(cb->Recues.begin(), cb->Recues.end(),
+                          [](const TNotification& n) { return n.Type == 4 && n.P3 == "EXECUTE"; }));
+    }
     std::string Resultat(int32_t i) {
         std::string s;
         OleCheck(f->Get_Resultat(i, &s));
@@ -60,7 +79,8 @@ TEST_F(FeuilleTest, BlocsRepetesEtFinSansBloc) {
         {"FIN de trop après un bloc",
          {"REPETER 2", "a", "fin", "FIN", "b"},
          {"|a", "|a", "|b"},
-         {"0:REPETER : 1/2", "1:= a", "0:REPETER : 2/2", "1:= a", "3:FIN sans REPETER correspondant", "4:= b"}},
+         {"0:REPETER : 1/2", "1:= a", "0:REPETER : 2/2", "1:= a", "3:FIN sans REPETER correspondant",
+          "4:= b"}},
         {"trois répétitions",
          {"REPETER 3", "x=1", "FIN", "y"},
          {"x|1", "x|1", "x|1", "|y"},
@@ -110,11 +130,12 @@ TEST_F(FeuilleTest, ResultatsCommentairesEtNotifications) {
     EXPECT_EQ(Resultat(3), "ECHEC(1)");
     EXPECT_EQ(Resultat(4), "première seconde fin ");
     EXPECT_EQ(j->Appels, (V{"k| 2*3 ", "|ECHEC(1)", "|deux"}));
-    // "EXECUTE" before each result, nothing for blank or comment lines.
-    std::vector<TNotification> attendu = {{0, 0, "EXECUTE", 4}, {0, 0, "k = 6", 56},
-                                          {0, 0, "EXECUTE", 4}, {3, 0, "ECHEC(1)", 56},
-                                          {0, 0, "EXECUTE", 4}, {4, 0, "première seconde fin ", 56}};
-    EXPECT_EQ(cb->Recues, attendu);
+    // One result per line run, nothing for blank or comment lines; "EXECUTE" before the first result
+    // and again once the last line has run.
+    EXPECT_EQ(Progression(), (V{"0:k = 6", "3:ECHEC(1)", "4:première seconde fin "}));
+    ASSERT_FALSE(cb->Recues.empty());
+    EXPECT_EQ(cb->Recues.front(), (TNotification{0, 0, "EXECUTE", 4}));
+    EXPECT_TRUE(ExecuteApresDerniereLigne());
     std::string tous;
     OleCheck(f->Get_TousLesResultat(&tous));
     EXPECT_EQ(tous, "k = 6\r\n \r\n \r\nECHEC(1)\r\npremière seconde fin \r\n");
@@ -124,6 +145,52 @@ TEST_F(FeuilleTest, ResultatsCommentairesEtNotifications) {
     EXPECT_EQ(r, "k = 6");
     OleCheck(f->CalculerLigne(99, &r));
     EXPECT_EQ(r, "");
+}
+
+// A long run tells the program its curves changed at most every 50 ms, not once per line, and
+// always once more after its last line, whether it ends, stops on an error or is stopped.
+TEST_F(FeuilleTest, ExecuteGroupeDansUneLongueBoucle) {
+    struct TCas {
+        const char* nom;
+        V lignes;
+        size_t resultats; // results (type 56) expected, announces of passes included
+        HRESULT fin;
+        int arretApres; // Escape read true from this call on; 0: never
+    } cas[] = {
+        {"boucle de 3000 passes", {"x = 0", "REPETER 3000", "x = x+1", "FIN"}, 1 + 2 * 3000, S_OK, 0},
+        {"erreur de compte après 2000 lignes",
+         {"REPETER 2000", "a", "FIN", "REPETER deux"},
+         2 * 2000,
+         E_UNEXPECTED,
+         0},
+        {"arrêt demandé au milieu", {"REPETER 5000", "a", "FIN"}, 0, CODE_ARRET, 2500},
+    };
+    static int appels, arret;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lignes(c.lignes);
+        appels = 0;
+        arret = c.arretApres;
+        PiroxSetEscapeHook([] { return arret > 0 && ++appels >= arret; });
+        const auto debut = std::chrono::steady_clock::now();
+        const HRESULT fin = Echec([&] { return f->Calculer(); }).first;
+        const auto duree = std::chrono::steady_clock::now() - debut;
+        PiroxSetEscapeHook(nullptr);
+        EXPECT_EQ(fin, c.fin);
+        const size_t resultats = static_cast<size_t>(std::count_if(
+            cb->Recues.begin(), cb->Recues.end(), [](const TNotification& n) { return n.Type == 56; }));
+        if (c.resultats > 0) EXPECT_EQ(resultats, c.resultats);
+        EXPECT_GT(resultats, 1000u);
+        // One at the start, one at most per 50 ms of the run, one after the last line.
+        EXPECT_LE(NbExecute(), 2 + static_cast<size_t>(duree / std::chrono::milliseconds(50)));
+        EXPECT_LT(NbExecute(), resultats / 4);
+        EXPECT_TRUE(ExecuteApresDerniereLigne());
+    }
+    // A single line run on its own says so at once.
+    Lignes({"a"});
+    std::string r;
+    OleCheck(f->CalculerLigne(0, &r));
+    EXPECT_EQ(cb->Recues, (std::vector<TNotification>{{0, 0, "EXECUTE", 4}, {0, 0, "= a", 56}}));
 }
 
 TEST_F(FeuilleTest, AffectationSeulementAuSigneEgalSeul) {
