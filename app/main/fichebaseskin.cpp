@@ -234,6 +234,9 @@ void TFicheBaseSkin::Prepare() {
 }
 
 void TFicheBaseSkin::Place(bool centrer) {
+    // Its own moves and sizes below are not someone else's.
+    const bool recentrage = FRecentrage;
+    FRecentrage = true;
     // Wide enough for its title (bold) beside the title bar's buttons, within the screen.
     const QString titre = QString(windowTitle()).remove(QStringLiteral("[*]"));
     if (!titre.isEmpty()) {
@@ -257,6 +260,10 @@ void TFicheBaseSkin::Place(bool centrer) {
         }
     }
     PlaceFenetre(*this, centrer);
+    if (centrer) FResteCentree = true;
+    else if (frameGeometry().topLeft() != FCoinCentre) FResteCentree = false;
+    FCoinCentre = frameGeometry().topLeft();
+    FRecentrage = recentrage;
 }
 
 void TFicheBaseSkin::setVisible(bool visible) {
@@ -289,8 +296,25 @@ void TFicheBaseSkin::showEvent(QShowEvent* e) {
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
+    const bool encadree = FEncadree;
     Encadree();
+    // Moved elsewhere once framed (by the user, the window manager or its own code).
+    if (encadree && FResteCentree && !FRecentrage && frameGeometry().topLeft() != FCoinCentre)
+        FResteCentree = false;
     if (isVisible() && !HorsDocument) Modifie();
+}
+
+void TFicheBaseSkin::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    // Its own code changed its size after it was centred (content adjusted on activation, on a
+    // refresh): centred again with the new size. A size the user gives it moves nothing.
+    if (!FResteCentree || FRecentrage || !isVisible() || e->spontaneous() || isMaximized() || isFullScreen())
+        return;
+    if (frameGeometry().topLeft() != FCoinCentre) {
+        FResteCentree = false;
+        return;
+    }
+    Place(true);
 }
 
 void TFicheBaseSkin::Encadree() {

@@ -79,6 +79,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -96,6 +97,11 @@ private:
     bool FEncadree = false;
     // Centred as it showed, before its frame was known.
     bool FCentree = false;
+    // Centred when it showed and still where it was put: the sizes its own code gives it later keep
+    // it centred. Moved by anyone else, it stays where it is.
+    bool FResteCentree = false;
+    QPoint FCoinCentre;
+    bool FRecentrage = false;
 };
 
 class TFicheBaseSkinPlanDeTravail : public QMdiSubWindow {

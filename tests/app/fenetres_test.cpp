@@ -143,6 +143,47 @@ TEST(FicheBaseSkin, CentredAndShowMoveCloseMarkTheDocumentModified) {
     TEnvironnementFenetres::DocumentModifie = {};
 }
 
+// A window centred as it showed whose own code later changes its size (content adjusted on
+// activation or on a refresh) is centred again; one moved elsewhere keeps its place.
+TEST(FicheBaseSkin, OwnSizeChangesKeepACentredWindowCentredNotAMovedOne) {
+    AssureApplication();
+    Ecran e(1000, 800);
+    struct TCas {
+        const char* nom;
+        bool deplacee;
+    };
+    for (const TCas& c : {TCas{"centrée", false}, TCas{"déplacée", true}}) {
+        auto* f = new TFicheBaseSkin;
+        auto* v = new QVBoxLayout(f);
+        auto* haut = new QLabel("haut", f);
+        haut->setFixedSize(300, 400);
+        v->addWidget(haut);
+        v->addWidget(new QLabel("bas", f));
+        f->show();
+        QCoreApplication::processEvents();
+        const QRect avant = f->frameGeometry();
+        // Twice the distance from the frame's centre to the screen's, within two pixels of rounding.
+        const auto decalage = [](const QRect& g) { return QPoint(2 * g.x() + g.width() - 1000, 2 * g.y() + g.height() - 800); };
+        EXPECT_LE(decalage(avant).manhattanLength(), 4) << c.nom << " " << avant.y();
+        if (c.deplacee) f->move(10, 20);
+        const QPoint coin = f->frameGeometry().topLeft();
+        // Its content shrinks, then grows: 200 px less, then 100 px more.
+        for (const int hauteur : {200, 300}) {
+            haut->setFixedSize(300, hauteur);
+            f->adjustSize();
+            QCoreApplication::processEvents();
+            const QRect g = f->frameGeometry();
+            ASSERT_LT(g.height(), avant.height()) << c.nom;
+            if (c.deplacee) {
+                EXPECT_EQ(g.topLeft(), coin) << c.nom << " " << hauteur;
+            } else {
+                EXPECT_LE(decalage(g).manhattanLength(), 4) << c.nom << " " << hauteur << " " << g.x() << " " << g.y();
+            }
+        }
+        delete f;
+    }
+}
+
 TEST_F(Registre, TableOfWindows) {
     const auto& t = TGestionFiche::Table();
     EXPECT_STREQ(t[14].NomBlocENR, "BLOC CHRONOMETRE");
