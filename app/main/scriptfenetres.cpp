@@ -52,6 +52,15 @@
 #include <sstream>
 #include <vector>
 
+void EnvoieClicGauche(QWidget* w, const QPointF& p) {
+    QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(w, &presse);
+    QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &relache);
+}
+
 namespace {
 
 TFicheBaseSkinPlanDeTravail* FichePlanNommee(TFicheMainBase& fiche, const std::string& titre) {
@@ -100,16 +109,9 @@ void AttendsEtat(F atteint, int secondes) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// The left button pressed and released at that point of the control, through the application (which
-// gives the focus as a real click does).
+// The left button pressed and released at that point of the control, then the events served.
 void ClicGauche(QWidget* w, const QPoint& point) {
-    const QPointF p(point);
-    QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(w, &presse);
-    QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &relache);
+    EnvoieClicGauche(w, QPointF(point));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

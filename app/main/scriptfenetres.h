@@ -5,7 +5,13 @@
 #include <ostream>
 #include <string>
 
+class QPointF;
+class QWidget;
 class TFicheMainBase;
+
+// The left button pressed and released at that point of the control, through the application (which
+// gives the focus as a real click does).
+void EnvoieClicGauche(QWidget* w, const QPointF& p);
 
 // Runs the line when it is one of these; false for any other line.
 // "icone <TB_name>": clicks that button of the icon bar ("icone <name> : absent|cachée|désactivée"

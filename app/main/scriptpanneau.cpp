@@ -345,13 +345,7 @@ void ExecuteLigneSaisie(TFicheMainBase& fiche, const std::string& reste, std::os
             return;
         }
         autre->setFocus(Qt::MouseFocusReason);
-        const QPointF p(1, 1);
-        QMouseEvent presse(QEvent::MouseButtonPress, p, autre->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                           Qt::NoModifier);
-        QCoreApplication::sendEvent(autre, &presse);
-        QMouseEvent relache(QEvent::MouseButtonRelease, p, autre->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(autre, &relache);
+        EnvoieClicGauche(autre, QPointF(1, 1));
     } else if (sortieChamp == "f9") {
         // The key's shortcut: its item triggered, the focus left in the field.
         QAction* f9 = nullptr;
@@ -553,15 +547,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             QTimer::singleShot(0, b, [b] { b->click(); });
         else
             // A clickable picture: the left button pressed and released on its middle.
-            QTimer::singleShot(0, w, [w] {
-                const QPointF p(w->width() / 2.0, w->height() / 2.0);
-                QMouseEvent presse(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                                   Qt::NoModifier);
-                QCoreApplication::sendEvent(w, &presse);
-                QMouseEvent relache(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                                    Qt::NoModifier);
-                QCoreApplication::sendEvent(w, &relache);
-            });
+            QTimer::singleShot(0, w, [w] { EnvoieClicGauche(w, QPointF(w->width() / 2.0, w->height() / 2.0)); });
     } else if (action == "valeur") {
         QWidget* w = Controle(QString::fromStdString(reste));
         QString v = "absent";
