@@ -274,7 +274,10 @@ void TFicheBaseSkin::setVisible(bool visible) {
         ElargitGroupes(*this);
         if (layout()) layout()->activate();
         if (!testAttribute(Qt::WA_Resized)) adjustSize();
-        FCentree = !FPlacee;
+        // Centred the first time, and again while it stays where it was centred: its content may
+        // have another height this time.
+        if (frameGeometry().topLeft() != FCoinCentre) FResteCentree = false;
+        FCentree = !FPlacee || FResteCentree;
         Place(FCentree);
         FPlacee = true;
         QDialog::setVisible(true);
@@ -324,6 +327,9 @@ void TFicheBaseSkin::Encadree() {
     if (!isVisible() || FEncadree) return;
     const std::optional<QMargins> marges = MargesCadre(*this);
     if (!marges) return;
+    // Its frame is always placed with its corner in the area: a corner outside it is a passing report
+    // (openbox first gives the window's place inside its frame), not a place to correct from.
+    if (!TEnvironnementFenetres::ZoneEcran().contains(frameGeometry().topLeft())) return;
     FEncadree = true;
     if (!isMaximized() && !isFullScreen()) MargesOutils() = marges;
     const QSize cadre = frameGeometry().size(), zone = TEnvironnementFenetres::ZoneEcran().size();
@@ -385,7 +391,10 @@ void TFicheBaseSkin::Lire(const std::string& aTexte, const std::string& aTag) {
     // A position read from the document is kept (within the screen), not centred again.
     TParametreFenetre lu;
     lu.SetDataXML(aTag + " FICHE", aTexte);
-    if (lu.Valide()) FPlacee = true;
+    if (lu.Valide()) {
+        FPlacee = true;
+        FResteCentree = false;
+    }
     LirePositionFiche(*this, ParametreFenetre, aTexte, aTag, SkinOutils);
 }
 

@@ -93,28 +93,41 @@ std::vector<QWidget*> FenetresVisibles(const QWidget* principale) {
     return r;
 }
 
-// The window's frame: Qt's copy, unless it kept the size the frame had while the window manager was
-// making it (then it does not hold the window); then the frame window the display server holds.
-QRect CadreAffiche(QWidget* fenetre) {
-    if (fenetre->frameGeometry().contains(fenetre->geometry())) return fenetre->frameGeometry();
+// The frame window the display server holds for it (the window manager's), if any.
+std::optional<QRect> CadreServeur(QWidget* fenetre) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !fenetre->windowHandle() || !fenetre->isVisible()) return fenetre->frameGeometry();
+    if (!c || !fenetre->windowHandle() || !fenetre->isVisible()) return std::nullopt;
     xcb_window_t w = static_cast<xcb_window_t>(fenetre->winId());
     for (int i = 0; i < 16; ++i) {
         xcb_query_tree_reply_t* arbre = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!arbre) return fenetre->frameGeometry();
+        if (!arbre) return std::nullopt;
         const xcb_window_t parent = arbre->parent, racine = arbre->root;
         std::free(arbre);
         if (parent == racine || parent == XCB_WINDOW_NONE) break;
         w = parent;
     }
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-    if (!g) return fenetre->frameGeometry();
+    if (!g) return std::nullopt;
     const int bord = g->border_width;
     const QRect r(g->x, g->y, g->width + 2 * bord, g->height + 2 * bord);
     std::free(g);
     return r;
+}
+
+// The window's frame once Qt's copy and the display server agree (2 s at most): the server lags
+// behind the requests in flight, and Qt's copy lags behind the window manager for a while after it
+// framed or moved the window (the frame's place taken for the window's, or the size of the frame in
+// the making). Still apart, the server's.
+QRect CadreAffiche(QWidget* fenetre) {
+    QDeadlineTimer fin(2000);
+    for (;;) {
+        const std::optional<QRect> serveur = CadreServeur(fenetre);
+        const QRect qt = fenetre->frameGeometry();
+        if (!serveur || *serveur == qt) return qt;
+        if (fin.hasExpired()) return *serveur;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 }
 
 struct TCoupe {

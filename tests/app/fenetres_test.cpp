@@ -180,6 +180,15 @@ TEST(FicheBaseSkin, OwnSizeChangesKeepACentredWindowCentredNotAMovedOne) {
                 EXPECT_LE(decalage(g).manhattanLength(), 4) << c.nom << " " << hauteur << " " << g.x() << " " << g.y();
             }
         }
+        // Closed, then shown again with other content: centred again, or where it was moved.
+        f->hide();
+        haut->setFixedSize(300, 350);
+        f->adjustSize();
+        f->show();
+        QCoreApplication::processEvents();
+        const QRect g = f->frameGeometry();
+        if (c.deplacee) EXPECT_EQ(g.topLeft(), coin) << c.nom << " shown again";
+        else EXPECT_LE(decalage(g).manhattanLength(), 4) << c.nom << " shown again " << g.x() << " " << g.y();
         delete f;
     }
 }
