@@ -261,7 +261,7 @@ void TFicheBaseSkin::Place(bool centrer) {
     }
     PlaceFenetre(*this, centrer);
     if (centrer) FResteCentree = true;
-    else if (frameGeometry().topLeft() != FCoinCentre) FResteCentree = false;
+    else ResteCentree();
     FCoinCentre = frameGeometry().topLeft();
     FRecentrage = recentrage;
 }
@@ -276,8 +276,7 @@ void TFicheBaseSkin::setVisible(bool visible) {
         if (!testAttribute(Qt::WA_Resized)) adjustSize();
         // Centred the first time, and again while it stays where it was centred: its content may
         // have another height this time.
-        if (frameGeometry().topLeft() != FCoinCentre) FResteCentree = false;
-        FCentree = !FPlacee || FResteCentree;
+        FCentree = !FPlacee || ResteCentree();
         Place(FCentree);
         FPlacee = true;
         QDialog::setVisible(true);
@@ -301,9 +300,8 @@ void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
     const bool encadree = FEncadree;
     Encadree();
-    // Moved elsewhere once framed (by the user, the window manager or its own code).
-    if (encadree && FResteCentree && !FRecentrage && frameGeometry().topLeft() != FCoinCentre)
-        FResteCentree = false;
+    // Moved elsewhere once framed (by the user, the window manager or its own code)?
+    if (encadree && !FRecentrage) ResteCentree();
     if (isVisible() && !HorsDocument) Modifie();
 }
 
@@ -311,13 +309,15 @@ void TFicheBaseSkin::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     // Its own code changed its size after it was centred (content adjusted on activation, on a
     // refresh): centred again with the new size. A size the user gives it moves nothing.
-    if (!FResteCentree || FRecentrage || !isVisible() || e->spontaneous() || isMaximized() || isFullScreen())
+    if (FRecentrage || !isVisible() || e->spontaneous() || isMaximized() || isFullScreen() || !ResteCentree())
         return;
-    if (frameGeometry().topLeft() != FCoinCentre) {
-        FResteCentree = false;
-        return;
-    }
     Place(true);
+}
+
+bool TFicheBaseSkin::ResteCentree() {
+    // Moved elsewhere by anyone, it keeps its place from then on.
+    if (FResteCentree && frameGeometry().topLeft() != FCoinCentre) FResteCentree = false;
+    return FResteCentree;
 }
 
 void TFicheBaseSkin::Encadree() {

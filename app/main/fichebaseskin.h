@@ -90,6 +90,8 @@ private:
     void Place(bool centrer);
     // Placed again once the window manager has framed it.
     void Encadree();
+    // Still where it was centred.
+    bool ResteCentree();
     bool FPrete = false;
     bool FPlacee = false;
     bool FDefilement = false;
