@@ -1,5 +1,6 @@
 #include "app/main/fichebaseskin.h"
 
+#include "app/main/cadreserveur.h"
 #include "app/main/langue/traducteurfiches.h"
 #include "core/program/plandetravail/donneesplandetravail.h"
 
@@ -43,6 +44,9 @@ std::optional<QMargins> MargesCadre(const QWidget& f) {
     constexpr int plausible = 100;
     if (m.left() > plausible || m.top() > plausible || m.right() > plausible || m.bottom() > plausible)
         return std::nullopt;
+    // The window at the frame's corner, the frame larger: read while the window was being put in
+    // its frame (a request made with these margins would put the window where its frame should be).
+    if (m.left() == 0 && m.top() == 0) return std::nullopt;
     return m;
 }
 
@@ -191,21 +195,33 @@ QRect TEnvironnementFenetres::ZoneEcran() {
     return {0, 0, 1024, 768};
 }
 
-void PlaceFenetre(QWidget& f, bool centrer) {
+namespace {
+
+// Where a window's frame (now there) goes: centred on the main window (or the screen), or where it
+// is, inside the available area; a window larger than the area keeps its top left corner in it.
+QPoint CoinCadre(const QWidget& f, bool centrer, const QRect& cadre) {
     const QRect zone = TEnvironnementFenetres::ZoneEcran();
-    const QMargins b = Bordure(f);
-    const QSize taille = f.size().boundedTo(TailleMaximale(f)).expandedTo(f.minimumSize());
-    if (taille != f.size()) f.resize(taille);
-    const QSize cadre = f.size().grownBy(b);
-    QPoint coin = f.frameGeometry().topLeft();
+    QPoint coin = cadre.topLeft();
     if (centrer) {
         const QWidget* principale = FenetrePrincipale(&f);
         const QPoint centre = principale ? principale->frameGeometry().center() : zone.center();
         coin = centre - QPoint(cadre.width() / 2, cadre.height() / 2);
     }
-    // Inside the area; a window larger than the area keeps its top left corner in it.
     coin.setX(std::max(zone.left(), std::min(coin.x(), zone.left() + zone.width() - cadre.width())));
     coin.setY(std::max(zone.top(), std::min(coin.y(), zone.top() + zone.height() - cadre.height())));
+    return coin;
+}
+
+QPoint CoinCadre(const QWidget& f, bool centrer) {
+    return CoinCadre(f, centrer, QRect(f.frameGeometry().topLeft(), f.size().grownBy(Bordure(f))));
+}
+
+} // namespace
+
+void PlaceFenetre(QWidget& f, bool centrer) {
+    const QSize taille = f.size().boundedTo(TailleMaximale(f)).expandedTo(f.minimumSize());
+    if (taille != f.size()) f.resize(taille);
+    const QPoint coin = CoinCadre(f, centrer);
     if (coin != f.frameGeometry().topLeft()) f.move(coin);
 }
 
@@ -213,6 +229,8 @@ TFicheBaseSkin::TFicheBaseSkin(QWidget* parent)
     : QDialog(parent,
               Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    FSuivi.setInterval(50);
+    connect(&FSuivi, &QTimer::timeout, this, &TFicheBaseSkin::Encadree);
     Clear();
 }
 
@@ -262,7 +280,7 @@ void TFicheBaseSkin::Place(bool centrer) {
     PlaceFenetre(*this, centrer);
     if (centrer) FResteCentree = true;
     else ResteCentree();
-    FCoinCentre = frameGeometry().topLeft();
+    FCoinCentre = geometry().topLeft();
     FRecentrage = recentrage;
 }
 
@@ -280,6 +298,7 @@ void TFicheBaseSkin::setVisible(bool visible) {
         Place(FCentree);
         FPlacee = true;
         QDialog::setVisible(true);
+        SuitCadre();
         // Again once the descendants' own show handlers have changed their controls (centred again
         // if they changed its size).
         QTimer::singleShot(0, this, [this] {
@@ -315,27 +334,80 @@ void TFicheBaseSkin::resizeEvent(QResizeEvent* e) {
 }
 
 bool TFicheBaseSkin::ResteCentree() {
-    // Moved elsewhere by anyone, it keeps its place from then on.
-    if (FResteCentree && frameGeometry().topLeft() != FCoinCentre) FResteCentree = false;
+    // Moved elsewhere by anyone, it keeps its place from then on. The window itself is followed, not
+    // its frame: the window manager's report of the frame around it may come later than its place.
+    if (FResteCentree && geometry().topLeft() != FCoinCentre) FResteCentree = false;
     return FResteCentree;
 }
 
-void TFicheBaseSkin::Encadree() {
-    // Sized and placed before the window manager framed it, with a guess of its frame: once its own
-    // frame is known, a window centred as it showed is centred again with it, another one is sized
-    // and placed again if that frame is larger than the area.
-    if (!isVisible() || FEncadree) return;
-    const std::optional<QMargins> marges = MargesCadre(*this);
-    if (!marges) return;
-    // Its frame is always placed with its corner in the area: a corner outside it is a passing report
-    // (openbox first gives the window's place inside its frame), not a place to correct from.
-    if (!TEnvironnementFenetres::ZoneEcran().contains(frameGeometry().topLeft())) return;
+void TFicheBaseSkin::SuitCadre() {
+    FEncadree = false;
+    FStable = 0;
+    FReprises = 0;
+    FDernierCadre = FDerniereFenetre = QRect();
+    FFinSuivi = QDeadlineTimer(3000);
+    setProperty("CadreEnAttente", true);
+    FSuivi.start();
+}
+
+void TFicheBaseSkin::FinSuivi() {
+    FSuivi.stop();
     FEncadree = true;
-    if (!isMaximized() && !isFullScreen()) MargesOutils() = marges;
-    const QSize cadre = frameGeometry().size(), zone = TEnvironnementFenetres::ZoneEcran().size();
-    const bool centrer = FCentree;
     FCentree = false;
-    if (centrer || cadre.width() > zone.width() || cadre.height() > zone.height()) Place(centrer);
+    setProperty("CadreEnAttente", false);
+    if (FResteCentree) FCoinCentre = geometry().topLeft();
+}
+
+void TFicheBaseSkin::Encadree() {
+    // Sized and placed as it showed with a guess of its frame, and the window manager may answer a
+    // request made then in its own way, or late: until the display server has held its frame still
+    // for a moment where it belongs, a window centred as it showed is centred again, another one is
+    // brought inside the area, one larger than the area made smaller. Qt's copy of the frame is not
+    // enough: it can lag behind, or miss the frame altogether. Without a window manager nothing
+    // frames it: it gives up after 3 s.
+    if (FEncadree || !FSuivi.isActive() || FRecentrage) return;
+    if (!isVisible() || isMaximized() || isFullScreen() || FFinSuivi.hasExpired()) return FinSuivi();
+    const std::optional<TCadreServeur> serveur = CadreServeur(*this);
+    if (!serveur) return FinSuivi();
+    if (!serveur->Encadree) {
+        FStable = 0;
+        return;
+    }
+    if (serveur->Cadre != FDernierCadre || serveur->Fenetre != FDerniereFenetre) {
+        FDernierCadre = serveur->Cadre;
+        FDerniereFenetre = serveur->Fenetre;
+        FStable = 0;
+        return;
+    }
+    // The same three times running: the window manager has answered.
+    if (++FStable < 2) return;
+    const QRect cadre = serveur->Cadre, fenetre = serveur->Fenetre;
+    const QMargins marges(fenetre.left() - cadre.left(), fenetre.top() - cadre.top(),
+                          cadre.right() - fenetre.right(), cadre.bottom() - fenetre.bottom());
+    constexpr int plausible = 100;
+    if (marges.left() < 0 || marges.top() < 0 || marges.right() < 0 || marges.bottom() < 0 ||
+        marges.left() > plausible || marges.top() > plausible || marges.right() > plausible ||
+        marges.bottom() > plausible)
+        return FinSuivi();
+    MargesOutils() = marges;
+    const QRect zone = TEnvironnementFenetres::ZoneEcran();
+    const bool grand = cadre.width() > zone.width() || cadre.height() > zone.height();
+    const QPoint coin = CoinCadre(*this, FCentree, cadre);
+    if (!grand && coin == cadre.topLeft()) return FinSuivi();
+    // Bounded: a window manager that never puts it there leaves it where it puts it.
+    if (++FReprises > 5) return FinSuivi();
+    FStable = 0;
+    FDernierCadre = QRect();
+    if (grand) {
+        Place(FCentree);
+        return;
+    }
+    // The window itself is asked for where the server's frame puts it: Qt's copy of the frame may
+    // be wrong.
+    const bool recentrage = FRecentrage;
+    FRecentrage = true;
+    setGeometry(QRect(coin + QPoint(marges.left(), marges.top()), size()));
+    FRecentrage = recentrage;
 }
 
 void TFicheBaseSkin::closeEvent(QCloseEvent* e) {

@@ -5,10 +5,12 @@
 
 #include "core/program/parametrefenetre.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMdiSubWindow>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -90,13 +92,21 @@ private:
     void Place(bool centrer);
     // Placed again once the window manager has framed it.
     void Encadree();
+    // Follows the frame after the window shows until it has settled (Encadree), then stops.
+    void SuitCadre();
+    void FinSuivi();
     // Still where it was centred.
     bool ResteCentree();
     bool FPrete = false;
     bool FPlacee = false;
     bool FDefilement = false;
-    // Its frame from the window manager is known.
+    // Its frame from the window manager is known and settled where it belongs.
     bool FEncadree = false;
+    QTimer FSuivi;
+    QDeadlineTimer FFinSuivi;
+    QRect FDernierCadre, FDerniereFenetre;
+    int FStable = 0;
+    int FReprises = 0;
     // Centred as it showed, before its frame was known.
     bool FCentree = false;
     // Centred when it showed and still where it was put: the sizes its own code gives it later keep

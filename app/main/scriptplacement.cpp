@@ -1,5 +1,6 @@
 #include "app/main/scriptplacement.h"
 
+#include "app/main/cadreserveur.h"
 #include "app/main/fichebaseskin.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/menuprincipal.h"
@@ -93,39 +94,19 @@ std::vector<QWidget*> FenetresVisibles(const QWidget* principale) {
     return r;
 }
 
-// The frame window the display server holds for it (the window manager's), if any.
-std::optional<QRect> CadreServeur(QWidget* fenetre) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !fenetre->windowHandle() || !fenetre->isVisible()) return std::nullopt;
-    xcb_window_t w = static_cast<xcb_window_t>(fenetre->winId());
-    for (int i = 0; i < 16; ++i) {
-        xcb_query_tree_reply_t* arbre = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!arbre) return std::nullopt;
-        const xcb_window_t parent = arbre->parent, racine = arbre->root;
-        std::free(arbre);
-        if (parent == racine || parent == XCB_WINDOW_NONE) break;
-        w = parent;
-    }
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-    if (!g) return std::nullopt;
-    const int bord = g->border_width;
-    const QRect r(g->x, g->y, g->width + 2 * bord, g->height + 2 * bord);
-    std::free(g);
-    return r;
-}
-
 // The window's frame once Qt's copy and the display server agree (2 s at most): the server lags
 // behind the requests in flight, and Qt's copy lags behind the window manager for a while after it
 // framed or moved the window (the frame's place taken for the window's, or the size of the frame in
 // the making). Still apart, the server's.
 QRect CadreAffiche(QWidget* fenetre) {
-    QDeadlineTimer fin(2000);
+    // A skinned window that has settled its frame checked it with the server: the server's at once.
+    const QVariant attente = fenetre->property("CadreEnAttente");
+    QDeadlineTimer fin(attente.isValid() && !attente.toBool() ? 0 : 2000);
     for (;;) {
-        const std::optional<QRect> serveur = CadreServeur(fenetre);
+        const std::optional<TCadreServeur> serveur = CadreServeur(*fenetre);
         const QRect qt = fenetre->frameGeometry();
-        if (!serveur || *serveur == qt) return qt;
-        if (fin.hasExpired()) return *serveur;
+        if (!serveur || serveur->Cadre == qt) return qt;
+        if (fin.hasExpired()) return serveur->Cadre;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
@@ -374,6 +355,10 @@ void PlacementPrincipale(QWidget* fenetre, std::ostream& sortie) {
 bool PasEnPlace(const QWidget* w) {
     const Qt::WindowType t = w->windowType();
     if ((t != Qt::Window && t != Qt::Dialog) || (w->windowFlags() & Qt::FramelessWindowHint)) return false;
+    // A skinned window follows its frame with the server itself, and tells while it waits for it to
+    // settle.
+    const QVariant attente = w->property("CadreEnAttente");
+    if (attente.isValid()) return attente.toBool();
     return w->frameGeometry() == w->geometry() || !w->frameGeometry().contains(w->geometry()) ||
            w->mapToGlobal(QPoint(0, 0)) != w->geometry().topLeft();
 }
