@@ -331,12 +331,18 @@ void TFicheBaseSkin::resizeEvent(QResizeEvent* e) {
     if (FRecentrage || !isVisible() || e->spontaneous() || isMaximized() || isFullScreen() || !ResteCentree())
         return;
     Place(true);
+    // Followed until the window manager has put it there.
+    if (!FSuivi.isActive()) {
+        FCentree = true;
+        SuitCadre();
+    }
 }
 
 bool TFicheBaseSkin::ResteCentree() {
     // Moved elsewhere by anyone, it keeps its place from then on. The window itself is followed, not
     // its frame: the window manager's report of the frame around it may come later than its place.
-    if (FResteCentree && geometry().topLeft() != FCoinCentre) FResteCentree = false;
+    // While its frame settles, the window manager moves it, nobody else.
+    if (FResteCentree && !FSuivi.isActive() && geometry().topLeft() != FCoinCentre) FResteCentree = false;
     return FResteCentree;
 }
 

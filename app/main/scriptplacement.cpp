@@ -353,12 +353,12 @@ void PlacementPrincipale(QWidget* fenetre, std::ostream& sortie) {
 // of it does not hold the window), or not yet where it was placed (it maps and moves the window a
 // little after it shows).
 bool PasEnPlace(const QWidget* w) {
-    const Qt::WindowType t = w->windowType();
-    if ((t != Qt::Window && t != Qt::Dialog) || (w->windowFlags() & Qt::FramelessWindowHint)) return false;
     // A skinned window follows its frame with the server itself, and tells while it waits for it to
     // settle.
     const QVariant attente = w->property("CadreEnAttente");
     if (attente.isValid()) return attente.toBool();
+    const Qt::WindowType t = w->windowType();
+    if ((t != Qt::Window && t != Qt::Dialog) || (w->windowFlags() & Qt::FramelessWindowHint)) return false;
     return w->frameGeometry() == w->geometry() || !w->frameGeometry().contains(w->geometry()) ||
            w->mapToGlobal(QPoint(0, 0)) != w->geometry().topLeft();
 }

@@ -132,9 +132,9 @@ void PlacementFenetresPirox::FenetresDansEcranTextesEntiers() {
     ASSERT_EQ(std::sscanf(chiffre.c_str(), "geometrie Digit7Segment1 %d %d %d %d", &x, &y, &w, &h), 4) << r;
     EXPECT_GE(h, 22) << chiffre;
 
-    // Every window opened: its frame inside the available area, no button outside it; the
-    // export window, the about box and the registry windows opened after the options window and
-    // after the main window's restore, which fit, centred on the main window.
+    // Every window opened: its frame inside the available area, no button outside it; each window
+    // of the registry and of the menus (all fit) centred on the main window as it first opens, and
+    // again when opened after the options window and after the main window's restore.
     TRect principale;
     ASSERT_EQ(std::sscanf(DerniereLigne(r, "ecran ").c_str(), "ecran %*dx%*d principale %d %d %d %d",
                           &principale.X, &principale.Y, &principale.W, &principale.H),
@@ -195,7 +195,8 @@ void PlacementFenetresPirox::FenetresDansEcranTextesEntiers() {
                 zone.H;
             ++fenetres;
             if (!zone.Contient(cadre)) fautes += repere + ": " + l + "\n";
-            if (nom == "FicheExport" || nom == "FicheSplachScreen" || repere.rfind("apres ", 0) == 0) {
+            if (nom == "FicheExport" || nom == "FicheSplachScreen" || repere.rfind("apres ", 0) == 0 ||
+                repere.rfind("fenetre ", 0) == 0 || repere.rfind("action ", 0) == 0) {
                 ++centrees;
                 const int dx = 2 * cadre.X + cadre.W - 2 * principale.X - principale.W;
                 const int dy = 2 * cadre.Y + cadre.H - 2 * principale.Y - principale.H;
@@ -222,7 +223,7 @@ void PlacementFenetresPirox::FenetresDansEcranTextesEntiers() {
     EXPECT_EQ(tuiles, 5 * 10 + 6 * 12) << r;
     // The registry's windows of this edition and the tool windows were all opened.
     EXPECT_GE(fenetres, 40) << r;
-    EXPECT_EQ(centrees, c.Gestionnaire ? 4 : 3) << r;
+    EXPECT_GE(centrees, 50) << r;
 }
 
 // The windows other windows open, each reached as the user reaches it: the smart sensors' mode
