@@ -34,11 +34,11 @@ struct TCas {
     const char* Nom;
     const char* Ecran;
     bool Gestionnaire = true; // Openbox manages the display
+    // Inside the class, so that the unity build's renaming of file-local names leaves it to gtest.
+    friend void PrintTo(const TCas& c, std::ostream* os) {
+        *os << c.Nom << ' ' << c.Ecran << (c.Gestionnaire ? " openbox" : " sans gestionnaire");
+    }
 };
-
-void PrintTo(const TCas& c, std::ostream* os) {
-    *os << c.Nom << ' ' << c.Ecran << (c.Gestionnaire ? " openbox" : " sans gestionnaire");
-}
 
 std::string NomCas(const ::testing::TestParamInfo<TCas>& i) {
     return i.param.Nom;
