@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSizeGrip>
 #include <QStyle>
@@ -35,18 +36,26 @@ QWidget* FenetrePrincipale(const QWidget* sauf = nullptr) {
     return nullptr;
 }
 
-// The margins of a window's frame; nothing while the window manager has not framed it yet, or
-// while the frame it reports does not hold the window (read as the frame was being made).
-std::optional<QMargins> MargesCadre(const QWidget& f) {
-    const QRect c = f.frameGeometry(), g = f.geometry();
-    if (c == g || !c.contains(g)) return std::nullopt;
+// The margins of frame c around window g; nothing when the frame does not hold the window or is
+// far wider than a window manager's frame.
+std::optional<QMargins> MargesAutour(const QRect& c, const QRect& g) {
+    if (!c.contains(g)) return std::nullopt;
     const QMargins m(g.left() - c.left(), g.top() - c.top(), c.right() - g.right(), c.bottom() - g.bottom());
     constexpr int plausible = 100;
     if (m.left() > plausible || m.top() > plausible || m.right() > plausible || m.bottom() > plausible)
         return std::nullopt;
+    return m;
+}
+
+// The margins of a window's frame in Qt's copy; nothing while the window manager has not framed it
+// yet, or while the frame it reports does not hold the window (read as the frame was being made).
+std::optional<QMargins> MargesCadre(const QWidget& f) {
+    const QRect c = f.frameGeometry(), g = f.geometry();
+    if (c == g) return std::nullopt;
+    const std::optional<QMargins> m = MargesAutour(c, g);
     // The window at the frame's corner, the frame larger: read while the window was being put in
     // its frame (a request made with these margins would put the window where its frame should be).
-    if (m.left() == 0 && m.top() == 0) return std::nullopt;
+    if (m && m->left() == 0 && m->top() == 0) return std::nullopt;
     return m;
 }
 
@@ -212,16 +221,13 @@ QPoint CoinCadre(const QWidget& f, bool centrer, const QRect& cadre) {
     return coin;
 }
 
-QPoint CoinCadre(const QWidget& f, bool centrer) {
-    return CoinCadre(f, centrer, QRect(f.frameGeometry().topLeft(), f.size().grownBy(Bordure(f))));
-}
-
 } // namespace
 
 void PlaceFenetre(QWidget& f, bool centrer) {
     const QSize taille = f.size().boundedTo(TailleMaximale(f)).expandedTo(f.minimumSize());
     if (taille != f.size()) f.resize(taille);
-    const QPoint coin = CoinCadre(f, centrer);
+    const QRect cadre(f.frameGeometry().topLeft(), f.size().grownBy(Bordure(f)));
+    const QPoint coin = CoinCadre(f, centrer, cadre);
     if (coin != f.frameGeometry().topLeft()) f.move(coin);
 }
 
@@ -253,8 +259,7 @@ void TFicheBaseSkin::Prepare() {
 
 void TFicheBaseSkin::Place(bool centrer) {
     // Its own moves and sizes below are not someone else's.
-    const bool recentrage = FRecentrage;
-    FRecentrage = true;
+    const QScopedValueRollback<bool> recentrage(FRecentrage, true);
     // Wide enough for its title (bold) beside the title bar's buttons, within the screen.
     const QString titre = QString(windowTitle()).remove(QStringLiteral("[*]"));
     if (!titre.isEmpty()) {
@@ -281,7 +286,6 @@ void TFicheBaseSkin::Place(bool centrer) {
     if (centrer) FResteCentree = true;
     else ResteCentree();
     FCoinCentre = geometry().topLeft();
-    FRecentrage = recentrage;
 }
 
 void TFicheBaseSkin::setVisible(bool visible) {
@@ -371,7 +375,7 @@ void TFicheBaseSkin::Encadree() {
     // brought inside the area, one larger than the area made smaller. Qt's copy of the frame is not
     // enough: it can lag behind, or miss the frame altogether. Without a window manager nothing
     // frames it: it gives up after 3 s.
-    if (FEncadree || !FSuivi.isActive() || FRecentrage) return;
+    if (!FSuivi.isActive() || FRecentrage) return;
     if (!isVisible() || isMaximized() || isFullScreen() || FFinSuivi.hasExpired()) return FinSuivi();
     const std::optional<TCadreServeur> serveur = CadreServeur(*this);
     if (!serveur) return FinSuivi();
@@ -387,14 +391,9 @@ void TFicheBaseSkin::Encadree() {
     }
     // The same three times running: the window manager has answered.
     if (++FStable < 2) return;
-    const QRect cadre = serveur->Cadre, fenetre = serveur->Fenetre;
-    const QMargins marges(fenetre.left() - cadre.left(), fenetre.top() - cadre.top(),
-                          cadre.right() - fenetre.right(), cadre.bottom() - fenetre.bottom());
-    constexpr int plausible = 100;
-    if (marges.left() < 0 || marges.top() < 0 || marges.right() < 0 || marges.bottom() < 0 ||
-        marges.left() > plausible || marges.top() > plausible || marges.right() > plausible ||
-        marges.bottom() > plausible)
-        return FinSuivi();
+    const QRect cadre = serveur->Cadre;
+    const std::optional<QMargins> marges = MargesAutour(cadre, serveur->Fenetre);
+    if (!marges) return FinSuivi();
     MargesOutils() = marges;
     const QRect zone = TEnvironnementFenetres::ZoneEcran();
     const bool grand = cadre.width() > zone.width() || cadre.height() > zone.height();
@@ -410,10 +409,8 @@ void TFicheBaseSkin::Encadree() {
     }
     // The window itself is asked for where the server's frame puts it: Qt's copy of the frame may
     // be wrong.
-    const bool recentrage = FRecentrage;
-    FRecentrage = true;
-    setGeometry(QRect(coin + QPoint(marges.left(), marges.top()), size()));
-    FRecentrage = recentrage;
+    const QScopedValueRollback<bool> recentrage(FRecentrage, true);
+    setGeometry(QRect(coin + QPoint(marges->left(), marges->top()), size()));
 }
 
 void TFicheBaseSkin::closeEvent(QCloseEvent* e) {
