@@ -10,7 +10,7 @@ packages=(
     libgsl-dev libmuparser-dev
     libftdi1-dev libusb-1.0-0-dev libudev-dev libxcb1-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavdevice-dev libavfilter-dev
-    xvfb xauth poppler-utils openbox x11-utils
+    xvfb xauth poppler-utils openbox x11-utils xdotool
     clang libclang-rt-14-dev lld python3
 )
 
