@@ -65,6 +65,11 @@ const std::string& TManagerDesMoteurDeCalCul::Erreur(const std::string& aFormule
     return i == std::string::npos ? kAucune : FErreurs[i];
 }
 
+void TManagerDesMoteurDeCalCul::NoteErreur(const std::string& aFormule, const std::string& aErreur) {
+    const size_t i = Index(aFormule);
+    if (i != std::string::npos) FErreurs[i] = aErreur;
+}
+
 const std::string& TManagerDesMoteurDeCalCul::Liens(const std::string& aFormule) {
     static const std::string kAucun;
     const std::string* l = LiensConnus(aFormule);

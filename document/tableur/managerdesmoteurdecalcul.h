@@ -36,6 +36,8 @@ public:
     void MAJ();
     // The error of the text's last compilation; empty when it compiled or is unknown.
     const std::string& Erreur(const std::string& aFormule) const;
+    // Gives a known text an error of its use (its cells then compute NaN) until it compiles again.
+    void NoteErreur(const std::string& aFormule, const std::string& aErreur);
     void Clear();
 
     int32_t Nombre() const { return static_cast<int32_t>(FlisteDeFormule.size()); }

@@ -460,6 +460,53 @@ void TManagerOrdreCalcul::AjouteLiaisonPlage(const std::string& aCourbe, int32_t
     Place(cible, debut, fin, Interne(aFormule), &liens);
 }
 
+void TManagerOrdreCalcul::Relie() {
+    struct TARelier {
+        TCourbeOrdreCalcul* colonne;
+        int32_t debut, fin;
+        const std::string* formule;
+        std::string liste;
+    };
+    std::vector<TARelier> aRelier;
+    // Reading a list may name new columns: they hold no range yet.
+    const size_t nombre = FCourbes.size();
+    for (size_t i = 0; i < nombre; ++i) {
+        TCourbeOrdreCalcul& colonne = *FCourbes[i];
+        for (const auto& [debut, p] : colonne.fPlages) {
+            // A formula that does not compile keeps what it read: its cells wait for nothing.
+            if (!p.formule || !FManagerDesMoteurDeCalCul.Erreur(*p.formule).empty()) continue;
+            const std::string* liste = FManagerDesMoteurDeCalCul.LiensConnus(*p.formule);
+            if (!liste) continue;
+            const TLiens* liens = nullptr;
+            try {
+                liens = &LiensLus(*liste);
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            if (liens != p.liens) aRelier.push_back({&colonne, p.debut, p.fin, p.formule, *liste});
+        }
+    }
+    // What they read before is dropped first, so that no cycle is seen through columns no longer read.
+    for (const TARelier& r : aRelier)
+        Place(*r.colonne, r.debut, r.fin, r.formule, &kAucunLien);
+    for (const TARelier& r : aRelier) {
+        const TLiens& liens = LiensLus(r.liste);
+        if (PlageSure(*r.colonne, r.debut, r.fin, liens)) {
+            Place(*r.colonne, r.debut, r.fin, r.formule, &liens);
+            continue;
+        }
+        std::string erreur;
+        for (int32_t ligne = r.debut; ligne <= r.fin; ++ligne) {
+            try {
+                AjouteLiaison(r.colonne->idf, ligne, r.liste, *r.formule);
+            } catch (const std::runtime_error& e) {
+                erreur = e.what();
+            }
+        }
+        if (!erreur.empty()) FManagerDesMoteurDeCalCul.NoteErreur(*r.formule, erreur);
+    }
+}
+
 TPlageFormule* TManagerOrdreCalcul::PlageAProlonger(const std::string& aCourbe, int32_t ligne,
                                                     const std::string& aListeliason, const std::string& aFormule) {
     // Only the column and reference list last met: nothing is looked up or read here.

@@ -183,6 +183,10 @@ public:
     std::string FournirIDFDispo(int32_t Index) const;
     void Clear();
     void MAJ() { FManagerDesMoteurDeCalCul.MAJ(); }
+    // After the engines were compiled again: the ranges whose formula now reads other columns (a
+    // curve made again under a name it reads) read those from now on. A cell that would close a cycle
+    // keeps its formula and reads nothing, and its formula's error is "Référence circulaire".
+    void Relie();
     TManagerDesMoteurDeCalCul& ManagerDesMoteurDeCalCul() { return FManagerDesMoteurDeCalCul; }
 
     // The column of the identifier (letter case ignored), appended when unknown.

@@ -130,6 +130,8 @@ HRESULT TTableur::MAJ() noexcept {
                 if (col) ordre.Supprime(idf, 0, col->MaxCellule() + 1);
             }
         }
+        // A formula whose names now stand for other curves reads those.
+        ordre.Relie();
         ordre.CalculTout(courbes.Get());
     });
 }

@@ -2,10 +2,14 @@
 #include "document/tableur/tableur.h"
 #include "tests/document/aide_document.h"
 #include "tests/document/tableur_aide.h"
+#include "shared/constantes.h"
+#include "shared/feuillecalcul.h"
+#include "shared/importexport.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -1094,6 +1098,153 @@ TEST_F(TableurReel, CourbeLueSupprimeeDonneLErreurDesFormulesQuiLaLisent) {
     auto b2 = Courbe("B", {10, 20, 30});
     OleCheck(t->MAJ());
     OleCheck(l->Get_ErreurCellule(colC, 1, &erreur));
+    EXPECT_EQ(erreur, "");
+}
+
+// A name that formulas read, gone and there again: a curve recorded, computed by the calculation
+// sheet or imported under that name, or a constant typed again. The columns reading it, directly and
+// down a chain, are computed from the new one at the next recalculation, with no formula typed again,
+// and a changed value of it is followed from then on; with or without a recalculation in between.
+TEST_F(TableurReel, NomLuRefaitCalculeSesLecteursSansRetaperLesFormules) {
+    const std::vector<double> nouvelles = {10, 20, 30, 40, 50};
+    const std::string fichier = FichierTemporaire("nom_lu_refait.txt");
+    {
+        std::ofstream f(fichier, std::ios::binary);
+        f << "t;EA1\r\n";
+        for (size_t i = 0; i < nouvelles.size(); ++i) f << i << ';' << nouvelles[i] << "\r\n";
+    }
+    ComPtr<IConstantes> constantes;
+    OleCheck(d->edition->Constantes(constantes.Put()));
+    auto supprimeCourbe = [&](const std::string& nom) {
+        ComPtr<ICourbe2D> c;
+        OleCheck(d->courbes->RechercherCourbe(nom, c.Put()));
+        ASSERT_TRUE(c) << nom;
+        OleCheck(d->courbes->SupprimerCourbe(c.Get()));
+    };
+    struct TCas {
+        const char* nom;
+        // The name read is the constant k (EA1 stays), otherwise the curve EA1.
+        bool constante;
+        std::function<void()> refait;
+    };
+    const TCas cas[] = {
+        {"courbe enregistrée", false, [&] { Courbe("EA1", nouvelles); }},
+        {"courbe calculée", false,
+         [&] {
+             Courbe("T", {1, 2, 3, 4, 5});
+             ComPtr<IFeuilleCalcul> f;
+             OleCheck(d->edition->FeuilleCalcul(f.Put()));
+             OleCheck(f->Set_Ligne(0, "EA1 = T*10"));
+             OleCheck(f->Calculer());
+         }},
+        {"courbe importée", false,
+         [&] {
+             ComPtr<IImport> import;
+             OleCheck(d->traitement->CoImport(import.Put()));
+             std::string faites;
+             OleCheck(import->Import(fichier, &faites, "t\r\nEA1\r\n", "0\r\n1\r\n", WB_FALSE, WB_FALSE));
+         }},
+        {"constante tapée", true, [&] { OleCheck(constantes->AjouteConstante("k", 2)); }},
+    };
+    auto l = t.As<ITableurLecteurs>();
+    ASSERT_TRUE(l);
+    for (const TCas& c : cas)
+        for (const bool recalculApresSuppression : {true, false}) {
+            SCOPED_TRACE(std::string(c.nom) + (recalculApresSuppression ? ", recalculé entre deux" : ""));
+            VideLaFeuille(t);
+            for (const char* nom : {"EA1", "T", "Var1", "Var2", "Var3"}) {
+                ComPtr<ICourbe2D> x;
+                OleCheck(d->courbes->RechercherCourbe(nom, x.Put()));
+                if (x) OleCheck(d->courbes->SupprimerCourbe(x.Get()));
+            }
+            OleCheck(constantes->Vider());
+            // Before: EA1 and k give other values than after.
+            Courbe("EA1", c.constante ? nouvelles : std::vector<double>{1, 2, 3, 4, 5});
+            OleCheck(constantes->AjouteConstante("k", c.constante ? 5 : 2));
+            auto v1 = Courbe("Var1", {}), v2 = Courbe("Var2", {}), v3 = Courbe("Var3", {});
+            Remplit(v1, 0, 4, "EA1*k");
+            Remplit(v2, 0, 4, "Var1+1");
+            Remplit(v3, 1, 4, "EA1[i-1]+Var2*k/2");
+            OleCheck(t->MAJ());
+            ASSERT_FALSE(std::isnan(Valeurs(v3)[4]));
+
+            if (c.constante) {
+                int32_t index = -1;
+                OleCheck(constantes->IndexConstante("k", &index));
+                OleCheck(constantes->Supprime(index));
+            } else {
+                supprimeCourbe("EA1");
+            }
+            if (recalculApresSuppression) {
+                OleCheck(t->MAJ());
+                for (const auto& v : {v1, v2, v3})
+                    for (int32_t r = 1; r < 5; ++r)
+                        EXPECT_TRUE(std::isnan(Valeurs(v)[static_cast<size_t>(r)])) << r;
+            }
+            c.refait();
+            OleCheck(t->MAJ());
+            EXPECT_EQ(Valeurs(v1), (std::vector<double>{20, 40, 60, 80, 100}));
+            EXPECT_EQ(Valeurs(v2), (std::vector<double>{21, 41, 61, 81, 101}));
+            const std::vector<double> y3 = Valeurs(v3);
+            ASSERT_EQ(y3.size(), 5u);
+            EXPECT_EQ(std::vector<double>(y3.begin() + 1, y3.end()), (std::vector<double>{51, 81, 111, 141}));
+            for (const auto& v : {v1, v2, v3}) {
+                std::string erreur;
+                OleCheck(l->Get_ErreurCellule(Col(v), 2, &erreur));
+                EXPECT_EQ(erreur, "");
+            }
+            // The new EA1 is the one read: a value changed in it reaches the chain.
+            ComPtr<ICourbe2D> ea1;
+            OleCheck(d->courbes->RechercherCourbe("EA1", ea1.Put()));
+            ASSERT_TRUE(ea1);
+            OleCheck(DocumentTest::Y(ea1)->Set_Valeur(100, 2));
+            OleCheck(t->CalculerPlage(Col(ea1), 2, 2));
+            EXPECT_EQ(Valeurs(v2), (std::vector<double>{21, 41, 201, 81, 101}));
+            EXPECT_EQ(Valeurs(v3)[3], 100 + 81);
+            EXPECT_EQ(Valeurs(v3)[2], 20 + 201);
+        }
+    std::remove(fichier.c_str());
+}
+
+// A curve made again under a name read by a formula, as a column that reads that formula's column:
+// the formula would close a cycle. It keeps its text, gives "Référence circulaire" and NaN instead of
+// values, recalculations end, and once the cycle is broken it is computed again.
+TEST_F(TableurReel, NomRefaitQuiFermeraitUnCycleDitLaReferenceCirculaire) {
+    auto ea1 = Courbe("EA1", {1, 2, 3});
+    auto v1 = Courbe("Var1", {});
+    auto v2 = Courbe("Var2", {});
+    Remplit(v1, 0, 2, "EA1*2");
+    Remplit(v2, 0, 2, "Var1+1");
+    OleCheck(t->MAJ());
+    ASSERT_EQ(Valeurs(v2), (std::vector<double>{3, 5, 7}));
+    OleCheck(d->courbes->SupprimerCourbe(ea1.Get()));
+    OleCheck(t->MAJ());
+    auto nouvelle = Courbe("EA1", {});
+    // Var1 reads nothing while EA1 is unknown: the formula is taken.
+    Remplit(nouvelle, 0, 2, "Var2*10");
+    auto l = t.As<ITableurLecteurs>();
+    ASSERT_TRUE(l);
+    for (int passe = 0; passe < 2; ++passe) {
+        SCOPED_TRACE(passe);
+        OleCheck(t->MAJ());
+        for (int32_t r = 0; r < 3; ++r) {
+            std::string formule, erreur;
+            OleCheck(t->Get_FormuleCellule(Col(v1), r, &formule));
+            EXPECT_EQ(formule, "EA1*2");
+            OleCheck(l->Get_ErreurCellule(Col(v1), r, &erreur));
+            EXPECT_EQ(erreur, "Référence circulaire");
+        }
+        for (const auto& v : {v1, v2, nouvelle})
+            for (double y : Valeurs(v)) EXPECT_TRUE(std::isnan(y)) << y;
+    }
+    // EA1 given values instead of its formula: the chain is computed from it.
+    for (int32_t r = 0; r < 3; ++r) OleCheck(t->Set_FormuleCellule(Col(nouvelle), r, ""));
+    DocumentTest::Remplit(DocumentTest::Y(nouvelle), {4, 5, 6});
+    OleCheck(t->MAJ());
+    EXPECT_EQ(Valeurs(v1), (std::vector<double>{8, 10, 12}));
+    EXPECT_EQ(Valeurs(v2), (std::vector<double>{9, 11, 13}));
+    std::string erreur;
+    OleCheck(l->Get_ErreurCellule(Col(v1), 0, &erreur));
     EXPECT_EQ(erreur, "");
 }
 
