@@ -7,6 +7,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/ficheparametrefonctionexterne.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/fichetableur.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/fichiers/fichierentree.h"
 #include "core/base/langue/i18n.h"
@@ -15,6 +16,7 @@
 #include "core/program/document/lecturedocument.h"
 #include "shared/courbes.h"
 #include "shared/importexport.h"
+#include "shared/tableur.h"
 
 #include <QDragEnterEvent>
 #include <QGroupBox>
@@ -269,6 +271,19 @@ std::string TFicheImport::ListeIndicesVoulus() const {
     return liste;
 }
 
+namespace {
+// The spreadsheet's formulas computed again: those reading a name the import brought back read it.
+void RecalculeTableurApresImport() {
+    IEdition* e = EditionGraphe();
+    ComPtr<ITableur> t;
+    if (e) OleCheck(e->Tableur(t.Put()));
+    if (!t) return;
+    OleCheck(t->MAJ());
+    if (TFicheTableur* f = TFicheTableur::Instance()) f->Rafraichir();
+    AvertirGraphe(0, 0, std::string(), 4);
+}
+} // namespace
+
 void TFicheImport::BoutonValiderClick() {
     const std::string liste = ListeIndicesVoulus();
     if (!liste.empty()) {
@@ -276,6 +291,7 @@ void TFicheImport::BoutonValiderClick() {
         std::string courbes;
         OleCheck(import->Import(FNomFichierImport, &courbes, FListeDesNoms, liste, WB_FALSE,
                                 ToWordBool(!PremiereLigneNoms)));
+        RecalculeTableurApresImport();
     }
     accept();
 }
@@ -312,6 +328,7 @@ void TFicheImport::Execute(const std::string& /*aNomSkin*/) {
         ComPtr<ICourbes2D> courbes = ManagerCourbes();
         if (!courbes) LeveErreurType<EPasDeCourbe>();
         OleCheck(courbes->Importer(nom, "BLOC-COURBES"));
+        RecalculeTableurApresImport();
         return;
     }
     TFicheImport fiche(principale);

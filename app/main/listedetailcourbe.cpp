@@ -744,6 +744,8 @@ void TListeDetailCourbe::SupprimerCourbeFocused() {
         const std::string q = plusieurs ? MsgVoulezVousSupprimerScalaires() : MsgVoulezVousSupprimerScalaire() + " " + nom;
         if (!confirme(q)) return;
         for (int j = plusieurs ? dernier : i; j >= (plusieurs ? premier : i); --j) OleCheck(c->Supprime(j));
+        // The formulas reading a deleted constant are computed again, as for a deleted curve.
+        if (OnApresSuppressionCourbes) OnApresSuppressionCourbes();
     } else {
         return;
     }

@@ -97,7 +97,8 @@ public:
     // A curve about to be deleted (the spreadsheet drops its columns): its GUID text.
     std::function<void(const std::string&)> OnAvantSuppressionCourbe;
     // What the deletion question adds about the curves (GUID texts) about to be deleted: the columns
-    // that read them; empty for nothing. Then, the curves deleted, what depends on them follows.
+    // that read them; empty for nothing. Then, the curves (or constants) deleted, what depends on them
+    // follows.
     std::function<std::string(const std::vector<std::string>&)> OnLecteursCourbes;
     std::function<void()> OnApresSuppressionCourbes;
     // The drag the surface begins (the program starts a real drag; tests record it).
