@@ -185,15 +185,19 @@ TEST_F(ColonneLueSupprimeePirox, LesLectricesRelisentLEntreeEnregistreeOuImporte
             // EA1 deleted: what names it gives its error, what reads those is empty.
             for (size_t c = 0; c < 4; ++c) {
                 for (double x : v[c]) EXPECT_TRUE(std::isnan(x)) << lignes[c];
-                if (c != 1) EXPECT_NE(lignes[c].find("variable inconnue « " + nom + " »"), std::string::npos) << lignes[c];
+                if (c != 1) {
+                    EXPECT_NE(lignes[c].find("variable inconnue « " + nom + " »"), std::string::npos) << lignes[c];
+                }
             }
             continue;
         }
         for (const std::string& l : lignes) EXPECT_NE(l.find("| erreur -"), std::string::npos) << l;
-        if (k == 3)
+        // Var4 is EA1: the values imported, or the run's last value as its tenth.
+        if (k == 3) {
             for (size_t i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(v[3][i], importees[i]) << lignes[3];
-        else
+        } else {
             EXPECT_NEAR(v[3][9], dernieres[k / 2], 1e-2 * std::max(1.0, std::abs(dernieres[k / 2]))) << lignes[3];
+        }
         for (size_t i = 0; i < 10; ++i) {
             const double ea1 = v[3][i], tolerance = 1e-2 * std::max(1.0, std::abs(ea1));
             EXPECT_NEAR(v[0][i], 2 * ea1, tolerance) << lignes[0];
