@@ -87,6 +87,27 @@ std::string NomFonctionHioki(TTypeSignal signal) {
     return kNomsFonctions[signal];
 }
 
+std::vector<double> CalibresHioki(TTypeSignal signal) {
+    switch (signal) {
+    case TS_TensionDC:
+    case TS_TensionAC:
+        return {0.1, 1, 10, 100, 1000};
+    case TS_CourantDC:
+    case TS_CourantAC:
+        return {0.01, 0.1, 1, 10};
+    case TS_Resistance:
+    case TS_LPResistance:
+    case TS_FResistance:
+    case TS_LPRFesistance:
+        return {100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    case TS_ClampDC:
+    case TS_ClampAC:
+        return {10, 100, 1000};
+    default:
+        return {};
+    }
+}
+
 TInterfaceHioki::TInterfaceHioki() : fRS232(new TRS232_2004) {
     fRS232->Name = "RS232";
     fRS232->SetTimeOutLecture(100);
@@ -251,7 +272,12 @@ double TInterfaceHioki::Calibre() {
     const TTypeSignal signal = TypeSignal();
     if (!AvecCalibre(signal)) return 0;
     const std::string question = "SENSE:" + NomFonctionHioki(signal) + ":RANGE?";
-    return Nombre(question, Question(question));
+    const std::string reponse = Question(question);
+    const double v = Nombre(question, reponse);
+    // Any other number is the answer to another question (a reading, come out of step).
+    for (double c : CalibresHioki(signal))
+        if (std::fabs(v - c) <= c * 1e-6) return c;
+    LeveSansRapport(question, reponse);
 }
 
 void TInterfaceHioki::SetCalibre(double calibre) {

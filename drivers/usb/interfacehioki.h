@@ -8,12 +8,13 @@
 // short, a line too long, the meter's overload value (9.9E+37), its error answers (NAN, ERROR) and
 // an answer that is not of the kind the question asks for (an unknown function word among them) are
 // each refused with their own message, and so is an answer followed by another line: the answer of an
-// earlier question come late.
+// earlier question come late. A range answer is taken only when it is one of the function's ranges.
 #pragma once
 
 #include "drivers/usb/rs232_2004.h"
 
 #include <string>
+#include <vector>
 
 enum TTypeSignal {
     TS_TensionDC,
@@ -35,6 +36,8 @@ enum TModeCalibre { TMC_Auto, TMC_Manuel };
 
 // The meter's name of a function ("VOLTAGE:DC" ...); empty outside the enumeration.
 std::string NomFonctionHioki(TTypeSignal signal);
+// The meter's fixed ranges of a function, smallest first; empty for a function without ranges.
+std::vector<double> CalibresHioki(TTypeSignal signal);
 
 class TInterfaceHioki {
 public:

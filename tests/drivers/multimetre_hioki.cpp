@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -159,6 +160,55 @@ TEST_F(MultimetreHioki, ChaqueCalibreDeChaqueFonction) {
         EXPECT_DOUBLE_EQ(hioki->Calibre(), attendu);
         EXPECT_FALSE(sim.CalibreAuto(nom));
     }
+}
+
+// The meter has a fixed list of ranges for each function: a range answer is one of them, written in
+// any of the meter's number forms; any other number (the previous reading, answered out of step) is
+// refused like a wrong function answer, never taken as the range.
+TEST_F(MultimetreHioki, CalibreReponduPrisSeulementDansLaListeDuMultimetre) {
+    const TTypeSignal avecCalibre[] = {TS_TensionDC,     TS_TensionAC,    TS_CourantDC,
+                                       TS_CourantAC,     TS_LPResistance, TS_FResistance,
+                                       TS_LPRFesistance, TS_ClampDC,      TS_ClampAC};
+    const auto reponseDeCalibre = [&](const std::string& question, const std::string& texte) {
+        sim.DefinitFormeReponse([question, texte](const std::string& q, const std::string& r) {
+            return (q == question ? texte : r) + "\r\n";
+        });
+    };
+    for (TTypeSignal f : avecCalibre) {
+        const std::string nom = NomFonctionHioki(f);
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(CalibresHioki(f), TMultimetreSimule::Calibres(nom));
+        hioki->SetTypeSignal(f);
+        ASSERT_TRUE(Recue("SENSE:FUNCTION " + nom));
+        const std::string question = "SENSE:" + nom + ":RANGE?";
+        for (double c : CalibresHioki(f)) {
+            char scientifique[32], virgule[32], simple[32];
+            std::snprintf(scientifique, sizeof scientifique, "%+.6E", c);
+            std::snprintf(simple, sizeof simple, "%g", c);
+            std::snprintf(virgule, sizeof virgule, "%.3E", c);
+            for (char& ch : virgule)
+                if (ch == '.') ch = ',';
+            for (const std::string texte : {std::string(scientifique), std::string(simple), std::string(virgule)}) {
+                SCOPED_TRACE(texte);
+                reponseDeCalibre(question, texte);
+                EXPECT_DOUBLE_EQ(hioki->Calibre(), c);
+            }
+        }
+        const std::vector<double> calibres = CalibresHioki(f);
+        for (double faux : {7.0, 0.0, -calibres.front(), calibres.front() * 0.5, calibres.back() * 10, 2.5e-3}) {
+            char texte[32];
+            std::snprintf(texte, sizeof texte, "%+.6E", faux);
+            SCOPED_TRACE(texte);
+            reponseDeCalibre(question, texte);
+            const auto e = Erreur([&] { hioki->Calibre(); });
+            EXPECT_EQ(e.first, "Réponse inattendue du hioki à la question " + question + " : " + texte);
+            EXPECT_EQ(e.second, CODE_ERREUR);
+        }
+        sim.DefinitFormeReponse(nullptr);
+    }
+    // Functions without ranges answer 0 without asking.
+    EXPECT_TRUE(CalibresHioki(TS_Frequency).empty());
+    EXPECT_TRUE(CalibresHioki(TS_Diode).empty());
 }
 
 TEST_F(MultimetreHioki, CalibreLimiteEtEcritATroisChiffres) {
