@@ -25,10 +25,6 @@
 
 namespace {
 
-void Modifie() {
-    if (TEnvironnementFenetres::DocumentModifie) TEnvironnementFenetres::DocumentModifie();
-}
-
 // The program's main window (the first visible one), other than that window.
 QWidget* FenetrePrincipale(const QWidget* sauf = nullptr) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -316,7 +312,6 @@ void TFicheBaseSkin::setVisible(bool visible) {
 void TFicheBaseSkin::showEvent(QShowEvent* e) {
     Prepare();
     QDialog::showEvent(e);
-    if (!HorsDocument) Modifie();
 }
 
 void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
@@ -325,7 +320,6 @@ void TFicheBaseSkin::moveEvent(QMoveEvent* e) {
     Encadree();
     // Moved elsewhere once framed (by the user, the window manager or its own code)?
     if (encadree && !FRecentrage) ResteCentree();
-    if (isVisible() && !HorsDocument) Modifie();
 }
 
 void TFicheBaseSkin::resizeEvent(QResizeEvent* e) {
@@ -413,8 +407,9 @@ void TFicheBaseSkin::Encadree() {
     setGeometry(QRect(coin + QPoint(marges->left(), marges->top()), size()));
 }
 
+// Showing, moving or closing a window changes nothing of the document: what a window changes in it
+// marks it modified where the change is made.
 void TFicheBaseSkin::closeEvent(QCloseEvent* e) {
-    if (!HorsDocument) Modifie();
     QDialog::closeEvent(e);
     if (e->isAccepted() && !CacherALaFermeture) deleteLater();
 }

@@ -71,9 +71,6 @@ public:
     bool SkinOutils = false;
     // Closing hides the window instead of freeing it (windows kept by the registry).
     bool CacherALaFermeture = false;
-    // A window the document does not keep (printing, options): showing, moving or closing it
-    // leaves the document unmodified.
-    bool HorsDocument = false;
     TParametreFenetre ParametreFenetre;
 
     void setVisible(bool visible) override;

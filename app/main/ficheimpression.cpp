@@ -169,7 +169,6 @@ bool TFicheImpression::Execute(const std::string& aTextFeuilleDeNote, const std:
 
 TFicheImpression::TFicheImpression() {
     setObjectName("FicheImpression");
-    HorsDocument = true;
     setWindowTitle(Tr("Impression"));
     setProperty("ContexteAide", 5100);
     auto* principal = new QVBoxLayout(this);

@@ -156,7 +156,6 @@ std::vector<std::string> TFicheOption::ScruteDossierFichier(const std::string& d
 TFicheOption::TFicheOption() {
     FStopEvent = true;
     setObjectName("FicheOption");
-    HorsDocument = true;
     setWindowTitle(Tr("Options..."));
     setProperty("AideContexte", 2900);
     auto* racine = new QVBoxLayout(this);

@@ -589,6 +589,16 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneInstruments(action, reste, sortie)) {
     } else if (ExecuteLigneEtalonnageQ7(action, reste, sortie)) {
     } else if (ExecuteLignePlatine(fiche, action, reste, sortie)) {
+    } else if (action == "marque") {
+        sortie << "marque " << reste << '\n';
+    } else if (action == "utilisateur") {
+        // The user takes over: the script's lines end, and questions and file dialogs show as without
+        // a script (the real keys of the test answer them).
+        TQuestionneur::InstalleRepondeur({});
+        TQuestionneur::InstalleRepondeurTexte({});
+        TDialogueFichier::InstalleRepondeur({});
+        etat.Suivante = etat.Lignes.size();
+        sortie << "utilisateur\n";
     } else if (action == "quitte") {
         // Reached from inside a work loop that serves the events (a window's reading, a run), the line
         // waits until the loop is over: the window cannot close yet, and its work may still mark the

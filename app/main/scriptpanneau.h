@@ -10,6 +10,9 @@
 //     item of that key) with the focus still in the field; "saisie <name> : absent" or "saisie <name>
 //     : fenêtre inactive" when it cannot;
 //   "acquisition", "enregistre <file>", "ouvre <file>", "rapport", "quitte";
+//   "marque <text>": reports "marque <text>" (a test acting from outside waits for it);
+//   "utilisateur": the script ends there and the program goes on as without one: its questions and
+//     file dialogs show and wait for the user (real keys);
 //   "ouvre fond <file>": the open starts once the line is over and the next lines run while the file
 //     is read on its own thread ("attends menus <s>" then waits for the open's end); "lecture retiens":
 //     the next document reads hold after their first piece until "lecture lache"; "lecture attends"
