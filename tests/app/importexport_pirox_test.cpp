@@ -130,7 +130,8 @@ void EcritDocument(const std::string& chemin, int courbes, size_t points) {
 
 // "Importation" of a document of 8 curves of 4 million points (a file of 2 GiB): the read runs on its
 // own thread, the window answering a ping while it is held under way, and Escape on its progress
-// window stops it: nothing imported, nothing said. A small document's curves then come in.
+// window stops it: nothing imported, nothing said. A small document's curves then come in, and the
+// large one's when its read is let go.
 TEST_F(ImportExportPirox, UnGrosDocumentSeLitSansFigerLaFenetreEtEchapLArrete) {
     const std::string grand = tmp / "grand.pirox", petit = tmp / "petit.pirox";
     EcritDocument(grand, 8, 4'000'000);
@@ -141,8 +142,9 @@ TEST_F(ImportExportPirox, UnGrosDocumentSeLitSansFigerLaFenetreEtEchapLArrete) {
                                 "lecture attends\nping\nlecture echap\nlecture lache\nattends menus 600\nping\nrapport\n"
                                 // The small document brings its curves.
                                 "reponse texte " + petit + "\nmenu Fichier|Importation\nattends menus 600\nping\nrapport\n"
-                                "quitte\n",
-                                600s);
+                                // Let go, the large one comes in whole.
+                                "reponse texte " + grand + "\nmenu Fichier|Importation\nattends menus 600\nrapport\nmemoire\n"
+                                "quitte\n");
     std::remove(grand.c_str());
     EXPECT_NE(r.find("lecture attends retenue\n"), std::string::npos) << r;
     EXPECT_NE(r.find("lecture echap retenue\n"), std::string::npos) << r;
@@ -152,11 +154,17 @@ TEST_F(ImportExportPirox, UnGrosDocumentSeLitSansFigerLaFenetreEtEchapLArrete) {
     EXPECT_EQ(pings[1].rfind("ping lecture 0 | ", 0), 0u) << r;
     EXPECT_EQ(pings[2].rfind("ping lecture 0 | ", 0), 0u) << r;
     const std::vector<std::string> courbes = LignesDebutant(r, "courbes ");
-    ASSERT_EQ(courbes.size(), 3u) << r;
+    ASSERT_EQ(courbes.size(), 4u) << r;
     const int avant = std::stoi(courbes[0].substr(8));
     EXPECT_EQ(courbes[1], courbes[0]) << r;
     EXPECT_EQ(courbes[2], "courbes " + std::to_string(avant + 2)) << r;
+    EXPECT_EQ(courbes[3], "courbes " + std::to_string(avant + 10)) << r;
     EXPECT_EQ(r.find("message "), std::string::npos) << r;
+    // The values decoded into their columns as the file is read (512 MB): no text of the 2 GiB file
+    // is ever held whole.
+    const std::string memoire = DerniereLigne(r, "memoire ");
+    ASSERT_FALSE(memoire.empty()) << r;
+    EXPECT_LT(std::stol(memoire.substr(8)), 1500) << r;
 }
 
 } // namespace
