@@ -7,6 +7,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/ficheparametrefonctionexterne.h"
 #include "app/main/menuprincipal.h"
+#include "app/main/travailfond.h"
 #include "app/processing/fichetableur.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/fichiers/fichierentree.h"
@@ -14,8 +15,10 @@
 #include "core/program/configurations.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/program/document/lecturedocument.h"
+#include "core/program/repertoireprive.h"
 #include "shared/courbes.h"
 #include "shared/importexport.h"
+#include "shared/safecall.h"
 #include "shared/tableur.h"
 
 #include <QDragEnterEvent>
@@ -69,6 +72,50 @@ ComPtr<IImport> ServiceImport() {
     OleCheck(t->CoImport(i.Put()));
     if (!i) LeveErreurNiveau1(i18n::_("Le service de traitement des courbes est absent"));
     return i;
+}
+
+// A native document's curves added to the document. The file is read as "Ouvrir" reads it: on a
+// thread of its own behind the progress window, by pieces with the values decoded into columns, up
+// to the end of its curve block; Escape stops it with nothing changed. A document whose curve block
+// is missing or damaged is refused before anything is added; the curves come from the text already
+// read. True when they were added.
+bool ImporteDocument(const std::string& nom) {
+    VerifieLisible(nom);
+    fichierdocument::TColonnesLues colonnes;
+    fichierdocument::TSuiviLecture suivi;
+    std::string bloc;
+    bool lu = false;
+    try {
+        TravailEnFond(i18n::_("Importation de Courbes"), RemplaceS(i18n::_("Lecture des courbes du document %s"), nom),
+                      "ImportationDocument", suivi.Arret,
+                      [&suivi] {
+                          const uint64_t t = suivi.Taille;
+                          return t == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(suivi.Lus) / static_cast<double>(t));
+                      },
+                      [&] {
+                          std::string texte;
+                          bool ansi = false;
+                          lu = fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes, "BLOC-COURBES", &suivi);
+                          if (!lu) return;
+                          const fichierdocument::TControleDocument controle =
+                              fichierdocument::ControleBlocs(texte, {{"BLOC-COURBES", ""}});
+                          if (controle.Reconnu && !controle.BlocEndommage("BLOC-COURBES"))
+                              bloc = fichierdocument::BlocDuTexte(texte, "BLOC-COURBES");
+                      });
+    } catch (const EArretUtilisateur&) {
+        // Stopped by the user: nothing read, nothing said.
+        return false;
+    }
+    // A stop asked while the last piece was read is a stop too.
+    if (suivi.Arret) return false;
+    // Gone since it was checked: its reason.
+    if (!lu) VerifieLisible(nom);
+    if (bloc.empty())
+        LeveErreurNiveau1(RemplaceS(i18n::_("Les courbes du document %s ne peuvent pas être lues : le fichier est endommagé."), nom));
+    ComPtr<ICourbes2D> courbes = ManagerCourbes();
+    if (!courbes) LeveErreurType<EPasDeCourbe>();
+    fichierdocument::ChargeCommeFichier(bloc, [&](const std::string& f) { OleCheck(courbes->Importer(f, "BLOC-COURBES")); });
+    return true;
 }
 
 } // namespace
@@ -306,29 +353,7 @@ void TFicheImport::Execute(const std::string& /*aNomSkin*/) {
     const std::string nom = TDialogueFichier::Demande(principale, demande);
     if (nom.empty()) return;
     if (!SuffixeDocument().empty() && Majuscules(Extension(nom)) == Majuscules(SuffixeDocument())) {
-        VerifieLisible(nom);
-        // A document whose curve block is missing or damaged is refused before anything is read. The
-        // check reads the document as the open does, by pieces with the values in columns, and stops at
-        // the end of the curve block.
-        bool refuse = false;
-        {
-            std::string texte;
-            bool ansi = false;
-            fichierdocument::TColonnesLues colonnes;
-            fichierdocument::LitParColonnes(nom, texte, ansi, {}, colonnes, "BLOC-COURBES");
-            const fichierdocument::TControleDocument controle =
-                fichierdocument::ControleBlocs(texte, {{"BLOC-COURBES", ""}});
-            refuse = !controle.Reconnu || controle.BlocEndommage("BLOC-COURBES");
-        }
-        if (refuse) {
-            std::string m = i18n::_("Les courbes du document %s ne peuvent pas être lues : le fichier est endommagé.");
-            m.replace(m.find("%s"), 2, nom);
-            LeveErreurNiveau1(m);
-        }
-        ComPtr<ICourbes2D> courbes = ManagerCourbes();
-        if (!courbes) LeveErreurType<EPasDeCourbe>();
-        OleCheck(courbes->Importer(nom, "BLOC-COURBES"));
-        RecalculeTableurApresImport();
+        if (ImporteDocument(nom)) RecalculeTableurApresImport();
         return;
     }
     TFicheImport fiche(principale);

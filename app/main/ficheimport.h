@@ -63,7 +63,8 @@ public:
     ~TFicheImport() override;
 
     // Asks for a file ("Importation de Courbes"): a native document's curves are imported at once,
-    // any other file is read and the window shown modally. Errors are raised.
+    // read on a thread of its own behind the progress window that Escape stops (nothing imported,
+    // nothing said); any other file is read and the window shown modally. Errors are raised.
     static void Execute(const std::string& aNomSkin);
 
     // Reads the column names of the file (raises when it cannot be read) and adds the first frame.

@@ -713,35 +713,6 @@ std::vector<fichierdocument::TBlocDocument> TFicheMainBase::BlocsDocument() cons
 }
 
 namespace {
-// The first block of that tag in a document's text ("<" + tag + " " up to its closing tag), empty
-// when it has none.
-std::string BlocDuTexte(const std::string& texte, const std::string& tag) {
-    const size_t d = texte.find("<" + tag + " ");
-    if (d == std::string::npos) return {};
-    const std::string fermante = "</" + tag + ">";
-    const size_t f = texte.find(fermante, d);
-    return f == std::string::npos ? std::string() : texte.substr(d, f + fermante.size() - d);
-}
-
-// The sensor and unit lists read the user definitions a document carries from a file: they are
-// given a file in memory that holds only that block, already read, rather than the document, which
-// they would walk again up to its end on the window's thread.
-void ChargeBlocUtilisateur(const std::string& bloc, const std::function<void(const std::string&)>& charge) {
-    const int fd = ::memfd_create("bloc-document", MFD_CLOEXEC);
-    if (fd < 0) return;
-    struct TFerme {
-        int fd;
-        ~TFerme() { ::close(fd); }
-    } ferme{fd};
-    for (std::string_view reste = bloc; !reste.empty();) {
-        const ssize_t r = ::write(fd, reste.data(), reste.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return;
-        reste.remove_prefix(static_cast<size_t>(r));
-    }
-    charge("/proc/self/fd/" + std::to_string(fd));
-}
-
 // A curve file (courbes) or GPS file of the sibling program read into the document: the curves go to
 // the work plan's graphs as its template says.
 void LitFichierCE(IEdition* document, TManagerPlanDeTravail* plan, const std::string& nom, bool courbes) {
@@ -825,8 +796,8 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
                               if (!lu) return;
                               // Damaged blocks are taken out of the text and listed.
                               controle = fichierdocument::ControleBlocs(texte, blocs);
-                              capteursDocument = BlocDuTexte(texte, TagCapteursUtilisateur);
-                              unitesDocument = BlocDuTexte(texte, TagUnitesUtilisateur);
+                              capteursDocument = fichierdocument::BlocDuTexte(texte, TagCapteursUtilisateur);
+                              unitesDocument = fichierdocument::BlocDuTexte(texte, TagUnitesUtilisateur);
                           });
         } catch (const EArretUtilisateur&) {
             return false;
@@ -895,12 +866,14 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
     const bool inhibeEntrees = VerificationCarteDuDocument(texte);
     fLectureEnCours = true;
     // The user sensors and units of the document join the user's own; a failure loses nothing, and
-    // nothing is taken from a damaged block.
+    // nothing is taken from a damaged block. Their lists read a file: they are given one in memory that
+    // holds only their block, already read, rather than the document, which they would walk again up
+    // to its end on the window's thread.
     try {
         if (ComPtr<ICapteurs> capteurs = controle.BlocEndommage(TagCapteursUtilisateur) || capteursDocument.empty()
                                              ? ComPtr<ICapteurs>()
                                              : FHub->FManagerCapteur())
-            ChargeBlocUtilisateur(capteursDocument, [&](const std::string& f) { OleCheck(capteurs->ChargeFichier(f)); });
+            fichierdocument::ChargeCommeFichier(capteursDocument, [&](const std::string& f) { OleCheck(capteurs->ChargeFichier(f)); });
     } catch (const std::exception&) {
     }
     std::string erreurs = controle.Echecs + FHub->Lire(texte);
@@ -978,7 +951,7 @@ bool TFicheMainBase::Open(const std::string& aNomFichier) {
         if (ComPtr<IUnites> unites = controle.BlocEndommage(TagUnitesUtilisateur) || unitesDocument.empty()
                                          ? ComPtr<IUnites>()
                                          : FHub->FManagerUnite())
-            ChargeBlocUtilisateur(unitesDocument, [&](const std::string& f) { OleCheck(unites->ChargeFichier(f)); });
+            fichierdocument::ChargeCommeFichier(unitesDocument, [&](const std::string& f) { OleCheck(unites->ChargeFichier(f)); });
     } catch (const std::exception&) {
     }
     if (!erreurs.empty()) {

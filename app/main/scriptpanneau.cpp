@@ -267,7 +267,9 @@ void ExecuteLigneLecture(const std::string& ordre, std::ostream& sortie) {
             std::lock_guard<std::mutex> l(r.m);
             pret = r.retenue;
         }
+        // The progress window of an open or of an import from a document.
         QWidget* progression = Controle("OuvertureDocument");
+        if (!progression) progression = Controle("ImportationDocument");
         if (ordre == "echap") pret = pret && progression;
         if (!pret) {
             if (!attente) attente = QDeadlineTimer(120000);

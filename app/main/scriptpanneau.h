@@ -16,8 +16,8 @@
 //   "ouvre fond <file>": the open starts once the line is over and the next lines run while the file
 //     is read on its own thread ("attends menus <s>" then waits for the open's end); "lecture retiens":
 //     the next document reads hold after their first piece until "lecture lache"; "lecture attends"
-//     waits until a read holds, "lecture echap" until it holds and its progress window shows, then
-//     presses Escape there (120 s at most; both report "lecture <attends|echap> retenue|non retenue");
+//     waits until a read holds, "lecture echap" until it holds and its progress window (an open's or
+//     an import's) shows, then presses Escape there (120 s at most; both report "lecture <attends|echap> retenue|non retenue");
 //   "ping": reports "ping lecture <0|1> | <caption>" (1: a document is being read on its thread
 //     meanwhile; the main window's caption names the open document);
 //   "memoire": reports "memoire <n> Mio", the peak of the program's resident memory;

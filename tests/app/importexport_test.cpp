@@ -15,6 +15,7 @@
 #include "shared/courbes.h"
 #include "shared/runtime.h"
 #include "tests/app/application_test.h"
+#include "tests/attente_evenements.h"
 #include "tests/core/config_environnement.h"
 #include "tests/valeurs_courbe.h"
 
@@ -22,18 +23,25 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -335,6 +343,121 @@ TEST_F(ImportExport, LeControleDUnDocumentLitParMorceauxSansLimiteDeTaille) {
     ASSERT_EQ(Vus.size(), 1u);
     EXPECT_NE(Vus[0].second.find("Mémoire insuffisante"), std::string::npos) << Vus[0].second;
     EXPECT_EQ(NbCourbes(), 4);
+}
+
+// A native document is read on a thread of its own behind the progress window, the window serving
+// its events meanwhile (the read held after its first piece). "Annuler", Escape on the progress window
+// and Escape on another window each stop the read: nothing imported, nothing said. Let go, the same
+// read brings the curves and their values.
+TEST_F(ImportExport, UnDocumentEstLuEnFondEtEchapArreteSaLecture) {
+    CreeCourbe("U", {0, 1}, {1, 2});
+    std::vector<double> x(6000), y(6000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.25 * static_cast<double>(i), y[i] = std::sin(static_cast<double>(i));
+    CreeCourbe("I", x, y);
+    const std::string doc = Chemin("mesures" + SuffixeDocument());
+    ASSERT_TRUE(fiche->Save(doc, true));
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id fil;
+    bool tenue = false, lachee = false, tropLongue = false;
+    fichierdocument::TailleMorceauEssai = 4096;
+    fichierdocument::MorceauLuEssai = [&] {
+        std::unique_lock<std::mutex> l(m);
+        if (fil != std::thread::id()) return;
+        fil = std::this_thread::get_id();
+        // On the window's thread a hold would never end.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+        tenue = true;
+        tropLongue = !cv.wait_for(l, std::chrono::minutes(1), [&] { return lachee; });
+    };
+    struct TRetire {
+        ~TRetire() {
+            fichierdocument::MorceauLuEssai = nullptr;
+            fichierdocument::TailleMorceauEssai = 0;
+        }
+    } retire;
+    auto progression = []() -> QProgressDialog* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "ImportationDocument" && w->isVisible()) return qobject_cast<QProgressDialog*>(w);
+        return nullptr;
+    };
+    auto echap = [](QWidget* w) {
+        QKeyEvent appui(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &relache);
+    };
+    const struct {
+        const char* nom;
+        std::function<void(QProgressDialog&)> arrete; // none: the read is let go
+    } cas[] = {
+        {"Annuler",
+         [](QProgressDialog& p) {
+             auto* b = p.findChild<QPushButton*>();
+             ASSERT_TRUE(b);
+             b->click();
+         }},
+        {"Échap sur la progression", [&](QProgressDialog& p) { echap(&p); }},
+        {"Échap sur la fenêtre principale", [&](QProgressDialog&) { echap(fiche.get()); }},
+        {"laissée", {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        {
+            std::lock_guard<std::mutex> l(m);
+            fil = {};
+            tenue = lachee = tropLongue = false;
+        }
+        auto lache = [&] {
+            {
+                std::lock_guard<std::mutex> l(m);
+                lachee = true;
+            }
+            cv.notify_all();
+        };
+        // Events served by the window while the read is held; once its progress window shows, the
+        // case acts and the read goes on.
+        int servis = 0;
+        bool vue = false;
+        QTimer t;
+        t.setInterval(5);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            bool enAttente = false;
+            {
+                std::lock_guard<std::mutex> l(m);
+                enAttente = tenue && !lachee;
+            }
+            if (!enAttente) return;
+            ++servis;
+            QProgressDialog* p = progression();
+            if (!p || servis < 3) return;
+            vue = true;
+            if (c.arrete) c.arrete(*p);
+            lache();
+        });
+        t.start();
+        Vus.clear();
+        Reponses = {doc};
+        EXPECT_FALSE(MenuImport([](TFicheImport&) {}));
+        t.stop();
+        lache();
+        EXPECT_NE(fil, std::thread::id());
+        EXPECT_TRUE(tenue) << "read on the window's thread";
+        EXPECT_FALSE(tropLongue);
+        EXPECT_TRUE(vue);
+        EXPECT_GE(servis, 3);
+        EXPECT_FALSE(progression());
+        EXPECT_TRUE(Vus.empty()) << Vus.front().second;
+        if (c.arrete) {
+            EXPECT_EQ(NbCourbes(), 2);
+        } else {
+            ASSERT_EQ(NbCourbes(), 4);
+            EXPECT_EQ(Nom(Courbe(3), false), "I");
+            EXPECT_EQ(Valeurs(Courbe(3), true), x);
+            EXPECT_EQ(Valeurs(Courbe(3), false), y);
+        }
+    }
 }
 
 // The export lists: names with their index, moves by double click, by a drag from the available list

@@ -18,8 +18,10 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace fichierdocument {
@@ -609,6 +611,30 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
     // A document saved as UTF-8 by another tool keeps its accents; older ones are converted.
     if (ansi && !decodeur.HorsAscii() && conversionAncienne) conversionAncienne(texte);
     return true;
+}
+
+std::string BlocDuTexte(const std::string& texte, const std::string& tag) {
+    const size_t d = texte.find("<" + tag + " ");
+    if (d == std::string::npos) return {};
+    const std::string fermante = "</" + tag + ">";
+    const size_t f = texte.find(fermante, d);
+    return f == std::string::npos ? std::string() : texte.substr(d, f + fermante.size() - d);
+}
+
+void ChargeCommeFichier(const std::string& texte, const std::function<void(const std::string&)>& charge) {
+    const int fd = ::memfd_create("bloc-document", MFD_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
+    struct TFerme {
+        int fd;
+        ~TFerme() { ::close(fd); }
+    } ferme{fd};
+    for (std::string_view reste = texte; !reste.empty();) {
+        const ssize_t r = ::write(fd, reste.data(), reste.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw std::system_error(r < 0 ? errno : EIO, std::generic_category(), "memfd");
+        reste.remove_prefix(static_cast<size_t>(r));
+    }
+    charge("/proc/self/fd/" + std::to_string(fd));
 }
 
 } // namespace fichierdocument

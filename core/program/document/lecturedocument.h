@@ -85,4 +85,12 @@ bool LitParColonnes(const std::string& nomFichier, std::string& texte, bool& ans
                     const std::function<void(std::string&)>& conversionAncienne, TColonnesLues& colonnes,
                     const std::string& finBloc = {}, TSuiviLecture* suivi = nullptr);
 
+// The first block of that tag in a document's text ("<" + tag + " " up to its closing tag), empty
+// when it has none.
+std::string BlocDuTexte(const std::string& texte, const std::string& tag);
+
+// A text already read handed to a reader that takes a file name: charge is given the name of a file
+// in memory that holds only that text, as it is (UTF-8). Raises when the system gives no such file.
+void ChargeCommeFichier(const std::string& texte, const std::function<void(const std::string&)>& charge);
+
 } // namespace fichierdocument
