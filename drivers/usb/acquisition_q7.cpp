@@ -208,11 +208,9 @@ bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t poi
 }
 
 bool TAcquisition_Q7::VerifierAlignement(size_t mots, int32_t points, int64_t restants, bool jusquAuVerdict) {
-    // One word a point: the count cannot show a word lost or added.
-    if (mots < 2) {
-        if (points >= 0) fPointsSurs = points;
-        return true;
-    }
+    // One word a point: no pause can show a word lost or added, only the stream's end does; a fault
+    // keeps no point then.
+    if (mots < 2) return true;
     TQ7_Ex& q7 = *Moteur().fQ7;
     THorlogeQ7& h = HorlogeQ7();
     const uint64_t point = 2 * mots;
