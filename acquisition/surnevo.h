@@ -280,14 +280,14 @@ private:
     // counts as not started: the document is put back as it was and the message says that nothing
     // was recorded.
     void GardeDocument(const std::function<void()>& course);
-    // What the run under way would put back; let go once the run has stored kPointsGarde points (a
-    // check of the sample stream has settled by then), so that a long run does not hold a copy of
-    // the curves it rewrites.
+    // What the run under way would put back; let go once the run has stored kPointsGarde points of
+    // a stream checked as it comes (its check has settled by then), so that a long run does not hold a
+    // copy of the curves it rewrites. A stream of one word a point is checked at its end only.
     static constexpr int32_t kPointsGarde = 32;
     std::unique_ptr<TEtatAvantCourse> fEtatGarde;
-    void NotePointsStockes(int32_t n) {
+    void NotePointsStockes(int32_t n, bool verifiesEnCours = true) {
         fPointsStockes = std::max(fPointsStockes, n);
-        if (n >= kPointsGarde) fEtatGarde.reset();
+        if (n >= kPointsGarde && verifiesEnCours) fEtatGarde.reset();
     }
     // The points a failed run keeps, as its end told (-1: not told).
     void NotePointsConserves(int32_t n) { fPointsConserves = n; }

@@ -224,7 +224,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
         fIDFRun.clear();
         for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
     }
-    NotePointsStockes(numero + 1);
+    NotePointsStockes(numero + 1, fVoiesRun.size() >= 2);
     const size_t n = fVoiesRun.size();
     for (size_t p = 0; p < n; ++p)
         Avertir(numero, (p + 1 == n && numero == 0) ? 1 : 0, fIDFRun[p], 17);
