@@ -251,6 +251,7 @@ void TCourseLongue::Terminer(std::exception_ptr erreur) {
             conserves = std::max(conserves, Tab_NBPointValide[ListeIndice[p]]);
         erreur = textesacquisition::AvecPointsConserves(erreur, conserves);
         FParent.NotePointsStockes(conserves);
+        FParent.NotePointsConserves(conserves);
     }
     const bool arret = EstArretUtilisateur(erreur);
     if (arret) {

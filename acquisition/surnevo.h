@@ -276,16 +276,21 @@ private:
     static void EcritVariable(ICourbe1D* v, const TEtatVariable& e);
     TEtatAvantCourse MemoriseAvantCourse() const;
     void RetablitAvantCourse(const TEtatAvantCourse& etat);
-    // Runs an acquisition: when it fails (the user's stop aside) before any point was stored, the
-    // document is put back as it was.
+    // Runs an acquisition: when it fails (the user's stop aside) keeping fewer than two points, it
+    // counts as not started: the document is put back as it was and the message says that nothing
+    // was recorded.
     void GardeDocument(const std::function<void()>& course);
-    // What the run under way would put back; let go at its first stored point, so that a long run
-    // does not hold a copy of the curves it rewrites.
+    // What the run under way would put back; let go once the run has stored kPointsGarde points of
+    // a stream checked as it comes (its check has settled by then), so that a long run does not hold a
+    // copy of the curves it rewrites. A stream of one word a point is checked at its end only.
+    static constexpr int32_t kPointsGarde = 32;
     std::unique_ptr<TEtatAvantCourse> fEtatGarde;
-    void NotePointsStockes(int32_t n) {
+    void NotePointsStockes(int32_t n, bool verifiesEnCours = true) {
         fPointsStockes = std::max(fPointsStockes, n);
-        if (n > 0) fEtatGarde.reset();
+        if (n >= kPointsGarde && verifiesEnCours) fEtatGarde.reset();
     }
+    // The points a failed run keeps, as its end told (-1: not told).
+    void NotePointsConserves(int32_t n) { fPointsConserves = n; }
     // Runs
     int32_t Start_Ex(bool calibreAutoEnX, bool aOnlySA);
     void CalibrationAbscisse();
@@ -302,8 +307,9 @@ private:
     std::array<double*, NB_VOIES> Tab_PtrCX{};
     std::array<double*, NB_VOIES> Tab_PtrCY{};
     std::vector<PSafeArray> fTableauxVerrouilles;
-    // Points stored by the run under way, as far as it told.
+    // Points stored by the run under way, as far as it told, and the points its end kept.
     int32_t fPointsStockes = 0;
+    int32_t fPointsConserves = -1;
     // Channel list of the run and the curve identifier of each place, read once at its start.
     std::vector<int32_t> fVoiesRun;
     std::vector<std::string> fIDFRun;

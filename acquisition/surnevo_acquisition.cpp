@@ -224,7 +224,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
         fIDFRun.clear();
         for (int32_t v : fVoiesRun) fIDFRun.push_back(IDFCourbeDeLaVoie(v));
     }
-    NotePointsStockes(1);
+    NotePointsStockes(numero + 1, fVoiesRun.size() >= 2);
     const size_t n = fVoiesRun.size();
     for (size_t p = 0; p < n; ++p)
         Avertir(numero, (p + 1 == n && numero == 0) ? 1 : 0, fIDFRun[p], 17);
@@ -233,6 +233,7 @@ void TSurnevo::EvenementNouveauPoint(int32_t numero) {
 void TSurnevo::EvenementTermine(int32_t nbPoints) {
     if (!FActiveEvent) return;
     NotePointsStockes(nbPoints);
+    NotePointsConserves(nbPoints);
     // The arrays are resized here: the card has finished writing.
     Deverrouille();
     const int32_t n = std::max(nbPoints, 0);
@@ -444,6 +445,7 @@ HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, doubl
             } catch (const EOleSysError& e) {
                 const bool arret = e.ErrorCode == CODE_ARRET && std::string(e.what()) == _("Arrêt par l'utilisateur");
                 const std::exception_ptr erreur = AvecPointsConserves(std::current_exception(), nbEnregistres);
+                NotePointsConserves(nbEnregistres);
                 fin(arret);
                 if (!arret) std::rethrow_exception(erreur);
             } catch (...) {

@@ -1,5 +1,6 @@
 // A run that does not start leaves the document as it was: what its binding changed is put back.
 #include "acquisition/surnevo.h"
+#include "acquisition/textesacquisition.h"
 
 #include "acquisition/courselongue.h"
 #include "core/base/texte/fctguid.h"
@@ -165,14 +166,17 @@ void TSurnevo::RetablitAvantCourse(const TEtatAvantCourse& etat) {
 void TSurnevo::GardeDocument(const std::function<void()>& course) {
     fEtatGarde = std::make_unique<TEtatAvantCourse>(MemoriseAvantCourse());
     fPointsStockes = 0;
+    fPointsConserves = -1;
     try {
         course();
     } catch (...) {
-        const std::exception_ptr erreur = std::current_exception();
+        std::exception_ptr erreur = std::current_exception();
         const std::unique_ptr<TEtatAvantCourse> etat = std::move(fEtatGarde);
-        if (etat && fPointsStockes <= 0 && !TCourseLongue::EstArretUtilisateur(erreur)) {
+        const int32_t conserves = fPointsConserves >= 0 ? fPointsConserves : fPointsStockes;
+        if (etat && conserves < 2 && !TCourseLongue::EstArretUtilisateur(erreur)) {
             try {
                 RetablitAvantCourse(*etat);
+                erreur = textesacquisition::RienEnregistre(erreur);
             } catch (...) {
             }
         }

@@ -37,6 +37,32 @@ inline std::exception_ptr AvecPointsConserves(std::exception_ptr erreur, int32_t
     }
 }
 
+// A run that kept fewer than two points counts as not started: a message of the sample stream that
+// said what it kept says that nothing was recorded. Any other error is left as it is.
+inline std::exception_ptr RienEnregistre(std::exception_ptr erreur) {
+    if (!erreur) return erreur;
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const EOleSysError& e) {
+        const std::string incoherent =
+            _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été "
+              "perdu, doublé ou ajouté.");
+        const std::string message = e.what();
+        std::string texte;
+        if (message.rfind(incoherent, 0) == 0)
+            texte = incoherent + _(" Aucun point n'a été enregistré.");
+        else if (message == _("Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés "
+                              "sont conservés."))
+            texte =
+                _("Le boîtier d'acquisition ne transmet plus de mesures. Aucun point n'a été enregistré.");
+        else
+            return erreur;
+        return std::make_exception_ptr(EOleSysError(texte, e.ErrorCode, e.HelpContext));
+    } catch (...) {
+        return erreur;
+    }
+}
+
 // A start or an automatic setting asked while a run is on (from a window served during it) is
 // refused: the run goes on.
 [[noreturn]] inline void RefusAcquisitionEnCours() {

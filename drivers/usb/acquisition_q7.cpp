@@ -63,11 +63,11 @@ uint16_t MaxBrutVoie(int32_t voie) {
 
 // The alignment check of a paced stream: a pause of the link long enough to read its count (µs); a
 // link that delivers in packets may end one within a point, so a misaligned pause is a fault when the
-// same remainder stays over the next pause, when such pauses come again and again (fewer aligned
-// pauses in a row between them than forget one), or when it lasts past the link's latency; and the
-// longest check of a timed run.
+// same remainder stays over the next pause, when another comes before forget-one aligned pauses in a
+// row (a fault repeated on every point is seen at its second pause), or when it lasts past the link's
+// latency; and the longest check of a timed run.
 constexpr uint64_t kCalmeUs = 200;
-constexpr int kObservationsDesalignees = 6;
+constexpr int kObservationsDesalignees = 2;
 constexpr int kAlignesPourOubli = 4;
 constexpr uint64_t kCalmeDefinitifUs = 5000;
 constexpr uint64_t kFenetreAlignementUs = 50000;
@@ -171,6 +171,7 @@ void TAcquisition_Q7::DebutControleFlux(int32_t pointsSurs) {
     fAlignesDepuis = 0;
     fDernierReste = 0;
     fPointsSurs = pointsSurs;
+    fDesaligneVu = false;
     fOctetsLus = 0;
     fTotalPause = 0;
     fPauseTenue = true;
@@ -180,7 +181,7 @@ bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t poi
     // Nothing came since the last pause: the same pause, already judged (points read from what was
     // waiting).
     if (total == fTotalPause && reste == 0) {
-        if (fPauseTenue && surs >= 0) fPointsSurs = std::max(fPointsSurs, surs);
+        if (fPauseTenue && surs >= 0 && !fDesaligneVu) fPointsSurs = std::max(fPointsSurs, surs);
         return fPauseTenue;
     }
     // Several points between two pauses may hold faults that add up to whole points (a word doubled
@@ -191,12 +192,15 @@ bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t poi
         fDernierReste = 0;
         if (fDesalignes > 0 && ++fAlignesDepuis >= kAlignesPourOubli) fDesalignes = 0;
         fPauseTenue = fDesalignes == 0 && unPoint;
-        if (fPauseTenue && surs >= 0) fPointsSurs = surs;
+        if (fPauseTenue && surs >= 0 && !fDesaligneVu) fPointsSurs = surs;
         return fPauseTenue;
     }
     // A packet ends anywhere, the next one elsewhere: the same remainder twice is words lost or added.
     const bool meme = reste == fDernierReste;
     fDernierReste = reste;
+    // Once a pause was misaligned, what follows it can no longer be vouched for: a fault keeps the
+    // points before it.
+    fDesaligneVu = true;
     fPauseTenue = false;
     fAlignesDepuis = 0;
     if (meme || ++fDesalignes >= kObservationsDesalignees) throw EFluxIncoherent(fPointsSurs);
@@ -204,11 +208,9 @@ bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t poi
 }
 
 bool TAcquisition_Q7::VerifierAlignement(size_t mots, int32_t points, int64_t restants, bool jusquAuVerdict) {
-    // One word a point: the count cannot show a word lost or added.
-    if (mots < 2) {
-        if (points >= 0) fPointsSurs = points;
-        return true;
-    }
+    // One word a point: no pause can show a word lost or added, only the stream's end does; a fault
+    // keeps no point then.
+    if (mots < 2) return true;
     TQ7_Ex& q7 = *Moteur().fQ7;
     THorlogeQ7& h = HorlogeQ7();
     const uint64_t point = 2 * mots;
@@ -287,7 +289,17 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK, size_t motsLus, size_t motsP
             AttendreRelachement(PiroxMarqueurEnfonce);
         }
         uint16_t w = 0;
+        // A link whose status call waits for the next byte spans a pause inside the call: the bytes
+        // there before it stood still that long.
+        const uint64_t avant = h.MicroSecondes();
+        auto pauseDansLAppel = [&] {
+            const uint64_t r = point != 0 ? (2 * motsLus + n) % point : 0;
+            if (!pauses || r == 0 || observe || h.MicroSecondes() - avant < kCalmeUs) return;
+            observe = true;
+            ObserverPause(r, fOctetsLus + n, point, -1);
+        };
         if (q7.LireUnWord(w)) {
+            pauseDansLAppel();
             fPremierMotRecu = true;
             fOctetsLus += 2;
             return w;
@@ -295,6 +307,7 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK, size_t motsLus, size_t motsP
         if (!EtatLiaisonQ7().LiaisonOuverte || FileReceptionFTDI() != FT_OK) throw EFluxInterrompu();
         const uint64_t m = q7.OctetsRecus();
         const uint64_t t = h.MicroSecondes();
+        if (m != n) pauseDansLAppel();
         // Bytes past the point's start: a stream that stops or pauses there left part of a point.
         const uint64_t reste = point != 0 ? (2 * motsLus + m) % point : 0;
         const uint64_t limite = fPremierMotRecu ? fDelaiMots : fDelaiPremierMot;
@@ -320,7 +333,7 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK, size_t motsLus, size_t motsP
 }
 
 int32_t TAcquisition_Q7::ConservesEtranger(size_t place, int32_t point) const {
-    return place == 0 && fDesalignes == 0 ? point : fPointsSurs;
+    return place == 0 && !fDesaligneVu ? point : fPointsSurs;
 }
 
 // ---------------------------------------------------------------- preparation

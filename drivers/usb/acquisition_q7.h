@@ -113,6 +113,8 @@ private:
     int fAlignesDepuis = 0;
     uint64_t fDernierReste = 0;
     int32_t fPointsSurs = 0;
+    // Whether a pause of this run was misaligned: the points vouched for stay those before it.
+    bool fDesaligneVu = false;
     // Bytes of the stream read since the run began, and received at the last pause observed.
     uint64_t fOctetsLus = 0;
     uint64_t fTotalPause = 0;

@@ -15,8 +15,12 @@
 
 namespace {
 
+// A run that fails before its second point counts as not started.
 const std::string kMessageFlux =
-    "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
+    "message Le boîtier d'acquisition ne transmet plus de mesures. Aucun point n'a été enregistré.";
+const std::string kMessageIncoherent =
+    "message Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été perdu, doublé ou "
+    "ajouté. Aucun point n'a été enregistré.";
 
 class CourseRefuseePirox : public TProgrammeScripte {};
 
@@ -111,6 +115,89 @@ TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
         EXPECT_EQ(courbe1[2 * m + 1], courbe1[2 * m]);
     }
     EXPECT_EQ(courbes, std::vector<std::string>(8, "courbes 2")) << rapport;
+}
+
+// 1000 points recorded at 1 ms on EA1; then, in each mode that reads the box's stream (timed held in
+// the box's memory, streamed at 1, 2, 5 and 20 ms, on EA1; XY, point by point and true RMS on EA1 and
+// EA2, where a doubled word cannot be one input's sample read twice), each fault of the
+// stream for good from its first point and from its second (a word lost, doubled or foreign; the
+// stream stopped): the run keeps no point, or one, so it counts as not started: its message says that
+// nothing was recorded, and the document saved after it is the one saved before it, byte for byte.
+TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocument) {
+    struct TModeCourse {
+        const char* nom;
+        const char* reglage;
+    };
+    const TModeCourse modes[] = {
+        {"en mémoire", "te 100 µs\n"},
+        {"flux 1 ms", "te 1 ms\n"},
+        {"flux 2 ms", "te 2 ms\n"},
+        {"flux 5 ms", "points 100\nte 5 ms\n"},
+        {"flux 20 ms", "te 20 ms\n"},
+        {"XY", "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 2\nentrees 0 1\n"},
+        {"point par point",
+         "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 0\npoints \n"},
+        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n"},
+    };
+    const char* const fautes[] = {"MotPerdu", "MotDouble", "MotEtranger", "FluxInterrompu"};
+    std::string script = "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n";
+    std::vector<std::pair<std::string, std::string>> comparaisons;
+    std::vector<std::string> attendus;
+    int m = 0;
+    for (const TModeCourse& mode : modes) {
+        const std::string avant = tmp / ("avant" + std::to_string(m) + ".pirox");
+        script += mode.reglage + std::string("rapport\nenregistre ") + avant + "\n";
+        int k = 0;
+        for (const char* faute : fautes)
+            for (int point : {0, 1}) {
+                const std::string apres = tmp / ("apres" + std::to_string(m) + "-" + std::to_string(k++) + ".pirox");
+                script += std::string("faute ") + faute + " " + std::to_string(point) + " -1\nacquisition\nfaute " +
+                          faute + " 0 0\nenregistre " + apres + "\n";
+                comparaisons.emplace_back(avant, apres);
+                attendus.push_back(std::string(mode.nom) + " / " + faute + " dès le point " + std::to_string(point));
+            }
+        ++m;
+    }
+    const std::string rapport = Lance(script + "rapport\nquitte\n", std::chrono::seconds(600));
+    for (const char* refus : {"absent", "faute inconnue", ": caché", ": désactivé"})
+        EXPECT_EQ(rapport.find(refus), std::string::npos) << refus << "\n" << rapport;
+    // The recording of 1000 points through every timed mode (the switch to XY, confirmed, empties the
+    // curves), and each mode as chosen.
+    const std::vector<std::string> courbes = LignesDebutant(rapport, "courbe 0 ");
+    ASSERT_EQ(courbes.size(), 10u) << rapport;
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(courbes[i], "courbe 0 1000 EA1") << rapport;
+    const std::vector<std::string> cadencements = LignesDebutant(rapport, "cadencement ");
+    EXPECT_EQ(cadencements,
+              (std::vector<std::string>{"cadencement 2", "cadencement 2", "cadencement 2", "cadencement 2",
+                                        "cadencement 2", "cadencement 2", "cadencement 4", "cadencement 5",
+                                        "cadencement 6", "cadencement 6"}))
+        << rapport;
+    // One message a faulty run: nothing was recorded.
+    std::vector<std::string> messages;
+    for (const std::string& l : LignesDebutant(rapport, "message "))
+        if (l != "message Fichier enregistré avec succès." &&
+            l.rfind("message Attention : le changement de protocole", 0) != 0)
+            messages.push_back(l);
+    ASSERT_EQ(messages.size(), attendus.size()) << rapport;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(attendus[i]);
+        if (attendus[i].find("FluxInterrompu") != std::string::npos) {
+            EXPECT_EQ(messages[i], kMessageFlux);
+        } else if (attendus[i].find("MotPerdu") != std::string::npos) {
+            // A word lost on every point of a one-input stream leaves no word at all.
+            EXPECT_TRUE(messages[i] == kMessageFlux || messages[i] == kMessageIncoherent) << messages[i];
+        } else {
+            EXPECT_EQ(messages[i], kMessageIncoherent);
+        }
+    }
+    // The document as saved before each faulty run, byte for byte.
+    for (size_t i = 0; i < comparaisons.size(); ++i) {
+        SCOPED_TRACE(attendus[i]);
+        const std::string octetsAvant = LitFichierTest(comparaisons[i].first);
+        ASSERT_FALSE(octetsAvant.empty());
+        EXPECT_TRUE(LitFichierTest(comparaisons[i].second) == octetsAvant);
+    }
 }
 
 } // namespace

@@ -51,6 +51,9 @@ const std::string kPanneau = "controle BoutonParametrageAcquisition\n";
 const std::string kPasAPas = "action AcquisitionEntre1\nattends fenetre FicheAcquisitionPasAPas 60\n";
 const std::string kMessageFlux =
     "message Le boîtier d'acquisition ne transmet plus de mesures. Les points déjà mesurés sont conservés.";
+// A run that fails before its second point counts as not started.
+const std::string kMessageFluxRien =
+    "message Le boîtier d'acquisition ne transmet plus de mesures. Aucun point n'a été enregistré.";
 
 TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) {
     const std::string script =
@@ -80,7 +83,10 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
     for (const char* refus : {"absent", "délai dépassé", ": caché", ": désactivé", "faute inconnue"})
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
     const std::vector<std::string> messages = LignesDebutant(r, "message ");
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageFlux), 2) << r;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageFlux) +
+                  std::count(messages.begin(), messages.end(), kMessageFluxRien),
+              2)
+        << r;
     // The failed step says the box does not answer, and so may the live values once.
     const auto sourd = std::count_if(messages.begin(), messages.end(), [](const std::string& m) {
         return m.find("ne répond pas") != std::string::npos;
@@ -138,7 +144,7 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
     EXPECT_EQ(DerniereLigne(refusee, "graphe 2 |"), DerniereLigne(ferme, "graphe 2 |")) << refusee;
     EXPECT_EQ(DerniereLigne(refusee, "courbe 0 "), "courbe 0 1000 EA1") << refusee;
     EXPECT_EQ(DerniereLigne(refusee, "courbes "), DerniereLigne(ferme, "courbes ")) << refusee;
-    EXPECT_NE(ferme.find(kMessageFlux), std::string::npos) << r;
+    EXPECT_NE(ferme.find(kMessageFluxRien), std::string::npos) << r;
 
     // XY: the run ended by Escape shows every point it holds; the failed run's curve holds as many
     // values as it has points, none NaN, beside the earlier one. Under load the Escape may come
