@@ -755,11 +755,7 @@ void TListeDetailCourbe::SupprimerCourbeFocused() {
 
 bool TListeDetailCourbe::eventFilter(QObject* o, QEvent* e) {
     if (o == FEditFocus && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        // The list takes nothing pasted: its hidden field keeps no text.
-        if (k->matches(QKeySequence::Paste) || (k->key() == Qt::Key_Insert && k->modifiers() == Qt::ShiftModifier))
-            return true;
-        Flicker_KeyDown(k->key());
+        Flicker_KeyDown(static_cast<QKeyEvent*>(e)->key());
         return false;
     }
     if (o != FFlicker) return QObject::eventFilter(o, e);

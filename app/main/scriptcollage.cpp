@@ -44,8 +44,9 @@ bool RemplitPressePapiers(const std::string& genre) {
                    "<table><tr><td>1</td><td>2</td></tr></table></body></html>");
         pp->setMimeData(d);
     } else if (genre == "grand") {
-        // 50 MB: lines of two numbers, as a data file copied whole.
-        const QString ligne = QStringLiteral("12.5\t7.25\n");
+        // 50 MB: lines of a long report.
+        const QString ligne = QStringLiteral("Mesure de la tension aux bornes du condensateur : 12.5 V, "
+                                             "intensité 7.25 mA, durée 0.5 s\n");
         QString t;
         t.reserve(50'000'000);
         while (t.size() + ligne.size() <= 50'000'000) t += ligne;
@@ -120,7 +121,9 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
         TFicheCalcul* f = FicheCalculPlan();
         if (!f) return false;
         QPlainTextEdit* e = f->bsSkinRichEditLigneCalcul;
-        if (chemin == "bouton") {
+        if (chemin == "efface") {
+            e->clear();
+        } else if (chemin == "bouton") {
             auto* b = f->findChild<QAbstractButton*>("BoutonColler");
             if (!b) return false;
             b->click();
@@ -150,6 +153,7 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
         if (menu) menu->TraiterAction("Tableur1");
         TFicheTableur* t = TFicheTableur::Instance();
         if (!t) return false;
+        t->StringGridTableur->SetCourante(0, 0);
         if (chemin == "bouton") {
             QAbstractButton* b = nullptr;
             for (QToolButton* o : t->findChildren<QToolButton*>())
@@ -186,7 +190,9 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
         if (menu) menu->TraiterAction("Feuilledenotes1");
         auto* n = dynamic_cast<TFicheFeuilleDeNote*>(GestionFiche().Existante(4));
         if (!n) return false;
-        if (chemin == "bouton") {
+        if (chemin == "efface") {
+            n->EditeurNotes->clear();
+        } else if (chemin == "bouton") {
             n->BoutonColler->click();
         } else if (chemin == "menu") {
             QAction* a = ActionTexte(n->Menu->actions(), QString::fromStdString(i18n::_("Coller")));

@@ -1,11 +1,18 @@
 #include "app/widgets/collage.h"
 
+#include "core/base/langue/i18n.h"
+
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+
+#include <memory>
 
 namespace {
 
@@ -20,8 +27,24 @@ bool ModifiableParLUtilisateur(const TEditeur* e) {
     return e && e->isEnabled() && !e->isReadOnly();
 }
 
-// The text at the caret, over the selection, in one undo step.
-void InsereAuCurseur(QTextCursor& c, const QString& texte) {
+// Texts from this size on take a moment to go in (and the box's own handlers after them).
+constexpr qsizetype kGrandCollage = 1'000'000;
+
+// The text at the caret, over the selection, in one undo step; a large one behind a progress window
+// shown until the box has taken it.
+void InsereAuCurseur(QWidget* boite, QTextCursor& c, const QString& texte) {
+    std::unique_ptr<QProgressDialog> progression;
+    if (texte.size() >= kGrandCollage && boite->isVisible()) {
+        const QString titre = QString::fromStdString(i18n::_("Collage du texte"));
+        progression = std::make_unique<QProgressDialog>(titre, QString(), 0, 0, boite->window());
+        progression->setObjectName("CollageTexte");
+        progression->setWindowTitle(titre);
+        progression->setWindowModality(Qt::WindowModal);
+        progression->setMinimumDuration(0);
+        progression->show();
+        // Drawn before the work holds the window.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     c.beginEditBlock();
     c.insertText(texte);
     c.endEditBlock();
@@ -59,7 +82,7 @@ bool ColleTexte(QPlainTextEdit* e) {
     const std::optional<QString> t = TexteACollerPressePapiers();
     if (!t) return false;
     QTextCursor c = e->textCursor();
-    InsereAuCurseur(c, *t);
+    InsereAuCurseur(e, c, *t);
     e->setTextCursor(c);
     e->ensureCursorVisible();
     return true;
@@ -70,7 +93,7 @@ bool ColleTexte(QTextEdit* e) {
     const std::optional<QString> t = TexteACollerPressePapiers();
     if (!t) return false;
     QTextCursor c = e->textCursor();
-    InsereAuCurseur(c, *t);
+    InsereAuCurseur(e, c, *t);
     e->setTextCursor(c);
     e->ensureCursorVisible();
     return true;
@@ -85,6 +108,31 @@ bool ColleTexte(QLineEdit* e) {
     return true;
 }
 
+namespace {
+class TFiltreCollageLignes : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* ligne = qobject_cast<QLineEdit*>(o);
+        if (!ligne) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!k->matches(QKeySequence::Paste) && !(k->key() == Qt::Key_Insert && k->modifiers() == Qt::ShiftModifier))
+            return false;
+        ColleTexte(ligne);
+        return true;
+    }
+};
+} // namespace
+
+QObject* InstalleCollageLignes(QObject& application) {
+    auto* filtre = new TFiltreCollageLignes(&application);
+    application.installEventFilter(filtre);
+    return filtre;
+}
+
 bool TEditeurTexteBrut::canInsertFromMimeData(const QMimeData* source) const {
     return TexteACollerDe(source).has_value();
 }
@@ -93,7 +141,7 @@ void TEditeurTexteBrut::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly()) return;
     if (const std::optional<QString> t = TexteACollerDe(source)) {
         QTextCursor c = textCursor();
-        InsereAuCurseur(c, *t);
+        InsereAuCurseur(this, c, *t);
         setTextCursor(c);
         ensureCursorVisible();
     }
@@ -107,7 +155,7 @@ void TEditeurTexteRiche::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly()) return;
     if (const std::optional<QString> t = TexteACollerDe(source)) {
         QTextCursor c = textCursor();
-        InsereAuCurseur(c, *t);
+        InsereAuCurseur(this, c, *t);
         setTextCursor(c);
         ensureCursorVisible();
     }

@@ -26,6 +26,10 @@ bool ColleTexte(QPlainTextEdit* e);
 bool ColleTexte(QTextEdit* e);
 bool ColleTexte(QLineEdit* e);
 
+// The paste keys (Ctrl+V, Shift+Insert) of every line box of the application go through ColleTexte;
+// the filter that does it (the application's child).
+QObject* InstalleCollageLignes(QObject& application);
+
 // Text boxes whose every paste (keys, Qt's own popup, a dropped text, paste()) goes through
 // TexteACollerDe: the pasted text takes the format at the caret. Qt's own insertion is never
 // reached: this Qt's reads the first of the data's formats without looking whether there is one, and

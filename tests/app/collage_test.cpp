@@ -15,8 +15,13 @@ namespace {
 
 class Collage : public ::testing::Test {
 protected:
-    void SetUp() override { AssureApplication(); }
-    void TearDown() override { QGuiApplication::clipboard()->clear(); }
+    void SetUp() override { filtre.reset(InstalleCollageLignes(*AssureApplication())); }
+    void TearDown() override {
+        filtre.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+    // As the program installs it.
+    std::unique_ptr<QObject> filtre;
 };
 
 TEST_F(Collage, TexteDesDonnees) {
@@ -82,6 +87,8 @@ TEST_F(Collage, ChaqueBoiteColleLeTexteOuRien) {
          [](QWidget* w) { static_cast<QTextEdit*>(w)->paste(); }},
         {"riche de la maison, Ctrl+V", [] { return new TEditeurTexteRiche; }, touches},
         {"ligne, routine", [] { return new QLineEdit; }, [](QWidget* w) { ColleTexte(static_cast<QLineEdit*>(w)); }},
+        {"ligne, Ctrl+V", [] { return new QLineEdit; }, touches},
+        {"ligne, Maj+Inser", [] { return new QLineEdit; }, majInser},
     };
     auto texte = [](QWidget* w) {
         if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
