@@ -6,6 +6,7 @@
 #include "app/main/framelistecourbes.h"
 #include "app/main/gestionfiche.h"
 #include "app/main/menuprincipal.h"
+#include "app/main/scriptpanneau.h"
 #include "app/processing/fichecalcul.h"
 #include "app/processing/fichetableur.h"
 #include "app/processing/grilletableur.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -86,6 +89,24 @@ std::string CourbesEtPoints() {
     return "courbes " + std::to_string(n) + " | points " + std::to_string(points);
 }
 
+// Keys go to the active window, as the user's: the target's window is made active first, the line
+// run again meanwhile (30 s at most).
+bool FenetreActive(QWidget* w) {
+    static std::optional<QDeadlineTimer> attente;
+    if (w->isActiveWindow()) {
+        attente.reset();
+        return true;
+    }
+    w->window()->activateWindow();
+    if (!attente) attente = QDeadlineTimer(30000);
+    if (attente->hasExpired()) {
+        attente.reset();
+        return true;
+    }
+    TScriptPanneau::Rejoue(20);
+    return false;
+}
+
 void Touches(QWidget* w) {
     w->setFocus(Qt::OtherFocusReason);
     QKeyEvent appui(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
@@ -132,6 +153,7 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
             if (!a) return false;
             a->trigger();
         } else if (chemin == "touches") {
+            if (!FenetreActive(e)) return true;
             Touches(e);
         } else {
             return false;
@@ -168,10 +190,10 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
             if (!a) return false;
             if (a->isEnabled()) a->trigger();
         } else if (chemin == "touches") {
-            t->StringGridTableur->SetCourante(0, 0);
+            if (!FenetreActive(t->StringGridTableur)) return true;
             Touches(t->StringGridTableur);
         } else if (chemin == "formule") {
-            t->StringGridTableur->SetCourante(0, 0);
+            if (!FenetreActive(t->bsSkinEditFormule)) return true;
             Touches(t->bsSkinEditFormule);
             const QString f = t->bsSkinEditFormule->text();
             sortie << "coller " << fenetre << ' ' << chemin << " | texte " << f.size() << " | debut " << Debut(f)
@@ -199,6 +221,7 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
             if (!a) return false;
             a->trigger();
         } else if (chemin == "touches") {
+            if (!FenetreActive(n->EditeurNotes)) return true;
             Touches(n->EditeurNotes);
         } else {
             return false;
@@ -210,6 +233,7 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
     if (fenetre == "liste" && chemin == "touches") {
         TFrameListeCourbes* l = TFrameListeCourbes::Principale();
         if (!l) return false;
+        if (!FenetreActive(l->EditFocus)) return true;
         Touches(l->EditFocus);
         sortie << "coller " << fenetre << ' ' << chemin << " | " << CourbesEtPoints() << '\n';
         return true;

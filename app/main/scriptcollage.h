@@ -14,7 +14,7 @@
 //   cell current: "bouton", "popup", "valeurs" the popup's "Coller les valeurs", "touches" Ctrl+V on
 //   the grid, "formule" Ctrl+V in the formula field, then undone), notes sheet ("notes": "bouton",
 //   "menu", "touches") or curve list ("liste": "touches"), the window shown first ("efface" empties
-//   the sheet's or the notes' text instead); then reports "coller <window> <path> | <contents>": for
+//   the sheet's or the notes' text instead; keys go to the window made active first); then reports "coller <window> <path> | <contents>": for
 //   the sheet "texte <characters> | lignes <the document's lines> | debut <its first 24 characters>",
 //   for the notes and the formula field "texte <characters> | debut <...>", for the spreadsheet and
 //   the list "courbes <n> | points <all their points>" (a line break shown as "/", a control

@@ -123,8 +123,8 @@ void TFicheTableur::Coller(const TSelectionTableur& s, bool forceHauteur) {
         }
     } garde(*this);
     // Nothing to paste when the clipboard holds no text (the formulas remembered go with the text
-    // their copy put there).
-    if (!PressePapiersAvecTexte()) return;
+    // their copy put there, never empty).
+    if (!TexteACollerPressePapiers()) return;
     CollerFormules(s, forceHauteur);
     CollerValeurs(s, forceHauteur);
 }

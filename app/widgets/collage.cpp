@@ -71,12 +71,6 @@ std::optional<QString> TexteACollerPressePapiers() {
     return pp ? TexteACollerDe(pp->mimeData(QClipboard::Clipboard)) : std::nullopt;
 }
 
-bool PressePapiersAvecTexte() {
-    QClipboard* pp = QGuiApplication::clipboard();
-    const QMimeData* d = pp ? pp->mimeData(QClipboard::Clipboard) : nullptr;
-    return d && (d->hasText() || d->hasHtml());
-}
-
 bool ColleTexte(QPlainTextEdit* e) {
     if (!ModifiableParLUtilisateur(e)) return false;
     const std::optional<QString> t = TexteACollerPressePapiers();

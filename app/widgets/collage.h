@@ -17,8 +17,6 @@ class QMimeData;
 std::optional<QString> TexteACollerDe(const QMimeData* donnees);
 // The same from the clipboard (none when it has nothing, or no owner answers).
 std::optional<QString> TexteACollerPressePapiers();
-// Whether the clipboard holds a text, an empty one too.
-bool PressePapiersAvecTexte();
 
 // The clipboard's text at the caret of the box, over its selection, in one undo step. False, the box
 // unchanged, when the clipboard holds no text or the box is read-only or disabled.

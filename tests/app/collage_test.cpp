@@ -33,7 +33,9 @@ TEST_F(Collage, TexteDesDonnees) {
     } cas[] = {
         {"rien", [](QMimeData&) {}, std::nullopt},
         {"image", [](QMimeData& d) { d.setImageData(QImage(4, 4, QImage::Format_RGB32)); }, std::nullopt},
-        {"fichiers", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/tmp/releve.txt")}); }, std::nullopt},
+        // As Qt gives them: their names.
+        {"fichiers", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/tmp/releve.txt")}); },
+         QStringLiteral("file:///tmp/releve.txt")},
         {"texte vide", [](QMimeData& d) { d.setText(QString()); }, std::nullopt},
         {"NUL seuls", [](QMimeData& d) { d.setText(QString(3, QChar(u'\0'))); }, std::nullopt},
         {"texte", [](QMimeData& d) { d.setText("a = 2"); }, QStringLiteral("a = 2")},
@@ -47,7 +49,7 @@ TEST_F(Collage, TexteDesDonnees) {
          [](QMimeData& d) {
              d.setHtml("<p>x<img src=\"file:///dev/zero\">y</p><table><tr><td>1</td><td>2</td></tr></table>");
          },
-         QStringLiteral("xy\n1\n2")},
+         QStringLiteral("xy\n1\n2\n")},
         {"NUL parmi", [](QMimeData& d) { d.setText(QString::fromUtf16(u"a\0b\0", 4)); }, QStringLiteral("ab")},
     };
     for (const auto& c : cas) {

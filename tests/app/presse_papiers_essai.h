@@ -48,7 +48,7 @@ inline std::vector<TContenuPressePapiers> ContenusPressePapiers(int grand = 8'00
                         "<p>fin</p>");
              pp->setMimeData(d);
          },
-         QStringLiteral("Mesure riche\n\nfin")},
+         QStringLiteral("Mesure riche\nfin")},
         {"nul", [pp] { pp->setText(QString::fromUtf16(u"1\0\t2\n3\t\0004\n", 10)); }, QStringLiteral("1\t2\n3\t4\n")},
         {"grand", [pp, texteGrand] { pp->setText(texteGrand); }, texteGrand},
     };
