@@ -81,8 +81,10 @@ std::string CourbesEtPoints() {
         for (int32_t i = 0; i < n; ++i) {
             ComPtr<ICourbe2D> c;
             OleCheck(m->Get_Courbe(i, c.Put()));
+            ComPtr<ICourbe1D> y;
+            if (c) OleCheck(c->Get_Y(y.Put()));
             int32_t k = 0;
-            if (c) OleCheck(c->NbData(&k));
+            if (y) OleCheck(y->Get_NbData(&k));
             points += k;
         }
     }

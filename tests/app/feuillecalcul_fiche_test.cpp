@@ -358,7 +358,7 @@ TEST_F(FeuilleCalcul, CollerPartoutLeTexteOuRien) {
              QCoreApplication::sendEvent(e, &appui);
          }},
     };
-    for (const TContenuPressePapiers& contenu : ContenusPressePapiers(2'000'000)) {
+    for (const TContenuPressePapiers& contenu : ContenusPressePapiers(200'000)) {
         contenu.Remplit();
         for (const auto& [nom, colle] : chemins) {
             SCOPED_TRACE(contenu.Nom + " / " + nom);

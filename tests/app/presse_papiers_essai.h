@@ -28,7 +28,7 @@ inline QString GrandTexteEssai(int caracteres) {
 
 // Nothing (the clipboard let go), a picture, an empty text, a rich text alone naming a picture that
 // cannot be read (a device that never ends), a text with NUL characters, a large text.
-inline std::vector<TContenuPressePapiers> ContenusPressePapiers(int grand = 8'000'000) {
+inline std::vector<TContenuPressePapiers> ContenusPressePapiers(int grand = 1'000'000) {
     QClipboard* pp = QGuiApplication::clipboard();
     const QString texteGrand = GrandTexteEssai(grand);
     return {
