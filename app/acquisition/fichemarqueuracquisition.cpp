@@ -1,6 +1,7 @@
 #include "app/acquisition/fichemarqueuracquisition.h"
 
 #include "app/main/fichemainbase.h"
+#include "app/widgets/collage.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/flottant.h"
@@ -82,7 +83,7 @@ TFicheMarqueurAcquisition::TFicheMarqueurAcquisition(QWidget* parent) : TFicheBa
     droite->addLayout(g);
     bsSkinExPanelDescription = new QGroupBox(Tr("Description"), this);
     auto* d = new QVBoxLayout(bsSkinExPanelDescription);
-    bsSkinMemoDescription = new QPlainTextEdit(bsSkinExPanelDescription);
+    bsSkinMemoDescription = new TEditeurTexteBrut(bsSkinExPanelDescription);
     bsSkinMemoDescription->setObjectName("bsSkinMemoDescription");
     d->addWidget(bsSkinMemoDescription);
     droite->addWidget(bsSkinExPanelDescription, 1);

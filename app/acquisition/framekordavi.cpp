@@ -2,6 +2,7 @@
 
 #include "app/acquisition/hoteacquisition.h"
 #include "app/acquisition/outilscarte.h"
+#include "app/widgets/collage.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/marquetexte.h"
@@ -74,7 +75,7 @@ TFrameKORDAVI::TFrameKORDAVI(QWidget* parent) : QWidget(parent), fParametre(std:
     ha->addWidget(gMode);
     ha->addWidget(gSens);
     bsSkinPageControlCommandeMoteur->addTab(automatique, Tr("Automatique"));
-    bsSkinMemoSequence = new QPlainTextEdit;
+    bsSkinMemoSequence = new TEditeurTexteBrut;
     bsSkinMemoSequence->setObjectName("bsSkinMemoSequence");
     bsSkinMemoSequence->installEventFilter(this);
     bsSkinPageControlCommandeMoteur->addTab(bsSkinMemoSequence, Tr("Séquence"));

@@ -3,6 +3,7 @@
 #include "app/main/dialoguefichier.h"
 #include "app/main/erreursapplication.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/collage.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
 #include "shared/runtime.h"
@@ -270,7 +271,7 @@ TFicheConsoleQ7::TFicheConsoleQ7(IConsoleQ7* console, std::function<bool()> acqu
     g4->addWidget(BoutonAcqFast, 4, 0);
     g4->addWidget(BoutonAcqMedium, 4, 1);
     g4->addWidget(BoutonAcqSlow, 4, 2);
-    MemoAcquisition = new QPlainTextEdit(p4);
+    MemoAcquisition = new TEditeurTexteBrut(p4);
     MemoAcquisition->setObjectName("MemoAcquisition");
     g4->addWidget(MemoAcquisition, 5, 0, 1, 3);
     Pages->addTab(p4, "Acquisition");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/main/fichebaseskin.h"
+#include "app/widgets/collage.h"
 #include "shared/commentaires.h"
 
 #include <QPlainTextEdit>
@@ -17,10 +18,10 @@ class QToolButton;
 class TTraceurCommentaire;
 
 // The comment's text box: takes the names dragged from a list (the constants').
-class TMemoCommentaire : public QPlainTextEdit {
+class TMemoCommentaire : public TEditeurTexteBrut {
     Q_OBJECT
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    using TEditeurTexteBrut::TEditeurTexteBrut;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;

@@ -1,4 +1,5 @@
 #include "app/graph/fichelettregrecque.h"
+#include "app/widgets/collage.h"
 
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/marquetexte.h"
@@ -196,7 +197,7 @@ void TFicheLettreGrecque::CommandeSaisie(int commande) {
         switch (commande) {
         case 0: e->cut(); break;
         case 1: e->copy(); break;
-        case 2: e->paste(); break;
+        case 2: ColleTexte(e); break;
         case 3: e->del(); break;
         case 5: e->selectAll(); break;
         default: break;

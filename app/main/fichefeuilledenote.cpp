@@ -6,6 +6,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/main/richedit.h"
+#include "app/widgets/collage.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/marquetexte.h"
@@ -99,7 +100,7 @@ void TFicheFeuilleDeNote::ConstruitInterface() {
     principal->setSpacing(0);
     Menu = new QMenuBar(this);
     principal->setMenuBar(Menu);
-    EditeurNotes = new QTextEdit(this);
+    EditeurNotes = new TEditeurTexteRiche(this);
     EditeurNotes->setObjectName("EditeurNotes");
     EditeurNotes->setAcceptRichText(true);
     EditeurNotes->setTabChangesFocus(false);
@@ -239,8 +240,8 @@ void TFicheFeuilleDeNote::ConstruitInterface() {
     connect(BoutonCopier, &QToolButton::clicked, EditeurNotes, &QTextEdit::copy);
     connect(couper, &QAction::triggered, EditeurNotes, &QTextEdit::cut);
     connect(BoutonCouper, &QToolButton::clicked, EditeurNotes, &QTextEdit::cut);
-    connect(coller, &QAction::triggered, EditeurNotes, &QTextEdit::paste);
-    connect(BoutonColler, &QToolButton::clicked, EditeurNotes, &QTextEdit::paste);
+    connect(coller, &QAction::triggered, EditeurNotes, [this] { ColleTexte(EditeurNotes); });
+    connect(BoutonColler, &QToolButton::clicked, EditeurNotes, [this] { ColleTexte(EditeurNotes); });
     connect(BoutonDefaire, &QToolButton::clicked, EditeurNotes, &QTextEdit::undo);
     connect(tout, &QAction::triggered, EditeurNotes, &QTextEdit::selectAll);
     connect(ActionRechercher, &QAction::triggered, this, [this] { DialogueRecherche(false); });

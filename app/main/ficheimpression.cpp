@@ -12,6 +12,7 @@
 #include "app/main/questionneur.h"
 #include "app/main/richedit.h"
 #include "app/processing/fichecalcul.h"
+#include "app/widgets/collage.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/texte/fctguid.h"
@@ -230,7 +231,7 @@ TFicheImpression::TFicheImpression() {
 
     auto* entete = new QGroupBox(Tr("Configuration de l'entête"), this);
     auto* le = new QVBoxLayout(entete);
-    EditeurNotes = new QTextEdit(entete);
+    EditeurNotes = new TEditeurTexteRiche(entete);
     EditeurNotes->setObjectName("EditeurNotes");
     QFont police("Arial");
     police.setPixelSize(14);

@@ -15,6 +15,7 @@
 #include "app/main/scriptpanneau.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/video/ficheavi.h"
+#include "app/widgets/collage.h"
 #include "core/base/memoire/allocateur.h"
 #include "core/base/ports/accesports.h"
 #include "core/program/chargeinterface.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     TAccesPorts::Instance().Ouvre();
     InitialiseTraductionFiches();
     InstalleCrochetsQt();
+    InstalleCollageLignes(app);
     // The differential-equation kinds, named in the language of the start.
     InitEquationsDifferentielles();
 

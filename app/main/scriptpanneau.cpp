@@ -24,6 +24,7 @@
 #include "app/main/menuprincipal.h"
 #include "app/main/ouvreuraide.h"
 #include "app/main/questionneur.h"
+#include "app/main/scriptcollage.h"
 #include "app/main/scriptfenetres.h"
 #include "app/main/scriptimage.h"
 #include "app/main/scriptimportexport.h"
@@ -564,6 +565,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else if (auto* l = qobject_cast<QListWidget*>(w))
             v = QString::number(l->count()) + (l->currentItem() ? " " + l->currentItem()->text() : QString());
         sortie << "valeur " << reste << ' ' << v.toStdString() << '\n';
+    } else if (ExecuteLigneCollage(action, reste, sortie)) {
     } else if (action == "presse-papiers") {
         const QImage image = QApplication::clipboard()->image();
         const QScreen* ecran = fiche.screen() ? fiche.screen() : QGuiApplication::primaryScreen();

@@ -110,6 +110,8 @@
 // i's curve (NaN values passed over).
 // The synchronised capture's lines ("capture"): see app/video/scriptcapture.h.
 // The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.
+// The clipboard filled with a kind of contents and the windows' pastes ("presse-papiers <kind>",
+// "coller"): see app/main/scriptcollage.h.
 // The import window's lines: see app/main/scriptimportexport.h.
 // Where the windows open and whether their texts fit ("action", "placement", "textes",
 // "fermefenetres", "ecran"): see app/main/scriptplacement.h.

@@ -9,6 +9,7 @@
 #include "app/main/managerplandetravail.h"
 #include "app/processing/ficheassistantfeuillecalcul.h"
 #include "app/processing/fichetableur.h"
+#include "app/widgets/collage.h"
 #include "app/widgets/rangeescontroles.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/langue/i18n.h"
@@ -92,7 +93,7 @@ TFicheCalcul::TFicheCalcul(QWidget* parent) : TFicheBaseSkinPlanDeTravail(parent
     for (QMenu* m : {edition, calcul, aide}) centre->addActions(m->actions());
 
     auto* separateur = new QSplitter(Qt::Horizontal, centre);
-    bsSkinRichEditLigneCalcul = new QPlainTextEdit(separateur);
+    bsSkinRichEditLigneCalcul = new TEditeurTexteBrut(separateur);
     bsSkinRichEditLigneCalcul->setObjectName("bsSkinRichEditLigneCalcul");
     bsSkinRichEditLigneCalcul->setLineWrapMode(QPlainTextEdit::NoWrap);
     bsSkinRichEditResultat = new QPlainTextEdit(separateur);
@@ -132,7 +133,7 @@ void TFicheCalcul::Copier2Click(const std::string& commande) {
     } else if (commande == "Copier") {
         e->copy();
     } else if (commande == "Coller") {
-        e->paste();
+        ColleTexte(e);
     } else if (commande == "Couper") {
         e->cut();
     } else if (commande == "Tout sélectionner") {

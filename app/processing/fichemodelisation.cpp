@@ -9,6 +9,7 @@
 #include "app/processing/fichecalcul.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/main/questionneur.h"
+#include "app/widgets/collage.h"
 #include "app/widgets/texteqt.h"
 #include "core/base/erreurs/erreurs.h"
 #include "core/base/langue/i18n.h"
@@ -159,10 +160,10 @@ TFicheModelisation::TFicheModelisation(QWidget* parent)
     l->addWidget(LabelEcartType);
     l->addWidget(LabelCoefficientCorrelation);
     l->addWidget(bsSkinLabelCm);
-    bsSkinMemoFormule = new QPlainTextEdit(ZoneSpecifique);
+    bsSkinMemoFormule = new TEditeurTexteBrut(ZoneSpecifique);
     bsSkinMemoFormule->setReadOnly(true);
     bsSkinMemoFormule->setMaximumHeight(50);
-    bsSkinMemoFormuleAvecValeur = new QPlainTextEdit(ZoneSpecifique);
+    bsSkinMemoFormuleAvecValeur = new TEditeurTexteBrut(ZoneSpecifique);
     bsSkinMemoFormuleAvecValeur->setReadOnly(true);
     bsSkinMemoFormuleAvecValeur->setMaximumHeight(50);
     l->addWidget(bsSkinMemoFormule);

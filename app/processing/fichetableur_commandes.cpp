@@ -9,6 +9,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/questionneur.h"
 #include "app/processing/fichetricourbe.h"
+#include "app/widgets/collage.h"
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/marquetexte.h"
 #include "core/base/langue/messages.h"
@@ -73,9 +74,9 @@ void TFicheTableur::CollerFormules(const TSelectionTableur& s, bool forceHauteur
 }
 
 void TFicheTableur::CollerValeurs(const TSelectionTableur& s, bool forceHauteur) {
-    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-    if (!m || !m->hasText()) return;
-    std::string texte = m->text().toStdString();
+    const std::optional<QString> colle = TexteACollerPressePapiers();
+    if (!colle) return;
+    std::string texte = colle->toStdString();
     const char sep = PiroxSeparateurDecimal();
     std::replace(texte.begin(), texte.end(), '.', sep);
     std::replace(texte.begin(), texte.end(), ',', sep);
@@ -121,6 +122,9 @@ void TFicheTableur::Coller(const TSelectionTableur& s, bool forceHauteur) {
             f.FTextesValeurs.clear();
         }
     } garde(*this);
+    // Nothing to paste when the clipboard holds no text (the formulas remembered go with the text
+    // their copy put there, never empty).
+    if (!TexteACollerPressePapiers()) return;
     CollerFormules(s, forceHauteur);
     CollerValeurs(s, forceHauteur);
 }
@@ -150,7 +154,7 @@ void TFicheTableur::GererMenu(const std::string& commande) {
             else if (est({"Couper"}))
                 editeur->cut();
             else
-                editeur->paste();
+                ColleTexte(editeur);
             return;
         }
         const TSelectionTableur s = SelectionCommande();

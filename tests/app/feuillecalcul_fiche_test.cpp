@@ -11,9 +11,11 @@
 #include "shared/feuillecalcul.h"
 #include "shared/moteurcalcul.h"
 #include "shared/runtime.h"
+#include "tests/app/presse_papiers_essai.h"
 #include "tests/app/traitement_environnement.h"
 #include "tests/attente_evenements.h"
 
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -331,6 +333,55 @@ TEST_F(FeuilleCalcul, BoutonsEnRangeesSansTexteCoupe) {
         }
     }
     fiche->hide();
+}
+
+// "Coller" by the button, the menu, the popup and Ctrl+V in the editor: the clipboard's text at the
+// caret and in the document's lines, or nothing at all (editor, lines, undo) when it holds no text.
+TEST_F(FeuilleCalcul, CollerPartoutLeTexteOuRien) {
+    auto action = [](QMenu* m) {
+        for (QAction* a : m->actions())
+            if (a->data().toString() == "Coller") return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QMenu* edition = fiche->MenuFiche->actions()[0]->menu();
+    ASSERT_TRUE(action(edition));
+    ASSERT_TRUE(action(fiche->PopupEditeur));
+    auto* bouton = fiche->findChild<QPushButton*>("BoutonColler");
+    ASSERT_TRUE(bouton);
+    QPlainTextEdit* e = fiche->bsSkinRichEditLigneCalcul;
+    const std::pair<const char*, std::function<void()>> chemins[] = {
+        {"bouton", [bouton] { bouton->click(); }},
+        {"menu", [&] { action(edition)->trigger(); }},
+        {"popup", [&] { action(fiche->PopupEditeur)->trigger(); }},
+        {"Ctrl+V", [e] {
+             QKeyEvent appui(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+             QCoreApplication::sendEvent(e, &appui);
+         }},
+    };
+    for (const TContenuPressePapiers& contenu : ContenusPressePapiers(200'000)) {
+        contenu.Remplit();
+        for (const auto& [nom, colle] : chemins) {
+            SCOPED_TRACE(contenu.Nom + " / " + nom);
+            e->setPlainText("a = 1\nb = 2");
+            e->moveCursor(QTextCursor::End);
+            const std::string avant = LignesDocument();
+            EXPECT_EQ(avant, "a = 1\r\nb = 2\r\n");
+            colle();
+            if (contenu.Colle.isNull()) {
+                EXPECT_EQ(e->toPlainText().toStdString(), "a = 1\nb = 2");
+                EXPECT_EQ(LignesDocument(), avant);
+                EXPECT_FALSE(e->document()->isUndoAvailable());
+                continue;
+            }
+            const QString attendu = "a = 1\nb = 2" + contenu.Colle;
+            EXPECT_TRUE(e->toPlainText() == attendu) << e->toPlainText().left(40).toStdString();
+            std::string lignes = attendu.toStdString();
+            for (size_t p = lignes.find('\n'); p != std::string::npos; p = lignes.find('\n', p + 2))
+                lignes.replace(p, 1, "\r\n");
+            EXPECT_EQ(LignesDocument(), lignes + "\r\n");
+            EXPECT_EQ(LignesDocument().find('\0'), std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/program/document/fichierdocument.h"
 #include "tests/app/application_test.h"
 #include "tests/app/pages_aide_test.h"
+#include "tests/app/presse_papiers_essai.h"
 #include "tests/app/panneau_environnement.h"
 #include "tests/core/demarrage_processus.h"
 
@@ -20,6 +21,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QFontComboBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -442,6 +444,49 @@ TEST_F(FeuilleDeNoteFenetre, HelpItemOpensItsPage) {
     EXPECT_EQ(ouvertes, (std::vector<std::string>{dossier + "6300.html"}));
     fiche->CheminsAide.DossierAideHTML.clear();
     n->hide();
+}
+
+// "Coller" by the button, the menu and Ctrl+V: the clipboard's text at the caret in the caret's
+// format (a rich text's pictures never read), or the notes untouched and unmodified without a text.
+TEST_F(FeuilleDeNote, CollerLeTexteOuRien) {
+    QAction* menu = nullptr;
+    for (QAction* m : f->Menu->actions())
+        if (m->menu())
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == "Coller") menu = a;
+    ASSERT_TRUE(menu);
+    QTextEdit* e = f->EditeurNotes;
+    const std::pair<const char*, std::function<void()>> chemins[] = {
+        {"bouton", [this] { f->BoutonColler->click(); }},
+        {"menu", [menu] { menu->trigger(); }},
+        {"Ctrl+V", [e] {
+             QKeyEvent appui(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+             QCoreApplication::sendEvent(e, &appui);
+         }},
+    };
+    for (const TContenuPressePapiers& contenu : ContenusPressePapiers(200'000)) {
+        contenu.Remplit();
+        for (const auto& [nom, colle] : chemins) {
+            SCOPED_TRACE(contenu.Nom + " / " + nom);
+            e->setHtml("<p>Mesures <b>du jour</b></p>");
+            e->moveCursor(QTextCursor::End);
+            e->document()->setModified(false);
+            colle();
+            if (contenu.Colle.isNull()) {
+                EXPECT_EQ(Texte(), "Mesures du jour");
+                EXPECT_FALSE(e->document()->isModified());
+                EXPECT_FALSE(e->document()->isUndoAvailable());
+                continue;
+            }
+            EXPECT_TRUE(Texte() == "Mesures du jour" + contenu.Colle) << Texte().left(40).toStdString();
+            EXPECT_TRUE(e->document()->isModified());
+            // The pasted text is bold as the caret's place, and holds no picture.
+            QTextCursor c(e->document());
+            c.setPosition(QStringLiteral("Mesures du jour").size() + 1);
+            EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+            EXPECT_FALSE(e->toHtml().contains("<img"));
+        }
+    }
 }
 
 } // namespace

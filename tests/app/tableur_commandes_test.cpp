@@ -7,11 +7,13 @@
 #include "app/main/listedetailcourbe.h"
 #include "app/processing/depotcourbe.h"
 #include "app/processing/fichetricourbe.h"
+#include "tests/app/presse_papiers_essai.h"
 #include "tests/app/tableur_environnement.h"
 #include "tests/core/nombres_separateur.h"
 
 #include <QClipboard>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -341,6 +343,56 @@ TEST_F(TableurCommandes, RampesEtTris) {
     fiche->GererMenu("Trier");
     EXPECT_EQ(tri->Memoire().Source(), Idf(b));
     EXPECT_TRUE(tri->isVisible());
+}
+
+// Without a text on the clipboard (nothing copied, a picture, an empty text) no way of pasting changes
+// anything, not even with formulas remembered from a copy; a text with NUL characters gives its
+// values, a rich text its words (refused as values, nothing changed).
+TEST_F(TableurCommandes, CollerSansTexteNeChangeRien) {
+    auto c = Courbe("C", {0, 1, 2, 3}, {0, 0, 0, 0});
+    fiche->SetListeCourbe(Y(a) + "\r\n" + Y(b) + "\r\n" + Y(c));
+    fiche->ModifierUneData(2, 0, true, "=A*2");
+    g->SetCourante(2, 0);
+    fiche->GererMenu("Copier");
+    auto etat = [&] {
+        // NaN as a text, so that states compare.
+        std::vector<std::string> v;
+        for (int k = 0; k < 3; ++k)
+            for (double x : ValeursColonne(k)) v.push_back(std::to_string(x));
+        std::vector<std::string> f;
+        for (int r = 0; r < 4; ++r) f.push_back(Formule(Y(a), r) + "|" + Formule(Y(b), r) + "|" + Formule(Y(c), r));
+        return std::make_tuple(NbCourbes(), fiche->Manager().LargeurMinimum(), v, f);
+    };
+    const std::pair<const char*, std::function<void()>> chemins[] = {
+        {"Coller", [this] { fiche->GererMenu("Coller"); }},
+        {"Coller les valeurs", [this] { fiche->GererMenu("Coller les valeurs"); }},
+        {"Ctrl+V", [this] {
+             QKeyEvent appui(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+             QCoreApplication::sendEvent(g, &appui);
+         }},
+    };
+    for (const TContenuPressePapiers& contenu : ContenusPressePapiers(200'000)) {
+        if (!contenu.Colle.isNull() && contenu.Nom != "riche") continue;
+        for (const auto& [nom, colle] : chemins) {
+            SCOPED_TRACE(contenu.Nom + " / " + nom);
+            contenu.Remplit();
+            g->SetSelection({0, 1, 0, 1});
+            const auto avant = etat();
+            Messages.clear();
+            colle();
+            EXPECT_TRUE(etat() == avant);
+            if (contenu.Colle.isNull()) EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+            else EXPECT_EQ(Messages.size(), 1u);
+        }
+    }
+    // NUL characters left out: the numbers around them pasted.
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"1\0\t2\n3\t\0004\n", 10));
+    g->SetSelection({0, 0, 0, 0});
+    Messages.clear();
+    fiche->GererMenu("Coller les valeurs");
+    EXPECT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(0), {1, 3, NAN, 4}));
+    EXPECT_TRUE(MemeValeurs(ValeursColonne(1), {2, 4, 30, 40}));
 }
 
 } // namespace
