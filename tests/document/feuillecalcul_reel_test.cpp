@@ -4,10 +4,10 @@
 #include "shared/constantes.h"
 #include "shared/feuillecalcul.h"
 #include "shared/runtime.h"
-
-#include <algorithm>
 #include "tests/document/aide_document.h"
 #include "tests/document/tableur_aide.h"
+
+#include <algorithm>
 
 namespace {
 
