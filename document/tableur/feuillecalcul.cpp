@@ -101,6 +101,8 @@ void TFeuilleCalcul::SignaleExecute(bool maintenant) {
     // The constants and curves the lines changed first, then the redraw of the curves.
     if (TEdition* e = EditionParente()) OleCheck(e->LacheAvis());
     Avertir(0, "EXECUTE", 4);
+    // Counted from the end of the redraws: however long they take, the lines get their 50 ms.
+    FDernierExecute = PiroxMicroSecondes();
 }
 
 template <class F> void TFeuilleCalcul::Passe(F&& passe) {

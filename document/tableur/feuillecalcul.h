@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TEdition;
+
 class TFeuilleCalcul : public TManagerSimple<IFeuilleCalcul> {
 public:
     PIROX_COM_OBJECT(IFeuilleCalcul, IFichierXML, IDataXML)
@@ -57,7 +59,7 @@ private:
     // meanwhile: at most every 50 ms while the sheet runs.
     void SignaleExecute(bool maintenant);
     // The document root when it is the library's own (it holds the notices back during a pass).
-    class TEdition* EditionParente() const;
+    TEdition* EditionParente() const;
     static constexpr unsigned long long kIntervalleSignal = 50'000; // µs
     void Avertir(int32_t p1, const std::string& texte, int32_t type);
     void SetResultat(int32_t index, const std::string& texte);

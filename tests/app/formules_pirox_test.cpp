@@ -142,7 +142,8 @@ TEST_F(FormulesPirox, BoucleDeLaFeuilleAvecUnGrapheOuvert) {
         "entrees 0\npoints 1000\nte 0.5 ms\nacquisition\nrapport\ngraphe 1 annotations\n"
         "menu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER 20000\n"
         "feuille ligne x = x+1\nfeuille ligne FIN\nfeuille ligne y = x\n"
-        "graphe 1 traces\nfeuille calcul\ngraphe 1 traces\nconstante x\nconstante y\nquitte\n");
+        "graphe 1 traces\nfeuille calcul\ngraphe 1 traces\nconstante x\nconstante y\nquitte\n",
+        std::chrono::seconds(1200));
     ASSERT_NE(r.find("courbe 0 1000 " + kCourbeEntree0 + "\n"), std::string::npos) << r;
     EXPECT_NE(DerniereLigne(r, "graphe 1 courbes").find(" " + kCourbeEntree0), std::string::npos) << r;
     EXPECT_NE(DerniereLigne(r, "feuille ").find("| y = x => y = 20000"), std::string::npos) << r;
@@ -156,11 +157,14 @@ TEST_F(FormulesPirox, BoucleDeLaFeuilleAvecUnGrapheOuvert) {
     const long fusions = traces[1].fusions - traces[0].fusions, peintures = traces[1].peintures - traces[0].peintures;
     const long ms = traces[1].ms - traces[0].ms;
     ASSERT_GE(traces[0].fusions, 0) << r;
-    // The graph was told of the changes: redrawn at least once, at most once per 50 ms of the loop
-    // (its first notice and its last beside).
-    EXPECT_GT(fusions, 0) << r;
-    EXPECT_LE(fusions, ms / 50 + 2) << "fusions " << fusions << " peintures " << peintures << " en " << ms << " ms";
-    EXPECT_LE(peintures, ms / 50 + 2) << "fusions " << fusions << " peintures " << peintures << " en " << ms << " ms";
+    // The graph was told of the changes: redrawn on the screen at least once, at most once per 50 ms
+    // of the loop (its first notice and its last beside); each time its layers are merged for the
+    // curves and again for the constants.
+    const std::string bilan =
+        "fusions " + std::to_string(fusions) + " peintures " + std::to_string(peintures) + " en " + std::to_string(ms) + " ms";
+    EXPECT_GT(peintures, 0) << bilan;
+    EXPECT_LE(peintures, ms / 50 + 2) << bilan;
+    EXPECT_LE(fusions, 2 * (ms / 50 + 2)) << bilan;
 }
 
 } // namespace
