@@ -150,8 +150,10 @@ public:
     void VerifieCourbe() override {}
     void TableurMAJ() override {}
     void MoteurCalculNbPointDefaut(int32_t) override {}
-    IPlanDeTravailNotifie* Plan;
-    IAffichages* Aff;
+    IPlanDeTravailNotifie* Plan = nullptr;
+    IAffichages* Aff = nullptr;
+    TFicheCalcul* Fiche = nullptr;
+};
 
 // The main window's side of the document's callback: every notice dispatched by the program's table.
 class THoteBanc : public THoteCallBack {

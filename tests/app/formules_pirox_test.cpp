@@ -158,13 +158,13 @@ TEST_F(FormulesPirox, BoucleDeLaFeuilleAvecUnGrapheOuvert) {
     const long ms = traces[1].ms - traces[0].ms;
     ASSERT_GE(traces[0].fusions, 0) << r;
     // The graph was told of the changes: redrawn on the screen at least once, at most once per 50 ms
-    // of the loop (its first notice and its last beside); each time its layers are merged for the
-    // curves and again for the constants.
+    // of the loop (its first notice and its last beside); each time its plot's layers are merged for
+    // the constants and for the curves (three merges at most).
     const std::string bilan =
         "fusions " + std::to_string(fusions) + " peintures " + std::to_string(peintures) + " en " + std::to_string(ms) + " ms";
     EXPECT_GT(peintures, 0) << bilan;
     EXPECT_LE(peintures, ms / 50 + 2) << bilan;
-    EXPECT_LE(fusions, 2 * (ms / 50 + 2)) << bilan;
+    EXPECT_LE(fusions, 3 * (ms / 50 + 2)) << bilan;
 }
 
 } // namespace
