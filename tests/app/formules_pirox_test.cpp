@@ -146,7 +146,7 @@ TEST_F(FormulesPirox, BoucleDeLaFeuilleAvecUnGrapheOuvert) {
         std::chrono::seconds(1200));
     ASSERT_NE(r.find("courbe 0 1000 " + kCourbeEntree0 + "\n"), std::string::npos) << r;
     EXPECT_NE(DerniereLigne(r, "graphe 1 courbes").find(" " + kCourbeEntree0), std::string::npos) << r;
-    EXPECT_NE(DerniereLigne(r, "feuille ").find("| y = x => y = 20000"), std::string::npos) << r;
+    EXPECT_NE(DerniereLigne(r, "feuille ").find("| y = x => y = 20E3"), std::string::npos) << r;
     EXPECT_EQ(DerniereLigne(r, "constante x ").rfind("constante x 20000 ", 0), 0u) << r;
     EXPECT_EQ(DerniereLigne(r, "constante y ").rfind("constante y 20000 ", 0), 0u) << r;
 
