@@ -152,9 +152,53 @@ ComPtr<ICallBackEdition> TEdition::Ecoute() const {
     return FCallBackEdition;
 }
 
+bool TEdition::Retenu(int32_t parametre1, int32_t parametre2, const std::string& parametre3, int32_t type) {
+    if (FFilRetenue.load(std::memory_order_relaxed) != std::this_thread::get_id()) return false;
+    const bool constantes = type == 39;
+    const bool courbes = (type >= 1 && type <= 6 && type != 3) && parametre3.compare(0, 7, "EXECUTE") != 0;
+    if (!constantes && !courbes) return false;
+    TAvis avis{type, parametre1, parametre2, parametre3};
+    if (FAvisVus.insert(avis).second) FAvisRetenus.push_back(std::move(avis));
+    return true;
+}
+
+void TEdition::RetientAvis() {
+    if (FRetenues++ == 0) FFilRetenue.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void TEdition::FinRetenue() {
+    if (FRetenues == 0 || --FRetenues > 0) return;
+    FFilRetenue.store(std::thread::id(), std::memory_order_relaxed);
+    LacheAvis();
+}
+
+HRESULT TEdition::LacheAvis() {
+    // Taken out first: a receiver may send more while these go.
+    std::vector<TAvis> avis;
+    avis.swap(FAvisRetenus);
+    FAvisVus.clear();
+    HRESULT premier = S_OK;
+    for (const auto& [type, p1, p2, p3] : avis) {
+        const HRESULT r = Transmet(p1, p2, p3, type);
+        if (Failed(r) && !Failed(premier)) premier = r;
+    }
+    return premier;
+}
+
 HRESULT TEdition::Avertir(int32_t parametre1, int32_t parametre2, const std::string& parametre3,
                           int32_t typeDuMessage) noexcept {
     // Nobody listening: no reference counted.
+    if (!FEcoute.load(std::memory_order_acquire)) return S_OK;
+    try {
+        if (Retenu(parametre1, parametre2, parametre3, typeDuMessage)) return S_OK;
+    } catch (const std::bad_alloc&) {
+        // Not held: told at once.
+    }
+    return Transmet(parametre1, parametre2, parametre3, typeDuMessage);
+}
+
+HRESULT TEdition::Transmet(int32_t parametre1, int32_t parametre2, const std::string& parametre3,
+                           int32_t typeDuMessage) noexcept {
     if (!FEcoute.load(std::memory_order_acquire)) return S_OK;
     ComPtr<ICallBackEdition> cb = FCallBackEdition;
     if (!cb) return S_OK;

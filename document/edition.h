@@ -7,6 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 class TEdition : public TExceptionCOM, public IEdition {
 public:
@@ -41,7 +46,21 @@ public:
     // Whether r still receives the notifications (no reference taken).
     bool Ecoute(const ICallBackEdition* r) const { return FEcoute.load(std::memory_order_acquire) == r; }
 
+    // While held (by the calling thread, nested holds counted), the notices of changed constants
+    // (39) and curves (1, 2, 4, 5, 6; not those beginning with "EXECUTE") sent on that thread wait,
+    // each one once, until LacheAvis sends them in the order they first came. The last FinRetenue
+    // sends what is still waiting.
+    void RetientAvis();
+    void FinRetenue();
+    // Sends the waiting notices; the first failure is returned once all were sent.
+    HRESULT LacheAvis();
+    bool AvisEnAttente() const { return !FAvisRetenus.empty(); }
+
 private:
+    using TAvis = std::tuple<int32_t, int32_t, int32_t, std::string>; // code, p1, p2, p3
+    HRESULT Transmet(int32_t parametre1, int32_t parametre2, const std::string& parametre3,
+                     int32_t typeDuMessage) noexcept;
+    bool Retenu(int32_t parametre1, int32_t parametre2, const std::string& parametre3, int32_t type);
     HRESULT Donne(TGestionnaire genre, void** out) noexcept;
     // Tells each manager CleanBeforeDestroy and releases it, in the release order.
     void LibereGestionnaires();
@@ -50,4 +69,9 @@ private:
     ComPtr<ICallBackEdition> FCallBackEdition;
     // The same pointer, read without touching its reference count.
     std::atomic<ICallBackEdition*> FEcoute{nullptr};
+    // The thread holding the notices back (none: nothing is held) and how many holds it opened.
+    std::atomic<std::thread::id> FFilRetenue{};
+    int FRetenues = 0;
+    std::vector<TAvis> FAvisRetenus;
+    std::set<TAvis> FAvisVus;
 };

@@ -294,6 +294,13 @@ bool LigneGraphe(const std::string& action, const std::string& reste, std::ostre
         general->hide();
     } else if (quoi == "calibre") {
         f->CalibrageGlobal1->trigger();
+    } else if (quoi == "traces") {
+        // The steady clock's milliseconds beside the counts: a test sets the redraws against a span.
+        static QElapsedTimer horloge;
+        if (!horloge.isValid()) horloge.start();
+        const TImageFlicker* c = f->ImageFlickerCentre;
+        sortie << "graphe " << n << " traces " << c->NombreFusions() << ' ' << c->NombrePeintures() << ' '
+               << horloge.elapsed() << " ms\n";
     } else if (quoi == "rapport") {
         sortie << "graphe " << n << " | x " << g.MinAbscisse() << ' ' << g.MaxAbscisse() << " | y "
                << g.MinOrdonneePrincipale() << ' ' << g.MaxOrdonneePrincipale() << " | y2 "

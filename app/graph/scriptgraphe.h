@@ -22,6 +22,8 @@
 //     lines, the columns they fill, its last line on the screen), or "graphe n sous-menu <name> :
 //     absent|fermé"; both menus are closed after.
 //   "graphe n calibre": the general menu's "Calibrage".
+//   "graphe n traces": "graphe n traces <merges> <paints> <t> ms": the plotting pane's merges of its
+//     layers and repaints of its screen so far, and the milliseconds of a steady clock.
 //   "graphe n rapport": "graphe n | x <min> <max> | y <min> <max> | y2 <min> <max> | outils <names of
 //     the active tools or ->".
 //   "graphe n abscisse": "graphe n abscisse <the abscissa's title as drawn at the plot's foot, its unit

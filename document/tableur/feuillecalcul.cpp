@@ -6,8 +6,10 @@
 #include "document/base/outils.h"
 #include "document/base/proprietes.h"
 #include "document/base/routinesdocument.h"
+#include "document/edition.h"
 #include "document/gestionnaires.h"
 #include "document/tableur/outilstableur.h"
+#include "shared/runtime.h"
 #include "shared/traitement.h"
 
 #include <algorithm>
@@ -83,27 +85,46 @@ void TFeuilleCalcul::Avertir(int32_t p1, const std::string& texte, int32_t type)
     if (FParent) OleCheck(FParent->Avertir(p1, 0, texte, type));
 }
 
+TEdition* TFeuilleCalcul::EditionParente() const {
+    return dynamic_cast<TEdition*>(FParent);
+}
+
 void TFeuilleCalcul::SignaleExecute(bool maintenant) {
-    const auto t = std::chrono::steady_clock::now();
-    if (!maintenant && FEnPasse && t - FDernierExecute < std::chrono::milliseconds(50)) {
+    const unsigned long long t = PiroxMicroSecondes();
+    if (!maintenant && FEnPasse && FSignale && t - FDernierExecute < kIntervalleSignal) {
         FExecuteEnAttente = true;
         return;
     }
     FExecuteEnAttente = false;
+    FSignale = true;
     FDernierExecute = t;
+    // The constants and curves the lines changed first, then the redraw of the curves.
+    if (TEdition* e = EditionParente()) OleCheck(e->LacheAvis());
     Avertir(0, "EXECUTE", 4);
+    // Counted from the end of the redraws: however long they take, the lines get their 50 ms.
+    FDernierExecute = PiroxMicroSecondes();
 }
 
 template <class F> void TFeuilleCalcul::Passe(F&& passe) {
+    // The notices of the constants and curves the lines change go with the "EXECUTE" notices.
+    TEdition* edition = EditionParente();
+    struct Retenue {
+        TEdition* e;
+        ~Retenue() {
+            if (e) e->FinRetenue();
+        }
+    } retenue{edition};
+    if (edition) edition->RetientAvis();
     FEnPasse = true;
     FExecuteEnAttente = false;
-    FDernierExecute = {};
+    FSignale = false;
+    auto enAttente = [&] { return FExecuteEnAttente || (edition && edition->AvisEnAttente()); };
     try {
         passe();
     } catch (...) {
         // A stop or an error still lets the program see what the lines already run changed.
         FEnPasse = false;
-        if (FExecuteEnAttente) {
+        if (enAttente()) {
             try {
                 SignaleExecute(true);
             } catch (...) {
@@ -112,7 +133,7 @@ template <class F> void TFeuilleCalcul::Passe(F&& passe) {
         throw;
     }
     FEnPasse = false;
-    if (FExecuteEnAttente) SignaleExecute(true);
+    if (enAttente()) SignaleExecute(true);
 }
 
 void TFeuilleCalcul::SetResultat(int32_t index, const std::string& texte) {

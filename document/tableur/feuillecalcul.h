@@ -7,9 +7,10 @@
 #include "shared/feuillecalcul.h"
 #include "shared/moteurcalcul.h"
 
-#include <chrono>
 #include <string>
 #include <vector>
+
+class TEdition;
 
 class TFeuilleCalcul : public TManagerSimple<IFeuilleCalcul> {
 public:
@@ -54,8 +55,12 @@ private:
     void RunBloc();
     // Runs a pass over lines, then tells the program the curves changed if any line ran.
     template <class F> void Passe(F&& passe);
-    // "EXECUTE" (the curves may have changed): at most every 50 ms while the sheet runs.
+    // "EXECUTE" (the curves may have changed), after the notices of the constants and curves held
+    // meanwhile: at most every 50 ms while the sheet runs.
     void SignaleExecute(bool maintenant);
+    // The document root when it is the library's own (it holds the notices back during a pass).
+    TEdition* EditionParente() const;
+    static constexpr unsigned long long kIntervalleSignal = 50'000; // µs
     void Avertir(int32_t p1, const std::string& texte, int32_t type);
     void SetResultat(int32_t index, const std::string& texte);
 
@@ -64,5 +69,7 @@ private:
     ComPtr<IMoteurCalcul> FMoteurCalcul;
     bool FEnPasse = false;
     bool FExecuteEnAttente = false;
-    std::chrono::steady_clock::time_point FDernierExecute;
+    // Told once in this pass already, last at FDernierExecute (µs of the program's clock).
+    bool FSignale = false;
+    unsigned long long FDernierExecute = 0;
 };

@@ -123,4 +123,48 @@ TEST_F(FormulesPirox, ErreursUnitesTangenteEtAxe) {
     EXPECT_EQ(r.find("n'a pas pu converger"), std::string::npos) << r;
 }
 
+// The "graphe 1 traces" report: merges, paints, milliseconds.
+struct TTraces {
+    long fusions = -1, peintures = -1, ms = -1;
+};
+TTraces Traces(const std::string& ligne) {
+    TTraces t;
+    std::istringstream in(ligne);
+    std::string graphe, n, traces;
+    in >> graphe >> n >> traces >> t.fusions >> t.peintures >> t.ms;
+    return t;
+}
+
+// A loop of 20 000 passes of the calculation sheet with graph 1 showing a 1000-point recording: the
+// graph is redrawn at most 20 times a second of the loop, and the loop counts to its end.
+TEST_F(FormulesPirox, BoucleDeLaFeuilleAvecUnGrapheOuvert) {
+    const std::string r = Lance(
+        "entrees 0\npoints 1000\nte 0.5 ms\nacquisition\nrapport\ngraphe 1 annotations\n"
+        "menu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER 20000\n"
+        "feuille ligne x = x+1\nfeuille ligne FIN\nfeuille ligne y = x\n"
+        "graphe 1 traces\nfeuille calcul\ngraphe 1 traces\nconstante x\nconstante y\nquitte\n",
+        std::chrono::seconds(1200));
+    ASSERT_NE(r.find("courbe 0 1000 " + kCourbeEntree0 + "\n"), std::string::npos) << r;
+    EXPECT_NE(DerniereLigne(r, "graphe 1 courbes").find(" " + kCourbeEntree0), std::string::npos) << r;
+    EXPECT_NE(DerniereLigne(r, "feuille ").find("| y = x => y = 20E3"), std::string::npos) << r;
+    EXPECT_EQ(DerniereLigne(r, "constante x ").rfind("constante x 20000 ", 0), 0u) << r;
+    EXPECT_EQ(DerniereLigne(r, "constante y ").rfind("constante y 20000 ", 0), 0u) << r;
+
+    std::vector<TTraces> traces;
+    for (size_t p = r.find("graphe 1 traces "); p != std::string::npos; p = r.find("graphe 1 traces ", p + 1))
+        traces.push_back(Traces(r.substr(p, r.find('\n', p) - p)));
+    ASSERT_EQ(traces.size(), 2u) << r;
+    const long fusions = traces[1].fusions - traces[0].fusions, peintures = traces[1].peintures - traces[0].peintures;
+    const long ms = traces[1].ms - traces[0].ms;
+    ASSERT_GE(traces[0].fusions, 0) << r;
+    // The graph was told of the changes: redrawn on the screen at least once, at most once per 50 ms
+    // of the loop (its first notice and its last beside); each time its plot's layers are merged for
+    // the constants and for the curves (three merges at most).
+    const std::string bilan =
+        "fusions " + std::to_string(fusions) + " peintures " + std::to_string(peintures) + " en " + std::to_string(ms) + " ms";
+    EXPECT_GT(peintures, 0) << bilan;
+    EXPECT_LE(peintures, ms / 50 + 2) << bilan;
+    EXPECT_LE(fusions, 3 * (ms / 50 + 2)) << bilan;
+}
+
 } // namespace
