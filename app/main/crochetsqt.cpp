@@ -22,7 +22,7 @@ namespace {
 std::atomic<xcb_connection_t*> gServeur{nullptr};
 
 // Whether the server has that key down now; true when it cannot say.
-bool DownSurLeServeur(uint32_t code) {
+bool BasSurLeServeur(uint32_t code) {
     xcb_connection_t* c = gServeur;
     if (!c || code < 8 || code > 255 || xcb_connection_has_error(c)) return true;
     xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
@@ -51,7 +51,7 @@ struct TToucheSuivie {
         const int64_t t = MicroSecondesSuivi();
         if (t - demande < 20000) return true;
         demande = t;
-        if (DownSurLeServeur(code)) return true;
+        if (BasSurLeServeur(code)) return true;
         // Its release went to another client: the key is up.
         enfonce = false;
         return false;
