@@ -56,11 +56,17 @@ protected:
     }
     // Opens a pop-up menu by a click of that button at that point, then closes it by Escape typed on
     // the keyboard; both seen by the program.
-    void MenuFermeParEchap(const std::string& x, const std::string& y, const std::string& bouton) {
+    void MenuFermeParEchap(const std::string& fenetre, const std::string& x, const std::string& y,
+                           const std::string& bouton) {
         const size_t ouverts = LignesDebutant(Rapport(), "popup montre").size();
         const size_t fermes = LignesDebutant(Rapport(), "popup cache").size();
-        Xdotool({"mousemove", "--sync", x, y, "click", bouton});
-        ASSERT_TRUE(AttendLignes("popup montre", ouverts + 1)) << Rapport();
+        // The window active first; a click that went to the window manager instead is made again.
+        bool ouvert = false;
+        for (int essai = 0; essai < 6 && !ouvert; ++essai) {
+            Xdotool({"windowactivate", "--sync", fenetre, "mousemove", "--sync", x, y, "click", bouton});
+            ouvert = AttendLignes("popup montre", ouverts + 1, 10s);
+        }
+        ASSERT_TRUE(ouvert) << Rapport();
         Xdotool({"key", "Escape"});
         ASSERT_TRUE(AttendLignes("popup cache", fermes + 1)) << Rapport();
     }
@@ -156,7 +162,14 @@ void TouchesPirox::Pilote() {
     ASSERT_TRUE(AttendLignes("valeur tour1 ", 1, 300s)) << Rapport();
     const std::vector<int> fenetres = Nombres("barre Fenêtres");
     ASSERT_EQ(fenetres.size(), 2u) << Rapport();
-    std::vector<int> graphe = Nombres("graphe");
+    // The largest graph window: graph 1, beside the work plan's small ones.
+    std::vector<int> graphe;
+    for (const std::string& l : LignesDebutant(Rapport(), "graphe | ")) {
+        std::istringstream in(l.substr(9));
+        std::vector<int> g(4);
+        in >> g[0] >> g[1] >> g[2] >> g[3];
+        if (in && (graphe.empty() || g[2] * g[3] > graphe[2] * graphe[3])) graphe = g;
+    }
     ASSERT_EQ(graphe.size(), 4u) << Rapport();
     // A point of graph 1 under no other window.
     std::vector<std::array<int, 4>> dessus;
@@ -177,22 +190,22 @@ void TouchesPirox::Pilote() {
             if (!couvert) gx = x, gy = y;
         }
     ASSERT_GE(gx, 0) << Rapport();
-
-    for (int t = 1; t <= kTours; ++t) {
-        SCOPED_TRACE(t);
-        ASSERT_TRUE(AttendLignes("valeur tour" + std::to_string(t) + " ", 1)) << Rapport();
-        ASSERT_NO_FATAL_FAILURE(MenuFermeParEchap(std::to_string(gx), std::to_string(gy), "3"));
-        ASSERT_NO_FATAL_FAILURE(MenuFermeParEchap(std::to_string(fenetres[0]), std::to_string(fenetres[1]), "1"));
-        Continue("tour" + std::to_string(t));
-        // Every work started and ended: none froze the program.
-        ASSERT_TRUE(AttendLignes("valeur fin" + std::to_string(t) + " ", 1)) << Rapport();
-    }
-
     const std::string fenetre = Xdotool({"search", "--onlyvisible", "--name", "^pirox"});
     const std::string racine = Xdotool({"search", "--maxdepth", "0", "--name", ""});
     ASSERT_FALSE(fenetre.empty());
     ASSERT_FALSE(racine.empty());
     const std::string principale = fenetre.substr(0, fenetre.find('\n'));
+
+    for (int t = 1; t <= kTours; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(AttendLignes("valeur tour" + std::to_string(t) + " ", 1)) << Rapport();
+        ASSERT_NO_FATAL_FAILURE(MenuFermeParEchap(principale, std::to_string(gx), std::to_string(gy), "3"));
+        ASSERT_NO_FATAL_FAILURE(MenuFermeParEchap(principale, std::to_string(fenetres[0]), std::to_string(fenetres[1]), "1"));
+        Continue("tour" + std::to_string(t));
+        // Every work started and ended: none froze the program.
+        ASSERT_TRUE(AttendLignes("valeur fin" + std::to_string(t) + " ", 1)) << Rapport();
+    }
+
     for (int genre : {1, 0, 2}) {
         SCOPED_TRACE(genre);
         ASSERT_TRUE(AttendLignes("valeur perdu" + std::to_string(genre) + " ", 1)) << Rapport();
