@@ -75,9 +75,7 @@ bool TCourseLongue::EstRX4() const {
 }
 
 void TCourseLongue::AttendreF10Relache() {
-    // Escape also ends the wait, so that a key stuck down cannot hang the program.
-    while (PiroxAllongementEnfonce() && !PiroxEscapeEnfonce())
-        PiroxTraiterMessages();
+    PiroxAttendRelachement(&PiroxAllongementEnfonce);
     SMP::VerifieAllongementAcquisition();
 }
 
@@ -182,8 +180,7 @@ void TCourseLongue::PremierPoint() {
 }
 
 void TCourseLongue::AttendreF10PendantDepart() {
-    while (PiroxAllongementEnfonce() && !PiroxEscapeEnfonce())
-        PiroxTraiterMessages();
+    PiroxAttendRelachement(&PiroxAllongementEnfonce);
 }
 
 void TCourseLongue::EtapesDuCycle() {

@@ -60,6 +60,5 @@ void TSurnevo::SMP_VerifieMarqueur(double aValeurAbscisse) {
         if (m) OleCheck(m->Set_Temps(aValeurAbscisse));
     }
     Avertir(0, 0, "", 38);
-    while (PiroxMarqueurEnfonce() && !PiroxEscapeEnfonce())
-        PiroxTraiterMessages();
+    PiroxAttendRelachement(&PiroxMarqueurEnfonce);
 }

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <initializer_list>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -21,6 +23,7 @@ std::atomic<TPiroxPumpHook> gPump{nullptr};
 std::atomic<TPiroxMarqueurHook> gMarqueur{nullptr};
 std::atomic<TPiroxAllongementHook> gAllongement{nullptr};
 std::atomic<TPiroxHorlogeHook> gHorloge{nullptr};
+std::atomic<TPiroxOublieTouchesHook> gOublie{nullptr};
 std::atomic<char> gSeparateur{0};
 
 struct TColonnesDeposees {
@@ -43,6 +46,21 @@ char SeparateurDeLaLocale() {
         freelocale(loc);
     }
     return sep;
+}
+// Serves the events while one of the keys reads down, one second at most. A steady clock of its own:
+// the bound holds whatever clock the hook gives.
+void AttendTouchesRelachees(std::initializer_list<TPiroxToucheHook> touches) {
+    using namespace std::chrono;
+    const auto fin = steady_clock::now() + seconds(1);
+    auto enfoncee = [&] {
+        for (TPiroxToucheHook t : touches)
+            if (t()) return true;
+        return false;
+    };
+    while (enfoncee() && steady_clock::now() < fin) {
+        PiroxTraiterMessages();
+        std::this_thread::sleep_for(milliseconds(5));
+    }
 }
 } // namespace
 
@@ -85,6 +103,17 @@ unsigned long long PiroxMicroSecondes() {
 }
 void PiroxTraiterMessages() {
     if (TPiroxPumpHook h = gPump) h();
+}
+void PiroxSetOublieTouchesHook(TPiroxOublieTouchesHook hook) { gOublie = hook; }
+void PiroxOublieTouches() {
+    if (TPiroxOublieTouchesHook h = gOublie) h();
+}
+void PiroxAttendRelachement(TPiroxToucheHook enfonce) {
+    if (enfonce) AttendTouchesRelachees({enfonce});
+}
+void PiroxDebutTravail() {
+    AttendTouchesRelachees({&PiroxEscapeEnfonce, &PiroxAllongementEnfonce, &PiroxMarqueurEnfonce});
+    PiroxOublieTouches();
 }
 
 char PiroxSeparateurDecimal() {

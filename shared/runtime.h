@@ -26,6 +26,20 @@ void PiroxSetPumpHook(TPiroxPumpHook hook);
 bool PiroxEscapeEnfonce();
 void PiroxTraiterMessages();
 
+// Forgets the keys' state as of now (Escape, F10, F12): a key down now counts again only once it has
+// been released and pressed anew. Installed by the program's key tracker; defaults to nothing.
+typedef void (*TPiroxOublieTouchesHook)();
+void PiroxSetOublieTouchesHook(TPiroxOublieTouchesHook hook);
+void PiroxOublieTouches();
+// Called where a piece of work that Escape stops begins (a run, a fit, a computation, a search):
+// while a key still reads down from the command that started it, the events are served, one second at
+// most, then the keys are forgotten, so that only a press made after the start stops the work.
+void PiroxDebutTravail();
+// Serves the events while the key reads down, one second at most (a key whose release never arrives
+// holds nothing up).
+typedef bool (*TPiroxToucheHook)();
+void PiroxAttendRelachement(TPiroxToucheHook enfonce);
+
 // The user's decimal separator, read once at start (from LC_NUMERIC unless the program sets it).
 char PiroxSeparateurDecimal();
 void PiroxSetSeparateurDecimal(char separateur);

@@ -520,9 +520,14 @@ void TControleAcquisition::ActionAcquisition(bool aForceTRMS) {
 }
 
 void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
-    if (fFiche.AcqusitionEnCours) return;
-    while (PiroxEscapeEnfonce()) PiroxTraiterMessages();
+    if (fFiche.AcqusitionEnCours) {
+        // Asked again while one runs: said, not ignored in silence.
+        fFiche.AfficheStatut(i18n::_("Une acquisition est déjà en cours"));
+        return;
+    }
     fFiche.AcqusitionEnCours = true;
+    // A key still down from the command that started the run does not stop it.
+    PiroxDebutTravail();
     fDebrancheEnCours = false;
     const QString texte = fFiche.statusBar()->currentMessage();
     bool fini = false;

@@ -17,6 +17,7 @@
 #include "app/main/crochetsqt.h"
 #include "app/main/demarrage.h"
 #include "app/main/dialoguefichier.h"
+#include "app/main/fichegraphique.h"
 #include "app/main/detectionusb.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
@@ -106,6 +107,25 @@ struct TEtatScript {
     std::deque<TReponse> Reponses;
     // "attends menus": the next lines wait, without running inside the item's action, until then.
     std::optional<QDeadlineTimer> AttenteMenus;
+};
+
+// "suis popups": each pop-up (a menu) reported as it shows and hides, at once.
+class TSuiviPopups : public QObject {
+public:
+    TSuiviPopups(QObject* parent, std::shared_ptr<std::ofstream> sortie) : QObject(parent), sortie_(std::move(sortie)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->windowType() == Qt::Popup) {
+            *sortie_ << "popup " << (e->type() == QEvent::Show ? "montre " : "cache ") << o->metaObject()->className()
+                     << std::endl;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::shared_ptr<std::ofstream> sortie_;
 };
 
 int32_t BoutonNomme(const std::string& nom) {
@@ -472,6 +492,20 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(10);
         }
+    } else if (action == "suis" && reste == "popups") {
+        qApp->installEventFilter(new TSuiviPopups(qApp, etat.Sortie));
+        // Where a test clicks: the menu bar's items and the graphs' windows, on the screen.
+        for (QAction* a : fiche.menuBar()->actions())
+            if (a->isVisible()) {
+                const QRect r = a->menu() ? fiche.menuBar()->actionGeometry(a) : QRect();
+                const QPoint p = fiche.menuBar()->mapToGlobal(r.center());
+                sortie << "barre " << a->text().remove('&').toStdString() << " | " << p.x() << ' ' << p.y() << '\n';
+            }
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* g = qobject_cast<TFicheGraphique*>(w); g && g->isVisible()) {
+                const QPoint p = g->mapToGlobal(QPoint(0, 0));
+                sortie << "graphe | " << p.x() << ' ' << p.y() << ' ' << g->width() << ' ' << g->height() << '\n';
+            }
     } else if (action == "faute") {
         std::istringstream n(reste);
         std::string genre;

@@ -61,6 +61,10 @@
 //     curve, the number of displays, "courbes n" (curves of the document), "carte <kind> pretee
 //     <0|1>", and "liste n": the curves the curve list shows.
 //   "statut": the status bar's text, as "statut ...";
+//   "suis popups": from then on each pop-up (a menu) is reported as it shows and hides, "popup <montre|
+//     cache> <class>", written at once (a test driving real keys and clicks waits for it); the line
+//     itself reports "barre <caption> | <x> <y>" for each menu of the menu bar and "graphe | <x> <y> <w>
+//     <h>" for each graph window shown (on the screen; the items' middles);
 //   help pages are not opened while a script runs: each one asked for is reported "page d'aide <path>";
 //   "ouvreur bureau": from then on they are opened by the desktop's opener as without a script, and
 //     "attends aide <s>" serves the events until the openers started have ended (s seconds at most);

@@ -29,14 +29,15 @@ protected:
         switch (e->type()) {
         case QEvent::ShortcutOverride:
             // Escape goes to the stop, never to a shortcut of the windows under the work.
-            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                arret_ = true;
+            if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape) {
+                // The repeats of a key held since before the work are no request.
+                if (!k->isAutoRepeat()) arret_ = true;
                 e->accept();
                 return true;
             }
             [[fallthrough]];
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) arret_ = true;
+            if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape && !k->isAutoRepeat()) arret_ = true;
             [[fallthrough]];
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
@@ -105,8 +106,8 @@ void TravailEnFond(const std::string& titre, const std::string& texte, const cha
         QObject* filtre;
         ~TRetire() { app->removeEventFilter(filtre); }
     } retire{app, &filtre};
-    // A tap of the key before the work began is not a stop of it.
-    PiroxEscapeEnfonce();
+    // A key pressed before the work began is not a stop of it.
+    PiroxDebutTravail();
     QEventLoop boucle;
     QTimer tic;
     const auto debut = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "app/processing/arretcalcul.h"
 
+#include "app/main/crochetsqt.h"
 #include "shared/runtime.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,13 @@ protected:
     bool eventFilter(QObject* objet, QEvent* e) override {
         switch (e->type()) {
         case QEvent::KeyPress:
-            // Escape is taken here: the window under it must not close on it.
-            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) Echap = true;
+            // Escape is taken here: the window under it must not close on it. The repeats of a key
+            // held since before the computation are no request.
+            if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape && !k->isAutoRepeat()) {
+                Echap = true;
+                // The libraries polling the key see it too.
+                DemandeArretProgramme();
+            }
             return true;
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
@@ -45,12 +51,14 @@ TArretCalcul::TArretCalcul() {
         fFiltre = std::make_unique<TFiltreSaisie>();
         app->installEventFilter(fFiltre.get());
     }
-    // A tap of the key before the computation began is not a stop of it.
-    PiroxEscapeEnfonce();
+    // A key pressed before the computation began is not a stop of it.
+    PiroxDebutTravail();
 }
 
 TArretCalcul::~TArretCalcul() {
     if (QCoreApplication* app = QCoreApplication::instance(); app && fFiltre) app->removeEventFilter(fFiltre.get());
+    // A request that came after the last look is not for what comes next.
+    PiroxOublieTouches();
 }
 
 bool TArretCalcul::Demande() {

@@ -6,6 +6,7 @@
 #include "app/main/gestionfiche.h"
 #include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
+#include "app/processing/arretcalcul.h"
 #include "app/processing/fichecalcul.h"
 #include "app/processing/ficheequadiff.h"
 #include "app/main/questionneur.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -555,6 +557,8 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
     OleCheck(FClass_Modelisateur->Set_CourbeCible(destination.Get()));
     WordBool valide = WB_FALSE;
     ++NbCalculs;
+    // During the fit Escape stops it and every other input waits; the messages after it are answered.
+    std::optional<TArretCalcul> arret(std::in_place);
     if (FPremierModele) {
         OleCheck(FClass_Modelisateur->Set_CourbeSource(source.Get()));
         OleCheck(FClass_Modelisateur->Set_NumPointDebut(s));
@@ -564,6 +568,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
         try {
             OleCheck(FClass_Modelisateur->CalculerPremiereModelisation(&valide));
         } catch (const std::exception& ex) {
+            arret.reset();
             FinCalcul(false);
             TQuestionneur::Informe(TTypeDialogue::Information, ex.what());
             return;
@@ -587,6 +592,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
         else
             OleCheck(FClass_Modelisateur->RecalculerModele(source.Get(), &valide));
     }
+    arret.reset();
     if (ComPtr<ICourbe2D> direct = m.GetSourceDirect()) {
         double dx = 0, dy = 0;
         OleCheck(FClass_Modelisateur->Get_DeltaX(&dx));

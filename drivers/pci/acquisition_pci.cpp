@@ -47,7 +47,7 @@ TMoteurKaltoPCI& TAcquisition_PCI::Moteur() const {
 
 void TAcquisition_PCI::AttendreRelachement(bool (*enfonce)()) {
     // Bounded: a key held for good does not block the card.
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (enfonce() && std::chrono::steady_clock::now() < fin)
         PiroxTraiterMessages();
 }
@@ -106,8 +106,7 @@ void TAcquisition_PCI::VerifierTableaux() const {
 }
 
 void TAcquisition_PCI::PreparerInterne(bool force) {
-    AttendreRelachement(PiroxEscapeEnfonce);
-    AttendreRelachement(PiroxMarqueurEnfonce);
+    PiroxDebutTravail();
     // An impossible request is refused before anything reaches the card (the step-by-step mode
     // prepares it with no point: a start of that is refused).
     VerifierDemande(false);
@@ -147,8 +146,7 @@ void TAcquisition_PCI::PreparerCompteGouttes() {
 HRESULT TAcquisition_PCI::PreparerModeFast() noexcept {
     return SafeCall([&] {
         RefuserPendantUneCourse();
-        AttendreRelachement(PiroxEscapeEnfonce);
-        AttendreRelachement(PiroxMarqueurEnfonce);
+        PiroxDebutTravail();
         PreparerCompteGouttes();
         PreparerInterne(true);
     });

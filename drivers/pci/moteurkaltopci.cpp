@@ -204,11 +204,7 @@ void TMoteurKaltoPCI::PreparerAcquisition(int32_t aPoints, int32_t aMoy, double 
     if (!(c.FModePermanentParCarte && !c.FPremiereAcquisition)) EcrireRegistresDMA();
 
     // Bounded: a key held for good does not keep the card from starting.
-    const uint64_t debut = Maintenant();
-    while (PiroxEscapeEnfonce() && Maintenant() - debut < 10'000'000) {
-        PiroxTraiterMessages();
-        Carte->Acces->Interroger();
-    }
+    PiroxDebutTravail();
 }
 
 void TMoteurKaltoPCI::LancerAcquisition() {

@@ -9,11 +9,6 @@
 #include <limits>
 #include <vector>
 
-namespace {
-// Longest wait for the Escape key to be released before an acquisition is programmed.
-constexpr uint64_t kDelaiRelacheEchapMs = 2000;
-} // namespace
-
 int EmplacementGainRX4(TTypeGain g) {
     switch (g) {
     case TG_5v: return 1;
@@ -201,11 +196,7 @@ double TMoteurRegistreKaltoRX4::LireTeMin(bool aSortieActive, uint8_t aVoieActiv
 void TMoteurRegistreKaltoRX4::PreparerAcquisition(double aTe, int64_t aNbpoint, const TTabVoieActive& aTabVoieActive,
                                                   const TTabCanDifferentiel& aTabCanDifferentiel,
                                                   const TTabTypeGain& aTabTypeGain, int aTailleSeg) {
-    const uint64_t limite = Horloge().Millisecondes() + kDelaiRelacheEchapMs;
-    while (PiroxEscapeEnfonce() && Horloge().Millisecondes() < limite) {
-        PiroxTraiterMessages();
-        Horloge().AttendreMs(10);
-    }
+    PiroxDebutTravail();
     SetTe(aTe);
     ProgrammeVoieActive(aTabVoieActive);
     TTabTypeGain gains = aTabTypeGain;

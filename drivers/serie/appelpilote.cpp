@@ -83,10 +83,11 @@ TFinAppel TAppelPilote::Executer(const std::shared_ptr<TOccupationPilote>& occup
 }
 
 void AttendRelachementEchapBorne(std::chrono::milliseconds delai) {
-    const auto fin = std::chrono::steady_clock::now() + delai;
-    while (PiroxEscapeEnfonce()) {
-        if (std::chrono::steady_clock::now() >= fin) throw EArretUtilisateur();
+    // One second at most, then the search starts anyway: only a press made after its start stops it.
+    const auto fin = std::chrono::steady_clock::now() + std::min<std::chrono::milliseconds>(delai, std::chrono::seconds(1));
+    while (PiroxEscapeEnfonce() && std::chrono::steady_clock::now() < fin) {
         PiroxTraiterMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    PiroxOublieTouches();
 }

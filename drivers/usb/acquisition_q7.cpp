@@ -133,9 +133,11 @@ void TAcquisition_Q7::TestArretAcquisition(bool force, bool sansTest, bool aOK) 
 
 void TAcquisition_Q7::AttendreRelachement(bool (*enfonce)()) {
     THorlogeQ7& h = HorlogeQ7();
+    // A second at most: a release that never arrives does not hold the run up.
+    const uint64_t limite = TickQ7() + 1000;
     while (enfonce()) {
         const uint64_t echeance = EcheanceAcquisition();
-        if (echeance != 0 && TickQ7() > echeance) return;
+        if ((echeance != 0 && TickQ7() > echeance) || TickQ7() > limite) return;
         PiroxTraiterMessages();
         h.Ceder();
     }
@@ -386,8 +388,7 @@ void TAcquisition_Q7::PreparerInterne(int32_t n, const TOrdreVoie& ordre, bool p
 HRESULT TAcquisition_Q7::Preparer() noexcept {
     return SafeCall([&] {
         RefuserPendantUneCourse();
-        AttendreRelachement(PiroxEscapeEnfonce);
-        AttendreRelachement(PiroxMarqueurEnfonce);
+        PiroxDebutTravail();
         PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
     });
 }
@@ -395,8 +396,7 @@ HRESULT TAcquisition_Q7::Preparer() noexcept {
 HRESULT TAcquisition_Q7::PreparerModeFast() noexcept {
     return SafeCall([&] {
         RefuserPendantUneCourse();
-        AttendreRelachement(PiroxEscapeEnfonce);
-        AttendreRelachement(PiroxMarqueurEnfonce);
+        PiroxDebutTravail();
         TOrdreVoie& fast = OrdreVoie_MemPourFast();
         fast.Vide();
         for (int32_t p = 0; p < TOrdreVoie::NB_PLACES; ++p)
@@ -743,7 +743,7 @@ int32_t TAcquisition_Q7::StartInterne() {
     m.VerifierDemande(RemplirOrdreVoie(OrdreVoie()), false, FNombreDePoint, FDureeEchantillion);
     VerifierTableaux();
     m.fQ7->Vider();
-    AttendreRelachement(PiroxEscapeEnfonce);
+    PiroxDebutTravail();
     try {
         {
             TEcheanceCommandes borne(BorneCommandes());
@@ -1020,8 +1020,7 @@ double TAcquisition_Q7::FrequenceMaxInterne() {
     return RechercheFrequenceMax(
         *FCarteQ7->FEntrees, essais, [&] { return Moteur().LireDureeMinimale(RemplirOrdreVoie(OrdreVoie())); },
         [&] {
-            AttendreRelachement(PiroxEscapeEnfonce);
-            AttendreRelachement(PiroxMarqueurEnfonce);
+            PiroxDebutTravail();
             PreparerInterne(FNombreDePoint, OrdreVoie(), false, FDeclanchement, FDureeEchantillion);
             StartInterne();
             if (arretuser) throw EArretUtilisateur(_("Arrêt par l'utilisateur"));

@@ -244,6 +244,8 @@ struct TContexteLM {
     // latest report, and at the one before it (where the last iteration started).
     int indefinis = 0;
     int indefinisAvant = 0;
+    // When the events were last served.
+    std::chrono::steady_clock::time_point servi = std::chrono::steady_clock::now();
     // The point of every report, in order.
     std::vector<std::vector<double>> suite{};
 };
@@ -312,6 +314,12 @@ int Rapport(TContexteLM& c, int n, const double* x) {
         modele.EvalueTableau(a.data(), cible.X.data(), cible.Y.data(), static_cast<size_t>(cible.Count()));
         modele.ErrFormule = false;
         modele.Rafraichir(cible);
+    }
+    // The events are served now and then, so that Escape pressed during the fit is seen.
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (maintenant - c.servi >= std::chrono::milliseconds(50)) {
+        c.servi = maintenant;
+        PiroxTraiterMessages();
     }
     if (PiroxEscapeEnfonce()) {
         modele.Interrompu = c.arrete = true;
@@ -478,8 +486,7 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
     Interrompu = false;
     Message.clear();
     // A key still held from the command that started the fit does not stop it.
-    while (PiroxEscapeEnfonce())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PiroxDebutTravail();
     if (m > 0 && n < m) {
         ErreurM = 500;
         char texte[200];

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,8 @@
 #include "tests/attente_evenements.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +117,121 @@ TEST(DemarrageCrochets, ToucheAllongementSuivieAPart) {
     RetireCrochetsQt();
     QCoreApplication::sendEvent(&w, &f10);
     EXPECT_FALSE(PiroxAllongementEnfonce());
+}
+
+// Each tracked key, held (its release never seen), is forgotten when a pop-up menu or a dialog opens or
+// closes, or the program loses the keyboard; the repeats of the forgotten key do not bring it back, a
+// new press does. A window of another kind changes nothing.
+TEST(DemarrageCrochets, ToucheTenueOublieeQuandLeClavierChangeDeMains) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    QWidget w;
+    QMenu menu;
+    menu.addAction("a");
+    QDialog dialogue;
+    QWidget autre;
+    struct Cas {
+        const char* nom;
+        std::function<void()> evenement;
+        bool oublie;
+    };
+    const Cas cas[] = {
+        {"menu ouvert", [&] { menu.popup(QPoint(10, 10)); }, true},
+        {"menu fermé", [&] { menu.hide(); }, true},
+        {"dialogue ouvert", [&] { dialogue.show(); }, true},
+        {"dialogue fermé", [&] { dialogue.hide(); }, true},
+        {"programme désactivé",
+         [] {
+             QEvent e(QEvent::ApplicationDeactivate);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &e);
+         },
+         true},
+        {"programme passé derrière",
+         [] {
+             QApplicationStateChangeEvent e(Qt::ApplicationInactive);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &e);
+         },
+         true},
+        {"autre fenêtre ouverte", [&] { autre.show(); }, false},
+        {"autre fenêtre fermée", [&] { autre.hide(); }, false},
+    };
+    struct Touche {
+        Qt::Key touche;
+        bool (*lit)();
+    };
+    const Touche touches[] = {{Qt::Key_Escape, &PiroxEscapeEnfonce},
+                              {Qt::Key_F10, &PiroxAllongementEnfonce},
+                              {Qt::Key_F12, &PiroxMarqueurEnfonce}};
+    for (const Touche& t : touches)
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(testing::Message() << c.nom << " touche " << t.touche);
+            QKeyEvent appui(QEvent::KeyPress, t.touche, Qt::NoModifier);
+            QKeyEvent repetition(QEvent::KeyPress, t.touche, Qt::NoModifier, QString(), true);
+            QKeyEvent relache(QEvent::KeyRelease, t.touche, Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &appui);
+            c.evenement();
+            EXPECT_EQ(t.lit(), !c.oublie);
+            EXPECT_EQ(t.lit(), !c.oublie);
+            QCoreApplication::sendEvent(&w, &repetition);
+            EXPECT_EQ(t.lit(), !c.oublie);
+            QCoreApplication::sendEvent(&w, &relache);
+            EXPECT_FALSE(t.lit());
+            // The next press counts again.
+            QCoreApplication::sendEvent(&w, &appui);
+            QCoreApplication::sendEvent(&w, &relache);
+            EXPECT_TRUE(t.lit());
+            EXPECT_FALSE(t.lit());
+        }
+    RetireCrochetsQt();
+}
+
+// Where work starts: a key still down from the command that started it (its release never seen), a
+// tap made before, or the program's own stop request made before, stop nothing, and the start is not
+// held up for good; a press or a request made after the start stops it. The program's request
+// outlives a menu.
+TEST(DemarrageCrochets, SeulUnAppuiApresLeDebutArreteLeTravail) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    QWidget w;
+    QMenu menu;
+    menu.addAction("a");
+    struct Cas {
+        const char* nom;
+        std::function<void()> avant;
+    };
+    const Cas cas[] = {
+        {"tenue", [&] { Touche(w, QEvent::KeyPress); }},
+        {"tapée", [&] {
+             Touche(w, QEvent::KeyPress);
+             Touche(w, QEvent::KeyRelease);
+         }},
+        {"demande du programme", [] { DemandeArretProgramme(); }},
+        {"tenue et demandée", [&] {
+             Touche(w, QEvent::KeyPress);
+             DemandeArretProgramme();
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        c.avant();
+        PiroxDebutTravail();
+        EXPECT_FALSE(PiroxEscapeEnfonce());
+        EXPECT_NO_THROW(TestArretUtilisateur());
+        QKeyEvent repetition(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&w, &repetition);
+        EXPECT_FALSE(PiroxEscapeEnfonce());
+        // After the start: a press, then the program's request, each seen.
+        Touche(w, QEvent::KeyPress);
+        EXPECT_THROW(TestArretUtilisateur(), EArretUtilisateur);
+        Touche(w, QEvent::KeyRelease);
+        EXPECT_FALSE(PiroxEscapeEnfonce());
+        DemandeArretProgramme();
+        menu.popup(QPoint(10, 10));
+        menu.hide();
+        EXPECT_TRUE(PiroxEscapeEnfonce());
+        EXPECT_FALSE(PiroxEscapeEnfonce());
+    }
+    RetireCrochetsQt();
 }
 
 TEST(DemarrageCrochets, PompeDEvenements) {

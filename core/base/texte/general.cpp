@@ -414,9 +414,7 @@ std::string DossierTemporaire() {
 
 bool EchapEnfonce() { return PiroxEscapeEnfonce(); }
 
-void AttendRelachementEchap() {
-    while (PiroxEscapeEnfonce()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
+void AttendRelachementEchap() { PiroxDebutTravail(); }
 
 bool TestArretEchap() {
     if (PiroxEscapeEnfonce()) LeveArret();
