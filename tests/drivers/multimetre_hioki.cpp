@@ -189,7 +189,7 @@ TEST_F(MultimetreHioki, CalibreReponduPrisSeulementDansLaListeDuMultimetre) {
             std::snprintf(virgule, sizeof virgule, "%.3E", c);
             for (char& ch : virgule)
                 if (ch == '.') ch = ',';
-            for (const std::string texte : {std::string(scientifique), std::string(simple), std::string(virgule)}) {
+            for (const std::string& texte : {std::string(scientifique), std::string(simple), std::string(virgule)}) {
                 SCOPED_TRACE(texte);
                 reponseDeCalibre(question, texte);
                 EXPECT_DOUBLE_EQ(hioki->Calibre(), c);
