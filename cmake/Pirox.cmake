@@ -62,11 +62,27 @@ function(pirox_pch_partage nom)
     target_precompile_headers(${nom} PRIVATE ${A_ENTETES})
 endfunction()
 
+# GCC 12 forgets, for the code it reads back from a precompiled header, that the standard library's
+# headers are system headers, whose warnings it keeps to itself: its known false positives on the
+# memcpy of libstdc++'s inlined std::string code (-Warray-bounds, -Wstringop-overflow,
+# -Wstringop-overread, -Wrestrict: a copy said to run past the inline buffer of a moved string, or
+# to overlap itself) then show at string concatenations of an optimised build, while the same file
+# compiled without the precompiled header is silent. Those four are off for the targets that use
+# one, with GCC 12 only; clang's -Warray-bounds and the sanitizer build still check the project's
+# own code.
+function(pirox_pch_avertissements cible)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${cible} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                               -Wno-restrict)
+    endif()
+endfunction()
+
 # The libraries without Qt use the standard headers' precompiled header.
 function(pirox_pch_std)
     pirox_pch_partage(pirox_pch_std ENTETES ${PIROX_PCH_STD})
     foreach(cible IN LISTS ARGN)
         target_precompile_headers(${cible} REUSE_FROM pirox_pch_std)
+        pirox_pch_avertissements(${cible})
     endforeach()
 endfunction()
 
@@ -243,6 +259,7 @@ function(pirox_add_test name)
                           LIBS GTest::gtest)
         target_precompile_headers(${name} REUSE_FROM pirox_pch_essais)
     endif()
+    pirox_pch_avertissements(${name})
     # The build and source folders reach the tests through one small library (CheminConstruction), so
     # that no test object holds them.
     if(NOT TARGET pirox_chemins_test)

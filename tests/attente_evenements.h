@@ -9,9 +9,13 @@
 
 #include <functional>
 
+// The bound of a wait for what the test expects to happen: a minute, far beyond what a loaded
+// machine takes, so that it only says "does not hang".
+inline constexpr int kAttenteEvenement = 60000;
+
 // Serves the events until the condition holds or ms milliseconds have passed; whether it holds.
 // The condition is asked first, then once after each serving, so it may keep state.
-inline bool ServirJusqua(const std::function<bool()>& condition, int ms) {
+inline bool ServirJusqua(const std::function<bool()>& condition, int ms = kAttenteEvenement) {
     QElapsedTimer t;
     t.start();
     QTimer reveil;

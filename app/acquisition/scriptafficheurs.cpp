@@ -7,6 +7,7 @@
 #include "app/graph/servicesgraphe.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/managerplandetravail.h"
+#include "app/main/scriptpanneau.h"
 #include "app/processing/depotcourbe.h"
 #include "app/widgets/afficheurdigital.h"
 #include "core/base/texte/fctguid.h"
@@ -14,12 +15,14 @@
 #include "shared/courbes.h"
 #include "shared/safecall.h"
 
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLineEdit>
 
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -94,6 +97,22 @@ bool ExecuteLigneAfficheurs(const std::string& action, const std::string& reste,
             sortie << "mesure " << i + 1 << " " << f->IDF() << " " << Nombre(f->FMin) << " "
                    << Nombre(f->FMax) << " " << f->EditMini->text().toStdString() << "\n";
         }
+        return true;
+    }
+    if (action == "tableau" && reste.rfind("attends", 0) == 0) {
+        // Run again until the dashboard has made that many readings, or the delay has run out.
+        static std::optional<QDeadlineTimer> attente;
+        int lectures = 1, secondes = 60;
+        std::istringstream(reste.substr(7)) >> lectures >> secondes;
+        const TFicheTableauDeBord* t = TFicheTableauDeBord::Instance();
+        if (!t || t->NombreLectures < lectures) {
+            if (!attente) attente = QDeadlineTimer(secondes * 1000LL);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(20);
+                return true;
+            }
+        }
+        attente.reset();
         return true;
     }
     if (action == "tableau") {

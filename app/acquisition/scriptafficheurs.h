@@ -6,5 +6,6 @@
 #include <string>
 
 // Runs the line when it is one of theirs ("afficheur", "mesure", "afficheurs", "mesures", "tableau",
-// "extremes"); false for any other line.
+// "extremes"; "tableau attends <n> <s>" runs again until the dashboard has made n readings, s seconds
+// at most); false for any other line.
 bool ExecuteLigneAfficheurs(const std::string& action, const std::string& reste, std::ostream& sortie);

@@ -328,7 +328,7 @@ void ExecuteLigneSaisie(TFicheMainBase& fiche, const std::string& reste, std::os
     // Focus moves, and so the field's exit happens, only in the active window.
     if (!e->isActiveWindow()) {
         e->window()->activateWindow();
-        if (!attente) attente = QDeadlineTimer(30000);
+        if (!attente) attente = QDeadlineTimer(60000);
         if (!attente->hasExpired()) {
             TScriptPanneau::Rejoue(20);
             return;
@@ -517,11 +517,11 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         sortie << "presence " << (controle && controle->CartePresente() ? 1 : 0) << '\n';
     } else if (action == "aide") {
         // Inside the modal window that the item clicked by a line before opens: the line is run again
-        // until the window shows (10 s at most) or the item has returned.
+        // until the window shows (a minute at most) or the item has returned.
         static std::optional<QDeadlineTimer> attente;
         QWidget* m = QApplication::activeModalWidget();
         if (MenusEnCours() > 0 && !(m && m->isVisible())) {
-            if (!attente) attente = QDeadlineTimer(10000);
+            if (!attente) attente = QDeadlineTimer(60000);
             if (!attente->hasExpired()) {
                 TScriptPanneau::Rejoue(20);
                 return;

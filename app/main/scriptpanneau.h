@@ -4,7 +4,7 @@
 // the next lines run inside it. Lines:
 //   "entrees n...", "points n", "te <duration>": the acquisition panel's inputs, points, period;
 //   "saisie <object name> <entree|tab|clic|f9> [text]": the visible line edit of that name given the
-//     focus (its window active first, 30 s at most), its text selected and deleted, the text typed key
+//     focus (its window active first, a minute at most), its text selected and deleted, the text typed key
 //     by key (as the field filters keys), then the field left as the user leaves it: Enter, Tab, a
 //     click in the next line edit of its window that takes the focus on a click, or F9 (the main menu's
 //     item of that key) with the focus still in the field; "saisie <name> : absent" or "saisie <name>
@@ -57,9 +57,10 @@
 //     another program, given back, or present (its state looked at again as the idle work does: a box
 //     another program held is taken once free), or every item clicked by "menu" has returned (s
 //     seconds at most; for "menus" the script's next lines are held back, so that none runs inside
-//     the item's action). "presence": "presence 1" when the card answers, else "presence 0". The report gives the checked inputs, the points, the period, the timing, each input's
-//     curve, the number of displays, "courbes n" (curves of the document), "carte <kind> pretee
-//     <0|1>", and "liste n": the curves the curve list shows.
+//     the item's action). "presence": "presence 1" when the card answers, else "presence 0". The report gives
+//     the checked inputs, the points, the period, the timing, each input's curve, the number of displays,
+//     "courbes n" (curves of the document), "carte <kind> pretee <0|1>", and "liste n": the curves the curve
+//     list shows.
 //   "statut": the status bar's text, as "statut ...";
 //   "suis popups": from then on each pop-up (a menu) is reported as it shows and hides, "popup <montre|
 //     cache> <class>", written at once (a test driving real keys and clicks waits for it); the line
@@ -110,7 +111,8 @@
 // as "_", "." where the point is lit> | <the information text>"; "mesures" reports "mesure n <GUID>
 // <min> <max> <min as shown>" for each shown measurement window; "tableau" reports "tableau i |
 // <header> | <value> | lectures k" for each input the dashboard shows (i from 0; k readings so far),
-// or "tableau absent"; "extremes i" reports "extremes i <GUID> <min> <max> <last> <points>" of input
+// or "tableau absent"; "tableau attends <n> <s>" waits until it has made n readings (s seconds at
+// most); "extremes i" reports "extremes i <GUID> <min> <max> <last> <points>" of input
 // i's curve (NaN values passed over).
 // The synchronised capture's lines ("capture"): see app/video/scriptcapture.h.
 // The icon bar, mosaic, notes sheet and printing lines: see app/main/scriptfenetres.h.

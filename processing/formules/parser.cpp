@@ -487,15 +487,18 @@ void Attente(double millisecondes) {
         budget -= duree;
         if (!(duree >= 1)) return;
     }
-    const auto ms = static_cast<long long>(std::nearbyint(duree));
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // On the process's clock (a test may set its own), in microseconds.
+    const auto us = static_cast<unsigned long long>(std::nearbyint(duree)) * 1000;
+    const unsigned long long fin = PiroxMicroSecondes() + us;
     // Polls the Escape hook so that a long wait can be stopped.
-    while (std::chrono::steady_clock::now() < fin) {
+    for (unsigned long long maintenant = PiroxMicroSecondes(); maintenant < fin;
+         maintenant = PiroxMicroSecondes()) {
         TestArretUtilisateur();
         PiroxTraiterMessages();
-        const std::chrono::steady_clock::duration reste = fin - std::chrono::steady_clock::now();
-        const std::chrono::steady_clock::duration pas = std::chrono::milliseconds(10);
-        std::this_thread::sleep_for(std::min(reste, pas));
+        const unsigned long long apres = PiroxMicroSecondes();
+        if (apres >= fin) break;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::min<unsigned long long>(fin - apres, 10000)));
     }
 }
 } // namespace parser_etat

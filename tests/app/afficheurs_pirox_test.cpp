@@ -64,7 +64,7 @@ TEST_F(AfficheursPirox, LinkedToInputZeroSavedAndReadBack) {
 
 TEST_F(AfficheursPirox, DashboardShowsTheActiveInputs) {
     const std::string r =
-        Lance("entrees 0 2\nmenu Outils|Tableau de bord\nattends courbes 99 3\ntableau\nquitte\n");
+        Lance("entrees 0 2\nmenu Outils|Tableau de bord\ntableau attends 1 60\ntableau\nquitte\n");
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_EQ(r.find(": désactivé"), std::string::npos) << r;
     for (const char* entree : {"tableau 0 | ", "tableau 2 | "}) {

@@ -524,7 +524,7 @@ TEST_F(FenetreAfficheurs, LiveRefreshesAreCoalesced) {
     EXPECT_GE(pendant, 1);
     EXPECT_LE(pendant, 1 + boucle.elapsed() / TFicheAfficheur::IntervalleRafraichissement);
     Valeur(u, 4);
-    ServirJusqua([&] { return fiche->NombreRafraichissements() - avant > pendant; }, 2000);
+    ServirJusqua([&] { return fiche->NombreRafraichissements() - avant > pendant; });
     // The requests left waiting make one refresh.
     EXPECT_EQ(fiche->NombreRafraichissements() - avant, pendant + 1);
     EXPECT_DOUBLE_EQ(fiche->FrameDigit[0]->Data().fValeur_reel, 4);

@@ -121,7 +121,7 @@ TEST_F(AideOuvreur, WindowKeptInFrontLetsThePageOpenInFront) {
     };
     auto active = [](QWidget& w) {
         w.activateWindow();
-        return ServirJusqua([&] { return QApplication::activeWindow() == &w; }, 10000);
+        return ServirJusqua([&] { return QApplication::activeWindow() == &w; });
     };
     auto devant = [&] {
         return (dialogue.windowFlags() & Qt::WindowStaysOnTopHint) &&

@@ -602,7 +602,7 @@ TEST_F(EtalonnageCouleur, ModeOneOnCloseAndTheChoiceAskedWhenUnplugged) {
             f.bsSkinButton1->click();
         }));
     EXPECT_FALSE(ModeEtalonnageVIRELMO[4]);
-    EXPECT_TRUE(Attends([&] { return Boitier(BS_ModeCapteur) == 1; }, 5000)) << ::testing::PrintToString(Vus);
+    EXPECT_TRUE(Attends([&] { return Boitier(BS_ModeCapteur) == 1; })) << ::testing::PrintToString(Vus);
     EXPECT_TRUE(Journal.empty());
     // Unplugged while open: the mode choice asked for the input, then the window closes.
     ModeEtalonnageVIRELMO[4] = true;
@@ -610,12 +610,10 @@ TEST_F(EtalonnageCouleur, ModeOneOnCloseAndTheChoiceAskedWhenUnplugged) {
         [&] { TGestionEtalonnage::Etalonne(s.Get(), 4, false, false, -1); },
         [&, id](TFicheEtalonnageCOLOR& f) {
             Boitier(BS_Capteur, CS_Aucun);
-            EXPECT_TRUE(Attends(
-                [id] {
-                    outilscarte::IDFCapteur(0);
-                    return outilscarte::IDFCapteur(4) != id;
-                },
-                5000));
+            EXPECT_TRUE(Attends([id] {
+                outilscarte::IDFCapteur(0);
+                return outilscarte::IDFCapteur(4) != id;
+            }));
             f.Timer1Timer();
             EXPECT_FALSE(f.isVisible());
         }));

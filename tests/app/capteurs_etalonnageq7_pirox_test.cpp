@@ -63,13 +63,17 @@ TEST_F(EtalonnageQ7Pirox, ConductimeterCalibratedThenZeroConductanceRefused) {
     // The check box ticked on close turned the key off: plugged again (conductivity mode, no
     // conductance measured), the window does not open by itself; its "&Edition" entry opens it after
     // the mode question, and it refuses the zero conductance.
-    const std::string r2 = Lance("active\ncapteur 1 KRZ 1 0\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
-                                 "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\ndetection attends 30 Conductimètre Q7 B\n"
-                                 "etalonnage-q7\n"
-                                 "menu &Edition|" + std::string(kEntree) + "\nattends fenetre FicheChoixCptQ7 30\n"
-                                 "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\nattends fenetre FicheEtalonnageKRZ_Q7 30\netalonnage-q7\n"
-                                 "etalonnage-q7 etalonner\netalonnage-q7\netalonnage-q7 fermer\nquitte\n",
-                                 std::chrono::seconds(180));
+    const std::string r2 =
+        Lance("active\ncapteur 1 KRZ 1 0\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
+              "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\ndetection attends 30 Conductimètre Q7 B\n"
+              "etalonnage-q7\n"
+              "menu &Edition|" +
+                  std::string(kEntree) +
+                  "\nattends fenetre FicheChoixCptQ7 60\n"
+                  "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\nattends fenetre FicheEtalonnageKRZ_Q7 "
+                  "60\netalonnage-q7\n"
+                  "etalonnage-q7 etalonner\netalonnage-q7\netalonnage-q7 fermer\nquitte\n",
+              std::chrono::seconds(180));
     EXPECT_EQ(r2.find("délai dépassé"), std::string::npos) << r2;
     EXPECT_EQ(r2.find(": absent"), std::string::npos) << r2;
     // The window opens on the mode the sensor holds.

@@ -23,7 +23,7 @@ class CapteursPirox : public TProgrammeScripte {};
 TEST_F(CapteursPirox, ModeChoisiALaDetection) {
     const std::string r = Lance("active\ncapteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
                                 "entree-capteur 4\ncontrole RadioGroupDUMI_1 1\nclic bsSkinButton1\n"
-                                "attends mode-capteur 1 1 30\ndetection attends 60 Sonomètre Q7\n"
+                                "attends mode-capteur 1 1 60\ndetection attends 60 Sonomètre Q7\n"
                                 "detection\nentree-capteur 4\nquitte\n",
                                 std::chrono::seconds(180));
     EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
@@ -44,11 +44,12 @@ TEST_F(CapteursPirox, ModeChoisiALaDetection) {
 }
 
 TEST_F(CapteursPirox, EditeurOuvertParLeMenu) {
-    const std::string r = Lance("mode-capteur 1\ncapteur 1 DUMI\nmode-capteur 1\n"
-                                "menu &Edition|Capteurs utilisateurs\nattends fenetre FicheCapteur 30\n"
-                                "editeur-capteurs\nediteur-capteurs nouveau\ncontrole EditNom Sonde du banc\n"
-                                "controle EditNomCourbe Ub\nclic bsSkinButtonValider\npause 200\nediteur-capteurs\n"
-                                "clic bsSkinButtonAnnuler\npause 200\nediteur-capteurs\nquitte\n");
+    const std::string r =
+        Lance("mode-capteur 1\ncapteur 1 DUMI\nmode-capteur 1\n"
+              "menu &Edition|Capteurs utilisateurs\nattends fenetre FicheCapteur 60\n"
+              "editeur-capteurs\nediteur-capteurs nouveau\ncontrole EditNom Sonde du banc\n"
+              "controle EditNomCourbe Ub\nclic bsSkinButtonValider\npause 200\nediteur-capteurs\n"
+              "clic bsSkinButtonAnnuler\npause 200\nediteur-capteurs\nquitte\n");
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
     EXPECT_EQ(r.find("message "), std::string::npos) << r;
@@ -84,13 +85,14 @@ TEST_F(CapteursPirox, SondePhEnCO2Dissous) {
         r.SetValue(Fct_Conversion_pH_CO2, TVariantConfig(true));
         r.SaveOption();
     }
-    const std::string r = Lance("active\ncapteur 1 KIVO\nattends fenetre FicheChoix_pH_CO2 60\nentree-capteur 4\n"
-                                "controle bsSkinRadioGroup1_1 1\nclic bsSkinButton3\n"
-                                "attends fenetre FicheChoixCptQ7 30\nchoix-mode\n"
-                                "controle RadioGroupChoixCO2_1 1\nclic bsSkinButton1\n"
-                                "attends mode-capteur 1 1 30\ndetection attends 60 CO2 dissous\ndetection\nentree-capteur 4\n"
-                                "quitte\n",
-                                std::chrono::seconds(180));
+    const std::string r =
+        Lance("active\ncapteur 1 KIVO\nattends fenetre FicheChoix_pH_CO2 60\nentree-capteur 4\n"
+              "controle bsSkinRadioGroup1_1 1\nclic bsSkinButton3\n"
+              "attends fenetre FicheChoixCptQ7 60\nchoix-mode\n"
+              "controle RadioGroupChoixCO2_1 1\nclic bsSkinButton1\n"
+              "attends mode-capteur 1 1 60\ndetection attends 60 CO2 dissous\ndetection\nentree-capteur 4\n"
+              "quitte\n",
+              std::chrono::seconds(180));
     EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_EQ(LignesDebutant(r, "choix-mode"),

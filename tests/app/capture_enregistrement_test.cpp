@@ -71,11 +71,11 @@ protected:
     // A timed run of input 0 through the panel; the capture records it and reads it back after.
     void Acquiert(TFicheCaptureVideo& c, const QString& points) {
         if (c.Mode() != MT_Capture) c.bsSkinPageControl->setCurrentIndex(0);
-        ASSERT_TRUE(Attends([&] { return c.Mode() == MT_Capture && c.Capture().Connecte(); }, 20000));
+        ASSERT_TRUE(Attends([&] { return c.Mode() == MT_Capture && c.Capture().Connecte(); }));
         Entrees({0});
         PointsEtTe(points, "5 ms");
         fiche->Execute([&] { controle->ActionAcquisition(false); });
-        ASSERT_TRUE(Attends([&] { return c.Mode() == MT_Lecture; }, 30000)) << c.Capture().ImagesEcrites();
+        ASSERT_TRUE(Attends([&] { return c.Mode() == MT_Lecture; })) << c.Capture().ImagesEcrites();
     }
     bool Vu(const std::string& texte) const {
         return std::any_of(Vus.begin(), Vus.end(),

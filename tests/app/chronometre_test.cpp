@@ -240,7 +240,7 @@ TEST_F(ChronometreAcquisition, StopTermineLAcquisition) {
     });
     guet.start(5);
     // Should "Stop" fail to end it, the test still ends.
-    QTimer::singleShot(15000, &garde, [&] {
+    QTimer::singleShot(kAttenteEvenement, &garde, [&] {
         if (!fiche->AcqusitionEnCours) return;
         secours = true;
         DemandeArretAcquisition();

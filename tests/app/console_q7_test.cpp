@@ -335,7 +335,7 @@ TEST_F(ConsoleProgramme, DebrancherLeBoitierFermeLaConsole) {
     QPointer<TFicheConsoleQ7> c = TFicheConsoleQ7::Ouverte();
     ASSERT_FALSE(c.isNull());
     controle->Carte().Detection().BoitierSimule(BS_Debrancher);
-    EXPECT_TRUE(Attends([&] { return c.isNull(); }, 20000));
+    EXPECT_TRUE(Attends([&] { return c.isNull(); }));
     controle->Carte().Detection().BoitierSimule(BS_Rebrancher);
     Attends([] { return false; }, 200);
 }

@@ -45,8 +45,8 @@ protected:
 TEST_F(DemarragePirox, UnSecondPiroxTransmetEtSeTermine) {
     auto premier = LancePremier();
     // The folders the program writes into exist.
-    EXPECT_TRUE(AttendFichier(tmp / "config/pirox", 30s));
-    EXPECT_TRUE(AttendFichier(tmp / "data/pirox/Travail", 30s));
+    EXPECT_TRUE(AttendFichier(tmp / "config/pirox", 60s));
+    EXPECT_TRUE(AttendFichier(tmp / "data/pirox/Travail", 60s));
 
     auto second = Lance({"/tmp/TP 1/mesure.rx"});
     EXPECT_EQ(second->Attend(90s), 0) << second->Sortie();

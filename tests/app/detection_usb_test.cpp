@@ -163,6 +163,8 @@ TEST(DetectionUSB, UneRafaleDonneUneSeuleAnnonce) {
     banc.detection->SetActif(true);
     banc.liste = {kRX4};
     for (int i = 0; i < 6; ++i) banc.detection->SignalerChangement();
+    // The announcement, then a while for a second one that must not come.
+    ServirJusqua([&] { return !banc.journal.empty(); });
     Servir(200);
     EXPECT_EQ(banc.journal, (std::vector<std::string>{"changement", "On_Event 4 branché", "Plug 4"}));
 }
@@ -209,14 +211,14 @@ TEST(DetectionUSB, BoitierRX4SimuleVuCommeUnRX4) {
     EXPECT_TRUE(driver.PresentProgramme());
     EXPECT_TRUE(driver.Present());
     boitier.Debrancher();
-    Servir(100);
+    ServirJusqua([&] { return evenements.back() == std::make_pair(static_cast<int32_t>(CT_RX4), false); });
     EXPECT_EQ(evenements.back(), std::make_pair(static_cast<int32_t>(CT_RX4), false));
     EXPECT_FALSE(driver.PresentProgramme());
     EXPECT_FALSE(detection.Vu(IC_KaltoRX4));
 
     // Plugged again, with its factory identifiers: an RX4 all the same.
     boitier.Rebrancher();
-    Servir(100);
+    ServirJusqua([&] { return evenements.back() == std::make_pair(static_cast<int32_t>(CT_RX4), true); });
     EXPECT_EQ(evenements.back(), std::make_pair(static_cast<int32_t>(CT_RX4), true));
     EXPECT_TRUE(detection.Peripherique_Present(materiel::RX4_ID_VENDEUR, materiel::RX4_ID_PRODUIT_VIERGE));
     EXPECT_TRUE(driver.PresentProgramme());

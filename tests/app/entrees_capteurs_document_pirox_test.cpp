@@ -13,16 +13,22 @@ class EntreesCapteursDocumentPirox : public TProgrammeScripte {};
 TEST_F(EntreesCapteursDocumentPirox, EmplacementsVidesNonCochablesApresOuverture) {
     const std::string doc = tmp / "entrees.pirox";
     const std::string essai = "entrees 0 4 5 6 7\nrapport\n";
-    const std::string r = Lance("controle BoutonParametrageAcquisition\n" + essai +
-                                    "entrees 0\nenregistre " + doc + "\n"
-                                    "menu Fichier|Nouveau\nattends menus 30\n" + essai +
-                                    "entrees 0\nenregistre " + doc + "\n"
-                                    "ouvre " + doc + "\n" + essai +
-                                    "points 100\nte 1 ms\nacquisition\nrapport\nenregistre " + doc + "\n"
-                                    "active\ncapteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nclic bsSkinButton1\n"
-                                    "detection attends 60 Sonomètre\nenregistre " + doc + "\n"
-                                    "ouvre " + doc + "\nentrees 0 4\nrapport\nquitte\n",
-                                180s);
+    const std::string r =
+        Lance("controle BoutonParametrageAcquisition\n" + essai + "entrees 0\nenregistre " + doc +
+                  "\n"
+                  "menu Fichier|Nouveau\nattends menus 60\n" +
+                  essai + "entrees 0\nenregistre " + doc +
+                  "\n"
+                  "ouvre " +
+                  doc + "\n" + essai + "points 100\nte 1 ms\nacquisition\nrapport\nenregistre " + doc +
+                  "\n"
+                  "active\ncapteur 1 DUMI\nattends fenetre FicheChoixCptQ7 60\nclic bsSkinButton1\n"
+                  "detection attends 60 Sonomètre\nenregistre " +
+                  doc +
+                  "\n"
+                  "ouvre " +
+                  doc + "\nentrees 0 4\nrapport\nquitte\n",
+              180s);
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
     EXPECT_EQ(LignesDebutant(r, "entrees"),

@@ -151,10 +151,10 @@ protected:
         EXPECT_TRUE(f.AcquisitionStart);
         EXPECT_FALSE(f.BoutonFermer->isEnabled());
         EXPECT_FALSE(f.BoutonEtalonner->isEnabled());
-        EXPECT_TRUE(Attends([&] { return fLectures.size() == 1; }, 20000));
+        EXPECT_TRUE(Attends([&] { return fLectures.size() == 1; }));
         // A few more readings of the last value.
         const int64_t appels = fAppels;
-        EXPECT_TRUE(Attends([&] { return fAppels >= appels + 4; }, 20000));
+        EXPECT_TRUE(Attends([&] { return fAppels >= appels + 4; }));
         f.bsSkinBoutonAcquisition->click();
         EXPECT_FALSE(f.AcquisitionStart);
         EXPECT_TRUE(f.BoutonFermer->isEnabled());
@@ -349,7 +349,7 @@ TEST_F(EtalonnageCompteGouttes, CountsTheDropsOfTheSimulatedBox) {
     EXPECT_TRUE(Ouvre<TFicheEtalonnageGLAV_Q7>(c.Get(), 7, [&](TFicheEtalonnageGLAV_Q7& f) {
         f.BoutonEtalonner->click();
         f.bsSkinBoutonAcquisition->click();
-        EXPECT_TRUE(Attends([&] { return f.NombreGouttes() >= 4; }, 20000)) << f.NombreGouttes();
+        EXPECT_TRUE(Attends([&] { return f.NombreGouttes() >= 4; })) << f.NombreGouttes();
         f.bsSkinBoutonAcquisition->click();
         const int32_t n = f.NombreGouttes();
         ASSERT_GT(n, 0);

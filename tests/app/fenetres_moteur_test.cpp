@@ -39,8 +39,8 @@
 
 namespace {
 
-// Serves the events until the condition holds (at most a few seconds).
-bool Attends(const std::function<bool()>& condition, int ms = 5000) {
+// Serves the events until the condition holds (at most a minute).
+bool Attends(const std::function<bool()>& condition, int ms = kAttenteEvenement) {
     return ServirJusqua(condition, ms);
 }
 

@@ -158,13 +158,13 @@ TEST_F(FicheMainActions, CaptureProgramStartedFromItsPath) {
         capture->trigger();
         if (c.lance) {
             EXPECT_TRUE(Vus.empty()) << Vus.front();
-            ASSERT_TRUE(Attends([&] { return std::filesystem::exists(marque); }, 10000));
+            ASSERT_TRUE(Attends([&] { return std::filesystem::exists(marque); }));
             std::string recu;
             ASSERT_TRUE(Attends([&] {
                 std::ifstream in(marque);
                 std::getline(in, recu);
                 return !recu.empty();
-            }, 10000));
+            }));
             EXPECT_EQ(recu, "[0]");
         } else {
             EXPECT_EQ(Vus, (std::vector<std::string>{"1:Impossible de trouver " + programme}));
@@ -346,7 +346,7 @@ TEST_F(FicheMainActions, ExportPiroxListsTheInstancesAndSendsTheCurves) {
             if (t.joinable()) t.join();
         }
     } joint{autre, arret};
-    ASSERT_TRUE(Attends([&] { return pret && !sous->actions().isEmpty(); }, 10000));
+    ASSERT_TRUE(Attends([&] { return pret && !sous->actions().isEmpty(); }));
     ASSERT_EQ(sous->actions().size(), 1);
     EXPECT_TRUE(sous->isEnabled());
     EXPECT_EQ(sous->actions()[0]->text(), "PiroxBio");
@@ -361,7 +361,7 @@ TEST_F(FicheMainActions, ExportPiroxListsTheInstancesAndSendsTheCurves) {
     EXPECT_EQ(courbes[1].Y.Data, (TData{4, 5}));
     EXPECT_EQ(courbes[1].X.Data.size(), 2u);
     // The other instance has ended: no item any more.
-    EXPECT_TRUE(Attends([&] { return sous->actions().isEmpty(); }, 10000));
+    EXPECT_TRUE(Attends([&] { return sous->actions().isEmpty(); }));
     EXPECT_FALSE(sous->isEnabled());
 }
 
@@ -525,7 +525,7 @@ TEST_F(FicheMainActions, RunningCaptureProgramBroughtToFront) {
     ASSERT_TRUE(Attends([&] {
         pirox.Traite();
         return connu && pirox.IndexClient("PiroxCapture") >= 0;
-    }, 10000));
+    }));
     QAction* action = Menu().Action("CapturevideoLogiciel");
     action->setVisible(true);
     action->trigger();

@@ -17,8 +17,9 @@ TEST_F(FichiersCEPirox, OuvreUnFichierDeCourbes) {
     const std::string kce = tmp / "releve.kce";
     std::ofstream(kce, std::ios::binary) << f.Texte();
 
-    const std::string rapport = Lance("ouvre " + kce + "\n"
-                                      "attends courbes 3 20\n"
+    const std::string rapport = Lance("ouvre " + kce +
+                                      "\n"
+                                      "attends courbes 3 60\n"
                                       "graphe 1\n"
                                       "graphe 2\n"
                                       "rapport\n"

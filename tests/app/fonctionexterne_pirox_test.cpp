@@ -57,7 +57,7 @@ TEST_F(FonctionsExternesPirox, MenuDialogAndCalculation) {
               "controle Champ_2 3\n"
               "valeur Champ_1\n"
               "controle BoutonValider\n"
-              "attends courbes 1 10\n"
+              "attends courbes 1 60\n"
               "rapport\n"
               "quitte\n",
               120s, {{"LANG", "fr_FR.UTF-8"}});

@@ -13,19 +13,17 @@ inline void AttendAffichage(const TImageFlicker& s) {
     int vu = debut;
     QElapsedTimer calme;
     calme.start();
-    ServirJusqua(
-        [&] {
-            if (s.NombrePeintures() != vu) {
-                vu = s.NombrePeintures();
-                calme.restart();
-            } else if (vu != debut && calme.elapsed() >= 80) {
-                // Once more, in case the process was held up past a repaint that fell due meanwhile.
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (s.NombrePeintures() == vu) return true;
-                vu = s.NombrePeintures();
-                calme.restart();
-            }
-            return false;
-        },
-        5000);
+    ServirJusqua([&] {
+        if (s.NombrePeintures() != vu) {
+            vu = s.NombrePeintures();
+            calme.restart();
+        } else if (vu != debut && calme.elapsed() >= 80) {
+            // Once more, in case the process was held up past a repaint that fell due meanwhile.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (s.NombrePeintures() == vu) return true;
+            vu = s.NombrePeintures();
+            calme.restart();
+        }
+        return false;
+    });
 }

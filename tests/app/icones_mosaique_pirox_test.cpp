@@ -125,7 +125,7 @@ TEST_F(IconesMosaiquePirox, RecordingMosaicNotesAndPrint) {
     EXPECT_EQ(fenetres[1].Y, static_cast<int>(std::nearbyint(h / 2.0)));
 
     TProcessusTest texte("/usr/bin/pdftotext", {"-layout", pdf, tmp / "seance.txt"}, {}, tmp.Chemin());
-    ASSERT_EQ(texte.Attend(30s), 0) << texte.Sortie();
+    ASSERT_EQ(texte.Attend(60s), 0) << texte.Sortie();
     const std::string t = LitFichierTest(tmp / "seance.txt");
     for (const char* l : {"Compte rendu du TP condensateur", "1/2", "2/2", "Feuille de note :"})
         EXPECT_NE(t.find(l), std::string::npos) << l << t;

@@ -27,14 +27,14 @@ TEST_F(ImportExportPirox, CsvImportedThenExportedAsText) {
     const std::string sortie = tmp / "retour.txt";
 
     const std::string r = Lance("reponse texte " + (tmp / "deux.csv") +
-                                "\n"
-                                "menu Fichier|Importation\n"
-                                "import 1 abscisse 0\n"
-                                "import 1 ordonnee 1\n"
-                                "controle BoutonValider\n"
-                                "attends courbes 1 10\n"
-                                "rapport\n"
-                                "reponse texte " +
+                                    "\n"
+                                    "menu Fichier|Importation\n"
+                                    "import 1 abscisse 0\n"
+                                    "import 1 ordonnee 1\n"
+                                    "controle BoutonValider\n"
+                                    "attends courbes 1 60\n"
+                                    "rapport\n"
+                                    "reponse texte " +
                                     sortie +
                                     "\n"
                                     "menu Fichier|Exportation\n"

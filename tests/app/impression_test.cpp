@@ -79,7 +79,7 @@ protected:
     }
     std::string Commande(const std::string& programme, const std::vector<std::string>& arguments) {
         TProcessusTest p(programme, arguments, {}, tmp.Chemin());
-        EXPECT_EQ(p.Attend(30s), 0) << p.Sortie();
+        EXPECT_EQ(p.Attend(60s), 0) << p.Sortie();
         return p.Sortie();
     }
     int Pages() {

@@ -28,7 +28,7 @@ namespace {
 
 // Serves events until the condition holds (a generous "does not hang" bound).
 bool TraiteJusqua(const std::function<bool()>& condition) {
-    return ServirJusqua(condition, 30000);
+    return ServirJusqua(condition);
 }
 
 // The identity frame of a peer: magic, kind, size, then the sender's handle and its name.

@@ -70,7 +70,7 @@ TEST(LienCorvalinProgramme, ExportEtLancementParLeMenu) {
     struct stat st {};
     EXPECT_NE(stat(marque.c_str(), &st), 0);
     menu.TraiterAction("ExecuterCorvalin");
-    EXPECT_TRUE(AttendFichier(marque, 10000ms));
+    EXPECT_TRUE(AttendFichier(marque, 60000ms));
     OleCheck(edition->CleanBeforeNil());
     edition = nullptr;
     CoChargeInterface::Decharge(CheminMelvaneProgramme);

@@ -152,7 +152,9 @@ TEST_F(MarqueursAcquisition, MarqueursF12VusALOuvertureSuivante) {
     w->show();
     EXPECT_EQ(w->ListBoxMarqueurAcquisition->count(), 0);
     Entrees({0});
-    PointsEtTe("100", "10 ms");
+    // A minute of points, stopped once the markers are placed: a loaded machine that serves the
+    // events late still places both during the run.
+    PointsEtTe("6000", "10 ms");
     ASSERT_EQ(f->TypeCadencementActuel(false), 2);
     auto f12 = [this] {
         QKeyEvent appui(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
@@ -161,20 +163,25 @@ TEST_F(MarqueursAcquisition, MarqueursF12VusALOuvertureSuivante) {
         QCoreApplication::sendEvent(fiche.get(), &relache);
     };
     // F12 once the run has taken its first points, again thirty points later, however long the
-    // run takes to start.
+    // run takes to start; the run stopped once it has placed the second marker.
     int appuis = 0;
+    bool arrete = false;
     QTimer sonde;
     QObject::connect(&sonde, &QTimer::timeout, [&] {
         const int32_t n = NbPoints(IDFCourbe(0));
         if ((appuis == 0 && n >= 10) || (appuis == 1 && n >= 40)) {
             ++appuis;
             f12();
+        } else if (appuis == 2 && !arrete && Nombre() == 2) {
+            arrete = true;
+            DemandeArretAcquisition();
         }
     });
     sonde.start(5);
     fiche->Execute([&] { controle->ActionAcquisition(false); });
     sonde.stop();
     ASSERT_EQ(appuis, 2);
+    EXPECT_TRUE(arrete);
     ASSERT_EQ(Nombre(), 2);
     // Still the old list while it stays open; read again at the next show.
     EXPECT_EQ(w->ListBoxMarqueurAcquisition->count(), 0);

@@ -27,7 +27,7 @@ TEST_F(MenusDocumentPirox, DashboardItemByEditionAndActiveInput) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Edition);
-        const std::string attente = std::string(c.Edition) == "pirox" ? "attends carte 20\n" : "";
+        const std::string attente = std::string(c.Edition) == "pirox" ? "attends carte 60\n" : "";
         std::map<std::string, std::string> env{// Each edition with settings of its own.
                                                {"XDG_CONFIG_HOME", tmp / (std::string("config-") + c.Edition)},
                                                {"XDG_DATA_HOME", tmp / (std::string("data-") + c.Edition)}};
@@ -87,7 +87,7 @@ TEST_F(MenusDocumentPirox, GaugeAndDefaultPointCountFollowTheirNotifications) {
 
     const std::string pro = Lance("notifie 55 123 0\n"
                                   "points-defaut\n"
-                                  "attends carte 20\n"
+                                  "attends carte 60\n"
                                   "entrees 0\n"
                                   "points 60\n"
                                   "acquisition\n"
@@ -115,20 +115,26 @@ TEST_F(MenusDocumentPirox, OpeningOnlyLeavesTheDocumentUnmodified) {
                                    std::chrono::seconds(120));
     ASSERT_EQ(access(doc.c_str(), F_OK), 0) << cree;
     const std::string r = Lance("reponse annuler\n"
-                                "ouvre " + doc + "\n"
-                                "plan\n"
-                                "modifie\n"
-                                "menu Fichier|Nouveau\n"
-                                "attends menus 30\n"
-                                "modifie\n"
-                                "ouvre " + doc + "\n"
-                                "modifie\n"
-                                "menu Fichier|Ouvrir...\n"
-                                "fichier " + doc + "\n"
-                                "attends menus 30\n"
-                                "plan\n"
-                                "modifie\n"
-                                "menu Fichier|Quitter\n",
+                                "ouvre " +
+                                    doc +
+                                    "\n"
+                                    "plan\n"
+                                    "modifie\n"
+                                    "menu Fichier|Nouveau\n"
+                                    "attends menus 60\n"
+                                    "modifie\n"
+                                    "ouvre " +
+                                    doc +
+                                    "\n"
+                                    "modifie\n"
+                                    "menu Fichier|Ouvrir...\n"
+                                    "fichier " +
+                                    doc +
+                                    "\n"
+                                    "attends menus 60\n"
+                                    "plan\n"
+                                    "modifie\n"
+                                    "menu Fichier|Quitter\n",
                                 std::chrono::seconds(180));
     EXPECT_EQ(r.find("message "), std::string::npos) << r;
     const auto modifie = LignesDebutant(r, "modifie ");
@@ -142,12 +148,16 @@ TEST_F(MenusDocumentPirox, OpeningOnlyLeavesTheDocumentUnmodified) {
 // A name typed without extension is saved with the document's; another extension is refused.
 TEST_F(MenusDocumentPirox, SaveDialogSuppliesTheDocumentExtension) {
     const std::string r = Lance("menu Fichier|Enregistrer sous...\n"
-                                "fichier " + tmp / "tp3" + "\n"
-                                "attends menus 30\n"
-                                "menu Fichier|Enregistrer sous...\n"
-                                "fichier " + tmp / "tp4.txt" + "\n"
-                                "attends menus 30\n"
-                                "quitte\n",
+                                "fichier " +
+                                    tmp / "tp3" +
+                                    "\n"
+                                    "attends menus 60\n"
+                                    "menu Fichier|Enregistrer sous...\n"
+                                    "fichier " +
+                                    tmp / "tp4.txt" +
+                                    "\n"
+                                    "attends menus 60\n"
+                                    "quitte\n",
                                 std::chrono::seconds(120));
     EXPECT_EQ(access((tmp / "tp3.pirox").c_str(), F_OK), 0) << r;
     EXPECT_NE(access((tmp / "tp3").c_str(), F_OK), 0) << r;

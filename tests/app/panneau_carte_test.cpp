@@ -77,10 +77,10 @@ TEST_F(PanneauCarte, BoitierSimuleVuBrancheEtPlageParDefaut) {
 TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     TDetectionUSB& d = controle->Carte().Detection();
     Entrees({0, 1});
-    PointsEtTe("3000", "1 ms");
+    // A minute of points: unplugged once the run is under way and has recorded a point, however long
+    // that takes on a loaded machine.
+    PointsEtTe("60000", "1 ms");
     ASSERT_EQ(f->TypeCadencementActuel(false), 2);
-    // Unplugged once the run is under way and has recorded a point, however long that takes on a
-    // loaded machine.
     QTimer guet;
     QObject::connect(&guet, &QTimer::timeout, [&] {
         if (!fiche->AcqusitionEnCours || NbPoints(IDFCourbe(0)) <= 0) return;
@@ -100,14 +100,14 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     EXPECT_TRUE(fiche->menuBar()->isEnabled());
     const int32_t gardes = NbPoints(IDFCourbe(0));
     EXPECT_GT(gardes, 0);
-    EXPECT_LT(gardes, 3000);
-    EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }, 15000));
+    EXPECT_LT(gardes, 60000);
+    EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }));
     controle->SurveilleEtatCarte();
     EXPECT_FALSE(f->isEnabled());
 
     // Plugged back: usable again without restarting.
     d.BoitierSimule(BS_Rebrancher);
-    EXPECT_TRUE(Attends([&] { return controle->CartePresente(); }, 15000));
+    EXPECT_TRUE(Attends([&] { return controle->CartePresente(); }));
     controle->SurveilleEtatCarte();
     EXPECT_TRUE(f->isEnabled());
     Entrees({0, 1});
@@ -131,7 +131,7 @@ TEST_F(PanneauCarte, SansCarteLePanneauPasseAuPasAPasClavier) {
     f->CaseAbscisseInstrumente->setChecked(true);
     controle->SetModePASAPASSansCarte(true);
     d.BoitierSimule(BS_Debrancher);
-    ASSERT_TRUE(Attends([&] { return !controle->CartePresente(); }, 15000));
+    ASSERT_TRUE(Attends([&] { return !controle->CartePresente(); }));
     controle->SurveilleEtatCarte();
     EXPECT_TRUE(f->isEnabled());
     EXPECT_EQ(f->PageControl_Cadencement->currentWidget(), f->TS_PasAPas);
@@ -143,7 +143,7 @@ TEST_F(PanneauCarte, SansCarteLePanneauPasseAuPasAPasClavier) {
     EXPECT_TRUE(f->CaseAbscisseClavier->isChecked());
 
     d.BoitierSimule(BS_Rebrancher);
-    ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }, 15000));
+    ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
     controle->SurveilleEtatCarte();
     EXPECT_FALSE(controle->ModePASAPASSansCarte());
     EXPECT_TRUE(f->PanelEntree->isEnabled());

@@ -99,7 +99,7 @@ protected:
     virtual bool AvecEmission() const { return true; }
 
     // Serves events until the condition holds (at most ms milliseconds).
-    static bool Attends(const std::function<bool()>& condition, int ms = 3000) {
+    static bool Attends(const std::function<bool()>& condition, int ms = kAttenteEvenement) {
         return ServirJusqua(condition, ms);
     }
 

@@ -80,7 +80,7 @@ protected:
         attente.start();
         if (arretMs >= 0) {
             QObject::connect(&guet, &QTimer::timeout, [&] {
-                if (!fiche->AcqusitionEnCours && attente.elapsed() < 20000) return;
+                if (!fiche->AcqusitionEnCours && attente.elapsed() < kAttenteEvenement) return;
                 guet.stop();
                 QTimer::singleShot(arretMs, [] { DemandeArretAcquisition(); });
             });
@@ -269,7 +269,7 @@ TEST_F(PanneauPCI, AcquisitionPasAPas) {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<TFicheAcquisitionPasAPas*>(t); p && p->isVisible()) w = p;
         if (!w) {
-            if (attente.elapsed() > 30000) guet.stop();
+            if (attente.elapsed() > kAttenteEvenement) guet.stop();
             return;
         }
         guet.stop();
@@ -279,7 +279,7 @@ TEST_F(PanneauPCI, AcquisitionPasAPas) {
             x->SetTexte(QString::number(n));
             w->ValideBoutonAcquerir();
             w->bsSkinButtonAcquerir->click();
-            if (!Attends([&] { return w->IPrecAbscisse == n; }, 20000)) echec = "point " + std::to_string(n);
+            if (!Attends([&] { return w->IPrecAbscisse == n; })) echec = "point " + std::to_string(n);
         }
         w->close();
     });

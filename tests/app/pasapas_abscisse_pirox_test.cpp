@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 class PasAPasAbscissePirox : public TProgrammeScripte {};
 
 TEST_F(PasAPasAbscissePirox, PointsSurLAbscisseSaisie) {
-    std::string script = "attends carte 20\nentrees 0\npoints 10\nte 1 ms\nacquisition\ngraphe 1 rapport\n"
+    std::string script = "attends carte 60\nentrees 0\npoints 10\nte 1 ms\nacquisition\ngraphe 1 rapport\n"
                          "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 1\n"
                          "controle EditNomAbscisse Volume\n"
                          // The unit typed by its symbol, then by its name (not the litre per minute).
@@ -26,8 +26,8 @@ TEST_F(PasAPasAbscissePirox, PointsSurLAbscisseSaisie) {
                          "action AcquisitionEntre1\nattends fenetre FicheAcquisitionPasAPas 60\n";
     // The last row is the typed abscissa's (after the input's).
     for (int k = 0; k < 3; ++k)
-        script += "controle EditFrame1 " + std::to_string(2 * k) + "\nclic bsSkinButtonAcquerir\nattends pasapas " +
-                  std::to_string(k + 1) + " 30\n";
+        script += "controle EditFrame1 " + std::to_string(2 * k) +
+                  "\nclic bsSkinButtonAcquerir\nattends pasapas " + std::to_string(k + 1) + " 60\n";
     script += "fermefenetres\nrapport\ngraphe 1\ngraphe 1 rapport\ngraphe 1 abscisse\ngraphe 1 menu P_Pointeur\n";
     for (int k = 0; k < 3; ++k) script += "graphe 1 point deplace " + std::to_string(k) + " EA1\ngraphe 1 pointeur\n";
     script += "graphe 1 menu P_Termine\nquitte\n";

@@ -42,7 +42,7 @@ std::string Pas(const std::vector<std::pair<int, int>>& valeurs, int n) {
     std::string s;
     for (const auto& [ligne, valeur] : valeurs)
         s += "controle EditFrame" + std::to_string(ligne) + " " + std::to_string(valeur) + "\n";
-    return s + "clic bsSkinButtonAcquerir\nattends pasapas " + std::to_string(n) + " 30\n";
+    return s + "clic bsSkinButtonAcquerir\nattends pasapas " + std::to_string(n) + " 60\n";
 }
 
 const std::string kEtat = "rapport\ngraphe 1\ngraphe 2\ngraphe 3\ngraphe 1 abscisse\ngraphe 2 abscisse\n"
@@ -57,27 +57,29 @@ const std::string kMessageFluxRien =
 
 TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) {
     const std::string script =
-        "attends carte 20\nentrees 0\npoints 1000\nte 1 ms\nacquisition\n" + kPanneau +
+        "attends carte 60\nentrees 0\npoints 1000\nte 1 ms\nacquisition\n" + kPanneau +
         "controle CaseAjout 1\ncontrole PageControl_Cadencement 1\ncontrole EditNomAbscisse Volume\n"
         "controle EditUniteAbscisse litre\ncontrole bsSkinCheckRadioBoxEntreeClavier 1\n"
         "controle bsSkinTrackEditNbClavier 1\nentrees\n" +
         // The rows: the inputs', the keyboard ordinates', the abscissa's.
-        kPasAPas + Pas({{0, 5}, {1, 0}}, 1) + Pas({{0, 6}, {1, 2}}, 2) + "fermefenetres\nrepere clavier\n" + kEtat +
-        kPanneau + "entrees 0\n" + kPasAPas + Pas({{1, 7}, {2, 1}}, 1) + "fermefenetres\nrepere ajout\n" + kEtat +
-        kPanneau + "controle CaseAjout 0\n" + kPasAPas + Pas({{1, 8}, {2, 3}}, 2) + "fermefenetres\nrepere garde\n" +
-        kEtat + kPanneau + "controle CaseAjout 1\ncontrole bsSkinCheckRadioBoxEntreeClavier 0\n" + kPasAPas +
-        Pas({{1, 4}}, 1) + "fermefenetres\nrepere entree\n" + kEtat +
+        kPasAPas + Pas({{0, 5}, {1, 0}}, 1) + Pas({{0, 6}, {1, 2}}, 2) + "fermefenetres\nrepere clavier\n" +
+        kEtat + kPanneau + "entrees 0\n" + kPasAPas + Pas({{1, 7}, {2, 1}}, 1) +
+        "fermefenetres\nrepere ajout\n" + kEtat + kPanneau + "controle CaseAjout 0\n" + kPasAPas +
+        Pas({{1, 8}, {2, 3}}, 2) + "fermefenetres\nrepere garde\n" + kEtat + kPanneau +
+        "controle CaseAjout 1\ncontrole bsSkinCheckRadioBoxEntreeClavier 0\n" + kPasAPas + Pas({{1, 4}}, 1) +
+        "fermefenetres\nrepere entree\n" + kEtat +
         // A step whose reading the box does not answer records nothing; the next one records.
         kPanneau + kPasAPas + Pas({{1, 5}}, 1) +
         "faute ReponseAbsente 0 -1\ncontrole EditFrame1 6\nclic bsSkinButtonAcquerir\npause 1500\n"
         "faute ReponseAbsente 0 0\n" +
         Pas({{1, 7}}, 2) + "fermefenetres\nrepere pas-panne\n" + kEtat +
         // A timed run, its graph closed; the next run fails before its first point.
-        kPanneau + "controle PageControl_Cadencement 0\nacquisition\nferme Fenêtre n°1\nrepere ferme\n" + kEtat +
-        "faute FluxInterrompu 0\nacquisition\nrepere refusee\n" + kEtat +
+        kPanneau + "controle PageControl_Cadencement 0\nacquisition\nferme Fenêtre n°1\nrepere ferme\n" +
+        kEtat + "faute FluxInterrompu 0\nacquisition\nrepere refusee\n" + kEtat +
         // XY: a run ended by Escape, then one whose stream stops.
-        kPanneau + "controle PageControl_Cadencement 2\nentrees 0 1\ntouche Echap 1500 acquisition\nacquisition\n"
-                   "repere xy\n" +
+        kPanneau +
+        "controle PageControl_Cadencement 2\nentrees 0 1\ntouche Echap 1500 acquisition\nacquisition\n"
+        "repere xy\n" +
         kEtat + "faute FluxInterrompu 3000\nacquisition\nrepere xy-panne\n" + kEtat + "quitte\n";
     const std::string r = Lance(script, 300s);
     for (const char* refus : {"absent", "délai dépassé", ": caché", ": désactivé", "faute inconnue"})

@@ -239,10 +239,11 @@ struct TEtape {
     const char* Fenetre; // object name of the window the step opens
 };
 const TEtape kEtapes[] = {
-    {"axe bas", "attends carte 20\nentrees 0 1\npoints 20\nacquisition\ngraphe 1 axe bas\n", "FicheAxe"},
+    {"axe bas", "attends carte 60\nentrees 0 1\npoints 20\nacquisition\ngraphe 1 axe bas\n", "FicheAxe"},
     {"axe gauche", "graphe 1 axe gauche\n", "FicheAxe"},
     // The secondary ordinate's, once a curve is moved onto it from its menu.
-    {"axe droite", "graphe 1 courbe EA2\ngraphe 1 menu Passersurlautreordonne1\ngraphe 1 axe droite\n", "FicheAxe"},
+    {"axe droite", "graphe 1 courbe EA2\ngraphe 1 menu Passersurlautreordonne1\ngraphe 1 axe droite\n",
+     "FicheAxe"},
     {"proprietes", "graphe 1 courbe EA1\ngraphe 1 menu Proprits2\n", "FicheProprieteCourbe"},
     {"style", "clic img1\n", "FicheSelectionStyleCourbe"},
     // The curves dragged from the curve list, shown as the user shows it.
@@ -254,7 +255,8 @@ const TEtape kEtapes[] = {
      "action AcquisitionEntre1\nattends fenetre FicheAcquisitionPasAPas 60\n",
      "FicheAcquisitionPasAPas"},
     // Last: the conductimeter allows no timed run.
-    {"choix du mode", "active\ncapteur 1 KRZ -1 0.001413\nattends fenetre FicheChoixCptQ7 60\n", "FicheChoixCptQ7"},
+    {"choix du mode", "active\ncapteur 1 KRZ -1 0.001413\nattends fenetre FicheChoixCptQ7 60\n",
+     "FicheChoixCptQ7"},
     {"etalonnage", "controle RadioGroupKRZ_1 1\nclic bsSkinButton1\n", "FicheEtalonnageKRZ_Q7"},
     // The pH sensor in its dissolved CO2 mode: the linear calibration window.
     {"etalonnage lineaire",

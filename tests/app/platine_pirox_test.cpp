@@ -61,13 +61,14 @@ TEST_F(PlatinePirox, RampeSurLeBoitierSimule) {
 // four curves on graph 1 with its ranges; the parameter panel's three pages (the output page holds the
 // DAC panel alone, the board in its manual DAC-only lesson). A new document lays it out again.
 TEST_F(PlatinePirox, DispositionEtPagesDuNouveauDocument) {
-    const std::string r = Lance("platine\ngraphe 1 rapport\ngraphe 1 annotations\n"
-                                "controle BoutonParametrageEmission\nplatine\n"
-                                "controle BoutonListeCourbes\nplatine\n"
-                                "controle BoutonParametrageAcquisition\nplatine\n"
-                                "reponse non\nmenu Fichier|Nouveau\nattends menus 20\nplatine\ngraphe 1 rapport\n"
-                                "quitte\n",
-                                kDelai, {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
+    const std::string r =
+        Lance("platine\ngraphe 1 rapport\ngraphe 1 annotations\n"
+              "controle BoutonParametrageEmission\nplatine\n"
+              "controle BoutonListeCourbes\nplatine\n"
+              "controle BoutonParametrageAcquisition\nplatine\n"
+              "reponse non\nmenu Fichier|Nouveau\nattends menus 60\nplatine\ngraphe 1 rapport\n"
+              "quitte\n",
+              kDelai, {}, "1280x1024x24", {"/FNL:PiroxVorsa"});
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
     // A change of page is a change of the document.
     EXPECT_EQ(LignesDebutant(r, "message "),

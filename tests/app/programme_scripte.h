@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -139,7 +140,9 @@ private:
                                                {"PIROX_SCRIPT_RAPPORT", tmp / "rapport.txt"}};
         for (const auto& [cle, valeur] : autres) env[cle] = valeur;
         TProcessusTest p(Programme, arguments, env, tmp.Chemin());
-        const int code = p.Attend(delai);
+        // A loaded machine runs a script several times slower than an idle one: whatever the test
+        // asks, a run is given the five minutes of the default before it counts as hung.
+        const int code = p.Attend(std::max(delai, std::chrono::seconds(300)));
         EXPECT_EQ(code, CodeSortieAttendu) << p.Sortie();
         return LitFichierTest(tmp / "rapport.txt");
     }

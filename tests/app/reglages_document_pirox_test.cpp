@@ -89,7 +89,7 @@ protected:
     std::string ScriptEnregistrement(const char* nouveau) const {
         std::string s = "controle BoutonParametrageAcquisition\n";
         for (size_t i = 0; i < Pages().size(); ++i) {
-            if (i > 0) s += std::string("menu ") + nouveau + "\nattends menus 30\n";
+            if (i > 0) s += std::string("menu ") + nouveau + "\nattends menus 60\n";
             s += std::string(Pages()[i].Reglage) + "rapport\nenregistre " + Document(Pages()[i]) + "\n";
         }
         return s;
@@ -98,7 +98,7 @@ protected:
     std::string ScriptRelecture(const char* enregistrer) const {
         std::string s;
         for (const TPage& p : Pages())
-            s += "ouvre " + Document(p) + "\nrapport\nmenu " + enregistrer + "\nattends menus 30\n";
+            s += "ouvre " + Document(p) + "\nrapport\nmenu " + enregistrer + "\nattends menus 60\n";
         return s;
     }
     // The saved settings hold what was set; the copy kept before the documents are saved again.
@@ -142,7 +142,7 @@ TEST_F(ReglagesDocumentPirox, EnAnglais) {
     fs::create_directories(tmp / "config/pirox");
     std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=1033\r\n";
     // Saved, then reopened in the same run.
-    const std::string r = Lance(ScriptEnregistrement("File|New") + "menu File|New\nattends menus 30\n" +
+    const std::string r = Lance(ScriptEnregistrement("File|New") + "menu File|New\nattends menus 60\n" +
                                     ScriptRelecture("File|Save...") + "quitte\n",
                                 300s);
     const auto rapports = LignesDebutant(r, "cadencement ");

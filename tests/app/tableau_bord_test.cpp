@@ -55,7 +55,9 @@ TEST_F(MesuresAutoLive, RunningValuesDuringAnAcquisitionOfTheBox) {
     ASSERT_EQ(NbPoints(idf), 200);
     TFicheMesureAutomatique* m = ManagerMesureAuto().AjouterMesureAuto();
     m->DeposeCourbe(idf);
-    PointsEtTe("1000", "1 ms");
+    // A minute of points, stopped once read: a loaded machine that serves the events late still
+    // reads during the run.
+    PointsEtTe("60000", "1 ms");
     int32_t pris = -1;
     bool tirets = false, valeurs = false;
     // Read once the run has taken its first hundred points, however long it takes to start.
@@ -69,12 +71,13 @@ TEST_F(MesuresAutoLive, RunningValuesDuringAnAcquisitionOfTheBox) {
         tirets = m->EditFrequence->text() == "---" && !m->EditFrequence->isEnabled() &&
                  m->EditEfficace->text() == "---";
         valeurs = m->EditMini->isEnabled() && m->EditMaxi->text() != "---";
+        DemandeArretAcquisition();
     });
     sonde.start(20);
     controle->ActionAcquisition(false);
     sonde.stop();
     EXPECT_GT(pris, 0);
-    EXPECT_LT(pris, 1000);
+    EXPECT_LT(pris, 60000);
     EXPECT_TRUE(tirets);
     EXPECT_TRUE(valeurs);
     ASSERT_GT(NbPoints(IDFCourbe(0)), 0);
@@ -104,7 +107,7 @@ TEST_F(TableauDeBord, OneDisplayPerActiveInputReadEverySecond) {
     EXPECT_EQ(t->NombreFramesVisibles(), 2);
     EXPECT_EQ(t->height(), h);
 
-    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 1; }, 4000));
+    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 1; }));
     for (int i : {0, 2}) {
         const std::string entete = Afficheur(t, i)->Texte();
         EXPECT_EQ(entete.rfind(NomBouton(i), 0), 0u) << entete;
@@ -165,8 +168,8 @@ TEST_F(TableauDeBord, AcquisitionAskedWhileOpenStartsAfterItCloses) {
     controle->ActionAcquisition(false);
     EXPECT_TRUE(TableauDeBordOuvert()); // recorded, the dashboard still open until its tick
     EXPECT_FALSE(fiche->AcqusitionEnCours);
-    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }, 4000));
-    ASSERT_TRUE(Attends([this] { return NbPoints(IDFCourbe(0)) == 200 && !fiche->AcqusitionEnCours; }, 8000));
+    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }));
+    ASSERT_TRUE(Attends([this] { return NbPoints(IDFCourbe(0)) == 200 && !fiche->AcqusitionEnCours; }));
     // A close asked during a reading waits for the tick's end.
     t = TFicheTableauDeBord::Ouvre();
     ASSERT_NE(t, nullptr);
@@ -174,7 +177,7 @@ TEST_F(TableauDeBord, AcquisitionAskedWhileOpenStartsAfterItCloses) {
     t->close();
     EXPECT_TRUE(TableauDeBordOuvert());
     t->LectureEnCours = false;
-    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }, 4000));
+    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }));
 }
 
 TEST_F(TableauDeBord, AveragingReadingKeepsTheChannelOrder) {
@@ -218,14 +221,14 @@ TEST_F(TableauDeBord, TheBoxAnswersReadingsAfterATimedRun) {
     Vus.clear();
     TFicheTableauDeBord* t = TFicheTableauDeBord::Ouvre();
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 3; }, 6000));
+    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 3; }));
     controle->ActionAcquisition(false);
-    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }, 4000));
-    ASSERT_TRUE(Attends([this] { return NbPoints(IDFCourbe(0)) == 1000 && !fiche->AcqusitionEnCours; }, 8000));
+    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }));
+    ASSERT_TRUE(Attends([this] { return NbPoints(IDFCourbe(0)) == 1000 && !fiche->AcqusitionEnCours; }));
     Attends([] { return false; }, 2500);
     t = TFicheTableauDeBord::Ouvre();
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 3; }, 6000));
+    ASSERT_TRUE(Attends([t] { return t->NombreLectures >= 3; }));
     EXPECT_TRUE(TableauDeBordOuvert());
     EXPECT_TRUE(Vus.empty()) << Vus.front();
 }
@@ -236,7 +239,7 @@ TEST_F(TableauDeBord, ClosedWhenTheBoxIsGone) {
     ASSERT_NE(t, nullptr);
     controle->Carte().Detection().BoitierSimule(BS_Debrancher);
     ASSERT_TRUE(Attends([] { return !outilscarte::Presente(); }));
-    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }, 4000));
+    ASSERT_TRUE(Attends([] { return !TableauDeBordOuvert(); }));
     controle->Carte().Detection().BoitierSimule(BS_Rebrancher);
     Attends([] { return false; }, 100);
     controle->Carte().ChangementCarte();

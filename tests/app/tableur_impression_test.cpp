@@ -32,7 +32,7 @@ protected:
     // The PDF's text, page by page (form feeds between pages).
     std::string Texte(const std::string& pdf) {
         TProcessusTest p("/usr/bin/pdftotext", {"-layout", pdf, tmp / "texte.txt"}, {}, tmp.Chemin());
-        EXPECT_EQ(p.Attend(30s), 0) << p.Sortie();
+        EXPECT_EQ(p.Attend(60s), 0) << p.Sortie();
         std::ifstream f(tmp / "texte.txt");
         std::stringstream s;
         s << f.rdbuf();

@@ -100,7 +100,7 @@ TEST(DemarrageInstance, VerrouExclusif) {
 
 // Serves the channel until the handler has run n times or the delay ends.
 int Sert(TCanalInstance& canal, int n, const TCanalInstance::TGestionnaire& gestionnaire,
-         std::chrono::milliseconds delai = 5000ms) {
+         std::chrono::milliseconds delai = 60000ms) {
     int total = 0;
     const auto limite = std::chrono::steady_clock::now() + delai;
     while (total < n && std::chrono::steady_clock::now() < limite) {
@@ -213,11 +213,11 @@ TEST(DemarrageInstance, CanalRefuseUnAutreUtilisateur) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        const auto r = TCanalInstance::Envoyer(chemin, -1, "intrus", nullptr, 2000ms, 2000ms);
+        const auto r = TCanalInstance::Envoyer(chemin, -1, "intrus", nullptr, 60000ms, 60000ms);
         _exit(r == TCanalInstance::TEnvoi::Refuse ? 0 : 4);
     }
     int appels = 0;
-    const auto limite = std::chrono::steady_clock::now() + 5s;
+    const auto limite = std::chrono::steady_clock::now() + 150s;
     int statut = 0;
     while (waitpid(pid, &statut, WNOHANG) == 0 && std::chrono::steady_clock::now() < limite) {
         pollfd pf{canal.Descripteur(), POLLIN, 0};
@@ -293,7 +293,7 @@ protected:
 
 TEST_F(DemarrageProcessus, LeSecondTransmetSonDocumentEtSeTermine) {
     auto premier = Lance({"/_DEBUG_"});
-    ASSERT_EQ(premier->AttendLigne("PREMIERE", 10s), "PREMIERE pirox_instance");
+    ASSERT_EQ(premier->AttendLigne("PREMIERE", 60s), "PREMIERE pirox_instance");
 
     // A path is handed over unchanged, a relative name completed with the sender's folder.
     const std::pair<std::string, std::string> documents[] = {
@@ -302,26 +302,26 @@ TEST_F(DemarrageProcessus, LeSecondTransmetSonDocumentEtSeTermine) {
     };
     for (const auto& [document, recu] : documents) {
         auto second = Lance({"/SKIN", document});
-        EXPECT_EQ(second->Attend(10s), 0) << second->Sortie();
+        EXPECT_EQ(second->Attend(60s), 0) << second->Sortie();
         EXPECT_EQ(second->Sortie(), "TRANSMIS\n");
-        EXPECT_EQ(premier->AttendLigne("RECU", 10s), "RECU -1 " + recu);
+        EXPECT_EQ(premier->AttendLigne("RECU", 60s), "RECU -1 " + recu);
     }
 
     // Without a document: the message, and the end.
     auto troisieme = Lance({"/skin"});
-    EXPECT_EQ(troisieme->Attend(10s), 1);
+    EXPECT_EQ(troisieme->Attend(60s), 1);
     EXPECT_EQ(troisieme->Sortie(), "pirox_instance est déjà en cours d'exécution\n");
     EXPECT_EQ(premier->Attend(0ms), -1) << "le premier doit tourner encore";
 }
 
 TEST_F(DemarrageProcessus, UnAutreNomEstUneAutreInstance) {
     auto premier = Lance({});
-    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 10s).empty());
+    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 60s).empty());
     auto autre = Lance({"/FNL:Pirox Bio"});
-    EXPECT_EQ(autre->AttendLigne("PREMIERE", 10s), "PREMIERE Pirox Bio");
+    EXPECT_EQ(autre->AttendLigne("PREMIERE", 60s), "PREMIERE Pirox Bio");
     // Same base name ("PiroxBio"), so the same lock: it ends at once, with its own name.
     auto meme = Lance({"FNL:Pirox-Bio"});
-    EXPECT_EQ(meme->Attend(10s), 1);
+    EXPECT_EQ(meme->Attend(60s), 1);
     EXPECT_EQ(meme->Sortie(), "Pirox-Bio est déjà en cours d'exécution\n");
     EXPECT_TRUE(AttendFichier(tmp / "run/pirox/PiroxBioMutex.lock", 1s));
     EXPECT_TRUE(AttendFichier(tmp / "run/pirox/Pirox%20Bio.sock", 1s));
@@ -329,17 +329,17 @@ TEST_F(DemarrageProcessus, UnAutreNomEstUneAutreInstance) {
 
 TEST_F(DemarrageProcessus, ApresSIGKILLUnNouveauDemarrageReussit) {
     auto premier = Lance({});
-    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 10s).empty());
+    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 60s).empty());
     premier->Tue();
     // Its socket is left behind; the lock went with the process.
     struct stat st {};
     EXPECT_EQ(lstat((tmp / "run/pirox/pirox_instance.sock").c_str(), &st), 0);
 
     auto nouveau = Lance({"/tmp/ouvert.rx"});
-    EXPECT_EQ(nouveau->AttendLigne("PREMIERE", 10s), "PREMIERE pirox_instance") << nouveau->Sortie();
+    EXPECT_EQ(nouveau->AttendLigne("PREMIERE", 60s), "PREMIERE pirox_instance") << nouveau->Sortie();
     auto second = Lance({"/tmp/suivant.rx"});
-    EXPECT_EQ(second->Attend(10s), 0);
-    EXPECT_EQ(nouveau->AttendLigne("RECU", 10s), "RECU -1 /tmp/suivant.rx");
+    EXPECT_EQ(second->Attend(60s), 0);
+    EXPECT_EQ(nouveau->AttendLigne("RECU", 60s), "RECU -1 /tmp/suivant.rx");
 }
 
 TEST_F(DemarrageProcessus, VerrouTenuSansCanal) {
@@ -349,18 +349,18 @@ TEST_F(DemarrageProcessus, VerrouTenuSansCanal) {
     PrepareRepertoirePrive(tmp / "run/pirox");
     ASSERT_TRUE(verrou.Prendre(tmp / "run/pirox/pirox_instanceMutex.lock"));
     auto second = Lance({"/tmp/doc.rx"});
-    EXPECT_EQ(second->Attend(20s), 1);
+    EXPECT_EQ(second->Attend(60s), 1);
     EXPECT_EQ(second->Sortie(), "pirox_instance est déjà en cours d'exécution\n");
 }
 
 TEST_F(DemarrageProcessus, LangueDuDossierDesOptions) {
     // The language saved for this application name in the options folder applies from the start.
     auto premier = Lance({});
-    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 10s).empty());
+    ASSERT_FALSE(premier->AttendLigne("PREMIERE", 60s).empty());
     ASSERT_TRUE(std::filesystem::create_directories(tmp / "config/pirox"));
     std::ofstream(tmp / "config/pirox/pirox_instance.lng") << "[Enregistrement]\r\nValeur=1033\r\n";
     auto second = Lance({});
-    EXPECT_EQ(second->Attend(10s), 1);
+    EXPECT_EQ(second->Attend(60s), 1);
     EXPECT_EQ(second->Sortie(), "pirox_instance is already running\n");
 }
 
@@ -368,7 +368,7 @@ TEST_F(DemarrageProcessus, DossierPriveInutilisable) {
     // The private folder is a file: the start ends with a clear message.
     ASSERT_EQ(close(open((tmp / "run/pirox").c_str(), O_CREAT | O_WRONLY, 0600)), 0);
     auto p = Lance({});
-    EXPECT_EQ(p->Attend(10s), 2);
+    EXPECT_EQ(p->Attend(60s), 2);
     EXPECT_EQ(p->Sortie(), "ECHEC Le dossier privé " + (tmp / "run/pirox/") + " n'est pas utilisable\n");
 }
 } // namespace

@@ -47,7 +47,7 @@ TEST(ProcessusTest, LesDescendantsMeurentAvecLeProgramme) {
         {
             TProcessusTest p("/bin/sh", {"-c", c.script}, {});
             ASSERT_TRUE(p.Lance());
-            const std::string ligne = p.AttendLigne("fils ", std::chrono::seconds(10));
+            const std::string ligne = p.AttendLigne("fils ", std::chrono::seconds(60));
             ASSERT_FALSE(ligne.empty()) << p.Sortie();
             fils = static_cast<pid_t>(std::stol(ligne.substr(5)));
             ASSERT_TRUE(Vivant(fils));
@@ -60,7 +60,7 @@ TEST(ProcessusTest, LesDescendantsMeurentAvecLeProgramme) {
                 EXPECT_EQ(p.Attend(std::chrono::milliseconds(50)), -1);
                 break;
             case Fin::FinNormale:
-                EXPECT_EQ(p.Attend(std::chrono::seconds(10)), 0);
+                EXPECT_EQ(p.Attend(std::chrono::seconds(60)), 0);
                 EXPECT_TRUE(Vivant(fils));
                 break;
             }
@@ -73,6 +73,6 @@ TEST(ProcessusTest, LesDescendantsMeurentAvecLeProgramme) {
 TEST(ProcessusTest, LeProgrammeNeLitPasLeTerminal) {
     TProcessusTest p("/bin/sh", {"-c", "cat; echo fini"}, {});
     ASSERT_TRUE(p.Lance());
-    EXPECT_EQ(p.Attend(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(p.Attend(std::chrono::seconds(60)), 0);
     EXPECT_NE(p.Sortie().find("fini"), std::string::npos);
 }

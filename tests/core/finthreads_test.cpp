@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(FinThreads, AttendQueLesAutresThreadsSoientFinis) {
-    ASSERT_TRUE(AttendSeulThread(2s)) << NombreThreadsProcessus();
+    ASSERT_TRUE(AttendSeulThread(60s)) << NombreThreadsProcessus();
     EXPECT_EQ(NombreThreadsProcessus(), 1);
 
     // A thread that ends by itself within the delay is waited for.
@@ -30,7 +30,7 @@ TEST(FinThreads, AttendQueLesAutresThreadsSoientFinis) {
     }).detach();
     EXPECT_EQ(NombreThreadsProcessus(), 2);
     *part = true;
-    EXPECT_TRUE(AttendSeulThread(10s));
+    EXPECT_TRUE(AttendSeulThread(60s));
 
     // One that is still running at the deadline is not.
     std::atomic<bool> fin{false};

@@ -302,7 +302,7 @@ private:
 };
 
 // The deadline only turns a hang into a failure: a loaded machine may take seconds.
-template <class F> bool Attend(F condition, std::chrono::milliseconds delai = 30000ms) {
+template <class F> bool Attend(F condition, std::chrono::milliseconds delai = 60000ms) {
     const auto limite = std::chrono::steady_clock::now() + delai;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limite) return false;
@@ -550,7 +550,7 @@ TEST(InstancesBroadcast, ConnexionDUnAutreUtilisateurRefusee) {
         _exit(0);
     }
     int statut = 0;
-    const auto limite = std::chrono::steady_clock::now() + 5s;
+    const auto limite = std::chrono::steady_clock::now() + 60s;
     while (waitpid(pid, &statut, WNOHANG) == 0 && std::chrono::steady_clock::now() < limite)
         Sert(a, 20ms);
     Sert(a, 50ms);

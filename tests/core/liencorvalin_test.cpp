@@ -224,7 +224,7 @@ TEST_F(LienCorvalin, CompagnonDUnAutreUtilisateurRefuse) {
         _exit(0);
     }
     close(tube[0]);
-    ASSERT_TRUE(AttendFichier(chemin, 5000ms));
+    ASSERT_TRUE(AttendFichier(chemin, 60000ms));
     TLienCorvalin lien(chemin);
     EXPECT_FALSE(lien.RechercheFenetreCorvalin());
     Cree("U", Volt, Seconde, {0}, {1});
@@ -261,9 +261,9 @@ TEST_F(LienCorvalin, DossierEtLancement) {
     }
     TLienCorvalin lien(dossier / "Corvalin");
     EXPECT_TRUE(lien.ExecuterCorvalin(dossier / "app/"));
-    ASSERT_TRUE(AttendFichier(marque, 10000ms));
+    ASSERT_TRUE(AttendFichier(marque, 60000ms));
     std::string ligne;
-    for (int essai = 0; essai < 500 && ligne.empty(); ++essai) {
+    for (int essai = 0; essai < 6000 && ligne.empty(); ++essai) {
         std::getline(std::ifstream(marque), ligne);
         if (ligne.empty()) std::this_thread::sleep_for(10ms);
     }

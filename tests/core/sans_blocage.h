@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-template <class F> auto SansBlocage(F f, std::chrono::seconds delai = std::chrono::seconds(10)) {
+template <class F> auto SansBlocage(F f, std::chrono::seconds delai = std::chrono::seconds(60)) {
     auto tache = std::make_shared<std::packaged_task<decltype(f())()>>(std::move(f));
     auto futur = tache->get_future();
     std::thread([tache] { (*tache)(); }).detach();

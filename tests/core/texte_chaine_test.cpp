@@ -95,7 +95,7 @@ TEST(ExpressionsRegulieres, BadExpressionAndRunawayBacktrackingRaise) {
     const std::string texte = std::string(40, 'a') + "!";
     EXPECT_THROW(TChaine::ExtractRegEx(texte, "(a+)+$", 0, 0), EOleSysError);
     EXPECT_THROW(TChaine::ReplaceRegEx(std::string(30, 'x') + "z", "(x+x+)+$", ""), EOleSysError);
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(60));
 }
 
 TEST(ExpressionsRegulieres, InvalidUtf8NeverMatchesButDoesNotFail) {

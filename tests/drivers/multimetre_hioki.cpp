@@ -50,11 +50,12 @@ protected:
     // A command that waits for no answer reaches the meter's thread a little later (the limit only
     // catches a command that never comes).
     static bool Attend(const std::function<bool()>& condition) {
-        for (int i = 0; i < 2000; ++i) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (;;) {
             if (condition()) return true;
+            if (std::chrono::steady_clock::now() >= limite) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return false;
     }
     bool Recue(const std::string& commande) const {
         return Attend([&] { return DerniereCommande() == commande; });

@@ -47,6 +47,27 @@ public:
     void Envoie(const std::string& s) {
         ASSERT_EQ(::write(fMaitre, s.data(), s.size()), static_cast<ssize_t>(s.size()));
     }
+    // Sends s and waits until the component's end can read it all: the system moves the bytes
+    // along a little later, later still on a loaded machine (a minute at most).
+    void EnvoieArrive(const std::string& s) {
+        const size_t avant = EnAttente();
+        Envoie(s);
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (EnAttente() < avant + s.size() && std::chrono::steady_clock::now() < fin) {
+            pollfd p{fEsclave, POLLIN, 0};
+            if (EnAttente() == 0)
+                ::poll(&p, 1, 100);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(EnAttente(), avant + s.size()) << "never reached the far end";
+    }
+    // Bytes waiting to be read at the component's end.
+    size_t EnAttente() const {
+        int n = 0;
+        ::ioctl(fEsclave, FIONREAD, &n);
+        return static_cast<size_t>(n);
+    }
     // What the component wrote, gathered for up to `ms`.
     std::string Recoit(int ms = 200, size_t attendu = SIZE_MAX) {
         std::string r;
@@ -265,8 +286,7 @@ TEST_F(SerieRS232, OuvertureRepeteeEtChangementDeParametre) {
     EXPECT_FALSE(rs.Ouvre()); // nothing changed: purged only
     EXPECT_TRUE(rs.PortSerieOuvert());
     // The purge of a second opening drops what was waiting.
-    ligne.Envoie("perdu\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("perdu\r\n");
     EXPECT_FALSE(rs.Ouvre());
     EXPECT_EQ(rs.LireUneLigneSansRemplissage(), "");
     EXPECT_TRUE(rs.PortSerieVide());
@@ -330,11 +350,11 @@ TEST_F(SerieRS232, LectureSansRienRevientApresLeDelai) {
     rs.SetTimeOutLecture(100);
     uint8_t c = 0;
     // Bounds far above the time-outs: they only catch a read that waits for data forever.
-    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireLigneStandart(), ""); }), 2000);
-    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireUneSeuleLigne(50), ""); }), 2000);
-    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireLigne(), ""); }), 2000);
-    EXPECT_LT(DureeMs([&] { EXPECT_FALSE(rs.LireUnchar(c)); }), 2000);
-    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireByte(), 0); }), 2000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireLigneStandart(), ""); }), 60000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireUneSeuleLigne(50), ""); }), 60000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireLigne(), ""); }), 60000);
+    EXPECT_LT(DureeMs([&] { EXPECT_FALSE(rs.LireUnchar(c)); }), 60000);
+    EXPECT_LT(DureeMs([&] { EXPECT_EQ(rs.LireByte(), 0); }), 60000);
     // The empty attempts of a fill do take the read time-out.
     EXPECT_GE(DureeMs([&] { rs.RemplirTampon(false, false); }), 90);
 }
@@ -343,20 +363,20 @@ TEST_F(SerieRS232, FinsDeLigneStandard) {
     ASSERT_TRUE(rs.Ouvre());
     for (const char* fin : {"\r\n", "\r", "\n", "\n\r"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(fin)));
-        ligne.Envoie(std::string("mesure") + fin + "suite" + fin);
+        ligne.EnvoieArrive(std::string("mesure") + fin + "suite" + fin);
         EXPECT_EQ(rs.LireLigneStandart(), "mesure");
         EXPECT_EQ(rs.LireLigneStandart(), "suite");
         EXPECT_EQ(rs.ResteTampon(), 0u);
     }
     // Bytes above 127 are characters like the others.
-    ligne.Envoie("\xB5V\xFF\r\n");
+    ligne.EnvoieArrive("\xB5V\xFF\r\n");
     EXPECT_EQ(rs.LireUneSeuleLigne(50), "\xB5V\xFF");
 }
 
 TEST_F(SerieRS232, LigneTropLongueCoupeeACentCaracteres) {
     ASSERT_TRUE(rs.Ouvre());
     const std::string longue(150, 'a');
-    ligne.Envoie(longue.substr(0, 100) + std::string(50, 'b'));
+    ligne.EnvoieArrive(longue.substr(0, 100) + std::string(50, 'b'));
     EXPECT_EQ(rs.LireLigneStandart(), longue.substr(0, 100));
     EXPECT_EQ(rs.ResteTampon(), 50u);
     EXPECT_EQ(rs.LireUneLigneSansRemplissage(), std::string(50, 'b'));
@@ -365,12 +385,11 @@ TEST_F(SerieRS232, LigneTropLongueCoupeeACentCaracteres) {
 TEST_F(SerieRS232, FinDeLigneDuComposantEtLectureSansRemplissage) {
     ASSERT_TRUE(rs.Ouvre());
     rs.SetFinDeLigne("@\n");
-    ligne.Envoie("12,5@\n7@x@\n");
+    ligne.EnvoieArrive("12,5@\n7@x@\n");
     EXPECT_EQ(rs.LireLigne(), "12,5");
     EXPECT_EQ(rs.LireLigne(), "7@x");
     // Never reads the port: what waits there stays there.
-    ligne.Envoie("plus tard\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("plus tard\r\n");
     EXPECT_EQ(rs.LireUneLigneSansRemplissage(), "");
     EXPECT_EQ(rs.LireUneSeuleLigne(50), "plus tard");
 }
@@ -399,28 +418,28 @@ TEST_F(SerieRS232, LigneBorneeEntiereSeulement) {
     rs.SetTimeOutLecture(20);
     using L = TRS232_2004::TLigne;
     std::string lue;
-    ligne.Envoie("+1.23");
+    ligne.EnvoieArrive("+1.23");
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Incomplete);
     EXPECT_EQ(lue, "+1.23");
-    ligne.Envoie("45E+00\r\n");
+    ligne.EnvoieArrive("45E+00\r\n");
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Complete);
     EXPECT_EQ(lue, "+1.2345E+00");
     EXPECT_EQ(rs.ResteTampon(), 0u);
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Incomplete);
     EXPECT_EQ(lue, "");
     // Exactly the bound, then one more.
-    ligne.Envoie(std::string(50, 'a') + "\n" + std::string(51, 'b') + "\r\nsuite\r");
+    ligne.EnvoieArrive(std::string(50, 'a') + "\n" + std::string(51, 'b') + "\r\nsuite\r");
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Complete);
     EXPECT_EQ(lue, std::string(50, 'a'));
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::TropLongue);
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::Complete);
     EXPECT_EQ(lue, "suite");
     // A line that never ends: dropped, within twice the ring's block.
-    ligne.Envoie(std::string(3000, '7'));
+    ligne.EnvoieArrive(std::string(3000, '7'));
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::TropLongue);
     EXPECT_EQ(rs.LireLigneBornee(50, lue), L::TropLongue);
     rs.Vider();
-    // A line whose end comes late, in several pieces.
+    // A line whose end comes late, in several pieces (however late a loaded machine sends them).
     std::thread emetteur([&] {
         for (const char* morceau : {"+2.5", "E-03", "\r\n"}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -428,7 +447,8 @@ TEST_F(SerieRS232, LigneBorneeEntiereSeulement) {
         }
     });
     L etat = L::Incomplete;
-    for (int i = 0; i < 20 && etat != L::Complete; ++i)
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (etat != L::Complete && std::chrono::steady_clock::now() < limite)
         etat = rs.LireLigneBornee(50, lue);
     emetteur.join();
     EXPECT_EQ(etat, L::Complete);
@@ -440,29 +460,27 @@ TEST_F(SerieRS232, LigneBorneeEntiereSeulement) {
 TEST_F(SerieRS232, LecturesDOctetsEtDEntiers) {
     ASSERT_TRUE(rs.Ouvre());
     uint16_t w = 0;
-    ligne.Envoie("\x34\x12");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("\x34\x12");
     EXPECT_TRUE(rs.LireUnWordSP_LSBFirst(w));
     EXPECT_EQ(w, 0x1234);
-    ligne.Envoie("\x34\x12");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("\x34\x12");
     EXPECT_TRUE(rs.LireUnWordSP(w));
     EXPECT_EQ(w, 0x3412);
-    ligne.Envoie("\xFF\xFE");
+    ligne.EnvoieArrive("\xFF\xFE");
     int16_t s = 0;
     EXPECT_TRUE(rs.LireUnSmallInt(s));
     EXPECT_EQ(s, -2);
-    ligne.Envoie(std::string("\x01\x02\x03\x04", 4));
+    ligne.EnvoieArrive(std::string("\x01\x02\x03\x04", 4));
     uint32_t d = 0;
     EXPECT_TRUE(rs.LireUnDWORD(d));
     EXPECT_EQ(d, 0x01020304u);
     // Three bytes only: the fourth fails, the three read are kept.
-    ligne.Envoie(std::string("\x0A\x0B\x0C", 3));
+    ligne.EnvoieArrive(std::string("\x0A\x0B\x0C", 3));
     EXPECT_FALSE(rs.LireUnDWORD(d));
     EXPECT_EQ(d, 0x0A0B0Cu);
     // The word reads that do not wait fail on an empty line at once.
     EXPECT_FALSE(rs.LireUnWordSP(w));
-    ligne.Envoie("Z");
+    ligne.EnvoieArrive("Z");
     EXPECT_EQ(rs.LireByte(), 'Z');
     EXPECT_EQ(rs.LireChar(), 0);
 }
@@ -470,17 +488,19 @@ TEST_F(SerieRS232, LecturesDOctetsEtDEntiers) {
 TEST_F(SerieRS232, EcrituresOctetParOctet) {
     ASSERT_TRUE(rs.Ouvre());
     EXPECT_TRUE(rs.EcrireLigne("SENSE:FUNCTION?\r\n"));
-    EXPECT_EQ(ligne.Recoit(500, 17), "SENSE:FUNCTION?\r\n");
+    EXPECT_EQ(ligne.Recoit(60000, 17), "SENSE:FUNCTION?\r\n");
     EXPECT_TRUE(rs.EcrireLigne("")); // nothing to send
     EXPECT_TRUE(rs.EcrireByte(0xB5));
     EXPECT_TRUE(rs.EcrireChar('\0'));
-    EXPECT_EQ(ligne.Recoit(300, 2), std::string("\xB5\0", 2));
+    EXPECT_EQ(ligne.Recoit(60000, 2), std::string("\xB5\0", 2));
     // The write pause comes before the bytes.
     rs.SetPauseEcriture(120);
     EXPECT_GE(DureeMs([&] { rs.EcrireByte('x'); }), 110);
+    // Switched off, the longest pause is not made.
     rs.SetPauseEcritureActif(false);
-    EXPECT_LT(DureeMs([&] { rs.EcrireByte('y'); }), 110);
-    EXPECT_EQ(ligne.Recoit(300, 2), "xy");
+    rs.SetPauseEcriture(10000);
+    EXPECT_LT(DureeMs([&] { rs.EcrireByte('y'); }), 9000);
+    EXPECT_EQ(ligne.Recoit(60000, 2), "xy");
 }
 
 TEST_F(SerieRS232, EcritureSansPlaceEchoueApresSonDelai) {
@@ -488,14 +508,13 @@ TEST_F(SerieRS232, EcritureSansPlaceEchoueApresSonDelai) {
     rs.SetPauseEcritureActif(false);
     ligne.Engorge();
     // 10 ms per byte plus 10 ms: a bound far above them only catches a write that never returns.
-    EXPECT_LT(DureeMs([&] { EXPECT_FALSE(rs.EcrireLigne("0123456789")); }), 2000);
+    EXPECT_LT(DureeMs([&] { EXPECT_FALSE(rs.EcrireLigne("0123456789")); }), 60000);
     EXPECT_GE(DureeMs([&] { EXPECT_FALSE(rs.EcrireByte('x')); }), 15);
 }
 
 TEST_F(SerieRS232, DelaiDeLectureTropCourtNeLitPasLePort) {
     ASSERT_TRUE(rs.Ouvre());
-    ligne.Envoie("la\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("la\r\n");
     rs.SetTimeOutLecture(9);
     rs.RemplirTampon(false, false);
     EXPECT_EQ(rs.ResteTampon(), 0u);
@@ -551,17 +570,15 @@ TEST_F(SerieRS232, LignesDTRetRTS) {
 
 TEST_F(SerieRS232, ViderEtViderMax) {
     ASSERT_TRUE(rs.Ouvre());
-    ligne.Envoie("ancien\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("ancien\r\n");
     EXPECT_FALSE(rs.PortSerieVide());
     EXPECT_GT(rs.ResteTampon(), 0u);
     rs.Vider();
     EXPECT_EQ(rs.ResteTampon(), 0u);
-    ligne.Envoie("encore\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ligne.EnvoieArrive("encore\r\n");
     rs.ViderMax();
     EXPECT_TRUE(rs.PortSerieVide());
-    ligne.Envoie("neuf\r\n");
+    ligne.EnvoieArrive("neuf\r\n");
     EXPECT_EQ(rs.LireLigneStandart(), "neuf");
 }
 

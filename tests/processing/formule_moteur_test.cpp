@@ -10,7 +10,6 @@
 
 #include "shared/runtime.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -324,18 +323,28 @@ TEST_F(FormuleMoteur, ServiceDeFormule) {
     EXPECT_LT(m->CalculAvecAffectation("a", "2", &texte), 0);
 }
 
+// A clock of the test's own that moves 10 ms on at each reading: the waits are measured in readings.
+unsigned long long gHorlogeEssai = 0;
+unsigned long long HorlogeEssai() {
+    return gHorlogeEssai += 10000;
+}
+
 TEST_F(FormuleMoteur, EchapArreteUneAttente) {
     // TEMPO waits and polls the Escape key: a stop ends the whole evaluation, it is no NaN point.
     PiroxSetEscapeHook([] { return true; });
+    PiroxSetHorlogeHook(&HorlogeEssai);
     ComPtr<IMoteurCalcul> m;
     OleCheck(racine->CoMoteurCalcul(m.Put()));
     OleCheck(m->Set_Formule("U+tempo(5000)"));
     OleCheck(m->Set_IndexFin(9));
-    const auto debut = std::chrono::steady_clock::now();
+    const unsigned long long debut = PiroxMicroSecondes();
     const HRESULT hr = m->Calculer(destination.Get());
+    const unsigned long long duree = PiroxMicroSecondes() - debut;
+    PiroxSetHorlogeHook(nullptr);
     PiroxSetEscapeHook(nullptr);
     EXPECT_EQ(hr, CODE_ARRET);
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(4));
+    // Ten waits of 5 s without the stop.
+    EXPECT_LT(duree, 4'000'000u);
     EXPECT_FALSE(destination->valeurs.Locked());
 }
 

@@ -395,7 +395,7 @@ TEST(FormuleParser, TexteAdversaireRefuseVite) {
         }
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         // A hang detector only: the one-second goal is measured by the benchmark.
-        EXPECT_LT(s, 10.0) << e.substr(0, 40);
+        EXPECT_LT(s, 60.0) << e.substr(0, 40);
     }
 }
 

@@ -212,17 +212,17 @@ TEST_F(FormuleReecriture, TexteTropLongOuAdversaire) {
     while (dix.size() < 10240)
         dix += "si((a>(b;(c;";
     // Hang detectors only: the one-second goal is measured by the benchmark.
-    EXPECT_LT(chrono(dix), 10.0);
+    EXPECT_LT(chrono(dix), 60.0);
     // Just under the bound, shaped to make the conditional rules backtrack.
     std::string presque = "si(";
     while (presque.size() < 4000)
         presque += "(a)>(b(c)>";
     presque += ";1;2";
-    EXPECT_LT(chrono(presque), 10.0);
+    EXPECT_LT(chrono(presque), 60.0);
     std::string parentheses = "si(";
     while (parentheses.size() < 4000)
         parentheses += "((((";
-    EXPECT_LT(chrono(parentheses), 10.0);
+    EXPECT_LT(chrono(parentheses), 60.0);
     try {
         ReecritFormule(dix);
         ADD_FAILURE();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -173,6 +173,13 @@ bool EchapDemande() {
     return echapDemande;
 }
 
+// A clock of the test's own: each reading moves it 10 ms on, so that the lengths of the waits are
+// counted in readings of the clock, however slowly a loaded machine runs them.
+std::atomic<unsigned long long> horlogeEssai{0};
+unsigned long long HorlogeEssai() {
+    return horlogeEssai += 10000;
+}
+
 // TEMPO in a model: the waits of one evaluation pass add up to at most a second; Escape stops the fit,
 // which keeps its best coefficients.
 TEST(ModelisationNL, TempoPlafonneEtEchap) {
@@ -180,18 +187,21 @@ TEST(ModelisationNL, TempoPlafonneEtEchap) {
     TCollectionParametre p = Parametres({{"a", 1}, {"b", 0}});
     echapDemande = false;
     PiroxSetEscapeHook(&EchapDemande);
-    using horloge = std::chrono::steady_clock;
-    const auto debut = horloge::now();
+    PiroxSetHorlogeHook(&HorlogeEssai);
+    const auto secondes = [](unsigned long long debut) {
+        return static_cast<double>(PiroxMicroSecondes() - debut) / 1e6;
+    };
+    const unsigned long long debut = PiroxMicroSecondes();
     double premierPas = 0;
     // Escape is pressed when the first step is drawn: six passes (start, two derivatives, trial, two
     // derivatives), each of 5 × 400 ms without the cap, a second with it.
-    const TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b+0*TEMPO(400)", 18, 2, -1, 4, 0, "", "",
-                                              [&](const TCourbeFit&) {
-                                                  if (premierPas == 0)
-                                                      premierPas = std::chrono::duration<double>(horloge::now() - debut).count();
+    const TResultatFit r = TModeleNL::Execute(s, cible, 0, 0, p, "a*X+b+0*TEMPO(400)", 18, 2, -1, 4, 0, "",
+                                              "", [&](const TCourbeFit&) {
+                                                  if (premierPas == 0) premierPas = secondes(debut);
                                                   echapDemande = true;
                                               });
-    const double total = std::chrono::duration<double>(horloge::now() - debut).count();
+    const double total = secondes(debut);
+    PiroxSetHorlogeHook(nullptr);
     PiroxSetEscapeHook(nullptr);
     EXPECT_TRUE(r.Valide);
     EXPECT_GT(premierPas, 3.5);

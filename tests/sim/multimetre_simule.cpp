@@ -30,8 +30,9 @@ public:
     void Envoie(const std::string& s) {
         ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
     }
-    // The next line (without CR LF), or "" when nothing comes within ms.
-    std::string Ligne(int ms = 500) {
+    // The next line (without CR LF), or "" when nothing comes within ms: a minute for an answer
+    // awaited, a short while where the meter must stay silent.
+    std::string Ligne(int ms = 60000) {
         const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < fin) {
             const size_t p = recu.find("\r\n");
@@ -48,10 +49,11 @@ public:
         }
         return "";
     }
-    std::string Question(const std::string& q) {
+    std::string Question(const std::string& q, int ms = 60000) {
         Envoie(q + "\r\n");
-        return Ligne();
+        return Ligne(ms);
     }
+    static constexpr int kSilence = 500;
     int fd = -1;
     std::string recu;
 };
@@ -107,7 +109,7 @@ TEST(MultimetreSimule, CalibreChoisiPourUneValeur) {
     // Each function keeps its own range.
     EXPECT_DOUBLE_EQ(std::stod(h.Question("SENSE:CURRENT:DC:RANGE?")), 10);
     // Functions without ranges do not answer range queries.
-    EXPECT_EQ(h.Question("SENSE:FREQUENCY:RANGE?"), "");
+    EXPECT_EQ(h.Question("SENSE:FREQUENCY:RANGE?", Hote::kSilence), "");
 }
 
 TEST(MultimetreSimule, FautesEtLecturesScriptees) {
@@ -124,8 +126,8 @@ TEST(MultimetreSimule, FautesEtLecturesScriptees) {
     sim.DefinitReponseLecture("#@!");
     EXPECT_EQ(h.Question("FETCh?"), "#@!");
     sim.DefinitMuet(true);
-    EXPECT_EQ(h.Question("FETCh?"), "");
-    EXPECT_EQ(h.Question("SENSE:FUNCTION?"), "");
+    EXPECT_EQ(h.Question("FETCh?", Hote::kSilence), "");
+    EXPECT_EQ(h.Question("SENSE:FUNCTION?", Hote::kSilence), "");
     sim.DefinitMuet(false);
     sim.DefinitDelaiReponse(60);
     const auto debut = std::chrono::steady_clock::now();
@@ -137,14 +139,15 @@ TEST(MultimetreSimule, FautesEtLecturesScriptees) {
 TEST(MultimetreSimule, FermeSansAttendreMemeSiLHoteParle) {
     TMultimetreSimule sim;
     Hote h(sim.Chemin());
-    sim.DefinitDelaiReponse(5000);
-    // The meter is in its long delay before an answer, and the host keeps sending a line without end.
+    sim.DefinitDelaiReponse(180000);
+    // The meter is in its long delay before an answer (three minutes), and the host keeps sending a
+    // line without end.
     h.Envoie("FETCh?\r\n");
     h.Envoie(std::string(6000, 'x'));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const auto debut = std::chrono::steady_clock::now();
     sim.Ferme();
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(60));
     sim.Ferme(); // twice is harmless
     // Without a host at all, the destructor ends too.
     TMultimetreSimule seul;

@@ -228,17 +228,17 @@ TEST(SimQ7TempsReel, LesReponsesNEndormentPasEtLeFluxSuitLeTempsReel) {
     TBoitierQ7Simule boite(horloge, TModeleQ7Simule::Preset("Q7+2MHz"));
     ASSERT_EQ(boite.OpenEx(materiel::Q7_DESCRIPTION, FT_OPEN_BY_DESCRIPTION), FT_OK);
     Hote hote{horloge, boite};
-    ASSERT_EQ(boite.SetTimeouts(60000, 1000), FT_OK);
+    ASSERT_EQ(boite.SetTimeouts(600000, 1000), FT_OK);
     const auto debut = steady_clock::now();
     const uint64_t avant = horloge.MicroSecondes();
     hote.Ecrire("I");
     std::vector<uint8_t> tampon(200);
     uint32_t lus = 0;
-    // Echo and answer, then a minute of time-out for the bytes that never come.
+    // Echo and answer, then ten minutes of time-out for the bytes that never come.
     ASSERT_EQ(boite.Read(tampon.data(), 200, &lus), FT_OK);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(tampon.data()), lus), "I:Kalto-Q7@\n\r");
-    EXPECT_GE(horloge.MicroSecondes() - avant, 60'000'000u);
-    EXPECT_LT(steady_clock::now() - debut, seconds(30));
+    EXPECT_GE(horloge.MicroSecondes() - avant, 600'000'000u);
+    EXPECT_LT(steady_clock::now() - debut, seconds(60));
 
     hote.Commande("N0005");
     hote.Commande("V000F0F0F0F");
@@ -261,9 +261,9 @@ TEST(SimQ7TempsReel, LaPreparationDUneReponseNEndortPersonne) {
     THorlogeSimulee reel(true);
     const auto debut = steady_clock::now();
     const uint64_t avant = reel.MicroSecondes();
-    reel.AttendrePreparation(60'000'000);
-    EXPECT_GE(reel.MicroSecondes() - avant, 60'000'000u);
-    EXPECT_LT(steady_clock::now() - debut, seconds(30));
+    reel.AttendrePreparation(600'000'000);
+    EXPECT_GE(reel.MicroSecondes() - avant, 600'000'000u);
+    EXPECT_LT(steady_clock::now() - debut, seconds(60));
 
     THorlogeSimulee simule;
     const uint64_t t0 = simule.MicroSecondes();

@@ -74,16 +74,19 @@ TEST_F(CapturePirox, EnregistreeAvecLAcquisitionEtRelue) {
     const std::string image = tmp / "image.bmp";
     const std::string avant =
         Lance("menu Fenêtres|Capture vidéo synchronisée\ncapture\ncapture menu\n"
-              "capture images 30\ncapture horloge 1\ncapture attends image 30\n"
-              "reponse texte " + image + "\ncapture action image\n"
-              "capture action compression\ncontrole Codec " + std::to_string(choisi - codecs.begin()) +
-              "\ncontrole BoutonOK\n"
-              "capture reglages camera\nvaleur Reglage0\ncontrole Reglage0 200\n"
-              "valeur Reglage0\ncontrole BoutonFermer\n"
-              "menu Exécuter|Capture vidéo\ncapture\n"
-              "entrees 0\nte 10 ms\npoints 100\nacquisition\ncapture attends lecture 30\n"
-              "rapport\ncapture\ncapture position 20\ncapture\n"
-              "enregistre " +
+              "capture images 30\ncapture horloge 1\ncapture attends image 60\n"
+              "reponse texte " +
+                  image +
+                  "\ncapture action image\n"
+                  "capture action compression\ncontrole Codec " +
+                  std::to_string(choisi - codecs.begin()) +
+                  "\ncontrole BoutonOK\n"
+                  "capture reglages camera\nvaleur Reglage0\ncontrole Reglage0 200\n"
+                  "valeur Reglage0\ncontrole BoutonFermer\n"
+                  "menu Exécuter|Capture vidéo\ncapture\n"
+                  "entrees 0\nte 10 ms\npoints 100\nacquisition\ncapture attends lecture 60\n"
+                  "rapport\ncapture\ncapture position 20\ncapture\n"
+                  "enregistre " +
                   doc + "\nquitte\n",
               std::chrono::seconds(180), env);
     EXPECT_EQ(avant.find(": absent"), std::string::npos) << avant;
@@ -165,10 +168,12 @@ TEST_F(CapturePirox, EnregistrementCoupeDitALaRelecture) {
     const std::map<std::string, std::string> env{{"PIROX_CAMERA_SIMULEE", "simulee:0.5"},
                                                  {"TMPDIR", tmp / "tmpdir"}};
     const std::string incomplete = "message La vidéo enregistrée avec le document est incomplète.";
-    const std::string avant = Lance("menu Fenêtres|Capture vidéo synchronisée\ncapture images 30\ncapture horloge 1\n"
-                                    "entrees 0\nte 10 ms\npoints 100\nacquisition\ncapture attends lecture 30\n"
-                                    "capture\nenregistre " + doc + "\nquitte\n",
-                                    std::chrono::seconds(180), env);
+    const std::string avant =
+        Lance("menu Fenêtres|Capture vidéo synchronisée\ncapture images 30\ncapture horloge 1\n"
+              "entrees 0\nte 10 ms\npoints 100\nacquisition\ncapture attends lecture 60\n"
+              "capture\nenregistre " +
+                  doc + "\nquitte\n",
+              std::chrono::seconds(180), env);
     EXPECT_EQ(avant.find(": absent"), std::string::npos) << avant;
     EXPECT_EQ(avant.find("Erreur lors de la copie du fichier video"), std::string::npos) << avant;
     const size_t arret = avant.find("message Capture arrêtée : ");

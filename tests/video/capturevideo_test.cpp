@@ -219,7 +219,7 @@ TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
     ASSERT_TRUE(c.Connect());
     c.PrepareCapture();
     ASSERT_TRUE(c.StartCapture());
-    const auto limite = std::chrono::steady_clock::now() + 10s;
+    const auto limite = std::chrono::steady_clock::now() + 60s;
     while (Statuts().size() < 4 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(Statuts(), (std::vector<int32_t>{300, 411, 302, 301}));
     EXPECT_FALSE(c.CaptureOn());

@@ -76,7 +76,7 @@ protected:
     }
     TFicheCaptureVideo& Capture() { return *Avance().FicheCaptureVideo(); }
     // Serves events until the condition holds (false after the delay).
-    static bool Attends(const std::function<bool()>& condition, int ms = 20000) {
+    static bool Attends(const std::function<bool()>& condition, int ms = kAttenteEvenement) {
         return ServirJusqua(condition, ms);
     }
     // A run of about that long, as the main window drives it: prepared, started, stopped, then
