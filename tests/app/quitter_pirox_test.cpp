@@ -109,7 +109,7 @@ protected:
 
 // Each copy is started while the one before has just ended: it opens its window (its script runs).
 TEST_F(QuitterPirox, QuitEndsTheProcessWhateverRunsAndANewStartFollows) {
-    // The unsaved work is not kept ("non" to the closing question).
+    // The unsaved work is not kept ("non" to the closing question, queued once the work runs).
     const std::string jamais = tmp / "jamais";
     struct TCas {
         const char* Nom;
@@ -120,16 +120,16 @@ TEST_F(QuitterPirox, QuitEndsTheProcessWhateverRunsAndANewStartFollows) {
     };
     const std::string document = tmp / ("lu" + std::string(".rx"));
     const std::vector<TCas> cas = {
-        {"course", "reponse non\nentrees 0\npoints 100000\nte 10 ms\nacquisition fond\nping\nstatut\nattends fin 600\n",
+        {"course", "entrees 0\npoints 30000\nte 20 ms\nacquisition fond\nstatut\nreponse non\nping\nattends fin 600\n",
          false, "statut", "Acquisition en cours"},
         {"feuille",
-         "reponse non\nmenu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER 100000000\n"
-         "feuille ligne x = x+1\nfeuille ligne FIN\nfeuille calcul\nping\nmenu Fichier|Quitter\nattends fichier " +
+         "menu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER 100000000\n"
+         "feuille ligne x = x+1\nfeuille ligne FIN\nfeuille calcul\nreponse non\nping\nmenu Fichier|Quitter\nattends fichier " +
              jamais + " 600\n",
          true, "feuille", "REPETER : "},
         {"lecture",
-         "reponse non\nentrees 0\npoints 200\nte 1 ms\nacquisition\nenregistre " + document +
-             "\nlecture retiens\nouvre fond " + document + "\nlecture attends\nping\nmenu Fichier|Quitter\n"
+         "entrees 0\npoints 200\nte 1 ms\nacquisition\nenregistre " + document +
+             "\nlecture retiens\nouvre fond " + document + "\nlecture attends\nreponse non\nping\nmenu Fichier|Quitter\n"
              "attends menus 600\n",
          true, "ping", "ping lecture 1"},
     };
