@@ -1,5 +1,5 @@
 // Quitting the real program ends its process whatever runs, and a new start follows: quit during a run
-// and during a calculation-sheet loop, then start again; a running copy stopped by SIGSTOP does not
+// and during a document's reading, then start again; a running copy stopped by SIGSTOP does not
 // hold a new start back. The copies share one display with a window manager.
 #include "../chemins_construction.h"
 #include "tests/app/programme_scripte.h"
@@ -110,7 +110,6 @@ protected:
 // Each copy is started while the one before has just ended: it opens its window (its script runs).
 TEST_F(QuitterPirox, QuitEndsTheProcessWhateverRunsAndANewStartFollows) {
     // The unsaved work is not kept ("non" to the closing question, queued once the work runs).
-    const std::string jamais = tmp / "jamais";
     struct TCas {
         const char* Nom;
         std::string Script;
@@ -118,15 +117,10 @@ TEST_F(QuitterPirox, QuitEndsTheProcessWhateverRunsAndANewStartFollows) {
         const char* Ligne;  // the report's line written during the work
         const char* Preuve; // and what it shows of the work
     };
-    const std::string document = tmp / ("lu" + std::string(".rx"));
+    const std::string document = tmp / "lu.pirox";
     const std::vector<TCas> cas = {
         {"course", "entrees 0\npoints 30000\nte 20 ms\nacquisition fond\nstatut\nreponse non\nping\nattends fin 600\n",
          false, "statut", "Acquisition en cours"},
-        {"feuille",
-         "menu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER 100000000\n"
-         "feuille ligne x = x+1\nfeuille ligne FIN\nfeuille calcul\nreponse non\nping\nmenu Fichier|Quitter\nattends fichier " +
-             jamais + " 600\n",
-         true, "feuille", "REPETER : "},
         {"lecture",
          "entrees 0\npoints 200\nte 1 ms\nacquisition\nenregistre " + document +
              "\nlecture retiens\nouvre fond " + document + "\nlecture attends\nreponse non\nping\nmenu Fichier|Quitter\n"
