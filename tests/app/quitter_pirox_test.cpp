@@ -123,7 +123,7 @@ TEST_F(QuitterPirox, QuitEndsTheProcessWhateverRunsAndANewStartFollows) {
          false, "statut", "Acquisition en cours"},
         {"lecture",
          "entrees 0\npoints 200\nte 1 ms\nacquisition\nenregistre " + document +
-             "\nlecture retiens\nouvre fond " + document + "\nlecture attends\nreponse non\nping\nmenu Fichier|Quitter\n"
+             "\nlecture retiens\nouvre fond " + document + "\nlecture attends\nreponse non\nping\nmenu Fichier|Quitter\nlecture lache\n"
              "attends menus 600\n",
          true, "ping", "ping lecture 1"},
     };
