@@ -188,7 +188,7 @@ bool Colle(const std::string& fenetre, const std::string& chemin, std::ostream& 
             // As the popup shows its items.
             emit t->PopupMenu->aboutToShow();
             QAction* a = ActionTexte(t->PopupMenu->actions(),
-                                     QString::fromStdString(i18n::_(chemin == "popup" ? "Coller" : "Coller les valeurs")));
+                                     QString::fromStdString(chemin == "popup" ? i18n::_("Coller") : i18n::_("Coller les valeurs")));
             if (!a) return false;
             if (a->isEnabled()) a->trigger();
         } else if (chemin == "touches") {
