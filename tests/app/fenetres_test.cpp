@@ -113,7 +113,8 @@ protected:
     std::optional<TClassesFichesDeCote> Classes;
 };
 
-TEST(FicheBaseSkin, CentredAndShowMoveCloseMarkTheDocumentModified) {
+// Looking at a window changes nothing of the document: showing, moving or closing it marks nothing.
+TEST(FicheBaseSkin, CentredAndShowMoveCloseLeaveTheDocumentUnmodified) {
     AssureApplication();
     Ecran e(1000, 800);
     int modifs = 0;
@@ -123,15 +124,12 @@ TEST(FicheBaseSkin, CentredAndShowMoveCloseMarkTheDocumentModified) {
     f->Clear();
     EXPECT_EQ(f->pos(), QPoint(400, 350));
     f->show();
-    EXPECT_GE(modifs, 1);
-    int avant = modifs;
     f->move(10, 20);
-    EXPECT_GT(modifs, avant);
+    EXPECT_EQ(modifs, 0);
     // A window kept by the registry is hidden by its close, any other is freed.
-    avant = modifs;
     f->CacherALaFermeture = true;
     f->close();
-    EXPECT_GT(modifs, avant);
+    EXPECT_EQ(modifs, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(f);
     EXPECT_FALSE(f->isVisible());
