@@ -31,7 +31,7 @@ protected:
     }
     // What xdotool printed (its exit code in code).
     std::string Xdotool(const std::string& arguments, int* code = nullptr) {
-        const std::string commande = "DISPLAY=" + display_ + " /usr/bin/xdotool " + arguments + " 2>/dev/null";
+        const std::string commande = "DISPLAY=" + display_ + " LC_ALL=C.UTF-8 /usr/bin/xdotool " + arguments + " 2>/dev/null";
         std::string sortie;
         if (FILE* f = ::popen(commande.c_str(), "r")) {
             char tampon[512];
@@ -115,9 +115,10 @@ TEST_F(QuitterSansQuestionPirox, OnlyAChangeOfTheDocumentAsksToSaveIt) {
             const char* touche;
         };
         const Fenetre fenetres[] = {
-            {"Fenêtres|Mosaïque", "^Mosaïque$", "Escape"},
+            // Titles matched in ASCII: the server may hold them in another encoding.
+            {"Fenêtres|Mosaïque", "^Mosa.*que$", "Escape"},
             {"Fichier|Exportation", "^Export de courbes$", "Escape"},
-            {"Outils|Chronomètre", "^Chronomètre$", "alt+F4"},
+            {"Outils|Chronomètre", "^Chronom.*tre$", "alt+F4"},
             {"Outils|Mesures Automatiques", "^Mesures Automatiques$", "alt+F4"},
             // The work plan's windows inside the main window: the one just opened is the active one.
             {"Traitements|Tableur", kPrincipale, "ctrl+F4"},
