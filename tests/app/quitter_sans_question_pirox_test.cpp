@@ -1,9 +1,9 @@
 // The real program under Openbox, quit with the user's real Ctrl+Q (xdotool) once its script hands
 // over ("utilisateur"), so that the hook answers no question: after a new document on the untouched
 // program, after each window opened and closed again with no other action (closed by a real key), the
-// mosaic window closed by Escape, quitting asks nothing; a real change still
-// asks. Under a window manager the windows are framed and moved after they show: none of that is a
-// change of the document.
+// mosaic window closed by Escape, quitting asks nothing (that a real change asks is checked through
+// the hook by the save question's own test). Under a window manager the windows are framed and moved
+// after they show: none of that is a change of the document.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -141,15 +141,6 @@ TEST_F(QuitterSansQuestionPirox, OnlyAChangeOfTheDocumentAsksToSaveIt) {
         EXPECT_FALSE(questions.get()) << r;
         EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
         EXPECT_EQ(LignesDebutant(r, "modifie"), std::vector<std::string>(std::size(fenetres) + 1, "modifie 0")) << r;
-    }
-    // A real change still asks (answered "Non" by the keyboard).
-    {
-        auto questions = Utilisateur({});
-        const std::string r = Lance("ouvre " + doc + "\nentrees 0\npoints 20\nte 1 ms\nacquisition\nmodifie\nutilisateur\n",
-                                    std::chrono::seconds(300), {}, "1366x768x24");
-        fini_ = true;
-        EXPECT_TRUE(questions.get()) << r;
-        EXPECT_EQ(LignesDebutant(r, "modifie"), std::vector<std::string>{"modifie 1"}) << r;
     }
 }
 
