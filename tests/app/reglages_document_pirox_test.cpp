@@ -161,8 +161,9 @@ TEST_F(ReglagesDocumentPirox, EnAnglais) {
 }
 
 // Each trigger source chosen on the time page and the instrumented abscissa ticked on the step-by-step
-// page stay while the other pages are shown and come back from a document saved on the XY or the
-// step-by-step page; the XY page, which has no "Externe", shows "Aucune" for it meanwhile.
+// page (on the first input, or the second one chosen) stay while the other pages are shown and come
+// back from a document saved on the XY or the step-by-step page; the XY page, which has no "Externe",
+// shows "Aucune" for it meanwhile.
 TEST_F(ReglagesDocumentPirox, ReglagesDUnePageGardesSurLesAutres) {
     const char* sources[] = {"Aucune", "Externe", "EA1", "EA2"};
     const char* pages[] = {"xy", "pas a pas"};
@@ -184,8 +185,9 @@ TEST_F(ReglagesDocumentPirox, ReglagesDUnePageGardesSurLesAutres) {
                   "entrees 0 1\npoints 500\nte 2 ms\ncontrole PageControl_Cadencement 0\ncontrole "
                   "ComboBoxSynchro " +
                   std::to_string(s) +
-                  "\ncontrole PageControl_Cadencement 1\ncontrole CaseAbscisseInstrumente 1\n"
-                  "controle ComboBoxAbscisseInstrumente 1\n" +
+                  "\ncontrole PageControl_Cadencement 1\ncontrole CaseAbscisseInstrumente 1\n" +
+                  // Ticked, the first input is the abscissa until another is chosen.
+                  (s % 2 ? "controle ComboBoxAbscisseInstrumente 1\n" : "") +
                   vue(std::string("pose ") + sources[s]);
         for (int p = 0; p < 2; ++p)
             script += std::string("controle PageControl_Cadencement ") + indexPages[p] + "\nenregistre " +
@@ -217,7 +219,8 @@ TEST_F(ReglagesDocumentPirox, ReglagesDUnePageGardesSurLesAutres) {
         SCOPED_TRACE(sources[s]);
         const std::string attendu =
             std::string("valeur ComboBoxSynchro ") + sources[s] +
-            "\nvaleur CaseAbscisseInstrumente 1\nvaleur ComboBoxAbscisseInstrumente EA2\n"
+            "\nvaleur CaseAbscisseInstrumente 1\nvaleur ComboBoxAbscisseInstrumente " + (s % 2 ? "EA2" : "EA1") +
+            "\n"
             "valeur ComboBoxSynchro " +
             (s == 1 ? "Aucune" : sources[s]) + "\n";
         EXPECT_EQ(partie(std::string("pose ") + sources[s]), attendu) << r;
@@ -225,7 +228,8 @@ TEST_F(ReglagesDocumentPirox, ReglagesDUnePageGardesSurLesAutres) {
             SCOPED_TRACE(pages[p]);
             EXPECT_EQ(partie(std::string("ouvert ") + sources[s] + " " + pages[p]), attendu) << r;
             const std::string bloc = Bloc(doc(s, p));
-            EXPECT_NE(bloc.find("<INDEXABSCISSEINSTRUMENTEPASAS>1<"), std::string::npos) << bloc;
+            EXPECT_NE(bloc.find("<INDEXABSCISSEINSTRUMENTEPASAS>" + std::to_string(s % 2) + "<"), std::string::npos)
+                << bloc;
             EXPECT_NE(bloc.find(std::string("<NUMEROVOIEDECLANCHEMENT>") + std::to_string(s - 2) + "<"),
                       std::string::npos)
                 << bloc;
