@@ -1087,12 +1087,12 @@ void TFrameAcquisition::PageControl_CadencementChange() {
         hote.ModifierCalibrageAuto();
         hote.Avertir(0, 0, 0, std::string());
     }
-    if (page != TS_PasAPas) {
+    // Off the step-by-step page the keyboard ordinates are not used, but their box and count stay as
+    // the user set them for the next visit.
+    if (page != TS_PasAPas)
         bsSkinButtonRenommerClavier->setEnabled(false);
-        bsSkinCheckRadioBoxEntreeClavier->setChecked(false);
-    } else {
+    else
         OrdonneesClavierIHM();
-    }
     ModifPanelSynchroVisible();
 }
 
@@ -1391,7 +1391,9 @@ void TFrameAcquisition::RemplirCombosVoies() {
 }
 
 void TFrameAcquisition::RemplirListeAbscissePasApas() {
-    RemplirComboVoies(ComboBoxAbscisseInstrumente, TagAbscisseInstrumente, NomDesEntreeActive(true), false);
+    // An instrumented abscissa is always an input: the first active one when none is chosen yet.
+    RemplirComboVoies(ComboBoxAbscisseInstrumente, TagAbscisseInstrumente, NomDesEntreeActive(true),
+                      CaseAbscisseInstrumente->isChecked());
 }
 
 void TFrameAcquisition::ComboBoxAbscisseInstrumenteChange() {

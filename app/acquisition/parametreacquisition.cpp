@@ -190,7 +190,9 @@ void TParametreAcquisition::Init() {
         TeCadencementPeriodiqueAvancee = NaNPirox;
     }
     if (outilscarte::Drapeau(&R::FDEFINE_MOTEUR)) NbPointsCadencementTemporelle = 500;
+    // A new document has no keyboard ordinate, and its box is shown unticked on every page.
     NbEntreeClavierCadencementPasAPas = 0;
+    ModePASAPASClavier = false;
     IndexAbscisseInstrumentePasas = -1;
     NumeroVoieAbscisse = -1;
     NumeroVoieReference = -1;
@@ -387,10 +389,7 @@ void TParametreAcquisition::ParametreAcquisitionToIHM() {
         QWidget* page = nullptr;
         switch (FTypeCadencement) {
         case 0: page = f->TS_Temporelle; break;
-        case 3:
-            page = f->TS_PasAPas;
-            f->bsSkinCheckRadioBoxEntreeClavier->setChecked(ModePASAPASClavier);
-            break;
+        case 3: page = f->TS_PasAPas; break;
         case 4: page = f->TS_XY; break;
         case 1:
         case 2:
@@ -398,6 +397,8 @@ void TParametreAcquisition::ParametreAcquisitionToIHM() {
         case 6: page = f->TS_Temporelle; break;
         default: break;
         }
+        // The step-by-step page's keyboard ordinates are kept whatever page the document was saved on.
+        f->bsSkinCheckRadioBoxEntreeClavier->setChecked(ModePASAPASClavier);
         if (page) f->PageControl_Cadencement->setCurrentWidget(page);
         f->TagAbscisse = NumeroVoieAbscisse;
         f->TagReference = NumeroVoieReference;
@@ -596,7 +597,8 @@ void TParametreAcquisition::AfterSet() {
         NomAbscisseXYDesCourbes(*m);
     if (f) {
         f->Gestion_IHM(f->CaseAbscisseClavier);
-        f->ComboBoxSynchroChange(nullptr);
+        // The source read stays even where the page's list cannot show it (no "Externe" on the XY page).
+        f->ComboBoxSynchroChangeEx(nullptr, false);
     }
 }
 

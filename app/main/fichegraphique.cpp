@@ -318,6 +318,11 @@ TGUID TFicheGraphique::IDFGraphique() { return FrameGraphique2D1->FeuilleGraphiq
 
 void TFicheGraphique::TraiterMessage(int32_t type, int32_t p1, int32_t p2, const std::string& p3) {
     FrameGraphique2D1->TraiterMessage(type, p1, p2, p3);
+    // The run's engine started: its curves are placed.
+    if (type == 53 && PourLaMesure) {
+        PourLaMesure = false;
+        if (CalibrageMesure) CalibrageMesure(*this);
+    }
 }
 
 void TFicheGraphique::AugmenterCalibrageOrdonnees(const std::string& courbe) {

@@ -69,6 +69,10 @@ public:
     std::function<void()> OnFerme;
     // The main window runs an acquisition (the graph settings' flag when not given).
     std::function<bool()> AcquisitionEnCours;
+    // Shown by a run for its curves: when the run's engine starts, CalibrageMesure gives the graph the
+    // run's range.
+    bool PourLaMesure = false;
+    std::function<void(TFicheGraphique&)> CalibrageMesure;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -87,6 +87,8 @@ TManagerPlanDeTravail::TManagerPlanDeTravail(const TEnvironnement& environnement
         g->setWindowTitle(QString::fromStdString(MsgFenetreNumero() + std::to_string(i)));
         g->FrameGraphique2D1->SetFenetreMouvante(FEnv.FenetreGraphiqueMouvante);
         g->OnFerme = [this] { CommuniqueListeIDFGraphique(); };
+        // A graph shown for a run's curves takes the run's range as the graphs already shown have it.
+        g->CalibrageMesure = [this](TFicheGraphique& graphe) { CalibrageAutoDe(1, &graphe); };
         if (FEnv.AcquisitionEnCours) g->AcquisitionEnCours = FEnv.AcquisitionEnCours;
         ajoute(g, TF_Graphique);
     }
@@ -203,7 +205,11 @@ TFicheBaseSkinPlanDeTravail* TManagerPlanDeTravail::AjouterFenetre(TTypeFenetre 
         bool maximise = false;
         for (TFicheBaseSkinPlanDeTravail* v : FlisteFiche)
             if (v->GetVisible() && v->isMaximized()) maximise = true;
+        const bool nouveau = !f->GetVisible();
         f->SetVisible(aVisible);
+        if (aTypeFenetre == TF_Graphique && aVisible && nouveau)
+            static_cast<TFicheGraphique*>(f)->PourLaMesure =
+                FEnv.AcquisitionEnCours && FEnv.AcquisitionEnCours();
         if (aVisible) {
             if (FEnv.ClasseurFenetre && FEnv.Liaison && FEnv.Liaison->Fen2Tab(IndexDe(f)) < 0) {
                 const int tab = FEnv.ClasseurFenetre->count();
@@ -602,6 +608,10 @@ std::vector<std::string> Lignes(const std::string& t) {
 } // namespace
 
 void TManagerPlanDeTravail::ModifierCalibrageAuto(int32_t aNombre) {
+    CalibrageAutoDe(aNombre, nullptr);
+}
+
+void TManagerPlanDeTravail::CalibrageAutoDe(int32_t aNombre, const TFicheGraphique* seul) {
     if (!FEnv.AvecCarte || !FEnv.AvecCarte()) return;
     if (FEnv.LectureEnCours && FEnv.LectureEnCours()) return;
     IPanneauAcquisitionPlan* panneau = FEnv.PanneauAcquisition ? FEnv.PanneauAcquisition() : nullptr;
@@ -611,7 +621,7 @@ void TManagerPlanDeTravail::ModifierCalibrageAuto(int32_t aNombre) {
     ComPtr<ICourbes2D> courbes = ManagerCourbes();
     for (int i = 0; i < 4; ++i) {
         TFicheGraphique* g = FournirGraphique(i);
-        if (!g) continue;
+        if (!g || (seul && g != seul)) continue;
         TFeuilleGraphique& f = *g->FrameGraphique2D1->FeuilleGraphique;
         const TGUID idf = g->IDFGraphique();
         std::vector<ComPtr<IAffichage>> ds;

@@ -208,6 +208,8 @@ private:
     // The plan restores windows it places itself (tiling, closing): no place is given back then.
     bool FPlacesParLePlan = false;
     void EtatChange(TFicheBaseSkinPlanDeTravail* f, bool etaitMaximise);
+    // ModifierCalibrageAuto on one graph only (every graph when seul is null).
+    void CalibrageAutoDe(int32_t aNombre, const TFicheGraphique* seul);
     void Abscisse(double min, double max);
     // The ranges of the graphs whose abscissa follows the acquisition, changed by `modifie`
     // (abscissa bounds, then main ordinate bounds); nothing while a document is read.

@@ -7,13 +7,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
 
 class GraphesTemporelsPirox : public TProgrammeScripte {};
+
+// The abscissa's and the main ordinate's bounds of a "graphe n rapport" line.
+std::pair<std::pair<double, double>, std::pair<double, double>> Plage(const std::string& ligne) {
+    std::pair<double, double> x{NAN, NAN}, y{NAN, NAN};
+    std::istringstream in(ligne);
+    std::string mot;
+    while (in >> mot) {
+        if (mot == "x") in >> x.first >> x.second;
+        if (mot == "y") in >> y.first >> y.second;
+    }
+    return {x, y};
+}
 
 // The report's part after the marker line, up to the next marker.
 std::string Partie(const std::string& r, const std::string& repere) {
@@ -33,14 +48,17 @@ TEST_F(GraphesTemporelsPirox, LesCourbesDUneAcquisitionVontSurUnGrapheTemporel) 
         "graphe 1 menu Cr_Commentaire\ncontrole Memo Pente\ncontrole BoutonOK\n"
         "menu Traitements|Calculs spécifiques|Analyse de Fourier\ndepose 32 EA1\ncalcul 32\n"
         "menu Traitements|Calculs spécifiques|FFT 3D\nspectro depose EA1\n"
-        "repere avant\ngraphe 1 annotations\ngraphe 2\nfft\nspectro\n"
+        "repere avant\ngraphe 1 annotations\ngraphe 1 rapport\ngraphe 2\nfft\nspectro\n"
         "ferme Fenêtre n°1\nacquisition\n"
-        "repere ferme\nrapport\ngraphe 1\ngraphe 2\ngraphe 3\nfft\nspectro\nplan\n"
+        "repere ferme\nrapport\ngraphe 1 rapport\ngraphe 1\ngraphe 2\ngraphe 3\nfft\nspectro\nplan\n"
         // A second time graph showing the curve too; the first one closed.
         "action NouvelleFenetre1\ncontrole BoutonListeCourbes\ngraphe 3 depose EA1\nferme Fenêtre n°1\n"
         "acquisition\nrepere gardee\ngraphe 1\ngraphe 2\ngraphe 3\nplan\n"
         "controle BoutonParametrageAcquisition\ncontrole CaseAjout 1\nacquisition\n"
-        "repere ajoutee\ngraphe 1\ngraphe 2\ngraphe 3\nfft\nspectro\nplan\nquitte\n",
+        "repere ajoutee\ngraphe 1\ngraphe 2\ngraphe 3\nfft\nspectro\nplan\n"
+        // Another input and timing, every time graph closed: the new graph's range is the run's.
+        "controle CaseAjout 0\nferme Fenêtre n°3\nentrees 1\npoints 100\nte 2 ms\nacquisition\n"
+        "repere autre\nrapport\ngraphe 1 rapport\ngraphe 1\ngraphe 1 abscisse\nquitte\n",
         300s);
     for (const char* refus : {"absent", ": caché", ": désactivé", "refusé", "pas de fenêtre"})
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
@@ -62,6 +80,8 @@ TEST_F(GraphesTemporelsPirox, LesCourbesDUneAcquisitionVontSurUnGrapheTemporel) 
     EXPECT_EQ(DerniereLigne(ferme, "graphe 1 "), "graphe 1 | courbes EA1:1000 | marqueurs") << ferme;
     EXPECT_EQ(DerniereLigne(ferme, "graphe 2 "), spectre) << ferme;
     EXPECT_EQ(DerniereLigne(ferme, "graphe 3 "), "graphe 3 | courbes | marqueurs") << ferme;
+    // Drawn on the run's time range and on its input's range, as graph 1 was before.
+    EXPECT_EQ(Plage(DerniereLigne(ferme, "graphe 1 | x")), Plage(DerniereLigne(avant, "graphe 1 | x"))) << r;
     EXPECT_EQ(DerniereLigne(ferme, "fft "), fft) << ferme;
     EXPECT_EQ(DerniereLigne(ferme, "spectro "), spectro) << ferme;
     EXPECT_EQ(DerniereLigne(ferme, "plans "), "plans 2") << ferme;
@@ -76,6 +96,18 @@ TEST_F(GraphesTemporelsPirox, LesCourbesDUneAcquisitionVontSurUnGrapheTemporel) 
     EXPECT_EQ(DerniereLigne(ajoutee, "graphe 2 "), spectre) << ajoutee;
     EXPECT_EQ(DerniereLigne(ajoutee, "spectro "), spectro) << ajoutee;
     EXPECT_EQ(DerniereLigne(ajoutee, "plans "), "plans 2") << ajoutee;
+
+    // EA2 at 2 ms on the new graph: the abscissa spans the run's 200 ms, the ordinate its values.
+    const std::string autre = Partie(r, "autre");
+    EXPECT_NE(autre.find("courbe 1 100 EA2\n"), std::string::npos) << autre;
+    EXPECT_EQ(DerniereLigne(autre, "graphe 1 | courbes"), "graphe 1 | courbes EA2:100 | marqueurs") << autre;
+    const auto [x, y] = Plage(DerniereLigne(autre, "graphe 1 | x"));
+    EXPECT_LE(x.first, 0.0) << autre;
+    EXPECT_NEAR(x.second, 0.2, 0.01) << autre;
+    // The box's sine on EA2 reaches ±3 V.
+    EXPECT_LE(y.first, -3.0) << autre;
+    EXPECT_GE(y.second, 3.0) << autre;
+    EXPECT_LE(y.second - y.first, 40.0) << autre;
 }
 
 } // namespace

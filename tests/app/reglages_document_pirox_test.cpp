@@ -160,4 +160,81 @@ TEST_F(ReglagesDocumentPirox, EnAnglais) {
     BlocsEnregistres();
 }
 
+// Each trigger source chosen on the time page and the instrumented abscissa ticked on the step-by-step
+// page (on the first input, or the second one chosen) stay while the other pages are shown and come
+// back from a document saved on the XY or the step-by-step page; the XY page, which has no "Externe",
+// shows "Aucune" for it meanwhile.
+TEST_F(ReglagesDocumentPirox, ReglagesDUnePageGardesSurLesAutres) {
+    const char* sources[] = {"Aucune", "Externe", "EA1", "EA2"};
+    const char* pages[] = {"xy", "pas a pas"};
+    const char* indexPages[] = {"2", "1"};
+    auto doc = [&](int s, int p) -> std::string {
+        return tmp / (std::string("onglets ") + sources[s] + " " + pages[p] + ".pirox");
+    };
+    // Shown on the time page (0), the step-by-step page (1) and the XY page (2).
+    auto vue = [](const std::string& repere) {
+        return "repere " + repere +
+               "\ncontrole PageControl_Cadencement 0\nvaleur ComboBoxSynchro\n"
+               "controle PageControl_Cadencement 1\nvaleur CaseAbscisseInstrumente\n"
+               "valeur ComboBoxAbscisseInstrumente\ncontrole PageControl_Cadencement 2\nvaleur "
+               "ComboBoxSynchro\n";
+    };
+    std::string script = "controle BoutonParametrageAcquisition\n";
+    for (int s = 0; s < 4; ++s) {
+        script += std::string(s > 0 ? "menu Fichier|Nouveau\nattends menus 30\n" : "") +
+                  "entrees 0 1\npoints 500\nte 2 ms\ncontrole PageControl_Cadencement 0\ncontrole "
+                  "ComboBoxSynchro " +
+                  std::to_string(s) +
+                  "\ncontrole PageControl_Cadencement 1\ncontrole CaseAbscisseInstrumente 1\n" +
+                  // Ticked, the first input is the abscissa until another is chosen.
+                  (s % 2 ? "controle ComboBoxAbscisseInstrumente 1\n" : "") +
+                  vue(std::string("pose ") + sources[s]);
+        for (int p = 0; p < 2; ++p)
+            script += std::string("controle PageControl_Cadencement ") + indexPages[p] + "\nenregistre " +
+                      doc(s, p) + "\n";
+    }
+    // Each document opened, its pages looked at, then saved again on its page.
+    for (int s = 0; s < 4; ++s)
+        for (int p = 0; p < 2; ++p)
+            script +=
+                "ouvre " + doc(s, p) + "\n" + vue(std::string("ouvert ") + sources[s] + " " + pages[p]) +
+                "controle PageControl_Cadencement " + indexPages[p] + "\nenregistre " + doc(s, p) + "\n";
+    const std::string r = Lance(script + "quitte\n", 300s);
+    EXPECT_EQ(r.find(" : absent"), std::string::npos) << r;
+    EXPECT_EQ(r.find("fichier "), std::string::npos) << r;
+    // The lines after a marker, up to the next one.
+    auto partie = [&](const std::string& repere) {
+        const size_t d = r.find("repere " + repere + "\n");
+        if (d == std::string::npos) return std::string();
+        const size_t debut = r.find('\n', d) + 1;
+        const size_t fin = r.find("repere ", debut);
+        std::string t = r.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
+        // Only the panel's values.
+        std::string v;
+        for (const std::string& l : LignesDebutant(t, "valeur "))
+            v += l + "\n";
+        return v;
+    };
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(sources[s]);
+        const std::string attendu =
+            std::string("valeur ComboBoxSynchro ") + sources[s] +
+            "\nvaleur CaseAbscisseInstrumente 1\nvaleur ComboBoxAbscisseInstrumente " + (s % 2 ? "EA2" : "EA1") +
+            "\n"
+            "valeur ComboBoxSynchro " +
+            (s == 1 ? "Aucune" : sources[s]) + "\n";
+        EXPECT_EQ(partie(std::string("pose ") + sources[s]), attendu) << r;
+        for (int p = 0; p < 2; ++p) {
+            SCOPED_TRACE(pages[p]);
+            EXPECT_EQ(partie(std::string("ouvert ") + sources[s] + " " + pages[p]), attendu) << r;
+            const std::string bloc = Bloc(doc(s, p));
+            EXPECT_NE(bloc.find("<INDEXABSCISSEINSTRUMENTEPASAS>" + std::to_string(s % 2) + "<"), std::string::npos)
+                << bloc;
+            EXPECT_NE(bloc.find(std::string("<NUMEROVOIEDECLANCHEMENT>") + std::to_string(s - 2) + "<"),
+                      std::string::npos)
+                << bloc;
+        }
+    }
+}
+
 } // namespace
