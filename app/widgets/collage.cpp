@@ -50,6 +50,17 @@ void InsereAuCurseur(QWidget* boite, QTextCursor& c, const QString& texte) {
     c.endEditBlock();
 }
 
+// The text, if any, at the box's caret, the caret after it in view.
+template <class TEditeur>
+bool InsereTexte(TEditeur* e, const std::optional<QString>& texte) {
+    if (!texte) return false;
+    QTextCursor c = e->textCursor();
+    InsereAuCurseur(e, c, *texte);
+    e->setTextCursor(c);
+    e->ensureCursorVisible();
+    return true;
+}
+
 } // namespace
 
 std::optional<QString> TexteACollerDe(const QMimeData* donnees) {
@@ -72,25 +83,11 @@ std::optional<QString> TexteACollerPressePapiers() {
 }
 
 bool ColleTexte(QPlainTextEdit* e) {
-    if (!ModifiableParLUtilisateur(e)) return false;
-    const std::optional<QString> t = TexteACollerPressePapiers();
-    if (!t) return false;
-    QTextCursor c = e->textCursor();
-    InsereAuCurseur(e, c, *t);
-    e->setTextCursor(c);
-    e->ensureCursorVisible();
-    return true;
+    return ModifiableParLUtilisateur(e) && InsereTexte(e, TexteACollerPressePapiers());
 }
 
 bool ColleTexte(QTextEdit* e) {
-    if (!ModifiableParLUtilisateur(e)) return false;
-    const std::optional<QString> t = TexteACollerPressePapiers();
-    if (!t) return false;
-    QTextCursor c = e->textCursor();
-    InsereAuCurseur(e, c, *t);
-    e->setTextCursor(c);
-    e->ensureCursorVisible();
-    return true;
+    return ModifiableParLUtilisateur(e) && InsereTexte(e, TexteACollerPressePapiers());
 }
 
 bool ColleTexte(QLineEdit* e) {
@@ -132,13 +129,7 @@ bool TEditeurTexteBrut::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TEditeurTexteBrut::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly()) return;
-    if (const std::optional<QString> t = TexteACollerDe(source)) {
-        QTextCursor c = textCursor();
-        InsereAuCurseur(this, c, *t);
-        setTextCursor(c);
-        ensureCursorVisible();
-    }
+    if (!isReadOnly()) InsereTexte(this, TexteACollerDe(source));
 }
 
 bool TEditeurTexteRiche::canInsertFromMimeData(const QMimeData* source) const {
@@ -146,11 +137,5 @@ bool TEditeurTexteRiche::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TEditeurTexteRiche::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly()) return;
-    if (const std::optional<QString> t = TexteACollerDe(source)) {
-        QTextCursor c = textCursor();
-        InsereAuCurseur(this, c, *t);
-        setTextCursor(c);
-        ensureCursorVisible();
-    }
+    if (!isReadOnly()) InsereTexte(this, TexteACollerDe(source));
 }
