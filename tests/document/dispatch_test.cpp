@@ -300,6 +300,11 @@ TEST_F(DispatchTest, Code56GoesToTheCalculationSheetWhenTheEditionHasOne) {
     TEditionDispatch e;
     e.FeuilleCalcul = true;
     EXPECT_EQ(Lance(e, 4, 0, "x = 3", 56), (Journal{"Resultat(4,x = 3)", "Messages"}));
+    // A loop's burst of results: each written, the waiting events served only now and then.
+    j.clear();
+    for (int i = 0; i < 1000; ++i) d->Distribue(2, 0, "x = " + std::to_string(i), 56);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "Resultat(2,x = 999)"), 1);
+    EXPECT_LT(std::count(j.begin(), j.end(), "Messages"), 500);
 }
 
 TEST_F(DispatchTest, Code55EndsTheRun) {

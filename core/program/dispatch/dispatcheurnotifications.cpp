@@ -94,7 +94,12 @@ void TDispatcheurNotifications::Distribue(int32_t p1, int32_t p2, const std::str
         for (IGrapheNotifie* g : GraphesVisibles(plan)) g->TraiterMessage(type, p1, p2, p3);
     if (resultatFeuille) {
         prg.AfficheResultatLigne(p1, p3);
-        prg.TraiteMessagesEnAttente();
+        // A loop sends a result a pass: the window is kept answering, every 10 ms rather than every result.
+        const auto maintenant = std::chrono::steady_clock::now();
+        if (maintenant - FDernierServiceFeuille >= std::chrono::milliseconds(10)) {
+            prg.TraiteMessagesEnAttente();
+            FDernierServiceFeuille = std::chrono::steady_clock::now();
+        }
         return;
     }
 

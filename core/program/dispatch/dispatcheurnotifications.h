@@ -4,6 +4,7 @@
 
 #include "core/program/dispatch/fenetresnotifiees.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -52,4 +53,6 @@ private:
     int32_t FCompteurFin = 0;
     int32_t FDernierPointAnime = 0;
     bool FDetectionEnCours = false;
+    // When the waiting events were last served after a calculation sheet's result.
+    std::chrono::steady_clock::time_point FDernierServiceFeuille{};
 };
