@@ -295,11 +295,20 @@ void TCaptureVideo::Enregistre() {
         return std::max<int64_t>(std::llround(t / periode), suivante);
     };
     TImageCamera image;
+    bool uneImage = false;
+    THorlogeCapture::TInstant derniereImage{};
+    // Longer than any pause between a slow camera's frames.
+    const auto silenceCamera =
+        std::max<std::chrono::duration<double>>(std::chrono::duration<double>(5 * periode), std::chrono::milliseconds(300));
     for (;;) {
         if (camera.Lit(image, FArret) != TLectureCamera::Image) {
-            cameraArretee = !FArret;
+            // A camera that went silent well before the stop stopped by itself, even when this
+            // thread, held up, only finds it out after the stop.
+            cameraArretee = !FArret || (uneImage && FInstantArret - derniereImage > silenceCamera);
             break;
         }
+        uneImage = true;
+        derniereImage = image.Instant;
         // Taken at or after the stop: the recording ends there.
         if (FArret && image.Instant >= FInstantArret) break;
         if (!image.Image.Vide()) Publie(image.Image);

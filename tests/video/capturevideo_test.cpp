@@ -228,6 +228,32 @@ TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
     c.StopCapture();
 }
 
+// The same camera, stopping while the capture's thread is held up: the stop is asked after the
+// camera has gone silent but before the thread has read its end. Said all the same.
+TEST_F(CaptureSimulee, CameraArreteeAvantUnArretVuEnRetard) {
+    auto horloge = std::make_shared<THorlogeManuelle>();
+    TCaptureVideo c;
+    Simulee(c, "simulee:0.4");
+    c.SetHorloge(horloge);
+    c.FPS = 25;
+    c.LargeurDemandee = 160;
+    c.HauteurDemandee = 120;
+    c.NomFichier_CaptureVideo = dossier / "coupee-en-retard.avi";
+    Ecoute(c);
+    ASSERT_TRUE(c.Connect());
+    c.PrepareCapture();
+    ASSERT_TRUE(c.StartCapture());
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (Statuts().size() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(Statuts(), (std::vector<int32_t>{300, 411}));
+    horloge->Avance(1s);
+    c.StopCapture();
+    EXPECT_EQ(Statuts(), (std::vector<int32_t>{300, 411, 302, 301}));
+    EXPECT_EQ(c.ErreurEcriture(), "Capture arrêtée : la caméra ne donne plus d'images. 10 images conservées.");
+    EXPECT_EQ(Images(c.NomFichier_CaptureVideo), 10);
+    c.Disconnect();
+}
+
 namespace {
 // A folder on a 300 KiB file system of its own for this process: a tmpfs mounted in new user and
 // mount namespaces (no privilege needed). Where the system allows no such namespace, the process's
