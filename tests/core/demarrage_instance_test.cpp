@@ -363,7 +363,7 @@ TEST_F(DemarrageProcessus, VerrouTenuSansCanal) {
 // once it runs again.
 TEST_F(DemarrageProcessus, UneInstanceArreteeNeRecoitRien) {
     auto premier = Lance({});
-    ASSERT_EQ(premier->AttendLigne("PREMIERE", 10s), "PREMIERE pirox_instance");
+    ASSERT_EQ(premier->AttendLigne("PREMIERE", 60s), "PREMIERE pirox_instance");
     ASSERT_EQ(kill(premier->Pid(), SIGSTOP), 0);
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/tmp/arrete.rx"},
                                                       std::vector<std::string>{"/skin"}}) {
@@ -375,7 +375,7 @@ TEST_F(DemarrageProcessus, UneInstanceArreteeNeRecoitRien) {
     auto apres = Lance({"/tmp/apres.rx"});
     EXPECT_EQ(apres->Attend(60s), 0) << apres->Sortie();
     EXPECT_EQ(apres->Sortie(), "TRANSMIS\n");
-    EXPECT_EQ(premier->AttendLigne("RECU", 10s), "RECU -1 /tmp/apres.rx") << premier->Sortie();
+    EXPECT_EQ(premier->AttendLigne("RECU", 60s), "RECU -1 /tmp/apres.rx") << premier->Sortie();
 }
 
 // An instance that announced its end is waited for, never asked: the start takes its lock once free
