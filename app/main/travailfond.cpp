@@ -32,6 +32,14 @@ public:
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override {
         switch (e->type()) {
+        case QEvent::Close:
+            // Only a close of the main window is a quit; any other window under the work stays.
+            if (QMainWindow* principale = FenetrePrincipale(objet)) {
+                arret_ = true;
+                AFermer = principale;
+                return true;
+            }
+            break;
         case QEvent::ShortcutOverride:
             // Escape goes to the stop, never to a shortcut of the windows under the work.
             if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape) {
@@ -40,17 +48,10 @@ protected:
                 e->accept();
                 return true;
             }
-            [[fallthrough]];
+            break;
         case QEvent::KeyPress:
             if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape && !k->isAutoRepeat()) arret_ = true;
-            [[fallthrough]];
-        case QEvent::Close:
-            if (QMainWindow* principale = FenetrePrincipale(objet)) {
-                arret_ = true;
-                AFermer = principale;
-                return true;
-            }
-            [[fallthrough]];
+            break;
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
@@ -60,12 +61,12 @@ protected:
         case QEvent::ContextMenu:
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop: {
-            auto* w = qobject_cast<QWidget*>(objet);
-            return !(w && w->window() == &progression_);
-        }
+        case QEvent::Drop: break;
         default: return false;
         }
+        // The input goes to the progress window only.
+        auto* w = qobject_cast<QWidget*>(objet);
+        return !(w && w->window() == &progression_);
     }
 
 private:
