@@ -1,5 +1,8 @@
 #include "app/main/fichemainbase.h"
 
+#include "app/main/crochetsqt.h"
+#include "app/main/finprogramme.h"
+
 #include "app/main/aidecontexte.h"
 #include "app/rx4/platineprogramme.h"
 
@@ -1126,11 +1129,58 @@ void TFicheMainBase::Activer(bool Etat) {
     EtatPourCanClose = Etat;
 }
 
+namespace {
+// How long a work asked to stop by a quit has to end before the window closes under it.
+constexpr std::chrono::milliseconds kDelaiArretTravail{3000};
+// How long the event loops may take to return once the close is accepted.
+constexpr std::chrono::milliseconds kDelaiFinBoucles{3000};
+// The window no longer serving its events this long while a quit waits: the process ends.
+constexpr std::chrono::milliseconds kDelaiSansEvenements{10000};
+} // namespace
+
+bool TFicheMainBase::TravailEnCours() const {
+    return AcqusitionEnCours || !EtatPourCanClose || PompesEnCours() > 0 || TravailEnFondEnCours();
+}
+
+void TFicheMainBase::QuitteApresTravail() {
+    // The work stops as on Escape.
+    DemandeArretProgramme();
+    if (!FAttenteFinTravail) {
+        FAttenteFinTravail = new QTimer(this);
+        FAttenteFinTravail->setInterval(50);
+        connect(FAttenteFinTravail, &QTimer::timeout, this, [this] {
+            const bool enCours = TravailEnCours();
+            if (enCours && std::chrono::steady_clock::now() < FFinAttenteTravail) {
+                finprogramme::Arme(kDelaiSansEvenements);
+                return;
+            }
+            FAttenteFinTravail->stop();
+            FFermetureSurTravail = enCours;
+            close();
+            FFermetureSurTravail = false;
+        });
+    }
+    if (FAttenteFinTravail->isActive()) return;
+    FFinAttenteTravail = std::chrono::steady_clock::now() + kDelaiArretTravail;
+    FAttenteFinTravail->start();
+    finprogramme::Arme(kDelaiSansEvenements);
+}
+
 void TFicheMainBase::closeEvent(QCloseEvent* e) {
-    if (fFermetureEnCours || !EtatPourCanClose || AcqusitionEnCours) {
+    if (fFermetureEnCours) {
         e->ignore();
         return;
     }
+    // Quitting ends the program, a run or a computation under way too: the work stops first, so that
+    // the question about unsaved work comes once the document holds what it did.
+    if (TravailEnCours() && !FFermetureSurTravail) {
+        QuitteApresTravail();
+        e->ignore();
+        return;
+    }
+    if (FAttenteFinTravail) FAttenteFinTravail->stop();
+    // A question may be asked now: it waits for the user.
+    finprogramme::Desarme();
     if (!fSauvegardeOk) {
         bool accepte = false;
         Execute([&] { accepte = VerificationEnregistrement(); });
@@ -1141,12 +1191,19 @@ void TFicheMainBase::closeEvent(QCloseEvent* e) {
     }
     fLectureEnCours = true;
     fFermetureEnCours = true;
-    FermeturePlatine();
-    LibereGestionFiche();
-    LibereManagerMesureAuto();
-    FManagerPlanDeTravail.reset();
-    FicheLettreGrecque(true);
-    FicheDetectionCapteur(true);
+    if (FFermetureSurTravail) {
+        // The work still runs under this call: what it uses stays until the process ends.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this) w->hide();
+    } else {
+        FermeturePlatine();
+        LibereGestionFiche();
+        LibereManagerMesureAuto();
+        FManagerPlanDeTravail.reset();
+        FicheLettreGrecque(true);
+        FicheDetectionCapteur(true);
+    }
+    finprogramme::FermetureAcceptee(kDelaiFinBoucles);
     e->accept();
 }
 

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -268,6 +269,14 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // A run, a computation or a reading serves the events under the code now running.
+    bool TravailEnCours() const;
+    // Quitting while work runs: the work is asked to stop, and the window closes once it has ended, or
+    // after a bound even when it has not.
+    void QuitteApresTravail();
+    QTimer* FAttenteFinTravail = nullptr;
+    std::chrono::steady_clock::time_point FFinAttenteTravail;
+    bool FFermetureSurTravail = false;
     void CreeMenus();
     void AjouteFichierRecent(const std::string& nom);
     void MAJMenuRecents();

@@ -10,7 +10,9 @@
 #include "app/main/fichegraphique.h"
 #include "app/main/exportinstance.h"
 #include "app/main/fichemainbase.h"
+#include "app/main/finprogramme.h"
 #include "app/main/langue/traducteurfiches.h"
+#include "app/main/questionneur.h"
 #include "app/main/receptiondocuments.h"
 #include "app/main/scriptpanneau.h"
 #include "app/processing/ficheequadiff.h"
@@ -39,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -141,9 +144,15 @@ int main(int argc, char** argv) {
     InitEquationsDifferentielles();
 
     const TIssueInstance issue = InstanceUnique(Noms().NomMutex);
+    // Said once the main window shows: the copy that does not answer is not waited for.
+    std::string messageSansReponse;
     switch (issue.Resultat) {
     case TResultatInstance::Premiere:
         if (!issue.Message.empty()) AfficheMessage(issue.Message, false);
+        break;
+    case TResultatInstance::SansReponse:
+        std::fprintf(stderr, "%s\n", issue.Message.c_str());
+        messageSansReponse = issue.Message;
         break;
     case TResultatInstance::DocumentTransmis:
         return 0;
@@ -204,10 +213,11 @@ int main(int argc, char** argv) {
         if (TCanalInstance* c = CanalInstance()) {
             canal = std::make_unique<TCanalInstanceQt>(*c);
             RelieReceptionDocuments(*canal, *principale);
-            QObject::connect(canal.get(), &TCanalInstanceQt::texteRecu, principale.get(),
-                             [f = principale.get()](const QString& texte) {
-                                 f->Execute([&] { f->Open(texte.toStdString()); });
-                             });
+            // Opened once the sender has its answer: a later start asking meanwhile is answered too.
+            QObject::connect(
+                canal.get(), &TCanalInstanceQt::texteRecu, principale.get(),
+                [f = principale.get()](const QString& texte) { f->Execute([&] { f->Open(texte.toStdString()); }); },
+                Qt::QueuedConnection);
         }
 
         // The other running programs of the maker: texts, curves and the card loan they send.
@@ -243,10 +253,28 @@ int main(int argc, char** argv) {
             filtreCapture = std::make_unique<TCapturePremierePeinture>(*principale, fichierCapture);
             principale->installEventFilter(filtreCapture.get());
         }
+        // Once the user quits, the process ends within a bound whatever still runs; the sockets go
+        // with it.
+        {
+            std::vector<std::string> sockets;
+            if (CanalInstance()) sockets.push_back(CanalInstance()->Chemin());
+            if (broadcast.Descripteur() >= 0)
+                sockets.push_back(TBroadCast::CheminSocket(Noms().RepertoirePrive, broadcast.Handle()));
+            finprogramme::Active([sockets] {
+                for (const std::string& s : sockets) unlink(s.c_str());
+            });
+        }
         FinDemarrage(*principale);
+        if (!messageSansReponse.empty())
+            QTimer::singleShot(0, principale.get(), [messageSansReponse] {
+                TQuestionneur::Informe(TTypeDialogue::Avertissement, messageSansReponse);
+            });
         if (profil->AProposer()) profil->exec();
 
         resultat = QApplication::exec();
+        // The loop is over: the rest of the end has its own bound.
+        AnnonceFinInstance();
+        finprogramme::Arme(std::chrono::seconds(30));
         // The others hear of the closing as soon as the loop ends.
         TFicheMainBase::BroadCast = nullptr;
         serviceBroadcast.reset();
@@ -264,5 +292,6 @@ int main(int argc, char** argv) {
     CoChargeInterface::DechargeAll();
     RetireCrochetsQt();
     TAccesPorts::Instance().Revoque();
+    finprogramme::Desactive();
     return resultat;
 }

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -19,14 +22,24 @@ namespace {
 int gEnCours = 0;
 
 // While the work runs, the user's input goes only to the progress window (before it shows too):
-// nothing can start or close under the work. Escape anywhere asks it to stop.
+// nothing can start or close under the work. Escape anywhere asks it to stop; so does closing the main
+// window (quitting), which closes once the work has stopped.
 class TFiltreSaisie : public QObject {
 public:
     TFiltreSaisie(QWidget& progression, std::atomic<bool>& arret) : progression_(progression), arret_(arret) {}
+    QPointer<QMainWindow> AFermer;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override {
         switch (e->type()) {
+        case QEvent::Close:
+            // Only a close of the main window is a quit; any other window under the work stays.
+            if (QMainWindow* principale = FenetrePrincipale(objet)) {
+                arret_ = true;
+                AFermer = principale;
+                return true;
+            }
+            break;
         case QEvent::ShortcutOverride:
             // Escape goes to the stop, never to a shortcut of the windows under the work.
             if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape) {
@@ -35,29 +48,36 @@ protected:
                 e->accept();
                 return true;
             }
-            [[fallthrough]];
+            break;
         case QEvent::KeyPress:
             if (auto* k = static_cast<QKeyEvent*>(e); k->key() == Qt::Key_Escape && !k->isAutoRepeat()) arret_ = true;
-            [[fallthrough]];
+            break;
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::Close:
         case QEvent::ContextMenu:
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop: {
-            auto* w = qobject_cast<QWidget*>(objet);
-            return !(w && w->window() == &progression_);
-        }
+        case QEvent::Drop: break;
         default: return false;
         }
+        // The input goes to the progress window only.
+        auto* w = qobject_cast<QWidget*>(objet);
+        return !(w && w->window() == &progression_);
     }
 
 private:
+    // The main window closed: the widget itself, or its window on the display server.
+    static QMainWindow* FenetrePrincipale(QObject* objet) {
+        if (auto* w = qobject_cast<QMainWindow*>(objet)) return w->isWindow() ? w : nullptr;
+        if (auto* fenetre = qobject_cast<QWindow*>(objet))
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == fenetre) return qobject_cast<QMainWindow*>(w);
+        return nullptr;
+    }
     QWidget& progression_;
     std::atomic<bool>& arret_;
 };
@@ -130,5 +150,10 @@ void TravailEnFond(const std::string& titre, const std::string& texte, const cha
     boucle.exec();
     fil.join();
     progression.hide();
+    // Quitting asked during the work: the main window closes now that it is over.
+    if (QPointer<QMainWindow> principale = filtre.AFermer)
+        QTimer::singleShot(0, principale, [principale] {
+            if (principale) principale->close();
+        });
     if (erreur) std::rethrow_exception(erreur);
 }

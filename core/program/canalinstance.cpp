@@ -198,8 +198,12 @@ bool TCanalInstance::Precedee(const TConnexion& c, size_t avant) const {
 void TCanalInstance::Livre(TConnexion& c, const TGestionnaire& gestionnaire, int& traites) {
     // Over before the handler runs: a handler that throws never has the frame handed to it twice.
     c.finie = true;
-    ++traites;
-    const int32_t reponse = gestionnaire(static_cast<int32_t>(Lit32(c.entete + 4)), c.donnees);
+    const int32_t type = static_cast<int32_t>(Lit32(c.entete + 4));
+    int32_t reponse = ReponsePresence;
+    if (type != TypePresence) {
+        ++traites;
+        reponse = gestionnaire(type, c.donnees);
+    }
     unsigned char trameReponse[8];
     std::memcpy(trameReponse, MagicReponse, 4);
     Ecrit32(trameReponse + 4, static_cast<uint32_t>(reponse));

@@ -18,6 +18,11 @@ class TCanalInstance {
 public:
     // Kind of a text frame (the document name a second start hands over); blocks of data use 0 and up.
     static constexpr int32_t TypeTexte = -1;
+    // Kind of an empty frame that asks whether the receiver serves its channel: answered by the
+    // channel itself with ReponsePresence, never handed to the handler (the other kinds of the
+    // components that share this channel are -4 to -1 and 0 and up).
+    static constexpr int32_t TypePresence = -1000;
+    static constexpr int32_t ReponsePresence = 1;
     static constexpr uint32_t TailleMaxTrame = 64u << 20;
     // Longest wait for the bytes of one frame once its connection is accepted.
     static constexpr std::chrono::milliseconds DelaiLecture{2000};

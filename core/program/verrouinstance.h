@@ -16,6 +16,16 @@ public:
     bool Prendre(const std::string& chemin);
     // Releases the lock (nothing when not held).
     void Libere();
+    // Writes the holder's application name into the held lock's file, for a later start to find its
+    // channel.
+    void Inscrit(const std::string& nomApplication);
+    // Marks the held lock's file: its holder is ending (a later start waits for the lock instead of
+    // asking the holder). Taking the lock clears the mark.
+    void MarqueFermeture();
+    // The holder of the lock of this file announced its end.
+    static bool EnFermeture(const std::string& chemin);
+    // The application name its holder wrote (empty when none).
+    static std::string NomTitulaire(const std::string& chemin);
     bool Tenu() const { return fd_ >= 0; }
 
 private:

@@ -2,7 +2,8 @@
 // in front of the splash screen while that one shows, and Enter answers it; the start then goes on, or
 // ends as it should. The boxes: the motor module edition without its board's driver, and with a driver
 // that is no library (both while the splash screen shows); an installation without its document
-// library; damaged settings; a second start while the program runs.
+// library; damaged settings. A second start while a copy that does not answer holds the lock says so
+// through the program's message once its window shows, and goes on.
 #include "core/program/configurationfonctionlocal.h"
 #include "core/program/configurations.h"
 #include "core/program/lignecommande.h"
@@ -117,6 +118,24 @@ TEST_F(DemarrageBoitesPirox, EachBoxShowsInFrontAndIsAnswered) {
         }
         EXPECT_NE(r.find("repere suite"), std::string::npos) << r;
     }
+    {
+        // Another start of the program holds its lock and never answers: the start says so once the main
+        // window shows, and goes on on its own.
+        Efface();
+        fs::create_directories(tmp / "run/pirox");
+        const std::string verrou = tmp / "run/pirox/piroxMutex.lock";
+        const int fd = open(verrou.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        const std::string r = Lance(script, 180s, {}, "1366x768x24");
+        close(fd);
+        EXPECT_TRUE(Boites(r).empty()) << r;
+        EXPECT_EQ(LignesDebutant(r, "message "),
+                  std::vector<std::string>{
+                      "message pirox est déjà en cours d'exécution mais ne répond pas : une nouvelle copie démarre"})
+            << r;
+        EXPECT_NE(r.find("repere suite"), std::string::npos) << r;
+    }
     // The start cannot go on: the program ends once the box is answered.
     CodeSortieAttendu = 1;
     {
@@ -140,22 +159,6 @@ TEST_F(DemarrageBoitesPirox, EachBoxShowsInFrontAndIsAnswered) {
         const std::vector<TBoite> b = Boites(r);
         ASSERT_EQ(b.size(), 1u) << r;
         EXPECT_EQ(b[0].Texte, "Signature Invalide !!!") << r;
-        EXPECT_GE(b[0].Vu, 90) << r;
-        EXPECT_EQ(r.find("repere suite"), std::string::npos) << r;
-    }
-    {
-        // Another start of the program holds its lock.
-        Efface();
-        fs::create_directories(tmp / "run/pirox");
-        const std::string verrou = tmp / "run/pirox/piroxMutex.lock";
-        const int fd = open(verrou.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-        const std::string r = Lance(script, 180s, {}, "1366x768x24");
-        close(fd);
-        const std::vector<TBoite> b = Boites(r);
-        ASSERT_EQ(b.size(), 1u) << r;
-        EXPECT_EQ(b[0].Texte, "pirox est déjà en cours d'exécution") << r;
         EXPECT_GE(b[0].Vu, 90) << r;
         EXPECT_EQ(r.find("repere suite"), std::string::npos) << r;
     }

@@ -19,6 +19,7 @@
 #include "shared/courbes.h"
 #include "shared/unites.h"
 #include "tests/app/application_test.h"
+#include "tests/attente_evenements.h"
 #include "tests/core/config_environnement.h"
 #include "tests/core/fichiersce_ecriture.h"
 
@@ -30,6 +31,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -194,6 +196,36 @@ TEST_F(FicheMain, CloseQuery) {
     EXPECT_TRUE(FermetureAcceptee());
     EXPECT_TRUE(std::filesystem::exists(doc));
     EXPECT_FALSE(FermetureAcceptee());
+}
+
+// Quitting during a run (the window's own, or one that disabled the interface): refused while it runs;
+// once it has ended the window closes by itself, after the question about unsaved work.
+TEST_F(FicheMain, AQuitDuringARunClosesOnceItHasEnded) {
+    CreeCourbe("U", {1});
+    struct TCas {
+        const char* Nom;
+        std::function<void(bool)> Course;
+        int32_t Reponse;
+        bool Fermee;
+    };
+    const std::vector<TCas> cas = {
+        {"acquisition", [this](bool en) { fiche->AcqusitionEnCours = en; }, reponse::Annuler, false},
+        {"interface", [this](bool en) { fiche->Activer(!en); }, reponse::Non, true},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        c.Course(true);
+        const size_t vus = Vus.size();
+        EXPECT_FALSE(FermetureAcceptee());
+        EXPECT_EQ(Vus.size(), vus);
+        EXPECT_FALSE(fiche->fFermetureEnCours);
+        Reponses = {c.Reponse};
+        c.Course(false);
+        EXPECT_TRUE(ServirJusqua([&] { return Vus.size() > vus; }, 60000));
+        EXPECT_EQ(Vus.back(), "0:Voulez-vous enregistrer le travail précédent ?");
+        EXPECT_EQ(fiche->fFermetureEnCours, c.Fermee);
+        EXPECT_EQ(NombreCourbes(), 1);
+    }
 }
 
 TEST_F(FicheMain, DisabledInterfaceRefusesTheClose) {

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <fstream>
 #include <set>
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -18,6 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kInstance = std::string(CheminConstruction()) + "/tests/fixtures/core/pirox_instance";
+const std::string kSansReponse =
+    "pirox_instance est déjà en cours d'exécution mais ne répond pas : une nouvelle copie démarre\n";
 
 mode_t Mode(const std::string& chemin) {
     struct stat st {};
@@ -343,14 +348,88 @@ TEST_F(DemarrageProcessus, ApresSIGKILLUnNouveauDemarrageReussit) {
 }
 
 TEST_F(DemarrageProcessus, VerrouTenuSansCanal) {
-    // A first instance still starting holds the lock but does not listen yet: after waiting a moment
-    // the second start ends with the message, its document not taken.
+    // A process holds the lock but never listens: after waiting for its answer the second start says
+    // so and runs on its own, its document not handed over.
     TVerrouInstance verrou;
     PrepareRepertoirePrive(tmp / "run/pirox");
     ASSERT_TRUE(verrou.Prendre(tmp / "run/pirox/pirox_instanceMutex.lock"));
     auto second = Lance({"/tmp/doc.rx"});
-    EXPECT_EQ(second->Attend(60s), 1);
-    EXPECT_EQ(second->Sortie(), "pirox_instance est déjà en cours d'exécution\n");
+    EXPECT_EQ(second->Attend(60s), 3);
+    EXPECT_EQ(second->Sortie(), "SEULE " + kSansReponse);
+}
+
+// A running instance stopped (SIGSTOP) does not answer: a later start, with or without a document, says
+// so and runs on its own; nothing was handed to the stopped one, which takes the next start's document
+// once it runs again.
+TEST_F(DemarrageProcessus, UneInstanceArreteeNeRecoitRien) {
+    auto premier = Lance({});
+    ASSERT_EQ(premier->AttendLigne("PREMIERE", 60s), "PREMIERE pirox_instance");
+    ASSERT_EQ(kill(premier->Pid(), SIGSTOP), 0);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/tmp/arrete.rx"},
+                                                      std::vector<std::string>{"/skin"}}) {
+        auto second = Lance(arguments);
+        EXPECT_EQ(second->Attend(60s), 3) << arguments[0];
+        EXPECT_EQ(second->Sortie(), "SEULE " + kSansReponse) << arguments[0];
+    }
+    ASSERT_EQ(kill(premier->Pid(), SIGCONT), 0);
+    auto apres = Lance({"/tmp/apres.rx"});
+    EXPECT_EQ(apres->Attend(60s), 0) << apres->Sortie();
+    EXPECT_EQ(apres->Sortie(), "TRANSMIS\n");
+    EXPECT_EQ(premier->AttendLigne("RECU", 60s), "RECU -1 /tmp/apres.rx") << premier->Sortie();
+}
+
+// An instance that announced its end is waited for, never asked: the start takes its lock once free
+// and keeps its document. Without the announcement the holder is asked (a connection arrives).
+TEST_F(DemarrageProcessus, UneInstanceQuiSeTermineEstAttendue) {
+    PrepareRepertoirePrive(tmp / "run/pirox");
+    const std::string chemin = tmp / "run/pirox/pirox_instanceMutex.lock";
+    for (const bool annoncee : {true, false}) {
+        SCOPED_TRACE(annoncee);
+        TVerrouInstance verrou;
+        ASSERT_TRUE(verrou.Prendre(chemin));
+        if (annoncee) verrou.MarqueFermeture();
+        EXPECT_EQ(TVerrouInstance::EnFermeture(chemin), annoncee);
+        // The holder's channel: a socket that never answers.
+        const std::string socket = tmp / "run/pirox/pirox_instance.sock";
+        unlink(socket.c_str());
+        const int ecoute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, socket.data(), socket.size());
+        ASSERT_EQ(bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+        ASSERT_EQ(listen(ecoute, 8), 0);
+        // Each look of the start at the lock opens its file.
+        const int surveille = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(surveille, chemin.c_str(), IN_OPEN), 0);
+
+        auto second = Lance({"/tmp/gardé.rx"});
+        if (annoncee) {
+            // Several looks at the lock, and never a connection.
+            int ouvertures = 0;
+            while (ouvertures < 8) {
+                pollfd pf{surveille, POLLIN, 0};
+                ASSERT_EQ(poll(&pf, 1, 60000), 1) << second->Sortie();
+                alignas(inotify_event) char tampon[4096];
+                const ssize_t n = read(surveille, tampon, sizeof(tampon));
+                for (ssize_t p = 0; p < n;) {
+                    const auto* ev = reinterpret_cast<const inotify_event*>(tampon + p);
+                    ouvertures += (ev->mask & IN_OPEN) != 0;
+                    p += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+                }
+            }
+            EXPECT_LT(accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC), 0);
+            EXPECT_EQ(second->Attend(0ms), -1) << second->Sortie();
+            verrou.Libere();
+            EXPECT_EQ(second->AttendLigne("PREMIERE", 60s), "PREMIERE pirox_instance") << second->Sortie();
+            EXPECT_FALSE(TVerrouInstance::EnFermeture(chemin));
+        } else {
+            pollfd pf{ecoute, POLLIN, 0};
+            EXPECT_EQ(poll(&pf, 1, 60000), 1) << second->Sortie();
+        }
+        second->Tue();
+        close(surveille);
+        close(ecoute);
+    }
 }
 
 TEST_F(DemarrageProcessus, LangueDuDossierDesOptions) {
