@@ -821,18 +821,19 @@ TEST_F(Modelisation, ChampsApresUnAjustementAvecUnParametreFixe) {
             const std::string texte = cadre->bsSkinSpinEditValeur->text().toStdString();
             EXPECT_NEAR(NombreAffiche(texte), attendus[k], 6e-4 * std::max(1.0, std::fabs(attendus[k]))) << texte;
             EXPECT_EQ(cadre->bsSkinCheckRadioBoxActif->isChecked(), libres[k]);
-            const std::string beside = cadre->bsSkinLabelValeur->text().toStdString();
+            const std::string aCote = cadre->bsSkinLabelValeur->text().toStdString();
             if (!libres[k]) {
                 EXPECT_EQ(cadre->V, depart[k]);
-                EXPECT_EQ(beside, "fixé");
+                EXPECT_EQ(aCote, "fixé");
                 EXPECT_FALSE(cadre->bsSkinLabelValeur->isHidden());
                 continue;
             }
-            ASSERT_EQ(beside.rfind("± ", 0), 0u) << beside;
+            ASSERT_EQ(aCote.rfind("± ", 0), 0u) << aCote;
             EXPECT_EQ(cadre->bsSkinLabelValeur->isHidden(), c.erreurY == 0);
             // Written with two decimals.
-            if (c.erreurY != 0)
-                EXPECT_NEAR(NombreAffiche(beside.substr(3)), incertitudes[k], 0.01 * incertitudes[k] + 0.006) << beside;
+            if (c.erreurY != 0) {
+                EXPECT_NEAR(NombreAffiche(aCote.substr(3)), incertitudes[k], 0.01 * incertitudes[k] + 0.006) << aCote;
+            }
         }
         // The drawn curve is the model of these values.
         const ComPtr<ICourbe2D> modele = f->Memoire().FournirDestination();

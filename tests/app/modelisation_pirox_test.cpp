@@ -175,10 +175,11 @@ protected:
                 EXPECT_NEAR(champ.v, attendus[i], 1e-6 * std::max(1.0, std::fabs(attendus[i])))
                     << nom << " " << lignes[k - 1];
                 EXPECT_EQ(champ.actif, libres[i]) << nom << " " << lignes[k - 1];
-                if (libres[i])
+                if (libres[i]) {
                     EXPECT_EQ(champ.aCote.rfind("± ", 0), 0u) << nom << " " << lignes[k - 1];
-                else
+                } else {
                     EXPECT_EQ(champ.aCote, "fixé") << nom << " " << lignes[k - 1];
+                }
             }
             avant = apres;
         }
