@@ -78,14 +78,15 @@
 // back the faults of that kind); the line "faute inconnue <kind>" is reported when the box does not
 // know it.
 // Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
-// "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list on its source
-// (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"
+// "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list (turned to its
+// page) on its source (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"
 // reports "traitement <title> | visible|cachee | source <name> | resultat <name> | graphe <k> | unite
 // <u>" (k the work plan's graph that shows the result, from 1; 0 for none; u the symbol of the
 // result's unit, "-" for none).
 // Modelling window (22): "modele <number>" chooses that model of the catalogue through the choice
 // dialog; "modelisation" reports "modelisation <visible|cachee> | modele <name> | source <name> |
-// resultat <name> <points> | graphe k | <parameter>=<value>... | ecart <v> | correlation <v>".
+// resultat <name> <points> | graphe k | <parameter>=<value>... | ecart <v> | correlation <v>"; its
+// parameter fields: see app/processing/scriptmodelisation.h.
 // Differential equations window (38): "equadiff calcul" presses its "Calcul"; "equadiff" reports
 // "equadiff <visible|cachee> | <title> | <solution> <points> graphe k | <derivative> <points> graphe k"
 // ("-" for a curve that does not exist).

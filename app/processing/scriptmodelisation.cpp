@@ -98,6 +98,34 @@ bool ExecuteLigneModelisation(const std::string& action, const std::string& rest
         TFicheSelectionModele::InstalleRepondeur({});
         return true;
     }
+    // The parameter frames: a field typed, a box ticked, what they show.
+    std::istringstream in(reste);
+    std::string mot, nom;
+    in >> mot >> nom;
+    if (mot == "champ" || mot == "actif") {
+        TFrameModelisation* cadre = nullptr;
+        for (TFrameModelisation* c : f->Frames())
+            if (c->bsSkinLabelNom->text().toStdString() == nom) cadre = c;
+        std::string valeur;
+        std::getline(in >> std::ws, valeur);
+        if (!cadre)
+            sortie << "modelisation " << mot << " " << nom << " : absent\n";
+        else if (mot == "champ")
+            cadre->bsSkinSpinEditValeur->setText(QString::fromStdString(valeur));
+        else if (cadre->bsSkinCheckRadioBoxActif->isChecked() != (valeur == "1"))
+            cadre->bsSkinCheckRadioBoxActif->click();
+        return true;
+    }
+    if (mot == "champs") {
+        sortie << "modelisation champs";
+        for (TFrameModelisation* c : f->Frames())
+            sortie << " | " << c->bsSkinLabelNom->text().toStdString() << " "
+                   << c->bsSkinSpinEditValeur->text().toStdString() << " " << Nombre(c->V) << " "
+                   << (c->bsSkinCheckRadioBoxActif->isChecked() ? 1 : 0) << " "
+                   << c->bsSkinLabelValeur->text().toStdString();
+        sortie << '\n';
+        return true;
+    }
     const TMemorisationTraitement& m = f->Memoire();
     sortie << "modelisation " << (f->isVisible() ? "visible" : "cachee") << " | modele "
            << f->bsSkinButtonNomModele->text().toStdString() << " | source " << NomCourbeScript(m.GetSourceDirect())

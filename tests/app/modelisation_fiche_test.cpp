@@ -5,16 +5,21 @@
 #include "app/graph/feuillegraphique.h"
 #include "app/graph/selection.h"
 #include "app/graph/uniteedit.h"
+#include "app/graph/servicesgraphe.h"
 #include "app/processing/fichemodelisation.h"
 #include "core/base/texte/general.h"
 #include "core/base/xml/fichierblocs.h"
+#include "shared/arrondie.h"
 #include "shared/runtime.h"
+#include "tests/app/ajustement_essai.h"
 #include "tests/app/traitement_environnement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -701,5 +706,142 @@ TEST_F(ModelisationEchecs, MessageChampsAuDepartEtParametreFixe) {
         EXPECT_EQ(Cadre(f, "a")->bsSkinLabelValeur->isHidden(), std::string(erreur) == "0") << erreur;
         // Least squares of (2 - a)·x - 2 over x = 0 … 10.
         EXPECT_NEAR(P(f, "a"), 2 - 110.0 / 385, 1e-6) << erreur;
+    }
+}
+
+namespace {
+// A number as the window writes it, whatever its decimal sign.
+double NombreAffiche(std::string t) {
+    std::replace(t.begin(), t.end(), ',', '.');
+    char* fin = nullptr;
+    const double v = std::strtod(t.c_str(), &fin);
+    return fin == t.c_str() ? NAN : v;
+}
+
+// The program's number settings (hybrid notation, three decimals between 10⁻³ and 10⁴) on the shared
+// rounding object while it lives; the ones it had after.
+struct TNotationDuProgramme {
+    int32_t type = 0, chiffres = 0, apresVirgule = 0, seuilMin = 0, seuilMax = 0;
+    int16_t zeros = 0;
+    TNotationDuProgramme() {
+        OleCheck(ArrondieGraphe()->RecupereParametreNotation(&type, &zeros, &chiffres, &apresVirgule, &seuilMin,
+                                                             &seuilMax));
+        OleCheck(ArrondieGraphe()->Applique(1, 0, 3, 3, -3, 4, 1e-16));
+    }
+    ~TNotationDuProgramme() { ArrondieGraphe()->Applique(type, zeros, chiffres, apresVirgule, seuilMin, seuilMax, 1e-16); }
+};
+} // namespace
+
+// After a fit with a parameter held, each field shows the value the drawn curve uses: the one a
+// least-squares fit of the test's own gives with the same parameter held, the held value for the
+// held one ("fixé" beside it), each adjusted one with its own uncertainty.
+TEST_F(Modelisation, ChampsApresUnAjustementAvecUnParametreFixe) {
+    const TNotationDuProgramme notation;
+    const double bruit[] = {0.1, -0.1, 0.05, -0.08, 0.1, 0.02, -0.1, 0.07, -0.03, 0.09, -0.06};
+    struct Cas {
+        std::string courbe;
+        int modele;
+        // The user model's formula, of the curve's abscissa t<curve>.
+        std::string formule;
+        std::vector<std::string> noms;
+        TModeleEssai f;
+        int n;
+        double x0, dx;
+        // Fields typed before the fit (for the catalogue's models, after a first fit).
+        std::vector<std::pair<std::string, std::string>> saisis;
+        std::vector<std::string> fixes;
+        double erreurY;
+    };
+    const TModeleEssai droite = [](double x, const std::vector<double>& p) { return p[0] * x + p[1]; };
+    const TModeleEssai sinus = [](double x, const std::vector<double>& p) {
+        return p[0] + p[1] * std::sin(2 * pi * p[2] * x + p[3]);
+    };
+    const TModeleEssai exponentielle = [](double x, const std::vector<double>& p) { return p[0] * std::exp(p[1] * x); };
+    const Cas cas[] = {
+        {"L1", 18, "a*tL1+b", {"a", "b"}, droite, 11, 0, 1, {{"a", "1"}, {"b", "1.5"}}, {"b"}, 3},
+        {"L2", 18, "a*tL2+b", {"a", "b"}, droite, 11, 0, 1, {{"a", "2,5"}, {"b", "0"}}, {"a"}, 3},
+        {"L3", 18, "a*tL3+b", {"a", "b"}, droite, 11, 0, 1, {{"a", "1"}, {"b", "1.5"}}, {}, 3},
+        {"L4", 18, "a*tL4+b", {"a", "b"}, droite, 11, 0, 1, {{"a", "1"}, {"b", "1.5"}}, {"b"}, 0},
+        {"S1", 12, "", {"V0", "Vm", "F", "Phi"}, sinus, 80, 0, 0.005, {{"V0", "0.3"}}, {"V0"}, 3},
+        {"S2", 12, "", {"V0", "Vm", "F", "Phi"}, sinus, 80, 0, 0.005, {{"Phi", "0,2"}}, {"Phi"}, 3},
+        {"E1", 6, "", {"a", "b"}, exponentielle, 31, 0, 0.1, {{"b", "0.38"}}, {"b"}, 3},
+        {"E2", 6, "", {"a", "b"}, exponentielle, 31, 0, 0.1, {}, {}, 3},
+    };
+    const std::map<int, std::vector<double>> vrais{{18, {2, 1}}, {12, {0.5, 2, 5, 0.4}}, {6, {3, 0.4}}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.courbe);
+        std::vector<double> x, y;
+        for (int i = 0; i < c.n; ++i) {
+            x.push_back(c.x0 + i * c.dx);
+            y.push_back(c.f(x.back(), vrais.at(c.modele)) +
+                        (c.modele == 18 ? bruit[i] : 0.02 * std::sin(1.7 * i + 0.3)));
+        }
+        const auto u = Courbe(c.courbe, x, y);
+        Affiche(Frame(), u);
+        TFicheModelisation* f = Fenetre(u, c.modele);
+        f->bsSkinEditErreurY->setText(QString::number(c.erreurY));
+        if (c.modele == 18) {
+            f->ComboBoxModeleUser->setEditText(QString::fromStdString(c.formule));
+            f->ComboBoxModeleUserChange();
+        } else {
+            f->BoutonCalcul->click();
+            ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+        }
+        ASSERT_EQ(f->Frames().size(), c.noms.size());
+        // Where the test's own fit starts: the fields' values.
+        std::vector<double> depart;
+        std::vector<bool> libres;
+        for (const std::string& nom : c.noms) {
+            TFrameModelisation* cadre = Cadre(f, nom);
+            ASSERT_TRUE(cadre) << nom;
+            const bool fixe = std::find(c.fixes.begin(), c.fixes.end(), nom) != c.fixes.end();
+            if (fixe) cadre->bsSkinCheckRadioBoxActif->setChecked(false);
+            libres.push_back(!fixe);
+            double v = cadre->V;
+            for (const auto& [n, texte] : c.saisis)
+                if (n == nom) {
+                    cadre->bsSkinSpinEditValeur->setText(QString::fromStdString(texte));
+                    v = NombreAffiche(texte);
+                }
+            depart.push_back(v);
+        }
+        f->BoutonCalcul->click();
+        ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+        const std::vector<double> attendus = AjustementEssai(c.f, x, y, depart, libres);
+        const std::vector<double> incertitudes = IncertitudesEssai(c.f, x, attendus, libres, c.erreurY / 3);
+        for (size_t k = 0; k < c.noms.size(); ++k) {
+            const std::string& nom = c.noms[k];
+            SCOPED_TRACE(nom);
+            TFrameModelisation* cadre = Cadre(f, nom);
+            ASSERT_TRUE(cadre);
+            const double tolerance = 1e-6 * std::max(1.0, std::fabs(attendus[k]));
+            // The value shown, in full and as written; the curve's value.
+            EXPECT_NEAR(cadre->V, attendus[k], tolerance);
+            EXPECT_NEAR(P(f, nom), attendus[k], tolerance);
+            const std::string texte = cadre->bsSkinSpinEditValeur->text().toStdString();
+            EXPECT_NEAR(NombreAffiche(texte), attendus[k], 6e-4 * std::max(1.0, std::fabs(attendus[k]))) << texte;
+            EXPECT_EQ(cadre->bsSkinCheckRadioBoxActif->isChecked(), libres[k]);
+            const std::string aCote = cadre->bsSkinLabelValeur->text().toStdString();
+            if (!libres[k]) {
+                EXPECT_EQ(cadre->V, depart[k]);
+                EXPECT_EQ(aCote, "fixé");
+                EXPECT_FALSE(cadre->bsSkinLabelValeur->isHidden());
+                continue;
+            }
+            ASSERT_EQ(aCote.rfind("± ", 0), 0u) << aCote;
+            EXPECT_EQ(cadre->bsSkinLabelValeur->isHidden(), c.erreurY == 0);
+            // Written with two decimals.
+            if (c.erreurY != 0) {
+                EXPECT_NEAR(NombreAffiche(aCote.substr(3)), incertitudes[k], 0.01 * incertitudes[k] + 0.006) << aCote;
+            }
+        }
+        // The drawn curve is the model of these values.
+        const ComPtr<ICourbe2D> modele = f->Memoire().FournirDestination();
+        ASSERT_TRUE(modele);
+        const std::vector<double> mx = Valeurs(modele, true), my = Valeurs(modele, false);
+        ASSERT_FALSE(mx.empty());
+        for (size_t i = 0; i < mx.size(); i += mx.size() / 7 + 1)
+            EXPECT_NEAR(my[i], c.f(mx[i], attendus), 1e-6 * (1 + std::fabs(my[i]))) << mx[i];
+        EXPECT_FALSE(f->LabelEcartType->text().isEmpty());
     }
 }
