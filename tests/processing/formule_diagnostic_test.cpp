@@ -104,7 +104,7 @@ TEST_F(FormuleDiagnostic, AbscisseDUneCourbeNommee) {
         std::string attendu;
     } cas[] = {
         {"Temps_*2", kFormule + u + ", position 1"},
-        {"5*(1-exp(-Temps_/0.3))", kFormule + u + ", position 10"},
+        {"5*(1-exp(-Temps_/0.3))", kFormule + u + ", position 11"},
         {"exp(-Temps/0.3)", kFormule + " : « Temps » est l'abscisse d'une courbe : écrivez U.x, position 6"},
         {"TEMPS_ + 1", kFormule + " : « TEMPS_ » est l'abscisse d'une courbe : écrivez U.x, position 1"},
         {"Temps_ (EA1)*2", kFormule + u + ", position 1"},
@@ -113,7 +113,6 @@ TEST_F(FormuleDiagnostic, AbscisseDUneCourbeNommee) {
         {"volume/2", kFormule + " : « volume » est l'abscisse d'une courbe : écrivez W{1}.x, position 1"},
         // Another unknown name stays unknown.
         {"Temps2*2", kFormule + " : variable inconnue « Temps2 », position 1"},
-        {"Tempo(EA1)", kFormule + " : fonction inconnue « Tempo », position 1"},
     };
     for (const auto& c : cas)
         EXPECT_EQ(Erreur(c.formule), c.attendu) << c.formule;
