@@ -368,16 +368,18 @@ void TFrameAcquisition::Construit() {
     // A text that names no unit (a symbol with a prefix, "mL") is refused with the forms taken: the
     // unit in force before the typing stays, never a unit the type-ahead met on the way.
     connect(EditUniteAbscisse->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // The text of the unit in force: an editable combo box's current text is the typed one.
+        auto enVigueur = [this] { return EditUniteAbscisse->itemText(EditUniteAbscisse->currentIndex()); };
         const QString tape = EditUniteAbscisse->lineEdit()->text();
         const int nommee = IndexUniteNommee(tape);
-        if (nommee < 0 && !tape.trimmed().isEmpty() && tape != EditUniteAbscisse->currentText()) {
+        if (nommee < 0 && !tape.trimmed().isEmpty()) {
             if (fUniteTapee && fIndexAvantSaisie >= 0 && fIndexAvantSaisie < EditUniteAbscisse->count()) {
                 const QSignalBlocker b(EditUniteAbscisse);
                 EditUniteAbscisse->setCurrentIndex(fIndexAvantSaisie);
             }
             fUniteTapee = false;
             EditUniteAbscisse->hidePopup();
-            EditUniteAbscisse->lineEdit()->setText(EditUniteAbscisse->currentText());
+            EditUniteAbscisse->lineEdit()->setText(enVigueur());
             TQuestionneur::Informe(TTypeDialogue::Avertissement, MessageUniteRefusee(tape));
             return;
         }
@@ -387,8 +389,7 @@ void TFrameAcquisition::Construit() {
             const QSignalBlocker b(EditUniteAbscisse);
             EditUniteAbscisse->setCurrentIndex(nommee);
         }
-        if (EditUniteAbscisse->currentIndex() >= 0)
-            EditUniteAbscisse->lineEdit()->setText(EditUniteAbscisse->currentText());
+        if (EditUniteAbscisse->currentIndex() >= 0) EditUniteAbscisse->lineEdit()->setText(enVigueur());
         if (change) UniteAbscisseChoisie();
     });
     connect(EditUniteAbscisse, &QComboBox::activated, this, [this] {

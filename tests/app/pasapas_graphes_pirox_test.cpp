@@ -55,11 +55,12 @@ const std::string kMessageFlux =
 const std::string kMessageFluxRien =
     "message Le boîtier d'acquisition ne transmet plus de mesures. Aucun point n'a été enregistré.";
 
-// The abscissa's unit typed key by key: a symbol with a prefix is refused with the forms taken and
-// leaves the unit in force; a symbol alone is taken.
+// The abscissa's unit typed key by key (the last prefixed one given whole, as the type-ahead's list
+// would take its keys): a symbol with a prefix is refused with the forms taken and leaves the unit in
+// force; a symbol alone is taken.
 const std::string kUnitesTapees = "saisie EditUniteAbscisse entree mL\nvaleur EditUniteAbscisse\n"
                                   "saisie EditUniteAbscisse entree ms\nvaleur EditUniteAbscisse\n"
-                                  "saisie EditUniteAbscisse entree kPa\nvaleur EditUniteAbscisse\n"
+                                  "controle EditUniteAbscisse kPa\nvaleur EditUniteAbscisse\n"
                                   "saisie EditUniteAbscisse entree s\nvaleur EditUniteAbscisse\n"
                                   "saisie EditUniteAbscisse entree L\nvaleur EditUniteAbscisse\n";
 const std::string kRefus = "message Unité « %s » refusée : choisissez une unité de la liste, par son nom ou par son "
