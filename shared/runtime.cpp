@@ -2,6 +2,7 @@
 // hooks, decimal separator).
 #include "shared/runtime.h"
 #include "shared/colonneslues.h"
+#include "shared/ecriturefichier.h"
 #include "shared/safecall.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <random>
 #include <initializer_list>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -25,6 +27,8 @@ std::atomic<TPiroxAllongementHook> gAllongement{nullptr};
 std::atomic<TPiroxHorlogeHook> gHorloge{nullptr};
 std::atomic<TPiroxOublieTouchesHook> gOublie{nullptr};
 std::atomic<char> gSeparateur{0};
+std::atomic<TPiroxEcritureHook> gEcriture{nullptr};
+thread_local int tErreurEcriture = 0;
 
 struct TColonnesDeposees {
     std::mutex verrou;
@@ -189,3 +193,13 @@ bool EstArretSilencieux(HRESULT code, const std::string& message) {
     return code == CODE_ARRET || code == E_ABORT_SILENT || message == "Arrêt" ||
            message == "Arrêt par l'utilisateur";
 }
+
+void PiroxSetEcritureHook(TPiroxEcritureHook hook) { gEcriture.store(hook); }
+
+long PiroxEcrit(int fd, const void* octets, unsigned long n) {
+    if (TPiroxEcritureHook h = gEcriture.load()) return h(fd, octets, n);
+    return static_cast<long>(::write(fd, octets, n));
+}
+
+void PiroxNoteErreurEcriture(int code) { tErreurEcriture = code; }
+int PiroxErreurEcriture() { return tErreurEcriture; }

@@ -365,16 +365,31 @@ void TFrameAcquisition::Construit() {
             [this](const QString& t) { EditUniteAbscisseChange(t); });
     // Typed text that names a unit (its name or symbol) chooses it, as a chosen item does; any other
     // gives way to the unit in force.
+    // A text that names no unit (a symbol with a prefix, "mL") is refused with the forms taken: the
+    // unit in force before the typing stays, never a unit the type-ahead met on the way.
     connect(EditUniteAbscisse->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        const int nommee = IndexUniteNommee(EditUniteAbscisse->lineEdit()->text());
+        // The text of the unit in force: an editable combo box's current text is the typed one.
+        auto enVigueur = [this] { return EditUniteAbscisse->itemText(EditUniteAbscisse->currentIndex()); };
+        const QString tape = EditUniteAbscisse->lineEdit()->text();
+        const int nommee = IndexUniteNommee(tape);
+        if (nommee < 0 && !tape.trimmed().isEmpty()) {
+            if (fUniteTapee && fIndexAvantSaisie >= 0 && fIndexAvantSaisie < EditUniteAbscisse->count()) {
+                const QSignalBlocker b(EditUniteAbscisse);
+                EditUniteAbscisse->setCurrentIndex(fIndexAvantSaisie);
+            }
+            fUniteTapee = false;
+            EditUniteAbscisse->hidePopup();
+            EditUniteAbscisse->lineEdit()->setText(enVigueur());
+            TQuestionneur::Informe(TTypeDialogue::Avertissement, MessageUniteRefusee(tape));
+            return;
+        }
         const bool change = fUniteTapee || (nommee >= 0 && nommee != EditUniteAbscisse->currentIndex());
         fUniteTapee = false;
         if (nommee >= 0) {
             const QSignalBlocker b(EditUniteAbscisse);
             EditUniteAbscisse->setCurrentIndex(nommee);
         }
-        if (EditUniteAbscisse->currentIndex() >= 0)
-            EditUniteAbscisse->lineEdit()->setText(EditUniteAbscisse->currentText());
+        if (EditUniteAbscisse->currentIndex() >= 0) EditUniteAbscisse->lineEdit()->setText(enVigueur());
         if (change) UniteAbscisseChoisie();
     });
     connect(EditUniteAbscisse, &QComboBox::activated, this, [this] {
@@ -1684,27 +1699,79 @@ int TFrameAcquisition::IndexUniteNommee(const QString& texte) const {
     if (t.isEmpty()) return -1;
     for (int k = 0; k < EditUniteAbscisse->count(); ++k)
         if (EditUniteAbscisse->itemText(k).compare(t, Qt::CaseInsensitive) == 0) return k;
+    return IndexUniteSymbole(t);
+}
+
+int TFrameAcquisition::IndexUniteSymbole(const QString& texte) const {
+    const QString t = texte.trimmed();
     TGestionManager* hub = GetGestionManager();
     std::string symboles;
-    if (!hub || Failed(hub->FManagerUnite()->Get_ListeSymboles(&symboles))) return -1;
+    if (t.isEmpty() || !hub || Failed(hub->FManagerUnite()->Get_ListeSymboles(&symboles))) return -1;
     const std::vector<std::string> liste = Lignes(symboles);
     for (size_t k = 0; k < liste.size() && static_cast<int>(k) < EditUniteAbscisse->count(); ++k)
         if (QString::fromStdString(liste[k]) == t) return static_cast<int>(k);
     return -1;
 }
 
+std::string TFrameAcquisition::MessageUniteRefusee(const QString& texte) const {
+    const QString t = texte.trimmed();
+    // The example: the unit a prefixed symbol stands for ("mL": the litre), else the unit in force.
+    int exemple = -1;
+    if (TGestionManager* hub = GetGestionManager()) {
+        ComPtr<IUnites> unites = hub->FManagerUnite();
+        for (int32_t p = 0; p < NB_PREFIXES && exemple < 0 && unites; ++p) {
+            std::string prefixe;
+            if (p == PREFIXE_AUCUN || Failed(unites->Get_SymbolePrefixe(p, &prefixe)) || prefixe.empty()) continue;
+            const QString q = QString::fromStdString(prefixe);
+            // The micro sign typed as "u" too.
+            for (const QString& forme : {q, q == QString::fromUtf8("µ") ? QString("u") : QString()})
+                if (!forme.isEmpty() && t.size() > forme.size() && t.startsWith(forme) && exemple < 0)
+                    exemple = IndexUniteSymbole(t.mid(forme.size()));
+        }
+    }
+    if (exemple < 0) exemple = EditUniteAbscisse->currentIndex();
+    std::string nom, symbole;
+    if (exemple >= 0 && exemple < EditUniteAbscisse->count()) {
+        nom = EditUniteAbscisse->itemText(exemple).toStdString();
+        if (TGestionManager* hub = GetGestionManager()) {
+            std::string symboles;
+            if (!Failed(hub->FManagerUnite()->Get_ListeSymboles(&symboles))) {
+                const std::vector<std::string> liste = Lignes(symboles);
+                if (static_cast<size_t>(exemple) < liste.size()) symbole = liste[static_cast<size_t>(exemple)];
+            }
+        }
+    }
+    std::string m = nom.empty() || symbole.empty()
+                        ? i18n::_("Unité « %s » refusée : choisissez une unité de la liste, par son nom ou par son "
+                                  "symbole sans préfixe.")
+                        : i18n::_("Unité « %s » refusée : choisissez une unité de la liste, par son nom ou par son "
+                                  "symbole sans préfixe (par exemple « %s » ou « %s »).");
+    size_t p = 0;
+    for (const std::string& v : {t.toStdString(), nom, symbole}) {
+        p = m.find("%s", p);
+        if (p == std::string::npos) break;
+        m.replace(p, 2, v);
+        p += v.size();
+    }
+    return m;
+}
+
 void TFrameAcquisition::EditUniteAbscisseChange(const QString& tape) {
     if (!ModifOk || !isVisible()) return;
     ModifOk = false;
     const QString cherche = tape.toUpper();
-    // The unit of that very name first (the litre before the litre per minute).
+    if (!fUniteTapee) fIndexAvantSaisie = EditUniteAbscisse->currentIndex();
+    // The unit of that very name first (the litre before the litre per minute), then the unit of
+    // that very symbol ("L": the litre).
     int trouve = -1;
     for (int k = 0; k < EditUniteAbscisse->count() && trouve < 0 && !cherche.isEmpty(); ++k)
         if (EditUniteAbscisse->itemText(k).toUpper() == cherche) trouve = k;
+    if (trouve < 0) trouve = IndexUniteSymbole(tape);
+    const bool symbole = trouve >= 0 && EditUniteAbscisse->itemText(trouve).toUpper() != cherche;
     for (int k = 0; k < EditUniteAbscisse->count() && trouve < 0 && !cherche.isEmpty(); ++k)
         if (EditUniteAbscisse->itemText(k).toUpper().startsWith(cherche)) trouve = k;
     if (trouve >= 0 && trouve != EditUniteAbscisse->currentIndex()) fUniteTapee = true;
-    if (trouve >= 0 && EditUniteAbscisse->itemText(trouve).toUpper() != cherche) {
+    if (trouve >= 0 && !symbole && EditUniteAbscisse->itemText(trouve).toUpper() != cherche) {
         {
             const QSignalBlocker b(EditUniteAbscisse);
             EditUniteAbscisse->setCurrentIndex(trouve);
@@ -1718,6 +1785,8 @@ void TFrameAcquisition::EditUniteAbscisseChange(const QString& tape) {
         if (trouve >= 0) {
             const QSignalBlocker b(EditUniteAbscisse);
             EditUniteAbscisse->setCurrentIndex(trouve);
+            // A symbol stays as typed, so that the typing goes on after it.
+            if (symbole) EditUniteAbscisse->lineEdit()->setText(tape);
         }
         EditUniteAbscisse->hidePopup();
     }

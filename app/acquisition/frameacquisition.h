@@ -61,6 +61,10 @@ public:
     void UniteAbscisseChoisie();
     // The unit the text names (its name, any case, or its symbol), -1 for none.
     int IndexUniteNommee(const QString& texte) const;
+    // The unit whose symbol is the text, exactly; -1 for none.
+    int IndexUniteSymbole(const QString& texte) const;
+    // The refusal of a typed text that names no unit, with the forms the field takes.
+    std::string MessageUniteRefusee(const QString& texte) const;
 
     // Curves.
     void ActualiseLesCourbes(bool aForce);
@@ -174,6 +178,8 @@ public:
     bool ModifOk = true;
     // A typed beginning chose another unit, not yet applied.
     bool fUniteTapee = false;
+    // The unit in force before the typing began (restored when the typed text names none).
+    int fIndexAvantSaisie = -1;
 
     QTabWidget* PageControl_Cadencement = nullptr;
     QWidget* TS_Temporelle = nullptr;

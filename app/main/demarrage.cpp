@@ -10,6 +10,7 @@
 #include "app/widgets/plasmaform.h"
 #include "app/processing/modelisationdonnees.h"
 #include "core/base/langue/i18n.h"
+#include "core/base/langue/messages.h"
 #include "core/base/texte/general.h"
 #include "core/program/configurations.h"
 #include "core/program/lignecommande.h"
@@ -177,7 +178,8 @@ void TFicheSplachScreenPirox::ChargeImage() {
 }
 
 void TFicheSplachScreenPirox::showEvent(QShowEvent* e) {
-    FVersion->setText(QString::fromStdString("Vers. " + VersionQuatreParties()));
+    // In the program's language: a right-to-left one puts its word before the number, read from the right.
+    FVersion->setText(QString::fromStdString(MsgVers() + VersionQuatreParties()));
     TConfiguration_Fonction_Reseau* r = Configuration_Fonction_Reseau();
     if (r) {
         FVersion->move(LeftVersion() > 0 ? LeftVersion() : 20, TopVersion() > 0 ? TopVersion() : height() - 40);

@@ -645,10 +645,13 @@ bool TFicheMainBase::Save(const std::string& aNomFichier, bool aEcrasementOk) {
     } catch (const EArretUtilisateur&) {
         fSauvegardeOk = false;
         throw;
-    } catch (const std::exception&) {
-        // The document stays unsaved, so that closing still asks.
+    } catch (const std::exception& e) {
+        // The document stays unsaved, so that closing still asks. The save's message names its cause.
         fSauvegardeOk = false;
-        TQuestionneur::Informe(TTypeDialogue::Erreur, MsgErreurLorsDeEnregistrement());
+        const std::string message = e.what();
+        TQuestionneur::Informe(TTypeDialogue::Erreur, message.rfind(MsgErreurLorsDeEnregistrement(), 0) == 0
+                                                          ? message
+                                                          : MsgErreurLorsDeEnregistrement());
         return false;
     }
     fSauvegardeOk = true;

@@ -319,7 +319,10 @@ void ExecuteLigneSaisie(TFicheMainBase& fiche, const std::string& reste, std::os
     std::string texte;
     std::getline(in, texte);
     if (!texte.empty() && texte.front() == ' ') texte.erase(0, 1);
-    auto* e = qobject_cast<QLineEdit*>(Controle(QString::fromStdString(nom)));
+    QWidget* controle = Controle(QString::fromStdString(nom));
+    auto* e = qobject_cast<QLineEdit*>(controle);
+    // An editable combo box: its line edit.
+    if (auto* c = qobject_cast<QComboBox*>(controle); !e && c && c->isEditable()) e = c->lineEdit();
     if (!e || !e->isEnabled()) {
         attente.reset();
         sortie << "saisie " << nom << " : absent\n";

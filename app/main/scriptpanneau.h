@@ -3,7 +3,8 @@
 // find is written to the file named by PIROX_SCRIPT_RAPPORT. A line that opens a modal window lets
 // the next lines run inside it. Lines:
 //   "entrees n...", "points n", "te <duration>": the acquisition panel's inputs, points, period;
-//   "saisie <object name> <entree|tab|clic|f9> [text]": the visible line edit of that name given the
+//   "saisie <object name> <entree|tab|clic|f9> [text]": the visible line edit (or editable combo box's
+//     line edit) of that name given the
 //     focus (its window active first, a minute at most), its text selected and deleted, the text typed key
 //     by key (as the field filters keys), then the field left as the user leaves it: Enter, Tab, a
 //     click in the next line edit of its window that takes the focus on a click, or F9 (the main menu's

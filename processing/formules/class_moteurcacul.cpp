@@ -142,6 +142,7 @@ TJonctionVariable& TClass_MoteurCacul::AjouteJonction(std::unique_ptr<TJonctionV
 // Whether a name of a formula is one of the document's curves (with its index, abscissa or
 // statistic) or constants.
 static bool NomConnuDuDocument(const std::string& nom);
+static std::string AbscisseDuDocument(const std::string& nom, const std::string& courbe);
 
 void TClass_MoteurCacul::SetFormule(const std::string& formule) {
     SetFormule(formule, nullptr, nullptr);
@@ -203,7 +204,7 @@ void TClass_MoteurCacul::LieFormule(const std::string& formule, ICourbe1D* desti
         throw;
     } catch (...) {
         // The message says why and where, read on the formula as the user wrote it.
-        RelanceAvecDiagnostic(DiagnostiqueFormule(formule, NomConnuDuDocument));
+        RelanceAvecDiagnostic(DiagnostiqueFormule(formule, NomConnuDuDocument, AbscisseDuDocument));
     }
     int64_t nb = -1;
     for (const auto& j : FListeJonctionVariable) {
@@ -271,6 +272,51 @@ static bool NomConnuDuDocument(const std::string& nom) {
         }
     }
     return static_cast<bool>(AnalyseReference(n).Courbe2D);
+}
+
+// A name compared with an abscissa's: the case and the final "_" of the time abscissas aside.
+static std::string NomCompare(const std::string& nom) {
+    std::string m = Majuscules(Rogne(nom));
+    while (!m.empty() && m.back() == '_')
+        m.pop_back();
+    return m;
+}
+
+static std::string AbscisseDuDocument(const std::string& nom, const std::string& courbe) {
+    const std::string cherche = NomCompare(nom);
+    if (cherche.empty()) return {};
+    try {
+        ComPtr<ICourbes2D> courbes = Sortie<ICourbes2D>(&IEdition::Courbes);
+        if (!courbes) return {};
+        int32_t n = 0;
+        OleCheck(courbes->Get_NbElement(&n));
+        std::string trouve;
+        for (int32_t i = 0; i < n; ++i) {
+            ComPtr<ICourbe2D> c;
+            ComPtr<ICourbe1D> x, y;
+            OleCheck(courbes->Get_Courbe(i, c.Put()));
+            if (!c) continue;
+            OleCheck(c->Get_X(x.Put()));
+            OleCheck(c->Get_Y(y.Put()));
+            if (!x || !y) continue;
+            std::string nomX, nomY;
+            OleCheck(x->Get_Nom(&nomX));
+            if (NomCompare(nomX) != cherche) continue;
+            OleCheck(y->Get_Nom(&nomY));
+            // Several curves of one name are told apart by their index.
+            WordBool unique = WB_TRUE;
+            OleCheck(courbes->NomUnique(nomY, &unique));
+            std::string ecrire = nomY;
+            if (!unique) OleCheck(y->Get_NomAvecIndex(&ecrire));
+            if (!courbe.empty() && (Majuscules(nomY) == Majuscules(courbe) || Majuscules(ecrire) == Majuscules(courbe)))
+                return ecrire;
+            if (trouve.empty()) trouve = ecrire;
+        }
+        return trouve;
+    } catch (const std::exception&) {
+        // No hint rather than no diagnosis.
+        return {};
+    }
 }
 
 TReferenceCourbe AnalyseReference(const std::string& jeton) {

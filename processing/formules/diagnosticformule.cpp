@@ -64,8 +64,8 @@ bool EstNombre(const std::string& t) {
 class TLecteur {
 public:
     // Positions count from the formula's first character that is not a blank.
-    TLecteur(const std::string& formule, const TNomConnu& nomConnu)
-        : T(VersCodePoints(formule)), Connu(nomConnu) {
+    TLecteur(const std::string& formule, const TNomConnu& nomConnu, const TAbscisseNommee& abscisse)
+        : T(VersCodePoints(formule)), Connu(nomConnu), Abscisse(abscisse) {
         size_t debut = 0;
         while (debut < T.size() && (T[debut] == U' ' || T[debut] == U'\t'))
             ++debut;
@@ -279,7 +279,15 @@ private:
         switch (j.Genre) {
         case TGenre::Nom:
             if (Courant().Genre == TGenre::Ouvrante) {
-                if (!FonctionDuLangage(j.Texte)) Faute(Remplace(i18n::_("fonction inconnue « %s »"), j.Texte), j.Position);
+                if (!FonctionDuLangage(j.Texte)) {
+                    // "Temps_ (EA1)", as the grid heads a curve's abscissa.
+                    std::string courbe;
+                    if (Index + 2 < Jetons.size() && Jetons[Index + 1].Genre == TGenre::Nom &&
+                        Jetons[Index + 2].Genre == TGenre::Fermante)
+                        courbe = Jetons[Index + 1].Texte;
+                    AbscisseNommee(j, courbe);
+                    Faute(Remplace(i18n::_("fonction inconnue « %s »"), j.Texte), j.Position);
+                }
                 Prend();
                 Arguments(j.Texte);
                 return;
@@ -294,6 +302,7 @@ private:
             }
             if (Connu && !Connu(j.Texte)) {
                 OperateurManquant(j);
+                AbscisseNommee(j, std::string());
                 Faute(Remplace(i18n::_("variable inconnue « %s »"), j.Texte), j.Position);
             }
             return;
@@ -328,6 +337,26 @@ private:
         }
     }
 
+    // A name that is a curve's abscissa: how to write it.
+    void AbscisseNommee(const TJeton& j, const std::string& courbe) const {
+        if (!Abscisse) return;
+        const std::string nom = Rogne(j.Texte);
+        const std::string ecrire = Abscisse(nom, Rogne(courbe));
+        if (ecrire.empty()) return;
+        std::string m = i18n::_("« %s » est l'abscisse d'une courbe : écrivez %s.x");
+        const size_t p = m.find("%s");
+        if (p == std::string::npos) return;
+        m.replace(p, 2, nom);
+        const size_t q = m.find("%s", p + nom.size());
+        if (q != std::string::npos) m.replace(q, 2, ecrire);
+        Faute(m, j.Position);
+    }
+
+    static std::string Rogne(const std::string& s) {
+        const size_t a = s.find_first_not_of(' ');
+        return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+    }
+
     // "f()" for a function that needs an argument.
     static bool ArgumentRequis(const std::string& fonction) {
         std::string f = Majuscules(fonction);
@@ -360,6 +389,7 @@ private:
 
     std::u32string T;
     const TNomConnu& Connu;
+    const TAbscisseNommee& Abscisse;
     std::vector<TJeton> Jetons;
     size_t Index = 0;
 };
@@ -392,8 +422,9 @@ bool FonctionDuLangage(const std::string& nom) {
     return FonctionsDuLangage().count(Majuscules(n)) > 0;
 }
 
-TDiagnosticFormule DiagnostiqueFormule(const std::string& formule, const TNomConnu& nomConnu) {
-    return TLecteur(formule, nomConnu).Lit();
+TDiagnosticFormule DiagnostiqueFormule(const std::string& formule, const TNomConnu& nomConnu,
+                                       const TAbscisseNommee& abscisse) {
+    return TLecteur(formule, nomConnu, abscisse).Lit();
 }
 
 std::string MessageAvecDiagnostic(const std::string& message, const TDiagnosticFormule& d) {

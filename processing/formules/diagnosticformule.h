@@ -17,9 +17,15 @@ struct TDiagnosticFormule {
 // A name of variable (curve, constant, coefficient) the formula may use; null: every name.
 using TNomConnu = std::function<bool(const std::string& nom)>;
 
+// The curve whose abscissa bears that name (the case and final "_" aside), the curve named `courbe`
+// first when it is one: the name to write before ".x"; empty when no curve's abscissa is so named.
+using TAbscisseNommee = std::function<std::string(const std::string& nom, const std::string& courbe)>;
+
 // The first fault of the formula: unbalanced parenthesis, missing operand, unknown function or
-// variable, misplaced sign, unexpected character.
-TDiagnosticFormule DiagnostiqueFormule(const std::string& formule, const TNomConnu& nomConnu);
+// variable, misplaced sign, unexpected character. An unknown name that is a curve's abscissa says how
+// to write it ("EA1.x"), also written as the grid heads it ("Temps_ (EA1)").
+TDiagnosticFormule DiagnostiqueFormule(const std::string& formule, const TNomConnu& nomConnu,
+                                       const TAbscisseNommee& abscisse = {});
 
 // Whether the formula language has a function of that name (any case).
 bool FonctionDuLangage(const std::string& nom);

@@ -14,6 +14,7 @@
 #include "core/program/nomsprocessus.h"
 #include "core/program/document/fichierdocument.h"
 #include "core/base/xml/fichierblocs.h"
+#include "shared/ecriturefichier.h"
 #include "shared/affichages.h"
 #include "shared/capteurs.h"
 #include "shared/courbes.h"
@@ -33,6 +34,9 @@
 #include <deque>
 #include <functional>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,10 +167,23 @@ TEST_F(FicheMain, FailedSavesKeepTheDocumentUnsaved) {
     fiche->Execute([&] { fiche->Save(Chemin("mesures.txt"), true); });
     EXPECT_EQ(Vus.back(), "1:L'extension du fichier n'est pas correcte");
     EXPECT_FALSE(std::filesystem::exists(Chemin("mesures.txt")));
-    // A folder that does not exist.
+    // A folder that does not exist; a full disk (the writes reach a device with no room): each says
+    // its cause, and the document stays unsaved.
     EXPECT_FALSE(fiche->Save(Chemin("absent/mesures" + SuffixeDocument()), true));
-    EXPECT_EQ(Vus.back(), "1:Erreur lors de l'enregistrement.");
+    EXPECT_EQ(Vus.back(), "1:Erreur lors de l'enregistrement. Cause : dossier inexistant.");
     EXPECT_FALSE(fiche->fSauvegardeOk);
+    static int plein = -1;
+    plein = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (plein >= 0) {
+        PiroxSetEcritureHook([](int, const void* o, unsigned long n) -> long { return ::write(plein, o, n); });
+        const bool enregistre = fiche->Save(doc, true);
+        PiroxSetEcritureHook(nullptr);
+        ::close(plein);
+        EXPECT_FALSE(enregistre);
+        EXPECT_EQ(Vus.back(), "1:Erreur lors de l'enregistrement. Cause : plus de place sur le disque.");
+        EXPECT_FALSE(fiche->fSauvegardeOk);
+        EXPECT_FALSE(std::filesystem::exists(doc));
+    }
     // The save dialog over an existing file asks first.
     ASSERT_TRUE(fiche->Save(doc, true));
     NomDialogue = doc;

@@ -1,6 +1,7 @@
 // The real program under Xvfb on the simulated Q7 box, driven by its test script hook: after a
 // recording at 500 µs, broken formulas and models say why and where in the spreadsheet, the
-// calculation sheet and the modelling window; a stray FIN is an error of its line; new spreadsheet
+// calculation sheet and the modelling window, a curve's abscissa named as the grid heads it with how
+// to write it; a stray FIN is an error of its line; new spreadsheet
 // columns read each other by name and a failing one leaves none; results carry their units and the
 // time column its digits; a tangent leaves the automatic scale alone; the axis dialog refuses 1e308.
 #include "tests/app/programme_scripte.h"
@@ -47,13 +48,17 @@ TEST_F(FormulesPirox, ErreursUnitesTangenteEtAxe) {
         // The spreadsheet.
         "menu Traitements|Tableur\ntableur 1 0 =" + nom + "*2\ntableur 2 0 =Var1+1\n"
         "tableur 3 0 =sinn(" + nom + ")\ntableur 3 0 =" + nom + "*2+\ntableur 3 0 =" + nom + "*(2\n"
-        "tableur 3 0 =ZZ+1\ntableur 3 0 =" + nom + ".x\ntableur rapport\n"
+        "tableur 3 0 =ZZ+1\ntableur 3 0 =" + nom + ".x\n"
+        // The abscissa's name as the grid heads it: how to write it; written so, computed.
+        "tableur 4 0 =Temps_*2\ntableur 4 0 =exp(-Temps/0.3)\ntableur 4 0 =Temps_ (" + nom + ")*2\n"
+        "tableur 4 0 =" + nom + ".x*2\ntableur rapport\n"
         // The derivative.
         "menu Traitements|Calculs spécifiques|Dérivée\ndepose 6 " + nom + "\ncalcul 6\ntraitement 6\n"
         // The calculation sheet.
         "menu Traitements|Feuille de Calculs\nfeuille ligne a = 2\nfeuille ligne FIN\nfeuille ligne b = a*3\n"
         "feuille ligne c = sinn(2)\nfeuille ligne d = (2\nfeuille ligne e = b+\nfeuille ligne f = b+zz\n"
-        "feuille ligne g = b+1\nfeuille calcul\n"
+        "feuille ligne g = b+1\nfeuille ligne h = Temps_*2\nfeuille ligne i = exp(-Temps/0.3)\n"
+        "feuille ligne j = " + nom + ".x*2\nfeuille ligne k = j.max\nfeuille calcul\n"
         // A user model that does not compile.
         "menu Traitements|Modélisation\ndepose 22 " + nom + "\nmodele 18\ncontrole ComboBoxModeleUser a*sin(\n"
         "calcul 22\ncontrole ComboBoxModeleUser a*sinn(t)\ncalcul 22\n"
@@ -86,7 +91,14 @@ TEST_F(FormulesPirox, ErreursUnitesTangenteEtAxe) {
         << r;
     EXPECT_NE(r.find("message Erreur dans la formule : variable inconnue « ZZ », position 1"), std::string::npos)
         << r;
-    EXPECT_NE(r.find("tableur | visible | colonnes 3"), std::string::npos) << r;
+    const std::string abscisse = " est l'abscisse d'une courbe : écrivez " + nom + ".x, position ";
+    // "=Temps_*2" and "=Temps_ (EA1)*2" at their first character, "=exp(-Temps/0.3)" at its sixth.
+    const std::vector<std::string> messages = LignesDebutant(r, "message Erreur dans la formule : « Temps");
+    EXPECT_EQ(messages, (std::vector<std::string>{"message Erreur dans la formule : « Temps_ »" + abscisse + "1",
+                                                  "message Erreur dans la formule : « Temps »" + abscisse + "6",
+                                                  "message Erreur dans la formule : « Temps_ »" + abscisse + "1"}))
+        << r;
+    EXPECT_NE(r.find("tableur | visible | colonnes 4"), std::string::npos) << r;
     const std::string c1 = DerniereLigne(r, "tableur colonne 1 |"), c2 = DerniereLigne(r, "tableur colonne 2 |"),
                       c3 = DerniereLigne(r, "tableur colonne 3 |");
     EXPECT_NE(c1.find("| Var1 |"), std::string::npos) << c1;
@@ -99,6 +111,11 @@ TEST_F(FormulesPirox, ErreursUnitesTangenteEtAxe) {
     ASSERT_EQ(temps.size(), 10u) << c3;
     for (size_t i = 1; i < temps.size(); ++i)
         EXPECT_NE(temps[i], temps[i - 1]) << c3;
+    const std::string c4 = DerniereLigne(r, "tableur colonne 4 |");
+    EXPECT_NE(c4.find("| unite s"), std::string::npos) << c4;
+    const std::vector<std::string> double_ = Valeurs(c4);
+    ASSERT_EQ(double_.size(), 10u) << c4;
+    EXPECT_NE(double_[1], temps[1]) << c4;
 
     // The derivative's unit.
     EXPECT_NE(DerniereLigne(r, "traitement Calcul d'une dérivée").find("| unite V/s"), std::string::npos) << r;
@@ -106,12 +123,14 @@ TEST_F(FormulesPirox, ErreursUnitesTangenteEtAxe) {
     // Calculation sheet: the stray FIN is its line's error, the lines after it computed, each error
     // with its reason and position.
     const std::string feuille = DerniereLigne(r, "feuille ");
-    for (const std::string attendu :
-         {"| a = 2 => a = 2 |", "| FIN => FIN sans REPETER correspondant |", "| b = a*3 => b = 6 |",
+    for (const std::string& attendu : std::vector<std::string>{
+             "| a = 2 => a = 2 |", "| FIN => FIN sans REPETER correspondant |", "| b = a*3 => b = 6 |",
           "| c = sinn(2) => Erreur dans la formule : fonction inconnue « sinn », position 1 |",
           "| d = (2 => Il manque une parenthèse dans l'expression : parenthèse fermante attendue, position 3 |",
           "| e = b+ => Erreur dans la formule : opérande attendu, position 3 |",
-          "| f = b+zz => Erreur dans la formule : variable inconnue « zz », position 3 |", "| g = b+1 => g = 7"})
+          "| f = b+zz => Erreur dans la formule : variable inconnue « zz », position 3 |", "| g = b+1 => g = 7 |",
+          "| h = Temps_*2 => Erreur dans la formule : « Temps_ »" + abscisse + "1 |",
+          "| i = exp(-Temps/0.3) => Erreur dans la formule : « Temps »" + abscisse + "6 |", "| k = j.max => k = "})
         EXPECT_NE(feuille.find(attendu), std::string::npos) << attendu << "\n" << feuille;
 
     // Modelling: the reason and the position, never a convergence message.

@@ -149,6 +149,15 @@ TEST_F(LanguesEcranPirox, NoFrenchTextLeftOnScreenNorOnPaper) {
         for (const auto& [t, ou] : restes) liste += "\n  " + ou;
         EXPECT_TRUE(restes.empty()) << restes.size() << " texts left in French:" << liste;
 
+        // The about box's version in the language: its word, then the number.
+        const size_t apropos = r.find("repere action Aproposde1\n");
+        ASSERT_NE(apropos, std::string::npos) << r;
+        const std::string partie = r.substr(apropos, r.find("repere ", apropos + 1) - apropos);
+        const QString version = " | " + QRegularExpression::escape(QString::fromStdString(Normalise(c.at("Vers. ")))) +
+                                " [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+\n";
+        EXPECT_TRUE(QString::fromStdString(partie).contains(QRegularExpression(version))) << partie;
+        if (std::string(l.Langue) == "ar") EXPECT_EQ(partie.find("Vers."), std::string::npos) << partie;
+
         // The legend and the abscissa's title in the language; in Arabic no joining mark stands alone
         // (a tatweel not followed by a letter joins nothing and shows as a broken mark).
         const std::vector<std::string> legendes = LignesDebutant(r, "graphe 1 legende ");

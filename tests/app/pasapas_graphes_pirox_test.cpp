@@ -2,9 +2,9 @@
 // run on graph 1 and with "Ajouter les courbes" ticked. Step-by-step runs on a keyboard abscissa
 // (Volume, in litres): a keyboard ordinate alone, then with an input, the same unticked, then the input
 // alone: one keyboard curve a run at most, every step-by-step curve on a graph drawn against the typed
-// abscissa, never on the time graph; a step the box does not answer adds no point. A timed run whose
-// graph is closed, then a run the box fails before its first point: the graph its preparation opened
-// closes again, the other windows stay. An XY run ended by Escape keeps its points; one whose stream
+// abscissa, never on the time graph, in litres whatever prefixed symbol was typed and refused before;
+// a step the box does not answer adds no point. A timed run whose graph is closed, then a run the box
+// fails before its first point: the graph its preparation opened closes again, the other windows stay. An XY run ended by Escape keeps its points; one whose stream
 // stops after 3 s ends at once with the stream's message, keeping the points it stored, none NaN.
 #include "tests/app/programme_scripte.h"
 
@@ -55,11 +55,29 @@ const std::string kMessageFlux =
 const std::string kMessageFluxRien =
     "message Le boîtier d'acquisition ne transmet plus de mesures. Aucun point n'a été enregistré.";
 
+// The abscissa's unit typed key by key (the last prefixed one given whole, as the type-ahead's list
+// would take its keys): a symbol with a prefix is refused with the forms taken and leaves the unit in
+// force; a symbol alone is taken.
+const std::string kUnitesTapees = "saisie EditUniteAbscisse entree mL\nvaleur EditUniteAbscisse\n"
+                                  "saisie EditUniteAbscisse entree ms\nvaleur EditUniteAbscisse\n"
+                                  "controle EditUniteAbscisse kPa\nvaleur EditUniteAbscisse\n"
+                                  "saisie EditUniteAbscisse entree s\nvaleur EditUniteAbscisse\n"
+                                  "saisie EditUniteAbscisse entree L\nvaleur EditUniteAbscisse\n";
+const std::string kRefus = "message Unité « %s » refusée : choisissez une unité de la liste, par son nom ou par son "
+                           "symbole sans préfixe (par exemple « %s » ou « %s »).";
+
+std::string Refus(const std::string& tape, const std::string& nom, const std::string& symbole) {
+    std::string m = kRefus;
+    for (const std::string& v : {tape, nom, symbole})
+        m.replace(m.find("%s"), 2, v);
+    return m;
+}
+
 TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) {
     const std::string script =
         "attends carte 60\nentrees 0\npoints 1000\nte 1 ms\nacquisition\n" + kPanneau +
         "controle CaseAjout 1\ncontrole PageControl_Cadencement 1\ncontrole EditNomAbscisse Volume\n"
-        "controle EditUniteAbscisse litre\ncontrole bsSkinCheckRadioBoxEntreeClavier 1\n"
+        "controle EditUniteAbscisse litre\n" + kUnitesTapees + "controle bsSkinCheckRadioBoxEntreeClavier 1\n"
         "controle bsSkinTrackEditNbClavier 1\nentrees\n" +
         // The rows: the inputs', the keyboard ordinates', the abscissa's.
         kPasAPas + Pas({{0, 5}, {1, 0}}, 1) + Pas({{0, 6}, {1, 2}}, 2) + "fermefenetres\nrepere clavier\n" +
@@ -84,7 +102,19 @@ TEST_F(PasAPasGraphesPirox, CourbesSurLeurGrapheEtCourseRefuseeSansFenetreVide) 
     const std::string r = Lance(script, 300s);
     for (const char* refus : {"absent", "délai dépassé", ": caché", ": désactivé", "faute inconnue"})
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
-    const std::vector<std::string> messages = LignesDebutant(r, "message ");
+    // The typed units: each refusal said, the litre kept; the second and the litre taken by symbol.
+    EXPECT_EQ(LignesDebutant(r, "message Unité "),
+              (std::vector<std::string>{Refus("mL", "Litre", "L"), Refus("ms", "Seconde", "s"), Refus("kPa", "Pascal", "Pa")}))
+        << r;
+    EXPECT_EQ(LignesDebutant(r, "valeur EditUniteAbscisse "),
+              (std::vector<std::string>{"valeur EditUniteAbscisse Litre", "valeur EditUniteAbscisse Litre",
+                                        "valeur EditUniteAbscisse Litre", "valeur EditUniteAbscisse Seconde",
+                                        "valeur EditUniteAbscisse Litre"}))
+        << r;
+    std::vector<std::string> messages = LignesDebutant(r, "message ");
+    messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                  [](const std::string& m) { return m.rfind("message Unité ", 0) == 0; }),
+                   messages.end());
     EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageFlux) +
                   std::count(messages.begin(), messages.end(), kMessageFluxRien),
               2)

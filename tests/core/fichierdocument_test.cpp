@@ -3,6 +3,8 @@
 #include "core/program/document/fichierdocument.h"
 
 #include "core/base/xml/fichierblocs.h"
+#include "core/base/xml/sortiexml.h"
+#include "shared/ecriturefichier.h"
 #include "shared/safecall.h"
 
 #include <gtest/gtest.h>
@@ -93,15 +95,81 @@ TEST_F(FichierDocument, FailedSaveLeavesThePreviousDocument) {
     }
     EXPECT_EQ(Texte(), "<BLOC-A>bon</BLOC-A><BLOC-B/>");
     EXPECT_EQ(Contenu(), std::vector<std::string>{"mesures.pirox"});
-    // A folder that does not exist.
-    EXPECT_THROW(Enregistre((dossier / "absent" / "x.pirox").string(), Ecrit("x")), EOleSysError);
+}
+
+// A failed save names its cause, the failed system call's or the last failed write's, after the
+// message callers know; a failure the system did not cause keeps the message alone.
+TEST_F(FichierDocument, FailedSaveNamesItsCause) {
+    const std::string message = "Erreur lors de l'enregistrement.";
+    // Writes that reach a device with no room, as on a full disk.
+    static int plein = -1;
+    plein = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (plein < 0) GTEST_SKIP() << "no /dev/full";
+    const TPiroxEcritureHook disquePlein = [](int, const void* o, unsigned long n) -> long {
+        return static_cast<long>(::write(plein, o, n));
+    };
+    struct TCas {
+        const char* quoi;
+        std::string fichier;
+        TPiroxEcritureHook ecriture;
+        std::function<void(const std::string&)> ecrire;
+        std::string attendu;
+    } cas[] = {
+        {"blocks on a full disk", nom, disquePlein, Ecrit("x"), message + " Cause : plus de place sur le disque."},
+        {"streamed on a full disk", nom, disquePlein,
+         [](const std::string& f) {
+             TSortieXML s(f, true);
+             s.Texte() = std::string(1 << 20, 'x');
+             s.Termine();
+         },
+         message + " Cause : plus de place sur le disque."},
+        // The write's failure reported by another error, as a library's call hands it back.
+        {"told by another error", nom, disquePlein,
+         [](const std::string& f) {
+             try {
+                 fichierblocs::EcritFichier(f, {"<BLOC-A>"}, true);
+             } catch (const std::exception& e) {
+                 throw std::runtime_error(e.what());
+             }
+         },
+         message + " Cause : plus de place sur le disque."},
+        {"folder absent", (dossier / "absent" / "x.pirox").string(), nullptr, Ecrit("x"),
+         message + " Cause : dossier inexistant."},
+        {"writer's own failure", nom, nullptr,
+         [](const std::string& f) {
+             fichierblocs::EcritFichier(f, {"<BLOC-A>"}, true);
+             throw std::runtime_error("refus");
+         },
+         message},
+    };
+    Enregistre(nom, Ecrit("bon"));
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        PiroxSetEcritureHook(c.ecriture);
+        try {
+            Enregistre(c.fichier, c.ecrire);
+            ADD_FAILURE() << "no error";
+        } catch (const EOleSysError& e) {
+            EXPECT_EQ(e.ErrorCode, CODE_ERREUR);
+            EXPECT_EQ(std::string(e.what()), c.attendu);
+        }
+        PiroxSetEcritureHook(nullptr);
+        EXPECT_EQ(Texte(), "<BLOC-A>bon</BLOC-A><BLOC-B/>");
+        EXPECT_EQ(Contenu(), std::vector<std::string>{"mesures.pirox"});
+    }
+    ::close(plein);
 }
 
 TEST_F(FichierDocument, SaveIntoReadOnlyFolderFailsCleanly) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     Enregistre(nom, Ecrit("bon"));
     fs::permissions(dossier, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(Enregistre(nom, Ecrit("nouveau")), EOleSysError);
+    try {
+        Enregistre(nom, Ecrit("nouveau"));
+        ADD_FAILURE() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_STREQ(e.what(), "Erreur lors de l'enregistrement. Cause : accès refusé.");
+    }
     fs::permissions(dossier, fs::perms::owner_all);
     EXPECT_EQ(Texte(), "<BLOC-A>bon</BLOC-A><BLOC-B/>");
     EXPECT_EQ(Contenu(), std::vector<std::string>{"mesures.pirox"});
@@ -426,7 +494,8 @@ TEST_F(FichierDocument, SaveIntoAFullFilesystem) {
             Enregistre(doc, Ecrit(std::string(300 * 1024, 'z')));
             verifie(false, "oversized save succeeded");
         } catch (const EOleSysError& e) {
-            verifie(std::string(e.what()) == "Erreur lors de l'enregistrement.", "message");
+            verifie(std::string(e.what()) == "Erreur lors de l'enregistrement. Cause : plus de place sur le disque.",
+                    "message");
         }
         verifie(OctetsDe(doc) == octetsGrand, "old document changed");
         size_t n = 0;

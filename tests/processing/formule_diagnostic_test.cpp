@@ -90,6 +90,41 @@ TEST_F(FormuleDiagnostic, MessagesRaisonsEtPositions) {
         EXPECT_EQ(Erreur(bon), "") << bon;
 }
 
+// A curve's abscissa named as the grid heads it, or without its final "_", says how to write it; the
+// curve named beside it first, then the first curve of that abscissa; two curves of one name by their
+// index. What compiles is computed as before.
+TEST_F(FormuleDiagnostic, AbscisseDUneCourbeNommee) {
+    doc->Ajoute("U", {1, 2}, "Temps_");
+    doc->Ajoute("V", {1, 2}, "Temps_");
+    doc->Ajoute("W", {1, 2}, "Volume");
+    doc->Ajoute("W", {1, 2}, "Volume").y->index = 2;
+    const std::string u = " : « Temps_ » est l'abscisse d'une courbe : écrivez U.x";
+    struct TCas {
+        const char* formule;
+        std::string attendu;
+    } cas[] = {
+        {"Temps_*2", kFormule + u + ", position 1"},
+        {"5*(1-exp(-Temps_/0.3))", kFormule + u + ", position 11"},
+        {"exp(-Temps/0.3)", kFormule + " : « Temps » est l'abscisse d'une courbe : écrivez U.x, position 6"},
+        {"TEMPS_ + 1", kFormule + " : « TEMPS_ » est l'abscisse d'une courbe : écrivez U.x, position 1"},
+        {"Temps_ (EA1)*2", kFormule + u + ", position 1"},
+        {"2*Temps_(V)", kFormule + " : « Temps_ » est l'abscisse d'une courbe : écrivez V.x, position 3"},
+        {"t*2", kFormule + " : « t » est l'abscisse d'une courbe : écrivez EA1.x, position 1"},
+        {"volume/2", kFormule + " : « volume » est l'abscisse d'une courbe : écrivez W{1}.x, position 1"},
+        // Another unknown name stays unknown.
+        {"Temps2*2", kFormule + " : variable inconnue « Temps2 », position 1"},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(Erreur(c.formule), c.attendu) << c.formule;
+    for (const char* bon : {"U.x*2", "exp(-V.x/0.3)", "EA1.x+U"})
+        EXPECT_EQ(Erreur(bon), "") << bon;
+    std::string r;
+    EXPECT_NE(moteur->CalculAvecAffectation("y", " Temps_*2", &r), S_OK);
+    TErrorInfo info;
+    ASSERT_TRUE(PiroxGetErrorInfo(&info));
+    EXPECT_EQ(info.Description, kFormule + u + ", position 1");
+}
+
 // The calculation sheet's assignments give the same text.
 TEST_F(FormuleDiagnostic, AffectationDeLaFeuille) {
     std::string r;

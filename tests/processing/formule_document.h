@@ -4,6 +4,7 @@
 #include "core/base/texte/fctguid.h"
 #include "tests/processing/formule_fauxdocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -19,12 +20,14 @@ inline std::string Maj(std::string s) {
 
 struct TColonne : TFauxCourbe1D {
     std::string nom, unite;
+    int index = 1;
     TSafeArrayDouble valeurs;
     TGUID idf = CreeGuid();
     bool echecStatistique = false;
 
     HRESULT Get_IDF(TGUID* out) noexcept override { return *out = idf, S_OK; }
     HRESULT Get_Nom(std::string* out) noexcept override { return *out = nom, S_OK; }
+    HRESULT Get_NomAvecIndex(std::string* out) noexcept override { return *out = nom + "{" + std::to_string(index) + "}", S_OK; }
     HRESULT Set_Nom(const std::string& n) noexcept override { return nom = n, S_OK; }
     HRESULT Get_Unite(std::string* out) noexcept override { return *out = unite, S_OK; }
     HRESULT Set_Unite(const std::string& u) noexcept override { return unite = u, S_OK; }
@@ -92,6 +95,14 @@ struct TCourbes : TFauxCourbes2D {
         for (auto it = liste.rbegin(); it != liste.rend(); ++it)
             if (Maj((*it)->y->nom) == Maj(nom)) return ComOut(out, ComPtr<ICourbe2D>(it->Get())), S_OK;
         return S_OK;
+    }
+    HRESULT Get_NbElement(int32_t* out) noexcept override { return *out = static_cast<int32_t>(liste.size()), S_OK; }
+    HRESULT Get_Courbe(int32_t i, ICourbe2D** out) noexcept override {
+        return ComOut(out, ComPtr<ICourbe2D>(liste.at(static_cast<size_t>(i)).Get())), S_OK;
+    }
+    HRESULT NomUnique(const std::string& nom, WordBool* out) noexcept override {
+        const auto n = std::count_if(liste.begin(), liste.end(), [&](const auto& c) { return Maj(c->y->nom) == Maj(nom); });
+        return *out = ToWordBool(n == 1), S_OK;
     }
     HRESULT RechercherCourbeEx(const std::string& nom, ICourbe2D** out) noexcept override {
         *out = nullptr;

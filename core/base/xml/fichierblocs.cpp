@@ -5,6 +5,7 @@
 #include "core/base/texte/pagecode.h"
 #include "core/base/texte/utf8.h"
 #include "core/base/xml/erreurxml.h"
+#include "shared/ecriturefichier.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -196,6 +197,7 @@ private:
 };
 
 [[noreturn]] void ErreurEcriture(const std::string& nom) {
+    PiroxNoteErreurEcriture(errno);
     throw EErreurXML(i18n::_("Impossible d'écrire le fichier : ") + nom + " (" + std::strerror(errno) + ")");
 }
 } // namespace
@@ -285,7 +287,7 @@ void EcritFichier(const std::string& nom, std::initializer_list<std::string_view
     if (fin < 0) ErreurEcriture(nom);
     auto ecrit = [&](std::string_view m) {
         while (!m.empty()) {
-            ssize_t r = ::write(f.fd(), m.data(), m.size());
+            ssize_t r = PiroxEcrit(f.fd(), m.data(), m.size());
             if (r < 0) {
                 if (errno == EINTR) continue;
                 ErreurEcriture(nom);

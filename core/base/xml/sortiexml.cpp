@@ -3,6 +3,7 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/xml/erreurxml.h"
 #include "core/base/xml/fichierblocs.h"
+#include "shared/ecriturefichier.h"
 
 #include <array>
 #include <atomic>
@@ -102,6 +103,7 @@ TSortieXML* TSortieXML::Active(const std::string& s) {
 }
 
 void TSortieXML::Erreur() const {
+    PiroxNoteErreurEcriture(errno);
     throw EErreurXML(i18n::_("Impossible d'écrire le fichier : ") + nom_ + " (" + std::strerror(errno) + ")");
 }
 
@@ -122,7 +124,7 @@ void TSortieXML::Ouvre() {
 
 void TSortieXML::Ecrit(std::string_view m) {
     while (!m.empty()) {
-        const ssize_t r = ::write(fd_, m.data(), m.size());
+        const ssize_t r = PiroxEcrit(fd_, m.data(), m.size());
         if (r < 0) {
             if (errno == EINTR) continue;
             Erreur();

@@ -4,12 +4,14 @@
 #include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/xml/fichierblocs.h"
+#include "shared/ecriturefichier.h"
 #include "shared/safecall.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -55,6 +57,48 @@ mode_t ModeNouveauFichier() {
     const mode_t masque = ::umask(0);
     ::umask(masque);
     return 0666 & ~masque;
+}
+
+// Why a save failed, in the program's language: the errno of the system call that failed, else of
+// the last write of the file layer; 0 when neither says.
+int CodeDeLaPanne() {
+    try {
+        throw;
+    } catch (const std::system_error& e) {
+        if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
+            return e.code().value();
+    } catch (...) {
+    }
+    return PiroxErreurEcriture();
+}
+
+std::string MessageEchec(int code) {
+    std::string cause;
+    switch (code) {
+    case 0:
+        return MsgErreurLorsDeEnregistrement();
+    case ENOSPC:
+    case EDQUOT:
+        cause = i18n::_("plus de place sur le disque");
+        break;
+    case EACCES:
+    case EPERM:
+        cause = i18n::_("accès refusé");
+        break;
+    case EROFS:
+        cause = i18n::_("support en lecture seule");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        cause = i18n::_("dossier inexistant");
+        break;
+    default:
+        cause = i18n::_("erreur système ") + std::to_string(code) + " (" + std::strerror(code) + ")";
+    }
+    std::string m = i18n::_("Cause : %s.");
+    const size_t p = m.find("%s");
+    if (p != std::string::npos) m.replace(p, 2, cause);
+    return MsgErreurLorsDeEnregistrement() + " " + m;
 }
 
 std::string Trim(const std::string& s) {
@@ -166,6 +210,7 @@ TIdentiteFichier Enregistre(const std::string& nomFichierDonne,
     bool bakFait = false;
     TFd verrou;
     TIdentiteFichier identite;
+    PiroxNoteErreurEcriture(0);
     try {
         // Through a link, the file it names is written and the link stays.
         nomFichier = CibleLiens(nomFichierDonne);
@@ -218,9 +263,10 @@ TIdentiteFichier Enregistre(const std::string& nomFichierDonne,
         if (!temporaire.empty()) ::unlink(temporaire.c_str());
         throw;
     } catch (...) {
+        const int code = CodeDeLaPanne();
         if (!temporaire.empty()) ::unlink(temporaire.c_str());
         if (bakFait) ::unlink(bak.c_str());
-        LeveErreurNiveau1(MsgErreurLorsDeEnregistrement());
+        LeveErreurNiveau1(MessageEchec(code));
     }
     return identite;
 }

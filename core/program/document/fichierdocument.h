@@ -42,7 +42,8 @@ std::string CibleLiens(const std::string& nomFichier);
 // document's folder, locked while the save runs); that file is flushed, the previous document is kept
 // as nomFichier + ".bak" (a hard link, none where the filesystem has none) while the new one takes its
 // name by an atomic rename, then the link is removed. On any failure the previous document is left as
-// it was, nothing else remains, and "Erreur lors de l'enregistrement." is raised (code -3).
+// it was, nothing else remains, and "Erreur lors de l'enregistrement." is raised (code -3), followed
+// by its cause when the system gave one ("Cause : plus de place sur le disque.").
 // A name that is a symbolic link saves the file the link names (CibleLiens); the link stays.
 // attendu: the file as the document last read or saved it; when the file is now another, remplacer
 // is asked just before it would be replaced: false raises EFichierModifie and leaves it as it is.
