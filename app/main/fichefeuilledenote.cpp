@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -293,6 +294,11 @@ void TFicheFeuilleDeNote::ConstruitInterface() {
     connect(EditeurNotes, &QTextEdit::selectionChanged, this, [this] { MAJSelection(); });
     connect(EditeurNotes->document(), &QTextDocument::modificationChanged, this, [this] { MAJModifie(); });
     connect(EditeurNotes, &QTextEdit::textChanged, this, [this] { MAJModifie(); });
+    // The notes are saved with the document: what the user types or formats in them changes it.
+    connect(EditeurNotes->document(), &QTextDocument::contentsChange, this, [this](int, int retire, int ajoute) {
+        if (!FSansSuivi && (retire || ajoute) && TEnvironnementFenetres::DocumentModifie)
+            TEnvironnementFenetres::DocumentModifie();
+    });
 }
 
 void TFicheFeuilleDeNote::AppliqueFormat(const std::function<void(QTextCharFormat&)>& modifie) {
@@ -314,6 +320,7 @@ void TFicheFeuilleDeNote::Alignement(int tag) {
 std::string TFicheFeuilleDeNote::GetTexte() const { return RichEditVersTexte(*EditeurNotes); }
 
 void TFicheFeuilleDeNote::SetTexte(const std::string& texte) {
+    const QScopedValueRollback<bool> suivi(FSansSuivi, true);
     RichEditDepuisTexte(*EditeurNotes, texte);
     MAJModifie();
 }
@@ -377,6 +384,7 @@ void TFicheFeuilleDeNote::showEvent(QShowEvent* e) {
     MAJModifie();
     EditeurNotes->setFocus();
     if (EditeurNotes->document()->isEmpty()) {
+        const QScopedValueRollback<bool> suivi(FSansSuivi, true);
         const bool modifie = EditeurNotes->document()->isModified();
         EditeurNotes->selectAll();
         QTextCharFormat f;

@@ -102,6 +102,8 @@ public:
     int Chercher = 0;
     int Position = -1;
     bool MisAJour = false;
+    // The editor filled or formatted by the program itself, not by the user.
+    bool FSansSuivi = false;
     TParametreFeuilleDeNote ParametreFeuilleDeNote;
 
 protected:

@@ -175,9 +175,14 @@ void TFicheCalcul::MiroirEditeur() {
     try {
         ComPtr<IFeuilleCalcul> f = Feuille();
         if (!f) return;
+        std::string avant, apres;
+        OleCheck(f->Get_TouteLesLignes(&avant));
         OleCheck(f->Vider());
         const QStringList lignes = bsSkinRichEditLigneCalcul->toPlainText().split('\n');
         for (int i = 0; i < lignes.size(); ++i) OleCheck(f->Set_Ligne(i, lignes[i].toStdString()));
+        OleCheck(f->Get_TouteLesLignes(&apres));
+        // The sheet's lines are saved with the document: typing them changes it.
+        if (apres != avant && TEnvironnementFenetres::DocumentModifie) TEnvironnementFenetres::DocumentModifie();
     } catch (const std::exception& e) {
         RapporteErreur(AnalyseErreur(e), false, {});
     }

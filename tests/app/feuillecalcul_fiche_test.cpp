@@ -108,6 +108,43 @@ TEST_F(FeuilleCalcul, RadiansAuDepartEtReactivation) {
     EXPECT_TRUE(Messages.empty());
 }
 
+// The sheet's lines are saved with the document: typing, pasting a name or clearing them changes
+// it; the same lines shown again, in this window or another, do not.
+TEST_F(FeuilleCalcul, SeulesLesLignesChangeesModifientLeDocument) {
+    int modifs = 0;
+    TEnvironnementFenetres::DocumentModifie = [&] { ++modifs; };
+    QPlainTextEdit* e = fiche->bsSkinRichEditLigneCalcul;
+    e->setPlainText("a = 2");
+    EXPECT_GT(modifs, 0);
+    modifs = 0;
+    e->setPlainText("a = 2");
+    TFicheCalcul autre;
+    autre.Raffraichir();
+    fiche->Raffraichir();
+    EXPECT_EQ(modifs, 0);
+    struct TCas {
+        const char* nom;
+        std::function<void()> geste;
+    };
+    const TCas cas[] = {
+        {"typed", [&] {
+             e->setFocus();
+             e->moveCursor(QTextCursor::End);
+             QKeyEvent appui(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+             QCoreApplication::sendEvent(e, &appui);
+         }},
+        {"name", [&] { fiche->InsereNom("EA1"); }},
+        {"cleared", [&] { e->clear(); }},
+    };
+    for (const TCas& c : cas) {
+        modifs = 0;
+        c.geste();
+        EXPECT_GT(modifs, 0) << c.nom;
+    }
+    EXPECT_EQ(LignesDocument().find("a = 2"), std::string::npos);
+    TEnvironnementFenetres::DocumentModifie = {};
+}
+
 TEST_F(FeuilleCalcul, NomDeposeAuCurseur) {
     TFrameListeCourbes liste;
     TFrameListeCourbes::SetPrincipale(&liste);

@@ -194,6 +194,53 @@ TEST_F(FeuilleDeNote, DefaultFontStatusBarAndNew) {
     f->hide();
 }
 
+// The notes are saved with the document: what the user types, formats, clears or replaces in them
+// changes it; the notes read from a document or shown with their default font do not.
+TEST_F(FeuilleDeNote, OnlyTheUsersEditsChangeTheDocument) {
+    int modifs = 0;
+    TEnvironnementFenetres::DocumentModifie = [&] { ++modifs; };
+    f->show();
+    QCoreApplication::processEvents();
+    f->SetTexte(EcritRtf(TDocumentRtf{{{TAlignementRtf::Gauche, {{"Mesures", TStyleRtf{}}}}}}));
+    auto relue = SauveEtRelit(*f);
+    relue->show();
+    QCoreApplication::processEvents();
+    relue->hide();
+    EXPECT_EQ(modifs, 0);
+    struct TCas {
+        const char* nom;
+        std::function<void()> geste;
+    };
+    const TCas cas[] = {
+        {"typed", [&] {
+             f->EditeurNotes->setFocus();
+             QKeyEvent appui(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+             QCoreApplication::sendEvent(f->EditeurNotes, &appui);
+         }},
+        {"bold", [&] {
+             Curseur(0, 3);
+             f->BoutonGras->click();
+         }},
+        {"replaced", [&] {
+             Reponses = {reponse::Oui};
+             f->Remplacer("Mes", "Nos", false, false, false);
+         }},
+        {"cleared", [&] {
+             Reponses = {reponse::Oui};
+             f->BoutonNouveau->click();
+         }},
+    };
+    for (const TCas& c : cas) {
+        modifs = 0;
+        Curseur(0);
+        c.geste();
+        EXPECT_GT(modifs, 0) << c.nom;
+    }
+    EXPECT_TRUE(Texte().isEmpty());
+    f->hide();
+    TEnvironnementFenetres::DocumentModifie = {};
+}
+
 TEST_F(FeuilleDeNote, FindAndReplace) {
     f->EditeurNotes->setPlainText("un chat, un chien, un chat");
     // Blank search, and "Continuer" before any search: nothing.
