@@ -199,7 +199,8 @@ TEST_F(CourbesDetection, EchantillonsDesPeriodesEntieres) {
         for (int i = 0; i < c.n; ++i) {
             x[i] = c.x0 + i * c.te;
             const double phase = c.f * i * c.te + 0.07;
-            y[i] = (c.forme == Sinus ? 5 * std::sin(2 * kPi * phase) : (phase - std::floor(phase) < 0.5 ? 5 : -5)) +
+            y[i] = (c.forme == Sinus ? 5 * std::sin(2 * kPi * phase)
+                                     : (phase - std::floor(phase) < 0.5 ? 5 : -5)) +
                    10 * c.bruit * bruit(gen);
         }
         EXPECT_EQ(EchantillonsPeriodesEntieres(c.n, x.data(), y.data(), c.f * c.mesure), c.attendu) << c.nom;

@@ -195,8 +195,8 @@ TEST_F(ServicesFourier, SelectionAutomatiqueSansReechantillonnage) {
         {"62.5 Hz, 1024 samples of 1 ms", 1024, 1e-3, 62.5, sinus(3, 62.5, 0.7, 0), 1024, 64, 3},
         {"45.3 Hz off the lines, 1 ms: 993 samples", 1000, 1e-3, 45.3, sinus(2, 45.3, 0.2, 0), 993, 0, 0},
         {"47.3 Hz off the lines, 6 ms: 997 samples", 1000, 6e-3, 47.3, sinus(2, 47.3, 0.2, 0), 997, 0, 0},
-        {"square wave of 50 Hz, 1 ms", 1000, 1e-3, 50, [](int i, double) { return i % 20 < 10 ? 1.0 : -1.0; }, 1000,
-         50, 0},
+        {"square wave of 50 Hz, 1 ms", 1000, 1e-3, 50, [](int i, double) { return i % 20 < 10 ? 1.0 : -1.0; },
+         1000, 50, 0},
         {"square wave of 50 Hz and half a period more", 1030, 1e-3, 50,
          [](int i, double) { return i % 20 < 10 ? 1.0 : -1.0; }, 1020, 51, 0},
     };
@@ -244,8 +244,11 @@ TEST_F(ServicesFourier, SelectionAutomatiqueSansReechantillonnage) {
         if (c.amplitude == 0) continue;
         EXPECT_NEAR(X[c.raie], c.f, 1e-9 * c.f) << nom;
         EXPECT_NEAR(Y[c.raie], c.amplitude, 1e-3 * c.amplitude) << nom;
-        for (int k = 1; k <= N / 2; ++k)
-            if (k != c.raie) ASSERT_LT(Y[k], 1e-3 * c.amplitude) << nom << ", line " << k;
+        for (int k = 1; k <= N / 2; ++k) {
+            if (k != c.raie) {
+                ASSERT_LT(Y[k], 1e-3 * c.amplitude) << nom << ", line " << k;
+            }
+        }
     }
 }
 
