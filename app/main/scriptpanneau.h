@@ -94,7 +94,8 @@
 // Fourier window (32): "fft" reports "fft <visible|cachee> | source <name> | resultat <name> <points> |
 // graphe k | pic <abscissa of the largest line after line 0, "-" without result> | type <t> | fenetre
 // <w> | selection <s> | plage <p> | recalcul <0|1>" (the indexes of its choices); "fft hauteur" reports
-// "fft hauteur <value of that largest line, "-" without result>".
+// "fft hauteur <value of that largest line, "-" without result>"; "fft echantillons" reports "fft
+// echantillons <n> | x <abscissas> | y <ordinates>" of the samples it analyses ("-" without source).
 // The vectors window (31): "vecteurs", see app/processing/scriptvecteurs.h.
 // The study board and the motor module's windows ("platine", "ouverte <name>"): see app/rx4/scriptplatine.h.
 // Synthesis windows (choice 33, windows 34 to 37): "synthese" reports, for each one made so far,

@@ -18,6 +18,13 @@ std::string Nombre(double v) {
     return t;
 }
 
+// Read back to the same double.
+std::string NombreExact(double v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.17g", v);
+    return t;
+}
+
 std::vector<double> Valeurs(const ComPtr<ICourbe2D>& c, bool x) {
     std::vector<double> r;
     const ComPtr<ICourbe1D> v = VariableTraitement(c, x);
@@ -57,6 +64,24 @@ void RapportFFT(std::ostream& sortie, bool seulementHauteur) {
            << '\n';
 }
 
+// "fft echantillons": the samples the window analyses (its source's combined copy).
+void RapportEchantillons(std::ostream& sortie) {
+    auto* f = dynamic_cast<TFicheFFT*>(GestionFiche().Existante(32));
+    const ComPtr<ICourbe2D> s = f ? f->Memoire().FournirSource() : nullptr;
+    if (!s) {
+        sortie << "fft echantillons -\n";
+        return;
+    }
+    const std::vector<double> x = Valeurs(s, true), y = Valeurs(s, false);
+    sortie << "fft echantillons " << y.size() << " | x";
+    for (const double v : x)
+        sortie << ' ' << NombreExact(v);
+    sortie << " | y";
+    for (const double v : y)
+        sortie << ' ' << NombreExact(v);
+    sortie << '\n';
+}
+
 // "synthese": one line per synthesis window made so far (choice 33, windows 34 to 37).
 void RapportSynthese(std::ostream& sortie) {
     for (int n = 33; n <= 37; ++n) {
@@ -78,7 +103,9 @@ void RapportSynthese(std::ostream& sortie) {
 } // namespace
 
 bool ExecuteLigneFourier(const std::string& action, const std::string& reste, std::ostream& sortie) {
-    if (action == "fft")
+    if (action == "fft" && reste == "echantillons")
+        RapportEchantillons(sortie);
+    else if (action == "fft")
         RapportFFT(sortie, reste == "hauteur");
     else if (action == "synthese")
         RapportSynthese(sortie);

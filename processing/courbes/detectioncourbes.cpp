@@ -151,6 +151,68 @@ int ExtrairePeriodes(int n, const double* X, const double* Y, bool unePeriode, d
     return v + 1;
 }
 
+namespace {
+// Frequency of the rising crossings of Y through the middle of its range (5 % of hysteresis), each
+// timed by linear interpolation and numbered by the rough frequency f from the previous one: the
+// slope of their times by least squares. f itself when fewer than three crossings are found or when
+// the fit strays from it by more than 2 %.
+double FrequenceSurPassages(int n, const double* X, const double* Y, double f) {
+    const double mini = MinimumValeurs(n, Y), maxi = MaximumValeurs(n, Y);
+    if (!(maxi > mini) || !std::isfinite(maxi - mini)) return f;
+    const double niveau = mini + (maxi - mini) / 2, bas = niveau - (maxi - mini) * 0.05;
+    long double sk = 0, st = 0, skk = 0, skt = 0;
+    double t0 = 0, tPrecedent = 0, k = 0;
+    int compte = 0;
+    bool arme = false;
+    for (int i = 0; i < n; ++i) {
+        const double v = Y[i];
+        if (!std::isfinite(v)) {
+            arme = false;
+            continue;
+        }
+        if (v < bas) arme = true;
+        if (!arme || !(v > niveau)) continue;
+        arme = false;
+        // Y[i-1] is finite and at most the level: the crossing lies in [X[i-1], X[i]).
+        const double t = X[i - 1] + (niveau - Y[i - 1]) * (X[i] - X[i - 1]) / (v - Y[i - 1]);
+        if (compte == 0) {
+            t0 = t;
+        } else {
+            const double pas = std::round((t - tPrecedent) * f);
+            if (pas < 1) continue;
+            k += pas;
+        }
+        tPrecedent = t;
+        const long double kl = k, tl = t - t0;
+        sk += kl;
+        st += tl;
+        skk += kl * kl;
+        skt += kl * tl;
+        ++compte;
+    }
+    if (compte < 3) return f;
+    const long double c = compte, d = c * skk - sk * sk;
+    if (!(d > 0)) return f;
+    const double periode = static_cast<double>((c * skt - sk * st) / d);
+    const double affinee = 1 / periode;
+    if (!(affinee > 0) || !std::isfinite(affinee) || std::fabs(affinee / f - 1) > 0.02) return f;
+    return affinee;
+}
+} // namespace
+
+int EchantillonsPeriodesEntieres(int n, const double* X, const double* Y, double f) {
+    if (std::isnan(f) || n < 2) return n;
+    if (!(f > 0) || !std::isfinite(f)) LeveErreurType<EOperation>();
+    const double te = (X[n - 1] - X[0]) / (n - 1);
+    if (!(te > 0) || !std::isfinite(te)) LeveErreurType<EOperation>();
+    // Samples a period; the block of C periods is the whole count nearest to C·p, at most n.
+    const double p = 1 / (FrequenceSurPassages(n, X, Y, f) * te);
+    double C = std::floor((n + 0.5) / p);
+    if (C * p >= n + 0.5) C -= 1;
+    if (!(C >= 1)) return n;
+    return static_cast<int>(std::clamp(std::round(C * p), 2.0, static_cast<double>(n)));
+}
+
 void PolygoneBezier(int n, const double* X, const double* Y, double* sortieX, double* sortieY) {
     if (n <= 0) return;
     auto polygone = [n](const double* P, double* S) {

@@ -24,6 +24,12 @@ int CompressionAngle(int n, const double* X, const double* Y, double* sortieX, d
 int ExtrairePeriodes(int n, const double* X, const double* Y, bool unePeriode, double f, double* sortieX,
                      double* sortieY);
 
+// Samples of the whole periods of frequency f from the first of n equally spaced samples: the largest
+// count nearest to a whole number of periods, so that they are transformed as they are. f is first
+// refined on the rising crossings of Y through the middle of its range. All n samples when f is NaN
+// or when not one period fits. EOperation for a frequency that is not positive.
+int EchantillonsPeriodesEntieres(int n, const double* X, const double* Y, double f);
+
 // Control polygon of the smooth Bézier curve through the n points (3n - 2 values, points at 3i).
 void PolygoneBezier(int n, const double* X, const double* Y, double* sortieX, double* sortieY);
 

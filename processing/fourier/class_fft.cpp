@@ -29,10 +29,17 @@ void TClass_FFT::Execute(ICourbe2D* aCourbeSource, ICourbe2D* aCourbeDestination
         OleCheck(aCourbeSource->Get_FinSelection(&fin));
         aPointDebut = debut;
         aPointFin = fin;
-        std::vector<double> PX(static_cast<size_t>(n)), PY(PX.size());
-        const int k = ExtrairePeriodes(n, X.data(), Y.data(), false, f, PX.data(), PY.data());
-        N = EchantillonsSpectre(k, PX.data(), PY.data(), -1, -1, x, y);
-        aTempsTotalSelection = x[static_cast<size_t>(N - 1)];
+        if (n >= 2 && AbscissesUniformes(X.data(), 0, n - 1)) {
+            // Equally spaced: the samples of the whole periods as they are, line k at k/(N·Te).
+            const int k = EchantillonsPeriodesEntieres(n, X.data(), Y.data(), f);
+            N = EchantillonsSpectre(n, X.data(), Y.data(), 0, k - 1, x, y);
+            aTempsTotalSelection = X[0] + k * (X[static_cast<size_t>(n - 1)] - X[0]) / (n - 1);
+        } else {
+            std::vector<double> PX(static_cast<size_t>(n)), PY(PX.size());
+            const int k = ExtrairePeriodes(n, X.data(), Y.data(), false, f, PX.data(), PY.data());
+            N = EchantillonsSpectre(k, PX.data(), PY.data(), -1, -1, x, y);
+            aTempsTotalSelection = x[static_cast<size_t>(N - 1)];
+        }
         aDeltaSelection = 0;
     } else {
         N = EchantillonsSpectre(n, X.data(), Y.data(), aPointDebut, aPointFin, x, y);

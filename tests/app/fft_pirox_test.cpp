@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ namespace {
 constexpr std::chrono::seconds kDelai(300);
 
 class FFTPirox : public TProgrammeScripte {};
+// A suite of its own: its recordings take over a minute, its entry runs beside the others.
+class FFTPeriodesPirox : public TProgrammeScripte {};
 
 TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
     const std::string doc = tmp / "fourier.pirox";
@@ -53,6 +57,72 @@ TEST_F(FFTPirox, SpectreDuSinusSuitLAcquisitionEtRelu) {
 
     const std::string relu = Lance("ouvre " + doc + "\nfft\nquitte\n", kDelai);
     EXPECT_EQ(DerniereLigne(relu, "fft "), suivie) << relu;
+}
+
+// The default mode (whole periods found automatically, no window) on the simulated 5 V, 50 Hz input
+// recorded over 1000 points at several periods, three recordings each (each starts at another
+// phase): the 50 Hz line reads what a plain transform of the same samples gives, 1000 samples being
+// whole periods at each period.
+TEST_F(FFTPeriodesPirox, PeriodesEntieresSansReechantillonnage) {
+    const std::string& nom = kCourbeEntree0;
+    const int periodes[] = {1, 2, 4, 6, 8};
+    std::string script = "entrees 0\npoints 1000\n";
+    bool ouverte = false;
+    for (const int te : periodes) {
+        script += "te " + std::to_string(te) + " ms\n";
+        for (int r = 0; r < 3; ++r) {
+            script += "acquisition\n";
+            if (!ouverte)
+                script += "menu Traitements|Calculs spécifiques|Analyse de Fourier\ndepose 32 " + nom + "\n";
+            ouverte = true;
+            script += "calcul 32\nfft\nfft hauteur\nfft echantillons\n";
+        }
+    }
+    const std::string rapport = Lance(script + "quitte\n", kDelai);
+    EXPECT_EQ(rapport.find("menu "), std::string::npos) << rapport.substr(0, 2000);
+    EXPECT_EQ(rapport.find("refusé"), std::string::npos) << rapport.substr(0, 2000);
+    const std::vector<std::string> etats = LignesDebutant(rapport, "fft visible"),
+                                   hauteurs = LignesDebutant(rapport, "fft hauteur "),
+                                   echantillons = LignesDebutant(rapport, "fft echantillons ");
+    ASSERT_EQ(etats.size(), 15u) << rapport.substr(0, 2000);
+    ASSERT_EQ(hauteurs.size(), 15u) << rapport.substr(0, 2000);
+    ASSERT_EQ(echantillons.size(), 15u) << rapport.substr(0, 2000);
+    for (size_t i = 0; i < 15; ++i) {
+        const double te = periodes[i / 3] * 1e-3;
+        const std::string cas =
+            "Te " + std::to_string(periodes[i / 3]) + " ms, recording " + std::to_string(i % 3 + 1);
+        // The default mode: automatic selection, no window.
+        EXPECT_NE(etats[i].find("| source " + nom + " |"), std::string::npos) << cas << ": " << etats[i];
+        EXPECT_NE(etats[i].find("| fenetre 0 | selection 1 |"), std::string::npos) << cas << ": " << etats[i];
+        EXPECT_NEAR(ValeurDeLigne(etats[i], "pic"), 50, 1e-6) << cas << ": " << etats[i];
+        std::istringstream in(echantillons[i].substr(std::string("fft echantillons ").size()));
+        size_t n = 0;
+        std::string mot;
+        in >> n >> mot >> mot;
+        ASSERT_EQ(n, 1000u) << cas;
+        std::vector<double> x(n), y(n);
+        for (double& v : x)
+            in >> v;
+        in >> mot >> mot;
+        for (double& v : y)
+            in >> v;
+        ASSERT_TRUE(in) << cas;
+        ASSERT_NEAR(x[n - 1] - x[0], (n - 1) * te, 1e-9) << cas;
+        // Plain transform of the 1000 samples (50·Te·1000 whole periods) on the 50 Hz line.
+        const long k = std::lround(50 * te * n);
+        long double re = 0, im = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const long double a =
+                2 * std::numbers::pi_v<long double> *
+                static_cast<long double>((k * static_cast<long>(j)) % static_cast<long>(n)) / n;
+            re += y[j] * std::cos(a);
+            im += y[j] * std::sin(a);
+        }
+        const double attendu = static_cast<double>(2 * std::sqrt(re * re + im * im) / n);
+        EXPECT_NEAR(attendu, 5, 0.05) << cas;
+        const double lue = std::strtod(hauteurs[i].c_str() + std::string("fft hauteur ").size(), nullptr);
+        EXPECT_NEAR(lue, attendu, 0.005 * attendu) << cas;
+    }
 }
 
 // "Synthèse harmonique" opens the choice; each of its buttons opens its window and closes the

@@ -64,12 +64,13 @@ TEST_F(GraphesTemporelsPirox, LesCourbesDUneAcquisitionVontSurUnGrapheTemporel) 
         EXPECT_EQ(r.find(refus), std::string::npos) << r;
     const std::string avant = Partie(r, "avant"), ferme = Partie(r, "ferme"), gardee = Partie(r, "gardee"),
                       ajoutee = Partie(r, "ajoutee");
-    // Graph 1 annotated, graph 2 the spectrum.
+    // Graph 1 annotated, graph 2 the spectrum: the 50 whole periods of the 1000 samples, up to twice
+    // the line of 50 Hz (line 50 of 1000).
     ASSERT_NE(avant.find("graphe 1 commentaire Pente"), std::string::npos) << r;
     ASSERT_NE(avant.find("graphe 1 fleche "), std::string::npos) << r;
     ASSERT_NE(avant.find(" | Tangente de "), std::string::npos) << r;
     const std::string spectre = DerniereLigne(avant, "graphe 2 ");
-    ASSERT_EQ(spectre, "graphe 2 | courbes S_Amplitude:100 | marqueurs") << r;
+    ASSERT_EQ(spectre, "graphe 2 | courbes S_Amplitude:102 | marqueurs") << r;
     const std::string fft = DerniereLigne(avant, "fft "), spectro = DerniereLigne(avant, "spectro ");
     ASSERT_EQ(fft.rfind("fft visible | source EA1 | resultat S_Amplitude", 0), 0u) << r;
     ASSERT_EQ(spectro.rfind("spectro visible", 0), 0u) << r;

@@ -3,9 +3,11 @@
 #include "processing/courbes/detectioncourbes.h"
 #include "processing/courbes/traitementcourbe2d.h"
 #include "tests/processing/courbes_document.h"
+#include "tests/processing/noyaux_outils.h"
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -164,6 +166,51 @@ TEST_F(CourbesDetection, ExtractionFermeeEntreSesVoisins) {
     const int k = ExtrairePeriodes(6, x.data(), y.data(), true, 1 / 3.5, sx.data(), sy.data());
     ASSERT_EQ(k, 4);
     EXPECT_NEAR(sy[3] / sx[3], 10, 1e-9);
+}
+
+// The block of whole periods of equally spaced samples: the largest count nearest to a whole number
+// of periods, found from a frequency measured roughly (as the automatic measures give it).
+TEST_F(CourbesDetection, EchantillonsDesPeriodesEntieres) {
+    enum Forme { Sinus, Carre };
+    struct Cas {
+        const char* nom;
+        int n;
+        double te, x0, f;
+        Forme forme;
+        double mesure, bruit;
+        int attendu;
+    } cas[] = {
+        {"50 Hz, 1000 samples of 1 ms", 1000, 1e-3, 0, 50, Sinus, 1, 0, 1000},
+        {"62.5 Hz, 1024 samples of 1 ms", 1024, 1e-3, 0, 62.5, Sinus, 1, 0, 1024},
+        {"50 Hz at 6 ms, measured 0.3 % high", 1000, 6e-3, 0, 50, Sinus, 1.003, 0, 1000},
+        {"50 Hz at 8 ms, measured 0.3 % low", 1000, 8e-3, 0, 50, Sinus, 0.997, 0, 1000},
+        {"45.3 Hz, 1 ms: 45 periods are 993.4 samples", 1000, 1e-3, 0, 45.3, Sinus, 1, 0, 993},
+        {"47.3 Hz at 6 ms: 283 periods are 997.2 samples", 1000, 6e-3, 0, 47.3, Sinus, 1.002, 0, 997},
+        {"abscissas from 10000 s", 1000, 2e-3, 1e4, 50, Sinus, 0.998, 0, 1000},
+        {"noise of 4 % of the swing", 1000, 4e-3, 0, 50, Sinus, 1.002, 0.04, 1000},
+        {"square wave at 1.7 ms, measured 0.3 % high", 1000, 1.7e-3, 0, 50, Carre, 1.003, 0, 1000},
+        {"1.3 periods", 65, 1e-3, 0, 20, Sinus, 1, 0, 50},
+        {"0.6 period: all the samples", 30, 1e-3, 0, 20, Sinus, 1, 0, 30},
+    };
+    for (const Cas& c : cas) {
+        std::mt19937 gen(3);
+        std::uniform_real_distribution<double> bruit(-1, 1);
+        std::vector<double> x(static_cast<size_t>(c.n)), y(x.size());
+        for (int i = 0; i < c.n; ++i) {
+            x[i] = c.x0 + i * c.te;
+            const double phase = c.f * i * c.te + 0.07;
+            y[i] = (c.forme == Sinus ? 5 * std::sin(2 * kPi * phase)
+                                     : (phase - std::floor(phase) < 0.5 ? 5 : -5)) +
+                   10 * c.bruit * bruit(gen);
+        }
+        EXPECT_EQ(EchantillonsPeriodesEntieres(c.n, x.data(), y.data(), c.f * c.mesure), c.attendu) << c.nom;
+    }
+    std::vector<double> x = Suite(100, 0, 1e-3), y(100, 1);
+    EXPECT_EQ(EchantillonsPeriodesEntieres(100, x.data(), y.data(), NAN), 100);
+    for (const double f : {0.0, -50.0, HUGE_VAL})
+        EXPECT_EQ(MessageLeve([&] { EchantillonsPeriodesEntieres(100, x.data(), y.data(), f); }),
+                  "Opération impossible à effectuer")
+            << f;
 }
 
 TEST_F(CourbesDetection, TangenteEtDeriveeAuPoint) {

@@ -8,7 +8,10 @@
 #include "tests/processing/courbes_document.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 using std::numbers::pi;
@@ -168,6 +171,104 @@ TEST_F(ServicesFourier, SelectionAutomatiqueSurLesPeriodesEntieres) {
     EXPECT_NEAR(Y[raie], 1.5, 0.02);
     EXPECT_NEAR(Y[0], 0.5, 0.01);
     EXPECT_LT(Y[raie + 3], 0.02);
+}
+
+// The automatic selection of equally spaced samples keeps the samples of the whole periods as they
+// are: every line equals a plain transform of those samples, line k at k/(N·Te). On a line of the
+// block a sine reads its amplitude with nothing beside it.
+TEST_F(ServicesFourier, SelectionAutomatiqueSansReechantillonnage) {
+    struct Cas {
+        const char* nom;
+        int n;
+        double te, f;
+        std::function<double(int, double)> y;
+        int bloc;
+        // The fundamental's line and amplitude when it falls on a line of the block (0: it does not).
+        int raie;
+        double amplitude;
+    };
+    auto sinus = [](double A, double f, double phi, double moyenne) {
+        return [=](int, double t) { return moyenne + A * std::sin(2 * pi * f * t + phi); };
+    };
+    std::vector<Cas> cas = {
+        {"2 sin(2π·50t) + 0.5, 1000 samples of 1 ms", 1000, 1e-3, 50, sinus(2, 50, 0, 0.5), 1000, 50, 2},
+        {"62.5 Hz, 1024 samples of 1 ms", 1024, 1e-3, 62.5, sinus(3, 62.5, 0.7, 0), 1024, 64, 3},
+        {"45.3 Hz off the lines, 1 ms: 993 samples", 1000, 1e-3, 45.3, sinus(2, 45.3, 0.2, 0), 993, 0, 0},
+        {"47.3 Hz off the lines, 6 ms: 997 samples", 1000, 6e-3, 47.3, sinus(2, 47.3, 0.2, 0), 997, 0, 0},
+        {"square wave of 50 Hz, 1 ms", 1000, 1e-3, 50, [](int i, double) { return i % 20 < 10 ? 1.0 : -1.0; },
+         1000, 50, 0},
+        {"square wave of 50 Hz and half a period more", 1030, 1e-3, 50,
+         [](int i, double) { return i % 20 < 10 ? 1.0 : -1.0; }, 1020, 51, 0},
+    };
+    for (const int teMs : {1, 2, 4, 6, 8})
+        for (const double phi : {0.0, 1.1, 2.5})
+            cas.push_back({"5 V, 50 Hz, 1000 samples", 1000, teMs * 1e-3, 50, sinus(5, 50, phi, 0), 1000,
+                           50 * teMs, 5});
+    for (const Cas& c : cas) {
+        std::vector<double> x(static_cast<size_t>(c.n)), y(x.size());
+        for (int i = 0; i < c.n; ++i) {
+            x[i] = i * c.te;
+            y[i] = c.y(i, x[i]);
+        }
+        auto d = Vide();
+        int debut = 0, fin = 0;
+        double delta = -1, total = -1;
+        OleCheck(fft->Execute(Courbe(x, y).Get(), d.Get(), 0, 0, 1, &debut, &fin, 0, &delta, &total));
+        const auto X = DocumentCourbes::X(d), Y = DocumentCourbes::Y(d);
+        const std::string nom = std::string(c.nom) + ", Te " + std::to_string(c.te);
+        ASSERT_EQ(Y.size(), static_cast<size_t>(c.bloc)) << nom;
+        EXPECT_NEAR(total, c.bloc * c.te, 1e-9) << nom;
+        // Plain transform of the block's samples.
+        const int N = c.bloc;
+        std::vector<double> cosinus(static_cast<size_t>(N)), sinus_(cosinus.size());
+        for (int m = 0; m < N; ++m) {
+            cosinus[m] = std::cos(2 * pi * m / N);
+            sinus_[m] = std::sin(2 * pi * m / N);
+        }
+        double plusGrande = 0;
+        std::vector<double> attendu(static_cast<size_t>(N / 2 + 1));
+        for (int k = 0; k <= N / 2; ++k) {
+            double re = 0, im = 0;
+            for (int i = 0; i < N; ++i) {
+                const int m = static_cast<int>((static_cast<long>(k) * i) % N);
+                re += y[i] * cosinus[m];
+                im += y[i] * sinus_[m];
+            }
+            attendu[k] = std::sqrt(re * re + im * im) * (k == 0 || 2 * k == N ? 1 : 2) / N;
+            plusGrande = std::max(plusGrande, attendu[k]);
+        }
+        for (int k = 0; k <= N / 2; ++k) {
+            ASSERT_NEAR(Y[k], attendu[k], 1e-9 * plusGrande) << nom << ", line " << k;
+            ASSERT_NEAR(X[k], k / (N * c.te), 1e-9 * X[1]) << nom << ", line " << k;
+        }
+        if (c.amplitude == 0) continue;
+        EXPECT_NEAR(X[c.raie], c.f, 1e-9 * c.f) << nom;
+        EXPECT_NEAR(Y[c.raie], c.amplitude, 1e-3 * c.amplitude) << nom;
+        for (int k = 1; k <= N / 2; ++k) {
+            if (k != c.raie) {
+                ASSERT_LT(Y[k], 1e-3 * c.amplitude) << nom << ", line " << k;
+            }
+        }
+    }
+}
+
+// Unequally spaced abscissas keep the resampling of the whole periods: 49 periods of 50 Hz (to the
+// last abscissa but one) onto 980 even samples.
+TEST_F(ServicesFourier, SelectionAutomatiqueAbscissesInegales) {
+    std::vector<double> x(1000), y(1000);
+    for (int i = 0; i < 1000; ++i) {
+        x[i] = i * 1e-3 + (i % 2 && i < 999 ? 2e-4 : 0);
+        y[i] = 2 * std::sin(2 * pi * 50 * x[i]);
+    }
+    auto d = Vide();
+    int debut = 0, fin = 0;
+    double delta = -1, total = -1;
+    OleCheck(fft->Execute(Courbe(x, y).Get(), d.Get(), 0, 0, 1, &debut, &fin, 0, &delta, &total));
+    const auto X = DocumentCourbes::X(d), Y = DocumentCourbes::Y(d);
+    ASSERT_EQ(Y.size(), 980u);
+    EXPECT_NEAR(total, 0.98, 2e-3);
+    EXPECT_NEAR(X[49], 50, 0.1);
+    EXPECT_NEAR(Y[49], 2, 0.04);
 }
 
 TEST_F(ServicesFourier, SyntheseSurDesCourbes) {
