@@ -76,6 +76,8 @@ public:
     bool ModeAvanceeActif() const { return ModeAvancee; }
     // Fits run since the window was made (first modellings and recalculations).
     int NbCalculs = 0;
+    // The last fit was stopped by Escape (and took the stop).
+    bool DernierCalculArrete = false;
 
     QPushButton* bsSkinButtonNomModele;
     QLabel* ImageModele;
