@@ -902,6 +902,14 @@ bool TFicheModelisation::BoutonCalculValide() {
     return r;
 }
 
+std::string TFicheModelisation::RaisonCalculImpossible() {
+    if (!TFicheTraitementBase::BoutonCalculValide()) return TFicheTraitementBase::RaisonCalculImpossible();
+    if (FClass_Modelisateur && TypeModele() == 0)
+        return i18n::_("Le calcul ne peut pas commencer : aucun modèle n'a été choisi. Choisissez-en un avec le "
+                       "bouton « Choisir un modèle ».");
+    return TFicheTraitementBase::RaisonCalculImpossible();
+}
+
 namespace {
 TFicheModelisation* FicheModelisationVisible() {
     auto* f = dynamic_cast<TFicheModelisation*>(GestionFiche().Existante(22));

@@ -36,6 +36,7 @@ public:
     void InitDataFicheSpecifique() override;
     void Calcul() override;
     bool BoutonCalculValide() override;
+    std::string RaisonCalculImpossible() override;
     // "Calcul": the button's cycle (uncertainties, fit, notification 6).
     void EffectuerCalcul() override;
     void PanelSourceDragDrop(const TInfoDragDrop& aInfo) override;
