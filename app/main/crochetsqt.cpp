@@ -184,6 +184,7 @@ void InstalleCrochetsQt() {
 }
 
 void DemandeArretProgramme() { gArretProgramme = true; }
+bool ArretProgrammeEnAttente() { return gArretProgramme; }
 
 void RetireCrochetsQt() {
     PiroxSetEscapeHook(nullptr);

@@ -100,7 +100,7 @@ struct TReponse {
     int32_t Bouton = reponse::Oui;
     std::optional<std::string> Texte;
 };
-struct TEtatScript {
+struct TEtatScript : std::enable_shared_from_this<TEtatScript> {
     std::vector<std::string> Lignes;
     size_t Suivante = 0;
     std::shared_ptr<std::ofstream> Sortie;
@@ -419,6 +419,16 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         } else {
             fiche.Execute([&] { controle->ActionAcquisition(false); });
         }
+    } else if (action == "fond") {
+        // The line runs once this one is over; the next lines run while it serves the events, and
+        // "attends menus" waits for its end.
+        ++MenusEnCours();
+        QTimer::singleShot(0, &fiche, [&fiche, controle, reste, e = etat.shared_from_this()] {
+            struct TFin {
+                ~TFin() { --MenusEnCours(); }
+            } fin;
+            Execute(fiche, controle, reste, *e);
+        });
     } else if (action == "enregistre") {
         fiche.Execute([&] { fiche.Save(reste, true); });
     } else if (action == "ouvre" && reste.rfind("fond ", 0) == 0) {

@@ -26,6 +26,8 @@
 //     the source renamed over it; "remplace <file> : <reason>" when it fails);
 //   "acquisition fond": the run starts once the line is over and the next lines run during it (the
 //     run serves the events; "pause" and "attends fin <s>" then wait without holding it up);
+//   "fond <line>": the line runs once this one is over and the next lines run while it serves the
+//     events (a fit, the calculation sheet's run); "attends menus <s>" waits for its end;
 //   "menu <captions>": clicks a main-menu item found by its captions from the menu bar, separated
 //     by "|", "&" and outer blanks ignored ("menu Outils|Copie Graphique"); an item that cannot be
 //     clicked is reported "menu <captions> : absent", "... : caché" or "... : désactivé".
@@ -86,8 +88,9 @@
 // result's unit, "-" for none).
 // Modelling window (22): "modele <number>" chooses that model of the catalogue through the choice
 // dialog; "modelisation" reports "modelisation <visible|cachee> | modele <name> | source <name> |
-// resultat <name> <points> | graphe k | <parameter>=<value>... | ecart <v> | correlation <v>"; its
-// parameter fields: see app/processing/scriptmodelisation.h.
+// resultat <name> <points> | graphe k | <parameter>=<value>... | ecart <v> | correlation <v> | arret <0|1> |
+// affiche <labels>" (arret 1: the last fit was stopped by Escape); its parameter fields: see
+// app/processing/scriptmodelisation.h.
 // Differential equations window (38): "equadiff calcul" presses its "Calcul"; "equadiff" reports
 // "equadiff <visible|cachee> | <title> | <solution> <points> graphe k | <derivative> <points> graphe k"
 // ("-" for a curve that does not exist).

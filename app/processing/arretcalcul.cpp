@@ -53,6 +53,7 @@ TArretCalcul::TArretCalcul() {
     }
     // A key pressed before the computation began is not a stop of it.
     PiroxDebutTravail();
+    if (fFiltre) static_cast<TFiltreSaisie*>(fFiltre.get())->Echap = false;
 }
 
 TArretCalcul::~TArretCalcul() {
@@ -65,4 +66,8 @@ bool TArretCalcul::Demande() {
     PiroxTraiterMessages();
     const bool echap = PiroxEscapeEnfonce();
     return echap || (fFiltre && static_cast<TFiltreSaisie*>(fFiltre.get())->Echap);
+}
+
+bool TArretCalcul::Arrete() const {
+    return fFiltre && static_cast<TFiltreSaisie*>(fFiltre.get())->Echap && !ArretProgrammeEnAttente();
 }

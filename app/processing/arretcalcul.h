@@ -17,6 +17,9 @@ public:
 
     // Serves the pending events; true once Escape has been pressed.
     bool Demande();
+    // Whether Escape was pressed during the computation and the computation took that stop (its
+    // poll of the key saw it); to be asked before the end.
+    bool Arrete() const;
 
 private:
     std::unique_ptr<QObject> fFiltre;

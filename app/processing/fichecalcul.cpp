@@ -236,7 +236,12 @@ void TFicheCalcul::ArreteCalculEnCours() {
 }
 
 void TFicheCalcul::ExecuterCalcul() {
-    if (FCalculEnCours) return;
+    if (FCalculEnCours) {
+        // Asked again while it runs: said, not ignored in silence.
+        if (TFicheMainBase* m = TFicheMainBase::Instance())
+            m->AfficheStatut(i18n::_("La feuille de calculs est déjà en cours d'exécution"));
+        return;
+    }
     FCalculEnCours = true;
     // The run serves the events (the results are shown as they come, at most every 50 ms): the window
     // may go meanwhile.

@@ -52,6 +52,12 @@ bool TFicheIntensiteRespiratoire::BoutonCalculValide() {
     return TFicheTraitementBase::BoutonCalculValide() && bsSkinEditMasse && Masse() != 0;
 }
 
+std::string TFicheIntensiteRespiratoire::RaisonCalculImpossible() {
+    if (TFicheTraitementBase::BoutonCalculValide() && bsSkinEditMasse && Masse() == 0)
+        return i18n::_("Le calcul ne peut pas commencer : la masse du sujet n'a pas été indiquée.");
+    return TFicheFrequenceBase::RaisonCalculImpossible();
+}
+
 int32_t TFicheIntensiteRespiratoire::NbPoint() {
     int32_t n = TrackBarNbPoint->value();
     if (ComPtr<ICourbe2D> s = Memoire().FournirSource()) n = std::min(n, NbDataCourbe(s));

@@ -12,6 +12,7 @@ public:
     explicit TFicheIntensiteRespiratoire(QWidget* parent = nullptr);
     void Calcul() override;
     bool BoutonCalculValide() override;
+    std::string RaisonCalculImpossible() override;
     std::string GetDataTraitementSpecifique() override;
     void SetDataTraitementSpecifique(const std::string& aData) override;
     void InitDataTraitementSpecifique() override;

@@ -557,6 +557,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
     OleCheck(FClass_Modelisateur->Set_CourbeCible(destination.Get()));
     WordBool valide = WB_FALSE;
     ++NbCalculs;
+    DernierCalculArrete = false;
     // During the fit Escape stops it and every other input waits; the messages after it are answered.
     std::optional<TArretCalcul> arret(std::in_place);
     if (FPremierModele) {
@@ -568,6 +569,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
         try {
             OleCheck(FClass_Modelisateur->CalculerPremiereModelisation(&valide));
         } catch (const std::exception& ex) {
+            DernierCalculArrete = arret->Arrete();
             arret.reset();
             FinCalcul(false);
             TQuestionneur::Informe(TTypeDialogue::Information, ex.what());
@@ -592,6 +594,7 @@ void TFicheModelisation::LancerCalcul(bool SansOptimisation) {
         else
             OleCheck(FClass_Modelisateur->RecalculerModele(source.Get(), &valide));
     }
+    DernierCalculArrete = arret->Arrete();
     arret.reset();
     if (ComPtr<ICourbe2D> direct = m.GetSourceDirect()) {
         double dx = 0, dy = 0;
@@ -897,6 +900,14 @@ bool TFicheModelisation::BoutonCalculValide() {
     bsSkinEditErreurX->SetIDFUnite(ux);
     bsSkinEditErreurY->SetIDFUnite(uy);
     return r;
+}
+
+std::string TFicheModelisation::RaisonCalculImpossible() {
+    if (!TFicheTraitementBase::BoutonCalculValide()) return TFicheTraitementBase::RaisonCalculImpossible();
+    if (FClass_Modelisateur && TypeModele() == 0)
+        return i18n::_("Le calcul ne peut pas commencer : aucun modèle n'a été choisi. Choisissez-en un avec le "
+                       "bouton « Choisir un modèle ».");
+    return TFicheTraitementBase::RaisonCalculImpossible();
 }
 
 namespace {

@@ -36,6 +36,7 @@ public:
     void InitDataFicheSpecifique() override;
     void Calcul() override;
     bool BoutonCalculValide() override;
+    std::string RaisonCalculImpossible() override;
     // "Calcul": the button's cycle (uncertainties, fit, notification 6).
     void EffectuerCalcul() override;
     void PanelSourceDragDrop(const TInfoDragDrop& aInfo) override;
@@ -76,6 +77,8 @@ public:
     bool ModeAvanceeActif() const { return ModeAvancee; }
     // Fits run since the window was made (first modellings and recalculations).
     int NbCalculs = 0;
+    // The last fit was stopped by Escape (and took the stop).
+    bool DernierCalculArrete = false;
 
     QPushButton* bsSkinButtonNomModele;
     QLabel* ImageModele;

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,6 +111,8 @@ TFicheTraitementBase::TFicheTraitementBase(QWidget* parent, TClassMemorisation a
     BoutonCalcul->setEnabled(false);
     principal->addWidget(BoutonCalcul);
     connect(BoutonCalcul, &QPushButton::clicked, this, [this] { BoutonCalculClick(); });
+    // A click on the greyed button says why the calculation cannot start.
+    BoutonCalcul->installEventFilter(this);
 
     FSource2Active = false;
     FMemorisationTraitement = aClasse ? aClasse() : std::make_unique<TMemorisationTraitement>();
@@ -198,6 +201,17 @@ bool TFicheTraitementBase::BoutonCalculValide() {
     if (!s || NbDataCourbe(s) < 2) return false;
     if (FSource2Active) return FMemorisationTraitement->FournirSource2() != nullptr;
     return true;
+}
+
+std::string TFicheTraitementBase::RaisonCalculImpossible() {
+    ComPtr<ICourbe2D> s = FMemorisationTraitement->SourceEnPlace();
+    if (!s)
+        return i18n::_("Le calcul ne peut pas commencer : aucune courbe n'a été déposée. Glissez une courbe de la "
+                       "liste des courbes sur la fenêtre.");
+    if (NbDataCourbe(s) < 2) return i18n::_("Le calcul ne peut pas commencer : la courbe a moins de deux points.");
+    if (FSource2Active && !FMemorisationTraitement->FournirSource2())
+        return i18n::_("Le calcul ne peut pas commencer : la deuxième courbe n'a pas été déposée.");
+    return i18n::_("Le calcul ne peut pas commencer : les réglages de la fenêtre sont incomplets.");
 }
 
 void TFicheTraitementBase::MAJTraitement() {
@@ -336,6 +350,14 @@ void TFicheTraitementBase::Lire(const std::string& aTexte, const std::string& aT
 }
 
 bool TFicheTraitementBase::eventFilter(QObject* o, QEvent* e) {
+    if (o == BoutonCalcul) {
+        if (e->type() == QEvent::MouseButtonRelease && !BoutonCalcul->isEnabled() && BoutonCalcul->isVisible()) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && BoutonCalcul->rect().contains(m->position().toPoint()))
+                ExecuteAction([this] { TQuestionneur::Informe(TTypeDialogue::Information, RaisonCalculImpossible()); });
+        }
+        return TFicheBaseSkin::eventFilter(o, e);
+    }
     if (o != PanelSource && o != PanelSource2 && o != PanelDestination)
         return TFicheBaseSkin::eventFilter(o, e);
     const TEnsembleOnClickSur kinds = o == PanelDestination ? kDestination : kSources;

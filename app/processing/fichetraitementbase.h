@@ -62,6 +62,8 @@ public:
     virtual void InitDataFicheSpecifique() {}
     virtual void Calcul() = 0;
     virtual bool BoutonCalculValide();
+    // Why "Calcul" cannot start now (told when the greyed button is clicked).
+    virtual std::string RaisonCalculImpossible();
     virtual void MAJFiche();
     virtual void MAJTraitement();
     virtual void PreEffectuerCalcul();

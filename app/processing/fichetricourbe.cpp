@@ -190,6 +190,12 @@ bool TFicheRampe::BoutonCalculValide() {
     return s.Gauche == s.Droite;
 }
 
+std::string TFicheRampe::RaisonCalculImpossible() {
+    if (!TFicheTableur::Instance())
+        return i18n::_("Le remplissage ne peut pas commencer : le tableur n'est pas ouvert.");
+    return i18n::_("Le remplissage ne peut pas commencer : sélectionnez des cellules d'une seule colonne du tableur.");
+}
+
 void TFicheRampe::EffectuerCalcul() {
     Calcul();
     AvertirGraphe(0, 0, "", 4);

@@ -35,6 +35,7 @@ class TFicheRampe : public TFicheTraitementBase {
 public:
     explicit TFicheRampe(QWidget* parent = nullptr);
     bool BoutonCalculValide() override;
+    std::string RaisonCalculImpossible() override;
     void EffectuerCalcul() override;
     void Calcul() override;
     // The value of a number or constant expression; NaN when it is none.

@@ -140,8 +140,8 @@ bool ExecuteLigneModelisation(const std::string& action, const std::string& rest
     double e = 0, r = 0;
     OleCheck(f->Modelisateur()->Get_EcartType(&e));
     OleCheck(f->Modelisateur()->Get_Correlation(&r));
-    sortie << " | ecart " << Nombre(e) << " | correlation " << Nombre(r) << " | affiche "
-           << f->LabelEcartType->text().toStdString() << " / " << f->LabelCoefficientCorrelation->text().toStdString()
-           << '\n';
+    sortie << " | ecart " << Nombre(e) << " | correlation " << Nombre(r) << " | arret " << f->DernierCalculArrete
+           << " | affiche " << f->LabelEcartType->text().toStdString() << " / "
+           << f->LabelCoefficientCorrelation->text().toStdString() << '\n';
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/main/canalinstanceqt.h"
 #include "app/main/crochetsqt.h"
 #include "app/main/receptiondocuments.h"
+#include "app/processing/arretcalcul.h"
 #include "core/base/erreurs/erreurs.h"
 #include "shared/runtime.h"
 #include "tests/core/demarrage_processus.h"
@@ -231,6 +232,34 @@ TEST(DemarrageCrochets, SeulUnAppuiApresLeDebutArreteLeTravail) {
         EXPECT_TRUE(PiroxEscapeEnfonce());
         EXPECT_FALSE(PiroxEscapeEnfonce());
     }
+    RetireCrochetsQt();
+}
+
+// The guard of a computation on the window's thread: Escape pressed during it is a stop that the
+// computation's poll takes; the guard then knows the computation was stopped, and only then.
+TEST(DemarrageCrochets, ArretDUnCalculPrisParLeCalcul) {
+    ASSERT_NE(Application(), nullptr);
+    InstalleCrochetsQt();
+    QWidget w;
+    struct Cas {
+        const char* nom;
+        bool appui, sonde, arrete;
+    };
+    for (const Cas& c : {Cas{"appui pris", true, true, true}, Cas{"appui non lu", true, false, false},
+                         Cas{"sans appui", false, true, false}}) {
+        SCOPED_TRACE(c.nom);
+        // A press before the computation is no stop of it.
+        Touche(w, QEvent::KeyPress);
+        Touche(w, QEvent::KeyRelease);
+        TArretCalcul arret;
+        EXPECT_FALSE(arret.Demande());
+        if (c.appui) Touche(w, QEvent::KeyPress);
+        if (c.sonde) EXPECT_EQ(PiroxEscapeEnfonce(), c.appui);
+        EXPECT_EQ(arret.Arrete(), c.arrete);
+        if (c.appui) Touche(w, QEvent::KeyRelease);
+    }
+    // The next computation starts with nothing asked.
+    EXPECT_FALSE(PiroxEscapeEnfonce());
     RetireCrochetsQt();
 }
 

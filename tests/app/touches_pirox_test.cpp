@@ -1,7 +1,8 @@
 // The real program under Xvfb with Openbox on the simulated Q7 box, its keys and clicks typed for real
 // (xdotool; the script hook only starts the work and reports): Escape that closed a pop-up menu, or a
 // press of it whose release went to another client, neither holds up nor stops the fit, the run or the
-// derivative started next; Escape pressed during a run still stops it.
+// derivative started next; Escape pressed during a run or the calculation sheet's loop still stops
+// it, and the program answers afterwards.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 
 constexpr int kTours = 40;
 constexpr int kPointsCourse = 30000;
+constexpr int kRepetitions = 100000000;
 
 class TouchesPirox : public TProgrammeGere {
 protected:
@@ -71,6 +73,14 @@ protected:
         ASSERT_TRUE(AttendLignes("popup cache", fermes + 1)) << Rapport();
     }
     void Continue(const std::string& nom) { std::ofstream(tmp / nom) << "\n"; }
+    // Escape typed on the keyboard once the work has started, again until the line that follows the
+    // work is reported (each press after the start stops it).
+    void EchapJusqua(const std::string& debut, const std::string& fin) {
+        ASSERT_TRUE(AttendLignes(debut, 1)) << Rapport();
+        for (int i = 0; i < 30 && !AttendLignes(fin, 1, 2s); ++i)
+            Xdotool({"key", "Escape"});
+        ASSERT_TRUE(AttendLignes(fin, 1)) << Rapport();
+    }
     // Types the keys and clicks of the test while the program runs its script.
     void Pilote();
 
@@ -91,7 +101,8 @@ std::string Travail(int genre) {
 
 TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
     const std::string nom = kCourbeEntree0;
-    std::string script = "entrees 0\npoints 200\nte 1 ms\nacquisition\n"
+    // First a run with no input: refused with its reason.
+    std::string script = "entrees\nacquisition\nentrees 0\npoints 200\nte 1 ms\nacquisition\n"
                          "menu Traitements|Modélisation\ndepose 22 " + nom + "\nmodele 12\n"
                          "menu Traitements|Calculs spécifiques|Dérivée\ndepose 6 " + nom + "\ncalcul 6\n"
                          "placement\nsuis popups\n";
@@ -110,6 +121,12 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
         script += "valeur perdu" + std::to_string(genre) + "\nattends fichier " +
                   (tmp / ("perdu" + std::to_string(genre))) + " 120\n" + Travail(genre) + "valeur finperdu" +
                   std::to_string(genre) + "\n";
+    // The calculation sheet's long loop that Escape stops, started a second time meanwhile (which is
+    // said, not ignored).
+    script += "menu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER " +
+              std::to_string(kRepetitions) + "\nfeuille ligne x = x+1\nfeuille ligne FIN\nfeuille ligne y = x\n"
+              "fond feuille calcul\nmarque feuille encours\nfeuille calcul\nstatut\nattends menus 600\nfeuille\n"
+              "marque feuille finie\n";
     // Last, a long run that Escape stops.
     script += "points " + std::to_string(kPointsCourse) + "\nacquisition fond\nvaleur encours\nattends fin 300\n"
               "rapport\nvaleur arrete\nquitte\n";
@@ -124,7 +141,8 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
         Continue("perdu" + std::to_string(g));
     programme.join();
 
-    EXPECT_EQ(rapport.find("message "), std::string::npos) << rapport;
+    // The run with no input is the only start refused, with a message.
+    EXPECT_EQ(LignesDebutant(rapport, "message "), std::vector<std::string>{"message Aucune voie active"}) << rapport;
     auto entre = [&](const std::string& debut, const std::string& fin) {
         const size_t a = rapport.find("\n" + debut + " ");
         const size_t b = rapport.find("\n" + fin + " ");
@@ -141,6 +159,8 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
         EXPECT_NE(tour.find(modele(200 + t - (apresCourse ? 0 : 1))), std::string::npos) << tour;
         EXPECT_NE(tour.find("\ntraitement "), std::string::npos) << tour;
         EXPECT_EQ(tour.find("| resultat - |"), std::string::npos) << tour;
+        // The Escape of the menus did not stop the fit either.
+        EXPECT_EQ(tour.find(" | arret 1 | "), std::string::npos) << tour;
     }
     for (int genre : {1, 0, 2}) {
         SCOPED_TRACE(genre);
@@ -148,8 +168,22 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
         ASSERT_FALSE(perdu.empty()) << rapport;
         if (genre == 1) EXPECT_NE(perdu.find("\ncourbe 0 300 " + nom + "\n"), std::string::npos) << perdu;
         if (genre == 0) EXPECT_NE(perdu.find(modele(300)), std::string::npos) << perdu;
+        if (genre == 0) EXPECT_NE(perdu.find(" | arret 0 | "), std::string::npos) << perdu;
         if (genre == 2) EXPECT_EQ(perdu.find("| resultat - |"), std::string::npos) << perdu;
     }
+    // The sheet's loop stopped before its end, the line after it not run; its second start was said.
+    EXPECT_EQ(DerniereLigne(rapport, "statut "), "statut La feuille de calculs est déjà en cours d'exécution")
+        << rapport;
+    const std::string feuille = DerniereLigne(rapport, "feuille ");
+    const std::string repeter = "REPETER " + std::to_string(kRepetitions) + " => REPETER : ";
+    const size_t r = feuille.find(repeter);
+    ASSERT_NE(r, std::string::npos) << feuille;
+    const long tours = std::atol(feuille.c_str() + r + repeter.size());
+    EXPECT_GT(tours, 0) << feuille;
+    EXPECT_LT(tours, kRepetitions) << feuille;
+    EXPECT_NE(feuille.find("| y = x => "), std::string::npos) << feuille;
+    EXPECT_EQ(feuille.find("| y = x => y"), std::string::npos) << feuille;
+
     const std::string course = entre("valeur encours", "valeur arrete");
     const size_t p = course.find("\ncourbe 0 ");
     ASSERT_NE(p, std::string::npos) << rapport;
@@ -218,10 +252,8 @@ void TouchesPirox::Pilote() {
         ASSERT_TRUE(AttendLignes("valeur finperdu" + std::to_string(genre) + " ", 1)) << Rapport();
     }
 
-    // Escape during the run stops it: pressed until it has ended (each press after the start stops it).
-    ASSERT_TRUE(AttendLignes("valeur encours ", 1)) << Rapport();
-    for (int i = 0; i < 30 && !AttendLignes("valeur arrete ", 1, 2s); ++i)
-        Xdotool({"key", "Escape"});
-    ASSERT_TRUE(AttendLignes("valeur arrete ", 1)) << Rapport();
+    // Escape during the sheet's loop and during the run stops each.
+    ASSERT_NO_FATAL_FAILURE(EchapJusqua("marque feuille encours", "marque feuille finie"));
+    ASSERT_NO_FATAL_FAILURE(EchapJusqua("valeur encours ", "valeur arrete "));
 }
 } // namespace
