@@ -261,7 +261,8 @@ bool EncodeurPrend(const AVCodec* codec, int largeur, int hauteur) {
 
 // The check's pictures: red across, green down, blue against red (channels swapped or a picture
 // turned over show); a red disc moving over a grey texture (frames predicted from others); plain
-// red, green and blue (colours an encoder writes through its own paths).
+// red, green and blue (colours an encoder writes through its own paths). The texture is a camera's
+// fine grain.
 std::vector<TImage24> ImagesEssai(int largeur, int hauteur) {
     std::vector<TImage24> images;
     auto image = [&](auto&& couleur) {
@@ -287,7 +288,7 @@ std::vector<TImage24> ImagesEssai(int largeur, int hauteur) {
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= rayon * rayon) {
                 p[0] = 0, p[1] = 0, p[2] = 230;
             } else {
-                const int t = 120 + ((x / 4 + y / 4) % 2) * 16;
+                const int t = 112 + ((x / 4 + y / 4) % 2) * 16 + (x * 7 + y * 3) % 11;
                 p[0] = static_cast<uint8_t>(t), p[1] = static_cast<uint8_t>(t + 4), p[2] = static_cast<uint8_t>(t - 8);
             }
         });

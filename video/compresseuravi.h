@@ -68,8 +68,9 @@ std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur);
 // encoder as the capture writes them, then decoded by FFmpeg's decoder: the largest mean difference
 // per byte of a frame, out of 255; -1 when the encoder or the decoding fails.
 double ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur);
-// Largest mean error per byte an offered encoder may make on a frame of the check.
-constexpr double kErreurAllerRetourMax = 6;
+// Largest mean error per byte an offered encoder may make on a frame of the check: below 6/255, so
+// that it keeps within 6/255 on other pictures too.
+constexpr double kErreurAllerRetourMax = 5;
 
 // Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible, as
 // MJPEG or with aCompression's codec, quality and key frame interval, at the source's own frame rate,

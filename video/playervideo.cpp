@@ -400,6 +400,9 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
     d->Interruption.Annule = &annule;
     d->Interruption.Format = d->Format;
     d->Format->interrupt_callback = {&TDecodeur::TInterruption::Rappel, &d->Interruption};
+    // Packets without a presentation time (an MPEG program stream gives few) get the one FFmpeg
+    // infers, not their decoding time, which would put two frames at one instant.
+    d->Format->flags |= AVFMT_FLAG_GENPTS;
     auto verifie = [&](int code) {
         if (code >= 0) return;
         if (annule) LeveArret();
