@@ -187,8 +187,6 @@ struct TPlayerVideo::TDecodeur {
     // whether it is a key frame.
     std::vector<int64_t> DtsDecodage, ImageDecodage;
     std::vector<char> CleDecodage;
-    // Rank in the decoding order of each frame shown.
-    std::vector<size_t> RangImage;
     // Every packet decodes on its own: a damaged one spoils no other.
     bool IntraSeul = false;
 
@@ -234,10 +232,11 @@ struct TPlayerVideo::TDecodeur {
                 int64_t t = Frame->best_effort_timestamp;
                 if (t == AV_NOPTS_VALUE) t = Frame->pts;
                 IndexDecode = t == AV_NOPTS_VALUE ? IndexDecode + 1 : IndexDe(t);
-                // A frame the decoder patched up (hidden errors) is not the frame itself.
+                // A frame the decoder patched up (hidden errors) is not the frame itself; the decoder
+                // flags those drawn from it in turn.
                 if ((Frame->decode_error_flags || (Frame->flags & AV_FRAME_FLAG_CORRUPT)) && IndexDecode >= 0 &&
-                    IndexDecode < static_cast<int64_t>(RangImage.size()) && t != AV_NOPTS_VALUE)
-                    MarqueAbimee(RangImage[static_cast<size_t>(IndexDecode)]);
+                    IndexDecode < static_cast<int64_t>(Abimee.size()) && t != AV_NOPTS_VALUE)
+                    Abimee[static_cast<size_t>(IndexDecode)] = 1;
                 if (IndexDecode >= n) return true;
                 continue;
             }
@@ -517,7 +516,6 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
         d->DtsDecodage[i] = entrees[i].Dts;
         d->CleDecodage[i] = entrees[i].Cle;
     }
-    d->RangImage = ordre;
     for (size_t k = 0; k < ordre.size(); ++k) d->ImageDecodage[ordre[k]] = static_cast<int64_t>(k);
     d->Abimee.assign(ordre.size(), 0);
     for (size_t i = 0; i < entrees.size(); ++i)

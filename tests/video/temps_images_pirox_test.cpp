@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -263,7 +264,11 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
             << rapport;
         const auto etiquette = LignesDebutant(
             rapport, "video etiquette Image " + std::to_string(a.Premiere + 2) + "/40 illisible (t = ");
-        EXPECT_EQ(etiquette.size(), 1u) << rapport;
+        // One for each clip damaged from that frame.
+        EXPECT_EQ(etiquette.size(), static_cast<size_t>(std::count_if(abimes.begin(), abimes.end(), [&](const TAbime& b) {
+                      return b.Premiere == a.Premiere;
+                  })))
+            << rapport;
         const std::vector<size_t> rapports = Rapports(rapport, chemin);
         ASSERT_EQ(rapports.size(), 3u) << rapport;
         for (int k = 0; k < 2; ++k) {
