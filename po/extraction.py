@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-DOSSIERS_CODE = ("core", "document", "processing", "acquisition", "drivers", "app", "tools")
+DOSSIERS_CODE = ("core", "document", "processing", "acquisition", "drivers", "app", "tools", "video")
 
 # Literals passed to these are never shown.
 NON_AFFICHES = ("setObjectName", "nomme", "findChild", "findChildren", "setProperty", "property",

@@ -259,52 +259,144 @@ bool EncodeurPrend(const AVCodec* codec, int largeur, int hauteur) {
     return ouvert;
 }
 
-// The check's picture: red across, green down, blue against red, so that channels swapped or
-// lost show.
-TImage24 ImageEssai(int largeur, int hauteur) {
-    TImage24 image;
-    image.Redimensionne(largeur, hauteur);
-    for (int y = 0; y < hauteur; ++y) {
-        uint8_t* p = image.Ligne(y);
-        for (int x = 0; x < largeur; ++x, p += 3) {
-            const int r = 32 + 192 * x / std::max(1, largeur - 1);
-            p[2] = static_cast<uint8_t>(r);
-            p[1] = static_cast<uint8_t>(32 + 192 * y / std::max(1, hauteur - 1));
-            p[0] = static_cast<uint8_t>(256 - r);
+// The check's pictures: red across, green down, blue against red (channels swapped or a picture
+// turned over show); a red disc moving over a grey texture (frames predicted from others); plain
+// red, green and blue (colours an encoder writes through its own paths). The texture is a camera's
+// fine grain.
+std::vector<TImage24> ImagesEssai(int largeur, int hauteur) {
+    std::vector<TImage24> images;
+    auto image = [&](auto&& couleur) {
+        TImage24 i;
+        i.Redimensionne(largeur, hauteur);
+        for (int y = 0; y < hauteur; ++y) {
+            uint8_t* p = i.Ligne(y);
+            for (int x = 0; x < largeur; ++x, p += 3) couleur(x, y, p);
         }
+        images.push_back(std::move(i));
+    };
+    auto degrade = [&](int x, int y, uint8_t* p) {
+        const int r = 32 + 192 * x / std::max(1, largeur - 1);
+        p[2] = static_cast<uint8_t>(r);
+        p[1] = static_cast<uint8_t>(32 + 192 * y / std::max(1, hauteur - 1));
+        p[0] = static_cast<uint8_t>(256 - r);
+    };
+    image(degrade);
+    const int rayon = std::max(2, std::min(largeur, hauteur) / 8);
+    for (int k = 0; k < 4; ++k) {
+        const int cx = largeur / 4 + k * largeur / 8, cy = hauteur / 3 + k * hauteur / 10;
+        image([&](int x, int y, uint8_t* p) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= rayon * rayon) {
+                p[0] = 0, p[1] = 0, p[2] = 230;
+            } else {
+                const int t = 112 + ((x / 4 + y / 4) % 2) * 16 + (x * 7 + y * 3) % 11;
+                p[0] = static_cast<uint8_t>(t), p[1] = static_cast<uint8_t>(t + 4), p[2] = static_cast<uint8_t>(t - 8);
+            }
+        });
     }
-    return image;
+    for (const uint32_t bgr : {0xE60000u, 0x00E600u, 0x0000E6u})
+        image([&](int, int, uint8_t* p) {
+            p[0] = static_cast<uint8_t>(bgr >> 16), p[1] = static_cast<uint8_t>(bgr >> 8), p[2] = static_cast<uint8_t>(bgr);
+        });
+    image(degrade);
+    return images;
 }
 
-// The check's picture written into an AVI file beside the others' temporary files and read back as
-// the study reads it.
-int ErreurAllerRetourFichier(const std::string& codec, int largeur, int hauteur) {
+// Mean difference per byte between two pictures of the same size.
+double EcartMoyen(const TImage24& a, const TImage24& b) {
+    double somme = 0;
+    for (int y = 0; y < a.Hauteur; ++y) {
+        const uint8_t *p = a.Ligne(y), *q = b.Ligne(y);
+        for (int i = 0; i < 3 * a.Largeur; ++i) somme += std::abs(int{p[i]} - int{q[i]});
+    }
+    return somme / (3.0 * a.Largeur * a.Hauteur);
+}
+
+// Every frame of a file, in order, as FFmpeg's decoder gives it, in 24-bit colour; false when the
+// file or a frame does not decode.
+bool ImagesDecodees(const std::string& nom, std::vector<TImage24>& images) {
+    images.clear();
+    AVFormatContext* f = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string chemin = "file:" + nom;
+    const int ouvert = avformat_open_input(&f, chemin.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (ouvert < 0) return false;
+    const AVCodec* codec = nullptr;
+    AVCodecContext* d = nullptr;
+    AVPacket* p = av_packet_alloc();
+    AVFrame* image = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    int flux = -1;
+    bool ok = p && image && avformat_find_stream_info(f, nullptr) >= 0 &&
+              (flux = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)) >= 0 && codec &&
+              (d = avcodec_alloc_context3(codec)) && avcodec_parameters_to_context(d, f->streams[flux]->codecpar) >= 0 &&
+              avcodec_open2(d, codec, nullptr) >= 0;
+    auto recoit = [&] {
+        int r;
+        while (ok && (r = avcodec_receive_frame(d, image)) == 0) {
+            TImage24 i;
+            i.Redimensionne(image->width, image->height);
+            sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
+                                       image->width, image->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
+                                       nullptr);
+            if (!sws || image->decode_error_flags) {
+                ok = false;
+                break;
+            }
+            uint8_t* dst[4] = {i.Pixels.data(), nullptr, nullptr, nullptr};
+            const int pas[4] = {i.Pas, 0, 0, 0};
+            sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+            images.push_back(std::move(i));
+        }
+    };
+    while (ok && av_read_frame(f, p) >= 0) {
+        if (p->stream_index == flux && p->size > 0 && avcodec_send_packet(d, p) < 0) ok = false;
+        av_packet_unref(p);
+        recoit();
+    }
+    if (ok) {
+        avcodec_send_packet(d, nullptr);
+        recoit();
+    }
+    sws_freeContext(sws);
+    av_frame_free(&image);
+    av_packet_free(&p);
+    avcodec_free_context(&d);
+    avformat_close_input(&f);
+    return ok;
+}
+
+// The check's pictures written into an AVI file beside the others' temporary files, read back by
+// FFmpeg's decoder: the largest mean error per byte of a frame (-1 when a frame is missing).
+double ErreurAllerRetourFichier(const std::string& codec, int largeur, int hauteur) {
     std::error_code ec;
     const std::string nom =
         NomTemporaire((std::filesystem::temp_directory_path(ec) / "pirox-codec.avi").string());
-    const TImage24 essai = ImageEssai(largeur, hauteur);
-    int erreur = -1;
-    try {
+    const std::vector<TImage24> essai = ImagesEssai(largeur, hauteur);
+    double erreur = -1;
+    {
         // The player quiets FFmpeg's messages before anything is written.
-        TPlayerVideo p;
+        TPlayerVideo silence;
         TAVIFileOptions o;
         o.Largeur = largeur;
         o.Hauteur = hauteur;
         o.Codec = codec;
         TAVICompressor c;
-        const bool ecrit = c.Open(nom, o) == 0 && c.WriteFrame(essai) == 0 && c.Close() == 0;
-        if (ecrit) {
-            p.SetFileName(nom);
-            const TImage24& lue = p.Frame();
-            if (lue.Largeur == largeur && lue.Hauteur == hauteur) {
-                erreur = 0;
-                for (int y = 0; y < hauteur; ++y)
-                    for (int i = 0; i < 3 * largeur; ++i)
-                        erreur = std::max(erreur, std::abs(int{essai.Ligne(y)[i]} - int{lue.Ligne(y)[i]}));
+        bool ecrit = c.Open(nom, o) == 0;
+        for (const TImage24& i : essai) ecrit = ecrit && c.WriteFrame(i) == 0;
+        ecrit = c.Close() == 0 && ecrit;
+        std::vector<TImage24> lues;
+        if (ecrit && ImagesDecodees(nom, lues) && lues.size() == essai.size()) {
+            erreur = 0;
+            for (size_t k = 0; k < lues.size(); ++k) {
+                if (lues[k].Largeur != largeur || lues[k].Hauteur != hauteur) {
+                    erreur = -1;
+                    break;
+                }
+                erreur = std::max(erreur, EcartMoyen(essai[k], lues[k]));
             }
         }
-    } catch (const std::exception&) {
-        erreur = -1;
     }
     std::filesystem::remove(nom, ec);
     return erreur;
@@ -312,7 +404,7 @@ int ErreurAllerRetourFichier(const std::string& codec, int largeur, int hauteur)
 
 } // namespace
 
-int ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur) {
+double ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur) {
     if (!avcodec_find_encoder_by_name(aCodec.c_str()) || aLargeur <= 0 || aHauteur <= 0) return -1;
     return ErreurAllerRetourFichier(aCodec, aLargeur, aHauteur);
 }
@@ -335,10 +427,10 @@ std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur) {
         // take the small one).
         if (std::any_of(r.begin(), r.end(), [&](const TCodecAVI& x) { return x.Nom == codec->name; })) continue;
         if (!EncodeurPrend(codec, aLargeur, aHauteur)) continue;
-        int erreur = -1;
+        double erreur = -1;
         {
             static std::mutex verrou;
-            static std::map<std::string, int> verifies;
+            static std::map<std::string, double> verifies;
             std::lock_guard<std::mutex> v(verrou);
             const auto it = verifies.find(codec->name);
             if (it != verifies.end()) {

@@ -58,17 +58,19 @@ private:
 };
 
 // The video encoders of the installed FFmpeg that the AVI file takes, for pictures of that size, and
-// that give back the picture they are given (ErreurAllerRetour within kErreurAllerRetourMax)
-// (FFmpeg's name and its description).
+// whose frames FFmpeg's own decoder reads back as they were given (ErreurAllerRetour within
+// kErreurAllerRetourMax) (FFmpeg's name and its description).
 struct TCodecAVI {
     std::string Nom, Description;
 };
 std::vector<TCodecAVI> CodecsAVI(int aLargeur, int aHauteur);
-// Largest difference of a colour channel between a picture and the same one written by the encoder
-// and read back (its three channels compared in place); -1 when the encoder fails.
-int ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur);
-// Largest channel error an offered encoder may make on the check's picture.
-constexpr int kErreurAllerRetourMax = 48;
+// A short sequence of known pictures (colour gradients, a moving disc, plain colours) written by the
+// encoder as the capture writes them, then decoded by FFmpeg's decoder: the largest mean difference
+// per byte of a frame, out of 255; -1 when the encoder or the decoding fails.
+double ErreurAllerRetour(const std::string& aCodec, int aLargeur, int aHauteur);
+// Largest mean error per byte an offered encoder may make on a frame of the check: below 6/255, so
+// that it keeps within 6/255 on other pictures too.
+constexpr double kErreurAllerRetourMax = 5;
 
 // Recompresses every frame of an AVI (or any video FFmpeg reads from a plain file) into aCible, as
 // MJPEG or with aCompression's codec, quality and key frame interval, at the source's own frame rate,

@@ -137,6 +137,7 @@ PIROX_RELAIS(void, av_packet_rescale_ts, (AVPacket * pkt, AVRational tb_src, AVR
              (pkt, tb_src, tb_dst))
 PIROX_RELAIS(AVCodecContext*, avcodec_alloc_context3, (const AVCodec* codec), (codec))
 PIROX_RELAIS_LIBERE(void, avcodec_free_context, (AVCodecContext * *avctx), (avctx), )
+PIROX_RELAIS(const AVCodecDescriptor*, avcodec_descriptor_get, (enum AVCodecID id), (id))
 PIROX_RELAIS(const AVCodecDescriptor*, avcodec_descriptor_get_by_name, (const char* name), (name))
 PIROX_RELAIS(enum AVPixelFormat, avcodec_find_best_pix_fmt_of_list,
              (const enum AVPixelFormat* pix_fmt_list, enum AVPixelFormat src_pix_fmt, int has_alpha,

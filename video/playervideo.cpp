@@ -37,6 +37,12 @@ constexpr uintmax_t kTailleMaxImage = 256u * 1024 * 1024;
 // Largest frame accepted from a file.
 constexpr int kCoteMax = 16384;
 
+std::string Formate(const std::string& modele, const std::string& valeur) {
+    std::string t = modele;
+    if (const auto p = t.find("%s"); p != std::string::npos) t.replace(p, 2, valeur);
+    return t;
+}
+
 // "concat:", "http://" and the like: a name that FFmpeg would read through a protocol.
 bool AProtocole(const std::string& nom) {
     const auto deuxPoints = nom.find(':');
@@ -53,10 +59,10 @@ bool AProtocole(const std::string& nom) {
 void VerifieFichier(const std::string& nom) {
     std::error_code erreur;
     const auto etat = std::filesystem::symlink_status(nom, erreur);
-    if (etat.type() == std::filesystem::file_type::not_found && AProtocole(nom))
-        LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom);
+    const std::string absent = Formate(MsgLeFichierExistePas(), nom);
+    if (etat.type() == std::filesystem::file_type::not_found && AProtocole(nom)) LeveErreurNiveau1(absent);
     const fichierentree::TFichierEntree f(nom);
-    if (f.Refus() == fichierentree::TRefus::Absent) LeveErreurNiveau1("File not found: " + nom);
+    if (f.Refus() == fichierentree::TRefus::Absent) LeveErreurNiveau1(absent);
     if (!f.Ouvert()) LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom + "\r\n" + f.Message());
 }
 
@@ -64,11 +70,33 @@ void VerifieFichier(const std::string& nom) {
     LeveErreurNiveau1(MsgImpossibleDeLire() + " " + nom + "\r\n" + raison);
 }
 
-// FFmpeg's own text of a failure.
+// The cause of an FFmpeg failure, in the program's language.
 std::string Raison(int code) {
-    char texte[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, texte, sizeof texte);
-    return texte;
+    switch (code) {
+    case AVERROR_INVALIDDATA:
+        return i18n::_("le fichier n'est pas une vidéo, ou ses données sont abîmées");
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_PROTOCOL_NOT_FOUND:
+        return i18n::_("format de fichier vidéo non pris en charge");
+    case AVERROR_STREAM_NOT_FOUND:
+        return i18n::_("le fichier ne contient pas de vidéo");
+    case AVERROR_DECODER_NOT_FOUND:
+        return i18n::_("aucun décodeur pour le codage de cette vidéo");
+    case AVERROR_PATCHWELCOME:
+    case AVERROR(ENOSYS):
+        return i18n::_("codage vidéo non pris en charge");
+    case AVERROR(ENOMEM):
+        return i18n::_("mémoire insuffisante");
+    case AVERROR(EIO):
+        return i18n::_("erreur d'entrée-sortie du disque");
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+        return i18n::_("accès au fichier refusé");
+    case AVERROR_EOF:
+        return i18n::_("fin de fichier inattendue");
+    default:
+        return Formate(i18n::_("erreur de lecture (code %s)"), std::to_string(code));
+    }
 }
 
 // From this size on, a video is opened through the window's waiting.
@@ -152,6 +180,28 @@ struct TPlayerVideo::TDecodeur {
     std::vector<int64_t> IndexCle;
     int64_t IndexDecode = -1; // frame held by Frame
     bool FinEnvoyee = false;
+    // Frames that cannot be shown as they are: their data is damaged, or they are predicted from a
+    // damaged frame (up to the next key frame); a decoder would show another frame's picture there.
+    std::vector<char> Abimee;
+    // The packets in decoding order: their time stamp, the frame each one shows (-1: none shown),
+    // whether it is a key frame.
+    std::vector<int64_t> DtsDecodage, ImageDecodage;
+    std::vector<char> CleDecodage;
+    // Every packet decodes on its own: a damaged one spoils no other.
+    bool IntraSeul = false;
+
+    // The packet at that rank of the decoding order is damaged: its frame and those that depend on it.
+    void MarqueAbimee(size_t rang) {
+        for (size_t i = rang; i < ImageDecodage.size(); ++i) {
+            if (i > rang && (CleDecodage[i] || IntraSeul)) break;
+            if (ImageDecodage[i] >= 0) Abimee[static_cast<size_t>(ImageDecodage[i])] = 1;
+        }
+    }
+    // The same from the packet's time stamp.
+    void MarqueAbimeeDts(int64_t dts) {
+        const auto it = std::lower_bound(DtsDecodage.begin(), DtsDecodage.end(), dts);
+        if (it != DtsDecodage.end() && *it == dts) MarqueAbimee(static_cast<size_t>(it - DtsDecodage.begin()));
+    }
 
     ~TDecodeur() {
         sws_freeContext(Sws);
@@ -182,6 +232,11 @@ struct TPlayerVideo::TDecodeur {
                 int64_t t = Frame->best_effort_timestamp;
                 if (t == AV_NOPTS_VALUE) t = Frame->pts;
                 IndexDecode = t == AV_NOPTS_VALUE ? IndexDecode + 1 : IndexDe(t);
+                // A frame the decoder patched up (hidden errors) is not the frame itself; the decoder
+                // flags those drawn from it in turn.
+                if ((Frame->decode_error_flags || (Frame->flags & AV_FRAME_FLAG_CORRUPT)) && IndexDecode >= 0 &&
+                    IndexDecode < static_cast<int64_t>(Abimee.size()) && t != AV_NOPTS_VALUE)
+                    Abimee[static_cast<size_t>(IndexDecode)] = 1;
                 if (IndexDecode >= n) return true;
                 continue;
             }
@@ -197,7 +252,9 @@ struct TPlayerVideo::TDecodeur {
                     break;
                 }
                 if (Paquet->stream_index == Flux && Paquet->size > 0) {
-                    avcodec_send_packet(Codec, Paquet);
+                    const int e = avcodec_send_packet(Codec, Paquet);
+                    if (e < 0 && e != AVERROR(EAGAIN))
+                        MarqueAbimeeDts(Paquet->dts != AV_NOPTS_VALUE ? Paquet->dts : Paquet->pts);
                     envoye = true;
                 }
                 av_packet_unref(Paquet);
@@ -208,13 +265,13 @@ struct TPlayerVideo::TDecodeur {
     // Frame n itself, decoded; false when it does not decode (a damaged packet gives the next
     // frame, or none before the end).
     bool Grab(int64_t n, TImage24& image) {
-        if (n < 0 || n >= static_cast<int64_t>(Pts.size())) return false;
+        if (n < 0 || n >= static_cast<int64_t>(Pts.size()) || Abimee[static_cast<size_t>(n)]) return false;
         const bool suite = IndexDecode >= 0 && n >= IndexDecode && IndexCle[n] <= IndexDecode;
         if (!(suite && (n > IndexDecode || Frame->width > 0))) Cherche(n);
         if (n != IndexDecode || Frame->width <= 0) {
             if (!DecodeJusqua(n)) return false;
         }
-        if (IndexDecode != n || Frame->width <= 0) return false;
+        if (IndexDecode != n || Frame->width <= 0 || Abimee[static_cast<size_t>(n)]) return false;
         ConvertitFrame(Frame, Sws, image);
         return true;
     }
@@ -274,13 +331,14 @@ void TPlayerVideo::OuvrirImage(const std::string& nom) {
     const std::string ext = ExtensionNormalisee(nom);
     std::error_code erreur;
     const uintmax_t taille = std::filesystem::file_size(nom, erreur);
-    const std::string impossible = MsgImpossibleDeLire() + " " + nom;
-    if (erreur || taille == 0 || taille > kTailleMaxImage) LeveErreurNiveau1(impossible);
+    if (erreur) LeveIllisible(nom, Raison(AVERROR(EIO)));
+    if (taille == 0) LeveIllisible(nom, i18n::_("le fichier est vide"));
+    if (taille > kTailleMaxImage) LeveIllisible(nom, i18n::_("image trop volumineuse (plus de 256 Mio)"));
     std::vector<uint8_t> octets(static_cast<size_t>(taille) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     {
         std::ifstream f(nom, std::ios::binary);
         if (!f.read(reinterpret_cast<char*>(octets.data()), static_cast<std::streamsize>(taille)))
-            LeveErreurNiveau1(impossible);
+            LeveIllisible(nom, Raison(AVERROR(EIO)));
     }
     const AVCodec* codec = avcodec_find_decoder(ext == ".BMP" ? AV_CODEC_ID_BMP : AV_CODEC_ID_MJPEG);
     AVCodecContext* contexte = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -310,7 +368,7 @@ void TPlayerVideo::OuvrirImage(const std::string& nom) {
     avcodec_free_context(&contexte);
     if (!ok) {
         fBitmap = TImage24();
-        LeveErreurNiveau1(impossible);
+        LeveIllisible(nom, i18n::_("le fichier n'est pas une image lisible"));
     }
     fVideoWidth = fBitmap.Largeur;
     fVideoHeight = fBitmap.Hauteur;
@@ -341,6 +399,9 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
     d->Interruption.Annule = &annule;
     d->Interruption.Format = d->Format;
     d->Format->interrupt_callback = {&TDecodeur::TInterruption::Rappel, &d->Interruption};
+    // Packets without a presentation time (an MPEG program stream gives few) get the one FFmpeg
+    // infers, not their decoding time, which would put two frames at one instant.
+    d->Format->flags |= AVFMT_FLAG_GENPTS;
     auto verifie = [&](int code) {
         if (code >= 0) return;
         if (annule) LeveArret();
@@ -383,6 +444,20 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
         bool Cle;
         // Decoded but not shown (outside the container's edit list).
         bool Cache;
+        // Its data is nothing but zeros, as a damaged disk or an interrupted copy leaves it.
+        bool Zero;
+    };
+    // Raw pictures may hold nothing but zeros (black); no compressed frame does.
+    static constexpr AVCodecID kBruts[] = {AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_V210, AV_CODEC_ID_V210X,
+                                          AV_CODEC_ID_V308,     AV_CODEC_ID_V408, AV_CODEC_ID_V410,
+                                          AV_CODEC_ID_Y41P,     AV_CODEC_ID_YUV4, AV_CODEC_ID_AYUV,
+                                          AV_CODEC_ID_BITPACKED, AV_CODEC_ID_R210, AV_CODEC_ID_R10K,
+                                          AV_CODEC_ID_AVRP,     AV_CODEC_ID_AVUI};
+    const bool brut = std::find(std::begin(kBruts), std::end(kBruts), flux->codecpar->codec_id) != std::end(kBruts);
+    const AVCodecDescriptor* descripteur = avcodec_descriptor_get(flux->codecpar->codec_id);
+    d->IntraSeul = descripteur && (descripteur->props & AV_CODEC_PROP_INTRA_ONLY);
+    auto zero = [brut](const AVPacket* p) {
+        return !brut && std::all_of(p->data, p->data + p->size, [](uint8_t o) { return o == 0; });
     };
     std::vector<TEntree> entrees;
     d->Interruption.LusDerniereImage = d->Format->pb ? d->Format->pb->bytes_read : 0;
@@ -396,7 +471,7 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
                 LeveIllisible(nom, i18n::_("images sans horodatage"));
             }
             entrees.push_back({pts, dts, (d->Paquet->flags & AV_PKT_FLAG_KEY) != 0,
-                               (d->Paquet->flags & AV_PKT_FLAG_DISCARD) != 0});
+                               (d->Paquet->flags & AV_PKT_FLAG_DISCARD) != 0, zero(d->Paquet)});
             if (d->Format->pb) d->Interruption.LusDerniereImage = d->Format->pb->bytes_read;
         }
         av_packet_unref(d->Paquet);
@@ -434,6 +509,17 @@ TPlayerVideo::OuvreDecodeur(const std::string& nom, const std::atomic<bool>& ann
     }
     d->IndexCle.resize(ordre.size());
     for (size_t i = 0; i < ordre.size(); ++i) d->IndexCle[i] = d->IndexDe(ptsCleAvant[ordre[i]]);
+    d->DtsDecodage.resize(entrees.size());
+    d->ImageDecodage.assign(entrees.size(), -1);
+    d->CleDecodage.resize(entrees.size());
+    for (size_t i = 0; i < entrees.size(); ++i) {
+        d->DtsDecodage[i] = entrees[i].Dts;
+        d->CleDecodage[i] = entrees[i].Cle;
+    }
+    for (size_t k = 0; k < ordre.size(); ++k) d->ImageDecodage[ordre[k]] = static_cast<int64_t>(k);
+    d->Abimee.assign(ordre.size(), 0);
+    for (size_t i = 0; i < entrees.size(); ++i)
+        if (entrees[i].Zero) d->MarqueAbimee(i);
 
     const int64_t nombre = static_cast<int64_t>(d->Pts.size());
     // Each frame's time from the first one, in the stream's own time base.

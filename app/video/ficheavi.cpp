@@ -66,6 +66,10 @@ std::string FormateEntiers(std::string t, std::initializer_list<long long> valeu
     return t;
 }
 
+// The containers the player opens.
+constexpr const char* kMotifsVideo =
+    "*.avi;*.mp4;*.m4v;*.mov;*.3gp;*.mkv;*.webm;*.wmv;*.asf;*.mpeg;*.mpg;*.ts;*.mts;*.m2ts;*.flv;*.ogv;*.dv";
+
 QPixmap Apercu(const TImage24& image, const QSize& taille) {
     if (image.Vide() || taille.isEmpty()) return {};
     const QImage i(image.Pixels.data(), image.Largeur, image.Hauteur, image.Pas, QImage::Format_BGR888);
@@ -322,6 +326,13 @@ void TFicheAVI::Action(const std::function<void()>& f) {
 std::string TFicheAVI::SuffixeImagesParSeconde() {
     const TPlayerVideo& p = PlayerVideo_Win->Player();
     if (p.FrameCount() <= 1 || p.TimePerFrame() == 0) return {};
+    // Frames at irregular intervals have no one rate: their smallest and largest interval.
+    double mini = 0, maxi = 0;
+    if (p.TempsIrreguliers(mini, maxi)) {
+        std::string t = i18n::_("intervalles de %s à %s ms");
+        for (double v : {mini, maxi}) t = Formate(t, FloatToStrFixed(v * 1000, 15, 1));
+        return " - " + t;
+    }
     return " - " + FormateEntiers(MsgImagesParSeconde(), {std::lround(1 / p.TimePerFrame())});
 }
 
@@ -331,8 +342,11 @@ void TFicheAVI::MAJCaption(const std::string& nom) {
 
 void TFicheAVI::AfficherNumeroImage() {
     const TPlayerVideo& p = PlayerVideo_Win->Player();
-    LabelImageEnCours->setVisible(p.Open() && p.StopFrame() >= 0);
-    std::string texte = FormateEntiers(MsgImageSurNombre(), {p.Position(), p.StopFrame()});
+    const bool ouvert = p.Open() && p.StopFrame() >= 0;
+    LabelImageEnCours->setVisible(ouvert);
+    // Frames counted from 1 to their number.
+    std::string texte =
+        FormateEntiers(MsgImageSurNombre(), {ouvert ? p.Position() + 1 : 0, ouvert ? p.FrameCount() : 0});
     // A frame that does not decode says so, with its time.
     if (p.Open() && p.ImageIllisible())
         texte += " " +
@@ -414,7 +428,7 @@ void TFicheAVI::Fichiers() {
     TDemandeFichier d;
     d.Titre = i18n::_("Ouvrir un fichier");
     d.Dossier = fDossierInitial;
-    d.Filtre = i18n::_("Fichiers vidéo") + "|*.avi;*.wmv;*.mpeg;*.mpg|" + i18n::_("Fichier Images") + "|*.jpg;*.jpeg;*.bmp";
+    d.Filtre = i18n::_("Fichiers vidéo") + "|" + kMotifsVideo + "|" + i18n::_("Fichier Images") + "|*.jpg;*.jpeg;*.bmp";
     const std::string nom = TDialogueFichier::Demande(this, d);
     if (!nom.empty()) LireUnFichierVideo(nom);
 }

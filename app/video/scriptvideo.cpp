@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "app/main/dialoguefichier.h"
 #include "app/main/scriptpanneau.h"
 #include "app/video/ficheavi.h"
 #include "core/base/erreurs/erreurs.h"
@@ -116,6 +117,17 @@ bool ExecuteLigneVideo(const std::string& action, const std::string& reste, std:
         QApplication::sendEvent(f->PlayerVideo_Win, &ev);
     } else if (ordre == "detection") {
         f->bsSkinButtonDetection->click();
+    } else if (ordre == "fichiers") {
+        // The "Fichiers" button; its dialog, answered by nothing, gives the request it was made.
+        std::string demande = "-";
+        const TDialogueFichier::TRepondeur avant = TDialogueFichier::RepondeurInstalle();
+        TDialogueFichier::InstalleRepondeur([&demande](const TDemandeFichier& d) {
+            demande = d.Titre + " | " + d.Filtre;
+            return std::string();
+        });
+        f->bsSkinButton1->click();
+        TDialogueFichier::InstalleRepondeur(avant);
+        sortie << "video fichiers " << demande << '\n';
     } else if (ordre == "etiquette") {
         f->AfficherNumeroImage();
         sortie << "video etiquette " << f->LabelImageEnCours->text().toStdString() << " | "

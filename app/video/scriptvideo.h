@@ -14,7 +14,9 @@
 //     mode> illisible <0|1>" (1: the frame shown does not decode) then "mouvement i <t> <x> <y>" for
 //     each point of the curves "Mouvement X"/"Mouvement Y";
 //   "video etiquette": reports "video etiquette <frame label> | <window caption> | lecture <0|1>"
-//     ("Lecture" enabled).
+//     ("Lecture" enabled);
+//   "video fichiers": the "Fichiers" button, its file dialog cancelled; reports "video fichiers <dialog
+//     title> | <filter>" ("-" when no dialog was asked).
 #pragma once
 
 #include <ostream>

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "tests/core/demarrage_processus.h"
 #include "tests/video/clipsynthetique.h"
@@ -17,6 +18,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -349,25 +351,76 @@ TEST_F(CompresseurAVI, UnSautDHorodatageNeRemplitPasLaCopie) {
     EXPECT_NEAR(p.TempsImage(2), 0.08, 1e-6);
 }
 
-// Every encoder offered gives back the picture it is given, colour channels in place: a red disc
-// stays red, and the whole picture is within a small error; an encoder that fails the check (one
-// that swaps red and blue, or turns the picture over) is not offered.
+// Every frame of a file as FFmpeg's own decoder gives it (in sequence, no seeking), in 24-bit colour.
+std::vector<TImage24> ImagesFFmpeg(const std::string& nom) {
+    std::vector<TImage24> r;
+    AVFormatContext* f = nullptr;
+    if (avformat_open_input(&f, nom.c_str(), nullptr, nullptr) < 0) return r;
+    const AVCodec* codec = nullptr;
+    int flux = -1;
+    AVCodecContext* d = nullptr;
+    if (avformat_find_stream_info(f, nullptr) >= 0 &&
+        (flux = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)) >= 0 && codec &&
+        (d = avcodec_alloc_context3(codec)) && avcodec_parameters_to_context(d, f->streams[flux]->codecpar) >= 0 &&
+        avcodec_open2(d, codec, nullptr) >= 0) {
+        AVPacket* p = av_packet_alloc();
+        AVFrame* image = av_frame_alloc();
+        SwsContext* sws = nullptr;
+        auto recoit = [&] {
+            while (avcodec_receive_frame(d, image) == 0) {
+                TImage24 i;
+                i.Redimensionne(image->width, image->height);
+                sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
+                                           image->width, image->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                           nullptr, nullptr);
+                uint8_t* dst[4] = {i.Pixels.data(), nullptr, nullptr, nullptr};
+                const int pas[4] = {i.Pas, 0, 0, 0};
+                sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+                r.push_back(std::move(i));
+            }
+        };
+        while (av_read_frame(f, p) >= 0) {
+            if (p->stream_index == flux) avcodec_send_packet(d, p);
+            av_packet_unref(p);
+            recoit();
+        }
+        avcodec_send_packet(d, nullptr);
+        recoit();
+        sws_freeContext(sws);
+        av_frame_free(&image);
+        av_packet_free(&p);
+    }
+    avcodec_free_context(&d);
+    avformat_close_input(&f);
+    return r;
+}
+
+// 30 known frames written by the capture's writer with every encoder the codec choice offers, read
+// back by FFmpeg's own decoder: each frame within 6/255 per byte on average, the red disc red. The
+// frames: a red disc moving over a textured background under its counter, and plain red, green and
+// blue frames among them (an encoder may write a colour through a path of its own).
 TEST_F(CompresseurAVI, ChaqueCodecOffertRendLImageDonnee) {
     TOptionsClip clip;
     clip.Largeur = 160;
     clip.Hauteur = 120;
-    clip.Rayon = 20;
-    clip.Disque = [](int, double& x, double& y) {
-        x = 100;
-        y = 60;
+    clip.Rayon = 14;
+    clip.Disque = [](int contenu, double& x, double& y) {
+        x = 30 + 3 * contenu;
+        y = 40 + 2 * contenu;
         return true;
     };
-    const TImage24 image = ImageClip(clip, 5);
+    std::vector<TImage24> images;
+    for (int i = 0; i < 30; ++i) images.push_back(ImageClip(clip, i));
+    // Plain frames, (blue, green, red).
+    for (const auto& [i, b, g, r] : {std::tuple{10, 230, 0, 0}, std::tuple{11, 0, 230, 0}, std::tuple{20, 0, 0, 230}})
+        for (int y = 0; y < clip.Hauteur; ++y)
+            for (uint8_t* p = images[static_cast<size_t>(i)].Ligne(y); p < images[static_cast<size_t>(i)].Ligne(y) + 3 * clip.Largeur; p += 3)
+                p[0] = static_cast<uint8_t>(b), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(r);
     const std::vector<TCodecAVI> codecs = CodecsAVI(clip.Largeur, clip.Hauteur);
     ASSERT_FALSE(codecs.empty());
     for (const TCodecAVI& codec : codecs) {
         SCOPED_TRACE(codec.Nom);
-        const int erreur = ErreurAllerRetour(codec.Nom, clip.Largeur, clip.Hauteur);
+        const double erreur = ErreurAllerRetour(codec.Nom, clip.Largeur, clip.Hauteur);
         EXPECT_GE(erreur, 0);
         EXPECT_LE(erreur, kErreurAllerRetourMax);
         const std::string nom = dossier / (codec.Nom + ".avi");
@@ -377,33 +430,44 @@ TEST_F(CompresseurAVI, ChaqueCodecOffertRendLImageDonnee) {
         o.Codec = codec.Nom;
         TAVICompressor c;
         ASSERT_EQ(c.Open(nom, o), 0);
-        ASSERT_EQ(c.WriteFrame(image), 0);
+        for (const TImage24& i : images) ASSERT_EQ(c.WriteFrame(i), 0);
         ASSERT_EQ(c.Close(), 0);
-        TPlayerVideo p;
-        p.SetFileName(nom);
-        const TImage24& lue = p.Frame();
-        ASSERT_EQ(lue.Largeur, image.Largeur);
-        ASSERT_EQ(lue.Hauteur, image.Hauteur);
-        // The disc's middle, channel by channel (blue, green, red).
+        const std::vector<TImage24> lues = ImagesFFmpeg(nom);
+        ASSERT_EQ(lues.size(), images.size());
+        double total = 0;
+        for (size_t k = 0; k < lues.size(); ++k) {
+            const TImage24 &lue = lues[k], &image = images[k];
+            ASSERT_EQ(lue.Largeur, image.Largeur);
+            ASSERT_EQ(lue.Hauteur, image.Hauteur);
+            double ecart = 0;
+            for (int y = 0; y < image.Hauteur; ++y)
+                for (int x = 0; x < 3 * image.Largeur; ++x)
+                    ecart += std::abs(lue.Ligne(y)[x] - image.Ligne(y)[x]);
+            ecart /= 3.0 * image.Largeur * image.Hauteur;
+            total += ecart / static_cast<double>(lues.size());
+            EXPECT_LT(ecart, 6) << "frame " << k;
+        }
+        EXPECT_LT(total, 6);
+        // The disc's middle on frame 5, channel by channel (blue, green, red).
+        double x = 0, y = 0;
+        clip.Disque(5, x, y);
         double moyenne[3] = {};
-        for (int y = 55; y < 65; ++y)
-            for (int x = 95; x < 105; ++x)
-                for (int k = 0; k < 3; ++k)
-                    moyenne[k] += lue.Ligne(y)[3 * x + k] / 100.0;
+        for (int v = static_cast<int>(y) - 4; v < static_cast<int>(y) + 4; ++v)
+            for (int u = static_cast<int>(x) - 4; u < static_cast<int>(x) + 4; ++u)
+                for (int k = 0; k < 3; ++k) moyenne[k] += lues[5].Ligne(v)[3 * u + k] / 64.0;
         EXPECT_LT(moyenne[0], 48);
         EXPECT_LT(moyenne[1], 48);
         EXPECT_GT(moyenne[2], 207);
-        double ecart = 0;
-        for (int y = 0; y < image.Hauteur; ++y)
-            for (int x = 0; x < 3 * image.Largeur; ++x)
-                ecart += std::abs(lue.Ligne(y)[x] - image.Ligne(y)[x]);
-        EXPECT_LT(ecart / (3.0 * image.Largeur * image.Hauteur), 12);
     }
-    // The check sees a picture that comes back wrong: FFmpeg's BMP frames in an AVI read back
-    // upside down. An encoder that fails it is not offered, whichever it is on this FFmpeg.
-    EXPECT_GT(ErreurAllerRetour("bmp", clip.Largeur, clip.Hauteur), kErreurAllerRetourMax);
+    // The check sees pictures that come back wrong: FFmpeg's BMP frames in an AVI read back upside
+    // down, and its rpza encoder writes a plain red as blue. An encoder that fails it is not offered,
+    // whichever it is on this FFmpeg.
+    for (const char* nom : {"bmp", "rpza"}) {
+        const double erreur = ErreurAllerRetour(nom, clip.Largeur, clip.Hauteur);
+        EXPECT_TRUE(erreur < 0 || erreur > kErreurAllerRetourMax) << nom << ' ' << erreur;
+    }
     for (const char* nom : {"rpza", "bmp", "cinepak", "msvideo1"}) {
-        const int erreur = ErreurAllerRetour(nom, clip.Largeur, clip.Hauteur);
+        const double erreur = ErreurAllerRetour(nom, clip.Largeur, clip.Hauteur);
         const bool offert =
             std::any_of(codecs.begin(), codecs.end(), [&](const TCodecAVI& c) { return c.Nom == nom; });
         if (erreur < 0 || erreur > kErreurAllerRetourMax) {

@@ -171,21 +171,25 @@ TEST_F(DetecteurMouvement, SettingsBlockRoundTrips) {
 // A frame that repeats the previous one (a clip of 12.5 pictures/s stored at 25 frames/s, written
 // losslessly or by a lossy encoder that does not repeat it byte for byte, its last frame a repeat
 // too) and a frame that does not decode give no position: each picture gives one, on its first
-// frame.
+// frame. Zeroed frames give none with any encoder: FFV1's decoder patches them up with the frame
+// before, and MPEG-4's frames predicted from them (up to the next key frame) are no picture either.
 TEST_F(DetecteurMouvement, RepeatedAndUnreadableFramesGiveNoPosition) {
     struct Cas {
         const char* nom;
         const char* codec;
         bool doublons;
         int effacePremiere, effaceDerniere;
+        int gop;
+        int finIllisible; // last frame without a picture
     };
     for (const Cas& c :
-         {Cas{"doublons.avi", "ffv1", true, -1, -1}, Cas{"doublons_mpeg4.avi", "mpeg4", true, -1, -1},
-          Cas{"efface.avi", "mjpeg", false, 6, 9}}) {
+         {Cas{"doublons.avi", "ffv1", true, -1, -1, 50, -1}, Cas{"doublons_mpeg4.avi", "mpeg4", true, -1, -1, 50, -1},
+          Cas{"efface.avi", "mjpeg", false, 6, 9, 50, 9}, Cas{"efface_ffv1.avi", "ffv1", false, 6, 9, 10, 9},
+          Cas{"efface_mpeg4.avi", "mpeg4", false, 12, 13, 10, 19}}) {
         SCOPED_TRACE(c.nom);
         TOptionsClip o = options;
         o.Codec = c.codec;
-        o.Gop = 50;
+        o.Gop = c.gop;
         o.NombreImages = c.doublons ? 26 : 25;
         o.Contenus.clear();
         for (int i = 0; i < o.NombreImages; ++i)
@@ -210,7 +214,7 @@ TEST_F(DetecteurMouvement, RepeatedAndUnreadableFramesGiveNoPosition) {
         std::vector<int64_t> attendues;
         for (int i = 0; i < o.NombreImages; ++i)
             if ((i == 0 || o.Contenus[i] != o.Contenus[i - 1]) &&
-                (i < c.effacePremiere || i > c.effaceDerniere))
+                (i < c.effacePremiere || i > c.finIllisible))
                 attendues.push_back(i);
         std::vector<int64_t> frames;
         for (const Releve& r : releves)

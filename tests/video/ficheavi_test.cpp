@@ -2,7 +2,9 @@
 // picture's time step, the frame label and keys, the right-click menu, a new study, the detection's
 // interruption, the close message and the window saved and read back with the document.
 #include "../chemins_construction.h"
+#include "app/main/dialoguefichier.h"
 #include "app/video/ficheavi.h"
+#include "core/base/langue/i18n.h"
 #include "core/base/langue/messages.h"
 #include "core/base/xml/fichierblocs.h"
 #include "core/program/configurations.h"
@@ -116,7 +118,7 @@ TEST_F(FicheAVITest, GuidedStepsAndCaptions) {
     EXPECT_TRUE(f.ButtonOrigine->isEnabled());
     // Frame label and keys.
     f.AfficherNumeroImage();
-    EXPECT_EQ(f.LabelImageEnCours->text().toStdString(), "Image 1/19");
+    EXPECT_EQ(f.LabelImageEnCours->text().toStdString(), "Image 2/20");
     Touche(Qt::Key_PageDown);
     Touche(Qt::Key_PageDown);
     EXPECT_EQ(f.PlayerVideo_Win->Player().Position(), 3);
@@ -200,7 +202,7 @@ TEST_F(FicheAVITest, FilesThatCannotBeOpenedAreRefusedWithTheirMessage) {
     };
     for (const bool avantUneVideo : {false, true})
         for (const Cas& c :
-             {Cas{absent, "File not found: " + absent}, Cas{boucle, "lien symbolique qui boucle"},
+             {Cas{absent, "Le fichier " + absent + " n'existe pas"}, Cas{boucle, "lien symbolique qui boucle"},
               Cas{repertoire, "est un dossier"}, Cas{texte, "Impossible de lire"}}) {
             SCOPED_TRACE(c.nom + (avantUneVideo ? " after a video" : ""));
             if (avantUneVideo) Ouvre(clip);
@@ -264,11 +266,120 @@ TEST_F(FicheAVITest, IrregularTimesAndUnreadableFramesAreSaid) {
     fiche->PlayerVideo_Win->Player().SetPosition(6);
     fiche->AfficherNumeroImage();
     const std::string etiquette = fiche->LabelImageEnCours->text().toStdString();
-    EXPECT_EQ(etiquette.rfind("Image 6/11 illisible (t = 0", 0), 0u) << etiquette;
+    EXPECT_EQ(etiquette.rfind("Image 7/12 illisible (t = 0", 0), 0u) << etiquette;
     EXPECT_NE(etiquette.find("240 s)"), std::string::npos) << etiquette;
     fiche->PlayerVideo_Win->Player().SetPosition(10);
     fiche->AfficherNumeroImage();
-    EXPECT_EQ(fiche->LabelImageEnCours->text().toStdString(), "Image 10/11");
+    EXPECT_EQ(fiche->LabelImageEnCours->text().toStdString(), "Image 11/12");
+}
+
+// The window in French and in English: the "Fichiers" dialog's filter offers every container the
+// player opens, and each opens (whatever the letter case of its name); the frame label counts from 1
+// to the number of frames; the caption gives a constant rate in frames/s and, for frames at irregular
+// intervals, their smallest and largest interval; a missing file and a file that is no video are
+// refused in the language, with their cause.
+TEST_F(FicheAVITest, FileFilterCountsRateAndRefusalsInTheLanguage) {
+    struct Conteneur {
+        const char *extension, *format, *codec;
+    };
+    const Conteneur conteneurs[] = {
+        {"avi", "avi", "ffv1"},      {"mp4", "mp4", "mpeg4"},       {"MP4", "mp4", "mpeg4"},
+        {"mov", "mov", "mpeg4"},     {"MOV", "mov", "mpeg4"},       {"mkv", "matroska", "ffv1"},
+        {"wmv", "asf", "wmv2"},      {"asf", "asf", "msmpeg4"},     {"mpeg", "mpeg", "mpeg1video"},
+        {"mpg", "mpeg", "mpeg2video"}, {"ts", "mpegts", "mpeg2video"}, {"m2ts", "mpegts", "mpeg2video"},
+        {"mts", "mpegts", "mpeg2video"}, {"m4v", "mp4", "mpeg4"},    {"3gp", "3gp", "mpeg4"},
+        {"flv", "flv", "flv"},
+    };
+    TOptionsClip cent;
+    cent.NombreImages = 100;
+    const std::string constant = dossier / "cent.avi";
+    ASSERT_TRUE(EcritClip(constant, cent));
+    TOptionsClip irr;
+    irr.NombreImages = 9;
+    irr.Conteneur = "matroska";
+    irr.Instants = {0, 1, 2, 3, 5, 6, 7, 8, 10};
+    const std::string variable = dossier / "variable.mkv";
+    ASSERT_TRUE(EcritClip(variable, irr));
+    const std::string absent = dossier / "absent.avi", texte = dossier / "texte.avi";
+    std::ofstream(texte) << "pas une vidéo\n";
+    struct Langue {
+        const char* code;
+        std::string titre, filtre, image1, image100, constante, variable, absent, pasVideo;
+    };
+    const std::string motifs = "*.avi;*.mp4;*.m4v;*.mov;*.3gp;*.mkv;*.webm;*.wmv;*.asf;*.mpeg;*.mpg;*.ts;*.mts;*.m2ts;"
+                               "*.flv;*.ogv;*.dv";
+    const Langue langues[] = {
+        {"fr", "Ouvrir un fichier", "Fichiers vidéo|" + motifs + "|Fichier Images|*.jpg;*.jpeg;*.bmp", "Image 1/100",
+         "Image 100/100", "Séquence vidéo - cent.avi - 25 images/s",
+         "Séquence vidéo - variable.mkv - intervalles de 40.0 à 80.0 ms", "Le fichier " + absent + " n'existe pas",
+         "Impossible de lire: " + texte + "\r\nle fichier n'est pas une vidéo, ou ses données sont abîmées"},
+        {"en", "Open a file", "Video files|" + motifs + "|Picture files|*.jpg;*.jpeg;*.bmp", "Frame 1/100",
+         "Frame 100/100", "Video sequence - cent.avi - 25 frames/s",
+         "Video sequence - variable.mkv - intervals of 40.0 to 80.0 ms", "The file " + absent + " does not exist",
+         "Unable to read: " + texte + "\r\nthe file is not a video, or its data is damaged"},
+    };
+    struct Retour {
+        ~Retour() { i18n::UtiliseLangue("fr"); }
+    } retour;
+    TDemandeFichier demande;
+    std::string reponse;
+    TDialogueFichier::InstalleRepondeur([&](const TDemandeFichier& d) {
+        demande = d;
+        return reponse;
+    });
+    struct Repondeur {
+        ~Repondeur() { TDialogueFichier::InstalleRepondeur({}); }
+    } repondeur;
+    for (const Langue& l : langues) {
+        SCOPED_TRACE(l.code);
+        i18n::UtiliseLangue(l.code);
+        TFicheAVI& f = *fiche;
+        // Every container of the filter, chosen in the dialog.
+        for (const Conteneur& c : conteneurs) {
+            SCOPED_TRACE(c.extension);
+            const std::string extension = c.extension;
+            std::string minuscules = extension;
+            for (char& x : minuscules) x = static_cast<char>(std::tolower(static_cast<unsigned char>(x)));
+            EXPECT_NE(motifs.find("*." + minuscules + ";"), std::string::npos);
+            TOptionsClip o;
+            o.NombreImages = 12;
+            o.Conteneur = c.format;
+            o.Codec = c.codec;
+            reponse = dossier / (std::string("clip_") + l.code + "." + extension);
+            if (!EcritClip(reponse, o)) {
+                ADD_FAILURE() << "FFmpeg does not write " << c.format << " with " << c.codec;
+                continue;
+            }
+            Messages.clear();
+            f.bsSkinButton1->click();
+            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0].Texte);
+            EXPECT_EQ(demande.Titre, l.titre);
+            EXPECT_EQ(demande.Filtre, l.filtre);
+            EXPECT_EQ(f.EtudeAVI().NomDuFichier(), reponse);
+            EXPECT_EQ(f.PlayerVideo_Win->Player().FrameCount(), 12);
+        }
+        reponse.clear();
+        // Frames counted from 1 to 100; the constant rate.
+        Ouvre(constant);
+        f.AfficherNumeroImage();
+        EXPECT_EQ(f.LabelImageEnCours->text().toStdString(), l.image1);
+        f.PlayerVideo_Win->Player().SetPosition(99);
+        f.AfficherNumeroImage();
+        EXPECT_EQ(f.LabelImageEnCours->text().toStdString(), l.image100);
+        EXPECT_EQ(f.windowTitle().toStdString(), l.constante);
+        // Irregular intervals: their range, no one rate.
+        Ouvre(variable);
+        EXPECT_EQ(f.windowTitle().toStdString(), l.variable);
+        // Refusals with their cause.
+        for (const std::pair<std::string, std::string>& refus : {std::pair{absent, l.absent}, std::pair{texte, l.pasVideo}}) {
+            Messages.clear();
+            f.Action([&] { Ouvre(refus.first); });
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_EQ(Messages[0].Texte, refus.second);
+            f.AfficherNumeroImage();
+            EXPECT_FALSE(f.LabelImageEnCours->isVisible());
+        }
+    }
 }
 
 TEST_F(FicheAVITest, NewStudyInterruptionAndCloseMessage) {

@@ -16,6 +16,7 @@
 #include "core/base/langue/messages.h"
 #include "tests/video/clipsynthetique.h"
 #include "tests/core/demarrage_processus.h"
+#include "core/base/langue/i18n.h"
 #include "video/playervideo.h"
 
 namespace {
@@ -155,17 +156,23 @@ TEST_F(PlayerVideo, EachFrameTakesItsOwnTimeStamp) {
 
 // Frames whose data was zeroed (the end of an AVI whose index announces 40 frames for 27, and frames
 // 6-19 in the middle) are unreadable: no picture (black), never the previous or the next frame, in
-// either direction and by jumps; the readable frames around them show themselves.
+// either direction and by jumps; the readable frames around them show themselves. So with any
+// encoder: FFV1's decoder patches a zeroed frame up with the one before, and the frames that follow
+// a zeroed one up to the next key frame (24) hold garbage, FFV1's (its coder's state goes on from
+// frame to frame) as MPEG-4's (predicted from it).
 TEST_F(PlayerVideo, FramesThatDoNotDecodeAreUnreadableNotAnotherFrame) {
     struct Cas {
-        const char* nom;
+        const char *nom, *codec;
         int premiere, derniere;
+        int finIllisible; // last frame unreadable
     };
-    for (const Cas& c : {Cas{"fin.avi", 27, 39}, Cas{"milieu.avi", 6, 19}}) {
+    for (const Cas& c : {Cas{"fin.avi", "mjpeg", 27, 39, 39}, Cas{"milieu.avi", "mjpeg", 6, 19, 19},
+                         Cas{"milieu_ffv1.avi", "ffv1", 6, 19, 23}, Cas{"milieu_mpeg4.avi", "mpeg4", 6, 19, 23},
+                         Cas{"debut_gop_mpeg4.avi", "mpeg4", 12, 12, 23}}) {
         SCOPED_TRACE(c.nom);
         TOptionsClip o;
         o.NombreImages = 40;
-        o.Codec = "mjpeg";
+        o.Codec = c.codec;
         const std::string nom = Clip(c.nom, o);
         ASSERT_TRUE(EffaceImagesAVI(nom, c.premiere, c.derniere));
         player.SetFileName(nom);
@@ -173,7 +180,7 @@ TEST_F(PlayerVideo, FramesThatDoNotDecodeAreUnreadableNotAnotherFrame) {
         auto verifie = [&](int n) {
             ASSERT_EQ(player.Position(), n);
             EXPECT_NEAR(player.TempsImage(n), n * 0.04, 1e-6);
-            const bool illisible = n >= c.premiere && n <= c.derniere;
+            const bool illisible = n >= c.premiere && n <= c.finIllisible;
             EXPECT_EQ(player.ImageIllisible(), illisible) << n;
             if (illisible)
                 EXPECT_TRUE(std::all_of(player.Frame().Pixels.begin(), player.Frame().Pixels.end(),
@@ -299,12 +306,12 @@ TEST_F(PlayerVideo, PicturesOpenAsAThousandFrames) {
 
 TEST_F(PlayerVideo, RefusedNamesLeaveThePlayerClosed) {
     const std::string absent = dossier / "absent.avi";
-    EXPECT_EQ(MessageDe([&] { player.SetFileName(absent); }), "File not found: " + absent);
+    EXPECT_EQ(MessageDe([&] { player.SetFileName(absent); }), "Le fichier " + absent + " n'existe pas");
     EXPECT_FALSE(player.Open());
     for (const std::string& nom :
          {std::string("concat:") + absent + "|" + absent, std::string("http://exemple.org/v.avi")}) {
         SCOPED_TRACE(nom);
-        EXPECT_EQ(MessageDe([&] { player.SetFileName(nom); }), MsgImpossibleDeLire() + " " + nom);
+        EXPECT_EQ(MessageDe([&] { player.SetFileName(nom); }), "Le fichier " + nom + " n'existe pas");
         EXPECT_FALSE(player.Open());
         EXPECT_EQ(player.FileName(), "");
     }
@@ -358,6 +365,45 @@ void EnteteEtZeros(const std::string& source, const std::string& nom, off_t tail
 
 // Damaged videos of every kind: each refused with its reason (the name, then why on the next line),
 // none opened empty, each within its bounded probe.
+
+// Every refusal says its cause in the program's language, never FFmpeg's English: a missing file, a
+// file that is no video, an empty one, a picture that is none, an empty picture.
+TEST_F(PlayerVideo, RefusalsSayTheirCauseInTheProgramsLanguage) {
+    const std::string absent = dossier / "absent.avi", texte = dossier / "texte.avi", vide = dossier / "vide.mp4",
+                      faux = dossier / "faux.jpg", videJpg = dossier / "vide.jpg";
+    std::ofstream(texte) << "pas une vidéo\n";
+    std::ofstream(faux) << "pas une image\n";
+    std::ofstream{vide};
+    std::ofstream{videJpg};
+    struct Langue {
+        const char* code;
+        std::string absent, pasVideo, pasImage, videImage;
+        const char* impossible;
+    };
+    const Langue langues[] = {
+        {"fr", "Le fichier " + absent + " n'existe pas", "le fichier n'est pas une vidéo, ou ses données sont abîmées",
+         "le fichier n'est pas une image lisible", "le fichier est vide", "Impossible de lire: "},
+        {"en", "The file " + absent + " does not exist", "the file is not a video, or its data is damaged",
+         "the file is not a readable picture", "the file is empty", "Unable to read: "},
+    };
+    struct Retour {
+        ~Retour() { i18n::UtiliseLangue("fr"); }
+    } retour;
+    for (const Langue& l : langues) {
+        SCOPED_TRACE(l.code);
+        i18n::UtiliseLangue(l.code);
+        EXPECT_EQ(MessageDe([&] { player.SetFileName(absent); }), l.absent);
+        EXPECT_EQ(MessageDe([&] { player.SetFileName(texte); }), l.impossible + texte + "\r\n" + l.pasVideo);
+        EXPECT_EQ(MessageDe([&] { player.SetFileName(faux); }), l.impossible + faux + "\r\n" + l.pasImage);
+        EXPECT_EQ(MessageDe([&] { player.SetFileName(videJpg); }), l.impossible + videJpg + "\r\n" + l.videImage);
+        // An empty video: a cause of the catalogue, not FFmpeg's text.
+        const std::string message = MessageDe([&] { player.SetFileName(vide); });
+        ASSERT_EQ(message.rfind(l.impossible + vide + "\r\n", 0), 0u) << message;
+        EXPECT_EQ(message.find("Invalid data"), std::string::npos) << message;
+        EXPECT_EQ(message.find("End of file"), std::string::npos) << message;
+        EXPECT_FALSE(player.Open());
+    }
+}
 TEST_F(PlayerVideo, DamagedVideosAreRefusedWithTheirReason) {
     TOptionsClip avi;
     avi.NombreImages = 20;

@@ -2,14 +2,17 @@
 // (g = 9.81 m/s²) as a constant-rate AVI, an MP4 and a Matroska file whose every fourth interval is
 // doubled, and an AVI of 25 pictures/s stored at 50 frames/s, each studied by hand pointing and by the
 // detection: every point at its frame's own time stamp (1 ms) and g within 1 %. Two damaged AVIs
-// (the index announcing 40 frames for 27, frames 6-19 zeroed) say their unreadable frames and take
-// points only on the readable ones. A missing file, a loop of links, a folder and a file that is no
-// video are refused with their message, the study left empty.
+// (the index announcing 40 frames for 27, frames 6-19 zeroed, in MJPEG, FFV1 and MPEG-4) say their
+// unreadable frames and take points only on the readable ones. A missing file, a loop of links, a
+// folder and a file that is no video are refused with their message, the study left empty. The file
+// dialog's filter, the frame label (1 to 100) and the caption's rate (constant, irregular intervals),
+// then in English with the refusals, in a second start.
 #include "tests/app/programme_scripte.h"
 #include "tests/video/clipsynthetique.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -158,17 +161,22 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
     }
     // Damaged AVIs: pointed by hand on every frame (a click on an unreadable frame goes on), then by
     // the detection; the label of an unreadable frame.
+    // FFV1's decoder patches a zeroed frame up with the one before; the frames after a zeroed one up
+    // to the next key frame (24) are garbage, in FFV1 as in MPEG-4: none of them is a picture.
     struct TAbime {
-        std::string Nom;
-        int Premiere, Derniere;
+        std::string Nom, Codec;
+        int Premiere, Derniere, FinIllisible;
     };
-    const std::vector<TAbime> abimes{{"fin.avi", 27, 39}, {"milieu.avi", 6, 19}};
+    const std::vector<TAbime> abimes{{"fin.avi", "mjpeg", 27, 39, 39},
+                                     {"milieu.avi", "mjpeg", 6, 19, 19},
+                                     {"milieu_ffv1.avi", "ffv1", 6, 19, 23},
+                                     {"milieu_mpeg4.avi", "mpeg4", 6, 19, 23}};
     for (const TAbime& a : abimes) {
         TOptionsClip o;
         o.Largeur = 320;
         o.Hauteur = 240;
         o.NombreImages = 40;
-        o.Codec = "mjpeg";
+        o.Codec = a.Codec;
         o.Rayon = 6;
         o.Disque = [](int contenu, double& x, double& y) {
             x = 60 + 5 * contenu;
@@ -199,14 +207,23 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
     const std::string texte = tmp / "texte.avi";
     std::ofstream(texte) << "pas une vidéo\n";
     const std::string absent = tmp / "absent.avi";
-    const std::vector<std::pair<std::string, std::string>> refus{{absent, "File not found: " + absent},
-                                                                 {boucle, "lien symbolique qui boucle"},
-                                                                 {dossierVideo, "est un dossier"},
-                                                                 {texte, "Impossible de lire"}};
+    const std::vector<std::pair<std::string, std::string>> refus{
+        {absent, "Le fichier " + absent + " n'existe pas"},
+        {boucle, "lien symbolique qui boucle"},
+        {dossierVideo, "est un dossier"},
+        {texte, "Impossible de lire: " + texte + "\r\nle fichier n'est pas une vidéo, ou ses données sont abîmées"}};
     for (const auto& [nom, message] : refus)
         script += "video ouvre " + std::string(tmp / clips[0].Nom) + "\nvideo ouvre " + nom +
                   "\nvideo etiquette\nvideo rapport\n";
-    script += "quitte\n";
+    // The file dialog's filter; frames counted from 1 to 100; a constant rate, irregular intervals.
+    TOptionsClip cent;
+    cent.NombreImages = 100;
+    const std::string chemin100 = tmp / "cent.avi";
+    ASSERT_TRUE(EcritClip(chemin100, cent));
+    const std::string comptes = "video fichiers\nvideo ouvre " + chemin100 +
+                                "\nvideo etiquette\nvideo image 99\nvideo etiquette\nvideo ouvre " +
+                                std::string(tmp / "saute.mkv") + "\nvideo etiquette\n";
+    script += comptes + "quitte\n";
 
     const std::string rapport = Lance(script, std::chrono::seconds(900));
     EXPECT_EQ(rapport.find("absent\n"), std::string::npos) << rapport;
@@ -246,8 +263,12 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
                   std::string::npos)
             << rapport;
         const auto etiquette = LignesDebutant(
-            rapport, "video etiquette Image " + std::to_string(a.Premiere + 1) + "/39 illisible (t = ");
-        EXPECT_EQ(etiquette.size(), 1u) << rapport;
+            rapport, "video etiquette Image " + std::to_string(a.Premiere + 2) + "/40 illisible (t = ");
+        // One for each clip damaged from that frame.
+        EXPECT_EQ(etiquette.size(), static_cast<size_t>(std::count_if(abimes.begin(), abimes.end(), [&](const TAbime& b) {
+                      return b.Premiere == a.Premiere;
+                  })))
+            << rapport;
         const std::vector<size_t> rapports = Rapports(rapport, chemin);
         ASSERT_EQ(rapports.size(), 3u) << rapport;
         for (int k = 0; k < 2; ++k) {
@@ -261,7 +282,7 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
             }
             std::vector<int> attendus;
             for (int i = 0; i < 40; ++i)
-                if (i < a.Premiere || i > a.Derniere) attendus.push_back(i);
+                if (i < a.Premiere || i > a.FinIllisible) attendus.push_back(i);
             EXPECT_EQ(indices, attendus);
         }
     }
@@ -269,14 +290,48 @@ TEST_F(TempsImagesPirox, ChaquePointAuTempsDeSonImage) {
     for (const auto& [nom, message] : refus)
         EXPECT_NE(rapport.find(message), std::string::npos) << nom << '\n' << rapport;
     // The irregular clips say so once at each opening.
-    EXPECT_EQ(LignesDebutant(rapport, "message Images à intervalles irréguliers (de 40").size(), 4u)
+    EXPECT_EQ(LignesDebutant(rapport, "message Images à intervalles irréguliers (de 40").size(), 5u)
         << rapport;
+    EXPECT_EQ(rapport.find("File not found"), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find("Invalid data"), std::string::npos) << rapport;
     const auto etiquettes =
-        LignesDebutant(rapport, "video etiquette Image 0/-1 | Séquence vidéo | lecture 0");
+        LignesDebutant(rapport, "video etiquette Image 0/0 | Séquence vidéo | lecture 0");
     EXPECT_EQ(etiquettes.size(), refus.size()) << rapport;
     EXPECT_EQ(LignesDebutant(rapport, "video  image 0/-1 origine 0 echelle 0 mode 0 illisible 0").size(),
               refus.size())
         << rapport;
+    const std::string motifs = "*.avi;*.mp4;*.m4v;*.mov;*.3gp;*.mkv;*.webm;*.wmv;*.asf;*.mpeg;*.mpg;*.ts;*.mts;*.m2ts;"
+                               "*.flv;*.ogv;*.dv";
+    struct TTextes {
+        std::string fichiers, image1, image100, variable;
+    };
+    auto verifie = [&](const std::string& r, const TTextes& t) {
+        EXPECT_NE(r.find("video fichiers " + t.fichiers + "\n"), std::string::npos) << r;
+        EXPECT_NE(r.find("video etiquette " + t.image1 + "\n"), std::string::npos) << r;
+        EXPECT_NE(r.find("video etiquette " + t.image100 + "\n"), std::string::npos) << r;
+        EXPECT_NE(r.find("video etiquette " + t.variable + "\n"), std::string::npos) << r;
+    };
+    verifie(rapport, {"Ouvrir un fichier | Fichiers vidéo|" + motifs + "|Fichier Images|*.jpg;*.jpeg;*.bmp",
+                      "Image 1/100 | Séquence vidéo - cent.avi - 25 images/s | lecture 1",
+                      "Image 100/100 | Séquence vidéo - cent.avi - 25 images/s | lecture 1",
+                      "Image 1/13 | Séquence vidéo - saute.mkv - intervalles de 40.0 à 80.0 ms | lecture 1"});
+
+    // The same in English, with the refusals.
+    std::filesystem::create_directories(tmp / "config/pirox");
+    std::ofstream(tmp / "config/pirox/pirox.lng") << "[Enregistrement]\r\nValeur=1033\r\n";
+    const std::string anglais = Lance("menu Edit|Video sequence analysis\n" + comptes + "video ouvre " + absent +
+                                          "\nvideo ouvre " + texte + "\nvideo etiquette\nquitte\n",
+                                      std::chrono::seconds(300));
+    verifie(anglais, {"Open a file | Video files|" + motifs + "|Picture files|*.jpg;*.jpeg;*.bmp",
+                      "Frame 1/100 | Video sequence - cent.avi - 25 frames/s | lecture 1",
+                      "Frame 100/100 | Video sequence - cent.avi - 25 frames/s | lecture 1",
+                      "Frame 1/13 | Video sequence - saute.mkv - intervals of 40.0 to 80.0 ms | lecture 1"});
+    EXPECT_NE(anglais.find("message The file " + absent + " does not exist\n"), std::string::npos) << anglais;
+    EXPECT_NE(anglais.find("message Unable to read: " + texte + "\r\nthe file is not a video, or its data is damaged\n"),
+              std::string::npos)
+        << anglais;
+    EXPECT_EQ(anglais.find("Invalid data"), std::string::npos) << anglais;
+    EXPECT_NE(anglais.find("video etiquette Frame 0/0 | Video sequence | lecture 0\n"), std::string::npos) << anglais;
 }
 
 } // namespace
