@@ -1,6 +1,6 @@
 // The calculation sheet window running a loop of 100,000 passes ("x = 0 / REPETER 100000 / x = x+1 /
 // FIN"), shown (offscreen, 800 x 600), each result sent to it as the program's dispatcher sends it
-// (notification 56, then the waiting events served). Goal: under 1 s. Beside it, the same sheet run
+// (notification 56, the waiting events served every 10 ms). Goal: under 1 s. Beside it, the same sheet run
 // by the document alone, its results going nowhere: the window's share is the difference.
 // Then the loop "x = 0 / REPETER 100000 / x = x+1 / FIN / y = x" with every notice going through the
 // program's callback and dispatcher to the main window's work plan, graph 1 showing a recording of
@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,9 +80,14 @@ void BM_FeuilleCalculBoucle100k(benchmark::State& state) {
     fiche->resize(800, 600);
     fiche->show();
     QApplication::processEvents();
+    // As the program's dispatcher: the waiting events served every 10 ms.
+    auto servis = std::chrono::steady_clock::time_point{};
     e.callback->Resultat = [&](int32_t ligne, const std::string& texte) {
         fiche->AfficheResultatLigne(ligne, texte);
-        QCoreApplication::processEvents();
+        if (std::chrono::steady_clock::now() - servis >= std::chrono::milliseconds(10)) {
+            QCoreApplication::processEvents();
+            servis = std::chrono::steady_clock::now();
+        }
     };
     fiche->bsSkinRichEditLigneCalcul->setPlainText(kBoucle);
     for (auto _ : state) fiche->ExecuterCalcul();
