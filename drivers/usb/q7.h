@@ -117,6 +117,8 @@ private:
     void ReprendreApresAbandon();
     // A word whose second byte had not come yet: kept so the stream stays aligned.
     int fOctetEnAttente = -1;
+    // A fixed-size answer refused for its framing, given back by TexteRecuNonLu.
+    std::string fBlocRefuse;
     uint32_t fOctetsAttendus = 0;
 };
 
