@@ -334,7 +334,7 @@ void TQ7::LireReponse(bool& aOK, int aTimeOut, std::string& Reponse) {
 }
 
 void TQ7::SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,
-                            int TailleReponse) {
+                            int TailleReponse, bool Cadree) {
     // One bound for the order and its answer.
     TEcheanceCommandes borne(BorneCommandes());
     EcritureAvecSynchronisation(Text, aTimeOut);
@@ -357,7 +357,7 @@ void TQ7::SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Rep
     // A block that is not one answer (a word lost, doubled or foreign in it) is refused; what follows
     // it belongs to no order.
     const size_t taille = static_cast<size_t>(TailleReponse);
-    if (v.size() != taille + 4 || v[0] != ':' || v.compare(taille + 1, 3, "@\n\r") != 0) {
+    if (Cadree && (v.size() != taille + 4 || v[0] != ':' || v.compare(taille + 1, 3, "@\n\r") != 0)) {
         aOK = false;
         Reponse.clear();
         fBlocRefuse = v;
