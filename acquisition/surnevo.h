@@ -291,6 +291,12 @@ private:
     }
     // The points a failed run keeps, as its end told (-1: not told).
     void NotePointsConserves(int32_t n) { fPointsConserves = n; }
+    // The step-by-step run under way: the document as before it, the steps it recorded, and whether
+    // the box failed a step's measurement. Such a run ending with fewer than two steps counts as not
+    // started.
+    std::unique_ptr<TEtatAvantCourse> fEtatPasAPas;
+    int32_t fPasEnregistres = 0;
+    bool fPasAPasEnFaute = false;
     // Runs
     int32_t Start_Ex(bool calibreAutoEnX, bool aOnlySA);
     void CalibrationAbscisse();

@@ -2,6 +2,7 @@
 // abscissa, each input smoothed by its own filter, averaged or measured as a true-RMS value; earlier
 // steps rewritten in place; live values and earlier steps for the program's window.
 #include "acquisition/acquisitiontrms.h"
+#include "acquisition/courselongue.h"
 #include "acquisition/surnevo.h"
 #include "acquisition/textesacquisition.h"
 
@@ -71,6 +72,7 @@ HRESULT TSurnevo::PreparePasAPas(int32_t nbClavier, const std::string& nomAbscis
             FEmpecheDetectionCapteur = false;
             throw EOleSysError(_("Aucune voie active"), CODE_INFORMATION);
         }
+        auto etat = std::make_unique<TEtatAvantCourse>(MemoriseAvantCourse());
         try {
             GardeDocument([&] {
                 ParametreAcquistion_Ex(VoiesEntreeDeLaListe(), TC_PasAPas, FNbClavier, -1, -1, FAjouteCourbe,
@@ -92,6 +94,9 @@ HRESULT TSurnevo::PreparePasAPas(int32_t nbClavier, const std::string& nomAbscis
             FEmpecheDetectionCapteur = false;
             throw;
         }
+        fEtatPasAPas = std::move(etat);
+        fPasEnregistres = 0;
+        fPasAPasEnFaute = false;
     });
 }
 
@@ -181,7 +186,14 @@ int32_t TSurnevo::AcquerirPasAPasPrec(bool trms, const std::string& valeursClavi
                                       const std::string& abscisse, bool trieAuto, int32_t prec) {
     const std::vector<std::string> clavier = LignesDe(valeursClavier);
     TTab8Double valeurs;
-    const int32_t nb = ValeursPasAPas(trms, valeurs);
+    int32_t nb = 0;
+    try {
+        nb = ValeursPasAPas(trms, valeurs);
+    } catch (...) {
+        // The step records nothing; the user's stop is no fault of the box.
+        if (!TCourseLongue::EstArretUtilisateur(std::current_exception())) fPasAPasEnFaute = true;
+        throw;
+    }
     std::vector<int32_t> voies(static_cast<size_t>(nb), -1);
     if (ComPtr<IAcquisition> a = Acq())
         for (int32_t p = 0; p < nb; ++p)
@@ -224,8 +236,10 @@ int32_t TSurnevo::AcquerirPasAPasPrec(bool trms, const std::string& valeursClavi
 
 HRESULT TSurnevo::SuivantPasAPas(const std::string& valeursClavier, const std::string& abscisse,
                                  WordBool trieAuto, int32_t* out) noexcept {
-    return SafeCall(
-        [&] { *out = AcquerirPasAPasPrec(fPasAPas_TRMS, valeursClavier, abscisse, trieAuto != 0, 0); });
+    return SafeCall([&] {
+        *out = AcquerirPasAPasPrec(fPasAPas_TRMS, valeursClavier, abscisse, trieAuto != 0, 0);
+        if (*out >= 0) ++fPasEnregistres;
+    });
 }
 
 HRESULT TSurnevo::PrecedantPasAPas(const std::string& valeursClavier, const std::string& abscisse,
@@ -236,12 +250,25 @@ HRESULT TSurnevo::PrecedantPasAPas(const std::string& valeursClavier, const std:
 
 HRESULT TSurnevo::TerminePasApas() noexcept {
     return SafeCall([&] {
+        const std::unique_ptr<TEtatAvantCourse> etat = std::move(fEtatPasAPas);
+        const bool rienEnregistre = etat && fPasAPasEnFaute && fPasEnregistres < 2;
+        fPasAPasEnFaute = false;
+        fPasEnregistres = 0;
         for (auto& c : Tab_C)
             c = nullptr;
         FEnAcquisition = false;
         FEmpecheDetectionCapteur = false;
         DetacheTableauxEntrees();
-        if (ComPtr<IAcquisition> a = Acq()) OleCheck(a->Stop());
+        HRESULT arret = S_OK;
+        if (ComPtr<IAcquisition> a = Acq()) arret = a->Stop();
+        if (rienEnregistre) {
+            // Fewer than two steps and a step the box failed: the run counts as not started.
+            RetablitAvantCourse(*etat);
+            throw EOleSysError(_("Une mesure du boîtier d'acquisition a échoué pendant le pas à pas. Aucun point "
+                                 "n'a été enregistré."),
+                               CODE_INFORMATION);
+        }
+        OleCheck(arret);
     });
 }
 

@@ -481,6 +481,8 @@ struct TDemandeFauteSimule {
     const char* Genre; // the fault's name ("FluxInterrompu", "MotPerdu", "OctetPerdu"...)
     int32_t Points;    // stream faults: the point of the run it acts at
     int32_t Nombre;    // times it acts, -1 for good; 0 takes back the faults of that kind
+    char Commande;     // the command letter it waits for, 0 for the next one (or the sample stream)
+    int32_t Apres;     // stream points the box sends before the fault wakes
 };
 struct TEchantillonsSortieSimule {
     int32_t* Valeurs;  // Capacite places; the first ones filled

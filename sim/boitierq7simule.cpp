@@ -147,11 +147,32 @@ bool TBoitierQ7Simule::Faute(TGenreFauteQ7 genre, char octet, TFauteQ7* trouvee)
 
 bool TBoitierQ7Simule::FauteFlux(TGenreFauteQ7 genre, int point) {
     for (auto it = fFautes.begin(); it != fFautes.end(); ++it) {
-        if (it->Genre != genre || fPointsEnvoyes < it->ApresPoints || point < it->Points) continue;
+        if (it->Genre != genre || it->Octet != 0 || fPointsEnvoyes < it->ApresPoints || point < it->Points) continue;
         if (it->Nombre >= 0 && --it->Nombre <= 0) fFautes.erase(it);
         return true;
     }
     return false;
+}
+
+bool TBoitierQ7Simule::FauteLecture(TGenreFauteQ7 genre, char commande) {
+    bool agit = false;
+    for (auto it = fFautes.begin(); it != fFautes.end();) {
+        if (it->Genre != genre || it->Octet != commande || it->Octet == 0 || fPointsEnvoyes < it->ApresPoints) {
+            ++it;
+            continue;
+        }
+        const bool due = it->Lectures++ >= it->Points;
+        if (agit || !due) {
+            ++it;
+            continue;
+        }
+        agit = true;
+        if (it->Nombre >= 0 && --it->Nombre <= 0)
+            it = fFautes.erase(it);
+        else
+            ++it;
+    }
+    return agit;
 }
 
 namespace {
@@ -736,8 +757,16 @@ void TBoitierQ7Simule::Executer(const std::string& commande, uint64_t instant) {
             return;
         }
         double t = static_cast<double>(instant) * 1e-6;
-        Envoyer(":" + Hex(static_cast<uint64_t>(ValeurCode(static_cast<int>(v), t)), 4) + "@\n\r", instant, c);
+        const std::string mot = Hex(static_cast<uint64_t>(ValeurCode(static_cast<int>(v), t)), 4);
         fixe = true;
+        // The stream's faults aimed at the readings act on the answer's word.
+        if (FauteLecture(TGenreFauteQ7::FluxInterrompu, c)) break;
+        const bool perdu = FauteLecture(TGenreFauteQ7::MotPerdu, c);
+        const bool double_ = FauteLecture(TGenreFauteQ7::MotDouble, c) && !perdu;
+        const bool etranger = FauteLecture(TGenreFauteQ7::MotEtranger, c);
+        const std::string champ =
+            (etranger ? Hex(kMotEtrangerQ7, 4) : std::string()) + (perdu ? "" : double_ ? mot + mot : mot);
+        Envoyer(":" + champ + "@\n\r", instant, c);
         break;
     }
     case 'J': {

@@ -147,6 +147,8 @@ enum class TGenreFauteQ7 {
     SegmentLongueur,   // a segment answer comes one byte short
     MotEtranger,       // a word that is no sample (out of every channel's range) comes before point Points
 };
+// The stream's faults (FluxInterrompu, MotPerdu, MotDouble, MotEtranger) given the command letter 'A' act
+// on the word of the single readings' answers instead, counting readings as points.
 
 // Every kind, for tables of cases.
 inline constexpr TGenreFauteQ7 kToutesFautesQ7[] = {
@@ -172,6 +174,8 @@ struct TFauteQ7 {
     int Points = 0;
     // The fault waits until the box has sent that many stream points since it was programmed.
     int ApresPoints = 0;
+    // Single readings answered since it was programmed (faults of the readings).
+    int Lectures = 0;
 };
 
 class TBoitierQ7Simule final : public IPeripheriqueFTDI {
@@ -330,6 +334,7 @@ private:
     bool Faute(TGenreFauteQ7 genre, char octet, TFauteQ7* trouvee = nullptr);
     // A fault of the stream due at this point of the run.
     bool FauteFlux(TGenreFauteQ7 genre, int point);
+    bool FauteLecture(TGenreFauteQ7 genre, char commande);
     void Demarrer(char lettre, uint64_t instant);
     void Produire(uint64_t horizon);
     // The caller waits until that instant: paced by the real clock only while a stream runs, else

@@ -314,11 +314,18 @@ void TFicheAcquisitionPasAPas::Action(const std::function<void()>& action) {
     }
 }
 
+namespace {
+int gDemandesTraitees = 0;
+} // namespace
+
+int TFicheAcquisitionPasAPas::DemandesTraitees() { return gDemandesTraitees; }
+
 void TFicheAcquisitionPasAPas::Tick() {
     if (fTickEnCours) return;
     fTickEnCours = true;
     Timer1->stop();
     ++fCompteurTick;
+    const bool demande = Demande_Acq || Demande_Suivant || Demande_Prec;
     if (Demande_Acq) {
         Action([this] { ActionAcquerir(); });
         Demande_Acq = false;
@@ -335,6 +342,7 @@ void TFicheAcquisitionPasAPas::Tick() {
         Apercu();
         fCompteurTick = 0;
     }
+    if (demande) ++gDemandesTraitees;
     if (isVisible()) Timer1->start();
     fTickEnCours = false;
 }

@@ -40,6 +40,9 @@ public:
                  const std::string& aUniteAbscisse, bool aTitrage, int32_t aIndexAbscisseInstrumente);
     // Ends the mode in the acquisition library (once).
     void Termine();
+    // The step requests (record, next, previous) carried out by every such window so far, failed ones
+    // included.
+    static int DemandesTraitees();
 
     void CreationDesFrames(const std::string& aUniteEntreesClavier, const std::string& aNomAbscisse,
                            const std::string& aUniteAbscisse, int32_t aIndexAbscisseInstrumente);

@@ -581,9 +581,9 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
         fFiche.Distribue(0, 0, std::string(), 4);
         PostActionAcquisition();
         fini = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A box pulled out during the run (the run may have been stopped for it): the points already
-        // recorded stay, the message says why. Its plug event may still wait in the queue, or in
+        // recorded stay, the message says why; a run put back for keeping fewer than two says so. Its plug event may still wait in the queue, or in
         // the grouping of device changes when the run noticed the silent box first.
         QCoreApplication::processEvents();
         if (fCarte) fCarte->Detection().TraiteChangementEnAttente();
@@ -594,9 +594,15 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
             } catch (const std::exception&) {
             }
         }
-        if (fDebrancheEnCours)
+        if (fDebrancheEnCours) {
+            const std::string message = e.what(), rien = i18n::_(" Aucun point n'a été enregistré.");
+            if (message.size() >= rien.size() &&
+                message.compare(message.size() - rien.size(), rien.size(), rien) == 0)
+                LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun "
+                                          "point n'a été enregistré."));
             LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points "
                                       "déjà mesurés sont conservés."));
+        }
         throw;
     }
 }

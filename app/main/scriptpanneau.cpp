@@ -1,5 +1,6 @@
 #include "app/main/scriptpanneau.h"
 
+#include "app/acquisition/ficheacquisitionpasapas.h"
 #include "app/acquisition/frameacquisition.h"
 #include "app/main/aidecontexte.h"
 #include "app/acquisition/scriptafficheurs.h"
@@ -473,7 +474,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         int secondes = 10;
         int32_t voulu = 0;
         a >> quoi;
-        if (quoi == "courbes" || quoi == "pasapas") a >> voulu;
+        if (quoi == "courbes" || quoi == "pasapas" || quoi == "demandespas") a >> voulu;
         if (quoi == "fichier") a >> fichier;
         a >> secondes;
         // A line run by an event loop inside a clicked item's action would hold the action up:
@@ -489,6 +490,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             if (quoi == "rendu") return !CartePretee();
             if (quoi == "aide") return OuvreursEnCours() == 0;
             if (quoi == "fichier") return std::filesystem::exists(fichier);
+            if (quoi == "demandespas") return TFicheAcquisitionPasAPas::DemandesTraitees() >= voulu;
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
             if (quoi == "pasapas") {
@@ -522,8 +524,10 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (action == "faute") {
         std::istringstream n(reste);
         std::string genre;
-        TDemandeFauteSimule d{nullptr, 0, 1};
-        n >> genre >> d.Points >> d.Nombre;
+        TDemandeFauteSimule d{nullptr, 0, 1, 0, 0};
+        std::string commande;
+        n >> genre >> d.Points >> d.Nombre >> commande >> d.Apres;
+        if (commande.size() == 1 && commande != "-") d.Commande = commande[0];
         d.Genre = genre.c_str();
         if (controle && controle->Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
     } else if (action == "presence") {

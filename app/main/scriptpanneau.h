@@ -54,9 +54,10 @@
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.
 //   "attends courbes <n> <s>", "attends pasapas <n> <s>", "attends pret <s>", "attends rendu <s>",
-//     "attends carte <s>", "attends menus <s>", "attends fichier <file> <s>": events served until the
-//     file exists (written by another program), the document holds n curves, the
-//     step-by-step run holds n points, the card is lent to
+//     "attends carte <s>", "attends menus <s>", "attends fichier <file> <s>",
+//     "attends demandespas <n> <s>": events served until the file exists (written by another program),
+//     the document holds n curves, the step-by-step run holds n points, the step windows have carried
+//     out n step requests since the start (failed ones included), the card is lent to
 //     another program, given back, or present (its state looked at again as the idle work does: a box
 //     another program held is taken once free), or every item clicked by "menu" has returned (s
 //     seconds at most; for "menus" the script's next lines are held back, so that none runs inside
@@ -75,11 +76,12 @@
 //   "aide [<object name>]": presses F1 in the active window: on its focused control (else the window
 //     itself), or on the visible control of that name given the focus first; F1 asks for the page of
 //     the nearest help context ("aide [<name>] : absent" without such a window or control);
-// "faute <kind> [point [count]]": programs a fault of the simulated Q7 box (kinds as the simulator
-// names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of the
-// run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good, 0 takes
-// back the faults of that kind); the line "faute inconnue <kind>" is reported when the box does not
-// know it.
+// "faute <kind> [point [count [letter [after]]]]": programs a fault of the simulated Q7 box (kinds as the
+// simulator names them: "FluxInterrompu", "MotPerdu", "MotDouble", "OctetPerdu"...; point: the point of
+// the run a stream fault acts at, 0 by default; count: times it acts, 1 by default, -1 for good, 0 takes
+// back the faults of that kind; letter: the command it waits for, "-" for none, "A" aiming a stream
+// fault at the single readings' answers; after: the stream points the box sends before the fault
+// wakes, 0 by default); the line "faute inconnue <kind>" is reported when the box does not know it.
 // Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
 // "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list (turned to its
 // page) on its source (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"

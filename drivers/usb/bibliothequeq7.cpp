@@ -144,6 +144,8 @@ extern "C" __attribute__((visibility("default"))) int32_t Fct_BoitierSimule(int3
         if (!d.Genre || !FauteQ7ParNom(d.Genre, f.Genre)) return -2;
         f.Points = d.Points;
         f.Nombre = d.Nombre;
+        f.Octet = d.Commande;
+        f.ApresPoints = std::max(d.Apres, 0);
         if (f.Nombre == 0)
             boite->EffacerFautes(f.Genre);
         else

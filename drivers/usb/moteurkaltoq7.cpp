@@ -560,7 +560,7 @@ int TMoteurKaltoQ7::ValeurVoie(int code) {
     std::string r;
     const std::string ordre = "A" + HexQ7(code & 0xF, 1);
     // Eight bytes due within the link's latency: a cut answer is not waited for as long as an echo.
-    fQ7->SynchoAvecReponse(ok, ordre, r, Q7_ATTENTE_PRESENCE, 4);
+    fQ7->SynchoAvecReponse(ok, ordre, r, Q7_ATTENTE_PRESENCE, 4, true);
     int64_t v = 0;
     if (!ok || !LireHex(r, v)) {
         // Says what came: the answer read, or what arrived of it; a box that let its bound pass or

@@ -206,7 +206,8 @@ uint32_t TQ7::OctetsRecus() {
 }
 
 std::string TQ7::TexteRecuNonLu() {
-    std::string brut;
+    std::string brut = std::move(fBlocRefuse);
+    fBlocRefuse.clear();
     if (fOctetEnAttente >= 0) brut += static_cast<char>(fOctetEnAttente);
     fOctetEnAttente = -1;
     const TEtatLiaisonQ7& e = EtatLiaisonQ7();
@@ -333,7 +334,7 @@ void TQ7::LireReponse(bool& aOK, int aTimeOut, std::string& Reponse) {
 }
 
 void TQ7::SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,
-                            int TailleReponse) {
+                            int TailleReponse, bool Cadree) {
     // One bound for the order and its answer.
     TEcheanceCommandes borne(BorneCommandes());
     EcritureAvecSynchronisation(Text, aTimeOut);
@@ -351,6 +352,16 @@ void TQ7::SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Rep
     if (fDerniereAttente != TFinAttente::Recu) {
         aOK = false;
         Reponse.clear();
+        return;
+    }
+    // A block that is not one answer (a word lost, doubled or foreign in it) is refused; what follows
+    // it belongs to no order.
+    const size_t taille = static_cast<size_t>(TailleReponse);
+    if (Cadree && (v.size() != taille + 4 || v[0] != ':' || v.compare(taille + 1, 3, "@\n\r") != 0)) {
+        aOK = false;
+        Reponse.clear();
+        fBlocRefuse = v;
+        gEchangeAbandonne = true;
         return;
     }
     // Without the ":" in front and "@", LF, CR behind.

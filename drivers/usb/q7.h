@@ -84,8 +84,10 @@ public:
     std::string TexteRecuNonLu();
     void LireBloc(int n, int aTimeOut, std::string& Value);
     void LireReponse(bool& aOK, int aTimeOut, std::string& Reponse);
+    // A fixed size (TailleReponse >= 0) reads that many characters of the answer; with Cadree, a block
+    // that is not exactly one framed answer of that size is refused.
     void SynchoAvecReponse(bool& aOK, const std::string& Text, std::string& Reponse, int aTimeOut,
-                           int TailleReponse);
+                           int TailleReponse, bool Cadree = false);
     void SynchoAvecReponseST(const std::string& Text, bool& aOK, std::string& Reponse);
     // Sensor-bus exchange; false when the answer did not come.
     bool Capteur(const std::string& Text, const std::string& Donnees, std::string& Reponse);
@@ -117,6 +119,8 @@ private:
     void ReprendreApresAbandon();
     // A word whose second byte had not come yet: kept so the stream stays aligned.
     int fOctetEnAttente = -1;
+    // A fixed-size answer refused for its framing, given back by TexteRecuNonLu.
+    std::string fBlocRefuse;
     uint32_t fOctetsAttendus = 0;
 };
 

@@ -2,7 +2,8 @@
 // recorded at 1 ms; the panel then refuses at entry a period and a point count the box cannot run,
 // each with its message naming the field and its limits, and shows the previous value again; a run
 // that the box fails before its first point leaves the recording as it was, byte for byte in the
-// saved document; a damaged document's period of 1440 min is brought within the box's 65.536 s.
+// saved document, in every mode, step by step included; a damaged document's period of 1440 min is
+// brought within the box's 65.536 s.
 #include "tests/app/programme_scripte.h"
 
 #include "core/base/xml/fichierblocs.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,23 +123,30 @@ TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
 // the box's memory, streamed at 1, 2, 5 and 20 ms, on EA1; XY, point by point and true RMS on EA1 and
 // EA2, where a doubled word cannot be one input's sample read twice), each fault of the
 // stream for good from its first point and from its second (a word lost, doubled or foreign; the
-// stream stopped): the run keeps no point, or one, so it counts as not started: its message says that
-// nothing was recorded, and the document saved after it is the one saved before it, byte for byte.
+// stream stopped), and the stream stopped once the run has taken exactly one point: the run keeps no
+// point, or one, so it counts as not started: its message says that nothing was recorded, and the
+// document saved after it is the one saved before it, byte for byte.
 TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocument) {
     struct TModeCourse {
         const char* nom;
         const char* reglage;
+        // The box deaf once the run has taken exactly one point, where that is not the stream's first
+        // point: the stream's points before the run's first (XY and point by point read two to prime
+        // the box, point by point a hundred more for its filters).
+        const char* sourdApresUnPoint;
     };
     const TModeCourse modes[] = {
-        {"en mémoire", "te 100 µs\n"},
-        {"flux 1 ms", "te 1 ms\n"},
-        {"flux 2 ms", "te 2 ms\n"},
-        {"flux 5 ms", "points 100\nte 5 ms\n"},
-        {"flux 20 ms", "te 20 ms\n"},
-        {"XY", "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 2\nentrees 0 1\n"},
+        {"en mémoire", "te 100 µs\n", nullptr},
+        {"flux 1 ms", "te 1 ms\n", nullptr},
+        {"flux 2 ms", "te 2 ms\n", nullptr},
+        {"flux 5 ms", "points 100\nte 5 ms\n", nullptr},
+        {"flux 20 ms", "te 20 ms\n", nullptr},
+        {"XY", "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 2\nentrees 0 1\n",
+         "FluxInterrompu 3 -1"},
         {"point par point",
-         "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 0\npoints \n"},
-        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n"},
+         "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 0\npoints \n",
+         "FluxInterrompu 103 -1"},
+        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n", nullptr},
     };
     const char* const fautes[] = {"MotPerdu", "MotDouble", "MotEtranger", "FluxInterrompu"};
     std::string script = "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n";
@@ -156,6 +165,13 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
                 comparaisons.emplace_back(avant, apres);
                 attendus.push_back(std::string(mode.nom) + " / " + faute + " dès le point " + std::to_string(point));
             }
+        if (mode.sourdApresUnPoint) {
+            const std::string apres = tmp / ("apres" + std::to_string(m) + "-" + std::to_string(k++) + ".pirox");
+            script += std::string("faute ") + mode.sourdApresUnPoint +
+                      "\nacquisition\nfaute FluxInterrompu 0 0\nenregistre " + apres + "\n";
+            comparaisons.emplace_back(avant, apres);
+            attendus.push_back(std::string(mode.nom) + " / FluxInterrompu après un point");
+        }
         ++m;
     }
     const std::string rapport = Lance(script + "rapport\nquitte\n", std::chrono::seconds(600));
@@ -198,6 +214,86 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
         ASSERT_FALSE(octetsAvant.empty());
         EXPECT_TRUE(LitFichierTest(comparaisons[i].second) == octetsAvant);
     }
+}
+
+// The report's part after the marker line, up to the next marker.
+std::string Partie(const std::string& r, const std::string& repere) {
+    const size_t d = r.find("repere " + repere + "\n");
+    if (d == std::string::npos) return {};
+    const size_t f = r.find("repere ", d + 1);
+    return r.substr(d, f == std::string::npos ? std::string::npos : f - d);
+}
+
+// 1000 points recorded at 1 ms on EA1; then step-by-step runs on a typed abscissa whose readings the box
+// fails for good from the first step or from the second (the reading's word lost, doubled or foreign;
+// no answer): each run counts as not started: its message says that nothing was recorded, and the
+// document saved after it is the one saved before, byte for byte. A run with two good steps before the
+// box fails keeps them.
+TEST_F(CourseRefuseePirox, FauteDesLesPremiersPasLaisseLeDocument) {
+    const std::string kMessageRien = "message Une mesure du boîtier d'acquisition a échoué pendant le pas à pas. "
+                                     "Aucun point n'a été enregistré.";
+    const std::string avant = tmp / "avant.pirox";
+    // The curves added, so that the change of mode keeps the recording.
+    std::string script = "attends carte 60\nentrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
+                         "controle BoutonParametrageAcquisition\ncontrole CaseAjout 1\n"
+                         "controle PageControl_Cadencement 1\ncontrole EditNomAbscisse Volume\nrapport\nenregistre " +
+                         avant + "\n";
+    int demandes = 0;
+    // One step typed and asked for, waited for until carried out, failed or not.
+    auto pas = [&](int volume) {
+        return "controle EditFrame1 " + std::to_string(volume) + "\nclic bsSkinButtonAcquerir\nattends demandespas " +
+               std::to_string(++demandes) + " 60\n";
+    };
+    const std::string ouvre = "action AcquisitionEntre1\nattends fenetre FicheAcquisitionPasAPas 60\n";
+    const std::string ferme = "fermefenetres\nattends fin 60\n";
+    struct TCas {
+        std::string nom, apres;
+    };
+    std::vector<TCas> cas;
+    for (const char* faute : {"MotPerdu", "MotDouble", "MotEtranger", "FluxInterrompu"})
+        for (int bons : {0, 1}) {
+            TCas c{std::string(faute) + " dès le pas " + std::to_string(bons),
+                   tmp / ("apres" + std::to_string(cas.size()) + ".pirox")};
+            script += "repere " + c.nom + "\n" + ouvre;
+            for (int k = 0; k < bons; ++k) script += pas(5 + k);
+            script += std::string("faute ") + faute + " 0 -1 A\n" + pas(9) + ferme + "faute " + faute +
+                      " 0 0\nrapport\nenregistre " + c.apres + "\n";
+            cas.push_back(c);
+        }
+    script += "repere deux pas\n" + ouvre + pas(5) + pas(6) + "faute FluxInterrompu 0 -1 A\n" + pas(7) + ferme +
+              "faute FluxInterrompu 0 0\nrapport\nquitte\n";
+    const std::string r = Lance(script, std::chrono::seconds(300));
+    for (const char* refus : {"absent", "délai dépassé", "faute inconnue", ": caché", ": désactivé"})
+        EXPECT_EQ(r.find(refus), std::string::npos) << refus << "\n" << r;
+    // The recording, and the document as the change of mode left it.
+    const std::string debut = r.substr(0, r.find("repere "));
+    const std::vector<std::string> enregistrement = LignesDebutant(debut, "courbe 0 ");
+    ASSERT_EQ(enregistrement.size(), 2u) << r;
+    EXPECT_EQ(enregistrement[0], "courbe 0 1000 EA1") << r;
+    const std::string courbe0 = enregistrement[1], courbes = DerniereLigne(debut, "courbes ");
+    ASSERT_FALSE(courbes.empty()) << r;
+    const std::string octetsAvant = LitFichierTest(avant);
+    ASSERT_FALSE(octetsAvant.empty());
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string p = Partie(r, c.nom);
+        ASSERT_FALSE(p.empty()) << r;
+        // The failed step's message, and the run's: nothing was recorded.
+        const std::vector<std::string> messages = LignesDebutant(p, "message ");
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageRien), 1) << p;
+        EXPECT_GE(messages.size(), 2u) << p;
+        EXPECT_EQ(DerniereLigne(p, "courbe 0 "), courbe0) << p;
+        EXPECT_EQ(DerniereLigne(p, "courbes "), courbes) << p;
+        EXPECT_TRUE(LitFichierTest(c.apres) == octetsAvant);
+    }
+    // Two good steps are a run: kept, with no message that nothing was recorded.
+    const std::string deux = Partie(r, "deux pas");
+    ASSERT_FALSE(deux.empty()) << r;
+    const std::vector<std::string> messages = LignesDebutant(deux, "message ");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMessageRien), 0) << deux;
+    EXPECT_GE(messages.size(), 1u) << deux;
+    EXPECT_EQ(DerniereLigne(deux, "courbe 0 "), "courbe 0 2 EA1") << deux;
+    EXPECT_EQ(DerniereLigne(deux, "courbes "), courbes) << deux;
 }
 
 } // namespace

@@ -388,14 +388,14 @@ TEST_F(PanneauPasAPas, ApercuEnPanneDitUneFois) {
     Vus.clear();
     for (int panne = 1; panne <= 2; ++panne) {
         SCOPED_TRACE(panne);
-        TDemandeFauteSimule d{"ReponseAbsente", 0, -1};
+        TDemandeFauteSimule d{"ReponseAbsente", 0, -1, 0, 0};
         ASSERT_NE(controle->Carte().Detection().BoitierSimule(BS_Faute, &d), -2);
         for (int i = 0; i < 4; ++i) {
             w.Apercu();
             EXPECT_EQ(w.Lignes()[0]->Texte(), "");
         }
         EXPECT_EQ(messages(), panne) << ::testing::PrintToString(Vus);
-        TDemandeFauteSimule fin{"ReponseAbsente", 0, 0};
+        TDemandeFauteSimule fin{"ReponseAbsente", 0, 0, 0, 0};
         controle->Carte().Detection().BoitierSimule(BS_Faute, &fin);
         w.Apercu();
         EXPECT_FALSE(w.Lignes()[0]->Texte().isEmpty());

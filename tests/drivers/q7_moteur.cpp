@@ -519,6 +519,67 @@ TEST_F(MoteurQ7, CommandesDeService) {
     EXPECT_FALSE(m.EtatRAM());
 }
 
+// A single reading whose answer lost its word, got it twice or got a foreign word before it, or that
+// the box does not answer, is refused with a message, never taken as a value; the reading after it,
+// the fault gone, gives the input's value again. A fault from the second reading leaves the first.
+TEST_F(MoteurQ7, LectureUniqueFauteeRefusee) {
+    struct Cas {
+        TGenreFauteQ7 genre;
+        const char* message;
+    };
+    const Cas cas[] = {
+        {TGenreFauteQ7::MotPerdu, "Réponse incorrecte du boîtier"},
+        {TGenreFauteQ7::MotDouble, "Réponse incorrecte du boîtier"},
+        {TGenreFauteQ7::MotEtranger, "Réponse incorrecte du boîtier"},
+        {TGenreFauteQ7::FluxInterrompu, "ne répond pas"},
+    };
+    boite->Sources[0] = TSourceSignal::FaitContinu(1.0);
+    TMoteurKaltoQ7 m;
+    ASSERT_TRUE(m.SystemePresentEx(false));
+    const int bon = boite->BrutEntree(0, 1.0);
+    for (const Cas& c : cas)
+        for (int point : {0, 1}) {
+            SCOPED_TRACE(std::string(NomFauteQ7(c.genre)) + " dès la lecture " + std::to_string(point));
+            TFauteQ7 f;
+            f.Genre = c.genre;
+            f.Octet = 'A';
+            f.Points = point;
+            f.Nombre = -1;
+            boite->ProgrammerFaute(f);
+            if (point == 1) {
+                EXPECT_EQ(m.ValeurVoie(0), bon);
+            }
+            for (int k = 0; k < 2; ++k) {
+                try {
+                    const int v = m.ValeurVoie(0);
+                    ADD_FAILURE() << "valeur lue " << v;
+                } catch (const EOleSysError& e) {
+                    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                }
+            }
+            boite->EffacerFautes(c.genre);
+            EXPECT_EQ(m.ValeurVoie(0), bon);
+            EXPECT_EQ(m.ValeurVoie(0), bon);
+        }
+    // Aimed at the readings, the stream's faults leave a timed run's samples alone.
+    TFauteQ7 f;
+    f.Genre = TGenreFauteQ7::MotPerdu;
+    f.Octet = 'A';
+    f.Nombre = -1;
+    boite->ProgrammerFaute(f);
+    ASSERT_TRUE(m.PreparerAcquisition(Liste({0}), TT_Aucun, false, false, 20, 0, 0, true, -1, 1000));
+    ASSERT_TRUE(m.Start());
+    ASSERT_TRUE(m.fQ7->Synchronisation(":", Q7_ATTENTE));
+    for (int i = 0; i < 20; ++i) {
+        uint16_t w = 0;
+        int essais = 0;
+        while (!m.fQ7->LireUnWord(w)) ASSERT_LT(++essais, 100000) << i;
+        EXPECT_NEAR(m.CAN_NumeriqueToAnalogique(w, 0), 1.0, m.AmpliCAN(0)) << i;
+    }
+    m.StopperAcquisition();
+    boite->EffacerFautes();
+}
+
 // A box that stops sending samples, or never triggers: the reads wait until the stop test ends
 // them (here the acquisition deadline), never forever.
 TEST_F(MoteurQ7, UnFluxQuiSArreteFinitSurLeTestDArret) {
