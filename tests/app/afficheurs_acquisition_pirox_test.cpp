@@ -85,7 +85,9 @@ TEST_F(AfficheursAcquisitionPirox, FiguresUnitAndLabelDuringAndAfterRuns) {
     for (size_t c = 0; c < courses.size(); ++c) {
         script += courses[c].Reglage + "rapport\nacquisition fond\n";
         for (int k = 0; k < courses[c].Lectures; ++k) {
-            script += "pause " + std::to_string(courses[c].Pause) + "\nstatut\nafficheurs texte\n";
+            // Pauses 3 ms apart: the readings fall at every phase of the 50 Hz sine, whatever each
+            // reading itself takes on a busy machine.
+            script += "pause " + std::to_string(courses[c].Pause + 3 * k) + "\nstatut\nafficheurs texte\n";
             if (k == 2)
                 script += "etiquettes FicheAfficheur\nimage " +
                           (tmp / ("pendant" + std::to_string(c) + ".png")) + "\n";
