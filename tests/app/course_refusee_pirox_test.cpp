@@ -132,7 +132,9 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
         const char* reglage;
         // The box deaf once the run has taken exactly one point, where that is not the stream's first
         // point: the stream's points before the run's first (XY and point by point read two to prime
-        // the box, point by point a hundred more for its filters).
+        // the box, point by point a hundred more for its filters); true RMS reads blocks of 800 points,
+        // each its own stream, and its first block is the run's first point, so the box stays deaf
+        // from the second block on.
         const char* sourdApresUnPoint;
     };
     const TModeCourse modes[] = {
@@ -146,7 +148,7 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
         {"point par point",
          "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 0\npoints \n",
          "FluxInterrompu 103 -1"},
-        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n", nullptr},
+        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n", "FluxInterrompu 0 -1 - 800"},
     };
     const char* const fautes[] = {"MotPerdu", "MotDouble", "MotEtranger", "FluxInterrompu"};
     std::string script = "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n";
