@@ -54,6 +54,27 @@ protected:
             statuts.push_back(id);
         };
     }
+    // The capture of the simulated camera in that mode, fps frames a second of w x h into the file,
+    // its statuses heard; connected and started.
+    void Demarre(TCaptureVideo& c, const std::string& mode, int fps, int w, int h, const std::string& fichier,
+                 std::shared_ptr<THorlogeCaptureManuelle> horloge = nullptr) {
+        Simulee(c, mode);
+        if (horloge) c.SetHorloge(std::move(horloge));
+        c.FPS = fps;
+        c.LargeurDemandee = w;
+        c.HauteurDemandee = h;
+        c.NomFichier_CaptureVideo = dossier / fichier;
+        Ecoute(c);
+        ASSERT_TRUE(c.Connect());
+        c.PrepareCapture();
+        ASSERT_TRUE(c.StartCapture());
+    }
+    // Waits (a minute at the most) for n statuses.
+    void AttendsStatuts(size_t n) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Statuts().size() < n && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     TDossierTemporaire dossier;
     std::mutex verrou;
     std::vector<int32_t> statuts;
@@ -106,19 +127,9 @@ TEST_F(CaptureSimulee, UneSecondeSurLHorlogeDeLaCapture) {
         statuts.clear();
         auto horloge = std::make_shared<THorlogeManuelle>();
         TCaptureVideo c;
-        Simulee(c);
-        c.SetHorloge(horloge);
-        c.FPS = fps;
-        c.LargeurDemandee = 320;
-        c.HauteurDemandee = 240;
-        c.NomFichier_CaptureVideo = dossier / ("horloge" + std::to_string(fps) + ".avi");
-        Ecoute(c);
-        ASSERT_TRUE(c.Connect());
-        c.PrepareCapture();
-        ASSERT_TRUE(c.StartCapture());
+        Demarre(c, "simulee", fps, 320, 240, "horloge" + std::to_string(fps) + ".avi", horloge);
         // The first frame is recorded before the clock moves.
-        const auto limite = std::chrono::steady_clock::now() + 60s;
-        while (Statuts().size() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+        AttendsStatuts(2);
         ASSERT_EQ(Statuts(), (std::vector<int32_t>{300, 411}));
         horloge->Avance(1s);
         c.StopCapture();
@@ -210,17 +221,8 @@ TEST_F(CaptureSimulee, ImageUniqueCommeLeFlux) {
 // The camera stops after 0.4 s: the recording ends with what was written, readable, and says why.
 TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
     TCaptureVideo c;
-    Simulee(c, "simulee:0.4");
-    c.FPS = 25;
-    c.LargeurDemandee = 160;
-    c.HauteurDemandee = 120;
-    c.NomFichier_CaptureVideo = dossier / "coupee.avi";
-    Ecoute(c);
-    ASSERT_TRUE(c.Connect());
-    c.PrepareCapture();
-    ASSERT_TRUE(c.StartCapture());
-    const auto limite = std::chrono::steady_clock::now() + 60s;
-    while (Statuts().size() < 4 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+    Demarre(c, "simulee:0.4", 25, 160, 120, "coupee.avi");
+    AttendsStatuts(4);
     EXPECT_EQ(Statuts(), (std::vector<int32_t>{300, 411, 302, 301}));
     EXPECT_FALSE(c.CaptureOn());
     EXPECT_EQ(c.ErreurEcriture(), "Capture arrêtée : la caméra ne donne plus d'images. 10 images conservées.");
@@ -233,18 +235,8 @@ TEST_F(CaptureSimulee, CameraArreteePendantLEnregistrement) {
 TEST_F(CaptureSimulee, CameraArreteeAvantUnArretVuEnRetard) {
     auto horloge = std::make_shared<THorlogeManuelle>();
     TCaptureVideo c;
-    Simulee(c, "simulee:0.4");
-    c.SetHorloge(horloge);
-    c.FPS = 25;
-    c.LargeurDemandee = 160;
-    c.HauteurDemandee = 120;
-    c.NomFichier_CaptureVideo = dossier / "coupee-en-retard.avi";
-    Ecoute(c);
-    ASSERT_TRUE(c.Connect());
-    c.PrepareCapture();
-    ASSERT_TRUE(c.StartCapture());
-    const auto limite = std::chrono::steady_clock::now() + 60s;
-    while (Statuts().size() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
+    Demarre(c, "simulee:0.4", 25, 160, 120, "coupee-en-retard.avi", horloge);
+    AttendsStatuts(2);
     ASSERT_EQ(Statuts(), (std::vector<int32_t>{300, 411}));
     horloge->Avance(1s);
     c.StopCapture();

@@ -185,11 +185,11 @@ TEST_F(CompresseurAVI, AnnulationOuEchecGardeLaCopiePrecedente) {
     EXPECT_EQ(AutresFichiers(cible), 2u);
 }
 
-// Frames and picture size of a file as FFmpeg decodes it (-1 when it cannot).
-int64_t ImagesDecodees(const std::string& nom, int& largeur, int& hauteur) {
+// Every frame of a file as FFmpeg's own decoder gives it (in sequence, no seeking), in 24-bit colour.
+std::vector<TImage24> ImagesFFmpeg(const std::string& nom) {
+    std::vector<TImage24> r;
     AVFormatContext* f = nullptr;
-    if (avformat_open_input(&f, nom.c_str(), nullptr, nullptr) < 0) return -1;
-    int64_t n = -1;
+    if (avformat_open_input(&f, nom.c_str(), nullptr, nullptr) < 0) return r;
     const AVCodec* codec = nullptr;
     int flux = -1;
     AVCodecContext* d = nullptr;
@@ -197,14 +197,20 @@ int64_t ImagesDecodees(const std::string& nom, int& largeur, int& hauteur) {
         (flux = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)) >= 0 && codec &&
         (d = avcodec_alloc_context3(codec)) && avcodec_parameters_to_context(d, f->streams[flux]->codecpar) >= 0 &&
         avcodec_open2(d, codec, nullptr) >= 0) {
-        n = 0;
         AVPacket* p = av_packet_alloc();
         AVFrame* image = av_frame_alloc();
+        SwsContext* sws = nullptr;
         auto recoit = [&] {
             while (avcodec_receive_frame(d, image) == 0) {
-                ++n;
-                largeur = image->width;
-                hauteur = image->height;
+                TImage24 i;
+                i.Redimensionne(image->width, image->height);
+                sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
+                                           image->width, image->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                           nullptr, nullptr);
+                uint8_t* dst[4] = {i.Pixels.data(), nullptr, nullptr, nullptr};
+                const int pas[4] = {i.Pas, 0, 0, 0};
+                sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
+                r.push_back(std::move(i));
             }
         };
         while (av_read_frame(f, p) >= 0) {
@@ -214,12 +220,23 @@ int64_t ImagesDecodees(const std::string& nom, int& largeur, int& hauteur) {
         }
         avcodec_send_packet(d, nullptr);
         recoit();
+        sws_freeContext(sws);
         av_frame_free(&image);
         av_packet_free(&p);
     }
     avcodec_free_context(&d);
     avformat_close_input(&f);
-    return n;
+    return r;
+}
+
+// Frames and picture size of a file as FFmpeg decodes it.
+int64_t ImagesDecodees(const std::string& nom, int& largeur, int& hauteur) {
+    const std::vector<TImage24> images = ImagesFFmpeg(nom);
+    if (!images.empty()) {
+        largeur = images.back().Largeur;
+        hauteur = images.back().Hauteur;
+    }
+    return static_cast<int64_t>(images.size());
 }
 
 // Every codec offered for the AVI file writes a file that FFmpeg reads back with its frames and size;
@@ -349,50 +366,6 @@ TEST_F(CompresseurAVI, UnSautDHorodatageNeRemplitPasLaCopie) {
     EXPECT_NEAR(p.TimePerFrame(), 0.04, 1e-9);
     EXPECT_NEAR(p.TempsImage(1), 0.04, 1e-6);
     EXPECT_NEAR(p.TempsImage(2), 0.08, 1e-6);
-}
-
-// Every frame of a file as FFmpeg's own decoder gives it (in sequence, no seeking), in 24-bit colour.
-std::vector<TImage24> ImagesFFmpeg(const std::string& nom) {
-    std::vector<TImage24> r;
-    AVFormatContext* f = nullptr;
-    if (avformat_open_input(&f, nom.c_str(), nullptr, nullptr) < 0) return r;
-    const AVCodec* codec = nullptr;
-    int flux = -1;
-    AVCodecContext* d = nullptr;
-    if (avformat_find_stream_info(f, nullptr) >= 0 &&
-        (flux = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)) >= 0 && codec &&
-        (d = avcodec_alloc_context3(codec)) && avcodec_parameters_to_context(d, f->streams[flux]->codecpar) >= 0 &&
-        avcodec_open2(d, codec, nullptr) >= 0) {
-        AVPacket* p = av_packet_alloc();
-        AVFrame* image = av_frame_alloc();
-        SwsContext* sws = nullptr;
-        auto recoit = [&] {
-            while (avcodec_receive_frame(d, image) == 0) {
-                TImage24 i;
-                i.Redimensionne(image->width, image->height);
-                sws = sws_getCachedContext(sws, image->width, image->height, static_cast<AVPixelFormat>(image->format),
-                                           image->width, image->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                                           nullptr, nullptr);
-                uint8_t* dst[4] = {i.Pixels.data(), nullptr, nullptr, nullptr};
-                const int pas[4] = {i.Pas, 0, 0, 0};
-                sws_scale(sws, image->data, image->linesize, 0, image->height, dst, pas);
-                r.push_back(std::move(i));
-            }
-        };
-        while (av_read_frame(f, p) >= 0) {
-            if (p->stream_index == flux) avcodec_send_packet(d, p);
-            av_packet_unref(p);
-            recoit();
-        }
-        avcodec_send_packet(d, nullptr);
-        recoit();
-        sws_freeContext(sws);
-        av_frame_free(&image);
-        av_packet_free(&p);
-    }
-    avcodec_free_context(&d);
-    avformat_close_input(&f);
-    return r;
 }
 
 // 30 known frames written by the capture's writer with every encoder the codec choice offers, read
