@@ -125,7 +125,9 @@ void TModeleNL::EstimationExponentielle(const TCourbeFit& source) {
     double k = std::log(std::fabs((yInf - y0) / (yInf - yh)));
     if (!std::isfinite(k)) k = 1e-200;
     if (k == 0) throw EEstimation();
+    // No point left of the plateau (a few points, or flat data): no time constant.
     const double T = Fini((xh - x0) / k);
+    if (T == 0) throw EEstimation();
     double A, V0;
     if (GenreFit == 8) {
         double den = 1 - std::exp(-k);

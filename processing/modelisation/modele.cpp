@@ -148,9 +148,9 @@ bool TModele::FitLineaire(const std::vector<double>& X, const std::vector<double
                           TCourbeFit& cible) {
     const int n = fin - debut + 1;
     int m = NbTermes;
-    // Too few points or a bad parameter count; no upper bound on the points: the normal equations
-    // hold any number of them.
-    if (n < 2) return false;
+    // Too few points or a bad parameter count (as many points as parameters: the exact solution);
+    // no upper bound on the points: the normal equations hold any number of them.
+    if (n < 1) return false;
     if (GenreFit >= 1 && GenreFit <= 4 && m < 1) return false;
     if (n < m || m > MaxCoeff || m < 1) return false;
     if (GenreFit == 7 || !EstLineaire(GenreFit)) return false;

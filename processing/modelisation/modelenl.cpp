@@ -489,12 +489,7 @@ void TModeleNL::Iterations(const TCourbeFit& source, TCourbeFit& cible) {
     PiroxDebutTravail();
     if (m > 0 && n < m) {
         ErreurM = 500;
-        char texte[200];
-        std::snprintf(texte, sizeof texte,
-                      i18n::_("Le modèle a %d paramètres à ajuster pour %d points : il faut au moins autant de "
-                              "points que de paramètres").c_str(),
-                      m, n);
-        Message = texte;
+        Message = supportfit::MessagePointsInsuffisants(m, n);
     } else if (m > 0) {
         // The long work arrays are kept from one fit to the next: fresh pages cost more than the fit.
         thread_local std::vector<double> travailY, travailF, travailJ, travailW;

@@ -383,6 +383,65 @@ void TModelisateur::Termine(bool valide, bool equation) {
     }
 }
 
+std::vector<TModelisateur::TParametreModele> TModelisateur::ParametresDuModele() {
+    const std::string f = FormuleMarquee();
+    // The rise and decay keep their delay, the damped sinusoids their frequency.
+    std::string tenu;
+    if (FGenreFit == 8 || FGenreFit == 9) tenu = NomDelta();
+    if (FGenreFit == 14 || FGenreFit == 15) tenu = "Fo";
+    std::vector<TParametreModele> r;
+    for (size_t p = f.find('#'); p != std::string::npos;) {
+        const size_t q = f.find('#', p + 1);
+        if (q == std::string::npos) break;
+        const std::string nom = f.substr(p + 1, q - p - 1);
+        if (std::none_of(r.begin(), r.end(), [&](const TParametreModele& m) { return m.Nom == nom; }))
+            r.push_back({nom, nom != tenu});
+        p = f.find('#', q + 1);
+    }
+    return r;
+}
+
+int TModelisateur::ParametresAjustes(bool premiere) {
+    int actifs = 0;
+    if (premiere && FGenreFit != 18) {
+        for (const TParametreModele& p : ParametresDuModele())
+            if (p.Actif) ++actifs;
+    } else {
+        for (int i = 0; i < FCollectionParametre.Count(); ++i)
+            if (FCollectionParametre.Parametre(i)->Actif) ++actifs;
+    }
+    return actifs;
+}
+
+bool TModelisateur::AssezDePoints(bool premiere) {
+    // More parameters than a fit can take: the engine says so itself.
+    if (FCollectionParametre.Count() > MaxCoeff) return true;
+    const int ajustes = ParametresAjustes(premiere);
+    const int points = supportfit::PointsUtilisables(FSource.X.data(), FSource.Y.data(), FSource.Count(),
+                                                     FNumPointDebut, FNumPointFin);
+    if (points >= ajustes) return true;
+    // The model's parameters at their starting values, so that a refit from them is refused the same way.
+    if (premiere && FGenreFit != 18) {
+        FCollectionParametre.Clear();
+        for (const TParametreModele& m : ParametresDuModele()) {
+            TParametre* p = FCollectionParametre.AjouteParametre();
+            p->Nom = m.Nom;
+            p->Actif = m.Actif;
+            p->ValeurInitial = 0;
+        }
+    }
+    for (int i = 0; i < FCollectionParametre.Count(); ++i) {
+        TParametre* p = FCollectionParametre.Parametre(i);
+        p->ValeurFinal = p->ValeurInitial;
+        p->Precision = 0;
+    }
+    TResultatFit r;
+    r.Message = supportfit::MessagePointsInsuffisants(ajustes, points);
+    Garde(r);
+    Termine(false, true);
+    return false;
+}
+
 bool TModelisateur::PremiereModelisation() {
     Requise(FCourbeSource.Get());
     Requise(FCourbeCible.Get());
@@ -417,12 +476,13 @@ bool TModelisateur::PremiereModelisation() {
     }
     FFormule = FormuleEx(false, 6);
     if (FGenreFit != 18) FCollectionParametre.Clear();
+    // A formula that does not compile says why, rather than failing to converge.
+    if (FGenreFit == 18) FFonctionCalculEstimation.VerifieFormule();
+    if (!AssezDePoints(true)) return false;
 
     bool valide = false;
     switch (FGenreFit) {
     case 18:
-        // A formula that does not compile says why, rather than failing to converge.
-        FFonctionCalculEstimation.VerifieFormule();
         Estimer();
         valide = ExecuteNonLineaire();
         break;
@@ -501,6 +561,7 @@ HRESULT TModelisateur::RecalculerModele(ICourbe2D* courbe, WordBool* valide) noe
     return SafeCall([&] {
         if (valide) *valide = WB_FALSE;
         RelitSource(courbe);
+        if (!AssezDePoints(false)) return;
         const bool v = ExecuteNonLineaire();
         Termine(v, true);
         if (valide) *valide = ToWordBool(v);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TModelisateur : public TExceptionCOM, public IModelisateur {
 public:
@@ -72,6 +73,19 @@ private:
     void EcritCible(const TCourbeFit& cible);
     void Avertir(int32_t type, const std::string& texte);
     void Termine(bool valide, bool equation);
+    struct TParametreModele {
+        std::string Nom;
+        bool Actif;
+    };
+    // The parameters of a built-in kind's formula, in order, each once; the one its estimate holds
+    // is not active.
+    std::vector<TParametreModele> ParametresDuModele();
+    // Parameters the fit adjusts: for the first modelling of a built-in kind the active ones of its
+    // formula; otherwise the active ones of the list.
+    int ParametresAjustes(bool premiere);
+    // False, the target emptied and the reason kept, when the range holds fewer points with values
+    // than the fit adjusts parameters.
+    bool AssezDePoints(bool premiere);
     // A standard deviation a billion times below the swing of the data is rounding noise: 0.
     void ArrondiEcartType();
     std::string FormuleMarquee();

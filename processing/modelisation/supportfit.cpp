@@ -1,9 +1,11 @@
 #include "processing/modelisation/supportfit.h"
 
+#include "core/base/langue/i18n.h"
 #include "core/base/numerique/parametre.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace supportfit {
@@ -102,6 +104,29 @@ bool GaussJordan(MatriceCarreMaxCoeff& a, int m, ColonneReelleMaxCoeff& b) {
                 std::swap(a[k][indxr[l]], a[k][indxc[l]]);
     }
     return true;
+}
+
+int PointsUtilisables(const double* X, const double* Y, int n, int debut, int fin) {
+    int compte = 0;
+    for (int i = std::max(debut, 0); i <= std::min(fin, n - 1); ++i)
+        if (std::isfinite(X[i]) && std::isfinite(Y[i])) ++compte;
+    return compte;
+}
+
+std::string MessagePointsInsuffisants(int parametres, int points) {
+    if (points <= 0) return i18n::_("Aucun point de l'intervalle n'a de valeur : le modèle ne peut pas être ajusté");
+    char texte[240];
+    if (points == 1)
+        std::snprintf(texte, sizeof texte,
+                      i18n::_("Le modèle a %d paramètres à ajuster pour un seul point : il faut au moins autant de "
+                              "points que de paramètres").c_str(),
+                      parametres);
+    else
+        std::snprintf(texte, sizeof texte,
+                      i18n::_("Le modèle a %d paramètres à ajuster pour %d points : il faut au moins autant de "
+                              "points que de paramètres").c_str(),
+                      parametres, points);
+    return texte;
 }
 
 double EcartType(double sommeCarres, int degres) {

@@ -38,6 +38,11 @@ double Critere(double chi2, int n, int m);
 // position among the adjusted ones; 0 for a fixed one.
 void FixePrecisions(TCollectionParametre& parametres, const MatriceCarreMaxCoeff& covar);
 
+// Points of [debut, fin] (clipped to the n points) whose abscissa and ordinate are both numbers.
+int PointsUtilisables(const double* X, const double* Y, int n, int debut, int fin);
+// Why `points` points cannot determine `parametres` adjusted parameters (points < parametres).
+std::string MessagePointsInsuffisants(int parametres, int points);
+
 // Abscissas of the drawn model curve over [debut, fin] of X (n points): ten points per point below
 // 100 points, spread evenly between the smallest and largest valid abscissas. Negative bounds take
 // the whole curve; inverted bounds are swapped.

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -625,4 +627,205 @@ TEST_F(ModelisationService, QualiteRecalculeeSansAjustement) {
     }
     OleCheck(m->Set_DeltaX(0));
     OleCheck(m->Set_DeltaY(0));
+}
+
+namespace {
+// The reason of a fit refused for want of points.
+std::string PasAssezDePoints(int parametres, int points) {
+    const std::string suite = " : il faut au moins autant de points que de paramètres";
+    if (points == 0) return "Aucun point de l'intervalle n'a de valeur : le modèle ne peut pas être ajusté";
+    if (points == 1) return "Le modèle a " + std::to_string(parametres) + " paramètres à ajuster pour un seul point" + suite;
+    return "Le modèle a " + std::to_string(parametres) + " paramètres à ajuster pour " + std::to_string(points) +
+           " points" + suite;
+}
+
+struct CasPoints {
+    int genre, options;
+    // Parameters the first fit adjusts (the estimate of 8, 9, 14, 15 holds one).
+    int ajustes;
+    double x0, dx;
+    std::function<double(double)> f;
+    // Fewest points on which the kind's estimate starts (the rise's and the decay's need five).
+    int minimum = 0;
+};
+} // namespace
+
+// Every kind on 1 … n + 1 points, n the parameters it adjusts: below n not valid, with the reason and
+// an empty target; from n on (exactly determined) valid with a defined curve, or refused by the
+// kind's estimate. The same through a refit with one more
+// parameter held, from the values of a fit on many points of the same law.
+TEST_F(ModelisationService, MoinsDePointsQueDeParametresAjustes) {
+    auto sinus = [](double x) { return 1 + 2 * std::sin(2 * pi * 0.3 * x + 0.4); };
+    auto amorti = [](double x) { return 1 + 2 * std::exp(-0.05 * 2 * pi * 0.3 * x) * std::sin(2 * pi * 0.3 * x + 0.4); };
+    const CasPoints cas[] = {
+        {1, 0, 1, 1, 1, [](double x) { return 2 * x; }},
+        {2, 0, 2, 1, 1, [](double x) { return 2 * x + 1; }},
+        {3, 0, 1, 1, 1, [](double) { return 3.0; }},
+        {3, 1, 2, 1, 1, [](double x) { return 2 * x + 1; }},
+        {3, 3, 4, 1, 1, [](double x) { return x * x * x - 2 * x + 1; }},
+        {3, 8, 9, 0, 0.25, [](double x) { return std::pow(x, 8) / 100 - x + 1; }},
+        {4, 0, 3, 1, 1, [](double x) { return x * x - 3 * x + 1; }},
+        {5, 0, 2, 2, 1, [](double x) { return 3 * std::pow(x, 1.5); }},
+        {6, 0, 2, 1, 1, [](double x) { return 2 * std::exp(0.3 * x); }},
+        {7, 0, 2, 1, 1, [](double x) { return 3 * std::exp(0.4 / x); }},
+        {8, 0, 3, 0, 0.5, [](double x) { return 4 * (1 - std::exp(-x / 1.5)) + 1; }, 5},
+        {9, 0, 3, 0, 0.5, [](double x) { return 4 * std::exp(-x / 1.5) + 1; }, 5},
+        {10, 0, 2, 2, 1, [](double x) { return 1 + 2 * std::log(x); }},
+        {11, 0, 2, 2, 1, [](double x) { return 1 + 2 * std::log10(x); }},
+        {12, 0, 4, 0, 0.3, sinus},
+        {13, 0, 4, 0, 0.3, [](double x) { return 1 + 2 * std::cos(2 * pi * 0.3 * x + 0.4); }},
+        {14, 0, 4, 0, 0.3, amorti},
+        {15, 0, 4, 0, 0.3, [](double x) { return 1 + 2 * std::exp(-0.05 * 2 * pi * 0.3 * x) * std::cos(2 * pi * 0.3 * x + 0.4); }},
+        {16, 1, 4, 0, 0.3, sinus},
+        {16, 2, 7, 0, 0.3, [&](double x) { return sinus(x) + 0.5 * std::sin(2 * pi * 0.6 * x); }},
+        {17, 1, 4, 0, 0.3, [](double x) { return 1 + 2 * std::cos(2 * pi * 0.3 * x + 0.4); }},
+        {19, 0, 1, 1, 1, [](double) { return 2.5; }},
+    };
+    auto messageModele = [&] { return Texte([&](std::string* t) { return m->Get_MessageModele(t); }); };
+    auto equation = [](const ComPtr<ICourbe2D>& c) {
+        std::string e = "?";
+        OleCheck(c->Get_EquationY(&e));
+        return e;
+    };
+    auto finie = [](const std::vector<double>& v) {
+        return !v.empty() && std::any_of(v.begin(), v.end(), [](double y) { return std::isfinite(y); });
+    };
+    for (const CasPoints& c : cas) {
+        const std::string nom = "genre " + std::to_string(c.genre) + " option " + std::to_string(c.options);
+        const int minimum = std::max(c.ajustes, c.minimum);
+        auto cible = Cible();
+        for (int n = 1; n <= std::max(c.ajustes + 1, minimum); ++n) {
+            auto u = Courbe("u", "t", n, c.x0, c.dx, c.f);
+            OleCheck(m->Set_NumPointDebut(0));
+            OleCheck(m->Set_NumPointFin(0));
+            callback->Recues.clear();
+            bool valide = true;
+            const std::string erreur = Modelise(u, cible, c.genre, valide, c.options);
+            if (n < c.ajustes) {
+                EXPECT_EQ(erreur, "") << nom << " on " << n;
+                EXPECT_FALSE(valide) << nom << " on " << n;
+                EXPECT_EQ(messageModele(), PasAssezDePoints(c.ajustes, n)) << nom << " on " << n;
+                EXPECT_TRUE(Valeurs(cible, false).empty()) << nom << " on " << n;
+                EXPECT_EQ(equation(cible), "") << nom << " on " << n;
+                ASSERT_FALSE(callback->Recues.empty()) << nom << " on " << n;
+                EXPECT_EQ(callback->Recues.back().type, 0) << nom << " on " << n;
+            } else if (n < minimum) {
+                EXPECT_EQ(erreur, "Impossible de trouver une estimation") << nom << " on " << n;
+                EXPECT_FALSE(valide) << nom << " on " << n;
+            } else {
+                EXPECT_EQ(erreur, "") << nom << " on " << n;
+                EXPECT_TRUE(valide) << nom << " on " << n << ": " << messageModele();
+                EXPECT_TRUE(finie(Valeurs(cible, false))) << nom << " on " << n;
+                EXPECT_NE(equation(cible), "") << nom << " on " << n;
+            }
+        }
+
+        // A parameter held besides those the estimate holds: a refit needs one point fewer.
+        auto longue = Courbe("u", "t", 40, c.x0, c.dx, c.f);
+        OleCheck(m->Set_NumPointDebut(0));
+        OleCheck(m->Set_NumPointFin(0));
+        bool valide = false;
+        ASSERT_EQ(Modelise(longue, cible, c.genre, valide, c.options), "") << nom;
+        ASSERT_TRUE(valide) << nom;
+        TCollectionParametre p;
+        TConversionCollectionParametre::StringToCollection(
+            Texte([&](std::string* t) { return m->Get_CollectionParametreString(t); }), p);
+        int actifs = 0;
+        bool tenu = false;
+        for (int i = 0; i < p.Count(); ++i) {
+            TParametre* q = p.Parametre(i);
+            q->ValeurInitial = q->ValeurFinal;
+            if (q->Actif && !tenu) {
+                q->Actif = false;
+                tenu = true;
+            }
+            actifs += q->Actif;
+        }
+        ASSERT_EQ(actifs, c.ajustes - 1) << nom;
+        const std::string texte = TConversionCollectionParametre::CollectionToString(p);
+        for (int n = 1; n <= std::max(actifs, 1); ++n) {
+            auto u = Courbe("u", "t", n, c.x0, c.dx, c.f);
+            OleCheck(m->Set_NumPointDebut(0));
+            OleCheck(m->Set_NumPointFin(0));
+            OleCheck(m->Set_CollectionParametreString(texte));
+            WordBool ok = WB_TRUE;
+            OleCheck(m->RecalculerModele(u.Get(), &ok));
+            if (n < actifs) {
+                EXPECT_FALSE(ok) << nom << " held, on " << n;
+                EXPECT_EQ(messageModele(), PasAssezDePoints(actifs, n)) << nom << " held, on " << n;
+                EXPECT_TRUE(Valeurs(cible, false).empty()) << nom << " held, on " << n;
+            } else {
+                EXPECT_TRUE(ok) << nom << " held, on " << n << ": " << messageModele();
+                EXPECT_TRUE(finie(Valeurs(cible, false))) << nom << " held, on " << n;
+            }
+        }
+    }
+}
+
+// The user model counts its active parameters, held ones apart, in a first fit and a refit.
+TEST_F(ModelisationService, ModeleUtilisateurPointsEtParametresTenus) {
+    auto f = [](double t) { return 2 * std::exp(-0.7 * t) + 0.5; };
+    struct Cas {
+        bool cTenu;
+        int ajustes;
+    } cas[] = {{false, 3}, {true, 2}};
+    for (const Cas& c : cas) {
+        const std::string depart = TexteParametres({{"a", 1.5, true}, {"b", 0.5, true}, {"c", 0.5, !c.cTenu}});
+        auto cible = Cible();
+        for (int n = 1; n <= c.ajustes + 1; ++n) {
+            auto u = Courbe("u", "t", n, 0, 0.5, f);
+            OleCheck(m->Set_NumPointDebut(0));
+            OleCheck(m->Set_NumPointFin(0));
+            OleCheck(m->Set_CourbeSource(u.Get()));
+            OleCheck(m->Set_FormuleUser("a*exp(-b*t)+c"));
+            OleCheck(m->Set_CollectionParametreString(depart));
+            bool valide = true;
+            ASSERT_EQ(Modelise(u, cible, 18, valide), "") << c.ajustes << " on " << n;
+            const std::string message = Texte([&](std::string* t) { return m->Get_MessageModele(t); });
+            if (n < c.ajustes) {
+                EXPECT_FALSE(valide) << c.ajustes << " on " << n;
+                EXPECT_EQ(message, PasAssezDePoints(c.ajustes, n)) << c.ajustes << " on " << n;
+                EXPECT_TRUE(Valeurs(cible, false).empty()) << c.ajustes << " on " << n;
+            } else {
+                EXPECT_TRUE(valide) << c.ajustes << " on " << n << ": " << message;
+                EXPECT_NEAR(Parametre("b"), 0.7, 1e-6) << c.ajustes << " on " << n;
+            }
+            // A refit from the values found, on the same points.
+            WordBool ok = WB_TRUE;
+            OleCheck(m->RecalculerModele(nullptr, &ok));
+            EXPECT_EQ(ok != 0, n >= c.ajustes) << c.ajustes << " on " << n;
+        }
+    }
+}
+
+// Points without a value in the range do not count: the reason gives the points that do.
+TEST_F(ModelisationService, PointsSansValeurNeComptentPas) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Cas {
+        int genre;
+        std::vector<double> x, y;
+        std::string raison;
+    } cas[] = {
+        {2, {1, 2, 3, 4}, {nan, 3, nan, nan}, PasAssezDePoints(2, 1)},
+        {2, {1, nan, 3, 4}, {nan, 3, nan, nan}, PasAssezDePoints(2, 0)},
+        {19, {1, 2, 3}, {nan, nan, nan}, PasAssezDePoints(1, 0)},
+        {12, {0, 0.3, 0.6, 0.9, 1.2, 1.5}, {1, nan, 2, nan, 1.5, nan}, PasAssezDePoints(4, 3)},
+        {4, {0, 1, nan, 3}, {1, 2, 5, nan}, PasAssezDePoints(3, 2)},
+    };
+    for (const Cas& c : cas) {
+        auto u = CourbePoints("u", "t", c.x, c.y);
+        auto cible = Cible();
+        OleCheck(m->Set_NumPointDebut(0));
+        OleCheck(m->Set_NumPointFin(0));
+        bool valide = true;
+        EXPECT_EQ(Modelise(u, cible, c.genre, valide), "") << c.raison;
+        EXPECT_FALSE(valide) << c.raison;
+        EXPECT_EQ(Texte([&](std::string* t) { return m->Get_MessageModele(t); }), c.raison);
+        EXPECT_TRUE(Valeurs(cible, false).empty()) << c.raison;
+        // The refit from the parameters shown then is refused the same way.
+        WordBool ok = WB_TRUE;
+        OleCheck(m->RecalculerModele(nullptr, &ok));
+        EXPECT_FALSE(ok) << c.raison;
+        EXPECT_EQ(Texte([&](std::string* t) { return m->Get_MessageModele(t); }), c.raison);
+    }
 }
