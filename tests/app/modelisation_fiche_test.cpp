@@ -348,6 +348,62 @@ TEST_F(Modelisation, PlageDeLaSelectionDuGraphe) {
     EXPECT_FALSE(f->bsSkinButtonNomModele->isEnabled());
 }
 
+// A range holding fewer points than the model adjusts parameters: the reason shown, the model curve
+// drawn before removed, the same on a refit from the fields; a parameter held, or a wider range, fits.
+TEST_F(Modelisation, MoinsDePointsQueDeParametres) {
+    TFrameGraphique2D* graphe = Frame();
+    const auto u = Fonction("U", 101, 0, 0.1, [](double x) { return 1 + 2 * std::sin(2 * pi * 0.5 * x + 0.4); });
+    Affiche(graphe, u);
+    TFicheModelisation* f = Fenetre(u, 12);
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    ASSERT_TRUE(f->Memoire().FournirDestination());
+    EXPECT_FALSE(Valeurs(f->Memoire().FournirDestination(), false).empty());
+    const int32_t avecModele = NbCourbes();
+
+    // x = 2.1, 2.2, 2.3.
+    TSelection* s = graphe->FeuilleGraphique->Selection();
+    s->XLimiteDebutReel = 2.05;
+    s->XLimiteFinReel = 2.35;
+    const std::string raison = "La modélisation n'a pas pu converger\r\nLe modèle a 4 paramètres à ajuster pour 3 "
+                               "points : il faut au moins autant de points que de paramètres";
+    for (const char* passe : {"first fit", "refit from the fields"}) {
+        Messages.clear();
+        callback->Recus.clear();
+        f->BoutonCalcul->click();
+        EXPECT_EQ(Textes(), std::vector<std::string>{raison}) << passe;
+        EXPECT_FALSE(f->Memoire().FournirDestination()) << passe;
+        EXPECT_EQ(NbCourbes(), avecModele - 1) << passe;
+        EXPECT_FALSE(Recus(5).empty()) << passe;
+        EXPECT_EQ(f->LabelEcartType->text().toStdString(), "") << passe;
+        EXPECT_EQ(f->bsSkinMemoFormuleAvecValeur->toPlainText().toStdString(), "") << passe;
+        ASSERT_EQ(f->Frames().size(), 4u) << passe;
+        EXPECT_TRUE(f->BoutonCalcul->isEnabled()) << passe;
+    }
+
+    // The frequency held: three parameters for three points.
+    for (const auto& [nom, valeur] : {std::pair{"V0", "1"}, {"Vm", "2"}, {"F", "0.5"}, {"Phi", "0.3"}}) {
+        ASSERT_TRUE(Cadre(f, nom)) << nom;
+        Cadre(f, nom)->bsSkinSpinEditValeur->setText(valeur);
+    }
+    Cadre(f, "F")->bsSkinCheckRadioBoxActif->setChecked(false);
+    Messages.clear();
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_NEAR(P(f, "Phi"), 0.4, 1e-6);
+    EXPECT_NEAR(P(f, "Vm"), 2, 1e-6);
+    ASSERT_TRUE(f->Memoire().FournirDestination());
+    EXPECT_EQ(NbCourbes(), avecModele);
+
+    // The whole curve again: a first fit of all four.
+    s->XLimiteDebutReel = 0;
+    s->XLimiteFinReel = 10;
+    f->BoutonCalcul->click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().Texte;
+    EXPECT_NEAR(P(f, "F"), 0.5, 1e-6);
+    EXPECT_TRUE(Cadre(f, "F")->bsSkinCheckRadioBoxActif->isChecked());
+}
+
 // A second calculation on the same data refits from the shown values (a fixed parameter stays as
 // typed); new data (a new checksum) make a first modelling again.
 TEST_F(Modelisation, PremierModeleEtRecalcul) {
