@@ -117,6 +117,53 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
 }
 
+// The box unplugged by itself at a given point of its stream, after a recording of 100 points: a run
+// that kept one point counts as not started (the recording as it was, the message says that nothing
+// was recorded), one that kept two keeps them. A true-RMS run's first point is its first block of 800
+// stream points.
+TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
+    TDetectionUSB& d = controle->Carte().Detection();
+    const std::string rien = "Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun point n'a été "
+                             "enregistré.",
+                      conserves = "Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points déjà "
+                                  "mesurés sont conservés.";
+    struct TCas {
+        const char* nom;
+        bool trms;
+        int32_t point, apres;
+        const std::string& message;
+        int32_t points;
+    };
+    const TCas cas[] = {
+//XX
+        {"valeur efficace, après un bloc", true, 0, 800, rien, 100},
+        {"valeur efficace, après deux blocs", true, 0, 1600, conserves, 2},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Entrees({0});
+        PointsEtTe("100", "1 ms");
+        controle->ActionAcquisition(false);
+        ASSERT_EQ(NbPoints(IDFCourbe(0)), 100);
+        TDemandeFauteSimule faute{"Debranchement", c.point, 1, 0, c.apres};
+        ASSERT_NE(d.BoitierSimule(BS_Faute, &faute), -2);
+        std::string message;
+        try {
+            controle->ActionAcquisition(c.trms);
+        } catch (const std::exception& ex) {
+            message = ex.what();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_FALSE(fiche->AcqusitionEnCours);
+        EXPECT_EQ(NbPoints(IDFCourbe(0)), c.points);
+        EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }));
+        d.BoitierSimule(BS_Rebrancher);
+        ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
+        controle->SurveilleEtatCarte();
+        ASSERT_TRUE(f->isEnabled());
+    }
+}
+
 } // namespace
 
 namespace {
