@@ -118,9 +118,9 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
 }
 
 // The box unplugged by itself at a given point of its stream, after a recording of 100 points: a run
-// that kept one point counts as not started (the recording as it was, the message says that nothing
-// was recorded), one that kept two keeps them. A true-RMS run's first point is its first block of 800
-// stream points.
+// that kept no point or one counts as not started (the recording as it was, the message says that
+// nothing was recorded), one that kept two keeps them; the run is over and the panel usable once the
+// box is back. A true-RMS run's points are blocks of 800 stream points, each checked.
 TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
     TDetectionUSB& d = controle->Carte().Detection();
     const std::string rien = "Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun point n'a été "
@@ -135,7 +135,9 @@ TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
         int32_t points;
     };
     const TCas cas[] = {
-//XX
+        {"flux, dès le premier point", false, 0, 0, rien, 100},
+        {"flux, après un point", false, 1, 0, rien, 100},
+        {"valeur efficace, dès le premier bloc", true, 0, 0, rien, 100},
         {"valeur efficace, après un bloc", true, 0, 800, rien, 100},
         {"valeur efficace, après deux blocs", true, 0, 1600, conserves, 2},
     };
@@ -159,6 +161,8 @@ TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
         EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }));
         d.BoitierSimule(BS_Rebrancher);
         ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
+        // The plug event handled now, so that the next unplug is not grouped with it.
+        d.TraiteChangementEnAttente();
         controle->SurveilleEtatCarte();
         ASSERT_TRUE(f->isEnabled());
     }
