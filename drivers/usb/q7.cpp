@@ -144,7 +144,7 @@ void TQ7::EcritureAvecSynchronisation(const std::string& Text, int aTimeOut) {
                 const FT_STATUS file = FileReceptionFTDI();
                 if (file == FT_OK && e.NbOctetsRecus >= 1 && LireFTDI(1) == 1) {
                     echo = e.BufferEntree[0] == static_cast<uint8_t>(c);
-                } else if (file != FT_OK) {
+                } else if (file == FT_IO_ERROR || file == FT_INVALID_HANDLE) {
                     // The box gone after it took the byte never echoes it; a reopened link sends it again.
                     if (LiaisonPerdue(file)) {
                         fDerniereAttente = TFinAttente::LiaisonFermee;
