@@ -198,6 +198,7 @@ constexpr TNomFaute kNomsFautes[] = {
     {TGenreFauteQ7::EcriturePartielle, "EcriturePartielle"},
     {TGenreFauteQ7::DeuxCapteurs, "DeuxCapteurs"},
     {TGenreFauteQ7::SegmentLongueur, "SegmentLongueur"},
+    {TGenreFauteQ7::Debranchement, "Debranchement"},
 };
 } // namespace
 
@@ -482,6 +483,16 @@ void TBoitierQ7Simule::AbandonTrame(uint8_t octet, uint64_t instant) {
 }
 
 void TBoitierQ7Simule::Recevoir(uint8_t octet, uint64_t instant) {
+    // An unplugged box takes nothing; given a command letter, the unplug comes as the box takes it.
+    if (!fBranche) return;
+    for (auto it = fFautes.begin(); it != fFautes.end(); ++it) {
+        if (it->Genre != TGenreFauteQ7::Debranchement || it->Octet == 0 || it->Octet != static_cast<char>(octet) ||
+            fPointsEnvoyes < it->ApresPoints)
+            continue;
+        if (it->Nombre >= 0 && --it->Nombre <= 0) fFautes.erase(it);
+        Debrancher();
+        return;
+    }
     bool echoEtat = fEtat == TEtat::Commande || fEtat == TEtat::Champ || fEtat == TEtat::RValeur ||
                     fEtat == TEtat::BusTrame;
     if (echoEtat && Faute(TGenreFauteQ7::OctetPerdu, static_cast<char>(octet))) return;
@@ -1162,6 +1173,10 @@ void TBoitierQ7Simule::Produire(uint64_t horizon) {
         double tp = static_cast<double>(a.Debut) + a.Suivant * a.Periode;
         if (tp > static_cast<double>(horizon) || fLienLibre > horizon) return;
         uint64_t instant = static_cast<uint64_t>(tp);
+        if (FauteFlux(TGenreFauteQ7::Debranchement, a.Suivant)) {
+            Debrancher();
+            return;
+        }
         // Faults of the stream act on the first word of a point, from their point of the run on.
         const bool perdu = FauteFlux(TGenreFauteQ7::MotPerdu, a.Suivant);
         const bool double_ = !perdu && FauteFlux(TGenreFauteQ7::MotDouble, a.Suivant);

@@ -146,11 +146,13 @@ enum class TGenreFauteQ7 {
     DeuxCapteurs,      // two sensor slots answer the same frame
     SegmentLongueur,   // a segment answer comes one byte short
     MotEtranger,       // a word that is no sample (out of every channel's range) comes before point Points
+    Debranchement,     // the box is unplugged instead of sending point Points (given a command letter: as it
+                       // takes that byte)
 };
 // The stream's faults (FluxInterrompu, MotPerdu, MotDouble, MotEtranger) given the command letter 'A' act
 // on the word of the single readings' answers instead, counting readings as points.
 
-// Every kind, for tables of cases.
+// Every kind, for tables of cases (but the unplug, which ends the box's presence).
 inline constexpr TGenreFauteQ7 kToutesFautesQ7[] = {
     TGenreFauteQ7::OctetPerdu,      TGenreFauteQ7::EchoPerdu,         TGenreFauteQ7::EchoDouble,
     TGenreFauteQ7::ReponseTronquee, TGenreFauteQ7::ReponseAbsente,    TGenreFauteQ7::StatutEcriture,

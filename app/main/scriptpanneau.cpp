@@ -530,6 +530,13 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         if (commande.size() == 1 && commande != "-") d.Commande = commande[0];
         d.Genre = genre.c_str();
         if (controle && controle->Carte().Detection().BoitierSimule(BS_Faute, &d) == -2) sortie << "faute inconnue " << genre << '\n';
+    } else if (action == "rebranche") {
+        // Its plug event handled at once, so that a change soon after is not grouped with it.
+        if (controle) {
+            controle->Carte().Detection().BoitierSimule(BS_Rebrancher);
+            QCoreApplication::processEvents();
+            controle->Carte().Detection().TraiteChangementEnAttente();
+        }
     } else if (action == "presence") {
         sortie << "presence " << (controle && controle->CartePresente() ? 1 : 0) << '\n';
     } else if (action == "aide") {

@@ -82,6 +82,8 @@
 // back the faults of that kind; letter: the command it waits for, "-" for none, "A" aiming a stream
 // fault at the single readings' answers; after: the stream points the box sends before the fault
 // wakes, 0 by default); the line "faute inconnue <kind>" is reported when the box does not know it.
+// "rebranche": plugs the simulated Q7 box in again (after the fault "Debranchement" pulled it out), its
+// plug event handled at once ("attends carte" then waits for the card).
 // Processing windows (n: the window's number in the registry): "fenetre n" shows the window;
 // "depose n <curve name>" and "depose2 n <curve name>" drop the curve of the curve list (turned to its
 // page) on its source (second source) panel through the real drop handler; "calcul n" presses its "Calcul"; "traitement n"

@@ -158,7 +158,7 @@ void TAcquisition_Q7::LireFinDeFlux() {
     for (char attendu : std::string("@\n\r")) {
         std::string v;
         while (!q7.LireUneString(v, 1)) {
-            if (!EtatLiaisonQ7().LiaisonOuverte) throw EFluxInterrompu();
+            if (!EtatLiaisonQ7().LiaisonOuverte || FileReceptionFTDI() != FT_OK) throw EFluxInterrompu();
             if (fDelaiMots != 0 && TickQ7() - debut > fDelaiMots) throw EFluxInterrompu();
             h.Ceder();
         }

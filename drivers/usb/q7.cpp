@@ -22,6 +22,18 @@ bool gPollFait = false;
 
 bool Ouverte() { return EtatLiaisonQ7().LiaisonOuverte; }
 
+// Status of the reception queue at the last read of a string.
+FT_STATUS gStatutFile = FT_OK;
+
+// Whether the box has left the link: a reception queue that answers with an I/O error or a dead
+// handle is worth one reopen, as a write is; the link closed means the box is gone.
+bool LiaisonPerdue(FT_STATUS statut) {
+    if (!Ouverte()) return true;
+    if (statut != FT_IO_ERROR && statut != FT_INVALID_HANDLE) return false;
+    OuvrirLiaisonQ7();
+    return !Ouverte();
+}
+
 int ValeurHex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -129,8 +141,17 @@ void TQ7::EcritureAvecSynchronisation(const std::string& Text, int aTimeOut) {
             bool expire = false;
             do {
                 stop = ArretDemande(false);
-                if (FileReceptionFTDI() == FT_OK && e.NbOctetsRecus >= 1 && LireFTDI(1) == 1)
+                const FT_STATUS file = FileReceptionFTDI();
+                if (file == FT_OK && e.NbOctetsRecus >= 1 && LireFTDI(1) == 1) {
                     echo = e.BufferEntree[0] == static_cast<uint8_t>(c);
+                } else if (file == FT_IO_ERROR || file == FT_INVALID_HANDLE) {
+                    // The box gone after it took the byte never echoes it; a reopened link sends it again.
+                    if (LiaisonPerdue(file)) {
+                        fDerniereAttente = TFinAttente::LiaisonFermee;
+                        return;
+                    }
+                    break;
+                }
                 expire = aTimeOut != 0 && TickQ7() >= debut + static_cast<uint64_t>(aTimeOut);
                 if (!echo && !expire && !stop) h.Ceder();
             } while (!echo && !expire && !stop);
@@ -143,7 +164,8 @@ void TQ7::EcritureAvecSynchronisation(const std::string& Text, int aTimeOut) {
 bool TQ7::LireUneString(std::string& Value, int n) {
     if (!Ouverte()) return false;
     TEtatLiaisonQ7& e = EtatLiaisonQ7();
-    if (FileReceptionFTDI() == FT_OK && e.NbOctetsRecus >= static_cast<uint32_t>(n)) {
+    gStatutFile = FileReceptionFTDI();
+    if (gStatutFile == FT_OK && e.NbOctetsRecus >= static_cast<uint32_t>(n)) {
         int lus = LireFTDI(n);
         Value.assign(reinterpret_cast<const char*>(e.BufferEntree.data()), std::max(lus, 0));
         return lus == n;
@@ -252,6 +274,10 @@ bool TQ7::Synchronisation(const std::string& Texte, int aTimeOut) {
             if (aTimeOut != 0) ++essais;
             recu = LireUneString(Value, 1);
             if (recu || essais >= aTimeOut || stop) break;
+            if (LiaisonPerdue(gStatutFile)) {
+                fDerniereAttente = TFinAttente::LiaisonFermee;
+                return false;
+            }
             h.Ceder();
         }
         if (!recu && !stop) {
@@ -280,6 +306,10 @@ void TQ7::LireBloc(int n, int aTimeOut, std::string& Value) {
         }
         if (ArretDemande(false)) {
             fDerniereAttente = TFinAttente::Arret;
+            return;
+        }
+        if (LiaisonPerdue(gStatutFile)) {
+            fDerniereAttente = TFinAttente::LiaisonFermee;
             return;
         }
         if (aTimeOut != 0 && ++essais >= aTimeOut) {
@@ -314,6 +344,11 @@ void TQ7::LireReponse(bool& aOK, int aTimeOut, std::string& Reponse) {
             if (aTimeOut != 0) ++essais;
             if (!stop) recu = LireUneString(Value, 1);
             if (recu || essais >= aTimeOut || stop) break;
+            if (LiaisonPerdue(gStatutFile)) {
+                fDerniereAttente = TFinAttente::LiaisonFermee;
+                aOK = false;
+                return;
+            }
             h.Ceder();
         }
         if (stop) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ const std::string kMessageFlux =
 const std::string kMessageIncoherent =
     "message Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été perdu, doublé ou "
     "ajouté. Aucun point n'a été enregistré.";
+const std::string kMessageDebrancheRien =
+    "message Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun point n'a été enregistré.";
+const std::string kMessageDebrancheConserves =
+    "message Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points déjà mesurés sont "
+    "conservés.";
 
 class CourseRefuseePirox : public TProgrammeScripte {};
 
@@ -125,7 +131,10 @@ TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
 // stream for good from its first point and from its second (a word lost, doubled or foreign; the
 // stream stopped), and the stream stopped once the run has taken exactly one point: the run keeps no
 // point, or one, so it counts as not started: its message says that nothing was recorded, and the
-// document saved after it is the one saved before it, byte for byte.
+// document saved after it is the one saved before it, byte for byte. The same with the box pulled out
+// once the run has taken no point, one or two (plugged in again after each): the message says it was
+// unplugged; two points are kept only where a check of the stream vouched for them (true RMS, whose
+// blocks are each checked; a stream checked at its pauses or its end vouches for none of them).
 TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocument) {
     struct TModeCourse {
         const char* nom;
@@ -136,23 +145,26 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
         // each its own stream, and its first block is the run's first point, so the box stays deaf
         // from the second block on.
         const char* sourdApresUnPoint;
+        // The stream point of the run's first point; for true RMS, the stream points of a block.
+        int premierPoint, bloc;
     };
     const TModeCourse modes[] = {
-        {"en mémoire", "te 100 µs\n", nullptr},
-        {"flux 1 ms", "te 1 ms\n", nullptr},
-        {"flux 2 ms", "te 2 ms\n", nullptr},
-        {"flux 5 ms", "points 100\nte 5 ms\n", nullptr},
-        {"flux 20 ms", "te 20 ms\n", nullptr},
+        {"en mémoire", "te 100 µs\n", nullptr, 0, 0},
+        {"flux 1 ms", "te 1 ms\n", nullptr, 0, 0},
+        {"flux 2 ms", "te 2 ms\n", nullptr, 0, 0},
+        {"flux 5 ms", "points 100\nte 5 ms\n", nullptr, 0, 0},
+        {"flux 20 ms", "te 20 ms\n", nullptr, 0, 0},
         {"XY", "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 2\nentrees 0 1\n",
-         "FluxInterrompu 3 -1"},
+         "FluxInterrompu 3 -1", 2, 0},
         {"point par point",
          "controle BoutonParametrageAcquisition\ncontrole PageControl_Cadencement 0\npoints \n",
-         "FluxInterrompu 103 -1"},
-        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n", "FluxInterrompu 0 -1 - 800"},
+         "FluxInterrompu 103 -1", 102, 0},
+        {"valeur efficace", "menu Exécuter|Acquisition TRMS\n", "FluxInterrompu 0 -1 - 800", 0, 800},
     };
     const char* const fautes[] = {"MotPerdu", "MotDouble", "MotEtranger", "FluxInterrompu"};
     std::string script = "entrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n";
-    std::vector<std::pair<std::string, std::string>> comparaisons;
+    // Each run's document saved before it and after it, and the run's name.
+    std::vector<std::array<std::string, 3>> comparaisons;
     std::vector<std::string> attendus;
     int m = 0;
     for (const TModeCourse& mode : modes) {
@@ -164,15 +176,30 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
                 const std::string apres = tmp / ("apres" + std::to_string(m) + "-" + std::to_string(k++) + ".pirox");
                 script += std::string("faute ") + faute + " " + std::to_string(point) + " -1\nacquisition\nfaute " +
                           faute + " 0 0\nenregistre " + apres + "\n";
-                comparaisons.emplace_back(avant, apres);
                 attendus.push_back(std::string(mode.nom) + " / " + faute + " dès le point " + std::to_string(point));
+                comparaisons.push_back({avant, apres, attendus.back()});
             }
         if (mode.sourdApresUnPoint) {
             const std::string apres = tmp / ("apres" + std::to_string(m) + "-" + std::to_string(k++) + ".pirox");
             script += std::string("faute ") + mode.sourdApresUnPoint +
                       "\nacquisition\nfaute FluxInterrompu 0 0\nenregistre " + apres + "\n";
-            comparaisons.emplace_back(avant, apres);
             attendus.push_back(std::string(mode.nom) + " / FluxInterrompu après un point");
+            comparaisons.push_back({avant, apres, attendus.back()});
+        }
+        // Pulled out after no point, one and two; plugged in again. The last run (true RMS) keeps two.
+        for (int points : {0, 1, 2}) {
+            const std::string faute =
+                mode.bloc != 0 ? "0 1 - " + std::to_string(points * mode.bloc) : std::to_string(mode.premierPoint + points);
+            script += "faute Debranchement " + faute + "\nacquisition\npresence\nrebranche\nattends carte 60\npresence\n";
+            const std::string nom = std::string(mode.nom) + " / Debranchement après " + std::to_string(points) + " points";
+            if (mode.bloc != 0 && points == 2) {
+                attendus.push_back(nom + " conservés");
+                continue;
+            }
+            const std::string apres = tmp / ("apres" + std::to_string(m) + "-" + std::to_string(k++) + ".pirox");
+            script += "enregistre " + apres + "\n";
+            attendus.push_back(nom);
+            comparaisons.push_back({avant, apres, nom});
         }
         ++m;
     }
@@ -185,6 +212,8 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
     ASSERT_EQ(courbes.size(), 10u) << rapport;
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(courbes[i], "courbe 0 1000 EA1") << rapport;
+    // The two true RMS points kept after the last unplug.
+    EXPECT_EQ(courbes.back(), "courbe 0 2 EA1") << rapport;
     const std::vector<std::string> cadencements = LignesDebutant(rapport, "cadencement ");
     EXPECT_EQ(cadencements,
               (std::vector<std::string>{"cadencement 2", "cadencement 2", "cadencement 2", "cadencement 2",
@@ -200,7 +229,10 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
     ASSERT_EQ(messages.size(), attendus.size()) << rapport;
     for (size_t i = 0; i < messages.size(); ++i) {
         SCOPED_TRACE(attendus[i]);
-        if (attendus[i].find("FluxInterrompu") != std::string::npos) {
+        if (attendus[i].find("Debranchement") != std::string::npos) {
+            EXPECT_EQ(messages[i], attendus[i].find("conservés") != std::string::npos ? kMessageDebrancheConserves
+                                                                                      : kMessageDebrancheRien);
+        } else if (attendus[i].find("FluxInterrompu") != std::string::npos) {
             EXPECT_EQ(messages[i], kMessageFlux);
         } else if (attendus[i].find("MotPerdu") != std::string::npos) {
             // A word lost on every point of a one-input stream leaves no word at all.
@@ -209,12 +241,19 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
             EXPECT_EQ(messages[i], kMessageIncoherent);
         }
     }
+    // The box gone after each unplug, and back once plugged in again.
+    std::vector<std::string> presences;
+    for (size_t i = 0; i < 3 * std::size(modes); ++i) {
+        presences.push_back("presence 0");
+        presences.push_back("presence 1");
+    }
+    EXPECT_EQ(LignesDebutant(rapport, "presence "), presences) << rapport;
     // The document as saved before each faulty run, byte for byte.
-    for (size_t i = 0; i < comparaisons.size(); ++i) {
-        SCOPED_TRACE(attendus[i]);
-        const std::string octetsAvant = LitFichierTest(comparaisons[i].first);
+    for (const auto& [avant, apres, nom] : comparaisons) {
+        SCOPED_TRACE(nom);
+        const std::string octetsAvant = LitFichierTest(avant);
         ASSERT_FALSE(octetsAvant.empty());
-        EXPECT_TRUE(LitFichierTest(comparaisons[i].second) == octetsAvant);
+        EXPECT_TRUE(LitFichierTest(apres) == octetsAvant);
     }
 }
 

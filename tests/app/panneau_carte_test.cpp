@@ -117,6 +117,57 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
     EXPECT_EQ(NbPoints(IDFCourbe(0)), 100);
 }
 
+// The box unplugged by itself at a given point of its stream, after a recording of 100 points: a run
+// that kept no point or one counts as not started (the recording as it was, the message says that
+// nothing was recorded), one that kept two keeps them; the run is over and the panel usable once the
+// box is back. A true-RMS run's points are blocks of 800 stream points, each checked.
+TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
+    TDetectionUSB& d = controle->Carte().Detection();
+    const std::string rien = "Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun point n'a été "
+                             "enregistré.",
+                      conserves = "Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points déjà "
+                                  "mesurés sont conservés.";
+    struct TCas {
+        const char* nom;
+        bool trms;
+        int32_t point, apres;
+        const std::string& message;
+        int32_t points;
+    };
+    const TCas cas[] = {
+        {"flux, dès le premier point", false, 0, 0, rien, 100},
+        {"flux, après un point", false, 1, 0, rien, 100},
+        {"valeur efficace, dès le premier bloc", true, 0, 0, rien, 100},
+        {"valeur efficace, après un bloc", true, 0, 800, rien, 100},
+        {"valeur efficace, après deux blocs", true, 0, 1600, conserves, 2},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Entrees({0});
+        PointsEtTe("100", "1 ms");
+        controle->ActionAcquisition(false);
+        ASSERT_EQ(NbPoints(IDFCourbe(0)), 100);
+        TDemandeFauteSimule faute{"Debranchement", c.point, 1, 0, c.apres};
+        ASSERT_NE(d.BoitierSimule(BS_Faute, &faute), -2);
+        std::string message;
+        try {
+            controle->ActionAcquisition(c.trms);
+        } catch (const std::exception& ex) {
+            message = ex.what();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_FALSE(fiche->AcqusitionEnCours);
+        EXPECT_EQ(NbPoints(IDFCourbe(0)), c.points);
+        EXPECT_TRUE(Attends([&] { return !controle->CartePresente(); }));
+        d.BoitierSimule(BS_Rebrancher);
+        ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
+        // The plug event handled now, so that the next unplug is not grouped with it.
+        d.TraiteChangementEnAttente();
+        controle->SurveilleEtatCarte();
+        ASSERT_TRUE(f->isEnabled());
+    }
+}
+
 } // namespace
 
 namespace {

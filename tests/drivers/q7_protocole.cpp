@@ -2,6 +2,7 @@
 #include "q7_banc.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 int NombreDe(const std::vector<std::string>& commandes, const std::string& c) {
@@ -255,6 +256,69 @@ TEST_F(ProtocoleQ7, UnBoitierDebrancheEnCoursDEchangeNeBloquePas) {
     // Plugged back: the presence test opens the link again.
     boite->Rebrancher();
     EXPECT_TRUE(q7.Present());
+}
+
+// The box pulled out while the link waits for it (an echo, an answer's ":" or its bytes): the wait
+// ends at once with the link closed, not at its time-out of 100 s, and the link opens again once the
+// box is back.
+TEST_F(ProtocoleQ7, UnBoitierDebranchePendantUneAttenteLaTermineAussitot) {
+    struct TCas {
+        const char* nom;
+        std::function<void(TQ7&)> attente;
+    };
+    const TCas cas[] = {
+        {"écho d'un octet", [](TQ7& q7) { q7.EcritureAvecSynchronisation("W", Q7_ATTENTE); }},
+        {"écho d'une commande et sa réponse",
+         [](TQ7& q7) {
+             bool ok = true;
+             std::string r;
+             q7.SynchoAvecReponse(ok, "W", r, Q7_ATTENTE, -1);
+             EXPECT_FALSE(ok);
+         }},
+        {"écho d'une commande à réponse de taille fixe",
+         [](TQ7& q7) {
+             bool ok = true;
+             std::string r;
+             q7.SynchoAvecReponse(ok, "W", r, Q7_ATTENTE, 16);
+             EXPECT_FALSE(ok);
+         }},
+        {"deux-points d'une réponse", [](TQ7& q7) { EXPECT_FALSE(q7.Synchronisation(":", Q7_ATTENTE)); }},
+        {"réponse encadrée",
+         [](TQ7& q7) {
+             bool ok = true;
+             std::string r;
+             q7.LireReponse(ok, Q7_ATTENTE, r);
+             EXPECT_FALSE(ok);
+         }},
+        {"bloc de taille fixe", [](TQ7& q7) { q7.SynchronisationString("\n\r", Q7_ATTENTE); }},
+    };
+    for (size_t i = 0; i < std::size(cas); ++i) {
+        SCOPED_TRACE(cas[i].nom);
+        TQ7 q7;
+        ASSERT_TRUE(q7.Present());
+        if (i < 3) {
+            // Gone as it takes the order's letter: the byte is written, its echo never comes.
+            TFauteQ7 f;
+            f.Genre = TGenreFauteQ7::Debranchement;
+            f.Octet = 'W';
+            boite->ProgrammerFaute(f);
+        } else {
+            boite->Debrancher();
+        }
+        boite->EffacerJournal();
+        const uint64_t debut = TickQ7();
+        cas[i].attente(q7);
+        EXPECT_FALSE(boite->Branche());
+        EXPECT_EQ(q7.DerniereAttente(), TFinAttente::LiaisonFermee);
+        EXPECT_FALSE(EtatLiaisonQ7().LiaisonOuverte);
+        EXPECT_LT(TickQ7() - debut, 1000u);
+        // The order's byte once, never sent again to a box that is gone.
+        if (i < 3) {
+            EXPECT_EQ(JournalDe("Write"), std::vector<std::string>{"Write 1 statut 0"});
+        }
+        boite->Rebrancher();
+        EXPECT_TRUE(q7.Present());
+    }
 }
 
 TEST_F(ProtocoleQ7, LaDestructionEndortLeBoitierEtLibereLaLiaison) {
