@@ -5,7 +5,7 @@
 #include "app/processing/ficheintensiterespiratoire.h"
 #include "app/processing/fichemodelisation.h"
 #include "app/processing/fichetricourbe.h"
-#include "tests/app/traitement_environnement.h"
+#include "tests/app/modelisation_environnement.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -14,21 +14,8 @@
 
 namespace {
 
-class CalculImpossible : public EnvironnementTraitement {
+class CalculImpossible : public EnvironnementModelisation {
 protected:
-    void SetUp() override {
-        EnvironnementTraitement::SetUp();
-        InitModelesAutorises(true, false, false);
-        TFicheSelectionModele::InstalleRepondeur([this](TFicheSelectionModele& d) {
-            for (TFrameChoixModele* c : d.Choix)
-                if (c->Fit == choix) c->BoutonChoix->click();
-        });
-    }
-    void TearDown() override {
-        TFicheSelectionModele::InstalleRepondeur({});
-        InitModelesAutorises(false, false, false);
-        EnvironnementTraitement::TearDown();
-    }
     // The left button pressed and released at that point of the button, as the mouse does.
     static void Clic(QPushButton* b, QPoint p) {
         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -37,20 +24,12 @@ protected:
             QApplication::sendEvent(b, &e);
         }
     }
-    std::vector<std::string> Textes() const {
-        std::vector<std::string> t;
-        for (const TMessage& m : Messages)
-            t.push_back(m.Texte);
-        return t;
-    }
     TFicheModelisation* Modelisation(const ComPtr<ICourbe2D>& source, int modele) {
         auto* f = Fiche<TFicheModelisation>();
         if (source) f->PanelSourceDragDrop(Info(source));
-        choix = modele;
-        if (modele) f->bsSkinButtonNomModele->click();
+        if (modele) Choisit(f, modele);
         return f;
     }
-    int choix = 0;
 };
 
 TEST_F(CalculImpossible, BoutonGriseDitPourquoi) {

@@ -35,12 +35,6 @@ protected:
         OleCheck(c->Get_NbY(&n));
         return n;
     }
-    std::vector<std::string> Textes() const {
-        std::vector<std::string> t;
-        for (const TMessage& m : Messages)
-            t.push_back(m.Texte);
-        return t;
-    }
     static const std::string kMessage;
 };
 const std::string CinetiqueSpectraleTest::kMessage =

@@ -52,11 +52,6 @@ protected:
         ComPtr<IAffichage> a;
         return affichages->Get_AffichageCourbe(Idf(c), 0, a.Put()) == S_OK && a;
     }
-    std::vector<std::string> Textes() const {
-        std::vector<std::string> t;
-        for (const TMessage& m : Messages) t.push_back(m.Texte);
-        return t;
-    }
     TDossierTemporaire dossier;
     TFrameGraphique2D* Graphe = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "shared/arrondie.h"
 #include "shared/runtime.h"
 #include "tests/app/ajustement_essai.h"
-#include "tests/app/traitement_environnement.h"
+#include "tests/app/modelisation_environnement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,21 +29,8 @@ namespace {
 
 using std::numbers::pi;
 
-class Modelisation : public EnvironnementTraitement {
+class Modelisation : public EnvironnementModelisation {
 protected:
-    void SetUp() override {
-        EnvironnementTraitement::SetUp();
-        InitModelesAutorises(true, false, false);
-        TFicheSelectionModele::InstalleRepondeur([this](TFicheSelectionModele& d) {
-            for (TFrameChoixModele* c : d.Choix)
-                if (c->Fit == choix) c->BoutonChoix->click();
-        });
-    }
-    void TearDown() override {
-        TFicheSelectionModele::InstalleRepondeur({});
-        InitModelesAutorises(false, false, false);
-        EnvironnementTraitement::TearDown();
-    }
     // A curve of n points of f from x0 by dx.
     ComPtr<ICourbe2D> Fonction(const std::string& nom, int n, double x0, double dx, const std::function<double(double)>& f) {
         std::vector<double> x, y;
@@ -59,10 +46,6 @@ protected:
         Choisit(f, modele);
         return f;
     }
-    void Choisit(TFicheModelisation* f, int modele) {
-        choix = modele;
-        f->bsSkinButtonNomModele->click();
-    }
     static double P(TFicheModelisation* f, const std::string& nom) {
         double v = NAN;
         OleCheck(f->Modelisateur()->ExtraireParametre(nom, &v));
@@ -73,12 +56,6 @@ protected:
             if (c->bsSkinLabelNom->text().toStdString() == nom) return c;
         return nullptr;
     }
-    std::vector<std::string> Textes() const {
-        std::vector<std::string> t;
-        for (const TMessage& m : Messages) t.push_back(m.Texte);
-        return t;
-    }
-    int choix = 0;
 };
 
 TEST_F(Modelisation, ModelesOffertsParEditionEtDialogue) {

@@ -114,6 +114,12 @@ public:
         std::string Texte;
     };
     std::vector<TMessage> Messages;
+    // The messages' texts, in order.
+    std::vector<std::string> Textes() const {
+        std::vector<std::string> t;
+        for (const TMessage& m : Messages) t.push_back(m.Texte);
+        return t;
+    }
     int32_t ReponseQuestion = reponse::OK;
     std::vector<std::unique_ptr<TFicheTraitementBase>> fiches;
 };
