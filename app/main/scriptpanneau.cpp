@@ -609,6 +609,15 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else
             // A clickable picture: the left button pressed and released on its middle.
             QTimer::singleShot(0, w, [w] { EnvoieClicGauche(w, QPointF(w->width() / 2.0, w->height() / 2.0)); });
+    } else if (action == "focus") {
+        // The keyboard focus in that control, as a click in it gives it (the user's keys go there).
+        QWidget* w = Controle(QString::fromStdString(reste));
+        if (!w) {
+            sortie << "focus " << reste << " : absent\n";
+        } else {
+            w->activateWindow();
+            w->setFocus(Qt::MouseFocusReason);
+        }
     } else if (action == "valeur") {
         QWidget* w = Controle(QString::fromStdString(reste));
         QString v = "absent";

@@ -47,6 +47,8 @@
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it); another control (a clickable
 //     picture) gets the left button pressed and released on its middle.
+//   "focus <object name>": gives that visible control the keyboard focus, as a click in it does, so
+//     that the user's real keys go there ("focus <name> : absent" without it).
 //   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);
 //     a list box reports its row count and its current row's text, a rich-text box its text (lines
 //     separated by " / ").
