@@ -78,7 +78,8 @@ protected:
         return vu;
     }
     // A step of the user: once the report shows the line, the xdotool command in the window of that
-    // title (made active first, as the user's click does); then a file lets the script go on.
+    // title, made active and given the keyboard first (as the user's click does: keys sent before the
+    // window manager has moved the focus would go elsewhere); then a file lets the script go on.
     struct TPas {
         std::string ligne, titre, actions;
     };
@@ -98,14 +99,14 @@ protected:
             TIssue r;
             for (size_t i = 0; i < pas.size(); ++i) {
                 if (!AttendLigne(pas[i].ligne)) return r;
-                Xdotool("search --sync --onlyvisible --name '" + pas[i].titre + "' windowactivate --sync " + pas[i].actions);
+                Xdotool("search --sync --onlyvisible --name '" + pas[i].titre + "' windowactivate --sync windowfocus --sync " + pas[i].actions);
                 std::ofstream(FichierPas(i));
             }
             if (!AttendLigne("utilisateur")) return r;
             r.Etapes = true;
             // The main window renamed, so that a box (titled with the program's name) is told from it.
             Xdotool("search --sync --onlyvisible --name '" + kPrincipale +
-                    "' set_window --name 'principale' windowactivate --sync key --clearmodifiers ctrl+q");
+                    "' set_window --name 'principale' windowactivate --sync windowfocus --sync key --clearmodifiers ctrl+q");
             r.Question = AttendQuestion();
             return r;
         });
@@ -147,7 +148,7 @@ protected:
         ::close(sortie[0]);
         fenetre = fenetre.substr(0, fenetre.find('\n'));
         if (fenetre.empty()) return false;
-        Xdotool("windowactivate --sync " + fenetre + " key --clearmodifiers alt+n");
+        Xdotool("windowactivate --sync " + fenetre + " windowfocus --sync key --clearmodifiers alt+n");
         return true;
     }
     // The main window: the program's name, then the document's.
