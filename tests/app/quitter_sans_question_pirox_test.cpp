@@ -80,6 +80,9 @@ protected:
     // A step of the user: once the report shows the line, the xdotool command in the window of that
     // title, made active and given the keyboard first (as the user's click does: keys sent before the
     // window manager has moved the focus would go elsewhere); then a file lets the script go on.
+    // The keys are a command of their own, typed where the keyboard is: an xdotool command holding
+    // the window a key closes stops on the closed window before it has released the keys, and the
+    // keys left down (Alt, F4) spoil the next steps.
     struct TPas {
         std::string ligne, titre, actions;
     };
@@ -99,14 +102,16 @@ protected:
             TIssue r;
             for (size_t i = 0; i < pas.size(); ++i) {
                 if (!AttendLigne(pas[i].ligne)) return r;
-                Xdotool("search --sync --onlyvisible --name '" + pas[i].titre + "' windowactivate --sync windowfocus --sync " + pas[i].actions);
+                Xdotool("search --sync --onlyvisible --name '" + pas[i].titre + "' windowactivate --sync windowfocus --sync");
+                Xdotool(pas[i].actions);
                 std::ofstream(FichierPas(i));
             }
             if (!AttendLigne("utilisateur")) return r;
             r.Etapes = true;
             // The main window renamed, so that a box (titled with the program's name) is told from it.
             Xdotool("search --sync --onlyvisible --name '" + kPrincipale +
-                    "' set_window --name 'principale' windowactivate --sync windowfocus --sync key --clearmodifiers ctrl+q");
+                    "' set_window --name 'principale' windowactivate --sync windowfocus --sync");
+            Xdotool("key --clearmodifiers ctrl+q");
             r.Question = AttendQuestion();
             return r;
         });
@@ -120,8 +125,16 @@ protected:
     }
     // A box of the program shown before it ends: answered "Non" with the keyboard.
     bool AttendQuestion() {
+        const std::string fenetre = ChercheBoite();
+        if (fenetre.empty()) return false;
+        Xdotool("windowactivate --sync " + fenetre + " windowfocus --sync");
+        Xdotool("key --clearmodifiers alt+n");
+        return true;
+    }
+    // The first window titled with the program's name once it shows; empty when the program has ended.
+    std::string ChercheBoite() {
         int sortie[2];
-        if (::pipe2(sortie, O_CLOEXEC) != 0) return false;
+        if (::pipe2(sortie, O_CLOEXEC) != 0) return {};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
@@ -146,10 +159,7 @@ protected:
             ::waitpid(pid, nullptr, 0);
         }
         ::close(sortie[0]);
-        fenetre = fenetre.substr(0, fenetre.find('\n'));
-        if (fenetre.empty()) return false;
-        Xdotool("windowactivate --sync " + fenetre + " windowfocus --sync key --clearmodifiers alt+n");
-        return true;
+        return fenetre.substr(0, fenetre.find('\n'));
     }
     // The main window: the program's name, then the document's.
     static inline const std::string kPrincipale = "^pirox( - .*)?$";
