@@ -102,15 +102,20 @@ protected:
             TIssue r;
             for (size_t i = 0; i < pas.size(); ++i) {
                 if (!AttendLigne(pas[i].ligne)) return r;
-                Xdotool("search --sync --onlyvisible --name '" + pas[i].titre + "' windowactivate --sync windowfocus --sync");
+                const std::string fenetre = Cherche("--name '" + pas[i].titre + "'");
+                if (fenetre.empty()) return r;
+                Active(fenetre);
                 Xdotool(pas[i].actions);
                 std::ofstream(FichierPas(i));
             }
             if (!AttendLigne("utilisateur")) return r;
             r.Etapes = true;
-            // The main window renamed, so that a box (titled with the program's name) is told from it.
-            Xdotool("search --sync --onlyvisible --name '" + kPrincipale +
-                    "' set_window --name 'principale' windowactivate --sync windowfocus --sync");
+            // The main window given an instance name of its own, so that a box (titled with the
+            // program's name, as the main window is again while it closes) is told from it.
+            const std::string principale = Cherche("--name '" + kPrincipale + "'");
+            if (principale.empty()) return r;
+            Xdotool("set_window --classname principale " + principale);
+            Active(principale);
             Xdotool("key --clearmodifiers ctrl+q");
             r.Question = AttendQuestion();
             return r;
@@ -125,41 +130,59 @@ protected:
     }
     // A box of the program shown before it ends: answered "Non" with the keyboard.
     bool AttendQuestion() {
-        const std::string fenetre = ChercheBoite();
-        if (fenetre.empty()) return false;
-        Xdotool("windowactivate --sync " + fenetre + " windowfocus --sync");
+        const std::string boite = Cherche("--all --name --classname '^pirox$'");
+        if (boite.empty()) return false;
+        Active(boite);
         Xdotool("key --clearmodifiers alt+n");
         return true;
     }
-    // The first window titled with the program's name once it shows; empty when the program has ended.
-    std::string ChercheBoite() {
-        int sortie[2];
-        if (::pipe2(sortie, O_CLOEXEC) != 0) return {};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
-        const std::string commande = CommandeXdotool("search --sync --onlyvisible --name '^pirox$'");
-        const char* argv[] = {"/bin/sh", "-c", commande.c_str(), nullptr};
-        pid_t pid = -1;
-        const bool lance = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(sortie[1]);
-        std::string fenetre;
-        if (lance) {
-            // Until the search finds the box, or the program has ended.
-            pollfd p[2] = {{sortie[0], POLLIN, 0}, {fin_[0], POLLIN, 0}};
-            while (::poll(p, 2, -1) > 0 && !p[1].revents) {
-                char tampon[64];
-                const ssize_t n = ::read(sortie[0], tampon, sizeof tampon);
-                if (n <= 0) break;
-                fenetre.append(tampon, static_cast<size_t>(n));
-                if (fenetre.find('\n') != std::string::npos) break;
+    // The window made active and given the keyboard, as the user's click does: keys sent before the
+    // window manager has moved the focus would go elsewhere.
+    void Active(const std::string& fenetre) {
+        Xdotool("windowactivate --sync " + fenetre + " windowfocus --sync " + fenetre);
+    }
+    // The first window that matches once it shows; empty when the program has ended first. A search
+    // stops on the X error of a window closed while it walks the windows: it then starts again.
+    std::string Cherche(const std::string& criteres) {
+        const std::string commande = CommandeXdotool("search --sync --onlyvisible " + criteres) + " 2>/dev/null";
+        for (int essai = 0; essai < 50; ++essai) {
+            int sortie[2];
+            if (::pipe2(sortie, O_CLOEXEC) != 0) return {};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, sortie[1], 1);
+            const char* argv[] = {"/bin/sh", "-c", commande.c_str(), nullptr};
+            pid_t pid = -1;
+            const bool lance = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+            ::close(sortie[1]);
+            std::string fenetre;
+            bool fini = !lance;
+            if (lance) {
+                // Until the search prints a window or ends, or the program has ended.
+                pollfd p[2] = {{sortie[0], POLLIN, 0}, {fin_[0], POLLIN, 0}};
+                for (;;) {
+                    if (::poll(p, 2, -1) <= 0 || p[1].revents) {
+                        fini = true;
+                        break;
+                    }
+                    char tampon[64];
+                    const ssize_t n = ::read(sortie[0], tampon, sizeof tampon);
+                    if (n <= 0 || (fenetre.append(tampon, static_cast<size_t>(n)), fenetre.find('\n') != std::string::npos))
+                        break;
+                }
+                ::kill(pid, SIGTERM);
+                int etat = 0;
+                ::waitpid(pid, &etat, 0);
+                // The bound of the search itself: the window never showed.
+                if (WIFEXITED(etat) && WEXITSTATUS(etat) == 124) fini = true;
             }
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
+            ::close(sortie[0]);
+            if (fenetre.find('\n') != std::string::npos) return fenetre.substr(0, fenetre.find('\n'));
+            if (fini) return {};
         }
-        ::close(sortie[0]);
-        return fenetre.substr(0, fenetre.find('\n'));
+        ADD_FAILURE() << "xdotool search " << criteres;
+        return {};
     }
     // The main window: the program's name, then the document's.
     static inline const std::string kPrincipale = "^pirox( - .*)?$";
