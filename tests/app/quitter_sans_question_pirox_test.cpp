@@ -1,7 +1,7 @@
 // The real program under Openbox, quit with the user's real Ctrl+Q (xdotool) once its script hands
 // over ("utilisateur"), so that the hook answers no question: after a new document on the untouched
-// program, and after each window opened and closed again with no other action (closed by a real key,
-// the language changed in the options), quitting asks nothing; after text typed by real keys in the
+// program, and after each window opened and closed again with no other action (closed by a real key
+// or a click on its close button, the language changed in the options), quitting asks nothing; after text typed by real keys in the
 // notes or the calculation sheet, it asks. Under a window manager the windows are framed and moved
 // after they show: none of that is a change of the document.
 #include "tests/app/programme_scripte.h"
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <string>
@@ -83,8 +84,10 @@ protected:
     // The keys are a command of their own, typed where the keyboard is: an xdotool command holding
     // the window a key closes stops on the closed window before it has released the keys, and the
     // keys left down (Alt, F4) spoil the next steps.
+    // A work-plan window (plan: its title) is closed by a click on its title bar's close button,
+    // where the report's line "fermeture" shows it.
     struct TPas {
-        std::string ligne, titre, actions;
+        std::string ligne, titre, actions, plan;
     };
     struct TIssue {
         bool Etapes = false;
@@ -105,7 +108,17 @@ protected:
                 const std::string fenetre = Cherche("--name '" + pas[i].titre + "'");
                 if (fenetre.empty()) return r;
                 Active(fenetre);
-                Xdotool(pas[i].actions);
+                if (!pas[i].plan.empty()) {
+                    const std::string l = DerniereLigne(LitFichierTest(tmp / "rapport.txt"), "fermeture " + pas[i].plan + " | ");
+                    int x = 0, y = 0;
+                    if (std::sscanf(l.c_str() + l.rfind(" | ") + 3, "%d %d", &x, &y) != 2) return r;
+                    // The title bar takes a click on the button it saw the pointer move onto, and Qt
+                    // drops a move to the point where the pointer was last: each click lands 3 pixels
+                    // beside the one before, as a hand never comes back to the same pixel.
+                    x += clics_++ % 2 ? 3 : -3;
+                    Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+                }
+                if (!pas[i].actions.empty()) Xdotool(pas[i].actions);
                 std::ofstream(FichierPas(i));
             }
             if (!AttendLigne("utilisateur")) return r;
@@ -184,12 +197,15 @@ protected:
         ADD_FAILURE() << "xdotool search " << criteres;
         return {};
     }
+    // The work-plan windows shown after a run on a new document (graph 1).
+    static constexpr int kPlansDepart = 1;
     // The main window: the program's name, then the document's.
     static inline const std::string kPrincipale = "^pirox( - .*)?$";
     std::string display_;
     // Written once the program's run has ended.
     int fin_[2] = {-1, -1};
     int lancement_ = 0;
+    int clics_ = 0;
 };
 
 TEST_F(QuitterSansQuestionPirox, OnlyAChangeOfTheDocumentAsksToSaveIt) {
@@ -199,41 +215,47 @@ TEST_F(QuitterSansQuestionPirox, OnlyAChangeOfTheDocumentAsksToSaveIt) {
         TIssue issue;
         const std::string r = LanceAvecUtilisateur("attends rendu 60\nmodifie\nmarque pret\nattends fichier " + FichierPas(0) +
                                                        " 300\nattends menus 20\nattends rendu 60\nmodifie\nutilisateur\n",
-                                                   {{"marque pret", kPrincipale, "key --clearmodifiers ctrl+n"}}, issue);
+                                                   {{"marque pret", kPrincipale, "key --clearmodifiers ctrl+n", ""}}, issue);
         EXPECT_TRUE(issue.Etapes) << r;
         EXPECT_FALSE(issue.Question) << r;
         EXPECT_EQ(LignesDebutant(r, "question"), std::vector<std::string>{}) << r;
         EXPECT_EQ(LignesDebutant(r, "modifie"), std::vector<std::string>(2, "modifie 0")) << r;
     }
-    // A document recorded and saved; then each window opened from its menu and closed by a real key,
-    // the mosaic window left by Escape, the language changed in the options: the document is still as
-    // saved, and Ctrl+Q asks nothing.
+    // A document recorded and saved; then each window opened from its menu and closed by a real key
+    // (a work-plan window by a click on its close button), the mosaic window left by Escape, the
+    // language changed in the options: each window closed indeed, the document still as saved, and
+    // Ctrl+Q asks nothing.
     {
         struct TFenetre {
-            std::string menu, reglages, titre, actions;
+            std::string menu, reglages, titre, actions, plan;
         };
         const TFenetre fenetres[] = {
             // Titles matched in ASCII: the server may hold them in another encoding.
-            {"Fenêtres|Mosaïque", "", "^Mosa.*que$", "key --clearmodifiers Escape"},
-            {"Fichier|Exportation", "", "^Export de courbes$", "key --clearmodifiers Escape"},
-            {"Outils|Chronomètre", "", "^Chronom.*tre$", "key --clearmodifiers alt+F4"},
-            {"Outils|Mesures Automatiques", "", "^Mesures Automatiques$", "key --clearmodifiers alt+F4"},
-            // The work plan's windows inside the main window: the one just opened is the active one.
-            {"Traitements|Tableur", "", kPrincipale, "key --clearmodifiers ctrl+F4"},
-            {"Traitements|Feuille de Calculs", "", kPrincipale, "key --clearmodifiers ctrl+F4"},
-            {"Fenêtres|Afficheurs", "", kPrincipale, "key --clearmodifiers ctrl+F4"},
-            {"Edition|Feuille de notes", "", "^Feuille de notes$", "key --clearmodifiers alt+F4"},
+            {"Fenêtres|Mosaïque", "", "^Mosa.*que$", "key --clearmodifiers Escape", ""},
+            {"Fichier|Exportation", "", "^Export de courbes$", "key --clearmodifiers Escape", ""},
+            {"Outils|Chronomètre", "", "^Chronom.*tre$", "key --clearmodifiers alt+F4", ""},
+            {"Outils|Mesures Automatiques", "", "^Mesures Automatiques$", "key --clearmodifiers alt+F4", ""},
+            // The work plan's windows inside the main window.
+            {"Traitements|Tableur", "", kPrincipale, "", "Tableur"},
+            {"Traitements|Feuille de Calculs", "", kPrincipale, "", "Feuille de Calculs"},
+            {"Fenêtres|Afficheurs", "", kPrincipale, "", "Afficheurs"},
+            {"Fenêtres|Nouvelle fenêtre", "", kPrincipale, "", "Fenêtre n°2"},
+            {"Edition|Feuille de notes", "", "^Feuille de notes$", "key --clearmodifiers alt+F4", ""},
             // English chosen on the language page, confirmed by Enter.
             {"Outils|Options", "controle bsSkinListBoxCategorie 8\ncontrole RadioAnglais 1\n", "^Options",
-             "key --clearmodifiers Return"},
+             "key --clearmodifiers Return", ""},
         };
-        std::string script = "entrees 0\npoints 20\nte 1 ms\nacquisition\nenregistre " + doc + "\nmodifie\n";
+        std::string script = "entrees 0\npoints 20\nte 1 ms\nacquisition\nenregistre " + doc + "\nmodifie\nvisibles\n";
         std::vector<TPas> pas;
         for (size_t i = 0; i < std::size(fenetres); ++i) {
             const std::string etape = "marque etape " + std::to_string(i);
-            script += "menu " + fenetres[i].menu + "\nattends rendu 60\n" + fenetres[i].reglages + etape + "\n";
-            pas.push_back({etape, fenetres[i].titre, fenetres[i].actions});
-            script += "attends fichier " + FichierPas(i) + " 300\nattends menus 20\nattends rendu 60\nmodifie\n";
+            script += "menu " + fenetres[i].menu + "\nattends rendu 60\n" + fenetres[i].reglages;
+            if (!fenetres[i].plan.empty()) script += "fermeture " + fenetres[i].plan + "\n";
+            script += etape + "\n";
+            pas.push_back({etape, fenetres[i].titre, fenetres[i].actions, fenetres[i].plan});
+            // The window closed (the key is served after the file is seen), then the document looked at.
+            script += "attends fichier " + FichierPas(i) + " 300\nattends menus 20\nattends seule " +
+                      std::to_string(kPlansDepart) + " 60\nattends rendu 60\nvisibles\nmodifie\n";
         }
         script += "utilisateur\n";
         TIssue issue;
@@ -243,6 +265,10 @@ TEST_F(QuitterSansQuestionPirox, OnlyAChangeOfTheDocumentAsksToSaveIt) {
         EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
         EXPECT_EQ(LignesDebutant(r, "question"), std::vector<std::string>{}) << r;
         EXPECT_EQ(LignesDebutant(r, "modifie"), std::vector<std::string>(std::size(fenetres) + 1, "modifie 0")) << r;
+        // Each window was closed indeed: the main window alone, with the work plan as after the save.
+        EXPECT_EQ(LignesDebutant(r, "visibles"),
+                  std::vector<std::string>(std::size(fenetres) + 1, "visibles " + std::to_string(kPlansDepart)))
+            << r;
         // The language was changed indeed (English), for the next start.
         const std::string langue = tmp / "config/pirox/pirox.lng";
         EXPECT_NE(LitFichierTest(langue).find("1033"), std::string::npos);
@@ -260,8 +286,8 @@ TEST_F(QuitterSansQuestionPirox, OnlyAChangeOfTheDocumentAsksToSaveIt) {
                              "marque etape 1\nattends fichier " + FichierPas(1) + " 300\nattends rendu 60\n"
                              "valeur bsSkinRichEditLigneCalcul\nmodifie\nutilisateur\n";
         const std::vector<TPas> pas = {
-            {"marque etape 0", "^Feuille de notes$", "type --delay 20 'Mesures du jour'"},
-            {"marque etape 1", kPrincipale, "type --delay 20 'x = 2'"},
+            {"marque etape 0", "^Feuille de notes$", "type --delay 20 'Mesures du jour'", ""},
+            {"marque etape 1", kPrincipale, "type --delay 20 'x = 2'", ""},
         };
         TIssue issue;
         const std::string r = LanceAvecUtilisateur(script, pas, issue);
