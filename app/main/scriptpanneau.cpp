@@ -23,6 +23,7 @@
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/listedetailcourbe.h"
+#include "app/main/managerplandetravail.h"
 #include "app/main/menuprincipal.h"
 #include "app/main/ouvreuraide.h"
 #include "app/main/questionneur.h"
@@ -74,6 +75,8 @@
 #include <QThread>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -199,6 +202,21 @@ void RegleControle(QWidget* w, const std::string& valeur) {
     } else if (auto* o = qobject_cast<QTabWidget*>(w)) {
         o->setCurrentIndex(v.toInt());
     }
+}
+
+// The titles of the windows shown beside the main window (menus and tooltips aside).
+QStringList AutresFenetres(const TFicheMainBase& fiche) {
+    QStringList titres;
+    for (QWidget* f : QApplication::topLevelWidgets())
+        if (f != &fiche && f->isVisible() && f->windowType() != Qt::Popup && f->windowType() != Qt::ToolTip)
+            titres << f->windowTitle();
+    titres.sort();
+    return titres;
+}
+
+int PlansVisibles(TFicheMainBase& fiche) {
+    const TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail();
+    return plan ? plan->NombreFicheVisible() : 0;
 }
 
 std::string Rapport(TFicheMainBase& fiche, TControleAcquisition* controle) {
@@ -474,7 +492,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         int secondes = 10;
         int32_t voulu = 0;
         a >> quoi;
-        if (quoi == "courbes" || quoi == "pasapas" || quoi == "demandespas") a >> voulu;
+        if (quoi == "courbes" || quoi == "pasapas" || quoi == "demandespas" || quoi == "seule") a >> voulu;
         if (quoi == "fichier") a >> fichier;
         a >> secondes;
         // A line run by an event loop inside a clicked item's action would hold the action up:
@@ -490,6 +508,7 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
             if (quoi == "rendu") return !CartePretee();
             if (quoi == "aide") return OuvreursEnCours() == 0;
             if (quoi == "fichier") return std::filesystem::exists(fichier);
+            if (quoi == "seule") return AutresFenetres(fiche).isEmpty() && PlansVisibles(fiche) == voulu;
             if (quoi == "demandespas") return TFicheAcquisitionPasAPas::DemandesTraitees() >= voulu;
             int32_t n = 0;
             TGestionManager* hub = fiche.GestionManager();
@@ -609,6 +628,15 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
         else
             // A clickable picture: the left button pressed and released on its middle.
             QTimer::singleShot(0, w, [w] { EnvoieClicGauche(w, QPointF(w->width() / 2.0, w->height() / 2.0)); });
+    } else if (action == "focus") {
+        // The keyboard focus in that control, as a click in it gives it (the user's keys go there).
+        QWidget* w = Controle(QString::fromStdString(reste));
+        if (!w) {
+            sortie << "focus " << reste << " : absent\n";
+        } else {
+            w->activateWindow();
+            w->setFocus(Qt::MouseFocusReason);
+        }
     } else if (action == "valeur") {
         QWidget* w = Controle(QString::fromStdString(reste));
         QString v = "absent";
@@ -651,6 +679,30 @@ void Execute(TFicheMainBase& fiche, TControleAcquisition* controle, const std::s
     } else if (ExecuteLigneInstruments(action, reste, sortie)) {
     } else if (ExecuteLigneEtalonnageQ7(action, reste, sortie)) {
     } else if (ExecuteLignePlatine(fiche, action, reste, sortie)) {
+    } else if (action == "visibles") {
+        sortie << "visibles " << PlansVisibles(fiche);
+        for (const QString& t : AutresFenetres(fiche)) sortie << " | " << t.toStdString();
+        sortie << '\n';
+    } else if (action == "fermeture") {
+        // Where the user clicks to close that work-plan window: its title bar's close button.
+        const TManagerPlanDeTravail* plan = fiche.ManagerPlanDeTravail();
+        TFicheBaseSkinPlanDeTravail* f = nullptr;
+        for (int k = 0; TFicheBaseSkinPlanDeTravail* v = plan ? plan->FicheVisible(k) : nullptr; ++k)
+            if (v->windowTitle().toStdString() == reste) f = v;
+        if (!f) {
+            sortie << "fermeture " << reste << " : absent\n";
+        } else {
+            QStyleOptionTitleBar o;
+            o.initFrom(f);
+            o.text = f->windowTitle();
+            o.subControls = QStyle::SC_All;
+            o.titleBarFlags = f->windowFlags();
+            o.titleBarState = static_cast<int>(f->windowState());
+            o.rect = QRect(0, 0, f->width(), f->style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, f));
+            const QRect r = f->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, f);
+            const QPoint p = f->mapToGlobal(r.center());
+            sortie << "fermeture " << reste << " | " << p.x() << ' ' << p.y() << '\n';
+        }
     } else if (action == "marque") {
         sortie << "marque " << reste << '\n';
     } else if (action == "utilisateur") {

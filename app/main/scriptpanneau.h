@@ -47,10 +47,16 @@
 //   "clic <object name>": clicks that visible button once the line is over, so that a modal window
 //     it opens runs the next lines ("clic <name> : absent" without it); another control (a clickable
 //     picture) gets the left button pressed and released on its middle.
+//   "focus <object name>": gives that visible control the keyboard focus, as a click in it does, so
+//     that the user's real keys go there ("focus <name> : absent" without it).
 //   "valeur <object name>": reports "valeur <name> <value>" of such a control ("absent" without it);
 //     a list box reports its row count and its current row's text, a rich-text box its text (lines
 //     separated by " / ").
 //   "menus": reports "menus | <caption> | ...", the visible menus of the menu bar (their language).
+//   "visibles": reports "visibles <n> | <title> | ...": the visible work-plan windows, then the titles
+//     of the windows shown beside the main window; "attends seule <n> <s>" waits until the main window
+//     is the only one shown, with n work-plan windows visible. "fermeture <title>": reports
+//     "fermeture <title> | <x> <y>", the screen point of that work-plan window's close button.
 //   "presse-papiers": reports "presse-papiers <w>x<h> ecran <W>x<H>", the clipboard's picture size
 //     and the screen's.
 //   "attends courbes <n> <s>", "attends pasapas <n> <s>", "attends pret <s>", "attends rendu <s>",

@@ -281,7 +281,8 @@ HRESULT TAffichages::RetirerGraphique(TGUID idfGraphique) noexcept {
             TAffichage* a = AffichageGraphique(idfGraphique, k, TOptionRecherche::OR_Indifferant);
             if (a) SupprimeParIDF(a->IDF());
         }
-        Notifie();
+        // A graph that showed nothing leaves the document as it was.
+        if (n > 0) Notifie();
     });
 }
 

@@ -180,6 +180,18 @@ TEST_F(AffichagesTest, RetraitsEtNotifications) {
     EXPECT_EQ(Nb(), 0);
 }
 
+// A graph closed that showed nothing (of the plan, or unknown) changes nothing: no notification (it
+// would mark the document modified), and the other graphs' displays stay.
+TEST_F(AffichagesTest, UnGraphiqueVideRetireNeNotifieRien) {
+    Sur(GA, Cree("U"));
+    for (const std::string& graphique : {GB, std::string("{D0000000-0000-0000-0000-000000000004}")}) {
+        graphiques->Recues.clear();
+        OleCheck(affichages->RetirerGraphique(G(graphique)));
+        EXPECT_EQ(graphiques->Recues, std::vector<TNotification>{}) << graphique;
+        EXPECT_EQ(Nb(), 1) << graphique;
+    }
+}
+
 TEST_F(AffichagesTest, AbscissesDifferentesEtRetour) {
     auto u = Cree("U"), v = Cree("V"), x = Cree("X");
     auto a1 = Sur(GA, u, true);
