@@ -124,19 +124,20 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
         script += "valeur perdu" + std::to_string(genre) + "\nattends fichier " +
                   (tmp / ("perdu" + std::to_string(genre))) + " 120\n" + Travail(genre) + "valeur finperdu" +
                   std::to_string(genre) + "\n";
-    // A long fit that Escape stops: the sheet makes the curve (on its own abscissa), then its lines are
-    // cleared; the fit is reported under way from inside it, where the next lines run.
-    script += "menu Traitements|Feuille de Calculs\nfeuille ligne t = rampe(1;11;" + std::to_string(kPointsAjustement) +
-              ")\nfeuille ligne s = 2+0*t\nfeuille ligne s.x = t\nfeuille calcul\ncontrole bsSkinRichEditLigneCalcul\n"
-              "depose 22 s\nmodele 18\ncontrole ComboBoxModeleUser a/(X-b)\nmodelisation champ a 1\n"
-              "modelisation champ b -1\nfond calcul 22\nmodelisation encours\nattends menus 600\nmodelisation\n"
-              "marque modelisation finie\n";
     // The calculation sheet's long loop that Escape stops, started a second time meanwhile (which is
     // said, not ignored).
     script += "menu Traitements|Feuille de Calculs\nfeuille ligne x = 0\nfeuille ligne REPETER " +
               std::to_string(kRepetitions) + "\nfeuille ligne x = x+1\nfeuille ligne FIN\nfeuille ligne y = x\n"
               "fond feuille calcul\nmarque feuille encours\nfeuille calcul\nstatut\nattends menus 600\nfeuille\n"
               "marque feuille finie\n";
+    // A long fit that Escape stops: the sheet makes its curve (the loop's lines replaced; the ramp's
+    // abscissa "X" would have clashed with the loop's "x"); the fit is reported under way from inside
+    // it, where the next lines run.
+    script += "controle bsSkinRichEditLigneCalcul\nfeuille ligne t = rampe(1;11;" + std::to_string(kPointsAjustement) +
+              ")\nfeuille ligne s = 2+0*t\nfeuille ligne s.x = t\nfeuille calcul\n"
+              "depose 22 s\nmodele 18\ncontrole ComboBoxModeleUser a/(X-b)\nmodelisation champ a 1\n"
+              "modelisation champ b -1\nfond calcul 22\nmodelisation encours\nattends menus 600\nmodelisation\n"
+              "marque modelisation finie\n";
     // Last, a long run that Escape stops.
     script += "points " + std::to_string(kPointsCourse) + "\nacquisition fond\nvaleur encours\nattends fin 300\n"
               "rapport\nvaleur arrete\nquitte\n";
@@ -193,7 +194,9 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
     // The sheet's loop stopped before its end, the line after it not run; its second start was said.
     EXPECT_EQ(DerniereLigne(rapport, "statut "), "statut La feuille de calculs est déjà en cours d'exécution")
         << rapport;
-    const std::string feuille = DerniereLigne(rapport, "feuille ");
+    std::string feuille;
+    for (const std::string& l : LignesDebutant(rapport, "feuille "))
+        if (l.find("| REPETER ") != std::string::npos) feuille = l;
     const std::string repeter = "REPETER " + std::to_string(kRepetitions) + " => REPETER : ";
     const size_t r = feuille.find(repeter);
     ASSERT_NE(r, std::string::npos) << feuille;
@@ -271,15 +274,14 @@ void TouchesPirox::Pilote() {
         ASSERT_TRUE(AttendLignes("valeur finperdu" + std::to_string(genre) + " ", 1)) << Rapport();
     }
 
-    // Escape typed once during the fit stops it. The curve is made and the fit started first (a minute
-    // or more on a busy machine); the fit says it is under way before the key is typed.
+    // Escape during the sheet's loop, the fit and the run stops each. The fit's curve is made and the
+    // fit started first (a minute or more on a busy machine); the fit says it is under way before the
+    // key is typed, once: a second press during its end would be a request for nothing.
+    ASSERT_NO_FATAL_FAILURE(EchapJusqua("marque feuille encours", "marque feuille finie"));
     ASSERT_TRUE(AttendLignes("modelisation encours ", 1, 600s)) << Rapport();
     ASSERT_EQ(DerniereLigne(Rapport(), "modelisation encours ").rfind("modelisation encours 1 ", 0), 0u) << Rapport();
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(AttendLignes("marque modelisation finie", 1, 600s)) << Rapport();
-
-    // Escape during the sheet's loop and during the run stops each.
-    ASSERT_NO_FATAL_FAILURE(EchapJusqua("marque feuille encours", "marque feuille finie"));
     ASSERT_NO_FATAL_FAILURE(EchapJusqua("valeur encours ", "valeur arrete "));
 }
 } // namespace
