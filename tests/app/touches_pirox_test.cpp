@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 constexpr int kTours = 40;
 constexpr int kPointsCourse = 30000;
 constexpr int kRepetitions = 100000000;
-// Points of the curve of the long fit: a hyperbola fitted to constant values, its parameters running
-// off until rounding ends it, which takes minutes on a million points.
-constexpr int kPointsAjustement = 1000000;
+// Points of the curve of the long fit: a hyperbola fitted to constant values, whose parameters run off
+// for the fit's 1000 steps, minutes on two million points unless Escape stops it.
+constexpr int kPointsAjustement = 2000000;
 
 class TouchesPirox : public TProgrammeGere {
 protected:
