@@ -79,6 +79,8 @@ public:
     int NbCalculs = 0;
     // The last fit was stopped by Escape (and took the stop).
     bool DernierCalculArrete = false;
+    // A fit of the window is under way.
+    bool CalculEnCours() const { return !active; }
 
     QPushButton* bsSkinButtonNomModele;
     QLabel* ImageModele;

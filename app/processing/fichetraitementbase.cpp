@@ -208,6 +208,9 @@ std::string TFicheTraitementBase::RaisonCalculImpossible() {
     if (!s)
         return i18n::_("Le calcul ne peut pas commencer : aucune courbe n'a été déposée. Glissez une courbe de la "
                        "liste des courbes sur la fenêtre.");
+    // The source is taken sorted by abscissa, points of equal abscissa merged.
+    if (NbDataCourbe(s) < 2 && NbDataCourbe(FMemorisationTraitement->GetSourceDirect()) >= 2)
+        return i18n::_("Le calcul ne peut pas commencer : les points de la courbe ont tous la même abscisse.");
     if (NbDataCourbe(s) < 2) return i18n::_("Le calcul ne peut pas commencer : la courbe a moins de deux points.");
     if (FSource2Active && !FMemorisationTraitement->FournirSource2())
         return i18n::_("Le calcul ne peut pas commencer : la deuxième courbe n'a pas été déposée.");

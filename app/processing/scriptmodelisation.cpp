@@ -116,6 +116,10 @@ bool ExecuteLigneModelisation(const std::string& action, const std::string& rest
             cadre->bsSkinCheckRadioBoxActif->click();
         return true;
     }
+    if (mot == "encours") {
+        sortie << "modelisation encours " << (f->CalculEnCours() ? 1 : 0) << " | calculs " << f->NbCalculs << '\n';
+        return true;
+    }
     if (mot == "champs") {
         sortie << "modelisation champs";
         for (TFrameModelisation* c : f->Frames())

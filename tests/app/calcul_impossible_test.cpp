@@ -1,6 +1,6 @@
 // A calculation that cannot start says why: a click on a processing window's greyed "Calcul" button
-// (no curve, a curve of one point, no second curve, no model, no mass, no spreadsheet) gives the user
-// one message saying what is missing.
+// (no curve, a curve of one point or of points all at one abscissa, no second curve, no model, no mass,
+// no spreadsheet) gives the user one message saying what is missing.
 #include "app/processing/fichederivee.h"
 #include "app/processing/ficheintensiterespiratoire.h"
 #include "app/processing/fichemodelisation.h"
@@ -35,6 +35,7 @@ protected:
 TEST_F(CalculImpossible, BoutonGriseDitPourquoi) {
     const auto u = Courbe("U", {0, 1, 2, 3}, {1, 3, 2, 5});
     const auto seul = Courbe("P", {0}, {1});
+    const auto meme = Courbe("Z", {0, 0, 0, 0}, {1, 3, 2, 5});
     struct Cas {
         const char* quoi;
         std::function<TFicheTraitementBase*()> fenetre;
@@ -50,6 +51,8 @@ TEST_F(CalculImpossible, BoutonGriseDitPourquoi) {
              return f;
          },
          "Le calcul ne peut pas commencer : la courbe a moins de deux points."},
+        {"modélisation d'une courbe de points à la même abscisse", [&] { return Modelisation(meme, 2); },
+         "Le calcul ne peut pas commencer : les points de la courbe ont tous la même abscisse."},
         {"modélisation sans courbe", [&] { return Modelisation(nullptr, 0); },
          "Le calcul ne peut pas commencer : aucune courbe n'a été déposée. Glissez une courbe de la liste des "
          "courbes sur la fenêtre."},

@@ -1,8 +1,8 @@
 // The real program under Xvfb with Openbox on the simulated Q7 box, its keys and clicks typed for real
 // (xdotool; the script hook only starts the work and reports): Escape that closed a pop-up menu, or a
 // press of it whose release went to another client, neither holds up nor stops the fit, the run or the
-// derivative started next; Escape pressed during a run or the calculation sheet's loop still stops
-// it, and the program answers afterwards.
+// derivative started next; Escape pressed during a fit, a run or the calculation sheet's loop still
+// stops it, and the program answers afterwards.
 #include "tests/app/programme_scripte.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ using namespace std::chrono_literals;
 constexpr int kTours = 40;
 constexpr int kPointsCourse = 30000;
 constexpr int kRepetitions = 100000000;
+// Points of the curve of the long fit: a hyperbola fitted to constant values, whose parameters run off
+// for the fit's 1000 steps, minutes on two million points unless Escape stops it.
+constexpr int kPointsAjustement = 2000000;
 
 class TouchesPirox : public TProgrammeGere {
 protected:
@@ -127,6 +130,14 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
               std::to_string(kRepetitions) + "\nfeuille ligne x = x+1\nfeuille ligne FIN\nfeuille ligne y = x\n"
               "fond feuille calcul\nmarque feuille encours\nfeuille calcul\nstatut\nattends menus 600\nfeuille\n"
               "marque feuille finie\n";
+    // A long fit that Escape stops: the sheet makes its curve (the loop's lines replaced; the ramp's
+    // abscissa "X" would have clashed with the loop's "x"); the fit is reported under way from inside
+    // it, where the next lines run.
+    script += "controle bsSkinRichEditLigneCalcul\nfeuille ligne t = rampe(1;11;" + std::to_string(kPointsAjustement) +
+              ")\nfeuille ligne s = 2+0*t\nfeuille ligne s.x = t\nfeuille calcul\n"
+              "depose 22 s\nmodele 18\ncontrole ComboBoxModeleUser a/(X-b)\nmodelisation champ a 1\n"
+              "modelisation champ b -1\nfond calcul 22\nmodelisation encours\nattends menus 600\nmodelisation\n"
+              "marque modelisation finie\n";
     // Last, a long run that Escape stops.
     script += "points " + std::to_string(kPointsCourse) + "\nacquisition fond\nvaleur encours\nattends fin 300\n"
               "rapport\nvaleur arrete\nquitte\n";
@@ -171,10 +182,21 @@ TEST_F(TouchesPirox, EchapDUnMenuOuPerduNeBloqueNiNArreteLeTravailSuivant) {
         if (genre == 0) EXPECT_NE(perdu.find(" | arret 0 | "), std::string::npos) << perdu;
         if (genre == 2) EXPECT_EQ(perdu.find("| resultat - |"), std::string::npos) << perdu;
     }
+    // The fit under way when Escape was pressed, stopped by it with the parameters reached (no message).
+    const std::string ajustement = entre("modelisation encours", "marque modelisation");
+    ASSERT_FALSE(ajustement.empty()) << rapport;
+    EXPECT_EQ(ajustement.find("\nmodelisation encours 1 | "), 0u) << ajustement;
+    EXPECT_NE(ajustement.find("\nmodelisation visible | modele Modèle Utilisateur | source s | resultat Modèle de s "),
+              std::string::npos)
+        << ajustement;
+    EXPECT_NE(ajustement.find(" | arret 1 | "), std::string::npos) << ajustement;
+
     // The sheet's loop stopped before its end, the line after it not run; its second start was said.
     EXPECT_EQ(DerniereLigne(rapport, "statut "), "statut La feuille de calculs est déjà en cours d'exécution")
         << rapport;
-    const std::string feuille = DerniereLigne(rapport, "feuille ");
+    std::string feuille;
+    for (const std::string& l : LignesDebutant(rapport, "feuille "))
+        if (l.find("| REPETER ") != std::string::npos) feuille = l;
     const std::string repeter = "REPETER " + std::to_string(kRepetitions) + " => REPETER : ";
     const size_t r = feuille.find(repeter);
     ASSERT_NE(r, std::string::npos) << feuille;
@@ -252,8 +274,14 @@ void TouchesPirox::Pilote() {
         ASSERT_TRUE(AttendLignes("valeur finperdu" + std::to_string(genre) + " ", 1)) << Rapport();
     }
 
-    // Escape during the sheet's loop and during the run stops each.
+    // Escape during the sheet's loop, the fit and the run stops each. The fit's curve is made and the
+    // fit started first (a minute or more on a busy machine); the fit says it is under way before the
+    // key is typed, once: a second press during its end would be a request for nothing.
     ASSERT_NO_FATAL_FAILURE(EchapJusqua("marque feuille encours", "marque feuille finie"));
+    ASSERT_TRUE(AttendLignes("modelisation encours ", 1, 600s)) << Rapport();
+    ASSERT_EQ(DerniereLigne(Rapport(), "modelisation encours ").rfind("modelisation encours 1 ", 0), 0u) << Rapport();
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(AttendLignes("marque modelisation finie", 1, 600s)) << Rapport();
     ASSERT_NO_FATAL_FAILURE(EchapJusqua("valeur encours ", "valeur arrete "));
 }
 } // namespace
