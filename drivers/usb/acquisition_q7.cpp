@@ -180,6 +180,9 @@ void TAcquisition_Q7::DebutControleFlux(int32_t pointsSurs) {
 }
 
 bool TAcquisition_Q7::ObserverPause(uint64_t reste, uint64_t total, uint64_t point, int32_t surs) {
+    // Half a word: where the link's packet ended or where the reader looked between two bytes. No word
+    // lost, doubled or foreign leaves one, so it neither vouches nor counts against the stream.
+    if (reste % 2 != 0) return false;
     // Nothing came since the last pause: the same pause, already judged (points read from what was
     // waiting).
     if (total == fTotalPause && reste == 0) {
@@ -296,7 +299,9 @@ uint16_t TAcquisition_Q7::LireEchantillon(bool aOK, size_t motsLus, size_t motsP
         const uint64_t avant = h.MicroSecondes();
         auto pauseDansLAppel = [&] {
             const uint64_t r = point != 0 ? (2 * motsLus + n) % point : 0;
-            if (!pauses || r == 0 || observe || h.MicroSecondes() - avant < kCalmeUs) return;
+            // Only a call that had no byte of its word yet can have waited for the stream: with bytes
+            // there, a long call is the reader held up, not a pause.
+            if (!pauses || n != 0 || r == 0 || observe || h.MicroSecondes() - avant < kCalmeUs) return;
             observe = true;
             ObserverPause(r, fOctetsLus + n, point, -1);
         };

@@ -29,6 +29,9 @@ inline unsigned long long HorlogeQ7Test() {
 
 class BancQ7Reel : public BancAcquisition {
 public:
+    // What the driver opens as its USB chip: the box itself, or a test's link in front of it.
+    virtual std::shared_ptr<IPeripheriqueFTDI> Lien() { return boite; }
+
     void SetUp() override {
         bibTraitement = dlopen(CHEMIN_COM("libDorvane.so"), RTLD_NOW | RTLD_LOCAL);
         ASSERT_TRUE(bibTraitement) << dlerror();
@@ -57,7 +60,7 @@ public:
 
         boite = std::make_shared<TBoitierQ7Simule>(horloge, TModeleQ7Simule::ParDefaut());
         DefinirHorlogeQ7(&horloge);
-        DefinirFabriqueFTDI([this] { return std::shared_ptr<IPeripheriqueFTDI>(boite); });
+        DefinirFabriqueFTDI([this] { return Lien(); });
         DefinirEcheanceAcquisition(TickQ7() + 20ull * 60 * 1000);
         q7 = TCarte::Creer<TCarte_Q7>();
         carte = ComPtr<ICarte>(static_cast<ICarte_Q7*>(q7.Get()));
