@@ -115,6 +115,18 @@ public:
         return (mx - mn) / std::max(1, nmax - nmin);
     }
 
+    // What the driver makes of input e's sample at point i of the box's last run.
+    double Attendu(int32_t e, int64_t i) {
+        const double tp = static_cast<double>(boite->DebutAcquisition()) +
+                          static_cast<double>(i) * boite->PeriodeAcquisition();
+        return q7->Moteur().CAN_NumeriqueToAnalogique(boite->ValeurCode(2 * e, tp * 1e-6), e);
+    }
+    // The curve of input e, if it has one.
+    ComPtr<ICourbe2D> CourbeDe(int32_t e) {
+        const std::string idf = IDF(e);
+        return idf == NUL ? nullptr : Courbe(idf);
+    }
+
     // Seconds of the box's clock now.
     double Maintenant() { return static_cast<double>(horloge.MicroSecondes()) * 1e-6; }
     static std::vector<double> Colonne(const ComPtr<ICourbe2D>& c, bool x) {

@@ -79,16 +79,6 @@ public:
         boite->Sources = {TSourceSignal::FaitContinu(1.5), TSourceSignal::FaitContinu(-2.0),
                           TSourceSignal::FaitContinu(0.5), TSourceSignal::FaitContinu(0.0)};
     }
-    // What the driver makes of input e's sample at point i of the box's last run.
-    double Attendu(int32_t e, int64_t i) {
-        const double tp = static_cast<double>(boite->DebutAcquisition()) +
-                          static_cast<double>(i) * boite->PeriodeAcquisition();
-        return q7->Moteur().CAN_NumeriqueToAnalogique(boite->ValeurCode(2 * e, tp * 1e-6), e);
-    }
-    ComPtr<ICourbe2D> CourbeDe(int32_t e) {
-        const std::string idf = IDF(e);
-        return idf == NUL ? nullptr : Courbe(idf);
-    }
     int32_t PointsDe(int32_t e) {
         ComPtr<ICourbe2D> c = CourbeDe(e);
         return c ? Points(c) : 0;

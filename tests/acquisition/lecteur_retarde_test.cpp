@@ -93,16 +93,6 @@ public:
         BancQ7Reel::TearDown();
     }
 
-    // What the driver makes of input e's sample at point i of the box's last run.
-    double Attendu(int32_t e, int64_t i) {
-        const double tp = static_cast<double>(boite->DebutAcquisition()) +
-                          static_cast<double>(i) * boite->PeriodeAcquisition();
-        return q7->Moteur().CAN_NumeriqueToAnalogique(boite->ValeurCode(2 * e, tp * 1e-6), e);
-    }
-    ComPtr<ICourbe2D> CourbeDe(int32_t e) {
-        const std::string idf = IDF(e);
-        return idf == NUL ? nullptr : Courbe(idf);
-    }
 
     // A timed run of the first `entrees` inputs: the failure's message (empty on success); every
     // curve holds `points` points, each the box's sample of its own input at its own time.
