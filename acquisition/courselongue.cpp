@@ -38,7 +38,8 @@ TCourseLongue::~TCourseLongue() {
 }
 
 bool TCourseLongue::EstArretUtilisateur(std::exception_ptr e) {
-    if (!e) return false;
+    // A stop asked because the box was pulled out is a failure of the run, not the user's stop.
+    if (!e || PiroxArretDebranchement()) return false;
     try {
         std::rethrow_exception(e);
     } catch (const EArretUtilisateur&) {

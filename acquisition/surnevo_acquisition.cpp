@@ -441,9 +441,17 @@ HRESULT TSurnevo::StartEvenementiel(int32_t aAbscisse, int32_t aReference, doubl
                 }
                 fin(true);
             } catch (const EArretUtilisateur&) {
-                fin(true);
+                // Stopped for a box pulled out: a failure, with the points read so far.
+                if (!PiroxArretDebranchement()) {
+                    fin(true);
+                    return;
+                }
+                NotePointsConserves(nbEnregistres);
+                fin(false);
+                throw;
             } catch (const EOleSysError& e) {
-                const bool arret = e.ErrorCode == CODE_ARRET && std::string(e.what()) == _("Arrêt par l'utilisateur");
+                const bool arret = e.ErrorCode == CODE_ARRET && std::string(e.what()) == _("Arrêt par l'utilisateur") &&
+                                   !PiroxArretDebranchement();
                 const std::exception_ptr erreur = AvecPointsConserves(std::current_exception(), nbEnregistres);
                 NotePointsConserves(nbEnregistres);
                 fin(arret);

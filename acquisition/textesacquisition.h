@@ -43,7 +43,13 @@ inline std::exception_ptr RienEnregistre(std::exception_ptr erreur) {
     if (!erreur) return erreur;
     try {
         std::rethrow_exception(erreur);
+    } catch (const EArretUtilisateur& e) {
+        // A run stopped for its box pulled out.
+        return std::make_exception_ptr(EArretUtilisateur(std::string(e.what()) + _(" Aucun point n'a été enregistré.")));
     } catch (const EOleSysError& e) {
+        if (e.ErrorCode == CODE_ARRET)
+            return std::make_exception_ptr(
+                EOleSysError(std::string(e.what()) + _(" Aucun point n'a été enregistré."), e.ErrorCode, e.HelpContext));
         const std::string incoherent =
             _("Le flux de mesures du boîtier d'acquisition est incohérent : un mot a été "
               "perdu, doublé ou ajouté.");

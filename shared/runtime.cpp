@@ -23,6 +23,7 @@ thread_local std::optional<TErrorInfo> tErrorInfo;
 std::atomic<TPiroxEscapeHook> gEscape{nullptr};
 std::atomic<TPiroxPumpHook> gPump{nullptr};
 std::atomic<TPiroxMarqueurHook> gMarqueur{nullptr};
+std::atomic<bool> gArretDebranchement{false};
 std::atomic<TPiroxAllongementHook> gAllongement{nullptr};
 std::atomic<TPiroxHorlogeHook> gHorloge{nullptr};
 std::atomic<TPiroxOublieTouchesHook> gOublie{nullptr};
@@ -105,6 +106,8 @@ unsigned long long PiroxMicroSecondes() {
     using namespace std::chrono;
     return static_cast<unsigned long long>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
+void PiroxSetArretDebranchement(bool debranche) { gArretDebranchement = debranche; }
+bool PiroxArretDebranchement() { return gArretDebranchement; }
 void PiroxTraiterMessages() {
     if (TPiroxPumpHook h = gPump) h();
 }

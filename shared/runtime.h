@@ -26,6 +26,11 @@ void PiroxSetPumpHook(TPiroxPumpHook hook);
 bool PiroxEscapeEnfonce();
 void PiroxTraiterMessages();
 
+// The stop asked of the work in progress came from its device being pulled out, not from the user:
+// set by the program when it stops a run for an unplugged box, cleared when the next run starts.
+void PiroxSetArretDebranchement(bool debranche);
+bool PiroxArretDebranchement();
+
 // Forgets the keys' state as of now (Escape, F10, F12): a key down now counts again only once it has
 // been released and pressed anew. Installed by the program's key tracker; defaults to nothing.
 typedef void (*TPiroxOublieTouchesHook)();

@@ -529,6 +529,7 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
     // A key still down from the command that started the run does not stop it.
     PiroxDebutTravail();
     fDebrancheEnCours = false;
+    PiroxSetArretDebranchement(false);
     const QString texte = fFiche.statusBar()->currentMessage();
     bool fini = false;
     struct Fin {
@@ -550,6 +551,7 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
             QCoreApplication::processEvents();
             c.fFiche.Activer(true);
             c.fFiche.AcqusitionEnCours = false;
+            PiroxSetArretDebranchement(false);
             try {
                 c.fCarte->TraiteEvenementsEnAttente();
             } catch (const std::exception&) {
@@ -1053,6 +1055,7 @@ void TControleAcquisition::AppliqueOptions() { fFiche.RepercuteOptionSurPirox(fa
 void TControleAcquisition::SurBranchement(int32_t type, bool branche) {
     if (!branche && fFiche.AcqusitionEnCours && type == IndexCarteCourante()) {
         fDebrancheEnCours = true;
+        PiroxSetArretDebranchement(true);
         DemandeArretAcquisition();
     }
 }

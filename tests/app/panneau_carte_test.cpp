@@ -120,7 +120,8 @@ TEST_F(PanneauCarte, DebrancherPendantUneMesurePuisRebrancher) {
 // The box unplugged by itself at a given point of its stream, after a recording of 100 points: a run
 // that kept no point or one counts as not started (the recording as it was, the message says that
 // nothing was recorded), one that kept two keeps them; the run is over and the panel usable once the
-// box is back. A true-RMS run's points are blocks of 800 stream points, each checked.
+// box is back. A true-RMS run's points are blocks of 800 stream points, each checked; its run lasts
+// a minute, so that only the unplug ends it, however slow the blocks come.
 TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
     TDetectionUSB& d = controle->Carte().Detection();
     const std::string rien = "Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun point n'a été "
@@ -149,6 +150,7 @@ TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
         ASSERT_EQ(NbPoints(IDFCourbe(0)), 100);
         TDemandeFauteSimule faute{"Debranchement", c.point, 1, 0, c.apres};
         ASSERT_NE(d.BoitierSimule(BS_Faute, &faute), -2);
+        if (c.trms) PointsEtTe("100", "600 ms");
         std::string message;
         try {
             controle->ActionAcquisition(c.trms);
