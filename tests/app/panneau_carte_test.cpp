@@ -170,6 +170,51 @@ TEST_F(PanneauCarte, DebrancheApresUnOuDeuxPoints) {
     }
 }
 
+// The unplug seen by the program (which stops the run) before the run's reading fails: the run ends
+// as one cut by the unplug, not as one the user stopped, with its message and its points.
+TEST_F(PanneauCarte, ArretPourDebranchementNEstPasCeluiDeLUtilisateur) {
+    TDetectionUSB& d = controle->Carte().Detection();
+    struct TCas {
+        const char* nom;
+        bool trms;
+        const char *points, *te;
+    };
+    // Each run lasts a minute: only the unplug ends it.
+    const TCas cas[] = {
+        {"flux", false, "60000", "1 ms"},
+        {"valeur efficace", true, "100", "600 ms"},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Entrees({0});
+        PointsEtTe(c.points, c.te);
+        QTimer guet;
+        QObject::connect(&guet, &QTimer::timeout, [&] {
+            if (!fiche->AcqusitionEnCours || NbPoints(IDFCourbe(0)) < 2) return;
+            guet.stop();
+            controle->SurBranchement(IndexCarteCourante(), false);
+            d.BoitierSimule(BS_Debrancher);
+        });
+        guet.start(5);
+        std::string message;
+        try {
+            controle->ActionAcquisition(c.trms);
+        } catch (const std::exception& ex) {
+            message = ex.what();
+        }
+        guet.stop();
+        EXPECT_EQ(message, "Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points déjà "
+                           "mesurés sont conservés.");
+        EXPECT_FALSE(fiche->AcqusitionEnCours);
+        EXPECT_GE(NbPoints(IDFCourbe(0)), 2);
+        d.BoitierSimule(BS_Rebrancher);
+        ASSERT_TRUE(Attends([&] { return controle->CartePresente(); }));
+        d.TraiteChangementEnAttente();
+        controle->SurveilleEtatCarte();
+        ASSERT_TRUE(f->isEnabled());
+    }
+}
+
 } // namespace
 
 namespace {
