@@ -81,13 +81,14 @@ TEST_F(AfficheursAcquisitionPirox, FiguresUnitAndLabelDuringAndAfterRuns) {
         bool Arret;
     };
     const std::vector<TCourse> courses = {{"points 1000\nte 3 ms\n", 6, 200, false},
-                                          {"points 10000\nte 3 ms\n", 40, 150, true}};
+                                          {"points 10000\nte 3 ms\n", 70, 150, true}};
     for (size_t c = 0; c < courses.size(); ++c) {
         script += courses[c].Reglage + "rapport\nacquisition fond\n";
         for (int k = 0; k < courses[c].Lectures; ++k) {
-            // Pauses 3 ms apart: the readings fall at every phase of the 50 Hz sine, whatever each
-            // reading itself takes on a busy machine.
-            script += "pause " + std::to_string(courses[c].Pause + 3 * k) + "\nstatut\nafficheurs texte\n";
+            // Pauses 3 ms apart, round the 20 ms of the 50 Hz sine: the readings fall at every phase of
+            // it, whatever each reading itself takes on a busy machine; many of them, since a busy
+            // machine refreshes the displays seldom.
+            script += "pause " + std::to_string(courses[c].Pause + 3 * k % 20) + "\nstatut\nafficheurs texte\n";
             if (k == 2)
                 script += "etiquettes FicheAfficheur\nimage " +
                           (tmp / ("pendant" + std::to_string(c) + ".png")) + "\n";
