@@ -27,6 +27,18 @@ inline unsigned long long HorlogeQ7Test() {
     return gQ7Horloge ? gQ7Horloge->MicroSecondes() : 0;
 }
 
+// Escape pressed once, at the first key poll after a test's count of points seen reaches Avant (points,
+// not polls: the preparation's command exchanges poll the key too).
+struct TEchapApresPoints {
+    static inline int Avant = -1;
+    static inline int Vus = 0;
+    static bool Presse() {
+        if (Avant < 0 || Vus < Avant) return false;
+        Avant = -1;
+        return true;
+    }
+};
+
 class BancQ7Reel : public BancAcquisition {
 public:
     // What the driver opens as its USB chip: the box itself, or a test's link in front of it.

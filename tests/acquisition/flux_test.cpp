@@ -19,15 +19,6 @@ const std::string kInterrompu =
 constexpr TGenreFauteQ7 kFautesFlux[] = {TGenreFauteQ7::FluxInterrompu, TGenreFauteQ7::MotPerdu,
                                          TGenreFauteQ7::MotDouble, TGenreFauteQ7::MotEtranger};
 
-// Escape is pressed once, after that many points were recorded.
-int gPointsAvantEchap = -1;
-int gPointsVus = 0;
-bool EchapApresPoints() {
-    if (gPointsAvantEchap < 0 || gPointsVus < gPointsAvantEchap) return false;
-    gPointsAvantEchap = -1;
-    return true;
-}
-
 const std::string kRien = " Aucun point n'a été enregistré.";
 const std::string kInterrompuRien = "Le boîtier d'acquisition ne transmet plus de mesures." + kRien;
 
@@ -62,10 +53,10 @@ public:
 
     void SetUp() override {
         BancQ7Reel::SetUp();
-        PiroxSetEscapeHook(&EchapApresPoints);
+        PiroxSetEscapeHook(&TEchapApresPoints::Presse);
     }
     void TearDown() override {
-        gPointsAvantEchap = -1;
+        TEchapApresPoints::Avant = -1;
         BancQ7Reel::TearDown();
     }
 
@@ -160,14 +151,14 @@ public:
                  b.Parametre(0b11, TC_XY, false, 0, 0);
                  OleCheck(b.acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
                  OleCheck(b.acquisition->Set_DureeEchantillonnage(1000.0));
-                 gPointsVus = 0;
-                 gPointsAvantEchap = 30;
+                 TEchapApresPoints::Vus = 0;
+                 TEchapApresPoints::Avant = 30;
                  b.rappel->Reaction = [](int32_t type) {
-                     if (type == 17) ++gPointsVus;
+                     if (type == 17) ++TEchapApresPoints::Vus;
                  };
                  const std::string r = Echec(b.manager->StartEvenementiel(0, 1, 0.0));
                  b.rappel->Reaction = nullptr;
-                 gPointsAvantEchap = -1;
+                 TEchapApresPoints::Avant = -1;
                  return r;
              },
              [](FluxQ7& b) { return b.VerifieEvenementielle(); }, -1, true},
@@ -645,15 +636,15 @@ public:
                  b.Variables3();
                  b.Parametre(0b111, TC_XY, false, 0, 0);
                  OleCheck(b.acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
-                 gPointsVus = 0;
+                 TEchapApresPoints::Vus = 0;
                  // Two curves, two messages a point: 40 points.
-                 gPointsAvantEchap = 80;
+                 TEchapApresPoints::Avant = 80;
                  b.rappel->Reaction = [](int32_t type) {
-                     if (type == 17) ++gPointsVus;
+                     if (type == 17) ++TEchapApresPoints::Vus;
                  };
                  const std::string r = Echec(b.manager->StartEvenementiel(0, 1, 0.0));
                  b.rappel->Reaction = nullptr;
-                 gPointsAvantEchap = -1;
+                 TEchapApresPoints::Avant = -1;
                  return r;
              },
              [](TableFautesQ7& b) { return b.VerifieEvenementielle3(); }, -1, TModeTable::Rythme, 1000},

@@ -9,15 +9,6 @@
 
 namespace {
 
-// Escape is pressed once, after that many points were recorded.
-int gPointsAvantEchapRetard = -1;
-int gPointsVusRetard = 0;
-bool EchapApresPointsRetard() {
-    if (gPointsAvantEchapRetard < 0 || gPointsVusRetard < gPointsAvantEchapRetard) return false;
-    gPointsAvantEchapRetard = -1;
-    return true;
-}
-
 // The box's USB chip as a late reader meets it: each call goes to the box; while a run streams, the
 // reader is held up (the simulated clock moves on) after each read that brought bytes, and a status
 // call that finds bytes answers that much later (a word has come since, the next one not yet).
@@ -85,10 +76,10 @@ public:
     }
     void SetUp() override {
         BancQ7Reel::SetUp();
-        PiroxSetEscapeHook(&EchapApresPointsRetard);
+        PiroxSetEscapeHook(&TEchapApresPoints::Presse);
     }
     void TearDown() override {
-        gPointsAvantEchapRetard = -1;
+        TEchapApresPoints::Avant = -1;
         lien = nullptr;
         BancQ7Reel::TearDown();
     }
@@ -124,14 +115,14 @@ public:
         Parametre(0b11, TC_XY, false, 0, 0);
         OleCheck(acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
         OleCheck(acquisition->Set_DureeEchantillonnage(1000.0));
-        gPointsVusRetard = 0;
-        gPointsAvantEchapRetard = 60;
+        TEchapApresPoints::Vus = 0;
+        TEchapApresPoints::Avant = 60;
         rappel->Reaction = [](int32_t type) {
-            if (type == 17) ++gPointsVusRetard;
+            if (type == 17) ++TEchapApresPoints::Vus;
         };
         const std::string message = Echec(manager->StartEvenementiel(0, 1, 0.0));
         rappel->Reaction = nullptr;
-        gPointsAvantEchapRetard = -1;
+        TEchapApresPoints::Avant = -1;
         ComPtr<ICourbe2D> c = CourbeDe(1);
         const int32_t n = c ? Points(c) : 0;
         EXPECT_GE(n, 2);

@@ -22,17 +22,6 @@ const char* const kMessageSourd = "Le boîtier Kalto-Q7 ne répond pas";
 // without running the default two minutes of simulated polls per step.
 constexpr uint64_t kBorneSourdMs = 3000;
 
-// Escape is pressed once, at the first check after that many points were recorded: the command
-// exchanges of the preparation check it too, so a count of checks would be spent before the
-// first reading.
-int gPointsAvantEchap = -1;
-int gPointsVus = 0;
-bool EchapApresLectures() {
-    if (gPointsAvantEchap < 0 || gPointsVus < gPointsAvantEchap) return false;
-    gPointsAvantEchap = -1;
-    return true;
-}
-
 bool FauteDuFlux(TGenreFauteQ7 g) {
     return g == TGenreFauteQ7::FluxInterrompu || g == TGenreFauteQ7::MotPerdu ||
            g == TGenreFauteQ7::MotDouble || g == TGenreFauteQ7::MotEtranger;
@@ -65,10 +54,10 @@ public:
         BancQ7Reel::SetUp();
         boite->Sources = {TSourceSignal::FaitSinus(2.0, 3.0), TSourceSignal::FaitRampe(3.0, 2.0),
                           TSourceSignal::FaitContinu(0.5), TSourceSignal::FaitContinu(0.0)};
-        PiroxSetEscapeHook(&EchapApresLectures);
+        PiroxSetEscapeHook(&TEchapApresPoints::Presse);
     }
     void TearDown() override {
-        gPointsAvantEchap = -1;
+        TEchapApresPoints::Avant = -1;
         DefinirBorneCommandes(0);
         BancQ7Reel::TearDown();
     }
@@ -96,15 +85,15 @@ public:
                  b.Parametre(0b11, TC_XY, false, 0, 0);
                  OleCheck(b.acquisition->Set_Declanchement(TDeclanchement{-1, 0, 0, 0}));
                  OleCheck(b.acquisition->Set_DureeEchantillonnage(1000.0));
-                 gPointsVus = 0;
-                 gPointsAvantEchap = 40;
+                 TEchapApresPoints::Vus = 0;
+                 TEchapApresPoints::Avant = 40;
                  b.rappel->Reaction = [](int32_t type) {
-                     if (type == 17) ++gPointsVus;
+                     if (type == 17) ++TEchapApresPoints::Vus;
                  };
                  const std::string r = Echec(b.manager->StartEvenementiel(0, 1, 0.0));
                  b.rappel->Reaction = nullptr;
-                 const bool arrete = gPointsAvantEchap < 0;
-                 gPointsAvantEchap = -1;
+                 const bool arrete = TEchapApresPoints::Avant < 0;
+                 TEchapApresPoints::Avant = -1;
                  // A run that goes on records at most a few points past the key.
                  if (r.empty() && arrete) {
                      EXPECT_LE(b.PointsDe(1), 45);
