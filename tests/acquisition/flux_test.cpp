@@ -483,8 +483,9 @@ struct TPlanTable {
     // Paced modes at this period (µs); 0: the modes without a period of their own.
     double te;
 };
-void PrintTo(const TPlanTable& p, std::ostream* os) {
-    *os << p.nom;
+// The case's name in gtest's reports (an operator, which a unity build leaves its name).
+std::ostream& operator<<(std::ostream& os, const TPlanTable& p) {
+    return os << p.nom;
 }
 
 struct TCasTable {
