@@ -191,6 +191,9 @@ public:
     void AugmenterCalibrageAbscisse(const std::string& aIDFCourbe);
     void AugmenterCalibrageOrdonnees(const std::string& aIDFCourbe);
     void AnnulerCalibrage();
+    // The six bounds as they stand, and set back all at once.
+    TPlageXY Plages() const;
+    void RetablitPlages(const TPlageXY& p);
     bool CalibrageAnnulable() const { return FMemorisationCalibrer.Nombre() > 0; }
 
     // The cross-hair's values become the constants "MesureX" n, "MesureY" n (with "_P", "_S" when the

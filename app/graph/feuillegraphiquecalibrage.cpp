@@ -34,10 +34,7 @@ double Lit(HRESULT (ICourbe1D::*f)(double*) noexcept, ICourbe1D* v) {
 }
 } // namespace
 
-void TFeuilleGraphique::MemoriseBornes() {
-    FMemorisationCalibrer.Memorise({MinAbscisse(), MaxAbscisse(), MinOrdonneePrincipale(), MaxOrdonneePrincipale(),
-                                    MinOrdonneeSecondaire(), MaxOrdonneeSecondaire()});
-}
+void TFeuilleGraphique::MemoriseBornes() { FMemorisationCalibrer.Memorise(Plages()); }
 
 ComPtr<IAffichage> TFeuilleGraphique::AffichageDe(const TGUID& courbe) {
     return FGestionCourbes->AffichageDe(courbe);
@@ -387,12 +384,20 @@ void TFeuilleGraphique::AugmenterCalibrageOrdonnees(const std::string& aIDFCourb
     Actualise();
 }
 
-void TFeuilleGraphique::AnnulerCalibrage() {
-    TPlageXY p{};
-    if (!FMemorisationCalibrer.Recupere(p)) return;
+TPlageXY TFeuilleGraphique::Plages() const {
+    return {MinAbscisse(), MaxAbscisse(), MinOrdonneePrincipale(), MaxOrdonneePrincipale(),
+            MinOrdonneeSecondaire(), MaxOrdonneeSecondaire()};
+}
+
+void TFeuilleGraphique::RetablitPlages(const TPlageXY& p) {
     ModifiePlageAbscisse(p.XMin, p.XMax);
     ModifiePlageOrdonneePrincipale(p.Y1Min, p.Y1Max);
     ModifiePlageOrdonneeSecondaire(p.Y2Min, p.Y2Max);
     TraceTotal();
     Actualise();
+}
+
+void TFeuilleGraphique::AnnulerCalibrage() {
+    TPlageXY p{};
+    if (FMemorisationCalibrer.Recupere(p)) RetablitPlages(p);
 }

@@ -18,6 +18,8 @@
 #include "app/main/changementcarte.h"
 #include "app/main/crochetsqt.h"
 #include "app/main/detectionusb.h"
+#include "app/graph/framegraphique2d.h"
+#include "app/main/fichegraphique.h"
 #include "app/main/fichemainbase.h"
 #include "app/main/framelistecourbes.h"
 #include "app/main/managerplandetravail.h"
@@ -561,6 +563,11 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
     TManagerPlanDeTravail* plan = fFiche.ManagerPlanDeTravail();
     const std::vector<TFicheBaseSkinPlanDeTravail*> fenetres =
         plan ? plan->FichesVisibles() : std::vector<TFicheBaseSkinPlanDeTravail*>{};
+    // The graphs' scales before the run: a run put back for keeping no point leaves them so.
+    std::vector<std::pair<QPointer<TFicheGraphique>, TPlageXY>> echelles;
+    for (TFicheBaseSkinPlanDeTravail* f : fenetres)
+        if (auto* g = dynamic_cast<TFicheGraphique*>(f))
+            echelles.emplace_back(g, g->FrameGraphique2D1->FeuilleGraphique->Plages());
     const int32_t refus = fFrameAcquisition ? fFrameAcquisition->NombreRefus : 0;
     try {
         if (IManagerAcquisition* m = outilscarte::Manager())
@@ -596,10 +603,20 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
             } catch (const std::exception&) {
             }
         }
+        const std::string message = e.what(), rien = i18n::_(" Aucun point n'a été enregistré.");
+        const bool rienEnregistre =
+            message.size() >= rien.size() && message.compare(message.size() - rien.size(), rien.size(), rien) == 0;
+        // The points the run drew before it was put back widened the scales: they go back too.
+        if (rienEnregistre)
+            for (const auto& [g, plages] : echelles)
+                if (g) {
+                    try {
+                        g->FrameGraphique2D1->FeuilleGraphique->RetablitPlages(plages);
+                    } catch (const std::exception&) {
+                    }
+                }
         if (fDebrancheEnCours) {
-            const std::string message = e.what(), rien = i18n::_(" Aucun point n'a été enregistré.");
-            if (message.size() >= rien.size() &&
-                message.compare(message.size() - rien.size(), rien.size(), rien) == 0)
+            if (rienEnregistre)
                 LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Aucun "
                                           "point n'a été enregistré."));
             LeveErreurNiveau1(i18n::_("Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points "

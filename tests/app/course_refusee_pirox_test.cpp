@@ -30,6 +30,11 @@ const std::string kMessageDebrancheConserves =
     "message Le boîtier d'acquisition a été débranché pendant l'acquisition. Les points déjà mesurés sont "
     "conservés.";
 
+// Graph 1's scales where no point of the signals lies: a point a run draws widens them.
+const std::string kEchelleSansPoint = "graphe 1 axe bas\ncontrole bsSkinEditMin 100\ncontrole bsSkinEditMax 101\n"
+                                      "controle BoutonValider\ngraphe 1 axe gauche\ncontrole bsSkinEditMin 9.5\n"
+                                      "controle bsSkinEditMax 9.75\ncontrole BoutonValider\n";
+
 class CourseRefuseePirox : public TProgrammeScripte {};
 
 TEST_F(CourseRefuseePirox, RefusALaSaisieEtCourseSansPointLaissentLEnregistrement) {
@@ -134,7 +139,8 @@ TEST_F(CourseRefuseePirox, CourseSansPointDansChaqueModeLaisseLesCourbes) {
 // document saved after it is the one saved before it, byte for byte. The same with the box pulled out
 // once the run has taken no point, one or two (plugged in again after each): the message says it was
 // unplugged; two points are kept only where a check of the stream vouched for them (true RMS, whose
-// blocks are each checked; a stream checked at its pauses or its end vouches for none of them).
+// blocks are each checked; a stream checked at its pauses or its end vouches for none of them). Graph 1
+// is scaled where no point lies, so that a point drawn before the run was put back shows in its scales.
 TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocument) {
     struct TModeCourse {
         const char* nom;
@@ -169,7 +175,7 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPointsDansChaqueModeLaisseLeDocume
     int m = 0;
     for (const TModeCourse& mode : modes) {
         const std::string avant = tmp / ("avant" + std::to_string(m) + ".pirox");
-        script += mode.reglage + std::string("rapport\nenregistre ") + avant + "\n";
+        script += mode.reglage + kEchelleSansPoint + "rapport\nenregistre " + avant + "\n";
         int k = 0;
         for (const char* faute : fautes)
             for (int point : {0, 1}) {
@@ -265,11 +271,11 @@ std::string Partie(const std::string& r, const std::string& repere) {
     return r.substr(d, f == std::string::npos ? std::string::npos : f - d);
 }
 
-// 1000 points recorded at 1 ms on EA1; then step-by-step runs on a typed abscissa whose readings the box
-// fails for good from the first step or from the second (the reading's word lost, doubled or foreign;
-// no answer): each run counts as not started: its message says that nothing was recorded, and the
-// document saved after it is the one saved before, byte for byte. A run with two good steps before the
-// box fails keeps them.
+// 1000 points recorded at 1 ms on EA1, graph 1 scaled where no point lies; then step-by-step runs on a
+// typed abscissa whose readings the box fails for good from the first step or from the second (the
+// reading's word lost, doubled or foreign; no answer): each run counts as not started: its message says
+// that nothing was recorded, and the document saved after it is the one saved before, byte for byte. A
+// run with two good steps before the box fails keeps them.
 TEST_F(CourseRefuseePirox, FauteDesLesPremiersPasLaisseLeDocument) {
     const std::string kMessageRien = "message Une mesure du boîtier d'acquisition a échoué pendant le pas à pas. "
                                      "Aucun point n'a été enregistré.";
@@ -277,8 +283,8 @@ TEST_F(CourseRefuseePirox, FauteDesLesPremiersPasLaisseLeDocument) {
     // The curves added, so that the change of mode keeps the recording.
     std::string script = "attends carte 60\nentrees 0\npoints 1000\nte 1 ms\nacquisition\nrapport\n"
                          "controle BoutonParametrageAcquisition\ncontrole CaseAjout 1\n"
-                         "controle PageControl_Cadencement 1\ncontrole EditNomAbscisse Volume\nrapport\nenregistre " +
-                         avant + "\n";
+                         "controle PageControl_Cadencement 1\ncontrole EditNomAbscisse Volume\nrapport\n" +
+                         kEchelleSansPoint + "enregistre " + avant + "\n";
     int demandes = 0;
     // One step typed and asked for, waited for until carried out, failed or not.
     auto pas = [&](int volume) {
