@@ -139,6 +139,22 @@ public:
         return idf == NUL ? nullptr : Courbe(idf);
     }
 
+    // An event-driven run's curve (abscissa EA0, ordinate EA1): each point is one point of the box's
+    // stream, in order, both values of that same point. Its number of points.
+    int32_t PointsDuFluxEnOrdre(const ComPtr<ICourbe2D>& c) {
+        const int32_t n = c ? Points(c) : 0;
+        int64_t j = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const double x = Valeur(c, true, k), y = Valeur(c, false, k);
+            bool trouve = false;
+            for (; j < 100000 && !trouve; ++j)
+                trouve = std::fabs(Attendu(0, j) - x) < 1e-9 && std::fabs(Attendu(1, j) - y) < 1e-9;
+            EXPECT_TRUE(trouve) << "point " << k << " (" << x << ", " << y << ") absent du flux du boîtier";
+            if (!trouve) break;
+        }
+        return n;
+    }
+
     // Seconds of the box's clock now.
     double Maintenant() { return static_cast<double>(horloge.MicroSecondes()) * 1e-6; }
     static std::vector<double> Colonne(const ComPtr<ICourbe2D>& c, bool x) {

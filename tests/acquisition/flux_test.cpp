@@ -89,22 +89,8 @@ public:
         }
         return n;
     }
-    // An event-driven run (abscissa EA0, ordinate EA1): each point kept is one point of the box's
-    // stream, in order, both values of that same point.
-    int32_t VerifieEvenementielle() {
-        ComPtr<ICourbe2D> c = CourbeDe(1);
-        const int32_t n = c ? Points(c) : 0;
-        int64_t j = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            const double x = Valeur(c, true, k), y = Valeur(c, false, k);
-            bool trouve = false;
-            for (; j < 100000 && !trouve; ++j)
-                trouve = std::fabs(Attendu(0, j) - x) < 1e-9 && std::fabs(Attendu(1, j) - y) < 1e-9;
-            EXPECT_TRUE(trouve) << "point " << k << " (" << x << ", " << y << ") absent du flux du boîtier";
-            if (!trouve) break;
-        }
-        return n;
-    }
+    // An event-driven run (abscissa EA0, ordinate EA1): each point kept is one point of the stream.
+    int32_t VerifieEvenementielle() { return PointsDuFluxEnOrdre(CourbeDe(1)); }
     // Modes that filter their readings, on steady signals: every value is its own input's level.
     int32_t VerifieConstantes() {
         const int32_t n = PointsDe(0);

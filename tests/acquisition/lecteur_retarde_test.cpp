@@ -123,18 +123,7 @@ public:
         const std::string message = Echec(manager->StartEvenementiel(0, 1, 0.0));
         rappel->Reaction = nullptr;
         TEchapApresPoints::Avant = -1;
-        ComPtr<ICourbe2D> c = CourbeDe(1);
-        const int32_t n = c ? Points(c) : 0;
-        EXPECT_GE(n, 2);
-        int64_t j = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            const double x = Valeur(c, true, k), y = Valeur(c, false, k);
-            bool trouve = false;
-            for (; j < 100000 && !trouve; ++j)
-                trouve = std::fabs(Attendu(0, j) - x) < 1e-9 && std::fabs(Attendu(1, j) - y) < 1e-9;
-            EXPECT_TRUE(trouve) << "point " << k << " absent du flux du boîtier";
-            if (!trouve) break;
-        }
+        EXPECT_GE(PointsDuFluxEnOrdre(CourbeDe(1)), 2);
         return message;
     }
 
