@@ -66,6 +66,28 @@ bool ExecuteLigneAfficheurs(const std::string& action, const std::string& reste,
         if (!cible || !DeposeCourbeDeLaListe(cible, nom)) sortie << action << " " << reste << " : refusé\n";
         return true;
     }
+    std::string forme = reste;
+    if (action == "afficheurs" && reste.rfind("attends", 0) == 0) {
+        // Run again until display n shows a value within [min, max], or the delay has run out; then
+        // the displays as "afficheurs texte" gives them.
+        static std::optional<QDeadlineTimer> attente;
+        int n = 0, secondes = 60;
+        double min = 0, max = 0;
+        std::istringstream(reste.substr(7)) >> n >> min >> max >> secondes;
+        const TFicheAfficheur* a = FenetreAfficheurs();
+        const double v =
+            a && n >= 1 && n <= 4 ? a->FrameDigit[static_cast<size_t>(n - 1)]->Data().fValeur_reel : NAN;
+        if (!(v >= min && v <= max)) {
+            if (!attente) attente = QDeadlineTimer(secondes * 1000LL);
+            if (!attente->hasExpired()) {
+                TScriptPanneau::Rejoue(20);
+                return true;
+            }
+            sortie << "afficheurs " << reste << " : délai dépassé\n";
+        }
+        attente.reset();
+        forme = "texte";
+    }
     if (action == "afficheurs") {
         TFicheAfficheur* a = FenetreAfficheurs();
         if (!a || !a->GetVisible()) {
@@ -77,7 +99,7 @@ bool ExecuteLigneAfficheurs(const std::string& action, const std::string& reste,
             TFrameDigit* f = a->FrameDigit[i];
             sortie << "afficheur " << i + 1 << " " << f->GetIDFGrandeurAffiche() << " "
                    << Nombre(f->Data().fValeur_reel);
-            if (reste == "texte") {
+            if (forme == "texte") {
                 const TAfficheurDigital* d = f->AfficheurDigitalAutoSize1->AfficheurDigital();
                 std::string chiffres = d->Caracteres();
                 std::replace(chiffres.begin(), chiffres.end(), ' ', '_');

@@ -34,7 +34,9 @@ double Lit(HRESULT (ICourbe1D::*f)(double*) noexcept, ICourbe1D* v) {
 }
 } // namespace
 
-void TFeuilleGraphique::MemoriseBornes() { FMemorisationCalibrer.Memorise(Plages()); }
+void TFeuilleGraphique::MemoriseBornes() {
+    FMemorisationCalibrer.Memorise(Plages());
+}
 
 ComPtr<IAffichage> TFeuilleGraphique::AffichageDe(const TGUID& courbe) {
     return FGestionCourbes->AffichageDe(courbe);
@@ -385,8 +387,8 @@ void TFeuilleGraphique::AugmenterCalibrageOrdonnees(const std::string& aIDFCourb
 }
 
 TPlageXY TFeuilleGraphique::Plages() const {
-    return {MinAbscisse(), MaxAbscisse(), MinOrdonneePrincipale(), MaxOrdonneePrincipale(),
-            MinOrdonneeSecondaire(), MaxOrdonneeSecondaire()};
+    return {MinAbscisse(),           MaxAbscisse(),           MinOrdonneePrincipale(),
+            MaxOrdonneePrincipale(), MinOrdonneeSecondaire(), MaxOrdonneeSecondaire()};
 }
 
 void TFeuilleGraphique::RetablitPlages(const TPlageXY& p) {

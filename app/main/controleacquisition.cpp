@@ -604,8 +604,8 @@ void TControleAcquisition::ActionAcquisition_Ex(bool aForceTRMS) {
             }
         }
         const std::string message = e.what(), rien = i18n::_(" Aucun point n'a été enregistré.");
-        const bool rienEnregistre =
-            message.size() >= rien.size() && message.compare(message.size() - rien.size(), rien.size(), rien) == 0;
+        const bool rienEnregistre = message.size() >= rien.size() &&
+                                    message.compare(message.size() - rien.size(), rien.size(), rien) == 0;
         // The points the run drew before it was put back widened the scales: they go back too.
         if (rienEnregistre)
             for (const auto& [g, plages] : echelles)

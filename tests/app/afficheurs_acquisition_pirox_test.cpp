@@ -1,8 +1,9 @@
 // The real program under Xvfb with a window manager and its shipped skin, on the simulated Q7 box:
 // three displays fed by runs of inputs 0 to 2 (a sine crossing zero, a square, a ramp): a run that
-// ends by itself, then a long one read many times and stopped. During each run and after it, every display
-// shows its figures with their decimal point and one unit (the input's, not a prefix per value), its text
-// changes as the run goes on, and its label is drawn as before the run, not greyed.
+// ends by itself, then a long one read as its displays reach chosen values and stopped. During each
+// run and after it, every display shows its figures with their decimal point and one unit (the
+// input's, not a prefix per value), its text changes as the run goes on, and its label is drawn as
+// before the run, not greyed.
 #include "tests/app/programme_scripte.h"
 
 #include <QImage>
@@ -20,6 +21,10 @@
 namespace {
 
 class AfficheursAcquisitionPirox : public TProgrammeGere {};
+
+// What the long run waits for each display to show: "display min max" (EA1 a 5 V sine at 50 Hz, EA3 a
+// ramp from -5 to 5 V each second).
+const char* const kAttentes[] = {"1 0.005 0.995", "1 -10 -0.005", "1 1 10", "3 -4 -2", "3 -0.9 0.9", "3 2 4"};
 
 // One reading of a display: "afficheur n <GUID> <value> | <figures> | <text>".
 struct TLecture {
@@ -68,40 +73,41 @@ QRgb CouleurTexte(const QImage& image, const QRect& r) {
 
 TEST_F(AfficheursAcquisitionPirox, FiguresUnitAndLabelDuringAndAfterRuns) {
     // Three inputs at 3 ms: the box sends each point as it comes. A run that ends by itself, then a
-    // long one read many times and stopped by Echap.
+    // long one read at the values looked for and stopped by Echap.
     std::string script =
         "entrees 0 1 2\npoints 200\nte 3 ms\nacquisition\nmenu Fenêtres|Afficheurs\n"
         "controle BoutonDisposition 1\ncontrole Bouton4\ncontrole BoutonListeCourbes\n"
         "afficheur 1 EA1\nafficheur 2 EA2\nafficheur 3 EA3\ncontrole BoutonParametrageAcquisition\n"
         "statut\nafficheurs texte\netiquettes FicheAfficheur\nimage " +
         (tmp / "avant.png") + "\n";
-    struct TCourse {
-        std::string Reglage;
-        int Lectures, Pause;
-        bool Arret;
+    const std::string lecture = "statut\nafficheurs texte\n";
+    auto vue = [&](const std::string& nom) {
+        return "etiquettes FicheAfficheur\nimage " + (tmp / (nom + ".png")) + "\n";
     };
-    const std::vector<TCourse> courses = {{"points 1000\nte 3 ms\n", 6, 200, false},
-                                          {"points 10000\nte 3 ms\n", 70, 150, true}};
-    for (size_t c = 0; c < courses.size(); ++c) {
-        script += courses[c].Reglage + "rapport\nacquisition fond\n";
-        for (int k = 0; k < courses[c].Lectures; ++k) {
-            // Pauses 3 ms apart, round the 20 ms of the 50 Hz sine: the readings fall at every phase of
-            // it, whatever each reading itself takes on a busy machine; many of them, since a busy
-            // machine refreshes the displays seldom.
-            script += "pause " + std::to_string(courses[c].Pause + 3 * k % 20) + "\nstatut\nafficheurs texte\n";
-            if (k == 2)
-                script += "etiquettes FicheAfficheur\nimage " +
-                          (tmp / ("pendant" + std::to_string(c) + ".png")) + "\n";
-        }
-        if (courses[c].Arret) script += "touche Echap\n";
-        script += "attends fin 120\nstatut\nafficheurs texte\netiquettes FicheAfficheur\nimage " +
-                  (tmp / ("apres" + std::to_string(c) + ".png")) + "\n";
+    // The short run, read a few times as it goes and once it has ended by itself.
+    script += "points 1000\nte 3 ms\nrapport\nacquisition fond\n";
+    for (int k = 0; k < 6; ++k) {
+        script += "pause 200\n" + lecture;
+        if (k == 2) script += vue("pendant0");
     }
+    script += "attends fin 120\n" + lecture + vue("apres0");
+    // The long run (30 s), read each time a display shows what is looked for (the sine under 1 V,
+    // negative, over 1 V; the ramp at three levels), then stopped by Echap.
+    script += "points 10000\nte 3 ms\nrapport\nacquisition fond\n";
+    for (size_t k = 0; k < std::size(kAttentes); ++k) {
+        script += std::string("statut\nafficheurs attends ") + kAttentes[k] + " 60\n";
+        if (k == 2) script += vue("pendant1");
+    }
+    script += "touche Echap\nattends fin 120\n" + lecture + vue("apres1");
     script += "rapport\nquitte\n";
     const std::string r = Lance(script, std::chrono::seconds(600));
     EXPECT_EQ(r.find("refusé"), std::string::npos) << r;
+    EXPECT_EQ(r.find("délai dépassé"), std::string::npos) << r;
     EXPECT_EQ(r.find(": absent"), std::string::npos) << r;
-    EXPECT_EQ(LignesDebutant(r, "courbe 0 1000 ").size(), 1u) << r;
+    // The run that ended by itself recorded its 1000 points.
+    const std::vector<std::string> courbes = LignesDebutant(r, "courbe 0 ");
+    ASSERT_EQ(courbes.size(), 3u) << r;
+    EXPECT_EQ(courbes[1], "courbe 0 1000 EA1") << r;
 
     // The readings, by run (0 before the runs, then 1 and 2: from the report before the run to the
     // next one), each marked taken during its run or not.
@@ -144,7 +150,7 @@ TEST_F(AfficheursAcquisitionPirox, FiguresUnitAndLabelDuringAndAfterRuns) {
         }
     // The long run, read before Echap: the sine crosses zero, sine and ramp change as it goes on, and
     // values below 1 V (where a prefix per value says mV) show in V with their decimals.
-    EXPECT_GE(pendant[2], 3 * 20u) << r;
+    EXPECT_EQ(pendant[2], 3 * std::size(kAttentes)) << r;
     int negatifs = 0, positifs = 0, sousUn = 0;
     for (int n : {1, 3}) {
         std::set<std::string> vus;

@@ -31,9 +31,10 @@ const std::string kMessageDebrancheConserves =
     "conservés.";
 
 // Graph 1's scales where no point of the signals lies: a point a run draws widens them.
-const std::string kEchelleSansPoint = "graphe 1 axe bas\ncontrole bsSkinEditMin 100\ncontrole bsSkinEditMax 101\n"
-                                      "controle BoutonValider\ngraphe 1 axe gauche\ncontrole bsSkinEditMin 9.5\n"
-                                      "controle bsSkinEditMax 9.75\ncontrole BoutonValider\n";
+const std::string kEchelleSansPoint =
+    "graphe 1 axe bas\ncontrole bsSkinEditMin 100\ncontrole bsSkinEditMax 101\n"
+    "controle BoutonValider\ngraphe 1 axe gauche\ncontrole bsSkinEditMin 9.5\n"
+    "controle bsSkinEditMax 9.75\ncontrole BoutonValider\n";
 
 class CourseRefuseePirox : public TProgrammeScripte {};
 
